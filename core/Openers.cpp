@@ -49,6 +49,7 @@ Openers::Openers() {
     named(ShowBusinesses);
     named(SelectCAGroup);
     named(SelectCA);
+    named(SelectObject);
     named(ShowBalance);
     named(ShowBalanceBsn);
     named(ShowBlnDetail);

@@ -7,6 +7,7 @@
 #include "core/model/TBlnDetailData.h"
 #include "core/model/TDocPrintParams.h"
 #include "core/model/TParamBlnc.h"
+#include "core/model/TSelectedObj.h"
 #include "platform/data/Value.h"
 
 #include <QList>
@@ -174,6 +175,10 @@ public:
     Opener<void(const TParamBlnc& params)> ShowBalance{"ShowBalance", Subsystem::Accounts};
     Opener<void(const TParamBlnc& params)> ShowBalance_v2{"ShowBalance_v2", Subsystem::Accounts};
     Opener<void(const TParamBlnc& params)> ShowAccCard{"ShowAccCard", Subsystem::Accounts};
+    /// The universal object selector that tells the kind chosen: (owner, kind set, business, var object: ID
+    /// the preselection in, the choice out with its ObjType); true on OK.
+    Opener<bool(QWidget* owner, int mask, const ravel::Value& bsn, TSelectedObj& obj)> SelectObject{
+        "SelectObject", Subsystem::Catalogs};
     /// The business balance: (business, as-of moment, both may be Null; mode 0 the balance, -1 the state of
     /// counterparties).
     Opener<void(const ravel::Value& business, const ravel::Value& moment, int mode)> ShowBalanceBsn{

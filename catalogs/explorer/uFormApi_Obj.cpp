@@ -165,6 +165,10 @@ void RegisterObjectCommands() {
         [](const Value& bsn, Value& group, QString& name, bool full, bool noGroup, bool undefined) {
             return SelectCAGroup(bsn, group, name, full, noGroup, undefined);
         });
+    openers.SelectObject.set([](QWidget* owner, int mask, const Value& bsn, TSelectedObj& obj) {
+        const int business = bsn.isNumeric() ? static_cast<int>(bsn.toInt()) : names::id::AllBusinesses;
+        return SelectUnivObject(owner, business, obj, Value(), static_cast<quint16>(mask));
+    });
     openers.SelectCA.set([](Value& id, QString& name, const Value& disabled, const Value& bsn, int func) {
         TSelectedObj obj;
         obj.ID = id;

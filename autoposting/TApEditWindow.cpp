@@ -1,0 +1,78 @@
+#include "autoposting/TApEditWindow.h"
+
+#include "autoposting/model/ApTexts.h"
+#include "core/FormPlacement.h"
+#include "platform/ui/DialogService.h"
+#include "platform/ui/WindowMessage.h"
+
+#include <QCloseEvent>
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QVBoxLayout>
+#include <exception>
+
+using namespace ravel;
+
+TApEditWindow::TApEditWindow(QObject* notify, const QString& placementKey)
+    : QWidget(nullptr, Qt::Window), m_notify(notify), m_placementKey(placementKey) {
+    setAttribute(Qt::WA_DeleteOnClose);
+    setMinimumSize(600, 400);
+    m_layout = new QVBoxLayout(this);
+    auto* buttons = new QHBoxLayout;
+    btnOk = new QPushButton(QStringLiteral("OK"), this);
+    btnOk->setObjectName(QStringLiteral("btnOk"));
+    btnCancel = new QPushButton(QStringLiteral("Отмена"), this);
+    btnCancel->setObjectName(QStringLiteral("btnCancel"));
+    buttons->addStretch(1);
+    buttons->addWidget(btnOk);
+    buttons->addWidget(btnCancel);
+    m_layout->addLayout(buttons);
+    connect(btnOk, &QPushButton::clicked, this, [this] {
+        if (!validate())
+            return;
+        m_confirmed = true;
+        close();
+    });
+    connect(btnCancel, &QPushButton::clicked, this, [this] {
+        m_confirmed = false;
+        close();
+    });
+}
+
+void TApEditWindow::setFrame(QWidget* frame) {
+    m_layout->insertWidget(0, frame, 1);
+    LoadFormPlacement(this, m_placementKey);
+}
+
+bool TApEditWindow::saveAndNotify() {
+    try {
+        save();
+    } catch (const std::exception& e) {
+        m_confirmed = false;
+        DialogService::showException(QString::fromUtf8(e.what()), this);
+        return false;
+    }
+    sendWindowMessage(m_notify.data(), WM_USER + 13, savedId());
+    return true;
+}
+
+void TApEditWindow::closeEvent(QCloseEvent* event) {
+    if (!m_confirmed) {
+        const MessageButton answer = DialogService::show(
+            MessageKind::Confirmation, aptext::CapNotSaved, aptext::AskSave,
+            MessageButton::Yes | MessageButton::No | MessageButton::Cancel, MessageButton::Cancel, this);
+        if (answer == MessageButton::Cancel || (answer == MessageButton::Yes && !validate())) {
+            event->ignore();
+            return;
+        }
+        m_confirmed = answer == MessageButton::Yes;
+    }
+    if (m_confirmed && !saveAndNotify()) {
+        event->ignore();
+        return;
+    }
+    SaveFormPlacement(this, m_placementKey);
+    event->accept();
+}
+
+#include "moc_TApEditWindow.cpp"

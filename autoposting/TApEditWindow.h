@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QPointer>
+#include <QWidget>
+
+class QPushButton;
+class QVBoxLayout;
+
+/// The window of a condition or template editor: OK checks and saves, then tells the list that opened it
+/// (WM_USER+13 with the saved id) and closes; closing otherwise asks "Сохранить данные?". A failed save
+/// keeps the window open, shown and no longer confirmed, so closing asks again.
+class TApEditWindow : public QWidget {
+    Q_OBJECT
+public:
+    TApEditWindow(QObject* notify, const QString& placementKey);
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    /// Adds the editor's frame above the buttons.
+    void setFrame(QWidget* frame);
+    /// True when the data may be saved; shows why not otherwise.
+    virtual bool validate() { return true; }
+    /// Saves; raises on failure.
+    virtual void save() = 0;
+    virtual qint64 savedId() const = 0;
+
+private:
+    bool saveAndNotify();
+
+    QVBoxLayout* m_layout = nullptr;
+    QPushButton* btnOk = nullptr;
+    QPushButton* btnCancel = nullptr;
+    QPointer<QObject> m_notify;
+    QString m_placementKey;
+    bool m_confirmed = false;
+};

@@ -1,0 +1,364 @@
+#include "autoposting/TAPCond.h"
+#include "autoposting/TfAPCond.h"
+#include "autoposting/model/ApTexts.h"
+#include "core/Openers.h"
+#include "platform/ui/DialogService.h"
+#include "platform/ui/OptionalDateEdit.h"
+#include "tests/support/ClientCase.h"
+#include "tests/support/TestMain.h"
+#include "tests/support/Widgets.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QToolButton>
+#include <QtTest>
+#include <memory>
+
+namespace tst_apcond {
+
+using namespace ravel;
+using ravel::test::child;
+
+// The condition editor offscreen against the server, as the plain user who keeps conditions (right 10) in
+// the trade business. The object selector answers with the first object of the kind it is asked for.
+constexpr qint64 Trade = 1;
+
+class tst_APCond : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void cleanupTestCase();
+    void cleanup();
+    void kindChosenShowsItsRowsAndSendsItsValues_data();
+    void kindChosenShowsItsRowsAndSendsItsValues();
+    void typedSumsAreNumbersSentWithAPoint();
+    void everyArgumentOfTheHeaderLandsInItsColumn();
+    void aCopyIsSavedAsNewWithAllItsRows();
+    void failedSaveAsksAgainOnClosing();
+    void failedLoadIsShown();
+
+private:
+    TAPCond* open(qint64 id, bool copy = false);
+    void choose(TAPCond& w, const char* box, const QString& text);
+    qint64 count(const QString& sql) const { return m_case->server->scalar(sql).toInt(); }
+    Value stored(const QString& sql) const { return m_case->server->scalar(sql); }
+    qint64 firstOf(const char* table, const char* key) const;
+
+    std::unique_ptr<test::ClientCase> m_case;
+};
+
+qint64 tst_APCond::firstOf(const char* table, const char* key) const {
+    return count(QStringLiteral("SELECT MIN(%1) FROM %2 WHERE id_business = 1")
+                     .arg(QLatin1String(key), QLatin1String(table)));
+}
+
+void tst_APCond::initTestCase() {
+    m_case = std::make_unique<test::ClientCase>();
+    QVERIFY(m_case->logIn(QStringLiteral("user")));
+    m_case->server->execute("INSERT INTO OP_Oper_ExtDataNames (id_business, Type, NumPrm, ParName, Visible) "
+                            "VALUES (1, 1, 1, 'Доп. число', 1), (1, 2, 1, 'Доп. текст', 1), "
+                            "(1, 3, 2, 'Доп. дата', 1)");
+    // The trade business has no manufacture of its own in the demo data.
+    m_case->server->execute("INSERT INTO MN_Manufact (id_business, Name, NameKey) VALUES (1, 'Цех', 'цех')");
+    Openers::get().SelectObject.set([this](QWidget*, int mask, const Value&, TSelectedObj& obj) {
+        const struct {
+            int kind;
+            const char* table;
+            const char* key;
+        } kinds[] = {{2, "Acc_Acc", "id_Acc"},
+                     {3, "WH_WareHouse", "id_Warehouse"},
+                     {4, "MN_Manufact", "id_Manufact"},
+                     {7, "CA_Repr", "id_Repr"},
+                     {8, "PL_Goods", "id_Goods"}};
+        for (const auto& k : kinds)
+            if (mask & (1 << k.kind)) {
+                obj.ID = firstOf(k.table, k.key);
+                obj.ObjType = static_cast<quint8>(k.kind);
+                obj.Name = QString::fromLatin1(k.table);
+                return true;
+            }
+        return false;
+    });
+}
+
+void tst_APCond::cleanupTestCase() {
+    Openers::get().clear();
+    m_case.reset();
+}
+
+void tst_APCond::cleanup() {
+    // Collected first: deleting a window deletes its own top-level children too.
+    QList<QPointer<QWidget>> windows;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (qobject_cast<TAPCond*>(w))
+            windows.append(w);
+    for (const QPointer<QWidget>& w : windows)
+        delete w.data();
+    m_case->server->execute("DELETE FROM AP_Cond");
+    m_case->server->execute("DELETE FROM AP_Obj");
+}
+
+TAPCond* tst_APCond::open(qint64 id, bool copy) {
+    TAPCond* w = EditAPCond(nullptr, id, Trade, copy);
+    if (w)
+        w->setAttribute(Qt::WA_DeleteOnClose, false);
+    return w;
+}
+
+void tst_APCond::choose(TAPCond& w, const char* box, const QString& text) {
+    auto* b = child<QComboBox>(w, box);
+    const int at = b->findText(text);
+    QVERIFY2(at >= 0, qPrintable(text));
+    b->setCurrentIndex(at);
+}
+
+void tst_APCond::kindChosenShowsItsRowsAndSendsItsValues_data() {
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QList<int>>("hidden");
+    QTest::addColumn<QString>("otherCaption");
+    QTest::addColumn<QString>("sent");
+    QTest::newRow("none") << QString() << QList<int>{apcond::Ware} << QStringLiteral("Чужой объект")
+                          << QStringLiteral("OperVid IS NULL AND Koeff = 1 AND Id_CurrencySys = 1 "
+                                            "AND id_Goods IS NULL");
+    QTest::newRow("Складская") << QStringLiteral("Складская")
+                               << QList<int>{apcond::SumOper, apcond::CurOper, apcond::SumSys, apcond::CurSys}
+                               << QStringLiteral("Чужой объект")
+                               << QStringLiteral("OperVid = 1 AND Koeff = 1 AND id_Goods IS NOT NULL "
+                                                 "AND id_Warehouse IS NOT NULL");
+    QTest::newRow("Финансовая") << QStringLiteral("Финансовая") << QList<int>{apcond::Ware}
+                                << QStringLiteral("Чужой объект")
+                                << QStringLiteral("OperVid = 2 AND id_Goods IS NULL AND id_Acc IS NOT NULL "
+                                                  "AND Id_CurrencySys = 1");
+    // Offsetting keeps no own object, purpose or offset currency, whatever was chosen before.
+    QTest::newRow("Взаимозачетная") << QStringLiteral("Взаимозачетная")
+                                    << QList<int>{apcond::Own, apcond::Purpose, apcond::Ware, apcond::SumSys,
+                                                  apcond::CurSys}
+                                    << QStringLiteral("Представитель")
+                                    << QStringLiteral("OperVid = 4 AND Koeff = 0 AND Id_CurrencySys IS NULL "
+                                                      "AND id_Acc IS NULL AND id_Warehouse IS NULL "
+                                                      "AND id_Repr IS NOT NULL");
+}
+
+void tst_APCond::kindChosenShowsItsRowsAndSendsItsValues() {
+    QFETCH(QString, kind);
+    QFETCH(QList<int>, hidden);
+    QFETCH(QString, otherCaption);
+    QFETCH(QString, sent);
+    TAPCond* w = open(-1);
+    QVERIFY(w && w->isVisible());
+    TfAPCond& f = w->frame();
+    QVERIFY(child<QLineEdit>(*w, "Edit1")->text().isEmpty());
+    child<QLineEdit>(*w, "Edit1")->setText(QStringLiteral("Условие"));
+    choose(*w, "cbKoef", QStringLiteral("Прибыль"));
+    choose(*w, "lcCurSys", QStringLiteral("Российский рубль"));
+    // The object buttons need a kind: without one the editor says so.
+    if (kind.isEmpty()) {
+        MessageScript box;
+        box.answer(MessageButton::Ok);
+        child<QToolButton>(*w, "btnOwn")->click();
+        QCOMPARE(box.texts(), QStringList{aptext::NoKindForObject});
+        QCOMPARE(box.log().first().caption, aptext::CapChooseKindFirst);
+    } else {
+        choose(*w, "cbOperVid", QStringLiteral("Финансовая"));
+        child<QToolButton>(*w, "btnOwn")->click();
+        choose(*w, "cbOperVid", kind);
+        if (kind == QStringLiteral("Складская")) {
+            child<QToolButton>(*w, "btnOwn")->click();
+            child<QToolButton>(*w, "btnGoods")->click();
+        }
+        if (kind == QStringLiteral("Взаимозачетная"))
+            child<QToolButton>(*w, "btnOther")->click();
+    }
+    for (int row : ApCondModel::rowOrder())
+        QVERIFY2(f.rowShown(row) == !hidden.contains(row), qPrintable(ApCondModel::caption(row)));
+    QCOMPARE(f.rowCaption(apcond::Other), otherCaption);
+    child<QPushButton>(*w, "btnOk")->click();
+    QVERIFY(!w->isVisible());
+    QCOMPARE(count("SELECT COUNT(*) FROM AP_Obj WHERE Name = 'Условие' AND " + sent), qint64(1));
+}
+
+// "1 234,5" is the number 1234.5 and goes as "1234.5"; under "=" the second value cell is read-only and
+// a second value typed under "между" is not sent.
+void tst_APCond::typedSumsAreNumbersSentWithAPoint() {
+    TAPCond* w = open(-1);
+    child<QLineEdit>(*w, "Edit1")->setText(QStringLiteral("Суммы"));
+    choose(*w, "cbCondOper", QStringLiteral(">"));
+    child<QLineEdit>(*w, "edOper1")->setText(QStringLiteral("1 234,5"));
+    QCOMPARE(w->frame().model().params().sum.first, Value(1234.5));
+    choose(*w, "cbCondSys", QStringLiteral("между"));
+    QVERIFY(child<QLineEdit>(*w, "edSys2")->isEnabled());
+    child<QLineEdit>(*w, "edSys1")->setText(QStringLiteral("10"));
+    child<QLineEdit>(*w, "edSys2")->setText(QStringLiteral("20"));
+    choose(*w, "cbCondSys", QStringLiteral("="));
+    QVERIFY(!child<QLineEdit>(*w, "edSys2")->isEnabled());
+    QVERIFY(child<QLineEdit>(*w, "edSys2")->isReadOnly());
+    child<QLineEdit>(*w, "edExtra1_1")->setText(QStringLiteral("0,25"));
+    child<QPushButton>(*w, "btnOk")->click();
+    QCOMPARE(count("SELECT COUNT(*) FROM AP_Cond WHERE ExtID = 5 AND APCond = 4 AND V_Str = '1234.5' "
+                   "AND V_Str2 IS NULL"),
+             qint64(1));
+    QCOMPARE(count("SELECT COUNT(*) FROM AP_Cond WHERE ExtID = 11 AND APCond = 0 AND V_Str = '10' "
+                   "AND V_Str2 IS NULL"),
+             qint64(1));
+    QCOMPARE(count("SELECT COUNT(*) FROM AP_Cond WHERE ExtID = -257 AND V_Str = '0.25'"), qint64(1));
+    // Read back, the editor shows the figures as a Russian reader writes them.
+    const qint64 id = count("SELECT id_AP_Obj FROM AP_Obj");
+    TAPCond* again = open(id);
+    QCOMPARE(child<QLineEdit>(*again, "edOper1")->text(), QStringLiteral("1234,5"));
+    QCOMPARE(child<QComboBox>(*again, "cbCondOper")->currentText(), QStringLiteral(">"));
+}
+
+// Every argument of "AP_ObjEdit" in its position, read back from its column.
+void tst_APCond::everyArgumentOfTheHeaderLandsInItsColumn() {
+    TAPCond* w = open(-1);
+    ApCondParams& p = w->frame().model().params();
+    const qint64 acc = firstOf("Acc_Acc", "id_Acc");
+    const qint64 wh = firstOf("WH_WareHouse", "id_Warehouse");
+    const qint64 mn = firstOf("MN_Manufact", "id_Manufact");
+    const qint64 repr = firstOf("CA_Repr", "id_Repr");
+    const qint64 ca = firstOf("CA_ContrAgent", "id_ContrAgent");
+    const qint64 goods = firstOf("PL_Goods", "id_Goods");
+    const qint64 formal = firstOf("OP_FormalDistrib", "id_FormalDistrib");
+    const qint64 func = firstOf("OP_FuncDistrib", "id_FuncDistrib");
+    p.name = QStringLiteral("Все поля");
+    p.operVid = 1;
+    p.operTypeIn = true;
+    p.correct = false;
+    p.autoGen = true;
+    p.curOper = 1;
+    p.curSys = 1;
+    p.koeff = -1;
+    p.formal = formal;
+    p.func = func;
+    p.counterparty = ca;
+    p.goods = goods;
+    p.own = {acc, wh, mn, Value(), {}};
+    p.other = {acc, wh, mn, repr, {}};
+    p.texts[apcond::Comment] = QStringLiteral("комм");
+    p.texts[apcond::PayBasic] = QStringLiteral("осн");
+    p.texts[apcond::PayAssignment] = QStringLiteral("пп");
+    p.texts[apcond::Contract] = QStringLiteral("дог");
+    const struct {
+        int index;
+        const char* column;
+        Value readBack;
+    } table[] = {{1, "id_business", Trade},
+                 {2, "OperVid", 1},
+                 {3, "OperTypeIn", 1},
+                 {4, "Correct", 0},
+                 {5, "Name", "Все поля"},
+                 {6, "id_User", m_case->dm->id_User},
+                 {7, "AutoGen", 1},
+                 {8, "Id_CurrencyOper", 1},
+                 {9, "Id_CurrencySys", 1},
+                 {10, "id_Acc", acc},
+                 {11, "id_Warehouse", wh},
+                 {12, "id_Manufact", mn},
+                 {13, "id_Acc_Ext", acc},
+                 {14, "id_Warehouse_Ext", wh},
+                 {15, "id_Manufact_Ext", mn},
+                 {16, "id_Repr", repr},
+                 {17, "id_ContrAgent", ca},
+                 {18, "Koeff", -1},
+                 {19, "id_FormalDistrib", formal},
+                 {20, "id_FuncDistrib", func},
+                 {21, "OpComment", "комм"},
+                 {22, "Imp_PayBasic", "осн"},
+                 {23, "AccInv_PayAssignment", "пп"},
+                 {24, "Contract", "дог"},
+                 {25, "id_Goods", goods}};
+    const QVector<Value> args = w->frame().model().objEditArgs(-1);
+    QCOMPARE(args.size(), 26);
+    QCOMPARE(args[0], Value(-1));
+    child<QPushButton>(*w, "btnOk")->click();
+    QVERIFY(!w->isVisible());
+    for (const auto& row : table) {
+        const Value back = stored(QStringLiteral("SELECT %1 FROM AP_Obj").arg(QLatin1String(row.column)));
+        const Value sent = args[row.index];
+        QVERIFY2(sent.kind() == Value::Kind::Boolean ? sent.toBool() == row.readBack.toBool()
+                                                     : sent.toString() == row.readBack.toString(),
+                 row.column);
+        QVERIFY2(back.toString() == row.readBack.toString(), row.column);
+    }
+}
+
+// A copy keeps every row of its source, the codes the grid never shows and a date value included, and
+// leaves the source as it was; a row of a code the editor does not write outlives a save of its condition.
+void tst_APCond::aCopyIsSavedAsNewWithAllItsRows() {
+    m_case->server->execute("INSERT INTO AP_Obj (id_AP_Obj, id_business, Name, OperVid, Deleted) "
+                            "VALUES (50, 1, 'Источник', 2, 0)");
+    const DateTime day = DateTime::fromDate(2026, 3, 1);
+    m_case->server->execute(
+        QStringLiteral("INSERT INTO AP_Cond (id_AP_Obj, ExtID, APCond, V_Str, V_Str2) VALUES "
+                       "(50, 5, 6, '10', '20'), (50, 21, 0, 'a', NULL), (50, 22, 0, 'b', NULL), "
+                       "(50, 23, 0, 'c', NULL), (50, 24, 0, 'd', NULL), (50, -257, 0, '1.5', NULL), "
+                       "(50, -513, 0, 'Склад', NULL), (50, -770, 0, '%1', NULL), (50, 30, 0, 'x', NULL)")
+            .arg(day.ms));
+    const QString rows =
+        QStringLiteral("SELECT group_concat(ExtID || ':' || APCond || ':' || V_Str || ':' || "
+                       "COALESCE(V_Str2, '-'), ' ') FROM (SELECT * FROM AP_Cond "
+                       "WHERE id_AP_Obj = %1 AND ExtID <> 30 ORDER BY ExtID)");
+    const QString before = stored(rows.arg(50)).toString();
+    TAPCond* w = open(50, true);
+    QCOMPARE(child<QLineEdit>(*w, "Edit1")->text(), aptext::CondNew);
+    QCOMPARE(child<OptionalDateEdit>(*w, "edExtra3_2")->optionalDate(), QDate(2026, 3, 1));
+    QCOMPARE(child<QLineEdit>(*w, "edExtra2_1")->text(), QStringLiteral("Склад"));
+    child<QPushButton>(*w, "btnOk")->click();
+    const qint64 copy = count("SELECT MAX(id_AP_Obj) FROM AP_Obj");
+    QVERIFY(copy != 50);
+    QCOMPARE(stored("SELECT Name FROM AP_Obj WHERE id_AP_Obj = " + QString::number(copy)).toString(),
+             aptext::CondNew);
+    QCOMPARE(stored(rows.arg(copy)).toString(), before);
+    QCOMPARE(stored(rows.arg(50)).toString(), before);
+    TAPCond* edit = open(50);
+    child<QLineEdit>(*edit, "edExtra2_1")->setText(QStringLiteral("Цех"));
+    child<QPushButton>(*edit, "btnOk")->click();
+    QCOMPARE(count("SELECT COUNT(*) FROM AP_Cond WHERE id_AP_Obj = 50 AND ExtID = 30"), qint64(1));
+    QCOMPARE(count("SELECT COUNT(*) FROM AP_Cond WHERE id_AP_Obj = 50 AND ExtID = -513 AND V_Str = 'Цех'"),
+             qint64(1));
+}
+
+// A refused save shows its error and leaves the window open and no longer confirmed: the close box then
+// asks before anything is saved again.
+void tst_APCond::failedSaveAsksAgainOnClosing() {
+    TAPCond* w = open(-1);
+    {
+        MessageScript box;
+        box.answer(MessageButton::Ok);
+        child<QPushButton>(*w, "btnOk")->click();
+        QCOMPARE(box.texts().size(), 1);
+        QVERIFY(box.texts().first().startsWith(aptext::SaveFailed));
+    }
+    QVERIFY(w->isVisible());
+    QCOMPARE(w->frame().model().id(), qint64(-1));
+    {
+        MessageScript box;
+        box.answer(MessageButton::Cancel).answer(MessageButton::No);
+        w->close();
+        QVERIFY(w->isVisible());
+        w->close();
+        QCOMPARE(box.texts(), (QStringList{aptext::AskSave, aptext::AskSave}));
+        QCOMPARE(box.log().first().caption, aptext::CapNotSaved);
+    }
+    QVERIFY(!w->isVisible());
+    QCOMPARE(count("SELECT COUNT(*) FROM AP_Obj"), qint64(0));
+}
+
+// A condition the user cannot read is said so, and no window is left.
+void tst_APCond::failedLoadIsShown() {
+    MessageScript box;
+    box.answer(MessageButton::Ok);
+    QVERIFY(!EditAPCond(nullptr, 999, Trade, false));
+    QCOMPARE(box.texts().size(), 1);
+    QVERIFY(box.texts().first().startsWith(aptext::LoadFailed.arg(aptext::CondCaption)));
+    QVERIFY(!test::shownWindow<TAPCond>());
+}
+
+RAVEL_TEST_MAIN(tst_APCond)
+
+} // namespace tst_apcond
+
+#include "tst_apcond.moc"
