@@ -1,5 +1,6 @@
 #include "autoposting/AutopostingOpeners.h"
 
+#include "autoposting/TAPList.h"
 #include "autoposting/TAPNList.h"
 #include "autoposting/TAPNOper.h"
 #include "autoposting/TAPOperList.h"
@@ -33,4 +34,5 @@ void RegisterAutopostingOpeners() {
     o.ShowAPNOper.set(ShowAPNOper);
     o.GenerateAPOperations.set(GenerateAPOperations);
     o.command(MainCommand::aAPNList).set([](QWidget*) { ShowAPNList(); });
+    o.command(MainCommand::aAPList).set([](QWidget*) { ShowAPList(); });
 }

@@ -144,8 +144,8 @@ void tst_ApCondModel::offsettingKindClearsAnOtherObjectButARepresentative() {
     QVERIFY(model.rowShown(apcond::SumOper));
 }
 
+RAVEL_TEST_GUILESS_MAIN(tst_ApCondModel)
+
 } // namespace tst_apcondmodel
 
 #include "tst_apcondmodel.moc"
-
-RAVEL_TEST_GUILESS_MAIN(tst_apcondmodel::tst_ApCondModel)

@@ -1,0 +1,102 @@
+#include "autoposting/TAPList.h"
+
+#include "autoposting/TfAPList.h"
+#include "autoposting/TfAPListOper.h"
+#include "autoposting/model/ApTexts.h"
+#include "catalogs/base/BusinessWindowState.h"
+#include "common/Funcs.h"
+#include "core/FormPlacement.h"
+#include "core/TMainForm.h"
+#include "core/TfBsnSelector.h"
+#include "core/model/RegKeyPath.h"
+#include "platform/data/ClientDataSet.h"
+
+#include <QGroupBox>
+#include <QPointer>
+#include <QSplitter>
+#include <QVBoxLayout>
+
+using namespace ravel;
+
+namespace {
+
+QPointer<TAPList>& apListWindow() {
+    static QPointer<TAPList> window;
+    return window;
+}
+
+QString apListKey() {
+    return RegKeyPath() + QStringLiteral("\\APList\\TAPList");
+}
+
+const QString ApListHeightValue = QStringLiteral("fApList1Height");
+
+} // namespace
+
+TAPList::TAPList(QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("APList"));
+    setWindowTitle(aptext::CondListCaption);
+    setAttribute(Qt::WA_DeleteOnClose);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    fBsnSelector1 = new TfBsnSelector(this);
+    fBsnSelector1->setObjectName(QStringLiteral("fBsnSelector1"));
+    fBsnSelector1->SetUID(func::WaresArchiving);
+    layout->addWidget(fBsnSelector1);
+    splitter = new QSplitter(Qt::Vertical, this);
+    splitter->setObjectName(QStringLiteral("splitter"));
+    gbConditions = new QGroupBox(aptext::CondCaption, splitter);
+    gbConditions->setObjectName(QStringLiteral("gbConditions"));
+    auto* top = new QVBoxLayout(gbConditions);
+    fAPList1 = new TfAPList(gbConditions);
+    fAPList1->setObjectName(QStringLiteral("fAPList1"));
+    top->addWidget(fAPList1);
+    gbTemplates = new QGroupBox(QStringLiteral("Операции"), splitter);
+    gbTemplates->setObjectName(QStringLiteral("gbTemplates"));
+    auto* bottom = new QVBoxLayout(gbTemplates);
+    fAPListOper1 = new TfAPListOper(gbTemplates);
+    fAPListOper1->setObjectName(QStringLiteral("fAPListOper1"));
+    bottom->addWidget(fAPListOper1);
+    splitter->setStretchFactor(1, 1);
+    layout->addWidget(splitter, 1);
+    Value height;
+    ReadRegVariant(height, apListKey(), ApListHeightValue);
+    if (!height.isNull())
+        splitter->setSizes({static_cast<int>(height.toInt()), 1000});
+    connect(fAPList1, &TfAPList::listChanged, this, [this] { followCondition(); });
+    connect(fAPList1, &TfAPList::rowChanged, this, [this] { followCondition(); });
+    m_state = new BusinessWindowState(
+        fBsnSelector1, apListKey(),
+        {{}, [this](const Value& bsn) { fAPList1->Load(bsn.isNull() ? -1 : bsn.toInt()); }, {}});
+    m_state->restore();
+    apListWindow() = this;
+}
+
+TAPList::~TAPList() {
+    WriteRegVariant(Value(conditionsHeight()), apListKey(), ApListHeightValue);
+}
+
+int TAPList::conditionsHeight() const {
+    return splitter->sizes().value(0);
+}
+
+void TAPList::followCondition() {
+    // An empty list leaves the templates on condition 0, where nothing can be added.
+    const Value id = fAPList1->currentId();
+    const Value bsn = m_state ? m_state->business() : Value(-1);
+    fAPListOper1->LoadCondition(id.isNull() ? 0 : id.toInt(), bsn.isNull() ? -1 : bsn.toInt());
+}
+
+TAPList* TAPList::instance() {
+    return apListWindow().data();
+}
+
+void ShowAPList() {
+    if (TAPList* open = TAPList::instance()) {
+        TMainForm::BringChildToFront(open);
+        return;
+    }
+    TMainForm::ShowChildWindow(new TAPList);
+}
+
+#include "moc_TAPList.cpp"

@@ -1,0 +1,124 @@
+#include "autoposting/TAPOperSort.h"
+
+#include "autoposting/model/ApListModel.h"
+#include "autoposting/model/ApTexts.h"
+#include "core/TDM.h"
+#include "platform/data/ClientDataSet.h"
+#include "platform/ui/DialogService.h"
+
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QListWidget>
+#include <QPushButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <memory>
+
+using namespace ravel;
+
+TAPOperSort::TAPOperSort(QWidget* parent) : QDialog(parent) {
+    setObjectName(QStringLiteral("APOperSort"));
+    setWindowTitle(aptext::SortCaption);
+    setWindowFlags(windowFlags() | Qt::WindowMaximizeButtonHint);
+    auto* layout = new QVBoxLayout(this);
+    auto* tools = new QHBoxLayout;
+    btnUp = new QToolButton(this);
+    btnUp->setObjectName(QStringLiteral("btnUp"));
+    btnUp->setArrowType(Qt::UpArrow);
+    btnDown = new QToolButton(this);
+    btnDown->setObjectName(QStringLiteral("btnDown"));
+    btnDown->setArrowType(Qt::DownArrow);
+    tools->addWidget(btnUp);
+    tools->addWidget(btnDown);
+    tools->addStretch(1);
+    layout->addLayout(tools);
+    lbOper = new QListWidget(this);
+    lbOper->setObjectName(QStringLiteral("lbOper"));
+    lbOper->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    lbOper->setDragDropMode(QAbstractItemView::InternalMove);
+    layout->addWidget(lbOper, 1);
+    auto* buttons = new QHBoxLayout;
+    btnOk = new QPushButton(QStringLiteral("OK"), this);
+    btnOk->setObjectName(QStringLiteral("btnOk"));
+    btnOk->setDefault(true);
+    btnCancel = new QPushButton(QStringLiteral("Отмена"), this);
+    btnCancel->setObjectName(QStringLiteral("btnCancel"));
+    buttons->addStretch(1);
+    buttons->addWidget(btnOk);
+    buttons->addWidget(btnCancel);
+    layout->addLayout(buttons);
+    connect(btnOk, &QPushButton::clicked, this, &QDialog::accept);
+    connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(btnUp, &QToolButton::clicked, this, [this] { moveUp(); });
+    connect(btnDown, &QToolButton::clicked, this, [this] { moveDown(); });
+    connect(lbOper, &QListWidget::itemSelectionChanged, this, [this] { updateButtons(); });
+    resize(360, 400);
+}
+
+void TAPOperSort::Load(qint64 condition) {
+    ClientDataSet rows;
+    ApListModel lists(*DM);
+    lists.bindTemplates(rows);
+    lists.openTemplates(rows, condition);
+    lbOper->clear();
+    for (rows.first(); !rows.eof(); rows.next()) {
+        auto* item = new QListWidgetItem(rows.fieldByName(QStringLiteral("OpName"))->value().toString());
+        item->setData(Qt::UserRole, rows.fieldByName(QStringLiteral("id_ObjItem"))->value().toInt());
+        lbOper->addItem(item);
+    }
+    updateButtons();
+}
+
+QVector<qint64> TAPOperSort::order() const {
+    QVector<qint64> ids;
+    for (int i = 0; i < lbOper->count(); ++i)
+        ids.append(lbOper->item(i)->data(Qt::UserRole).toLongLong());
+    return ids;
+}
+
+void TAPOperSort::moveUp() {
+    for (int i = 1; i < lbOper->count(); ++i) {
+        if (!lbOper->item(i)->isSelected())
+            continue;
+        QListWidgetItem* item = lbOper->takeItem(i);
+        lbOper->insertItem(i - 1, item);
+        item->setSelected(true);
+    }
+    updateButtons();
+}
+
+void TAPOperSort::moveDown() {
+    for (int i = lbOper->count() - 2; i >= 0; --i) {
+        if (!lbOper->item(i)->isSelected())
+            continue;
+        QListWidgetItem* item = lbOper->takeItem(i);
+        lbOper->insertItem(i + 1, item);
+        item->setSelected(true);
+    }
+    updateButtons();
+}
+
+void TAPOperSort::updateButtons() {
+    const int n = lbOper->count();
+    btnUp->setEnabled(n > 0 && !lbOper->item(0)->isSelected());
+    btnDown->setEnabled(n > 0 && !lbOper->item(n - 1)->isSelected());
+}
+
+bool ShowAPOperSort(qint64 condition) {
+    auto dialog = std::make_unique<TAPOperSort>(QApplication::activeWindow());
+    dialog->Load(condition);
+    if (runModal(*dialog) != QDialog::Accepted)
+        return false;
+    QVector<Value> ids;
+    for (qint64 id : dialog->order())
+        ids.append(Value(id));
+    if (ids.isEmpty())
+        return true;
+    if (!ApListModel(*DM).storeOrder(ids)) {
+        DialogService::error(aptext::SortFailed.arg(aptext::SaveFailed));
+        return false;
+    }
+    return true;
+}
+
+#include "moc_TAPOperSort.cpp"

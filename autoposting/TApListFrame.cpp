@@ -1,0 +1,88 @@
+#include "autoposting/TApListFrame.h"
+
+#include "autoposting/model/ApTexts.h"
+#include "core/TDM.h"
+#include "platform/ui/DataGrid.h"
+#include "platform/ui/DialogService.h"
+#include "platform/ui/WindowMessage.h"
+
+#include <QAction>
+#include <QToolBar>
+
+using namespace ravel;
+
+TApListFrame::TApListFrame(QWidget* parent, const QString& className, const QString& keyField)
+    : TCatalogFrame(parent, className, keyField), m_lists(*DM) {
+    m_list.aCopy = new QAction(QStringLiteral("Копировать"), this);
+    m_list.aCopy->setObjectName(QStringLiteral("aCopy"));
+    m_list.aSelAll = new QAction(QStringLiteral("Выделить все"), this);
+    m_list.aSelAll->setObjectName(QStringLiteral("aSelAll"));
+    m_list.aSelAll->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_A));
+    m_list.aSelAll->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    addAction(m_list.aSelAll);
+    ToolBar->insertAction(m_actions.aDel, m_list.aCopy);
+    ToolBar->insertSeparator(m_actions.aRefresh);
+    connect(m_list.aCopy, &QAction::triggered, this, [this] { CopyExecute(); });
+    connect(m_list.aSelAll, &QAction::triggered, this, [this] { grid->selectAllRows(); });
+    auto* separator = new QAction(this);
+    separator->setSeparator(true);
+    grid->setContextMenuPolicy(Qt::ActionsContextMenu);
+    grid->addActions({m_actions.aAdd, m_actions.aDel, separator, m_actions.aEdit});
+    grid->setMultiSelect(true);
+}
+
+void TApListFrame::currentRowChanged() {
+    const bool any = !listEmpty();
+    m_actions.aEdit->setEnabled(any);
+    m_actions.aDel->setEnabled(any);
+    m_list.aCopy->setEnabled(any);
+}
+
+void TApListFrame::EditExecute() {
+    const Value id = currentId();
+    if (!id.isNull())
+        openEditor(id.toInt(), false);
+}
+
+void TApListFrame::CopyExecute() {
+    const Value id = currentId();
+    if (!id.isNull())
+        openEditor(id.toInt(), true);
+}
+
+void TApListFrame::DelExecute() {
+    const Value current = currentId();
+    if (current.isNull())
+        return;
+    QVector<Value> ids = grid->selectedKeys();
+    const QString question =
+        ids.size() > 1 ? aptext::CondAskDeleteMany.arg(ids.size()) : aptext::CondAskDeleteOne;
+    if (ids.size() <= 1)
+        ids = {current};
+    if (DialogService::show(MessageKind::Confirmation, aptext::CapConfirmDelete, question,
+                            MessageButton::Yes | MessageButton::No, MessageButton::Yes,
+                            this) != MessageButton::Yes)
+        return;
+    int kept = 0;
+    try {
+        kept = removeRows(ids);
+    } catch (...) {
+        Refresh();
+        throw;
+    }
+    Refresh();
+    if (kept > 0)
+        DialogService::warning(notDeletedText(kept), {}, this);
+}
+
+bool TApListFrame::event(QEvent* event) {
+    if (event->type() == WindowMessage::eventType()) {
+        auto* m = static_cast<WindowMessage*>(event);
+        if (m->message() == WM_USER + 13)
+            RefreshAndLocate(Value(m->wParam()));
+        return true;
+    }
+    return TCatalogFrame::event(event);
+}
+
+#include "moc_TApListFrame.cpp"

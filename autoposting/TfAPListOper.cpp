@@ -1,0 +1,73 @@
+#include "autoposting/TfAPListOper.h"
+
+#include "autoposting/TAPOper.h"
+#include "autoposting/TAPOperSort.h"
+#include "autoposting/model/ApTexts.h"
+#include "platform/data/ClientDataSet.h"
+#include "platform/ui/DataGrid.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QToolBar>
+
+using namespace ravel;
+
+TfAPListOper::TfAPListOper(QWidget* parent)
+    : TApListFrame(parent, QStringLiteral("TfAPListOper"), QStringLiteral("id_ObjItem")) {
+    m_lists.bindTemplates(*cds);
+    FilterLabel->setText(aptext::CondFilterLabel);
+    DataGridColumn name;
+    name.fieldName = QStringLiteral("OpName");
+    name.title = QStringLiteral("Название");
+    grid->setColumns({name});
+    m_oper.aSort = new QAction(QStringLiteral("Сортировать"), this);
+    m_oper.aSort->setObjectName(QStringLiteral("aSort"));
+    ToolBar->insertAction(m_actions.aRefresh, m_oper.aSort);
+    ToolBar->insertSeparator(m_actions.aRefresh);
+    connect(m_oper.aSort, &QAction::triggered, this, [this] { SortExecute(); });
+    LoadState();
+    updateActions();
+}
+
+void TfAPListOper::LoadCondition(qint64 condition, qint64 business) {
+    m_condition = condition;
+    m_business = business;
+    reopen();
+    afterOpen();
+}
+
+void TfAPListOper::reopen() {
+    m_lists.openTemplates(*cds, m_condition);
+    applyFilter();
+}
+
+void TfAPListOper::updateActions() {
+    m_actions.aAdd->setEnabled(m_condition > 0);
+    currentRowChanged();
+}
+
+void TfAPListOper::currentRowChanged() {
+    TApListFrame::currentRowChanged();
+    m_oper.aSort->setEnabled(!listEmpty());
+}
+
+void TfAPListOper::SortExecute() {
+    if (ShowAPOperSort(m_condition))
+        Refresh();
+}
+
+void TfAPListOper::openEditor(qint64 id, bool copy) {
+    if (id < 0 && m_condition <= 0)
+        return;
+    EditAPOper(this, id, m_condition, m_business, copy);
+}
+
+int TfAPListOper::removeRows(const QVector<Value>& ids) {
+    return m_lists.removeTemplates(ids);
+}
+
+QString TfAPListOper::notDeletedText(int kept) const {
+    return aptext::ItemNotDeleted.arg(kept);
+}
+
+#include "moc_TfAPListOper.cpp"

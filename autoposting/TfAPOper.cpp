@@ -1,0 +1,671 @@
+#include "autoposting/TfAPOper.h"
+
+#include "autoposting/TAPListSelector.h"
+#include "autoposting/TAPOperWareAmount.h"
+#include "autoposting/TInputSumm.h"
+#include "autoposting/model/ApTexts.h"
+#include "common/Names.h"
+#include "core/Openers.h"
+#include "core/TDM.h"
+#include "platform/data/DisplayFormat.h"
+#include "platform/net/ServerConnection.h"
+#include "platform/data/Error.h"
+#include "platform/ui/DialogService.h"
+#include "platform/ui/OptionalDateEdit.h"
+#include "platform/ui/WaitCursor.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QFont>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QSplitter>
+#include <QTableWidget>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <algorithm>
+
+using namespace ravel;
+
+namespace {
+
+constexpr int OperCaptionCol = 1;
+constexpr int OperModeCol = 2;
+constexpr int OperValueCol = 3;
+
+const QVector<int>& operRowOrder() {
+    using namespace apcond;
+    static const QVector<int> order{Business,     Kind,    Direction, Correct, Own,      Other,
+                                    Counterparty, Purpose, Formal,    Func,    PayBasic, PayAssignment,
+                                    Contract,     Comment, SumOper,   CurOper, SumSys,   CurSys};
+    return order;
+}
+
+bool operHasMode(int row) {
+    return row < 0 || (row >= apcond::Own && row <= apcond::SumSys);
+}
+
+int operObjectMask(const Value& kind, bool own) {
+    switch (kind.toInt()) {
+    case 1:
+        return own ? 24 : 152;
+    case 2:
+        return own ? 4 : 132;
+    case 4:
+        return own ? 0 : 128;
+    default:
+        return 0;
+    }
+}
+
+constexpr int OperWareMask = 0x100;
+
+} // namespace
+
+TfAPOper::TfAPOper(QWidget* parent) : QWidget(parent), m_model(*DM) {
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* top = new QHBoxLayout;
+    top->addWidget(new QLabel(aptext::ConditionLabel, this));
+    edCondition = new QLineEdit(this);
+    edCondition->setObjectName(QStringLiteral("edCondition"));
+    edCondition->setReadOnly(true);
+    top->addWidget(edCondition, 1);
+    auto* btnCondition = new QToolButton(this);
+    btnCondition->setObjectName(QStringLiteral("btnCondition"));
+    btnCondition->setText(QStringLiteral("..."));
+    connect(btnCondition, &QToolButton::clicked, this, [this] { chooseCondition(); });
+    top->addWidget(btnCondition);
+    top->addWidget(new QLabel(QStringLiteral("Название"), this));
+    edName = new QLineEdit(this);
+    edName->setObjectName(QStringLiteral("edName"));
+    edName->setMaxLength(255);
+    connect(edName, &QLineEdit::textChanged, this, [this](const QString& t) { m_model.name = t; });
+    top->addWidget(edName, 1);
+    layout->addLayout(top);
+    auto* splitter = new QSplitter(Qt::Vertical, this);
+    splitter->setObjectName(QStringLiteral("Splitter1"));
+    grid = new QTableWidget(splitter);
+    grid->setObjectName(QStringLiteral("grid"));
+    grid->setColumnCount(4);
+    grid->setHorizontalHeaderLabels({QString(), aptext::ParamTitle, aptext::ValueTitle, QString()});
+    grid->verticalHeader()->hide();
+    grid->setColumnWidth(0, 8);
+    grid->setColumnWidth(OperCaptionCol, 200);
+    grid->setColumnWidth(OperModeCol, 130);
+    grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    pnWares = new QWidget(splitter);
+    pnWares->setObjectName(QStringLiteral("pnWares"));
+    auto* wl = new QVBoxLayout(pnWares);
+    wl->setContentsMargins(0, 0, 0, 0);
+    auto* bar = new QToolBar(pnWares);
+    auto make = [this, bar](QAction*& a, const char* name, const QString& text) {
+        a = new QAction(text, this);
+        a->setObjectName(QLatin1String(name));
+        bar->addAction(a);
+    };
+    make(m_actions.aAddWare, "aAddWare", QStringLiteral("Добавить товар"));
+    make(m_actions.aDelWare, "aDelWare", QStringLiteral("Убрать товар"));
+    make(m_actions.aClearWares, "aClearWares", QStringLiteral("Очистить"));
+    make(m_actions.aWareAmount, "aWareAmount", QStringLiteral("Кол-во"));
+    connect(m_actions.aAddWare, &QAction::triggered, this, [this] { AddWareExecute(); });
+    connect(m_actions.aDelWare, &QAction::triggered, this, [this] { DelWareExecute(); });
+    connect(m_actions.aClearWares, &QAction::triggered, this, [this] { ClearWaresExecute(); });
+    connect(m_actions.aWareAmount, &QAction::triggered, this, [this] { WareAmountExecute(); });
+    wl->addWidget(bar);
+    tblWares = new QTableWidget(pnWares);
+    tblWares->setObjectName(QStringLiteral("tblWares"));
+    tblWares->setColumnCount(5);
+    tblWares->setHorizontalHeaderLabels({QStringLiteral("№№"), QStringLiteral("Наименование"),
+                                         QStringLiteral("Ед. изм"), QStringLiteral("Кол-во"),
+                                         QStringLiteral("Цена")});
+    tblWares->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    tblWares->setSelectionBehavior(QAbstractItemView::SelectRows);
+    tblWares->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    connect(tblWares, &QTableWidget::cellDoubleClicked, this, [this](int, int col) {
+        if (col == 3)
+            WareAmountExecute();
+    });
+    wl->addWidget(tblWares, 1);
+    layout->addWidget(splitter, 1);
+    pnWares->hide();
+}
+
+bool TfAPOper::rowShown(int row) const {
+    const int r = rowOf(row);
+    return r >= 0 && !grid->isRowHidden(r);
+}
+
+QString TfAPOper::rowCaption(int row) const {
+    const int r = rowOf(row);
+    const QTableWidgetItem* item = r >= 0 ? grid->item(r, OperCaptionCol) : nullptr;
+    return item ? item->text() : QString();
+}
+
+bool TfAPOper::valueEditable(int row) const {
+    switch (row) {
+    case apcond::Business:
+    case apcond::Counterparty:
+        return false;
+    case apcond::Kind:
+    case apcond::Direction:
+    case apcond::Correct:
+        return true;
+    default:
+        return m_model.rowMode(row) == apmode::Given;
+    }
+}
+
+bool TfAPOper::waresShown() const {
+    return !pnWares->isHidden();
+}
+
+void TfAPOper::Load(qint64 id, qint64 condition, qint64 business, bool copy) {
+    m_model.load(id, condition, business, copy);
+    buildRows();
+    FillGrid();
+}
+
+QComboBox* TfAPOper::modeBox(int row, bool currency) {
+    auto* box = new QComboBox(grid);
+    box->setObjectName(QStringLiteral("cbMode%1").arg(row));
+    box->addItem(QString(), apmode::None);
+    QVector<int> modes{apmode::Empty, apmode::AsSource, apmode::Given};
+    if (currency)
+        modes = {apmode::Empty, apmode::CurOper, apmode::CurSys, apmode::Given};
+    for (int m : modes)
+        box->addItem(apmode::caption(m), m);
+    connect(box, &QComboBox::currentIndexChanged, this, [this, row, box] {
+        if (m_filling || box->currentIndex() < 0)
+            return;
+        m_model.setRowMode(row, box->currentData().toInt());
+        FillGrid();
+    });
+    m_modes[row] = box;
+    return box;
+}
+
+QComboBox* TfAPOper::choiceBox(const char* name, const QVector<ApChoice>& items) {
+    auto* box = new QComboBox(grid);
+    box->setObjectName(QLatin1String(name));
+    for (const ApChoice& c : items)
+        box->addItem(c.text, QVariant::fromValue(c.value));
+    return box;
+}
+
+QComboBox* TfAPOper::lookupBox(const char* name, ClientDataSet& list, const QString& keyField) {
+    auto* box = new QComboBox(grid);
+    box->setObjectName(QLatin1String(name));
+    box->addItem(QString(), QVariant::fromValue(Value()));
+    if (list.active())
+        for (list.first(); !list.eof(); list.next())
+            box->addItem(list.fieldByName(QStringLiteral("Name"))->value().toString(),
+                         QVariant::fromValue(list.fieldByName(keyField)->value()));
+    return box;
+}
+
+QWidget* TfAPOper::buttonCell(const char* edit, const char* button, QLineEdit** ed) {
+    auto* cell = new QWidget(grid);
+    auto* l = new QHBoxLayout(cell);
+    l->setContentsMargins(0, 0, 0, 0);
+    l->setSpacing(0);
+    *ed = new QLineEdit(cell);
+    (*ed)->setObjectName(QLatin1String(edit));
+    (*ed)->setReadOnly(true);
+    auto* btn = new QToolButton(cell);
+    btn->setObjectName(QLatin1String(button));
+    btn->setText(QStringLiteral("..."));
+    l->addWidget(*ed, 1);
+    l->addWidget(btn);
+    return cell;
+}
+
+void TfAPOper::buildRows() {
+    grid->clearSpans();
+    grid->setRowCount(0);
+    m_rows.clear();
+    m_modes.clear();
+    m_boxes.clear();
+    m_edits.clear();
+    m_buttons.clear();
+    m_dates.clear();
+    auto addRow = [this](int key, const QString& caption) {
+        const int r = grid->rowCount();
+        grid->insertRow(r);
+        auto* item = new QTableWidgetItem(caption);
+        item->setData(Qt::UserRole, key);
+        grid->setItem(r, OperCaptionCol, item);
+        m_rows[key] = r;
+        return r;
+    };
+    auto valueCell = [this](int r, int row, QWidget* w) {
+        if (!operHasMode(row))
+            grid->setSpan(r, OperModeCol, 1, 2);
+        grid->setCellWidget(r, operHasMode(row) ? OperValueCol : OperModeCol, w);
+    };
+    for (int row : operRowOrder()) {
+        const int r = addRow(row, ApCondModel::caption(row));
+        if (operHasMode(row))
+            grid->setCellWidget(r, OperModeCol,
+                                modeBox(row, row == apcond::CurOper || row == apcond::CurSys));
+        QComboBox* box = nullptr;
+        switch (row) {
+        case apcond::Business: {
+            auto* ed = new QLineEdit(m_model.businessName(), grid);
+            ed->setObjectName(QStringLiteral("edBusiness"));
+            ed->setReadOnly(true);
+            valueCell(r, row, ed);
+            break;
+        }
+        case apcond::Kind:
+            box = choiceBox("cbOperVid", apchoices::kinds());
+            break;
+        case apcond::Direction:
+            box = choiceBox("cbOperTypeIn", apchoices::directions());
+            break;
+        case apcond::Correct:
+            box = choiceBox("cbCorrect", apchoices::yesNo());
+            break;
+        case apcond::Purpose:
+            box = choiceBox("cbKoef", apchoices::purposes());
+            break;
+        case apcond::Formal:
+            box = lookupBox("lcFormalDistrib", m_model.formal(), QStringLiteral("id_FormalDistrib"));
+            break;
+        case apcond::Func:
+            box = lookupBox("lcFuncDistrib", m_model.func(), QStringLiteral("id_FuncDistrib"));
+            break;
+        case apcond::CurOper:
+            box = lookupBox("lcCurOper", m_model.currencies(), QStringLiteral("Id_Currency"));
+            break;
+        case apcond::CurSys:
+            box = lookupBox("lcCurSys", m_model.currencies(), QStringLiteral("Id_Currency"));
+            break;
+        case apcond::Own:
+        case apcond::Other: {
+            const bool own = row == apcond::Own;
+            QLineEdit* ed = nullptr;
+            QWidget* cell = buttonCell(own ? "edOwn" : "edOther", own ? "btnOwn" : "btnOther", &ed);
+            m_edits[row] = ed;
+            m_buttons[row] = cell->findChild<QToolButton*>();
+            connect(m_buttons[row], &QToolButton::clicked, this, [this, own] { chooseObject(own); });
+            valueCell(r, row, cell);
+            break;
+        }
+        case apcond::SumOper:
+        case apcond::SumSys: {
+            const bool offset = row == apcond::SumSys;
+            QLineEdit* ed = nullptr;
+            QWidget* cell =
+                buttonCell(offset ? "edSumSys" : "edSumOper", offset ? "btnSumSys" : "btnSumOper", &ed);
+            m_edits[row] = ed;
+            m_buttons[row] = cell->findChild<QToolButton*>();
+            connect(m_buttons[row], &QToolButton::clicked, this, [this, offset] { editSum(offset); });
+            valueCell(r, row, cell);
+            break;
+        }
+        case apcond::Counterparty: {
+            auto* ed = new QLineEdit(grid);
+            ed->setObjectName(QStringLiteral("edCA"));
+            ed->setReadOnly(true);
+            m_edits[row] = ed;
+            valueCell(r, row, ed);
+            break;
+        }
+        default: {
+            static const QHash<int, QString> edits{{apcond::PayBasic, QStringLiteral("edPayBasic")},
+                                                   {apcond::PayAssignment, QStringLiteral("edPayAssignment")},
+                                                   {apcond::Contract, QStringLiteral("edContract")},
+                                                   {apcond::Comment, QStringLiteral("edComment")}};
+            auto* ed = new QLineEdit(grid);
+            ed->setObjectName(edits.value(row));
+            ed->setMaxLength(255);
+            const int code = ApOperModel::codesOf(row).value(0);
+            connect(ed, &QLineEdit::textChanged, this, [this, code](const QString& t) {
+                if (!m_filling)
+                    m_model.item(code).value = t.isEmpty() ? Value() : Value(t);
+            });
+            m_edits[row] = ed;
+            valueCell(r, row, ed);
+            break;
+        }
+        }
+        if (box) {
+            m_boxes[row] = box;
+            valueCell(r, row, box);
+            connect(box, &QComboBox::currentIndexChanged, this, [this, row, box] {
+                if (!m_filling)
+                    storeChoice(row, box->currentData().value<Value>());
+            });
+        }
+    }
+    const int heading = addRow(0, aptext::ExtraHeading);
+    grid->setSpan(heading, OperCaptionCol, 1, 3);
+    QTableWidgetItem* head = grid->item(heading, OperCaptionCol);
+    QFont bold = head->font();
+    bold.setBold(true);
+    head->setFont(bold);
+    head->setTextAlignment(Qt::AlignCenter);
+    head->setBackground(palette().button());
+    for (const ApExtraField& f : m_model.extraFields()) {
+        const int code = f.code();
+        const int r = addRow(code, f.name);
+        if (f.number < 1 || f.number > apcond::ExtraSlots)
+            continue;
+        grid->setCellWidget(r, OperModeCol, modeBox(code, false));
+        const QString name = QStringLiteral("edExtra%1_%2").arg(f.type).arg(f.number);
+        if (f.type == apcond::ExtraDate) {
+            auto* date = new OptionalDateEdit(grid);
+            date->setObjectName(name);
+            m_dates[code] = date;
+            connect(date, &QDateEdit::dateChanged, this, [this, code, date] {
+                if (!m_filling)
+                    m_model.item(code).value =
+                        date->isEmpty() ? Value() : Value(DateTime::fromQDate(date->optionalDate()));
+            });
+            grid->setCellWidget(r, OperValueCol, date);
+            continue;
+        }
+        auto* ed = new QLineEdit(grid);
+        ed->setObjectName(name);
+        const bool number = f.type == apcond::ExtraNumber;
+        connect(ed, &QLineEdit::textChanged, this, [this, code, number](const QString& t) {
+            if (!m_filling)
+                m_model.item(code).value = t.isEmpty() ? Value()
+                                           : number    ? ApCondModel::numberOf(t)
+                                                       : Value(t);
+        });
+        m_edits[code] = ed;
+        grid->setCellWidget(r, OperValueCol, ed);
+    }
+}
+
+void TfAPOper::FillGrid() {
+    if (m_filling)
+        return;
+    m_filling = true;
+    edCondition->setText(m_model.conditionName());
+    edName->setText(m_model.name);
+    for (int row : operRowOrder()) {
+        const int r = rowOf(row);
+        grid->setRowHidden(r, !m_model.rowShown(row));
+        grid->item(r, OperCaptionCol)->setText(m_model.rowCaption(row));
+    }
+    for (auto it = m_modes.cbegin(); it != m_modes.cend(); ++it) {
+        const int at = it.value()->findData(m_model.rowMode(it.key()));
+        it.value()->setCurrentIndex(at < 0 ? 0 : at);
+    }
+    const QHash<int, Value> chosen{{apcond::Kind, m_model.kind},
+                                   {apcond::Direction, m_model.direction},
+                                   {apcond::Correct, m_model.correct},
+                                   {apcond::Purpose, m_model.itemValue(apfield::Koeff).value},
+                                   {apcond::Formal, m_model.itemValue(apfield::Formal).value},
+                                   {apcond::Func, m_model.itemValue(apfield::Func).value},
+                                   {apcond::CurOper, m_model.sum.currency},
+                                   {apcond::CurSys, m_model.offsetSum.currency}};
+    for (auto it = chosen.cbegin(); it != chosen.cend(); ++it) {
+        QComboBox* box = m_boxes.value(it.key());
+        int at = 0;
+        for (int i = 0; i < box->count(); ++i)
+            if (Value::sameValue(box->itemData(i).value<Value>(), it.value()))
+                at = i;
+        box->setCurrentIndex(at);
+    }
+    m_edits.value(apcond::Own)->setText(m_model.ownName);
+    m_edits.value(apcond::Other)->setText(m_model.otherName);
+    m_edits.value(apcond::Counterparty)->setText(m_model.counterpartyName);
+    m_edits.value(apcond::SumOper)->setText(m_model.sumText(false));
+    m_edits.value(apcond::SumSys)->setText(m_model.sumText(true));
+    for (int row : {apcond::PayBasic, apcond::PayAssignment, apcond::Contract, apcond::Comment})
+        m_edits.value(row)->setText(m_model.itemValue(ApOperModel::codesOf(row).value(0)).value.toString());
+    for (auto it = m_edits.cbegin(); it != m_edits.cend(); ++it)
+        if (it.key() < 0) {
+            const Value v = m_model.itemValue(it.key()).value;
+            it.value()->setText(v.isNull() ? QString() : DisplayFormat::formatValue(v, QString()));
+        }
+    for (auto it = m_dates.cbegin(); it != m_dates.cend(); ++it) {
+        const Value v = m_model.itemValue(it.key()).value;
+        if (v.isNull())
+            it.value()->clear();
+        else
+            it.value()->setOptionalDate(v.toDateTime().date());
+    }
+    // A value is given only under "указать".
+    for (int row : operRowOrder()) {
+        if (row == apcond::Kind || row == apcond::Direction || row == apcond::Correct)
+            continue;
+        const bool editable = valueEditable(row);
+        if (QComboBox* b = m_boxes.value(row))
+            b->setEnabled(editable);
+        if (QToolButton* b = m_buttons.value(row))
+            b->setEnabled(editable);
+        if (QLineEdit* e = m_edits.value(row); e && row >= apcond::PayBasic && row <= apcond::Comment)
+            e->setEnabled(editable);
+    }
+    for (auto it = m_edits.cbegin(); it != m_edits.cend(); ++it)
+        if (it.key() < 0)
+            it.value()->setEnabled(valueEditable(it.key()));
+    for (auto it = m_dates.cbegin(); it != m_dates.cend(); ++it)
+        it.value()->setEnabled(valueEditable(it.key()));
+    m_model.showWares();
+    pnWares->setVisible(Value::sameValue(m_model.kind, Value(1)));
+    m_filling = false;
+    fillWares();
+}
+
+void TfAPOper::fillWares() {
+    ClientDataSet& w = m_model.wares();
+    const bool any = w.active() && !w.isEmpty();
+    m_actions.aDelWare->setEnabled(any);
+    m_actions.aClearWares->setEnabled(any);
+    m_actions.aWareAmount->setEnabled(any);
+    if (!w.active()) {
+        tblWares->setRowCount(0);
+        return;
+    }
+    const int at = w.recNo();
+    tblWares->setRowCount(w.recordCount());
+    for (int r = 1; r <= w.recordCount(); ++r) {
+        w.setRecNo(r);
+        auto f = [&w](const char* n) { return w.fieldByName(QLatin1String(n))->value(); };
+        const QStringList cells{QString::number(r), f("WareName").toString(), f("MeasureName").toString(),
+                                WareAmountText(f("Amount_Znak"), f("Amount_Koeff"), f("Amount_B")),
+                                QString()};
+        for (int c = 0; c < cells.size(); ++c)
+            tblWares->setItem(r - 1, c, new QTableWidgetItem(cells[c]));
+    }
+    if (at > 0) {
+        w.setRecNo(at);
+        tblWares->setCurrentCell(at - 1, 3);
+    }
+}
+
+void TfAPOper::storeChoice(int row, const Value& value) {
+    switch (row) {
+    case apcond::Kind:
+        m_model.setKind(value);
+        break;
+    case apcond::Direction:
+        m_model.direction = value;
+        break;
+    case apcond::Correct:
+        m_model.correct = value;
+        break;
+    case apcond::Purpose:
+        m_model.item(apfield::Koeff).value = value;
+        break;
+    case apcond::Formal:
+        m_model.item(apfield::Formal).value = value;
+        break;
+    case apcond::Func:
+        m_model.item(apfield::Func).value = value;
+        break;
+    case apcond::CurOper:
+    case apcond::CurSys: {
+        ApOperSum& s = m_model.sumOf(row == apcond::CurSys);
+        s.currency = value;
+        s.currencyName = m_boxes.value(row)->currentText();
+        break;
+    }
+    default:
+        return;
+    }
+    FillGrid();
+}
+
+void TfAPOper::chooseObject(bool own) {
+    if (m_model.kind.isNull()) {
+        grid->setCurrentCell(rowOf(apcond::Kind), OperValueCol);
+        DialogService::show(MessageKind::Error, aptext::CapChooseKindFirst, aptext::NoKindForObject,
+                            MessageButton::Ok, MessageButton::Ok, this);
+        return;
+    }
+    Openers& o = Openers::get();
+    if (!o.SelectObject)
+        return;
+    TSelectedObj obj;
+    const QVector<int> codes = ApOperModel::codesOf(own ? apcond::Own : apcond::Other);
+    for (int c : codes)
+        if (!m_model.itemValue(c).value.isNull())
+            obj.ID = m_model.itemValue(c).value;
+    if (!o.SelectObject(this, operObjectMask(m_model.kind, own), Value(m_model.business()), obj))
+        return;
+    const bool held = m_model.setObject(own, obj.ObjType, obj.ID, obj.Name);
+    if (held && !own)
+        m_model.counterpartyName = obj.CAName.toString();
+    FillGrid();
+    if (!held)
+        DialogService::error(aptext::WrongObjectKind, {}, this);
+}
+
+void TfAPOper::editSum(bool offset) {
+    ApOperSum& s = m_model.sumOf(offset);
+    TSummData data = s.data;
+    data.business = m_model.business();
+    if (!EditAPSumFormula(offset ? aptext::SumSysCaption : aptext::SumOperCaption, data, offset))
+        return;
+    s.data = data;
+    s.cnstName.clear();
+    if (!data.id_CnstItem.isNull() && data.id_CnstItem.toInt() > 0) {
+        QVector<Value> args{data.id_CnstItem, Value(), Value()};
+        if (DM->rsCA->call(names::method::AP_CnstGetProp, args).toInt() == 1)
+            s.cnstName = args[1].toString();
+    }
+    FillGrid();
+}
+
+void TfAPOper::chooseCondition() {
+    Value id = m_model.condition();
+    QString name = m_model.conditionName();
+    if (SelectAPCond(id, name, m_model.business())) {
+        m_model.setCondition(id, name);
+        FillGrid();
+    }
+}
+
+bool TfAPOper::Validate() {
+    const ModelCheck c = m_model.check();
+    if (c.passed())
+        return true;
+    FillGrid();
+    const QString where = c.field;
+    if (where.startsWith(QLatin1String("ware:")))
+        tblWares->setCurrentCell(where.mid(5).toInt() - 1, 3);
+    else
+        grid->setCurrentCell(rowOf(where.toInt()), OperValueCol);
+    DialogService::show(MessageKind::Error, c.caption, c.text, MessageButton::Ok, MessageButton::Ok, this);
+    return false;
+}
+
+void TfAPOper::Save() {
+    bool sendWares = Value::sameValue(m_model.kind, Value(1)) && m_model.waresOpen();
+    // Asked before anything is sent: a template that is no longer a ware one keeps or loses its lines.
+    if (m_model.waresToClear()) {
+        if (DialogService::show(MessageKind::Warning, aptext::CapConfirmClear, aptext::OperAskClearWares,
+                                MessageButton::Yes | MessageButton::No, MessageButton::No,
+                                this) == MessageButton::Yes) {
+            m_model.clearWares();
+            sendWares = true;
+        }
+    }
+    WaitCursor wait;
+    m_model.save(sendWares);
+}
+
+void TfAPOper::AddWareExecute() {
+    Openers& o = Openers::get();
+    if (!o.SelectObject || !m_model.waresOpen())
+        return;
+    TSelectedObj obj;
+    ClientDataSet& w = m_model.wares();
+    obj.ID = w.isEmpty() ? Value() : w.fieldByName(QStringLiteral("id_Goods"))->value();
+    if (!o.SelectObject(this, OperWareMask, Value(m_model.business()), obj))
+        return;
+    WaitCursor wait;
+    const bool added = m_model.addWare(obj.ID, obj.Name);
+    fillWares();
+    tblWares->setFocus();
+    if (!added)
+        DialogService::show(MessageKind::Warning, aptext::CapWareTwice, aptext::WareTwice, MessageButton::Ok,
+                            MessageButton::Ok, this);
+}
+
+void TfAPOper::DelWareExecute() {
+    ClientDataSet& w = m_model.wares();
+    if (!w.active() || w.isEmpty())
+        return;
+    QVector<int> rows;
+    for (const QModelIndex& i : tblWares->selectionModel()->selectedRows())
+        rows.append(i.row() + 1);
+    const QString question =
+        rows.isEmpty()
+            ? aptext::AskRemoveWare.arg(w.fieldByName(QStringLiteral("WareName"))->value().toString())
+            : aptext::AskRemoveWares.arg(rows.size());
+    if (DialogService::show(MessageKind::Confirmation, aptext::CapConfirmDelete, question,
+                            MessageButton::Yes | MessageButton::No, MessageButton::Yes,
+                            this) != MessageButton::Yes)
+        return;
+    if (rows.isEmpty()) {
+        w.deleteRecord();
+    } else {
+        std::sort(rows.begin(), rows.end(), std::greater<>());
+        for (int r : rows) {
+            w.setRecNo(r);
+            w.deleteRecord();
+        }
+    }
+    fillWares();
+}
+
+void TfAPOper::ClearWaresExecute() {
+    if (DialogService::show(MessageKind::Warning, aptext::CapConfirmClear, aptext::OperAskClearWares,
+                            MessageButton::Yes | MessageButton::No, MessageButton::No,
+                            this) != MessageButton::Yes)
+        return;
+    m_model.clearWares();
+    fillWares();
+}
+
+void TfAPOper::WareAmountExecute() {
+    ClientDataSet& w = m_model.wares();
+    if (!w.active() || w.isEmpty())
+        return;
+    if (tblWares->currentRow() >= 0)
+        w.setRecNo(tblWares->currentRow() + 1);
+    Value koeff = w.fieldByName(QStringLiteral("Amount_Koeff"))->value();
+    Value addend = w.fieldByName(QStringLiteral("Amount_B"))->value();
+    QString znak = w.fieldByName(QStringLiteral("Amount_Znak"))->value().toString();
+    if (!EditAPWareAmount(koeff, addend, znak))
+        return;
+    w.edit();
+    w.fieldByName(QStringLiteral("Amount_Koeff"))->setValue(koeff);
+    w.fieldByName(QStringLiteral("Amount_B"))->setValue(addend);
+    w.fieldByName(QStringLiteral("Amount_Znak"))->setValue(znak);
+    w.post();
+    fillWares();
+}
+
+#include "moc_TfAPOper.cpp"
