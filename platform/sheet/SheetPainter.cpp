@@ -309,9 +309,23 @@ void SheetPainter::paintBlock(const Block& b) {
         paintText(c, rect, room);
     });
     eachCell([&](const SheetContent::Row& r, const SheetContent::Cell& c) {
-        const SheetContent::Look& look = sc.look(c);
-        if (look.visible())
-            paintBorders(look, cellRect(b, r.row, c.col));
+        SheetContent::Look look = sc.look(c);
+        if (!look.visible())
+            return;
+        // Inside a merged block only its outline is drawn, whatever its cells say.
+        if (const auto it = m_layout.m_mergeAt.find(SheetLayout::cellKey(r.row, c.col));
+            it != m_layout.m_mergeAt.end()) {
+            const CellRange& m = sc.merges()[it->second];
+            if (r.row != m.firstRow)
+                look.top = {};
+            if (r.row != m.lastRow)
+                look.bottom = {};
+            if (c.col != m.firstCol)
+                look.left = {};
+            if (c.col != m.lastCol)
+                look.right = {};
+        }
+        paintBorders(look, cellRect(b, r.row, c.col));
     });
     m_painter.restore();
 }

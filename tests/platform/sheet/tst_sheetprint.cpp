@@ -48,6 +48,8 @@ private Q_SLOTS:
     void failedPdfLeavesNoFile_data();
     void failedPdfLeavesNoFile();
     void pageCountSettles();
+    void bordersAndFills_data();
+    void bordersAndFills();
     void figureNeverCut();
     void hiddenRowsAndColumnsNotPrinted();
     void marginCodes_data();
@@ -291,6 +293,53 @@ void TestSheetPrint::pageCountSettles() {
     QCOMPARE(written.last(), two);
     QCOMPARE(layout.pageCount(), 2);
     QCOMPARE(printed(layout)[1].join(QLatin1Char(' ')), two);
+}
+
+void TestSheetPrint::bordersAndFills_data() {
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<int>("lines");
+    QTest::addColumn<int>("fills");
+    QTest::newRow("a boxed cell") << 0 << 4 << 0;
+    QTest::newRow("a filled cell") << 1 << 0 << 1;
+    QTest::newRow("a boxed and filled merged block: one fill, its outline") << 2 << 8 << 1;
+    // Eight rows of 100 points: the page ends after row 7, inside the block.
+    QTest::newRow("a block cut by a page break: its outline's part on the page") << 3 << 4 << 1;
+}
+
+// Catches a fill drawn per covered cell of a merge (stripes on paper), lines drawn across a merged block,
+// an edge lost, or a block's part off its page drawn onto it.
+void TestSheetPrint::bordersAndFills() {
+    QFETCH(int, kind);
+    QFETCH(int, lines);
+    QFETCH(int, fills);
+    WorkbookWriter w;
+    CellFormat f;
+    f.border = kind != 1;
+    f.fillColor = kind == 0 ? QColor() : QColor(Qt::yellow);
+    if (kind < 2) {
+        w.setCell(2, 2, Value(QStringLiteral("x")), f);
+    } else {
+        w.setCell(7, 2, Value(QStringLiteral("x")), f);
+        w.formatRange(CellRange{7, 2, 8, 3}, [&](CellFormat& c) { c = f; });
+        w.merge(CellRange{7, 2, 8, 3});
+    }
+    for (int r = 1; r <= 8 && kind == 3; ++r)
+        w.setRowHeight(r, 100);
+    const QString path = m_dir.filePath(QStringLiteral("borders.xlsx"));
+    w.save(path);
+    SheetExtras x;
+    x.pageMargins = kMargins;
+    if (kind == 3) // a break between the block's two rows
+        x.rowBreaks =
+            QStringLiteral(R"(<rowBreaks count="1" manualBreakCount="1"><brk id="7" man="1"/></rowBreaks>)");
+    test::addSheetExtras(path, x);
+    const SheetLayout layout = SheetLayout::ofFile(path);
+    RecordingDevice device;
+    QPainter painter(&device);
+    layout.paintPage(painter, layout.pageCount() - 1);
+    painter.end();
+    QCOMPARE(device.lines, lines);
+    QCOMPARE(device.fills, fills);
 }
 
 // Catches an amount clipped by a narrow column, which would print other digits than the sheet holds.
