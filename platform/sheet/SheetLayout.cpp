@@ -339,9 +339,12 @@ void SheetLayout::paintPage(QPainter& painter, int page) const {
 void SheetLayout::print(QPagedPaintDevice& device, const QPageRanges& ranges) const {
     if (m_pages.isEmpty())
         throw SheetError(QStringLiteral("На листе нечего печатать"));
-    // The margins are the layout's own: the device paints the whole paper.
+    // The margins are the layout's own: the device paints the whole paper. Size and orientation are set
+    // apart, since a printer refuses a whole layout whose margins are below its own.
     const QPageLayout sheetPage = pageLayout();
-    device.setPageLayout(QPageLayout(sheetPage.pageSize(), sheetPage.orientation(), QMarginsF()));
+    device.setPageSize(sheetPage.pageSize());
+    device.setPageOrientation(sheetPage.orientation());
+    device.setPageMargins(QMarginsF());
     QPainter painter;
     if (!painter.begin(&device))
         throw SheetError(QStringLiteral("Не удалось начать печать"));
