@@ -20,6 +20,8 @@ namespace ravel {
 namespace {
 
 constexpr double kPointsPerInch = 72;
+constexpr int kSheetRows = 1048576;
+constexpr int kSheetCols = 16384;
 constexpr double kFitSlack = 0.01; // points a row may pass its page's end by rounding alone
 
 QPageSize sheetPaper(int code) {
@@ -182,9 +184,11 @@ void SheetLayout::fitRows() {
     const auto& setup = sc.pageSetup();
     int lastRow = std::max(sc.lastRow(), setup.titleLastRow);
     int lastCol = std::max(sc.lastColumn(), setup.titleLastCol);
+    // An area of whole rows or columns ends with the used range; any other prints as drawn, blanks too.
     for (const CellRange& a : setup.printAreas) {
-        lastRow = std::max(lastRow, std::min(a.lastRow, std::max(sc.lastRow(), a.firstRow)));
-        lastCol = std::max(lastCol, std::min(a.lastCol, std::max(sc.lastColumn(), a.firstCol)));
+        lastRow = std::max(lastRow, a.lastRow < kSheetRows ? a.lastRow : std::max(sc.lastRow(), a.firstRow));
+        lastCol =
+            std::max(lastCol, a.lastCol < kSheetCols ? a.lastCol : std::max(sc.lastColumn(), a.firstCol));
     }
     m_colLeft.assign(static_cast<size_t>(lastCol) + 1, 0);
     for (int c = 1; c <= lastCol; ++c)

@@ -3,6 +3,7 @@
 #include "platform/sheet/SheetLayout.h"
 #include "platform/sheet/WorkbookWriter.h"
 #include "platform/sheet/XlsxPackage.h"
+#include "platform/sheet/XlsxTemplate.h"
 #include "tests/support/TestMain.h"
 
 #include <QTemporaryDir>
@@ -146,6 +147,7 @@ private Q_SLOTS:
     void cellTexts_data();
     void cellTexts();
     void mergesAndStyles();
+    void filledTemplateKeepsItsSetup();
     void brokenBookIsAClearError_data();
     void brokenBookIsAClearError();
 
@@ -363,6 +365,33 @@ void TestSheetLayout::mergesAndStyles() {
     QCOMPARE(layout.pageCount(), 1);
     QCOMPARE(layout.page(0).shownRows(layout), (QVector<int>{1, 2, 3}));
     QCOMPARE(layout.page(0).shownColumns(layout), (QVector<int>{1, 2, 3, 4}));
+}
+
+// Catches a template's print area and title rows left where they were before its line row was repeated:
+// the pages of the filled sheet follow the rows as they now stand.
+void TestSheetLayout::filledTemplateKeepsItsSetup() {
+    WorkbookWriter w;
+    w.setValue(1, 1, Value(QStringLiteral("Шапка")));
+    w.setValue(2, 1, Value(QStringLiteral("^Line")));
+    w.setValue(3, 1, Value(QStringLiteral("Итого")));
+    w.setValue(5, 1, Value(QStringLiteral("вне области печати")));
+    for (int r = 1; r <= 5; ++r)
+        w.setRowHeight(r, 100);
+    const QString path = m_dir.filePath(QStringLiteral("template.xlsx"));
+    w.save(path);
+    SheetExtras x;
+    x.pageMargins = kHalfInch;
+    x.printArea = QStringLiteral("$A$1:$C$3");
+    x.printTitles = QStringLiteral("$1:$1");
+    x.rowBreaks =
+        QStringLiteral(R"(<rowBreaks count="1" manualBreakCount="1"><brk id="2" man="1"/></rowBreaks>)");
+    test::addSheetExtras(path, x);
+    XlsxTemplate sheet(path);
+    QCOMPARE(describe(SheetLayout::of(sheet)), QStringLiteral("1-2;1-3 | 1-1+3-3;1-3"));
+    for (int i = 0; i < 12; ++i)
+        sheet.insertRowCopy(2); // thirteen line rows 2 to 14, the break after the last, the total row 15
+    QCOMPARE(describe(SheetLayout::of(sheet)),
+             QStringLiteral("1-7;1-3 | 1-1+8-13;1-3 | 1-1+14-14;1-3 | 1-1+15-15;1-3"));
 }
 
 void TestSheetLayout::brokenBookIsAClearError_data() {
