@@ -428,7 +428,8 @@ struct SheetContentReader {
                 const SheetContent::Look& look = sc.look(cell.look);
                 if (cell.value.kind() == Value::Kind::Float && look.dateFormat)
                     cell.value = Value(DateTime::fromOle(cell.value.toDouble()));
-                if (cell.value.isNull() && !look.visible())
+                // An empty cell matters to printing by its fill or border, or as room for a centred title.
+                if (cell.value.isNull() && !look.visible() && look.hAlign != HAlign::CenterAcross)
                     continue;
                 sc.m_lastRow = std::max(sc.m_lastRow, row.row);
                 sc.m_lastCol = std::max(sc.m_lastCol, cell.col);

@@ -288,8 +288,18 @@ void SheetPainter::paintBlock(const Block& b) {
         const QRectF rect = cellRect(b, r.row, c.col);
         QRectF room = rect;
         const SheetContent::Look& look = sc.look(c);
-        // A text that does not wrap runs on over empty neighbours, as on the screen.
-        if (c.value.kind() == Value::Kind::String && !look.wrap && look.rotation == 0) {
+        if (look.hAlign == HAlign::CenterAcross) {
+            // Centred across the empty cells to its right that are centred across too.
+            int right = c.col;
+            while (right < b.cols.last && !hasValue(r.row, right + 1)) {
+                const SheetContent::Cell* next = sc.findCell(r.row, right + 1);
+                if (!next || sc.look(*next).hAlign != HAlign::CenterAcross)
+                    break;
+                ++right;
+            }
+            room.setRight(cellRect(b, r.row, right).right());
+        } else if (c.value.kind() == Value::Kind::String && !look.wrap && look.rotation == 0) {
+            // A text that does not wrap runs on over empty neighbours, as on the screen.
             int right = c.col, left = c.col;
             while (right < b.cols.last && !hasValue(r.row, right + 1))
                 ++right;
@@ -298,7 +308,7 @@ void SheetPainter::paintBlock(const Block& b) {
             const HAlign h = look.hAlign;
             if (h == HAlign::Right) {
                 room.setLeft(cellRect(b, r.row, left).left());
-            } else if (h == HAlign::Center || h == HAlign::CenterAcross) {
+            } else if (h == HAlign::Center) {
                 const double spare = std::min(rect.left() - cellRect(b, r.row, left).left(),
                                               cellRect(b, r.row, right).right() - rect.right());
                 room.adjust(-spare, 0, spare, 0);

@@ -50,6 +50,7 @@ private Q_SLOTS:
     void pageCountSettles();
     void bordersAndFills_data();
     void bordersAndFills();
+    void centredAcrossCells();
     void figureNeverCut();
     void hiddenRowsAndColumnsNotPrinted();
     void marginCodes_data();
@@ -340,6 +341,32 @@ void TestSheetPrint::bordersAndFills() {
     painter.end();
     QCOMPARE(device.lines, lines);
     QCOMPARE(device.fills, fills);
+}
+
+// Catches a title centred across a run of cells drawn centred on its first cell alone.
+void TestSheetPrint::centredAcrossCells() {
+    WorkbookWriter w;
+    CellFormat across;
+    across.hAlign = HAlign::CenterAcross;
+    w.setCell(1, 1, Value(QStringLiteral("Заголовок")), across);
+    for (int c = 2; c <= 4; ++c)
+        w.setCell(1, c, Value(), across);
+    w.setValue(1, 6, Value(QStringLiteral("справа")));
+    const QString path = m_dir.filePath(QStringLiteral("across.xlsx"));
+    w.save(path);
+    SheetExtras x;
+    x.pageMargins = kMargins;
+    test::addSheetExtras(path, x);
+    const SheetLayout layout = SheetLayout::ofFile(path);
+    RecordingDevice device;
+    QPainter painter(&device);
+    layout.paintPage(painter, 0);
+    painter.end();
+    QCOMPARE(device.textList(), (QStringList{"Заголовок", "справа"}));
+    // Columns A to D of 48 points each from the margin: the middle is at 36 + 96; the text is narrower
+    // than two columns, so it starts right of column A.
+    QVERIFY2(device.texts[0].at.x() > 36 + 48, qPrintable(QString::number(device.texts[0].at.x())));
+    QVERIFY(device.texts[0].at.x() < 36 + 96);
 }
 
 // Catches an amount clipped by a narrow column, which would print other digits than the sheet holds.
