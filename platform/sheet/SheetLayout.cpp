@@ -14,6 +14,7 @@
 #include <QSaveFile>
 #include <algorithm>
 #include <cmath>
+#include <set>
 
 namespace ravel {
 
@@ -141,18 +142,26 @@ SheetLayout SheetLayout::ofFile(const QString& path, int sheet) {
     return of(XlsxPackage::load(path), sheet);
 }
 
-SheetLayout SheetLayout::withPageCount(XlsxTemplate& sheet, const std::function<void(int)>& write) {
+SheetLayout SheetLayout::withPageCount(XlsxTemplate& sheet,
+                                       const std::function<void(const SheetLayout&)>& write) {
     // The count's text can wrap into more lines and push a row onto another page, which changes the
     // count again; each pass can only add so much, so the count settles within a few.
     SheetLayout layout = of(sheet);
     for (int pass = 0; pass < 4; ++pass) {
-        const int written = layout.pageCount();
-        write(written);
+        const int pages = layout.pageCount(), breaks = layout.horizontalBreaks();
+        write(layout);
         layout = of(sheet);
-        if (layout.pageCount() == written)
+        if (layout.pageCount() == pages && layout.horizontalBreaks() == breaks)
             break;
     }
     return layout;
+}
+
+int SheetLayout::horizontalBreaks() const {
+    std::set<std::pair<int, int>> starts; // (area, first own row) of every page
+    for (const SheetPage& p : m_pages)
+        starts.emplace(p.area, p.rows.last().first);
+    return std::max(0, static_cast<int>(starts.size()) - 1);
 }
 
 double SheetLayout::offset(const std::vector<double>& tops, int index, double size) {

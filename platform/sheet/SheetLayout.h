@@ -54,13 +54,18 @@ public:
     /// Throws SheetError when the file is missing or not a workbook.
     static SheetLayout ofFile(const QString& path, int sheet = 0);
     /// For a sheet that prints its own page count: lays it out, lets write() put the count into the sheet
-    /// and lays it out again until the count written is the count laid out (a few passes at most, since a
-    /// longer text can only make its row taller once more). The layout returned is the one to print.
-    static SheetLayout withPageCount(XlsxTemplate& sheet, const std::function<void(int pages)>& write);
+    /// (from the layout it is given) and lays it out again until the new layout counts as the one written
+    /// from (a few passes at most, since a longer text can only make its row taller once more). The layout
+    /// returned is the one to print.
+    static SheetLayout withPageCount(XlsxTemplate& sheet,
+                                     const std::function<void(const SheetLayout&)>& write);
 
     int pageCount() const { return static_cast<int>(m_pages.size()); }
     const SheetPage& page(int index) const { return m_pages[index]; }
     const QVector<SheetPage>& pages() const { return m_pages; }
+    /// Where the rows are cut into pages, as the spreadsheet counts its horizontal page breaks: the pages
+    /// down the sheet less one, whatever the pages across.
+    int horizontalBreaks() const;
     /// Paper points per point of the sheet: the sheet's scale or the one fitting it to its pages.
     double scale() const { return m_scale; }
     /// Paper size and orientation, margins as the sheet sets them.

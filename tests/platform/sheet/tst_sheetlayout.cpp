@@ -190,6 +190,11 @@ void TestSheetLayout::pages() {
     QCOMPARE(describe(layout), QString::fromUtf8(c.pages));
     QCOMPARE(layout.pageCount(), QString::fromUtf8(c.pages).count(QLatin1Char('|')) + 1);
     QCOMPARE(layout.scale(), c.scale);
+    // The breaks down the sheet, whatever the pages across: the rows' distinct starts less one.
+    QSet<QString> downs;
+    for (const QString& page : QString::fromUtf8(c.pages).split(QStringLiteral(" | ")))
+        downs.insert(page.section(QLatin1Char(';'), 0, 0).section(QLatin1Char('+'), -1));
+    QCOMPARE(layout.horizontalBreaks(), static_cast<int>(downs.size()) - 1);
 }
 
 void TestSheetLayout::placedOnPaper_data() {

@@ -32,7 +32,8 @@ void TestSheetLayoutGuiless::pagesCountedWithoutFonts() {
     w.save(path);
     XlsxTemplate sheet(path);
     int written = 0;
-    const SheetLayout layout = SheetLayout::withPageCount(sheet, [&](int pages) { written = pages; });
+    const SheetLayout layout =
+        SheetLayout::withPageCount(sheet, [&](const SheetLayout& counted) { written = counted.pageCount(); });
     QVERIFY(layout.rowHeight(1) >= 3 * 15);
     QCOMPARE(layout.rowHeight(2), 15.0);
     QCOMPARE(layout.pageCount(), 2);

@@ -281,7 +281,8 @@ void TestSheetPrint::pageCountSettles() {
     QVERIFY(cell);
     QStringList written;
     const QString two = QStringLiteral("две страницы, и эти слова тоже занимают несколько строк колонки");
-    const SheetLayout layout = SheetLayout::withPageCount(sheet, [&](int pages) {
+    const SheetLayout layout = SheetLayout::withPageCount(sheet, [&](const SheetLayout& counted) {
+        const int pages = counted.pageCount();
         // One page: the last row stays on it until the words of the count make it taller than the room left.
         const QString text = pages == 1
                                  ? QStringLiteral("одна страница, и её слова занимают много строк узкой "
@@ -293,6 +294,7 @@ void TestSheetPrint::pageCountSettles() {
     QCOMPARE(written.size(), 2);
     QCOMPARE(written.last(), two);
     QCOMPARE(layout.pageCount(), 2);
+    QCOMPARE(layout.horizontalBreaks(), 1);
     QCOMPARE(printed(layout)[1].join(QLatin1Char(' ')), two);
 }
 
