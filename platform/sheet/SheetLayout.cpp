@@ -352,6 +352,13 @@ void SheetLayout::paintPage(QPainter& painter, int page) const {
 void SheetLayout::print(QPagedPaintDevice& device, const QPageRanges& ranges) const {
     if (m_pages.isEmpty())
         throw SheetError(QStringLiteral("На листе нечего печатать"));
+    QVector<int> chosen;
+    for (int i = 0; i < pageCount(); ++i)
+        if (ranges.isEmpty() || ranges.contains(i + 1))
+            chosen.append(i);
+    // Checked before the device starts: a started printer or file would give out a blank page.
+    if (chosen.isEmpty())
+        throw SheetError(QStringLiteral("В листе нет выбранных страниц: их %1").arg(pageCount()));
     // The margins are the layout's own: the device paints the whole paper. Size and orientation are set
     // apart, since a printer refuses a whole layout whose margins are below its own.
     const QPageLayout sheetPage = pageLayout();
@@ -361,13 +368,9 @@ void SheetLayout::print(QPagedPaintDevice& device, const QPageRanges& ranges) co
     QPainter painter;
     if (!painter.begin(&device))
         throw SheetError(QStringLiteral("Не удалось начать печать"));
-    bool first = true;
-    for (int i = 0; i < pageCount(); ++i) {
-        if (!ranges.isEmpty() && !ranges.contains(i + 1))
-            continue;
-        if (!first)
+    for (int i : chosen) {
+        if (i != chosen.first())
             device.newPage();
-        first = false;
         paintPage(painter, i);
     }
     painter.end();

@@ -215,7 +215,7 @@ void TestSheetPrint::pdfHasEveryPage() {
     QCOMPARE(pdfPages(pdf), layout.pageCount());
 }
 
-// Catches a printer's page choice ignored.
+// Catches a printer's page choice ignored, or a choice of no page of the sheet printed as a blank page.
 void TestSheetPrint::pdfOfChosenPages() {
     const SheetLayout layout = SheetLayout::ofFile(lines(QStringLiteral("chosen.xlsx")));
     const QString pdf = m_dir.filePath(QStringLiteral("chosen.pdf"));
@@ -226,6 +226,11 @@ void TestSheetPrint::pdfOfChosenPages() {
         layout.print(writer, ranges);
     }
     QCOMPARE(pdfPages(pdf), 2);
+    const QString beyond = m_dir.filePath(QStringLiteral("beyond.pdf"));
+    QPdfWriter writer(beyond);
+    QPageRanges ranges;
+    ranges.addPage(9);
+    QVERIFY_THROWS_EXCEPTION(SheetError, layout.print(writer, ranges));
 }
 
 void TestSheetPrint::failedPdfLeavesNoFile_data() {
