@@ -16,6 +16,7 @@
 #include "core/TSplashForm.h"
 #include "core/TValListDistinct.h"
 #include "documents/uFormApi_Doc.h"
+#include "documents/orgs/DocOrgOpeners.h"
 #include "filter/FilterOpeners.h"
 #include "operations/OperationOpeners.h"
 #include "operations/finance/FinanceEditors.h"
@@ -89,6 +90,7 @@ int runClient(int& argc, char** argv, const ClientHooks& hooks) {
     RegisterFinanceEditors();
     RegisterMoneyWizards();
     RegisterWizardOpeners();
+    RegisterDocOrgOpeners();
     Openers::get().checkAtStartup(dm->FIO);
 
     CloseSplash(0);

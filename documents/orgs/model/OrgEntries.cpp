@@ -2,7 +2,9 @@
 
 #include "documents/orgs/model/DocOrgTexts.h"
 #include "platform/data/ClientDataSet.h"
+#include "platform/data/Error.h"
 #include "platform/data/Field.h"
+#include "platform/data/NumberParser.h"
 
 using namespace ravel;
 
@@ -65,9 +67,12 @@ BankEntry CurrentBankEntry(const ClientDataSet& banks) {
 
 void PutBankEntry(ClientDataSet& banks, bool append, const BankEntry& entry) {
     const auto textOrNull = [](const QString& s) { return s.isEmpty() ? Value() : Value(s); };
-    const QString bik = entry.BIK.trimmed();
-    // The dialog lets digits alone into the field: a fixed format.
-    const Value bikValue = bik.isEmpty() ? Value() : Value(bik.toLongLong());
+    // A BIK that is no whole number is refused before the row changes.
+    qint64 bik = 0;
+    const NumberParser::Status read = NumberParser().readInteger(entry.BIK, &bik);
+    if (read != NumberParser::Status::Number && read != NumberParser::Status::Empty)
+        throw Error(NumberParser::message(read, entry.BIK));
+    const Value bikValue = read == NumberParser::Status::Empty ? Value() : Value(bik);
     PutOrgEntry(banks, append,
                 {{docorgtext::Bank, textOrNull(entry.Bank)},
                  {docorgtext::BIK, bikValue},

@@ -4,6 +4,7 @@
 #include "documents/orgs/model/DocOrgModel.h"
 #include "documents/orgs/model/DocOrgTexts.h"
 #include "documents/orgs/model/OrgBankListModel.h"
+#include "platform/data/Error.h"
 #include "platform/data/Field.h"
 #include "platform/net/SocketConnection.h"
 #include "server/db/Database.h"
@@ -315,6 +316,13 @@ void tst_DocOrgModels::bankSelectorSendsEachChange() {
     QCOMPARE(chosen.Bank.toString(), QStringLiteral("Второй"));
     QCOMPARE(chosen.BIK.toInt(), qint64{42908612});
     QVERIFY(chosen.Acc.isNull());
+
+    // A BIK that is no whole number changes nothing.
+    BankEntry badBik = banks.newBank();
+    badBik.Bank = QStringLiteral("Третий");
+    badBik.BIK = QStringLiteral("4452x");
+    QVERIFY_THROWS_EXCEPTION(Error, banks.putBank(true, badBik));
+    QCOMPARE(banks.rows().recordCount(), 2);
 
     // A refused change stays in the list and goes with the next one.
     m_server->exec("CREATE TRIGGER refuse_bank BEFORE UPDATE ON Doc_OrgBank WHEN NEW.Bank = 'Отказ' "

@@ -1,0 +1,14 @@
+#pragma once
+
+#include <QString>
+
+namespace ravel {
+class DataGrid;
+}
+
+// The columns the organisation windows show, made once.
+
+/// A column of field titled title, width pixels wide.
+void AddOrgColumn(ravel::DataGrid* grid, const QString& field, const QString& title, int width);
+/// "Банк", "БИК", "Рас. счет", "Кор. счет", "По умолчанию".
+void AddBankColumns(ravel::DataGrid* grid);

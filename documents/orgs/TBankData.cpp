@@ -1,0 +1,66 @@
+#include "documents/orgs/TBankData.h"
+
+#include "documents/orgs/model/DocOrgTexts.h"
+#include "platform/ui/DialogService.h"
+#include "platform/ui/OkCancelRow.h"
+
+#include <QCheckBox>
+#include <QFormLayout>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRegularExpressionValidator>
+#include <QVBoxLayout>
+
+TBankData::TBankData(QWidget* parent) : QDialog(parent), m_placement(this, KeptPlacement::UnderClassName{}) {
+    setObjectName(docorgtext::KeyBankData);
+    setWindowTitle(docorgtext::CapBankData);
+    auto* layout = new QVBoxLayout(this);
+    auto* form = new QFormLayout;
+    const auto edit = [this, form](QLineEdit*& box, const char* name, const QString& label, int size) {
+        box = new QLineEdit(this);
+        box->setObjectName(QString::fromLatin1(name));
+        box->setMaxLength(size);
+        form->addRow(label, box);
+    };
+    edit(edBank, "edBank", QStringLiteral("Банк"), docorgtext::TextSize);
+    edit(edBIK, "edBIK", QStringLiteral("БИК"), docorgtext::BikDigits);
+    edit(edAcc, "edAcc", QStringLiteral("Расч. счет"), docorgtext::TextSize);
+    edit(edCorrAcc, "edCorrAcc", QStringLiteral("Корр. счет"), docorgtext::TextSize);
+    // The field holds a whole number: what is no number cannot be typed.
+    edBIK->setValidator(new QRegularExpressionValidator(
+        QRegularExpression(QStringLiteral("\\d{0,%1}").arg(docorgtext::BikDigits)), edBIK));
+    cbDefault = new QCheckBox(docorgtext::UseAsDefault, this);
+    cbDefault->setObjectName(QStringLiteral("cbDefault"));
+    form->addRow(cbDefault);
+    layout->addLayout(form);
+    const ravel::OkCancelRow strip = ravel::OkCancelRow::add(this, layout);
+    btnOk = strip.ok;
+    btnOk->setObjectName(QStringLiteral("btnOk"));
+    btnCancel = strip.cancel;
+    btnCancel->setObjectName(QStringLiteral("btnCancel"));
+    setFixedSize(sizeHint().expandedTo(QSize(420, 0)));
+}
+
+void TBankData::setEntry(const BankEntry& entry) {
+    edBank->setText(entry.Bank);
+    edBIK->setText(entry.BIK);
+    edAcc->setText(entry.Acc);
+    edCorrAcc->setText(entry.CorAcc);
+    cbDefault->setChecked(entry.isDefault);
+    edBank->setFocus();
+}
+
+BankEntry TBankData::entry() const {
+    return {edBank->text(), edBIK->text(), edAcc->text(), edCorrAcc->text(), cbDefault->isChecked()};
+}
+
+bool ShowBankData(QWidget* owner, BankEntry& entry) {
+    TBankData dialog(owner);
+    dialog.setEntry(entry);
+    if (ravel::runModal(dialog) != QDialog::Accepted)
+        return false;
+    entry = dialog.entry();
+    return true;
+}
+
+#include "moc_TBankData.cpp"
