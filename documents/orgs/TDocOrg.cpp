@@ -102,6 +102,8 @@ DataGrid* TDocOrg::makePage(List which, const QString& title, QAction* Actions::
     box->addWidget(bar);
     auto* grid = new DataGrid(page);
     grid->setReadOnly(true);
+    // Plain titles: the lists keep their order.
+    grid->setAutoSort(false);
     grid->setDataSet(&m_model.list(which));
     box->addWidget(grid, 1);
     pcMain->addTab(page, title);

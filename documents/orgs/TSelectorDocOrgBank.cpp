@@ -41,6 +41,8 @@ TSelectorDocOrgBank::TSelectorDocOrgBank(QWidget* parent)
     grBank = new DataGrid(this);
     grBank->setObjectName(QStringLiteral("grBank"));
     grBank->setReadOnly(true);
+    // Plain titles: the lists keep their order.
+    grBank->setAutoSort(false);
     grBank->setDataSet(&m_model.rows());
     AddBankColumns(grBank);
     layout->addWidget(grBank, 1);

@@ -55,6 +55,8 @@ TfDocOrg::TfDocOrg(QWidget* parent, const QString& ownerClass)
     RxDBGrid1 = new DataGrid(this);
     RxDBGrid1->setObjectName(QStringLiteral("RxDBGrid1"));
     RxDBGrid1->setReadOnly(true);
+    // Titles sort through the sort helper, which keeps its index on the dataset.
+    RxDBGrid1->setAutoSort(false);
     RxDBGrid1->setDataSet(&m_model.rows());
     AddOrgColumn(RxDBGrid1, t::OrgName, QStringLiteral("Название"), 360);
     AddOrgColumn(RxDBGrid1, t::DefOrg, t::TitleDefault, 90);

@@ -267,6 +267,20 @@ void tst_DocOrgWindows::referenceWindowOpensFromTheMainCommand() {
     nsi(nullptr); // a second "НСИ" brings the same window forward
     QCOMPARE(TDocDict::instance(), w);
 
+    // An organisation added through the editor is the current row afterwards.
+    {
+        ModalScript modal;
+        modal.add([](QDialog& d) {
+            child<QLineEdit>(d, "edOrgName")->setText(QStringLiteral("ООО «Добавленная»"));
+            child<QPushButton>(d, "btnOk")->click();
+        });
+        w->orgs().actions().aAdd->trigger();
+    }
+    const qint64 added =
+        m_server->scalar("SELECT id_Doc_Org FROM Doc_Org WHERE OrgName = 'ООО «Добавленная»'").toInt();
+    QVERIFY(added > 0);
+    QCOMPARE(w->orgs().model().currentId(), added);
+
     // Deleting asks, and the row stays until "Обновить".
     const qint64 id = m_server->scalar("SELECT MAX(id_Doc_Org) FROM Doc_Org").toInt() + 1;
     m_server->execute("INSERT INTO Doc_Org (id_Doc_Org, id_business, OrgName) VALUES (?, ?, 'Удаляемая')",
