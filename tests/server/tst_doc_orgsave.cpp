@@ -65,6 +65,8 @@ private Q_SLOTS:
     void defaultBankAnswer();
     void refusedSaveWritesNothing_data();
     void refusedSaveWritesNothing();
+    void refusedBankPacketWritesNothing_data();
+    void refusedBankPacketWritesNothing();
     void deletionTakesBanksAndDetailsAlong();
     void deletionRefusals_data();
     void deletionRefusals();
@@ -347,6 +349,56 @@ void tst_DocOrgSave::refusedSaveWritesNothing() {
     }
     QCOMPARE(stored(table), before);
     if (user == "noright")
+        m_server->execute("INSERT INTO Usr_GroupRight (id_Group, id_Business, id_Func) VALUES (?, ?, 26)",
+                          {DemoSeed::UserGroupId, Trade});
+}
+
+void tst_DocOrgSave::refusedBankPacketWritesNothing_data() {
+    QTest::addColumn<QString>("what");
+    QTest::newRow("without the documents function") << "noright";
+    QTest::newRow("a bank of another organisation") << "claim";
+    QTest::newRow("a new bank for an organisation the user does not see") << "unseen";
+}
+
+void tst_DocOrgSave::refusedBankPacketWritesNothing() {
+    QFETCH(QString, what);
+    if (what == "noright")
+        m_server->execute("DELETE FROM Usr_GroupRight WHERE id_Group = ? AND id_Func = 26",
+                          {DemoSeed::UserGroupId});
+    SocketConnection& c = login("user");
+    const qint64 own = what == "noright" ? TradeOrg : newOrg(c, OrgArgs{});
+    ClientDataSet banks;
+    open(banks, c, names::provider::dsOrgBank, "@id_Doc_Org", Value(own));
+    // A good row first: it must not survive the refusal.
+    banks.append();
+    banks.fieldByName("id_Doc_Org")->setValue(Value(own));
+    banks.fieldByName("Bank")->setValue(Value(QStringLiteral("Хороший")));
+    banks.fieldByName("DefBank")->setValue(Value(true));
+    banks.post();
+    if (what == "unseen") {
+        banks.append();
+        banks.fieldByName("id_Doc_Org")->setValue(Value(ProductionOrg));
+        banks.fieldByName("Bank")->setValue(Value(QStringLiteral("Чужой")));
+        banks.post();
+    } else if (what == "claim") {
+        // The trade firm's bank, sent as a change of this organisation's row.
+        ClientDataSet trade;
+        open(trade, c, names::provider::dsOrgBank, "@id_Doc_Org", Value(TradeOrg));
+        const Value tradeBank = trade.fieldByName("id_Doc_OrgBank")->value();
+        m_server->execute("UPDATE Doc_OrgBank SET id_Doc_Org = ? WHERE id_Doc_OrgBank = ?", {own, tradeBank});
+        open(banks, c, names::provider::dsOrgBank, "@id_Doc_Org", Value(own));
+        m_server->execute("UPDATE Doc_OrgBank SET id_Doc_Org = ? WHERE id_Doc_OrgBank = ?",
+                          {TradeOrg, tradeBank});
+        QVERIFY(banks.locate("id_Doc_OrgBank", tradeBank));
+        banks.edit();
+        banks.fieldByName("Bank")->setValue(Value(QStringLiteral("Присвоенный")));
+        banks.post();
+    }
+    const QString table = QStringLiteral("SELECT * FROM Doc_OrgBank ORDER BY id_Doc_OrgBank");
+    const QStringList before = stored(table);
+    QCOMPARE(banks.applyUpdates(0), 1);
+    QCOMPARE(stored(table), before);
+    if (what == "noright")
         m_server->execute("INSERT INTO Usr_GroupRight (id_Group, id_Business, id_Func) VALUES (?, ?, 26)",
                           {DemoSeed::UserGroupId, Trade});
 }
