@@ -8,8 +8,8 @@
 #include "core/Openers.h"
 #include "core/TDM.h"
 #include "platform/data/DisplayFormat.h"
-#include "platform/net/ServerConnection.h"
 #include "platform/data/Error.h"
+#include "platform/net/ServerConnection.h"
 #include "platform/ui/DialogService.h"
 #include "platform/ui/OptionalDateEdit.h"
 #include "platform/ui/WaitCursor.h"
@@ -472,7 +472,9 @@ void TfAPOper::fillWares() {
         w.setRecNo(r);
         auto f = [&w](const char* n) { return w.fieldByName(QLatin1String(n))->value(); };
         const QStringList cells{QString::number(r), f("WareName").toString(), f("MeasureName").toString(),
-                                WareAmountText(f("Amount_Znak"), f("Amount_Koeff"), f("Amount_B")),
+                                f("Amount_Znak").isNull()
+                                    ? QString()
+                                    : WareAmountText(f("Amount_Znak"), f("Amount_Koeff"), f("Amount_B")),
                                 QString()};
         for (int c = 0; c < cells.size(); ++c)
             tblWares->setItem(r - 1, c, new QTableWidgetItem(cells[c]));

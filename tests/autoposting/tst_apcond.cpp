@@ -38,6 +38,7 @@ private Q_SLOTS:
     void everyArgumentOfTheHeaderLandsInItsColumn();
     void aCopyIsSavedAsNewWithAllItsRows();
     void failedSaveAsksAgainOnClosing();
+    void aRowRefusedMidwayLeavesTheStoredConditionAsItWas();
     void failedLoadIsShown();
 
 private:
@@ -345,6 +346,28 @@ void tst_APCond::failedSaveAsksAgainOnClosing() {
     }
     QVERIFY(!w->isVisible());
     QCOMPARE(count("SELECT COUNT(*) FROM AP_Obj"), qint64(0));
+}
+
+// A row the server refuses in the middle of a save (a number field given a text) stops the batch: the
+// header and the rows stay as stored.
+void tst_APCond::aRowRefusedMidwayLeavesTheStoredConditionAsItWas() {
+    m_case->server->execute("INSERT INTO AP_Obj (id_AP_Obj, id_business, Name, OperVid, Deleted) "
+                            "VALUES (60, 1, 'Было', 2, 0)");
+    m_case->server->execute("INSERT INTO AP_Cond (id_AP_Obj, ExtID, APCond, V_Str) VALUES (60, 5, 4, '100'), "
+                            "(60, 22, 0, 'x')");
+    TAPCond* w = open(60);
+    child<QLineEdit>(*w, "Edit1")->setText(QStringLiteral("Стало"));
+    w->frame().model().params().extra[apcond::extraCode(1, 1)] = QStringLiteral("не число");
+    MessageScript box;
+    box.answer(MessageButton::Ok);
+    child<QPushButton>(*w, "btnOk")->click();
+    QCOMPARE(box.texts().size(), 1);
+    QVERIFY(w->isVisible());
+    QCOMPARE(stored("SELECT Name FROM AP_Obj WHERE id_AP_Obj = 60").toString(), QStringLiteral("Было"));
+    QCOMPARE(stored("SELECT group_concat(ExtID || ':' || V_Str, ' ') FROM AP_Cond WHERE id_AP_Obj = 60")
+                 .toString(),
+             QStringLiteral("5:100 22:x"));
+    QCOMPARE(w->frame().model().id(), qint64(60));
 }
 
 // A condition the user cannot read is said so, and no window is left.

@@ -7,6 +7,7 @@
 #include "operations/finance/FinanceEditors.h"
 #include "operations/ware/WareEditors.h"
 #include "platform/data/ClientDataSet.h"
+#include "platform/data/Error.h"
 #include "platform/ui/DialogService.h"
 #include "tests/support/ClientCase.h"
 #include "tests/support/TestMain.h"
@@ -44,6 +45,8 @@ private Q_SLOTS:
     void aCopyIsNewAndLeavesItsSourceUnchanged();
     void wareLinesOfANonWareTemplateAreClearedOnlyWhenAsked();
     void aNumberFieldIsStoredWithAPoint();
+    void aSumRefusedMidwayLeavesTheStoredTemplateAsItWas();
+    void wareLinesAreAddedOnceAndRemovedAsMarked();
     void conditionAndTemplateMadeHereGenerateTheOperation();
 
 private:
@@ -364,6 +367,75 @@ void tst_APOper::aNumberFieldIsStoredWithAPoint() {
     QCOMPARE(m_case->server->scalar("SELECT V_Str FROM AP_Oper WHERE ExtID = -257").toString(),
              QStringLiteral("1234.5"));
     QCOMPARE(count("SELECT ParamType FROM AP_Oper WHERE ExtID = -257"), qint64(1));
+}
+
+// An offset sum the server refuses (a formula kind it does not know) rolls the whole save back, the
+// operation sum written before it included.
+void tst_APOper::aSumRefusedMidwayLeavesTheStoredTemplateAsItWas() {
+    const qint64 item = wareTemplate();
+    const QString before =
+        m_case->server
+            ->scalar("SELECT OpName || '/' || (SELECT COUNT(*) FROM AP_Oper) || '/' || "
+                     "(SELECT group_concat(Summ_Type) FROM AP_ObjItemSumm) FROM AP_ObjItem")
+            .toString();
+    TAPOper* w = open(item);
+    ApOperModel& m = w->frame().model();
+    m.name = QStringLiteral("Стало");
+    m.item(apfield::Formal) = {apmode::AsSource, Value()};
+    // The operation sum is written before the offset sum is refused.
+    m.sum.mode = apmode::Given;
+    m.sum.data.formType = summkind::Percent;
+    m.sum.data.Summ_Koeff = 10.0;
+    m.offsetSum.mode = apmode::Given;
+    m.offsetSum.data.formType = 99;
+    try {
+        m.save(true);
+        QFAIL("a refused sum must fail the save");
+    } catch (const Error& e) {
+        QCOMPARE(e.message(), aptext::SaveFailed);
+    }
+    QCOMPARE(m.id(), item);
+    QCOMPARE(m_case->server
+                 ->scalar("SELECT OpName || '/' || (SELECT COUNT(*) FROM AP_Oper) || '/' || "
+                          "(SELECT group_concat(Summ_Type) FROM AP_ObjItemSumm) FROM AP_ObjItem")
+                 .toString(),
+             before);
+}
+
+// A ware already listed is refused with the warning and its line made current; "Убрать товар" with three
+// marked lines asks about three wares and removes all three.
+void tst_APOper::wareLinesAreAddedOnceAndRemovedAsMarked() {
+    const qint64 item = wareTemplate();
+    m_case->server->execute(
+        "INSERT INTO AP_Goods (id_ObjItem, id_Goods, Amount_Znak, Amount_Koeff, Disabled) "
+        "SELECT ?, id_Goods, '*', 2, 0 FROM PL_Goods WHERE id_business = 1 ORDER BY id_Goods "
+        "DESC LIMIT 1",
+        {item});
+    TAPOper* w = open(item);
+    auto* table = child<QTableWidget>(*w, "tblWares");
+    QCOMPARE(table->rowCount(), 3);
+    QCOMPARE(table->item(0, 3)->text(), QStringLiteral("Количество*1+0"));
+    {
+        MessageScript box;
+        box.answer(MessageButton::Ok);
+        w->frame().actions().aAddWare->trigger();
+        QCOMPARE(box.texts(), QStringList{aptext::WareTwice});
+        QCOMPARE(box.log().first().caption, aptext::CapWareTwice);
+    }
+    QCOMPARE(table->rowCount(), 3);
+    QCOMPARE(table->currentRow(), 0);
+    table->selectAll();
+    {
+        MessageScript box;
+        box.answer(MessageButton::Yes);
+        w->frame().actions().aDelWare->trigger();
+        QCOMPARE(box.texts(), QStringList{aptext::AskRemoveWares.arg(3)});
+    }
+    QCOMPARE(table->rowCount(), 0);
+    QVERIFY(!w->frame().actions().aDelWare->isEnabled());
+    child<QPushButton>(*w, "btnOk")->click();
+    QVERIFY(!w->isVisible());
+    QCOMPARE(count("SELECT COUNT(*) FROM AP_Goods"), qint64(0));
 }
 
 // End to end: a condition and a template made in these windows; the generation run over a saved payment
