@@ -123,11 +123,7 @@ bool ApPlace::set(int kind, const Value& id, const QString& objectName, bool may
     }
 }
 
-ApCondModel::ApCondModel(DataModule& session) : m_session(session) {
-    m_formal.setProvider(session.rsCA, names::provider::dsFormal);
-    m_func.setProvider(session.rsCA, names::provider::dsFunc);
-    m_cur.setProvider(session.rsCA, names::provider::dsCur2);
-}
+ApCondModel::ApCondModel(DataModule& session) : m_session(session), m_lists(session) {}
 
 const QVector<int>& ApCondModel::rowOrder() {
     using namespace apcond;
@@ -229,27 +225,8 @@ void ApCondModel::load(qint64 id, qint64 business, bool copy) {
     m_id = id;
     if (id > 0)
         readHeader();
-    for (ClientDataSet* ds : {&m_formal, &m_func})
-        ds->close();
-    m_formal.setParam(QStringLiteral("@id_Bsn"), m_p.business);
-    m_formal.open();
-    m_func.setParam(QStringLiteral("@id_Bsn"), m_p.business);
-    m_func.open();
-    m_cur.close();
-    m_cur.setParam(QStringLiteral("@FastAccess"), Value());
-    m_cur.setParam(QStringLiteral("@AvForPay"), true);
-    m_cur.setParam(QStringLiteral("@id_Bsn"), m_p.business);
-    m_cur.open();
-    ClientDataSet ext;
-    ext.setProvider(m_session.rsCA, names::provider::dsExtData_v2);
-    ext.setParam(QStringLiteral("@id_Oper"), Value());
-    ext.setParam(QStringLiteral("@id_business"), m_p.business);
-    ext.open();
-    m_extraFields.clear();
-    for (ext.first(); !ext.eof(); ext.next())
-        m_extraFields.append({static_cast<int>(ext.fieldByName(QStringLiteral("Type"))->value().toInt()),
-                              static_cast<int>(ext.fieldByName(QStringLiteral("NumPrm"))->value().toInt()),
-                              ext.fieldByName(QStringLiteral("ParName"))->value().toString()});
+    m_lists.load(m_p.business);
+    m_p.businessName = m_lists.businessName();
     if (id > 0)
         readRows();
     readNames();
@@ -327,7 +304,6 @@ QString ApCondModel::nameOf(const QString& method, const Value& id) const {
 }
 
 void ApCondModel::readNames() {
-    m_session.GetBsnName(Value(m_p.business), m_p.businessName);
     if (!m_p.goods.isNull()) {
         ClientDataSet goods;
         goods.setProvider(m_session.rsCA, names::provider::dsGoodsProp);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "autoposting/model/ApBusinessLists.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/Value.h"
 
@@ -91,14 +92,6 @@ struct ApCondSum {
     bool usesSecond() const { return op == apcond::OpBetween || op == apcond::OpOutside; }
 };
 
-/// An extra-data field of the business as the grid lists it.
-struct ApExtraField {
-    int type = 0;
-    int number = 0;
-    QString name;
-    int code() const { return apcond::extraCode(type, number); }
-};
-
 /// What one condition holds while it is edited.
 struct ApCondParams {
     qint64 business = -1;
@@ -144,10 +137,10 @@ public:
     ApCondParams& params() { return m_p; }
     const ApCondParams& params() const { return m_p; }
 
-    ravel::ClientDataSet& formal() { return m_formal; }
-    ravel::ClientDataSet& func() { return m_func; }
-    ravel::ClientDataSet& currencies() { return m_cur; }
-    const QVector<ApExtraField>& extraFields() const { return m_extraFields; }
+    ravel::ClientDataSet& formal() { return m_lists.formal; }
+    ravel::ClientDataSet& func() { return m_lists.func; }
+    ravel::ClientDataSet& currencies() { return m_lists.currencies; }
+    const QVector<ApExtraField>& extraFields() const { return m_lists.extraFields(); }
 
     /// The fixed rows in the grid's order.
     static const QVector<int>& rowOrder();
@@ -180,9 +173,6 @@ private:
     DataModule& m_session;
     qint64 m_id = -1;
     ApCondParams m_p;
-    QVector<ApExtraField> m_extraFields;
-    ravel::ClientDataSet m_formal;
-    ravel::ClientDataSet m_func;
-    ravel::ClientDataSet m_cur;
+    ApBusinessLists m_lists;
     int m_trips = 0;
 };

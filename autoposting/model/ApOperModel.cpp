@@ -93,10 +93,7 @@ bool operEmpty(const Value& v) {
 
 } // namespace
 
-ApOperModel::ApOperModel(DataModule& session) : m_session(session) {
-    m_formal.setProvider(session.rsCA, names::provider::dsFormal);
-    m_func.setProvider(session.rsCA, names::provider::dsFunc);
-    m_cur.setProvider(session.rsCA, names::provider::dsCur2);
+ApOperModel::ApOperModel(DataModule& session) : m_session(session), m_lists(session) {
     m_wares.setProvider(session.rsCA, names::provider::dsAPGoods);
 }
 
@@ -122,26 +119,7 @@ void ApOperModel::load(qint64 id, qint64 condition, qint64 business, bool copy) 
             throw Error(aptext::LoadFailed.arg(aptext::CondCaption));
         m_conditionName = cond.fieldByName(QStringLiteral("Name"))->value().toString();
     }
-    for (ClientDataSet* ds : {&m_formal, &m_func}) {
-        ds->close();
-        ds->setParam(QStringLiteral("@id_Bsn"), business);
-        ds->open();
-    }
-    m_cur.close();
-    m_cur.setParam(QStringLiteral("@FastAccess"), Value());
-    m_cur.setParam(QStringLiteral("@AvForPay"), true);
-    m_cur.setParam(QStringLiteral("@id_Bsn"), business);
-    m_cur.open();
-    ClientDataSet ext;
-    ext.setProvider(m_session.rsCA, names::provider::dsExtData_v2);
-    ext.setParam(QStringLiteral("@id_Oper"), Value());
-    ext.setParam(QStringLiteral("@id_business"), business);
-    ext.open();
-    m_extraFields.clear();
-    for (ext.first(); !ext.eof(); ext.next())
-        m_extraFields.append({static_cast<int>(ext.fieldByName(QStringLiteral("Type"))->value().toInt()),
-                              static_cast<int>(ext.fieldByName(QStringLiteral("NumPrm"))->value().toInt()),
-                              ext.fieldByName(QStringLiteral("ParName"))->value().toString()});
+    m_lists.load(business);
     if (id > 0) {
         ClientDataSet head;
         head.setProvider(m_session.rsCA, names::provider::dsAPOI);
@@ -240,7 +218,6 @@ QString ApOperModel::nameOf(const QString& method, const Value& id) const {
 }
 
 void ApOperModel::readNames() {
-    m_session.GetBsnName(Value(m_business), m_businessName);
     const struct {
         int code;
         QLatin1StringView method;
@@ -267,7 +244,8 @@ void ApOperModel::readNames() {
     }
     for (ApOperSum* s : {&sum, &offsetSum})
         s->currencyName =
-            m_cur.lookup(QStringLiteral("Id_Currency"), s->currency, QStringLiteral("Name")).toString();
+            m_lists.currencies.lookup(QStringLiteral("Id_Currency"), s->currency, QStringLiteral("Name"))
+                .toString();
 }
 
 void ApOperModel::showWares() {

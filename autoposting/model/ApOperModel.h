@@ -72,7 +72,7 @@ public:
     void load(qint64 id, qint64 condition, qint64 business, bool copy);
     qint64 id() const { return m_id; }
     qint64 business() const { return m_business; }
-    QString businessName() const { return m_businessName; }
+    QString businessName() const { return m_lists.businessName(); }
     ravel::Value condition() const { return m_condition; }
     QString conditionName() const { return m_conditionName; }
     void setCondition(const ravel::Value& id, const QString& name);
@@ -103,10 +103,10 @@ public:
     ApOperSum& sumOf(bool offset) { return offset ? offsetSum : sum; }
     QString sumText(bool offset) const;
 
-    ravel::ClientDataSet& formal() { return m_formal; }
-    ravel::ClientDataSet& func() { return m_func; }
-    ravel::ClientDataSet& currencies() { return m_cur; }
-    const QVector<ApExtraField>& extraFields() const { return m_extraFields; }
+    ravel::ClientDataSet& formal() { return m_lists.formal; }
+    ravel::ClientDataSet& func() { return m_lists.func; }
+    ravel::ClientDataSet& currencies() { return m_lists.currencies; }
+    const QVector<ApExtraField>& extraFields() const { return m_lists.extraFields(); }
 
     /// The ware lines; open once a ware template was shown.
     ravel::ClientDataSet& wares() { return m_wares; }
@@ -144,14 +144,10 @@ private:
     DataModule& m_session;
     qint64 m_id = -1;
     qint64 m_business = -1;
-    QString m_businessName;
     ravel::Value m_condition;
     QString m_conditionName;
     QMap<int, ApOperItem> m_items;
-    QVector<ApExtraField> m_extraFields;
-    ravel::ClientDataSet m_formal;
-    ravel::ClientDataSet m_func;
-    ravel::ClientDataSet m_cur;
+    ApBusinessLists m_lists;
     ravel::ClientDataSet m_wares;
     int m_trips = 0;
 };

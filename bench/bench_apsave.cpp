@@ -1,0 +1,267 @@
+// Saving and reopening an auto-posting condition and an operation template through their models, on
+// loopback against an in-process server over the demo database, beside the same rows written and read
+// straight in SQLite.
+//
+// BM_ConditionOverServer: a stored condition with every code a condition can hold (the two sums, the four
+//   carried codes and 15 number, 15 text and 15 date fields: 51 rows) saved by ApCondModel (one batch) and
+//   read again by ApCondModel::load.
+// BM_ConditionDirect, its baseline: the header updated, the rows deleted and inserted, then read back, in
+//   one SQLite transaction on a connection of this process.
+// BM_TemplateOverServer: a template with 30 fields, both sums and 500 ware lines copied by ApOperModel into
+//   a new template (header and sums as calls, fields and lines as one batch) and read again.
+// BM_TemplateDirect, its baseline: the same rows inserted and read back in SQLite.
+// Each reports ms per save and reopen and the server round trips of a save; target: within 3x.
+#include "autoposting/model/ApCondModel.h"
+#include "autoposting/model/ApOperModel.h"
+#include "common/Names.h"
+#include "core/model/DataModule.h"
+#include "platform/net/SocketConnection.h"
+#include "server/db/Database.h"
+#include "server/db/DemoSeed.h"
+#include "server/db/Statement.h"
+#include "server/db/Transaction.h"
+#include "tests/support/TestServer.h"
+
+#include <QCoreApplication>
+#include <benchmark/benchmark.h>
+#include <chrono>
+
+using namespace ravel;
+
+namespace {
+
+constexpr qint64 Trade = server::DemoSeed::TradeBusinessId;
+constexpr int Wares = 500;
+
+struct ApSaveFixture {
+    ApSaveFixture() {
+        server::Database db;
+        db.open(server.dbPath());
+        server::DemoSeed::seedCatalogs(db);
+        server::DemoSeed::seedCurrencies(db);
+        server::DemoSeed::seedAdmin(db);
+        server::Transaction tr(db);
+        for (int type = 1; type <= 3; ++type)
+            for (int n = 1; n <= 15; ++n)
+                db.execute("INSERT OR IGNORE INTO OP_Oper_ExtDataNames (id_business, Type, NumPrm, ParName, "
+                           "Visible) "
+                           "VALUES (?, ?, ?, ?, 1)",
+                           {Trade, type, n, QStringLiteral("Поле %1.%2").arg(type).arg(n)});
+        const Value ctg =
+            db.scalar("SELECT MIN(id_Ctg_Goods) FROM PL_ctg_Goods WHERE id_business = ?", {Trade});
+        server::Statement ware =
+            db.prepare("INSERT INTO PL_Goods (id_business, id_Ctg_Goods, Name, NameKey) VALUES (?, ?, ?, ?)");
+        for (int i = 0; i < Wares; ++i) {
+            const QString name = QStringLiteral("Товар %1").arg(i);
+            ware.bindAll({Trade, ctg, name, name.toLower()});
+            ware.exec();
+            ware.reset();
+        }
+        db.execute("INSERT INTO AP_Obj (id_business, Name, OperVid, Deleted) VALUES (?, 'Условие', 2, 0)",
+                   {Trade});
+        condition = db.lastInsertId();
+        db.execute("INSERT INTO AP_ObjItem (id_AP_Obj, OperVid, OperTypeIn, Correct, OpName, OrdNum) "
+                   "VALUES (?, 1, 1, 0, 'Шаблон', 0)",
+                   {condition});
+        item = db.lastInsertId();
+        for (int isSys : {0, 1})
+            db.execute("INSERT INTO AP_ObjItemSumm (id_ObjItem, isSys, Summ_Type, Summ_FormType, Summ_Koeff, "
+                       "Currency_Type, id_Currency) VALUES (?, ?, 1, 2, 10, 1, 1)",
+                       {item, isSys});
+        const QList<int> codes{1, 2, 3, 4, 6, 7, 8, 9, 14, 15, 16, 17, 18, 19, 20};
+        for (int code : codes)
+            db.execute("INSERT INTO AP_Oper (id_ObjItem, ExtID, ParamType) VALUES (?, ?, 0)", {item, code});
+        for (int n = 1; n <= 15; ++n)
+            db.execute("INSERT INTO AP_Oper (id_ObjItem, ExtID, ParamType, V_Str) VALUES (?, ?, 1, ?)",
+                       {item, -(512 + n), QStringLiteral("текст %1").arg(n)});
+        db.execute(
+            "INSERT INTO AP_Goods (id_ObjItem, id_Goods, Amount_Znak, Amount_Koeff, Amount_B, Disabled) "
+            "SELECT ?, id_Goods, '*', 1.5, 0, 0 FROM PL_Goods WHERE Name LIKE 'Товар %'",
+            {item});
+        tr.commit();
+        server.configure(conn);
+        conn.open();
+        conn.call(names::method::DoLogin, {"admin", "admin"});
+        session.rsCA = &conn;
+        session.id_User = conn.call(names::method::id_User);
+    }
+
+    test::TestServer server;
+    SocketConnection conn{QString(names::MainObject)};
+    DataModule session;
+    qint64 condition = 0;
+    qint64 item = 0;
+};
+
+ApSaveFixture& fixture() {
+    static ApSaveFixture f;
+    return f;
+}
+
+void report(benchmark::State& state, double seconds, int trips) {
+    state.counters["ms_per_save_and_reopen"] = seconds * 1000.0 / static_cast<double>(state.iterations());
+    state.counters["round_trips_per_save"] = trips;
+}
+
+void fillCondition(ApCondParams& p, int round) {
+    p.sum = {apcond::OpBetween, Value(10.0 + round), Value(20.0)};
+    p.offsetSum = {4, Value(5.5), Value()};
+    for (int code = apcond::FirstCarried; code <= apcond::LastCarried; ++code)
+        p.carried[code] = QStringLiteral("знач %1").arg(round);
+    for (int n = 1; n <= apcond::ExtraSlots; ++n) {
+        p.extra[apcond::extraCode(apcond::ExtraNumber, n)] = Value(n + 0.25);
+        p.extra[apcond::extraCode(apcond::ExtraText, n)] = QStringLiteral("текст %1").arg(n);
+        p.extra[apcond::extraCode(apcond::ExtraDate, n)] = DateTime::fromDate(2026, 1, n);
+    }
+}
+
+void BM_ConditionOverServer(benchmark::State& state) {
+    ApSaveFixture& f = fixture();
+    ApCondModel model(f.session);
+    model.load(f.condition, Trade, false);
+    double seconds = 0;
+    int round = 0;
+    for (auto _ : state) {
+        fillCondition(model.params(), ++round);
+        const auto start = std::chrono::steady_clock::now();
+        model.save();
+        model.load(f.condition, Trade, false);
+        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        if (model.params().extra.size() != 45 || model.params().carried.size() != 4)
+            state.SkipWithError("the condition did not read back");
+    }
+    report(state, seconds, model.lastSaveTrips());
+}
+
+void BM_ConditionDirect(benchmark::State& state) {
+    ApSaveFixture& f = fixture();
+    server::Database db;
+    db.open(f.server.dbPath());
+    double seconds = 0;
+    int round = 0;
+    for (auto _ : state) {
+        ApCondParams p;
+        fillCondition(p, ++round);
+        const auto start = std::chrono::steady_clock::now();
+        {
+            server::Transaction tr(db);
+            db.execute("UPDATE AP_Obj SET Name = ?, OperVid = 2 WHERE id_AP_Obj = ?",
+                       {QStringLiteral("Условие"), f.condition});
+            db.execute("DELETE FROM AP_Cond WHERE id_AP_Obj = ?", {f.condition});
+            server::Statement add = db.prepare(
+                "INSERT INTO AP_Cond (id_AP_Obj, ExtID, APCond, V_Str, V_Str2) VALUES (?, ?, ?, ?, ?)");
+            auto row = [&](int code, int op, const Value& a, const Value& b) {
+                add.bindAll({f.condition, code, op, a, b});
+                add.exec();
+                add.reset();
+            };
+            row(5, 6, "10", "20");
+            row(11, 4, "5.5", Value());
+            for (auto it = p.carried.cbegin(); it != p.carried.cend(); ++it)
+                row(it.key(), 0, it.value(), Value());
+            for (auto it = p.extra.cbegin(); it != p.extra.cend(); ++it)
+                row(it.key(), 0, it.value().toString(), Value());
+            tr.commit();
+        }
+        int read = 0;
+        for (const Row& r : db.query("SELECT * FROM AP_Obj WHERE id_AP_Obj = ?", {f.condition}) +
+                                db.query("SELECT * FROM AP_Cond WHERE id_AP_Obj = ?", {f.condition}))
+            read += r.size() > 0;
+        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        benchmark::DoNotOptimize(read);
+    }
+    report(state, seconds, 0);
+}
+
+void BM_TemplateOverServer(benchmark::State& state) {
+    ApSaveFixture& f = fixture();
+    double seconds = 0;
+    int trips = 0;
+    for (auto _ : state) {
+        ApOperModel model(f.session);
+        model.load(f.item, f.condition, Trade, true);
+        const auto start = std::chrono::steady_clock::now();
+        model.save(true);
+        const qint64 copy = model.id();
+        model.load(copy, f.condition, Trade, false);
+        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        trips = model.lastSaveTrips();
+        if (model.wares().recordCount() != Wares)
+            state.SkipWithError("the ware lines did not read back");
+        state.PauseTiming();
+        f.conn.call(names::method::AP_ObjItemDel, {copy});
+        state.ResumeTiming();
+    }
+    report(state, seconds, trips);
+}
+
+void BM_TemplateDirect(benchmark::State& state) {
+    ApSaveFixture& f = fixture();
+    server::Database db;
+    db.open(f.server.dbPath());
+    double seconds = 0;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        qint64 copy = 0;
+        {
+            server::Transaction tr(db);
+            db.execute("INSERT INTO AP_ObjItem (id_AP_Obj, OperVid, OperTypeIn, Correct, OpName, OrdNum) "
+                       "VALUES (?, 1, 1, 0, 'новое', 1)",
+                       {f.condition});
+            copy = db.lastInsertId();
+            for (int isSys : {0, 1})
+                db.execute("INSERT INTO AP_ObjItemSumm (id_ObjItem, isSys, Summ_Type, Summ_FormType, "
+                           "Summ_Koeff, Currency_Type, id_Currency) VALUES (?, ?, 1, 2, 10, 1, 1)",
+                           {copy, isSys});
+            server::Statement field =
+                db.prepare("INSERT INTO AP_Oper (id_ObjItem, ExtID, ParamType, V_Str) VALUES (?, ?, ?, ?)");
+            for (const Row& r :
+                 db.query("SELECT ExtID, ParamType, V_Str FROM AP_Oper WHERE id_ObjItem = ?", {f.item})) {
+                field.bindAll({copy, r[0], r[1], r[2]});
+                field.exec();
+                field.reset();
+            }
+            server::Statement ware =
+                db.prepare("INSERT INTO AP_Goods (id_ObjItem, id_Goods, Amount_Znak, "
+                           "Amount_Koeff, Amount_B, Disabled) VALUES (?, ?, ?, ?, ?, 0)");
+            for (const Row& r : db.query("SELECT id_Goods, Amount_Znak, Amount_Koeff, Amount_B FROM "
+                                         "AP_Goods WHERE id_ObjItem = ?",
+                                         {f.item})) {
+                ware.bindAll({copy, r[0], r[1], r[2], r[3]});
+                ware.exec();
+                ware.reset();
+            }
+            tr.commit();
+        }
+        int read = 0;
+        for (const char* sql : {"SELECT * FROM AP_ObjItem WHERE id_ObjItem = ?",
+                                "SELECT * FROM AP_ObjItemSumm WHERE id_ObjItem = ?",
+                                "SELECT * FROM AP_Oper WHERE id_ObjItem = ?",
+                                "SELECT g.*, w.Name FROM AP_Goods g JOIN PL_Goods w ON w.id_Goods = "
+                                "g.id_Goods WHERE g.id_ObjItem = ?"})
+            read += static_cast<int>(db.query(QString::fromLatin1(sql), {copy}).size());
+        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        benchmark::DoNotOptimize(read);
+        state.PauseTiming();
+        for (const char* table : {"AP_Goods", "AP_Oper", "AP_ObjItemSumm", "AP_ObjItem"})
+            db.execute(QStringLiteral("DELETE FROM %1 WHERE id_ObjItem = ?").arg(QLatin1String(table)),
+                       {copy});
+        state.ResumeTiming();
+    }
+    report(state, seconds, 0);
+}
+
+BENCHMARK(BM_ConditionDirect)->Unit(benchmark::kMillisecond)->Iterations(20)->UseRealTime();
+BENCHMARK(BM_ConditionOverServer)->Unit(benchmark::kMillisecond)->Iterations(20)->UseRealTime();
+BENCHMARK(BM_TemplateDirect)->Unit(benchmark::kMillisecond)->Iterations(10)->UseRealTime();
+BENCHMARK(BM_TemplateOverServer)->Unit(benchmark::kMillisecond)->Iterations(10)->UseRealTime();
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
