@@ -445,6 +445,11 @@ void TfAPOper::FillGrid() {
         if (QLineEdit* e = m_edits.value(row); e && row >= apcond::PayBasic && row <= apcond::Comment)
             e->setEnabled(editable);
     }
+    // Settling with a counterparty has no distribution to give.
+    const ApOperItem purpose = m_model.itemValue(apfield::Koeff);
+    if (purpose.mode == apmode::Given && Value::sameValue(purpose.value, Value(0)))
+        for (int row : {apcond::Formal, apcond::Func})
+            m_boxes.value(row)->setEnabled(false);
     for (auto it = m_edits.cbegin(); it != m_edits.cend(); ++it)
         if (it.key() < 0)
             it.value()->setEnabled(valueEditable(it.key()));

@@ -8,10 +8,12 @@
 #include "tests/support/TestMain.h"
 #include "tests/support/Widgets.h"
 
+#include <QAction>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QTableWidget>
 #include <QToolButton>
 #include <QtTest>
 #include <memory>
@@ -164,6 +166,14 @@ void tst_APCond::kindChosenShowsItsRowsAndSendsItsValues() {
         QCOMPARE(box.log().first().caption, aptext::CapChooseKindFirst);
     } else {
         choose(*w, "cbOperVid", QStringLiteral("Финансовая"));
+        child<QToolButton>(*w, "btnOwn")->click();
+        // "Очистить" on the object's row takes the choice back.
+        QVERIFY(!child<QLineEdit>(*w, "edOwn")->text().isEmpty());
+        child<QTableWidget>(*w, "AdvStringGrid1")->setCurrentCell(f.rowOf(apcond::Own), 2);
+        QVERIFY(f.actions().miClearPar->isEnabled());
+        f.actions().miClearPar->trigger();
+        QVERIFY(child<QLineEdit>(*w, "edOwn")->text().isEmpty());
+        QVERIFY(f.model().params().own.id().isNull());
         child<QToolButton>(*w, "btnOwn")->click();
         choose(*w, "cbOperVid", kind);
         if (kind == QStringLiteral("Складская")) {

@@ -21,6 +21,7 @@
 #include <QListWidget>
 #include <QPointer>
 #include <QPushButton>
+#include <QSplitter>
 #include <QTableView>
 #include <QToolButton>
 #include <QtTest>
@@ -48,6 +49,7 @@ private Q_SLOTS:
     void templateFilterFiltersByName();
     void orderMovesTheSelectedTemplatesDown();
     void theMainWindowsCommandOpensOneWindow();
+    void reopeningRestoresTheConditionsHeight();
 
 private:
     qint64 addCondition(const QString& name) const;
@@ -236,6 +238,26 @@ void tst_APList::orderMovesTheSelectedTemplatesDown() {
         modal.reject();
         QVERIFY(!ShowAPOperSort(cond));
     }
+    // A template gone meanwhile refuses its position: nothing of the new order is stored, and it is said.
+    {
+        ModalScript modal;
+        modal.add([this](QDialog& d) {
+            auto* list = child<QListWidget>(d, "lbOper");
+            list->item(3)->setSelected(true);
+            child<QToolButton>(d, "btnUp")->click();
+            m_case->server->execute("DELETE FROM AP_ObjItem WHERE OpName = 'Шаблон 1'");
+            child<QPushButton>(d, "btnOk")->click();
+        });
+        MessageScript box;
+        box.answer(MessageButton::Ok);
+        QVERIFY(!ShowAPOperSort(cond));
+        QCOMPARE(box.texts(), QStringList{aptext::SortFailed.arg(aptext::SaveFailed)});
+    }
+    QCOMPARE(m_case->server
+                 ->scalar("SELECT group_concat(OpName, ',') FROM (SELECT OpName FROM AP_ObjItem "
+                          "ORDER BY OrdNum)")
+                 .toString(),
+             QStringLiteral("Шаблон 2,Шаблон 4,Шаблон 3"));
     // A condition without templates lists nothing and stores nothing.
     const qint64 empty = addCondition(QStringLiteral("Пусто"));
     ModalScript modal;
@@ -264,6 +286,21 @@ void tst_APList::theMainWindowsCommandOpensOneWindow() {
     QVERIFY(!w->conditions().actions().aAdd->isEnabled());
     QCOMPARE(w->templates().condition(), qint64(0));
     QVERIFY(!w->templates().actions().aAdd->isEnabled());
+}
+
+void tst_APList::reopeningRestoresTheConditionsHeight() {
+    ShowAPList();
+    TAPList* w = TAPList::instance();
+    QVERIFY(w);
+    auto* splitter = child<QSplitter>(*w, "splitter");
+    splitter->setSizes({123, 400});
+    const int height = w->conditionsHeight();
+    delete w;
+    QVERIFY(!TAPList::instance());
+    ShowAPList();
+    w = TAPList::instance();
+    QVERIFY(w);
+    QCOMPARE(w->conditionsHeight(), height);
 }
 
 RAVEL_TEST_MAIN(tst_APList)
