@@ -45,6 +45,7 @@ private Q_SLOTS:
     void aCopyIsNewAndLeavesItsSourceUnchanged();
     void wareLinesOfANonWareTemplateAreClearedOnlyWhenAsked();
     void aNumberFieldIsStoredWithAPoint();
+    void offsettingKeepsARepresentativeAndStoresNoOwnObject();
     void aSumRefusedMidwayLeavesTheStoredTemplateAsItWas();
     void wareLinesAreAddedOnceAndRemovedAsMarked();
     void conditionAndTemplateMadeHereGenerateTheOperation();
@@ -367,6 +368,42 @@ void tst_APOper::aNumberFieldIsStoredWithAPoint() {
     QCOMPARE(m_case->server->scalar("SELECT V_Str FROM AP_Oper WHERE ExtID = -257").toString(),
              QStringLiteral("1234.5"));
     QCOMPARE(count("SELECT ParamType FROM AP_Oper WHERE ExtID = -257"), qint64(1));
+}
+
+// Offsetting clears an account chosen as the other object but keeps a representative; saved, it stores
+// the purpose as given 0, no own object and an empty offset sum.
+void tst_APOper::offsettingKeepsARepresentativeAndStoresNoOwnObject() {
+    TAPOper* w = open(-1);
+    ApOperModel& m = w->frame().model();
+    child<QLineEdit>(*w, "edName")->setText(QStringLiteral("Зачет"));
+    choose(*w, "cbOperVid", QStringLiteral("Финансовая"));
+    choose(*w, "cbMode5", QStringLiteral("указать"));
+    child<QToolButton>(*w, "btnOwn")->click();
+    choose(*w, "cbMode6", QStringLiteral("указать"));
+    child<QToolButton>(*w, "btnOther")->click();
+    QVERIFY(!m.itemValue(apfield::OtherAcc).value.isNull());
+    choose(*w, "cbOperVid", QStringLiteral("Взаимозачетная"));
+    QVERIFY(m.itemValue(apfield::OtherAcc).value.isNull());
+    QVERIFY(child<QLineEdit>(*w, "edOther")->text().isEmpty());
+    QCOMPARE(w->frame().rowCaption(apcond::Other), aptext::Representative);
+    QVERIFY(!w->frame().rowShown(apcond::Own));
+    m.setObject(false, 7, firstOf("CA_Repr", "id_Repr"), QStringLiteral("Иванов"));
+    choose(*w, "cbOperVid", QStringLiteral("Финансовая"));
+    choose(*w, "cbOperVid", QStringLiteral("Взаимозачетная"));
+    QCOMPARE(m.itemValue(apfield::Repr).value, Value(firstOf("CA_Repr", "id_Repr")));
+    choose(*w, "cbOperTypeIn", QStringLiteral("Приходная операция"));
+    choose(*w, "cbMode17", QStringLiteral("как в операции"));
+    choose(*w, "cbMode15", QStringLiteral("валюта операции"));
+    child<QPushButton>(*w, "btnOk")->click();
+    QVERIFY(!w->isVisible());
+    QCOMPARE(
+        m_case->server->scalar("SELECT ParamType || ':' || V_Str FROM AP_Oper WHERE ExtID = 4").toString(),
+        QStringLiteral("1:0"));
+    QCOMPARE(count("SELECT COUNT(*) FROM AP_Oper WHERE ExtID IN (1, 2, 6) AND V_Str IS NOT NULL"), qint64(0));
+    QCOMPARE(
+        m_case->server->scalar("SELECT Summ_Type || ':' || Currency_Type FROM AP_ObjItemSumm WHERE isSys = 1")
+            .toString(),
+        QStringLiteral("2:2"));
 }
 
 // An offset sum the server refuses (a formula kind it does not know) rolls the whole save back, the
