@@ -491,11 +491,11 @@ void ApOperModel::prepareSum(ApOperSum& s) {
     }
     TSummData& d = s.data;
     if (s.mode != apmode::Given) {
-        const qint64 business = d.business;
-        d = TSummData();
-        d.business = business;
-        d.inPercent = s.data.inPercent;
-        d.formType = 0;
+        TSummData cleared;
+        cleared.business = d.business;
+        cleared.inPercent = d.inPercent;
+        cleared.Summ_UseSys = d.Summ_UseSys;
+        d = cleared;
     }
     if (operEmpty(d.ZnakCnstItem))
         d.K_CnstItem = Value();
