@@ -171,6 +171,15 @@ struct NameEntry {
     X(dsDoc_AFWare, Main) \
     X(dsDoc_WBill, Main) \
     X(dsDoc_WBillWare, Main) \
+    X(dsDoc_Warrant, Main) \
+    X(dsDoc_WarrantWare, Main) \
+    X(dsDoc_FinalAct, Main) \
+    X(dsDoc_FinalActWare, Main) \
+    X(dsDoc_DAcc, Main) \
+    X(dsDoc_DAccWare, Main) \
+    X(dsDoc_PayIn, Main) \
+    X(dsDoc_ActCL, Main) \
+    X(dsDocByOper, Main) \
     /* Operation buffers, documents */ \
     X(dsOPBuff, Main) \
     X(dsBuffList, Main) \
@@ -416,6 +425,12 @@ struct NameEntry {
     X(Doc_WBillEdit, Main) \
     X(Doc_ReprGetProp, Main) \
     X(Doc_GoodsGetProp, Main) \
+    X(Doc_WarrantEdit, Main) \
+    X(Doc_FinalActEdit, Main) \
+    X(Doc_AccountEdit, Main) \
+    X(Doc_Pay_InEdit, Main) \
+    X(Doc_ActClEdit, Main) \
+    X(DocDel, Main) \
     /* Operation buffers, documents */ \
     X(OP_BuffAdd, Main) \
     X(OP_BuffEdit, Main) \

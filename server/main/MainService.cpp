@@ -32,6 +32,7 @@
 #include "server/main/documents/DocFamily.h"
 #include "server/main/documents/DocListFamily.h"
 #include "server/main/documents/InvoiceFamily.h"
+#include "server/main/documents/ServiceDocFamily.h"
 #include "server/main/documents/WarehouseOrderFamily.h"
 #include "server/main/operations/EmptyOperFamily.h"
 #include "server/main/operations/OpBuffFamily.h"
@@ -72,6 +73,7 @@ void registerMainService(ServiceRegistry& reg) {
     DocListFamily::registerIn(reg);
     WarehouseOrderFamily::registerIn(reg);
     InvoiceFamily::registerIn(reg);
+    ServiceDocFamily::registerIn(reg);
     OpBuffFamily::registerIn(reg);
     OpSaveFamily::registerIn(reg);
     OpDataFamily::registerIn(reg);

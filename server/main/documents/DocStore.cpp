@@ -23,52 +23,64 @@ const DocKind Bill{1,
                    QLatin1StringView("id_Account"),
                    QLatin1StringView("id_Account"),
                    QLatin1StringView("id_AccountWare"),
-                   "Счет"};
+                   "Счет",
+                   QLatin1StringView("@Doc_Account")};
 const DocKind OffsetAct{2,
                         0,
                         QLatin1StringView("id_ActCl"),
                         QLatin1StringView("id_ActCl"),
                         QLatin1StringView(),
-                        "Акт взаимозачета"};
+                        "Акт взаимозачета",
+                        QLatin1StringView("@Doc_ActCL")};
 const DocKind VatInvoice{3,
                          1,
                          QLatin1StringView("id_AF"),
                          QLatin1StringView("id_AF"),
                          QLatin1StringView("id_AFWare"),
-                         "Счет-фактура"};
+                         "Счет-фактура",
+                         QLatin1StringView("@Doc_AF")};
 const DocKind CompletionAct{4,
                             3,
                             QLatin1StringView("id_FinalAct"),
                             QLatin1StringView("id_FinalAct"),
                             QLatin1StringView("id_FinalActWare"),
-                            "Акт"};
+                            "Акт",
+                            QLatin1StringView("@Doc_FinalAct")};
 const DocKind Invoice{5,
                       4,
                       QLatin1StringView("id_Invoice"),
                       QLatin1StringView("id_invoice"),
                       QLatin1StringView("id_InvoiceWare"),
-                      "Накладная"};
+                      "Накладная",
+                      QLatin1StringView("@Doc_Invoice")};
 const DocKind CashReceipt{6,
                           5,
                           QLatin1StringView("id_Pay_In"),
                           QLatin1StringView("id_Pay_In"),
                           QLatin1StringView(),
-                          "Приходный ордер"};
+                          "Приходный ордер",
+                          QLatin1StringView("@Doc_Pay_In")};
 const DocKind PowerOfAttorney{7,
                               6,
                               QLatin1StringView("id_Warrant"),
                               QLatin1StringView("id_Warrant"),
                               QLatin1StringView("id_WarrantWare"),
-                              "Доверенность"};
-const DocKind ConsignmentNote{
-    8,    7, QLatin1StringView("id_WBill"), QLatin1StringView("id_WBill"), QLatin1StringView("id_WBillWare"),
-    "ТТН"};
+                              "Доверенность",
+                              QLatin1StringView("@Doc_Warrant")};
+const DocKind ConsignmentNote{8,
+                              7,
+                              QLatin1StringView("id_WBill"),
+                              QLatin1StringView("id_WBill"),
+                              QLatin1StringView("id_WBillWare"),
+                              "ТТН",
+                              QLatin1StringView("@Doc_WBill")};
 const DocKind WarehouseOrder{9,
                              9,
                              QLatin1StringView("id_WHOrd"),
                              QLatin1StringView("id_WHOrd"),
                              QLatin1StringView("id_WHOrdWare"),
-                             "Заявка на склад"};
+                             "Заявка на склад",
+                             QLatin1StringView("@Doc_WHOrd")};
 
 const QVector<const DocKind*>& all() {
     static const QVector<const DocKind*> kinds{

@@ -29,6 +29,7 @@ struct DocKind {
     QLatin1StringView headerKey; // the header provider's key field
     QLatin1StringView lineKey;   // the lines provider's key field (empty: a kind without lines)
     const char* listName;        // the document list's "DocName"
+    QLatin1StringView listFlag;  // the document list's parameter choosing the kind
 };
 
 namespace dockind {
