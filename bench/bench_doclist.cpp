@@ -1,0 +1,283 @@
+// The document list and the invoice save, on loopback against an in-process server over the demo database.
+//
+// BM_DocList: the list of a business with 100,000 documents over a year (the nine kinds in turn, two priced
+//   lines each for the kinds with sums), opened as the window opens it ("dsDocByOper", every kind, the whole
+//   year) into a client dataset, then the window's text filter (number or organisation containing "77",
+//   upper-cased) over every row. Timed: from the open to the filtered count.
+// BM_DocListDirect, its floor: the provider's own SELECT run on a connection of this process, its rows read
+//   into vectors (the kind's name, the information text made as the server makes it), filtered the same way.
+//   It checks once that both lists hold the same rows and pass the same count, or aborts. Target: within
+//   1.5x of the floor.
+// BM_InvoiceSave: a new invoice of 1,000 lines saved as its window does: "BeginTruns", "Doc_InvoiceEdit"
+//   with the packed header, the lines through "dsDoc_InvWare", "CommitTrans"; the lines are appended to the
+//   dataset outside the timing (that is the window's loading).
+// BM_InvoiceSaveDirect, its floor: the same header and lines inserted straight into SQLite in one
+//   transaction. Target: within 2x.
+#include "common/Names.h"
+#include "common/PackedRecordLayouts.h"
+#include "platform/data/ClientDataSet.h"
+#include "platform/data/DisplayFormat.h"
+#include "platform/data/Field.h"
+#include "platform/data/PackedLayout.h"
+#include "platform/net/SocketConnection.h"
+#include "server/db/Database.h"
+#include "server/db/DemoSeed.h"
+#include "server/db/Statement.h"
+#include "tests/support/TestServer.h"
+
+#include <QCoreApplication>
+#include <benchmark/benchmark.h>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+using namespace ravel;
+
+namespace {
+
+constexpr int Documents = 100000;
+constexpr int InvoiceLines = 1000;
+constexpr qint64 Trade = server::DemoSeed::TradeBusinessId;
+constexpr qint64 SaleOper = 5;
+constexpr qint64 DayMs = 86400000;
+const QString FilterText = QStringLiteral("77");
+const QStringList KindNames{"",    "Счет",           "Акт взаимозачета", "Счет-фактура",
+                            "Акт", "Накладная",      "Приходный ордер",  "Доверенность",
+                            "ТТН", "Заявка на склад"};
+const QStringList KindFlags{"@Doc_Account", "@Doc_ActCL",   "@Doc_AF",    "@Doc_FinalAct", "@Doc_Invoice",
+                            "@Doc_Pay_In",  "@Doc_Warrant", "@Doc_WBill", "@Doc_WHOrd"};
+const qint64 YearStart = DateTime::fromDate(2025, 1, 1, 0).ms;
+
+struct Fixture {
+    Fixture() {
+        server::Database db;
+        db.open(server.dbPath());
+        server::DemoSeed::seedCatalogs(db);
+        server::DemoSeed::seedCurrencies(db);
+        server::DemoSeed::seedAdmin(db);
+        server::DemoSeed::seedDocuments(db);
+        server::DemoSeed::seedOperations(db);
+        db.exec("BEGIN IMMEDIATE");
+        server::Statement doc =
+            db.prepare("INSERT INTO Doc_Doc (DocType, id_Oper, id_business, id_Doc_Org, id_DocCur, "
+                       "id_UserCreator, Doc_Num, "
+                       "Doc_Date, OrgName, Payer, Payer_Name, Bayer_Name, customer, OrgName2, Summ_m4) "
+                       "VALUES (?, ?, 1, 1, 1, 1, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+        server::Statement line = db.prepare("INSERT INTO Doc_Ware (id_Doc, WareName, MesName, Amount, "
+                                            "SummWare_m4) VALUES (?, ?, 'кг', ?, ?)");
+        for (int i = 0; i < Documents; ++i) {
+            const int type = 1 + i % 9;
+            const QString party = QStringLiteral("Контрагент %1").arg(i % 500);
+            doc.bindAll({type, 1 + i % 9, QString::number(1 + i / 9),
+                         YearStart + qint64(i) * 365 * DayMs / Documents,
+                         QStringLiteral("ООО «Фирма %1»").arg(i % 40), party, party, party, party, party,
+                         type == 2 || type == 6 ? Value(qint64(i) * 10000 + 5000) : Value()});
+            doc.exec();
+            doc.reset();
+            if (type == 1 || type == 3 || type == 4 || type == 5 || type == 8) {
+                const qint64 id = db.lastInsertId();
+                for (int n = 0; n < 2; ++n) {
+                    line.bindAll(
+                        {id, QStringLiteral("Товар %1").arg(i % 300 + n), 1.0 + n, qint64(1234500 + n)});
+                    line.exec();
+                    line.reset();
+                }
+            }
+        }
+        db.exec("COMMIT");
+        db.exec("ANALYZE");
+        server.configure(conn);
+        conn.open();
+        conn.call(names::method::DoLogin, {"admin", "admin"});
+    }
+
+    test::TestServer server;
+    SocketConnection conn{names::MainObject};
+    qint64 listed = -1; // the provider's row count and filtered count, for the floor's check
+    qint64 filtered = -1;
+};
+
+Fixture& fixture() {
+    static Fixture f;
+    return f;
+}
+
+bool passes(const QString& number, const QString& org) {
+    return number.toUpper().contains(FilterText) || org.toUpper().contains(FilterText);
+}
+
+void BM_DocList(benchmark::State& state) {
+    Fixture& f = fixture();
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        ClientDataSet ds;
+        ds.setProvider(&f.conn, names::provider::dsDocByOper);
+        for (const QString& flag : KindFlags)
+            ds.setParam(flag, Value(1));
+        ds.setParam("@id_Oper", Value());
+        ds.setParam("@id_business", Value(Trade));
+        ds.setParam("@DateFrom", Value(DateTime{YearStart}));
+        ds.setParam("@DateTo", Value(DateTime{YearStart + 365 * DayMs - DayMs / 1000 - 1}));
+        ds.open();
+        f.listed = ds.recordCount();
+        Field* number = ds.fieldByName("Doc_Num");
+        Field* org = ds.fieldByName("OrgName");
+        ds.onFilterRecord = [number, org](ClientDataSet&) {
+            return passes(number->asString(), org->asString());
+        };
+        ds.setFiltered(true);
+        f.filtered = ds.recordCount();
+        benchmark::DoNotOptimize(f.filtered);
+        state.SetIterationTime(
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    }
+    state.counters["rows"] = static_cast<double>(f.listed);
+    state.counters["filtered"] = static_cast<double>(f.filtered);
+}
+BENCHMARK(BM_DocList)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+void BM_DocListDirect(benchmark::State& state) {
+    Fixture& f = fixture();
+    server::Database db;
+    db.open(f.server.dbPath());
+    qint64 rows = 0;
+    qint64 passed = 0;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        server::Statement st = db.prepare(
+            "SELECT d.DocType, d.id_Doc, d.Doc_Num, d.Doc_Date, COALESCE(d.OrgName, d.OrgName1), "
+            "CASE d.DocType WHEN 1 THEN COALESCE(d.Payer, d.customer) WHEN 2 THEN d.OrgName2 WHEN 3 THEN "
+            "d.Bayer_Name WHEN 4 THEN d.customer WHEN 5 THEN COALESCE(d.Payer_Name, d.RC_Name) WHEN 6 THEN "
+            "d.Payer WHEN 7 THEN COALESCE(d.OrgName2, d.FIO) WHEN 8 THEN COALESCE(d.Payer_Name, d.RC_Name) "
+            "WHEN 9 THEN d.Payer END, CASE WHEN d.DocType IN (2, 6) THEN d.Summ_m4 WHEN d.DocType IN "
+            "(1, 3, 4, 5, 8) THEN (SELECT SUM(w.SummWare_m4) FROM Doc_Ware w WHERE w.id_Doc = d.id_Doc) END, "
+            "c.ShortName, d.id_Oper FROM Doc_Doc d LEFT JOIN Crn_Currency c ON c.Id_Currency = d.id_DocCur "
+            "WHERE d.DocType IN (1, 2, 3, 4, 5, 6, 7, 8, 9) AND d.id_business = ? AND d.Doc_Date BETWEEN ? "
+            "AND ? "
+            "ORDER BY d.Doc_Date, d.id_Doc");
+        st.bindAll({Trade, YearStart, YearStart + 365 * DayMs - 1});
+        std::vector<qint64> types, ids, dates, opers;
+        std::vector<QString> names, numbers, orgs, infos;
+        while (st.step()) {
+            types.push_back(st.columnInt(0));
+            names.push_back(KindNames.value(static_cast<int>(st.columnInt(0))));
+            ids.push_back(st.columnInt(1));
+            numbers.push_back(st.columnText(2));
+            dates.push_back(st.columnInt(3));
+            orgs.push_back(st.columnText(4));
+            QString info = st.columnText(5);
+            if (!st.isNull(6))
+                info += QStringLiteral(", ") +
+                        DisplayFormat::formatCurrency(Currency{st.columnInt(6)}, QStringLiteral("#,##0.00")) +
+                        QLatin1Char(' ') + st.columnText(7);
+            infos.push_back(info);
+            opers.push_back(st.columnInt(8));
+        }
+        rows = static_cast<qint64>(ids.size());
+        passed = 0;
+        for (size_t i = 0; i < numbers.size(); ++i)
+            passed += passes(numbers[i], orgs[i]) ? 1 : 0;
+        benchmark::DoNotOptimize(passed);
+        state.SetIterationTime(
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    }
+    if (f.listed >= 0 && (f.listed != rows || f.filtered != passed)) {
+        std::fprintf(stderr, "the floor lists %lld rows, %lld passing; the provider %lld, %lld\n",
+                     static_cast<long long>(rows), static_cast<long long>(passed),
+                     static_cast<long long>(f.listed), static_cast<long long>(f.filtered));
+        std::abort();
+    }
+    state.counters["rows"] = static_cast<double>(rows);
+    state.counters["filtered"] = static_cast<double>(passed);
+}
+BENCHMARK(BM_DocListDirect)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+Value invoiceRecord() {
+    const PackedLayout& layout = invLayout();
+    QByteArray bytes = layout.blank();
+    layout.set(bytes, QStringLiteral("id_Oper"), Value(SaleOper));
+    layout.set(bytes, QStringLiteral("id_DocCur"), Value(1));
+    layout.set(bytes, QStringLiteral("Doc_Num"), Value(QStringLiteral("Н-1")));
+    layout.set(bytes, QStringLiteral("Doc_Date"), Value(DateTime::fromDate(2025, 3, 1, 0)));
+    layout.set(bytes, QStringLiteral("OrgName"), Value(QStringLiteral("ООО «Торговый дом «Северный»")));
+    layout.set(bytes, QStringLiteral("Payer_Name"), Value(QStringLiteral("ООО «Покупатель»")));
+    layout.set(bytes, QStringLiteral("VAT"), Value(Currency::fromDouble(18)));
+    return PackedLayout::pack(bytes);
+}
+
+void BM_InvoiceSave(benchmark::State& state) {
+    Fixture& f = fixture();
+    const Value record = invoiceRecord();
+    int saved = 0;
+    for (auto _ : state) {
+        // The window was offered a free number when it opened.
+        QByteArray bytes = record.asBytes().left(invLayout().size());
+        invLayout().set(bytes, QStringLiteral("Doc_Num"), Value(QStringLiteral("Н-%1").arg(++saved)));
+        const Value numbered = PackedLayout::pack(bytes);
+        ClientDataSet lines;
+        lines.setProvider(&f.conn, names::provider::dsDoc_InvWare);
+        lines.setParam("@id_Invoice", Value(-1));
+        lines.open();
+        for (int i = 0; i < InvoiceLines; ++i) {
+            lines.append();
+            lines.fieldByName("WareName")->setValue(Value(QStringLiteral("Товар %1").arg(i)));
+            lines.fieldByName("MesName")->setValue(Value(QStringLiteral("кг")));
+            lines.fieldByName("Amount")->setValue(Value(1.0 + i));
+            lines.fieldByName("SummWare")->setValue(Value(Currency::fromDouble(100.5 + i)));
+            lines.post();
+        }
+        const auto start = std::chrono::steady_clock::now();
+        f.conn.call(names::method::BeginTruns);
+        QVector<Value> args{Value(-1), numbered, Value(1)};
+        const Value id = f.conn.call(names::method::Doc_InvoiceEdit, args);
+        for (lines.first(); !lines.eof(); lines.next()) {
+            lines.edit();
+            lines.fieldByName("id_Invoice")->setValue(id);
+            lines.post();
+        }
+        if (lines.applyUpdates(0) != 0)
+            state.SkipWithError("the lines were refused");
+        f.conn.call(names::method::CommitTrans);
+        state.SetIterationTime(
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    }
+}
+BENCHMARK(BM_InvoiceSave)->Iterations(20)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+void BM_InvoiceSaveDirect(benchmark::State& state) {
+    Fixture& f = fixture();
+    server::Database db;
+    db.open(f.server.dbPath());
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        db.exec("BEGIN IMMEDIATE");
+        db.execute(
+            "INSERT INTO Doc_Doc (DocType, id_Oper, id_business, id_Doc_Org, id_DocCur, id_UserCreator, "
+            "Doc_Num, Doc_Date, Doc_DateCreate, OrgName, Payer_Name, VAT_m4) VALUES (5, ?, 1, 1, 1, 1, "
+            "'Н-1', ?, ?, 'ООО «Торговый дом «Северный»', 'ООО «Покупатель»', 180000)",
+            {SaleOper, DateTime::fromDate(2025, 3, 1, 0).ms, DateTime::now().ms});
+        const qint64 id = db.lastInsertId();
+        server::Statement line = db.prepare("INSERT INTO Doc_Ware (id_Doc, WareName, MesName, Amount, "
+                                            "SummWare_m4) VALUES (?, ?, 'кг', ?, ?)");
+        for (int i = 0; i < InvoiceLines; ++i) {
+            line.bindAll({id, QStringLiteral("Товар %1").arg(i), 1.0 + i, qint64((100.5 + i) * 10000)});
+            line.exec();
+            line.reset();
+        }
+        db.exec("COMMIT");
+        state.SetIterationTime(
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    }
+}
+BENCHMARK(BM_InvoiceSaveDirect)->Iterations(20)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
