@@ -3,9 +3,12 @@
 #include "platform/data/Field.h"
 #include "platform/net/SocketConnection.h"
 #include "server/db/DemoSeed.h"
+#include "server/db/WriteGate.h"
 #include "tests/support/TestMain.h"
 #include "tests/support/TestServer.h"
 
+#include <QDeadlineTimer>
+#include <QThread>
 #include <QtTest>
 
 namespace tst_doc_store {
@@ -59,6 +62,7 @@ private Q_SLOTS:
     void linesPacketRefused();
     void failedLinesLeaveNothing();
     void twoUsersOfferedOneNumberKeepTwo();
+    void savesAtOnceKeepDistinctNumbers();
     void nextNumber_data();
     void nextNumber();
     void documentCurrencies();
@@ -321,6 +325,44 @@ void tst_DocStore::twoUsersOfferedOneNumberKeepTwo() {
     const qint64 idC = first->call(names::method::Doc_WHOrdEdit, blank).toInt();
     QCOMPARE(m_server->scalar("SELECT Doc_Num FROM Doc_Doc WHERE id_Doc = ?", {idC}).toString(),
              QString::number(offered.toInt() + 2));
+}
+
+// The second save arrives while the first one's transaction is open: it waits for the write turn, then sees
+// the first one's number taken.
+void tst_DocStore::savesAtOnceKeepDistinctNumbers() {
+    auto first = login(User);
+    const QString offered = first->call(names::method::GetDoc_Num2, {WarehouseOrderCode, Trade}).toString();
+    QCOMPARE(first->call(names::method::BeginTruns).toInt(), 1);
+    QVector<Value> a = orderArgs(-1, SaleOper, Value(), offered);
+    const qint64 idA = first->call(names::method::Doc_WHOrdEdit, a).toInt();
+    QVERIFY(idA > 0);
+
+    QAtomicInteger<qint64> idB = 0;
+    QString numberB;
+    const quint16 port = m_server->port();
+    std::unique_ptr<QThread> second(QThread::create([&] {
+        SocketConnection c{QString(names::MainObject)};
+        c.setHost(QStringLiteral("127.0.0.1"));
+        c.setPort(port);
+        c.open();
+        if (c.call(names::method::DoLogin, {Admin, Admin}).toInt() != 1)
+            return;
+        QVector<Value> b = orderArgs(-1, SaleOper, Value(), offered);
+        idB.storeRelease(c.call(names::method::Doc_WHOrdEdit, b).toInt());
+        numberB = b[3].toString();
+    }));
+    second->start();
+    QDeadlineTimer limit(30000);
+    while (m_server->writeGate().waiting() == 0 && !limit.hasExpired())
+        QThread::yieldCurrentThread();
+    QVERIFY(m_server->writeGate().waiting() > 0);
+    QCOMPARE(first->call(names::method::CommitTrans).toInt(), 1);
+    QVERIFY(second->wait(30000));
+    QVERIFY(idB.loadAcquire() > 0 && idB.loadAcquire() != idA);
+    QCOMPARE(numberB, QString::number(offered.toInt() + 1));
+    QCOMPARE(m_server->scalar("SELECT Doc_Num FROM Doc_Doc WHERE id_Doc = ?", {idA}).toString(), offered);
+    QCOMPARE(m_server->scalar("SELECT Doc_Num FROM Doc_Doc WHERE id_Doc = ?", {idB.loadAcquire()}).toString(),
+             numberB);
 }
 
 void tst_DocStore::nextNumber_data() {
