@@ -176,7 +176,8 @@ private Q_SLOTS:
     }
 };
 
+RAVEL_TEST_MAIN(tst_WHOrdWindow)
+
 } // namespace tst_whordwindow
 
 #include "tst_whordwindow.moc"
-RAVEL_TEST_MAIN(tst_whordwindow::tst_WHOrdWindow)

@@ -400,7 +400,8 @@ private Q_SLOTS:
     }
 };
 
+RAVEL_TEST_GUILESS_MAIN(tst_DocModel)
+
 } // namespace tst_docmodel
 
 #include "tst_docmodel.moc"
-RAVEL_TEST_GUILESS_MAIN(tst_docmodel::tst_DocModel)
