@@ -172,6 +172,17 @@ void StampParentKey(ClientDataSet& ds, const QString& keyField, qint64 keyValue)
     for (int row = 0; row < ds.recordCount(); ++row)
         if (!(ds.valueAt(row, column) == stamp))
             due.append(ds.bookmarkAt(row));
+    // Rows that cannot move are written in place: moving the cursor to each one rebuilds the row positions
+    // after every post, which makes a big list quadratic.
+    if (!ds.filtered() && ds.indexName().isEmpty() && ds.indexFieldNames().isEmpty() && !key->readOnly()) {
+        ds.checkBrowseMode();
+        const Bookmark current = ds.currentRow() >= 0 ? ds.bookmark() : -1;
+        for (int row = 0; row < ds.recordCount(); ++row)
+            ds.setValuesAt(row, {column}, {stamp});
+        if (current >= 0 && ds.bookmarkValid(current))
+            ds.gotoBookmark(current);
+        return;
+    }
     for (const Bookmark mark : std::as_const(due)) {
         ds.gotoBookmark(mark);
         ds.edit();

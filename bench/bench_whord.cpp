@@ -1,0 +1,191 @@
+// A warehouse order of 10,000 lines, saved and printed the way its window does, each beside its floor.
+//
+// BM_WHOrdSave: a new order made from an operation's 10,000 lines (the window's prefill, outside the
+//   timing) and saved by its model: "Doc_WHOrdEdit" and the lines' change packet in one server
+//   transaction, on loopback against an in-process server.
+// BM_WHOrdSaveFloor, its baseline: the same header row and 10,000 line rows inserted straight into SQLite
+//   in one transaction on a connection of this process; no session, rights, encoding or socket.
+// BM_WHOrdFill: the order's template filled and written: its markers, the header's fields and one row per
+//   line (docs_templ/WHOrd.xlsx).
+// BM_WHOrdFillFloor, its baseline: the template engine's own work per line on the same template: a copy of
+//   the line row inserted and its four cells set, then the workbook written.
+// Target: each within 1.5x of its floor.
+#include "core/TDM.h"
+#include "core/model/ServerTrans.h"
+#include "documents/DocPrinter.h"
+#include "documents/model/WHOrdModel.h"
+#include "operations/model/SaveOperRecord.h"
+#include "platform/data/ClientDataSet.h"
+#include "platform/data/Field.h"
+#include "platform/net/SocketConnection.h"
+#include "platform/sheet/XlsxTemplate.h"
+#include "server/db/Database.h"
+#include "server/db/DemoSeed.h"
+#include "server/db/Statement.h"
+#include "tests/support/TestServer.h"
+
+#include <QApplication>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+
+using namespace ravel;
+
+namespace {
+
+constexpr int Lines = 10000;
+constexpr qint64 Trade = server::DemoSeed::TradeBusinessId;
+const QString TemplateDir = QStringLiteral(RAVEL_SOURCE_DIR "/docs_templ");
+
+struct Fixture {
+    Fixture() {
+        server::Database db;
+        db.open(server.dbPath());
+        server::DemoSeed::seedCatalogs(db);
+        server::DemoSeed::seedCurrencies(db);
+        server::DemoSeed::seedAdmin(db);
+        server.configure(*dm.mainSocket);
+        dm.rsCA->open();
+        dm.rsCA->call("DoLogin", {"admin", "admin"});
+        dm.id_User = dm.rsCA->call("id_User");
+        dm.FIO = QStringLiteral("Петров Пётр");
+        saveOperation();
+        operLines.setData(operationLines());
+        operLines.open();
+        SetDocTemplateDir(TemplateDir);
+    }
+
+    // One receipt of the trade business, saved as its editor saves it; its lines come from memory.
+    void saveOperation() {
+        operHeader.setProvider(dm.rsCA, "dsOperProp_v2");
+        operHeader.setParam("@id_Oper", Value(-1));
+        operHeader.setParam("@is_Mirr", Value(false));
+        operHeader.open();
+        operHeader.append();
+        const std::pair<const char*, Value> values[] = {{"OperVid", 1},
+                                                        {"id_business", Trade},
+                                                        {"Correct", false},
+                                                        {"OperTypeIn", true},
+                                                        {"Id_CurrencyOper", 1},
+                                                        {"RateOper", 1.0},
+                                                        {"id_Warehouse", server::DemoSeed::MainWarehouseId},
+                                                        {"Koeff", -1},
+                                                        {"OperState", 0},
+                                                        {"VatIn", true},
+                                                        {"is_Mirr", false}};
+        for (const auto& [name, v] : values)
+            operHeader.fieldByName(QString::fromLatin1(name))->setValue(v);
+        operHeader.post();
+        if (!SaveOperRecord(*dm.rsCA, oper, operHeader, nullptr, nullptr, nullptr, true))
+            std::abort();
+    }
+
+    static DataPacket operationLines() {
+        DataPacket p;
+        p.fields = {{"WareName", FieldType::String, 100},
+                    {"AmountOper", FieldType::Float},
+                    {"MeasureName", FieldType::String, 100}};
+        for (int i = 1; i <= Lines; ++i)
+            p.rows.append({QStringLiteral("Товар номер %1").arg(i), 1.0 + i % 7, QStringLiteral("шт (796)")});
+        return p;
+    }
+
+    std::unique_ptr<WHOrdModel> newOrder() {
+        auto m = std::make_unique<WHOrdModel>(dm);
+        TDocPrintParams p;
+        p.id_Oper = static_cast<int>(oper);
+        m->load(p, &operHeader, &operLines);
+        return m;
+    }
+
+    test::TestServer server;
+    TDM dm;
+    qint64 oper = -1;
+    ClientDataSet operHeader;
+    ClientDataSet operLines;
+    QTemporaryDir dir;
+};
+
+Fixture& fixture() {
+    static Fixture f;
+    return f;
+}
+
+void BM_WHOrdSave(benchmark::State& state) {
+    Fixture& f = fixture();
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto order = f.newOrder();
+        state.ResumeTiming();
+        if (!order->save())
+            state.SkipWithError("not saved");
+    }
+    state.SetItemsProcessed(state.iterations() * Lines);
+}
+
+void BM_WHOrdSaveFloor(benchmark::State& state) {
+    Fixture& f = fixture();
+    server::Database db;
+    db.open(f.server.dbPath());
+    for (auto _ : state) {
+        db.exec("BEGIN IMMEDIATE");
+        db.execute("INSERT INTO Doc_Doc (DocType, id_Oper, id_business, id_UserCreator, Doc_Num, Doc_Date, "
+                   "Payer, Expeditor, OpComment) VALUES (9, ?, ?, ?, ?, ?, ?, ?, ?)",
+                   {f.oper, Trade, f.dm.id_User, QStringLiteral("1"), DateTime::now(),
+                    QStringLiteral("Иванов"), Value(), Value()});
+        const qint64 id = db.lastInsertId();
+        server::Statement line =
+            db.prepare("INSERT INTO Doc_Ware (id_Doc, WareName, MesName, Amount) VALUES (?, ?, ?, ?)");
+        for (int i = 1; i <= Lines; ++i) {
+            line.bindAll({id, QStringLiteral("Товар номер %1").arg(i), QStringLiteral("шт"), 1.0 + i % 7});
+            line.exec();
+        }
+        db.exec("COMMIT");
+    }
+    state.SetItemsProcessed(state.iterations() * Lines);
+}
+
+void BM_WHOrdFill(benchmark::State& state) {
+    Fixture& f = fixture();
+    auto order = f.newOrder();
+    const QString path = f.dir.filePath(QStringLiteral("order.xlsx"));
+    for (auto _ : state)
+        FillDocWorkbook(*order, path, QDate::currentDate());
+    state.SetItemsProcessed(state.iterations() * Lines);
+}
+
+void BM_WHOrdFillFloor(benchmark::State& state) {
+    Fixture& f = fixture();
+    const QString path = f.dir.filePath(QStringLiteral("floor.xlsx"));
+    for (auto _ : state) {
+        XlsxTemplate sheet(TemplateDir + QStringLiteral("/WHOrd.xlsx"));
+        const auto cell = sheet.findCell(QStringLiteral("^Numb"));
+        const int row = cell->first;
+        for (int i = 1; i <= Lines; ++i) {
+            const int at = row + i - 1;
+            if (i < Lines)
+                sheet.insertRowCopy(at);
+            sheet.setNumber(at, 1, i);
+            sheet.setText(at, 2, QStringLiteral("Товар номер %1").arg(i));
+            sheet.setText(at, 3, QStringLiteral("шт"));
+            sheet.setNumber(at, 4, 1.0 + i % 7);
+        }
+        sheet.save(path);
+    }
+    state.SetItemsProcessed(state.iterations() * Lines);
+}
+
+BENCHMARK(BM_WHOrdSave)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_WHOrdSaveFloor)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_WHOrdFill)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_WHOrdFillFloor)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+} // namespace
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
