@@ -67,6 +67,9 @@ void fitRow(XlsxTemplate& sheet, int row, int col, const Value& v, bool fit, con
     if (fit && text.size() > 10)
         text += QStringLiteral(" .");
     const QFontMetrics fm(font);
+    // Most cells hold one short line: measured unwrapped, they need no layout to know the row stays.
+    if (!text.contains(QLatin1Char('\n')) && fm.horizontalAdvance(text) <= width)
+        return;
     const int textHeight =
         fm.boundingRect(QRect(0, 0, std::max(1, width), 100000), Qt::TextWordWrap, text).height();
     const int letterHeight =
@@ -173,6 +176,29 @@ void FillTemplateLines(ClientDataSet& ds, const TemplateRange& range, const QStr
         FillMarkersFromRecord(ds, {sheet, {row, col, row, col + width - 1}}, &canvas, false);
         return;
     }
+    // Every copy of the line row holds the template's markers: which field goes to which cell is found once,
+    // as FillMarkersFromRecord would find it, instead of searching each copy for every field.
+    QVector<QPair<int, QString>> free; // the block's marker cells not yet taken
+    for (int c = col; c < col + width; ++c)
+        if (const QString text = sheet.cellText(row, c); text.startsWith(QLatin1Char('^')))
+            free.append({c, text});
+    QVector<QPair<int, int>> targets; // (column, field)
+    const auto take = [&](const QString& marker, int fieldIndex) {
+        for (qsizetype i = 0; i < free.size(); ++i)
+            if (free[i].second.compare(marker, Qt::CaseInsensitive) == 0) {
+                targets.append({free[i].first, fieldIndex});
+                free.remove(i);
+                return true;
+            }
+        return false;
+    };
+    for (int i = 0; i < ds.fieldCount(); ++i) {
+        const QString marker = QLatin1Char('^') + ds.field(i)->fieldName();
+        if (!take(marker, i))
+            continue;
+        for (int n = 2; take(marker + QString::number(n), i); ++n) {
+        }
+    }
     const int count = ds.recordCount();
     int n = 0;
     for (ds.first(); !ds.eof(); ds.next()) {
@@ -180,7 +206,11 @@ void FillTemplateLines(ClientDataSet& ds, const TemplateRange& range, const QStr
         if (n < count)
             sheet.insertRowCopy(row);
         sheet.setRowHeight(row, kLineHeight);
-        FillMarkersFromRecord(ds, {sheet, {row, col, row, col + width - 1}}, &canvas, fit);
+        for (const auto& [c, fieldIndex] : std::as_const(targets)) {
+            const Value v = FieldToExcelValue(*ds.field(fieldIndex));
+            writeCell(sheet, row, c, v);
+            fitRow(sheet, row, c, v, fit, canvas);
+        }
         ++row;
     }
 }
