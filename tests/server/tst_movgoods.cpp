@@ -73,6 +73,8 @@ private Q_SLOTS:
     void operationsOfTheWare();
     void stateAtTheDayEnd_data();
     void stateAtTheDayEnd();
+    void closingIsTheStock();
+    void permitsKeepTheCounterparties();
     void warehouseWithItsBusiness();
     void refusals_data();
     void refusals();
@@ -233,7 +235,25 @@ void tst_MovGoods::initTestCase() {
     oper(90012, other);
     line(90012, OtherWare, 3, 10);
 
+    // After March at B: a line in boxes of ten without its base quantity, its cost in another currency
+    // at a rate of 2, the main rate left 0.
+    oper(90013, ParamList{{"OperTypeIn", 1},
+                          {"id_Warehouse", WhB},
+                          {"DateCreate", day(4, 5)},
+                          {"RateInv", 2.0},
+                          {"RateMain", 0.0}});
+    m_server->execute(
+        "INSERT INTO op_OperWare (id_Oper, id_Goods, id_Measure, RealKoef, AmountOper, "
+        "AmountOperBaseMS, PriceOper_m4, PriceInv_m4) VALUES (90013, ?, ?, 10, 3, NULL, 20000, 15000)",
+        {Salt, Kg});
+
     addUser("mover", {func::WarehouseMovement, func::AccountsWarehouses});
+    // A user limited by permits, who may see the buyer only.
+    addUser("permitted", {func::WarehouseMovement, func::AccountsWarehouses});
+    m_server->exec(QStringLiteral("UPDATE Usr_User SET isPPP = 1 WHERE Login = 'permitted';"
+                                  "INSERT INTO Usr_Permit (id_Group, id_business, id_ContrAgent) SELECT "
+                                  "id_Group, 1, 9002 FROM Usr_Group "
+                                  "WHERE Name = 'permitted';"));
     addUser("onewh", {func::WarehouseMovement});
     addUser("nomove", {func::WareOps});
     m_mover = login("mover");
@@ -492,6 +512,63 @@ void tst_MovGoods::stateAtTheDayEnd() {
         QCOMPARE(v("ID_Warehouse").isNull(), v("WHName").isNull());
     }
     QCOMPARE(got, rows);
+}
+
+// Catches the movement's own arithmetic drifting from the posting view that the stock and the ware card
+// read: a line without its base quantity, a rate, a zero main rate.
+void tst_MovGoods::closingIsTheStock() {
+    for (const qint64 wh : {WhA, WhB}) {
+        const DataPacket d = open(*m_mover, names::provider::dsMovGoods,
+                                  {{"@ID_Warehouse", wh},
+                                   {"@ShowNull", true},
+                                   {"@DateFrom", dayStart(3, 1)},
+                                   {"@DateTo", Value(DateTime::fromDate(2030, 12, 31).dayEnd())}});
+        int wares = 0;
+        for (const Row& r : d.rows) {
+            const Value goods = r[d.fieldIndex("id_Goods")];
+            if (goods.isNull())
+                continue;
+            ++wares;
+            const QString where = "FROM v_PostWare WHERE ObjKind = 'W' AND ObjId = ? AND id_Goods = ?";
+            QCOMPARE(r[d.fieldIndex("TotalAmount")].toDouble(),
+                     m_server->scalar("SELECT TOTAL(Qty) " + where, {wh, goods}).toDouble());
+            QCOMPARE(qRound64(r[d.fieldIndex("TotalSum")].toDouble() * 10000),
+                     qRound64(m_server->scalar("SELECT TOTAL(SummBsn_m4) " + where, {wh, goods}).toDouble()));
+        }
+        QCOMPARE(wares, int(m_server
+                                ->scalar("SELECT COUNT(DISTINCT id_Goods) FROM v_PostWare WHERE ObjKind = "
+                                         "'W' AND ObjId = ?",
+                                         {wh})
+                                .toInt()));
+    }
+    // The boxes at B: 30 kilograms at 1.5 × 2 a box.
+    QCOMPARE(m_server->scalar("SELECT TOTAL(SummBsn_m4) FROM v_PostWare WHERE id_Oper = 90013").toInt(),
+             90000);
+}
+
+// Catches a counterparty outside a limited user's permits counted or listed because nothing was chosen or
+// because its id was sent.
+void tst_MovGoods::permitsKeepTheCounterparties() {
+    auto c = login("permitted");
+    QVERIFY(c);
+    const DataPacket all =
+        open(*c, names::provider::dsCAWare_Mov, march({{"@ID", 101}, {"@id_business", Trade}}));
+    QStringList got;
+    for (const Row& r : all.rows)
+        got << treeRow(all, r);
+    QCOMPARE(got, (QStringList{"Продукты: 0/0 0/0 45/2250 -45/-2250", "Бакалея: 0/0 0/0 45/2250 -45/-2250",
+                               "Сахар-песок: 0/0 0/0 45/2250 -45/-2250"}));
+    QCOMPARE(open(*c, names::provider::dsCAWare_Mov,
+                  march({{"@ID", 201}, {"@id_business", Trade}, {"@IDContrAgentList", "9001"}}))
+                 .rows.size(),
+             0);
+    QCOMPARE(
+        open(*c, names::provider::dsWareCASmp, march({{"@ID_ContrAgent", Supplier}, {"@id_Goods", Juice}}))
+            .rows.size(),
+        0);
+    QCOMPARE(open(*c, names::provider::dsWareCASmp, march({{"@ID_ContrAgent", Buyer}, {"@id_Goods", Sugar}}))
+                 .rows.size(),
+             2);
 }
 
 // Catches a warehouse named to a user who may not open its movement, and the business not answered.
