@@ -15,8 +15,6 @@
 #include "server/main/service/Session.h"
 #include "server/main/service/SqlProvider.h"
 
-#include <QMap>
-
 namespace ravel::server {
 
 namespace {

@@ -4,7 +4,6 @@
 #include "server/db/Statement.h"
 #include "server/main/service/FamilyCommon.h"
 
-#include <QMap>
 #include <algorithm>
 #include <functional>
 

@@ -3,9 +3,9 @@
 #include "common/OperKinds.h"
 #include "server/db/Database.h"
 #include "server/db/Statement.h"
+#include "server/main/costing/MovObjects.h"
 #include "server/main/service/FamilyCommon.h"
 
-#include <QStringList>
 #include <algorithm>
 #include <cmath>
 
@@ -109,14 +109,11 @@ struct MovPlaces {
 };
 
 QVector<MovPlaces> movPlaces(Database& db, const QVector<qint64>& ids, const char* table, const char* key) {
-    QStringList list;
-    for (qint64 id : ids)
-        list << QString::number(id);
     Statement st = db.prepare(QStringLiteral("SELECT o.%2, o.id_business, (SELECT COUNT(*) FROM %1 a WHERE "
                                              "a.id_business = o.id_business) FROM %1 o WHERE o.%2 IN (SELECT "
                                              "value FROM json_each(?))")
                                   .arg(QLatin1String(table), QLatin1String(key)));
-    st.bind(1, Value(QLatin1Char('[') + list.join(QLatin1Char(',')) + QLatin1Char(']')));
+    st.bind(1, Value(MovObjects::jsonIds(ids)));
     QHash<qint64, int> total;
     QVector<MovPlaces> out;
     while (st.step()) {
