@@ -29,17 +29,17 @@ qint64 firstOf(server::Database& db, int count) {
 
 // What decides the seeded rows: the schema the migrations made and the sources of the two seeds.
 // Empty when the sources cannot be read (a copied program): nothing is then cached.
-QByteArray seedFingerprint(server::Database& db, qint64 business, int operations) {
+QByteArray seedFingerprint(server::Database& db, const QString& name, const QStringList& sources) {
     QCryptographicHash h(QCryptographicHash::Sha1);
-    h.addData(QByteArray(QByteArray::number(business) + " " + QByteArray::number(operations)));
+    h.addData(name.toUtf8());
     for (const Row& r : db.query(QStringLiteral("SELECT name, sql FROM sqlite_master ORDER BY name")))
         h.addData((r[0].toString() + QLatin1Char('\n') + r[1].toString()).toUtf8());
     const QDir source(QStringLiteral(RAVEL_SOURCE_DIR));
-    QStringList files{QStringLiteral("bench/ArcSeed.cpp")};
+    QStringList files = sources;
     const QDir seeds(source.filePath(QStringLiteral("server/db")));
     for (const QString& f : seeds.entryList({QStringLiteral("DemoSeed*")}, QDir::Files, QDir::Name))
         files << QStringLiteral("server/db/") + f;
-    if (files.size() < 2)
+    if (files.size() <= sources.size())
         return {};
     for (const QString& name : files) {
         QFile f(source.filePath(name));
@@ -210,32 +210,50 @@ ArcSeedCounts ArcSeed::fill(server::Database& db, qint64 business, int operation
 }
 
 ArcSeedCounts ArcSeed::seedFile(server::Database& db, const QString& path, qint64 business, int operations) {
+    ArcSeedCounts counts;
+    const QByteArray kept = seedCachedFile(
+        db, path, QStringLiteral("arcseed-%1-%2").arg(business).arg(operations),
+        {QStringLiteral("bench/ArcSeed.cpp")}, QStringLiteral("%1 operations").arg(operations),
+        [&](server::Database& to) -> QByteArray {
+            // A declared type: the sum of byte arrays is a builder over temporaries gone at the return.
+            counts = fill(to, business, operations);
+            return QByteArray::number(counts.operations) + ' ' + QByteArray::number(counts.lines) + ' ' +
+                   QByteArray::number(counts.extraValues) + ' ' + QByteArray::number(counts.firstOperation);
+        });
+    const QList<QByteArray> n = kept.split(' ');
+    if (n.size() == 4)
+        counts = {n[0].toLongLong(), n[1].toLongLong(), n[2].toLongLong(), n[3].toLongLong()};
+    return counts;
+}
+
+QByteArray ArcSeed::seedCachedFile(server::Database& db, const QString& path, const QString& name,
+                                   const QStringList& sources, const QString& what,
+                                   const std::function<QByteArray(server::Database&)>& fill) {
     db.open(path);
     server::DemoSeed::seedCatalogs(db);
     QElapsedTimer timer;
     timer.start();
     const QString cacheDir = qEnvironmentVariable("RAVEL_BENCH_SEED_CACHE");
-    const QByteArray print = cacheDir.isEmpty() ? QByteArray() : seedFingerprint(db, business, operations);
-    const QString cached = QDir(cacheDir).filePath(
-        QStringLiteral("arcseed-%1-%2-%3.db").arg(business).arg(operations).arg(QString::fromLatin1(print)));
-    ArcSeedCounts counts;
+    const QByteArray print = cacheDir.isEmpty() ? QByteArray() : seedFingerprint(db, name, sources);
+    const QString cached =
+        QDir(cacheDir).filePath(QStringLiteral("%1-%2.db").arg(name, QString::fromLatin1(print)));
+    QByteArray kept;
     bool copied = false;
-    QFile countsFile(cached + QStringLiteral(".counts"));
-    if (!print.isEmpty() && countsFile.open(QIODevice::ReadOnly)) {
-        const QList<QByteArray> n = countsFile.readAll().split(' ');
+    QFile keptFile(cached + QStringLiteral(".counts"));
+    if (!print.isEmpty() && keptFile.open(QIODevice::ReadOnly)) {
+        kept = keptFile.readAll();
         server::Database from;
         from.open(cached);
-        if (n.size() == 4 && copyDatabase(from.handle(), db.handle())) {
-            counts = {n[0].toLongLong(), n[1].toLongLong(), n[2].toLongLong(), n[3].toLongLong()};
+        if (copyDatabase(from.handle(), db.handle())) {
             db.exec(QStringLiteral("PRAGMA cache_size = -262144"));
-            std::printf("%d operations copied from %s in %lld ms\n", operations, qPrintable(cached),
+            std::printf("%s copied from %s in %lld ms\n", qPrintable(what), qPrintable(cached),
                         static_cast<long long>(timer.elapsed()));
             copied = true;
         }
     }
     if (!copied) {
-        counts = fill(db, business, operations);
-        std::printf("%d operations seeded in %lld ms\n", operations, static_cast<long long>(timer.elapsed()));
+        kept = fill(db);
+        std::printf("%s seeded in %lld ms\n", qPrintable(what), static_cast<long long>(timer.elapsed()));
     }
     std::fflush(stdout);
     if (!copied && !print.isEmpty() && QDir().mkpath(cacheDir)) {
@@ -250,9 +268,7 @@ ArcSeedCounts ArcSeed::seedFile(server::Database& db, const QString& path, qint6
             QFile::rename(part, cached);
             QFile c(cached + QStringLiteral(".counts"));
             if (c.open(QIODevice::WriteOnly))
-                c.write(QByteArray::number(counts.operations) + ' ' + QByteArray::number(counts.lines) + ' ' +
-                        QByteArray::number(counts.extraValues) + ' ' +
-                        QByteArray::number(counts.firstOperation));
+                c.write(kept);
         }
     }
     // The seed went through the log whole: until it is copied back every page read looks there first, and
@@ -262,7 +278,7 @@ ArcSeedCounts ArcSeed::seedFile(server::Database& db, const QString& path, qint6
     // (a quarter gigabyte that made the same statement about half as fast again).
     db.close();
     db.open(path);
-    return counts;
+    return kept;
 }
 
 } // namespace ravel::bench

@@ -1,7 +1,10 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
+#include <QStringList>
 #include <QtGlobal>
+#include <functional>
 
 namespace ravel::server {
 class Database;
@@ -34,6 +37,13 @@ public:
     /// sources, and a later run with the same fingerprint copies it in instead of filling again. `db` is left
     /// open anew on the file, the log copied back into it.
     static ArcSeedCounts seedFile(server::Database& db, const QString& path, qint64 business, int operations);
+    /// The same cache for any seed: `name` (unique per seed and size) and the seed's `sources` (paths in the
+    /// source tree) make the fingerprint with the schema and the demo seeds; `fill` writes the rows after the
+    /// demo catalogs and answers what the cache keeps beside the file, which a copied run answers instead;
+    /// `what` names the rows in the printed line.
+    static QByteArray seedCachedFile(server::Database& db, const QString& path, const QString& name,
+                                     const QStringList& sources, const QString& what,
+                                     const std::function<QByteArray(server::Database&)>& fill);
 };
 
 } // namespace ravel::bench
