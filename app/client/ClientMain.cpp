@@ -15,6 +15,7 @@
 #include "core/TMainForm.h"
 #include "core/TSplashForm.h"
 #include "core/TValListDistinct.h"
+#include "costing/movement/MovementOpeners.h"
 #include "documents/uFormApi_Doc.h"
 #include "documents/orgs/DocOrgOpeners.h"
 #include "filter/FilterOpeners.h"
@@ -85,6 +86,7 @@ int runClient(int& argc, char** argv, const ClientHooks& hooks) {
     RegisterAutopostingOpeners();
     RegisterFilterOpeners();
     RegisterAccountOpeners();
+    RegisterMovementOpeners();
     RegisterBankOpeners();
     RegisterWareEditors();
     RegisterFinanceEditors();

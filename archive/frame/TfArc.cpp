@@ -572,6 +572,10 @@ void TfArc::setToolBarVisible(bool visible) {
     ToolBar1->setVisible(visible);
 }
 
+void TfArc::setToolBar2Visible(bool visible) {
+    ToolBar2->setVisible(visible);
+}
+
 void TfArc::setDatePanelVisible(bool visible) {
     pnDate->setVisible(visible);
 }
@@ -596,6 +600,8 @@ QString TfArc::formClassName() const {
 }
 
 QString TfArc::layoutKey() const {
+    if (!m_layoutKey.isEmpty())
+        return m_layoutKey;
     const Value& b = m_model.FBusiness;
     return RegKeyPath() + QLatin1Char('\\') + formClassName() + QLatin1Char('\\') + ArcFrameKey +
            (b.isNull() ? QString() : b.toString());

@@ -120,6 +120,10 @@ public:
     void setDates(const QDate& from, const QDate& to);
     /// A frame that only lists rows goes without the command bar, the date panel or the status line.
     void setToolBarVisible(bool visible);
+    /// The second tool bar (the filter strip's buttons and the operation kinds).
+    void setToolBar2Visible(bool visible);
+    /// The key the grid's layout is kept under, for a host that names its own; empty: the window's key.
+    void SetLayoutKey(const QString& key) { m_layoutKey = key; }
     void setDatePanelVisible(bool visible);
     void setStatusBarVisible(bool visible);
 
@@ -207,6 +211,7 @@ private:
     ArcActions* m_operActions = nullptr;
     ArcBudgetMenu* m_budgetMenu = nullptr;
     mutable QString m_formClass;
+    QString m_layoutKey;
     bool m_sortPending = false;
     bool m_inRefresh = false;
 };

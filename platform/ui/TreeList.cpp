@@ -251,6 +251,13 @@ void TreeList::setColumnFooter(int col, TreeListColumn::Footer footer) {
     m_footer->update();
 }
 
+void TreeList::setColumnDisplayFormat(int col, const QString& format) {
+    if (col < 0 || col >= m_columns.size())
+        return;
+    m_columns[col].displayFormat = format;
+    m_tree->viewport()->update();
+}
+
 QVector<int> TreeList::visibleColumns() const {
     QVector<int> out;
     for (int v = 0; v < m_header->count(); ++v) {

@@ -142,6 +142,8 @@ public:
     void setColumnWidth(int col, int width);
     int columnWidth(int col) const;
     void setColumnFooter(int col, TreeListColumn::Footer footer);
+    /// The format the column's figures are shown in; empty: the field's own.
+    void setColumnDisplayFormat(int col, const QString& format);
     /// Visible columns in display order.
     QVector<int> visibleColumns() const;
     /// The caption as the header draws it: "band|column" under a band with a caption.

@@ -1,0 +1,296 @@
+#include "costing/movement/MovAdvForm.h"
+
+#include "catalogs/admin/TfObjList.h"
+#include "core/ExcelExport.h"
+#include "core/FormPlacement.h"
+#include "core/TDM.h"
+#include "core/TfBsnSelector.h"
+#include "costing/movement/TfMov_WareUn.h"
+#include "costing/movement/model/MovTexts.h"
+#include "platform/data/Error.h"
+#include "platform/ui/DialogService.h"
+#include "platform/ui/StringGrid.h"
+#include "platform/ui/WaitCursor.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QDateEdit>
+#include <QDateTime>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeySequence>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QShortcut>
+#include <QSplitter>
+#include <QTabWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+using ravel::Value;
+
+namespace {
+
+constexpr int KindWarehouse = 3;
+constexpr int KindWarehouseGroup = 11;
+constexpr int KindCounterparty = 5;
+constexpr int KindCounterpartyGroup = 6;
+constexpr int KindWare = 8;
+constexpr int KindWareCategory = 15;
+constexpr int AdvListLimit = 40;
+
+Value advIdList(const TfObjList& list, int kind) {
+    Value ids;
+    list.GetIDList(kind, ids);
+    return ids;
+}
+
+QGroupBox* advGroup(QWidget* parent, const char* name, const QString& caption, QWidget* content) {
+    auto* box = new QGroupBox(caption, parent);
+    box->setObjectName(QLatin1String(name));
+    auto* l = new QVBoxLayout(box);
+    l->setContentsMargins(2, 2, 2, 2);
+    l->addWidget(content);
+    return box;
+}
+
+} // namespace
+
+MovAdvForm::MovAdvForm(Objects objects, const QString& placementKey, QWidget* parent)
+    : QWidget(parent, Qt::Window), m_objects(objects), m_placementKey(placementKey), m_model(*DM) {
+    setAttribute(Qt::WA_DeleteOnClose);
+    resize(726, 612);
+    setMinimumWidth(725);
+    InitParamBlnc(m_kept);
+
+    auto* layout = new QVBoxLayout(this);
+    PageControl1 = new QTabWidget(this);
+    PageControl1->setObjectName(QStringLiteral("PageControl1"));
+    layout->addWidget(PageControl1, 1);
+
+    auto* main = new QWidget(PageControl1);
+    main->setObjectName(QStringLiteral("tsMain"));
+    auto* mainLayout = new QVBoxLayout(main);
+    auto* top = new QHBoxLayout;
+    fBsnSelector1 = new TfBsnSelector(main);
+    fBsnSelector1->setObjectName(QStringLiteral("fBsnSelector1"));
+    top->addWidget(fBsnSelector1, 1);
+    pnState = new QWidget(main);
+    pnState->setObjectName(QStringLiteral("pnState"));
+    auto* state = new QHBoxLayout(pnState);
+    state->setContentsMargins(0, 0, 0, 0);
+    dtTo = new QDateEdit(QDateTime::currentDateTime().date(), pnState);
+    dtTo->setObjectName(QStringLiteral("dtTo"));
+    dtTo->setCalendarPopup(true);
+    dtTo->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
+    BitBtn2 = new QToolButton(pnState);
+    BitBtn2->setObjectName(QStringLiteral("BitBtn2"));
+    BitBtn2->setText(QStringLiteral("Обновить"));
+    cbShowByWH = new QCheckBox(QStringLiteral("По складам"), pnState);
+    cbShowByWH->setObjectName(QStringLiteral("cbShowByWH"));
+    state->addWidget(dtTo);
+    state->addWidget(BitBtn2);
+    state->addWidget(cbShowByWH);
+    top->addWidget(pnState);
+    mainLayout->addLayout(top);
+
+    fObjList1 = new TfObjList(main);
+    fObjList1->setObjectName(warehouses() ? QStringLiteral("fObjListWH") : QStringLiteral("fObjListCA"));
+    fObjListWare = new TfObjList(main);
+    fObjListWare->setObjectName(QStringLiteral("fObjListWare"));
+    p1 = advGroup(main, "p1",
+                  warehouses() ? QStringLiteral("Склады и группы") : QStringLiteral("Контрагенты и группы"),
+                  fObjList1);
+    p2 = advGroup(main, "p2", QStringLiteral("Товары/категории"), fObjListWare);
+    AdvStringGrid1 = new ravel::StringGrid(main);
+    AdvStringGrid1->setObjectName(QStringLiteral("AdvStringGrid1"));
+    auto* splitter = new QSplitter(Qt::Vertical, main);
+    splitter->addWidget(p1);
+    splitter->addWidget(p2);
+    splitter->addWidget(AdvStringGrid1);
+    mainLayout->addWidget(splitter, 1);
+    PageControl1->addTab(main, QStringLiteral("Основная"));
+
+    fMov_WareUn1 = new TfMov_WareUn(PageControl1);
+    PageControl1->addTab(fMov_WareUn1, QStringLiteral("Движение"));
+
+    auto* bottom = new QHBoxLayout;
+    btnAdv = new QPushButton(QStringLiteral("Расширенный вариант"), this);
+    btnAdv->setObjectName(QStringLiteral("btnAdv"));
+    // It has no action in the counterparty window either: shown, it would promise one.
+    btnAdv->setVisible(false);
+    btnClose = new QPushButton(QStringLiteral("Закрыть"), this);
+    btnClose->setObjectName(QStringLiteral("btnClose"));
+    bottom->addWidget(btnAdv);
+    bottom->addStretch(1);
+    bottom->addWidget(btnClose);
+    layout->addLayout(bottom);
+
+    aExportGrid = new QAction(QStringLiteral("Экспорт в Excel"), this);
+    aExportGrid->setObjectName(QStringLiteral("aExportGrid"));
+    AdvStringGrid1->setContextMenuPolicy(Qt::ActionsContextMenu);
+    AdvStringGrid1->addAction(aExportGrid);
+    AdvStringGrid1->setDefaultRowHeight(21);
+    if (!warehouses()) {
+        pnState->hide();
+        AdvStringGrid1->hide();
+    }
+
+    connect(btnClose, &QPushButton::clicked, this, &QWidget::close);
+    connect(new QShortcut(QKeySequence(Qt::Key_Escape), this), &QShortcut::activated, this, &QWidget::close);
+    connect(BitBtn2, &QToolButton::clicked, this, &MovAdvForm::loadState);
+    connect(PageControl1, &QTabWidget::currentChanged, this, &MovAdvForm::pageChanged);
+    connect(fBsnSelector1, &TfBsnSelector::businessChanged, this, [this] {
+        InitObjLists();
+        InitMovFrame();
+    });
+    connect(aExportGrid, &QAction::triggered, this, [this] {
+        try {
+            ravel::CheckExcel();
+            ravel::ExportAdvGridToExcel(*AdvStringGrid1, windowTitle(), QStringLiteral("0.##"));
+        } catch (const ravel::Error& e) {
+            ravel::DialogService::showException(e.message(), this);
+        }
+    });
+    fMov_WareUn1->SetRefreshHandler([this] { refreshMovement(); });
+    fillStateGrid();
+    LoadFormPlacement(this, m_placementKey);
+}
+
+MovAdvForm::~MovAdvForm() {
+    try {
+        SaveFormPlacement(this, m_placementKey);
+    } catch (...) {
+        // A placement that cannot be written costs nothing else.
+    }
+}
+
+void MovAdvForm::SetParams(const TParamBlnc& params) {
+    PageControl1->setCurrentIndex(0);
+    m_kept = params;
+    if (warehouses() && !m_kept.id_Warehouse.isNull() && m_kept.id_business.isNull())
+        m_kept.id_business = m_model.businessOfWarehouse(m_kept.id_Warehouse);
+    {
+        const QSignalBlocker quiet(fBsnSelector1);
+        fBsnSelector1->SetID_Bsn(m_kept.id_business);
+    }
+    InitObjLists();
+    InitMovFrame();
+}
+
+void MovAdvForm::InitObjLists() {
+    const Value bsn = fBsnSelector1->GetID_Bsn();
+    if (warehouses())
+        fObjList1->Init((1u << KindWarehouse) | (1u << KindWarehouseGroup), bsn, AdvListLimit, true);
+    else
+        fObjList1->Init((1u << KindCounterparty) | (1u << KindCounterpartyGroup), bsn, AdvListLimit, true);
+    if (!m_kept.id_business.isNull())
+        fObjList1->FillFromParamBlnc(m_kept);
+    InitParamBlnc(m_kept);
+    fObjListWare->Init((1u << KindWare) | (1u << KindWareCategory), bsn, AdvListLimit, true);
+    m_model.clearState();
+    fillStateGrid();
+}
+
+void MovAdvForm::InitMovFrame() {
+    MovWareUnModel::Lists lists;
+    const TfObjList* objects = fObjList1;
+    const TfObjList* wareList = fObjListWare;
+    if (warehouses()) {
+        lists.warehouses = [objects] { return advIdList(*objects, KindWarehouse); };
+        lists.warehouseGroups = [objects] { return advIdList(*objects, KindWarehouseGroup); };
+    } else {
+        lists.counterparties = [objects] { return advIdList(*objects, KindCounterparty); };
+        lists.counterpartyGroups = [objects] { return advIdList(*objects, KindCounterpartyGroup); };
+    }
+    lists.wares = [wareList] { return advIdList(*wareList, KindWare); };
+    lists.wareCategories = [wareList] { return advIdList(*wareList, KindWareCategory); };
+    fMov_WareUn1->InitMovWareUn(warehouses() ? MovWareUnModel::WarehouseMode
+                                             : MovWareUnModel::CounterpartyListMode,
+                                fBsnSelector1->GetID_Bsn(), lists);
+    pageChanged();
+}
+
+bool MovAdvForm::checkWarehouseListed() {
+    if (fObjList1->Count() > 0)
+        return true;
+    PageControl1->setCurrentIndex(0);
+    fObjList1->focusList();
+    ravel::DialogService::show(ravel::MessageKind::Confirmation, movtext::NoWarehouseCaption,
+                               movtext::NoWarehouse, ravel::MessageButton::Ok, ravel::MessageButton::None,
+                               this);
+    return false;
+}
+
+void MovAdvForm::loadState() {
+    if (!checkWarehouseListed())
+        return;
+    MovAdvModel::StateRequest r;
+    r.warehouses = advIdList(*fObjList1, KindWarehouse);
+    r.warehouseGroups = advIdList(*fObjList1, KindWarehouseGroup);
+    r.wares = advIdList(*fObjListWare, KindWare);
+    r.wareCategories = advIdList(*fObjListWare, KindWareCategory);
+    r.date = dtTo->date();
+    r.byWarehouse = cbShowByWH->isChecked();
+    ravel::WaitCursor wait;
+    setEnabled(false);
+    try {
+        m_model.loadState(r);
+    } catch (...) {
+        fillStateGrid();
+        setEnabled(true);
+        throw;
+    }
+    fillStateGrid();
+    setEnabled(true);
+}
+
+void MovAdvForm::fillStateGrid() {
+    ravel::StringGrid& g = *AdvStringGrid1;
+    const StateGridLayout& layout = m_model.layout();
+    g.clearMerges();
+    g.clearCells(false);
+    g.setColCount(StateGridLayout::DataColumns + 1);
+    g.setRowCount(layout.rowCount());
+    g.setFixedCols(1);
+    g.setFixedRows(0);
+    g.setColWidth(0, 8);
+    const QColor face = QApplication::palette().color(QPalette::Button);
+    for (const StateGridCell& c : layout.cells()) {
+        g.setCell(c.col, c.row, StateGridLayout::displayText(c.text));
+        g.setObject(c.col, c.row, c.style);
+        if (c.span > 1)
+            g.mergeCells(c.col, c.row, c.span, 1);
+        Qt::Alignment align = Qt::AlignVCenter;
+        if (c.style == StateGridLayout::Empty || c.style == StateGridLayout::Header)
+            align |= Qt::AlignHCenter;
+        else if (c.style == StateGridLayout::WarehouseTitle)
+            align |= Qt::AlignLeft;
+        else if (c.style == StateGridLayout::Total)
+            align |= Qt::AlignRight;
+        g.setCellAlignment(c.col, c.row, align);
+        g.setCellBold(c.col, c.row, c.style != StateGridLayout::Data);
+        if (c.style == StateGridLayout::Total)
+            g.setCellColor(c.col, c.row, QColor(216, 213, 205));
+        else if (c.style == StateGridLayout::Header)
+            g.setCellColor(c.col, c.row, face);
+    }
+    g.autoSizeColumns(20, 600);
+    for (int c = 1; c <= StateGridLayout::DataColumns; ++c)
+        g.setColWidth(c, g.colWidth(c) + 10);
+    g.setColWidth(0, 8);
+}
+
+void MovAdvForm::refreshMovement() {
+    if (warehouses() && !checkWarehouseListed())
+        return;
+    fMov_WareUn1->BitBtn2Click();
+}
+
+void MovAdvForm::pageChanged() {
+    fMov_WareUn1->SetRefreshEnabled(fObjList1->Count() > 0 || fObjListWare->Count() > 0);
+}
+
+#include "moc_MovAdvForm.cpp"
