@@ -3,6 +3,9 @@
 #include "tests/server/OpSaveFixture.h"
 #include "tests/support/TestMain.h"
 
+#include <functional>
+#include <stdexcept>
+
 namespace tst_ap_server {
 
 using namespace ravel;
@@ -24,6 +27,12 @@ private Q_SLOTS:
     void saveKeepsRowsTheEditorDoesNotShow();
     void creatorIsTheSessionUser();
     void failedSaveLeavesTheConditionAsItWas();
+    void failureInsideAConditionSaveLeavesItAsItWas_data();
+    void failureInsideAConditionSaveLeavesItAsItWas();
+    void failureInsideATemplateSaveLeavesItAsItWas_data();
+    void failureInsideATemplateSaveLeavesItAsItWas();
+    void savedTextsAreMatchedLiterally_data();
+    void savedTextsAreMatchedLiterally();
     void sumArgumentsLandInTheirColumns_data();
     void sumArgumentsLandInTheirColumns();
     void templateFieldsWareLinesAndOrder();
@@ -37,6 +46,12 @@ private:
     Value readBack(SocketConnection& c, const char* provider, const char* param, qint64 id,
                    const QString& field, const QString& where = {}) const;
     qint64 newTemplate(SocketConnection& c, qint64 cond, int kind);
+    // A save as the editors send it: the calls in one held transaction, rolled back when one fails.
+    void inHeldTransaction(SocketConnection& c, const std::function<void()>& calls);
+    void saveCondition(SocketConnection& c, qint64 cond, const QString& name);
+    void saveTemplate(SocketConnection& c, qint64 item, const QString& name, double koeff, qint64 ware);
+    QString conditionState(qint64 cond) const;
+    QString templateState(qint64 item) const;
 
     Fx fx;
     std::unique_ptr<SocketConnection> admin;
@@ -76,6 +91,90 @@ Value tst_ApServer::readBack(SocketConnection& c, const char* provider, const ch
 
 qint64 tst_ApServer::newTemplate(SocketConnection& c, qint64 cond, int kind) {
     return c.call(names::method::AP_ObjItemEdit, {-1, cond, kind, false, false, "Шаблон"}).toInt();
+}
+
+void tst_ApServer::inHeldTransaction(SocketConnection& c, const std::function<void()>& calls) {
+    c.call(names::method::BeginTruns);
+    try {
+        calls();
+    } catch (...) {
+        c.call(names::method::RollbackTrans);
+        throw;
+    }
+    c.call(names::method::CommitTrans);
+}
+
+// The condition renamed, its rows cleared and two written: a sum above 10 and extra text 2 "Склад".
+void tst_ApServer::saveCondition(SocketConnection& c, qint64 cond, const QString& name) {
+    inHeldTransaction(c, [&] {
+        QVector<Value> a = condArgs();
+        a[0] = cond;
+        a[5] = name;
+        if (c.call(names::method::AP_ObjEdit, a).toInt() != cond ||
+            c.call(names::method::AP_CondClear, {cond}).toInt() != 1 ||
+            c.call(names::method::AP_CondAdd, {cond, 5, 4, "10", Value()}).toInt() <= 0 ||
+            c.call(names::method::AP_CondAdd, {cond, -514, 0, "Склад", Value()}).toInt() <= 0)
+            throw std::runtime_error("refused");
+    });
+}
+
+// The template renamed, both sums replaced (coefficient koeff), its fields cleared and two written, its
+// ware lines replaced by one of the ware given.
+void tst_ApServer::saveTemplate(SocketConnection& c, qint64 item, const QString& name, double koeff,
+                                qint64 ware) {
+    const qint64 cond = fx.count("SELECT id_AP_Obj FROM AP_ObjItem WHERE id_ObjItem = ?", {item});
+    inHeldTransaction(c, [&] {
+        bool ok = c.call(names::method::AP_ObjItemEdit, {item, cond, 1, true, false, name}).toInt() == item;
+        for (bool sys : {false, true}) {
+            QVector<Value> summ(20);
+            summ[0] = -1;
+            summ[1] = item;
+            summ[2] = sys;
+            summ[3] = 1;
+            summ[4] = 2;
+            summ[5] = koeff;
+            ok = ok && c.call(names::method::AP_ObjItemSummAdd, summ).toInt() > 0;
+        }
+        ok = ok && c.call(names::method::AP_OperClear, {item}).toInt() == 1 &&
+             c.call(names::method::AP_OperAdd, {20, item, 1, name, Value()}).toInt() > 0 &&
+             c.call(names::method::AP_OperAdd, {-257, item, 1, QString::number(koeff), Value()}).toInt() > 0;
+        ClientDataSet wares;
+        wares.setProvider(&c, names::provider::dsAPGoods);
+        wares.setParam("@id_ObjItem", Value(item));
+        wares.open();
+        while (!wares.isEmpty())
+            wares.deleteRecord();
+        wares.append();
+        wares.fieldByName("id_ObjItem")->setValue(Value(item));
+        wares.fieldByName("id_Goods")->setValue(Value(ware));
+        wares.fieldByName("Amount_Koeff")->setValue(Value(koeff));
+        wares.post();
+        if (!ok || wares.applyUpdates(0) != 0)
+            throw std::runtime_error("refused");
+    });
+}
+
+QString tst_ApServer::conditionState(qint64 cond) const {
+    return fx.server
+        ->scalar("SELECT Name || ';' || COALESCE((SELECT GROUP_CONCAT(r, ';') FROM (SELECT ExtID || ' ' || "
+                 "APCond || ' ' || V_Str AS r FROM AP_Cond WHERE id_AP_Obj = ?1 ORDER BY ExtID, V_Str)), '') "
+                 "FROM AP_Obj WHERE id_AP_Obj = ?1",
+                 {cond})
+        .toString();
+}
+
+QString tst_ApServer::templateState(qint64 item) const {
+    return fx.server
+        ->scalar("SELECT OpName || ';' || OrdNum || ';' || "
+                 "COALESCE((SELECT GROUP_CONCAT(r, ';') FROM (SELECT isSys || ' ' || Summ_FormType || ' ' || "
+                 "Summ_Koeff AS r FROM AP_ObjItemSumm WHERE id_ObjItem = ?1 ORDER BY isSys)), '') || ';' || "
+                 "COALESCE((SELECT GROUP_CONCAT(r, ';') FROM (SELECT ExtID || ' ' || V_Str AS r FROM AP_Oper "
+                 "WHERE id_ObjItem = ?1 ORDER BY ExtID)), '') || ';' || "
+                 "COALESCE((SELECT GROUP_CONCAT(r, ';') FROM (SELECT id_Goods || ' ' || Amount_Koeff AS r "
+                 "FROM AP_Goods WHERE id_ObjItem = ?1 ORDER BY id_Goods)), '') "
+                 "FROM AP_ObjItem WHERE id_ObjItem = ?1",
+                 {item})
+        .toString();
 }
 
 void tst_ApServer::conditionArgumentsLandInTheirColumns_data() {
@@ -283,6 +382,132 @@ void tst_ApServer::failedSaveLeavesTheConditionAsItWas() {
         fx.count("SELECT COUNT(*) FROM AP_Cond WHERE id_AP_Obj = ? AND ExtID = 5 AND V_Str = '10'", {cond}),
         1);
     QCOMPARE(fx.count("SELECT COUNT(*) FROM AP_Cond"), 1);
+}
+
+void tst_ApServer::failureInsideAConditionSaveLeavesItAsItWas_data() {
+    // Each trigger makes one call of the save fail inside the server, as a full disk or a broken row would.
+    QTest::addColumn<QString>("trigger");
+    QTest::newRow("AP_ObjEdit") << "BEFORE UPDATE ON AP_Obj";
+    QTest::newRow("AP_CondClear") << "BEFORE DELETE ON AP_Cond";
+    QTest::newRow("AP_CondAdd, first row") << "BEFORE INSERT ON AP_Cond WHEN NEW.ExtID = 5";
+    QTest::newRow("AP_CondAdd, last row") << "BEFORE INSERT ON AP_Cond WHEN NEW.ExtID = -514";
+}
+
+// A condition with a sum row, an extra number row and a row of a code the editor does not show; the save
+// fails at one of its calls and leaves all of it, then succeeds once the failure is gone.
+void tst_ApServer::failureInsideAConditionSaveLeavesItAsItWas() {
+    QFETCH(QString, trigger);
+    QVector<Value> c = condArgs();
+    const qint64 cond = admin->call(names::method::AP_ObjEdit, c).toInt();
+    QVERIFY(cond > 0);
+    fx.server->execute("INSERT INTO AP_Cond (id_AP_Obj, ExtID, APCond, V_Str) VALUES (?, 5, 2, '500'), "
+                       "(?, -257, 0, '4.5'), (?, 30, 0, 'x')",
+                       {cond, cond, cond});
+    const QString before = conditionState(cond);
+    QCOMPARE(before, QStringLiteral("Условие;-257 0 4.5;5 2 500;30 0 x"));
+    fx.server->exec("CREATE TRIGGER injected_failure " + trigger + " BEGIN SELECT RAISE(ABORT, 'сбой'); END");
+    QVERIFY_THROWS_EXCEPTION(ServerError, saveCondition(*admin, cond, "Другое"));
+    QCOMPARE(admin->heldTransactions(), 0);
+    fx.server->exec("DROP TRIGGER injected_failure");
+    QCOMPARE(conditionState(cond), before);
+    saveCondition(*admin, cond, "Другое");
+    QCOMPARE(conditionState(cond), QStringLiteral("Другое;-514 0 Склад;5 4 10;30 0 x"));
+}
+
+void tst_ApServer::failureInsideATemplateSaveLeavesItAsItWas_data() {
+    QTest::addColumn<QString>("trigger");
+    QTest::newRow("AP_ObjItemEdit") << "BEFORE UPDATE ON AP_ObjItem";
+    QTest::newRow("AP_ObjItemSummAdd, the sum") << "BEFORE INSERT ON AP_ObjItemSumm WHEN NEW.isSys = 0";
+    QTest::newRow("AP_ObjItemSummAdd, the offset sum")
+        << "BEFORE INSERT ON AP_ObjItemSumm WHEN NEW.isSys = 1";
+    QTest::newRow("AP_OperClear") << "BEFORE DELETE ON AP_Oper";
+    QTest::newRow("AP_OperAdd, last field") << "BEFORE INSERT ON AP_Oper WHEN NEW.ExtID = -257";
+    QTest::newRow("dsAPGoods, the old line") << "BEFORE DELETE ON AP_Goods";
+    QTest::newRow("dsAPGoods, the new line") << "BEFORE INSERT ON AP_Goods";
+}
+
+// A ware template saved once with its sums, fields and a ware line; the next save fails at one of its calls
+// or at its ware lines and leaves every part of it as it was.
+void tst_ApServer::failureInsideATemplateSaveLeavesItAsItWas() {
+    QFETCH(QString, trigger);
+    QVector<Value> c = condArgs();
+    const qint64 cond = admin->call(names::method::AP_ObjEdit, c).toInt();
+    const qint64 item = newTemplate(*admin, cond, 1);
+    QVERIFY(item > 0);
+    const qint64 first = fx.count("SELECT MIN(id_Goods) FROM PL_Goods WHERE id_business = 1");
+    const qint64 second = fx.count("SELECT MAX(id_Goods) FROM PL_Goods WHERE id_business = 1");
+    QVERIFY(second > first);
+    saveTemplate(*admin, item, "Первый", 2, first);
+    const QString before = templateState(item);
+    QCOMPARE(before, QStringLiteral("Первый;0;0 2 2.0;1 2 2.0;-257 2;20 Первый;%1 2.0").arg(first));
+    fx.server->exec("CREATE TRIGGER injected_failure " + trigger + " BEGIN SELECT RAISE(ABORT, 'сбой'); END");
+    try {
+        saveTemplate(*admin, item, "Второй", 3, second);
+        QFAIL("the save went through");
+    } catch (const std::exception&) {
+    }
+    QCOMPARE(admin->heldTransactions(), 0);
+    fx.server->exec("DROP TRIGGER injected_failure");
+    QCOMPARE(templateState(item), before);
+    saveTemplate(*admin, item, "Второй", 3, second);
+    QCOMPARE(templateState(item),
+             QStringLiteral("Второй;0;0 2 3.0;1 2 3.0;-257 3;20 Второй;%1 3.0").arg(second));
+}
+
+void tst_ApServer::savedTextsAreMatchedLiterally_data() {
+    QTest::addColumn<int>("code"); // 21: the condition's comment (contained); -513: extra text 1 (equal)
+    QTest::addColumn<QString>("saved");
+    QTest::addColumn<QString>("source");
+    QTest::addColumn<bool>("matches");
+    QTest::newRow("percent sign in the comment") << 21 << "5%"
+                                                 << "скидка 5% по договору" << true;
+    QTest::newRow("percent sign is no wildcard") << 21 << "5%"
+                                                 << "скидка 50 руб." << false;
+    QTest::newRow("underscore is no wildcard") << 21 << "a_b"
+                                               << "счет axb" << false;
+    QTest::newRow("quote in the comment") << 21 << "'Ромашка'"
+                                          << "ООО 'Ромашка'" << true;
+    QTest::newRow("a condition that is SQL") << 21 << "' OR '1'='1"
+                                             << "Оплата поставщику" << false;
+    QTest::newRow("extra text that is SQL, the same") << -513 << "x'); DELETE FROM AP_Obj; --"
+                                                      << "x'); DELETE FROM AP_Obj; --" << true;
+    QTest::newRow("extra text that is SQL, another") << -513 << "' OR 1=1 --"
+                                                     << "Склад" << false;
+    QTest::newRow("extra text with a wildcard") << -513 << "Скл%"
+                                                << "Склад" << false;
+}
+
+// Texts saved through the methods stay texts: stored as sent, and the generation run compares them with
+// the source's as they are, so neither a wildcard nor a quote changes what matches.
+void tst_ApServer::savedTextsAreMatchedLiterally() {
+    QFETCH(int, code);
+    QFETCH(QString, saved);
+    QFETCH(QString, source);
+    QFETCH(bool, matches);
+    QVector<Value> src = Fx::addArgs();
+    src[code == 21 ? 28 : 44] = source; // the comment, or extra text 1
+    const qint64 oper = fx.add(*admin, src);
+    QVERIFY(oper > 0);
+    QVector<Value> c = condArgs();
+    if (code == 21)
+        c[21] = saved;
+    const qint64 cond = admin->call(names::method::AP_ObjEdit, c).toInt();
+    QVERIFY(cond > 0);
+    if (code != 21)
+        QVERIFY(admin->call(names::method::AP_CondAdd, {cond, code, 0, saved, Value()}).toInt() > 0);
+    QVERIFY(newTemplate(*admin, cond, 2) > 0);
+    QCOMPARE(fx.server
+                 ->scalar(code == 21 ? "SELECT OpComment FROM AP_Obj WHERE id_AP_Obj = ?"
+                                     : "SELECT V_Str FROM AP_Cond WHERE id_AP_Obj = ?",
+                          {cond})
+                 .toString(),
+             saved);
+    ClientDataSet ds;
+    ds.setProvider(admin.get(), names::provider::dsDoFilter);
+    ds.setParam("@id_Oper", Value(oper));
+    ds.open();
+    QCOMPARE(ds.recordCount(), matches ? 1 : 0);
+    QCOMPARE(fx.count("SELECT COUNT(*) FROM AP_Obj"), 1);
 }
 
 void tst_ApServer::sumArgumentsLandInTheirColumns_data() {
