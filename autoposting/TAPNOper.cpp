@@ -1,5 +1,6 @@
 #include "autoposting/TAPNOper.h"
 
+#include "autoposting/MissingValueDelegate.h"
 #include "autoposting/SelectionSumBar.h"
 #include "autoposting/model/ApTexts.h"
 #include "common/AccrualAnswer.h"
@@ -14,6 +15,7 @@
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QTableView>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -83,6 +85,7 @@ TAPNOper::TAPNOper(QWidget* parent) : QDialog(parent, Qt::Window), m_model(*DM) 
         columns.append(col);
     }
     grid->setColumns(columns);
+    grid->view()->setItemDelegate(new MissingValueDelegate(grid, ApnRunModel::needsValue, grid));
     layout->addWidget(grid, 1);
     layout->addWidget(new SelectionSumBar(this, grid));
     connect(m_actions.aDel, &QAction::triggered, this, [this] { DelExecute(); });

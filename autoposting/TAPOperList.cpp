@@ -1,5 +1,6 @@
 #include "autoposting/TAPOperList.h"
 
+#include "autoposting/MissingValueDelegate.h"
 #include "autoposting/SelectionSumBar.h"
 #include "autoposting/model/ApTexts.h"
 #include "core/TDM.h"
@@ -12,6 +13,7 @@
 #include "platform/ui/DialogService.h"
 
 #include <QAction>
+#include <QTableView>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -116,6 +118,7 @@ TAPOperList::TAPOperList(QWidget* parent) : WindowMessageTarget<QWidget>(parent)
             columns.append(col);
         }
     grid->setColumns(columns);
+    grid->view()->setItemDelegate(new MissingValueDelegate(grid, ApOperListModel::missingValue, grid));
     layout->addWidget(grid, 1);
     layout->addWidget(new SelectionSumBar(this, grid));
     connect(m_actions.aUp, &QAction::triggered, this, [this] {

@@ -216,3 +216,26 @@ ApOperListModel::Result ApOperListModel::create() {
         m_rows.first();
     return result;
 }
+
+bool ApOperListModel::missingValue(const ClientDataSet& rows, int visibleRow, const QString& field) {
+    auto value = [&](const char* name) {
+        const int at = rows.fieldIndex(QString::fromLatin1(name));
+        return at < 0 ? Value() : rows.valueAt(visibleRow, at);
+    };
+    auto empty = [&](const char* name) {
+        const Value v = value(name);
+        return v.isNull() || v.toString().isEmpty();
+    };
+    if (field == u"ContrAgentName")
+        return empty("ContrAgentName") && !value("id_Repr").isNull();
+    if (field == u"BusinessName")
+        return empty("BusinessName");
+    if (field == u"KoeffName")
+        return empty("KoeffName");
+    if (field == u"FormalDistribName" || field == u"FuncDistribName")
+        return empty(field == u"FormalDistribName" ? "FormalDistribName" : "FuncDistribName") &&
+               value("Koeff").toInt() != 0;
+    if (field == u"ReprName")
+        return empty("ReprName");
+    return false;
+}

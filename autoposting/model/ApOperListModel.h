@@ -49,6 +49,11 @@ public:
     /// Creates the operations in order, stopping at the first refusal.
     Result create();
 
+    /// The list's cell of field in a visible row lacks a value the operation needs (a red frame): the
+    /// counterparty of a representative, the business, the essence, a distribution of an operation whose
+    /// essence is not 0 (none counts as 0), the other object.
+    static bool missingValue(const ravel::ClientDataSet& rows, int visibleRow, const QString& field);
+
 private:
     QString createTemplate(const ravel::Value& objItem, qint64& id);
     void renumber();

@@ -117,3 +117,9 @@ void ApnRunModel::visaAll(const QList<qint64>& ids, const std::function<void(qin
         from += stop + 1;
     }
 }
+
+bool ApnRunModel::needsValue(const ClientDataSet& rows, int visibleRow, const QString& field) {
+    const int rate = rows.fieldIndex(apnfield::Rate);
+    return (field == apnfield::Base || field == apnfield::CurrencyName2) && rate >= 0 && visibleRow >= 0 &&
+           visibleRow < rows.visibleRowCount() && !rows.valueAt(visibleRow, rate).isNull();
+}

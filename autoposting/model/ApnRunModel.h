@@ -34,6 +34,10 @@ public:
     /// says why; the rest are sent again after it.
     void visaAll(const QList<qint64>& ids, const std::function<void(qint64)>& openEditor);
 
+    /// The cell of field in a visible row of the due lines is one the user fills (a red frame): the base
+    /// sum and the result currency of a percentage line.
+    static bool needsValue(const ravel::ClientDataSet& rows, int visibleRow, const QString& field);
+
 private:
     DataModule& m_session;
     ravel::ClientDataSet m_rows;

@@ -13,7 +13,9 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QImage>
 #include <QLabel>
+#include <QTableView>
 #include <QtTest>
 #include <memory>
 
@@ -80,6 +82,17 @@ void tst_ApnRun::checksThenAccruesEachLineOnceAndVisas() {
             auto& run = static_cast<TAPNOper&>(d);
             ClientDataSet& rows = run.model().rows();
             QCOMPARE(rows.recordCount(), 3);
+            // The percentage line's base sum and currency cells are framed in red, the fixed line's not.
+            QTableView* view = child<DataGrid>(d, "grid")->view();
+            const QImage shot = view->viewport()->grab().toImage();
+            auto leftEdge = [&](int row, const QString& field) {
+                const QRect r = view->visualRect(
+                    view->model()->index(row, child<DataGrid>(d, "grid")->columnOfField(field)));
+                return shot.pixelColor(r.left(), r.center().y());
+            };
+            QCOMPARE(leftEdge(1, apnfield::Base), QColor(Qt::red));
+            QCOMPARE(leftEdge(1, apnfield::CurrencyName2), QColor(Qt::red));
+            QVERIFY(leftEdge(0, apnfield::Base) != QColor(Qt::red));
             MessageScript box;
             box.answer(MessageButton::Ok).answer(MessageButton::Ok);
             run.actions().aCreate->trigger();
