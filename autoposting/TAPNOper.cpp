@@ -86,6 +86,14 @@ TAPNOper::TAPNOper(QWidget* parent) : QDialog(parent, Qt::Window), m_model(*DM) 
     }
     grid->setColumns(columns);
     grid->view()->setItemDelegate(new MissingValueDelegate(grid, ApnRunModel::needsValue, grid));
+    m_layout = RunGridLayout(grid, QStringLiteral("TAPNOper"));
+    m_actions.aSet = new QAction(QStringLiteral("Настройка"), this);
+    m_actions.aSet->setObjectName(QStringLiteral("aSet"));
+    auto* separator = new QAction(this);
+    separator->setSeparator(true);
+    grid->setContextMenuPolicy(Qt::ActionsContextMenu);
+    grid->addActions({m_actions.aSet, separator, m_actions.aDel});
+    connect(m_actions.aSet, &QAction::triggered, this, [this] { m_layout.edit(); });
     layout->addWidget(grid, 1);
     layout->addWidget(new SelectionSumBar(this, grid));
     connect(m_actions.aDel, &QAction::triggered, this, [this] { DelExecute(); });
@@ -95,8 +103,17 @@ TAPNOper::TAPNOper(QWidget* parent) : QDialog(parent, Qt::Window), m_model(*DM) 
     resize(900, 400);
 }
 
+TAPNOper::~TAPNOper() {
+    // A store failing while the window closes loses only the layout.
+    try {
+        m_layout.save();
+    } catch (...) {
+    }
+}
+
 void TAPNOper::LoadAccruals(qint64 group, qint64 business) {
     m_model.load(group, business);
+    m_layout.load(business);
     cbCurrency2->clear();
     ClientDataSet& cur = DM->cdsCur;
     for (int rec = 1; rec <= cur.recordCount(); ++rec) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "autoposting/RunGridLayout.h"
 #include "autoposting/model/ApnRunModel.h"
 
 #include <QDialog>
@@ -17,10 +18,12 @@ class TAPNOper : public QDialog {
     Q_OBJECT
 public:
     explicit TAPNOper(QWidget* parent);
+    ~TAPNOper() override;
 
     struct Actions {
         QAction* aDel = nullptr;
         QAction* aCreate = nullptr;
+        QAction* aSet = nullptr;
     };
     const Actions& actions() const { return m_actions; }
     ApnRunModel& model() { return m_model; }
@@ -42,6 +45,7 @@ private:
     QComboBox* cbCurrency2 = nullptr;
     Actions m_actions;
     ApnRunModel m_model;
+    RunGridLayout m_layout{nullptr, QString()};
 };
 
 /// The accrual run for a group (-1: every group) of a business: nothing is shown when nothing is due, when

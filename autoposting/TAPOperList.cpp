@@ -119,6 +119,14 @@ TAPOperList::TAPOperList(QWidget* parent) : WindowMessageTarget<QWidget>(parent)
         }
     grid->setColumns(columns);
     grid->view()->setItemDelegate(new MissingValueDelegate(grid, ApOperListModel::missingValue, grid));
+    m_layout = RunGridLayout(grid, QStringLiteral("TAPOperList"));
+    m_actions.aSet = new QAction(QStringLiteral("Настройка"), this);
+    m_actions.aSet->setObjectName(QStringLiteral("aSet"));
+    auto* separator = new QAction(this);
+    separator->setSeparator(true);
+    grid->setContextMenuPolicy(Qt::ActionsContextMenu);
+    grid->addActions({m_actions.aSet, separator, m_actions.aDel});
+    connect(m_actions.aSet, &QAction::triggered, this, [this] { m_layout.edit(); });
     layout->addWidget(grid, 1);
     layout->addWidget(new SelectionSumBar(this, grid));
     connect(m_actions.aUp, &QAction::triggered, this, [this] {
@@ -136,7 +144,13 @@ TAPOperList::TAPOperList(QWidget* parent) : WindowMessageTarget<QWidget>(parent)
     reviewWindow() = this;
 }
 
-TAPOperList::~TAPOperList() = default;
+TAPOperList::~TAPOperList() {
+    // A store failing while the window closes loses only the layout.
+    try {
+        m_layout.save();
+    } catch (...) {
+    }
+}
 
 TAPOperList* TAPOperList::instance() {
     return reviewWindow().data();
@@ -163,20 +177,23 @@ void TAPOperList::BuildList(QWidget* owner, qint64 sourceOper) {
 }
 
 void TAPOperList::SetExtDataColumns(qint64 business) {
-    for (const ApOperListModel::ExtColumn& c : m_model.extColumns(business)) {
-        if (c.field.isEmpty())
-            continue;
-        for (int i = 0; i < grid->columnCount(); ++i) {
-            if (grid->column(i).fieldName.compare(c.field, Qt::CaseInsensitive) != 0)
+    const QVector<ApOperListModel::ExtColumn> ext = m_model.extColumns(business);
+    for (bool titled : {true, false}) {
+        for (const ApOperListModel::ExtColumn& c : ext) {
+            const int i = c.field.isEmpty() ? -1 : grid->columnOfField(c.field);
+            if (i < 0)
                 continue;
             grid->setColumnVisible(i, c.visible);
-            if (c.visible) {
+            if (c.visible && titled) {
                 DataGridColumn col = grid->column(i);
                 col.title = c.title;
                 grid->setColumn(i, col);
             }
-            break;
         }
+        // The layout saved for the business, under the titles it was saved with; the dictionary still
+        // decides which of its columns show.
+        if (titled)
+            m_layout.load(business);
     }
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "autoposting/RunGridLayout.h"
 #include "autoposting/model/ApOperListModel.h"
 #include "platform/ui/WindowMessage.h"
 
@@ -26,6 +27,7 @@ public:
         QAction* aDown = nullptr;
         QAction* aDel = nullptr;
         QAction* aCreate = nullptr;
+        QAction* aSet = nullptr;
     };
     const Actions& actions() const { return m_actions; }
     ApOperListModel& model() { return m_model; }
@@ -34,7 +36,8 @@ public:
     /// "Создать": creates the operations, hides the window, visas them and tells the owner.
     void CreateOperations();
     void DelExecute();
-    /// Shows, hides and titles the extra-data columns by the business's dictionary.
+    /// Shows, hides and titles the extra-data columns by the business's dictionary, around the grid layout
+    /// saved for the business.
     void SetExtDataColumns(qint64 business);
     ravel::DataGrid& listGrid() const { return *grid; }
 
@@ -48,6 +51,7 @@ private:
     ravel::DataGrid* grid = nullptr;
     Actions m_actions;
     ApOperListModel m_model;
+    RunGridLayout m_layout{nullptr, QString()};
     QPointer<QWidget> m_owner;
     bool m_goOn = false;
 };

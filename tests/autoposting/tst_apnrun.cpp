@@ -15,6 +15,7 @@
 #include <QComboBox>
 #include <QImage>
 #include <QLabel>
+#include <QSpinBox>
 #include <QTableView>
 #include <QtTest>
 #include <memory>
@@ -38,6 +39,7 @@ private Q_SLOTS:
     void checksThenAccruesEachLineOnceAndVisas();
     void aLineDroppedFromTheRunWaitsForTheNextDueDate();
     void aRefusedLineStopsTheRunAtItsRow();
+    void layoutIsKeptPerBusinessAndSetByTheSettingsDialog();
     void withoutRight5000NothingHappens();
     void twoRunsOfOneBusinessAccrueEachLineOnce();
 
@@ -187,6 +189,34 @@ void tst_ApnRun::aRefusedLineStopsTheRunAtItsRow() {
              qint64(1));
     QCOMPARE(count("SELECT COUNT(*) FROM op_Oper2 WHERE OpComment = 'автоначисление'"), qint64(1));
     QCOMPARE(count("SELECT GROUP_CONCAT(id_APN_AccList) FROM APN_Done"), qint64(1));
+}
+
+// A column widened and the frozen columns chosen in "Настройка" come back with the next run of the
+// business.
+void tst_ApnRun::layoutIsKeptPerBusinessAndSetByTheSettingsDialog() {
+    QVERIFY(m_case->logIn(QStringLiteral("admin")));
+    ModalScript modal;
+    modal.add([](QDialog& d) {
+        auto& run = static_cast<TAPNOper&>(d);
+        auto* grid = child<DataGrid>(d, "grid");
+        grid->setColumnWidth(grid->columnOfField("NAme"), 211);
+        run.actions().aSet->trigger();
+        QCOMPARE(grid->frozenColumns(), 2);
+        d.reject();
+    });
+    modal.add([](QDialog& settings) {
+        child<QSpinBox>(settings, "spFrozen")->setValue(2);
+        settings.accept();
+    });
+    modal.add([](QDialog& d) {
+        auto* grid = child<DataGrid>(d, "grid");
+        QCOMPARE(grid->columnWidth(grid->columnOfField("NAme")), 211);
+        d.reject();
+    });
+    ShowAPNOper(nullptr, -1, Trade);
+    ShowAPNOper(nullptr, 1, Trade);
+    QCOMPARE(modal.pending(), 0);
+    QCOMPARE(modal.log().size(), 3);
 }
 
 void tst_ApnRun::withoutRight5000NothingHappens() {

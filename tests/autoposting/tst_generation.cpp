@@ -7,9 +7,11 @@
 #include "platform/ui/DialogService.h"
 #include "tests/support/ClientCase.h"
 #include "tests/support/TestMain.h"
+#include "tests/support/Widgets.h"
 
 #include <QAction>
 #include <QPointer>
+#include <QSpinBox>
 #include <QtTest>
 #include <memory>
 
@@ -30,6 +32,7 @@ private Q_SLOTS:
     void aRunDoesNotStartWhileAnotherIsOpen();
     void reorderAndDeleteRenumber();
     void extraDataColumnsFollowTheDictionary();
+    void layoutIsKeptPerBusinessBelowTheDictionary();
     void aCorrectedSumIsTheSumSent();
     void wareRowsOfOneTemplateMakeOneOperation();
 
@@ -204,6 +207,38 @@ void tst_Generation::extraDataColumnsFollowTheDictionary() {
     QCOMPARE(grid.column(dig3).title, QStringLiteral("Бюджет|Ставка"));
     QVERIFY(!grid.isColumnVisible(grid.columnOfField(QStringLiteral("Str2"))));
     QCOMPARE(grid.column(grid.columnOfField(QStringLiteral("Dig1"))).title, QStringLiteral("Бюджет|Число 1"));
+}
+
+// The list's layout comes back with the next run of the business: a width set by the user and the frozen
+// columns chosen in "Настройка"; a column the dictionary hides since stays hidden though the layout showed
+// it.
+void tst_Generation::layoutIsKeptPerBusinessBelowTheDictionary() {
+    // Text 2 named as its column is titled by default, so the layout keeps it under one title throughout.
+    m_case->server->execute("DELETE FROM OP_Oper_ExtDataNames WHERE id_business = 1");
+    m_case->server->execute("INSERT INTO OP_Oper_ExtDataNames (id_business, Type, NumPrm, ParName, Visible) "
+                            "VALUES (1, 2, 2, 'Строка 2', 1)");
+    addTemplate(QStringLiteral("А"), 0);
+    {
+        std::unique_ptr<TAPOperList> w(generate());
+        QVERIFY(w);
+        DataGrid& grid = w->listGrid();
+        QVERIFY(grid.isColumnVisible(grid.columnOfField(QStringLiteral("Str2"))));
+        grid.setColumnWidth(grid.columnOfField(QStringLiteral("OpName")), 233);
+        ModalScript modal;
+        modal.add([](QDialog& settings) {
+            ravel::test::child<QSpinBox>(settings, "spFrozen")->setValue(3);
+            settings.accept();
+        });
+        w->actions().aSet->trigger();
+        QCOMPARE(modal.pending(), 0);
+        QCOMPARE(grid.frozenColumns(), 3);
+    }
+    m_case->server->execute("UPDATE OP_Oper_ExtDataNames SET Visible = 0 WHERE id_business = 1");
+    TAPOperList* again = generate();
+    QVERIFY(again);
+    DataGrid& grid = again->listGrid();
+    QCOMPARE(grid.columnWidth(grid.columnOfField(QStringLiteral("OpName"))), 233);
+    QVERIFY(!grid.isColumnVisible(grid.columnOfField(QStringLiteral("Str2"))));
 }
 
 void tst_Generation::aCorrectedSumIsTheSumSent() {

@@ -1,0 +1,26 @@
+#include "autoposting/RunGridLayout.h"
+
+#include "archive/TArcProp.h"
+#include "core/GridLayout.h"
+#include "core/model/RegKeyPath.h"
+#include "platform/ui/DataGrid.h"
+
+using namespace ravel;
+
+void RunGridLayout::load(qint64 business) {
+    m_key = RegKeyPath() + QStringLiteral("\\q") + m_name + QString::number(business);
+    LoadEhGridLayout(m_grid, m_key);
+}
+
+void RunGridLayout::save() const {
+    if (!m_key.isEmpty())
+        SaveEhGridLayout(m_grid, m_key);
+}
+
+void RunGridLayout::edit() {
+    bool extColumns = false;
+    if (!ShowArcGridSettings(*m_grid, m_frozen, extColumns, QString(), false, true))
+        return;
+    m_grid->setFrozenColumns(m_frozen);
+    save();
+}
