@@ -1,5 +1,6 @@
 #include "autoposting/TAPOperList.h"
 
+#include "autoposting/KindIconDelegate.h"
 #include "autoposting/MissingValueDelegate.h"
 #include "autoposting/SelectionSumBar.h"
 #include "autoposting/model/ApTexts.h"
@@ -119,6 +120,8 @@ TAPOperList::TAPOperList(QWidget* parent) : WindowMessageTarget<QWidget>(parent)
         }
     grid->setColumns(columns);
     grid->view()->setItemDelegate(new MissingValueDelegate(grid, ApOperListModel::missingValue, grid));
+    grid->view()->setItemDelegateForColumn(grid->columnOfField(QStringLiteral("OperVidName")),
+                                           new KindIconDelegate(grid, grid));
     m_layout = RunGridLayout(grid, QStringLiteral("TAPOperList"));
     m_actions.aSet = new QAction(QStringLiteral("Настройка"), this);
     m_actions.aSet->setObjectName(QStringLiteral("aSet"));

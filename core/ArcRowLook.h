@@ -14,6 +14,7 @@ public:
         IconFinance = 1,
         IconWare = 2,
         IconService = 3,
+        IconOffset = 4,
         IconReservation = 14,
         IconVisa = 22,
         IconMarked = 26,

@@ -27,6 +27,8 @@ Badge badgeOf(int index) {
         return {QColor(60, 150, 60), QStringLiteral("С")};
     case ArcRowLook::IconService:
         return {QColor(200, 140, 30), QStringLiteral("В")};
+    case ArcRowLook::IconOffset:
+        return {QColor(90, 110, 180), QStringLiteral("З")};
     case ArcRowLook::IconReservation:
         return {QColor(130, 80, 170), QStringLiteral("Р")};
     case ArcRowLook::IconVisa:

@@ -1,5 +1,8 @@
+#include "archive/frame/ArcCellDelegate.h"
+#include "autoposting/KindIconDelegate.h"
 #include "autoposting/TAPOperList.h"
 #include "autoposting/model/ApTexts.h"
+#include "core/ArcRowLook.h"
 #include "operations/finance/FinanceEditors.h"
 #include "operations/ware/WareEditors.h"
 #include "platform/data/ClientDataSet.h"
@@ -10,8 +13,10 @@
 #include "tests/support/Widgets.h"
 
 #include <QAction>
+#include <QImage>
 #include <QPointer>
 #include <QSpinBox>
+#include <QTableView>
 #include <QtTest>
 #include <memory>
 
@@ -33,6 +38,8 @@ private Q_SLOTS:
     void reorderAndDeleteRenumber();
     void extraDataColumnsFollowTheDictionary();
     void layoutIsKeptPerBusinessBelowTheDictionary();
+    void kindColumnShowsThePictureOfTheKind_data();
+    void kindColumnShowsThePictureOfTheKind();
     void aCorrectedSumIsTheSumSent();
     void wareRowsOfOneTemplateMakeOneOperation();
 
@@ -239,6 +246,40 @@ void tst_Generation::layoutIsKeptPerBusinessBelowTheDictionary() {
     DataGrid& grid = again->listGrid();
     QCOMPARE(grid.columnWidth(grid.columnOfField(QStringLiteral("OpName"))), 233);
     QVERIFY(!grid.isColumnVisible(grid.columnOfField(QStringLiteral("Str2"))));
+}
+
+void tst_Generation::kindColumnShowsThePictureOfTheKind_data() {
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<int>("picture");
+    QTest::newRow("empty") << 0 << int(ArcRowLook::IconEmpty);
+    QTest::newRow("ware") << 1 << int(ArcRowLook::IconWare);
+    QTest::newRow("ware opening balance") << 101 << int(ArcRowLook::IconWare);
+    QTest::newRow("finance") << 2 << int(ArcRowLook::IconFinance);
+    QTest::newRow("money opening balance") << 102 << int(ArcRowLook::IconFinance);
+    QTest::newRow("service") << 3 << int(ArcRowLook::IconService);
+    QTest::newRow("service opening balance") << 103 << int(ArcRowLook::IconService);
+    QTest::newRow("offset: its own") << 4 << int(ArcRowLook::IconOffset);
+    QTest::newRow("reservation") << 201 << int(ArcRowLook::IconReservation);
+    QTest::newRow("rate difference") << -1 << int(ArcRowLook::IconRateDifference);
+    QTest::newRow("any other") << 5 << int(ArcRowLook::NoIcon);
+}
+
+// The "Тип" cell draws the kind's picture and no name: a generated finance operation's cell holds the
+// finance badge's colour where the name's first letter would start.
+void tst_Generation::kindColumnShowsThePictureOfTheKind() {
+    QFETCH(int, kind);
+    QFETCH(int, picture);
+    QCOMPARE(KindIconDelegate::iconOf(kind), picture);
+    if (kind != 2)
+        return;
+    addTemplate(QStringLiteral("А"), 0);
+    TAPOperList* w = generate();
+    QVERIFY(w);
+    QTableView* view = w->listGrid().view();
+    const QRect cell = view->visualRect(view->model()->index(0, w->listGrid().columnOfField("OperVidName")));
+    const QImage shot = view->viewport()->grab().toImage();
+    const QImage badge = ArcCellDelegate::icon(ArcRowLook::IconFinance).toImage();
+    QCOMPARE(shot.pixelColor(cell.left() + 2 + 1, cell.top() + 1 + 8), badge.pixelColor(1, 8));
 }
 
 void tst_Generation::aCorrectedSumIsTheSumSent() {

@@ -1,0 +1,57 @@
+#include "autoposting/KindIconDelegate.h"
+
+#include "archive/frame/ArcCellDelegate.h"
+#include "core/ArcRowLook.h"
+#include "platform/data/ClientDataSet.h"
+#include "platform/ui/DataGrid.h"
+
+#include <QPainter>
+
+using namespace ravel;
+
+KindIconDelegate::KindIconDelegate(DataGrid* grid, QObject* parent)
+    : QStyledItemDelegate(parent), m_grid(grid) {}
+
+int KindIconDelegate::iconOf(int kind) {
+    switch (kind) {
+    case 0:
+        return ArcRowLook::IconEmpty;
+    case 1:
+    case 101:
+        return ArcRowLook::IconWare;
+    case 2:
+    case 102:
+        return ArcRowLook::IconFinance;
+    case 3:
+    case 103:
+        return ArcRowLook::IconService;
+    case 4:
+        return ArcRowLook::IconOffset;
+    case 201:
+        return ArcRowLook::IconReservation;
+    case -1:
+        return ArcRowLook::IconRateDifference;
+    default:
+        return ArcRowLook::NoIcon;
+    }
+}
+
+void KindIconDelegate::initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const {
+    QStyledItemDelegate::initStyleOption(option, index);
+    option->text.clear();
+}
+
+void KindIconDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
+                             const QModelIndex& index) const {
+    QStyledItemDelegate::paint(painter, option, index);
+    const ClientDataSet* ds = m_grid->dataSet();
+    const int kindAt = ds ? ds->fieldIndex(QStringLiteral("OperVid")) : -1;
+    if (kindAt < 0 || !ds->active() || index.row() >= ds->visibleRowCount())
+        return;
+    const Value kind = ds->valueAt(index.row(), kindAt);
+    const int picture = kind.isNull() ? int(ArcRowLook::NoIcon) : iconOf(static_cast<int>(kind.toInt()));
+    if (picture != ArcRowLook::NoIcon)
+        painter->drawPixmap(option.rect.left() + 2, option.rect.top() + 1, ArcCellDelegate::icon(picture));
+}
+
+#include "moc_KindIconDelegate.cpp"
