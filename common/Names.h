@@ -205,7 +205,7 @@ struct NameEntry {
     X(dsAPSumm, Main) \
     X(dsAP, Main) \
     X(dsAPGoods, Main) \
-    /* Goods movement: one warehouse, lists of warehouses or counterparties, one counterparty; goods state */ \
+    /* Goods movement: one warehouse, lists of warehouses or counterparties, one counterparty; state */ \
     X(dsMovGoods, Main) \
     X(dsArcWare, Main) \
     X(dsWare_Mov, Main) \
