@@ -151,7 +151,7 @@ std::optional<DocTarget> DocStore::target(Session& s, const DocKind& kind, const
         t.id = *doc;
         t.business = rows.first()[1].toInt();
         t.oper = rows.first()[2].isNull() ? 0 : rows.first()[2].toInt();
-        // The operation decides the business the right is checked in: it stays the document's own.
+        // The session judged the right in the business of the operation sent: it must be the document's own.
         if (op && *op != t.oper)
             throw ServerFault(QStringLiteral("%1 относится к другой операции").arg(docRef(*doc)));
     } else {
