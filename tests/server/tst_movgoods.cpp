@@ -178,7 +178,14 @@ void tst_MovGoods::initTestCase() {
         "(9801, 1, 'Склад А', 'СКЛАД А', NULL), (9802, 1, 'Склад Б', 'СКЛАД Б', 9901), "
         "(9803, 2, 'Склад цеха', 'СКЛАД ЦЕХА', NULL);"
         "INSERT INTO CA_ContrAgent (id_ContrAgent, id_business, Name, NameKey, id_CAGroup) VALUES "
-        "(9001, 1, 'Поставщик', 'ПОСТАВЩИК', NULL), (9002, 1, 'Покупатель', 'ПОКУПАТЕЛЬ', 9951);"));
+        "(9001, 1, 'Поставщик', 'ПОСТАВЩИК', NULL), (9002, 1, 'Покупатель', 'ПОКУПАТЕЛЬ', 9951);"
+        // Places without operations, so that two of them are read one by one and all of them in one pass.
+        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 6) "
+        "INSERT INTO WH_WareHouse (id_Warehouse, id_business, Name, NameKey) "
+        "SELECT 9810 + i, 1, 'Пустой склад ' || i, 'ПУСТОЙ СКЛАД ' || i FROM n;"
+        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 6) "
+        "INSERT INTO CA_ContrAgent (id_ContrAgent, id_business, Name, NameKey) "
+        "SELECT 9010 + i, 1, 'Клиент ' || i, 'КЛИЕНТ ' || i FROM n;"));
     const auto in = [](qint64 wh, const Value& ca, qint64 at) {
         return ParamList{{"OperTypeIn", 1},
                          {"id_Warehouse", wh},
