@@ -15,10 +15,10 @@
 //   floor grouping the closing state by warehouse and ware in SQLite, then by measure and currency in C++.
 // BM_TreeFill: the frame's tree filled from the decoded rows of one warehouse, timed apart.
 //
-// 989,398 postings. Two runs on one core of the 8-core build machine beside other builds (load 14-15):
-// one warehouse 162-235 ms against a floor of 206-313 ms (x_floor 0.75-0.79, x_floor_cpu 0.81-0.89); the
-// 40 warehouses 1.1-2.3 s against 2.5-7.4 s (x_floor 0.31-0.43, x_floor_cpu 0.39-0.41); the state
-// 1.1-3.9 s against 2.7-6.8 s (x_floor 0.40-0.58, x_floor_cpu 0.41-0.51); the tree 0.2-0.7 ms for 156
+// 989,398 postings. Three runs on one core of the 8-core build machine beside other builds (load 10-15):
+// one warehouse 142-235 ms against a floor of 170-313 ms (x_floor 0.75-0.83, x_floor_cpu 0.81-0.89); the
+// 40 warehouses 1.1-2.3 s against 2.5-7.4 s (x_floor 0.31-0.57, x_floor_cpu 0.39-0.56); the state
+// 1.1-3.9 s against 2.7-6.8 s (x_floor 0.40-0.58, x_floor_cpu 0.41-0.53); the tree 0.2-0.7 ms for 156
 // nodes. The provider reads most of a business's warehouses in one pass over its operations by date;
 // a scan per warehouse read every page of them again (6.4 s for the state, 2.1 times its floor).
 #include "bench/ArcSeed.h"
