@@ -34,8 +34,10 @@ QVector<Value> generatedHeader(const ClientDataSet& row, qint64 source, const Va
     for (int n = 1; n <= oh::ExtraSlots; ++n) {
         const Field* dig = row.findField(QStringLiteral("Dig%1").arg(n));
         const Field* str = row.findField(QStringLiteral("Str%1").arg(n));
+        const Field* date = row.findField(QStringLiteral("Date%1").arg(n));
         args[oh::arg::ExtraFirst + n - 1] = dig ? dig->value() : Value();
         args[oh::arg::ExtraFirst + oh::ExtraSlots + n - 1] = str ? str->value() : Value();
+        args[oh::arg::ExtraFirst + 2 * oh::ExtraSlots + n - 1] = date ? date->value() : Value();
     }
     args[oh::arg::VatIn] = row.fieldByName(QStringLiteral("VatIn"))->value();
     args[oh::arg::Generated] = true;

@@ -41,6 +41,7 @@ private Q_SLOTS:
     void kindColumnShowsThePictureOfTheKind_data();
     void kindColumnShowsThePictureOfTheKind();
     void aCorrectedSumIsTheSumSent();
+    void aTemplateDateReachesTheCreatedOperation();
     void wareRowsOfOneTemplateMakeOneOperation();
 
 private:
@@ -295,6 +296,22 @@ void tst_Generation::aCorrectedSumIsTheSumSent() {
     QCOMPARE(
         count(QStringLiteral("SELECT PriceOper_m4 FROM op_Oper2 WHERE id_OperParent = %1").arg(m_source)),
         qint64(1234500));
+}
+
+void tst_Generation::aTemplateDateReachesTheCreatedOperation() {
+    const qint64 item = addTemplate(QStringLiteral("А"), 0);
+    const qint64 ms = DateTime::fromDate(2026, 3, 15).ms;
+    m_case->server->execute(
+        "INSERT INTO AP_Oper (id_ObjItem, ExtID, ParamType, V_Str) VALUES (?, -770, 1, ?)",
+        {item, QString::number(ms)});
+    TAPOperList* w = generate();
+    QVERIFY(w);
+    w->actions().aCreate->trigger();
+    QCoreApplication::processEvents();
+    QCOMPARE(count(QStringLiteral("SELECT x.DateVal FROM op_OperExtData x JOIN op_Oper2 o ON o.id_Oper = "
+                                  "x.id_Oper WHERE o.id_OperParent = %1 AND x.Type = 3 AND x.NumPrm = 2")
+                       .arg(m_source)),
+             ms);
 }
 
 // Three rows of one ware template and a finance template between them: one ware operation with the three

@@ -1,5 +1,6 @@
 #include "common/Funcs.h"
 #include "common/Names.h"
+#include "common/OperHeaderFields.h"
 #include "tests/server/OpSaveFixture.h"
 #include "tests/support/TestMain.h"
 
@@ -23,6 +24,7 @@ private Q_SLOTS:
     void conditionMatchesTheSource_data();
     void conditionMatchesTheSource();
     void templateFieldsFollowTheirModes();
+    void templateDatesAreGivenOrCopied();
     void constantIsKeptListedAndReadBack();
     void wareTemplateGivesARowPerLine();
     void refusedWareLineLeavesNothingOfItsOperation();
@@ -221,6 +223,36 @@ void tst_DoFilterServer::templateFieldsFollowTheirModes() {
                                                       "%1|RUB|RUB|null|RUB|Финансовая|Приход|%2|null|null")
                                            .arg(Fx::Rub)
                                            .arg(bank)});
+}
+
+// Extra dates of a template: one given (kept as its milliseconds' text), one as in the source, one blank;
+// the generated row carries them as dates.
+void tst_DoFilterServer::templateDatesAreGivenOrCopied() {
+    const qint64 given = DateTime::fromDate(2026, 3, 15).ms;
+    const qint64 copied = DateTime::fromDate(2025, 12, 31, 10, 30).ms;
+    QVector<Value> a = Fx::addArgs();
+    a[operheader::arg::ExtraFirst + 2 * operheader::ExtraSlots + 1] = Value(DateTime{copied}); // Date2
+    a[operheader::arg::ExtraFirst + 2 * operheader::ExtraSlots + 2] = Value(DateTime{given});  // Date3
+    const qint64 oper = fx.add(*admin, a);
+    QVERIFY(oper > 0);
+    const qint64 item = addTemplate(addCondition("Все"), 2, 0);
+    fx.server->execute("INSERT INTO AP_Oper (id_ObjItem, ExtID, ParamType, V_Str) VALUES (?, -769, 1, ?), "
+                       "(?, -770, 0, NULL), (?, -771, 2, NULL), (?, -772, 1, 'завтра')",
+                       {item, QString::number(given), item, item, item});
+    ClientDataSet ds;
+    ds.setProvider(admin.get(), names::provider::dsDoFilter);
+    ds.setParam("@id_Oper", Value(oper));
+    ds.open();
+    QCOMPARE(ds.recordCount(), 1);
+    const Value date1 = ds.fieldByName("Date1")->value();
+    const Value date2 = ds.fieldByName("Date2")->value();
+    QCOMPARE(date1.kind(), Value::Kind::DateTime);
+    QCOMPARE(date1.toDateTime().ms, given);
+    QCOMPARE(date2.kind(), Value::Kind::DateTime);
+    QCOMPARE(date2.toDateTime().ms, copied);
+    QVERIFY(ds.fieldByName("Date3")->isNull());
+    QVERIFY(ds.fieldByName("Date4")->isNull()); // a text that is no date gives none
+    QVERIFY(ds.fieldByName("Date5")->isNull());
 }
 
 // A constant saved, listed, read by the formula editor, renamed, and deleted only once no sum names it.

@@ -211,6 +211,17 @@ Value givenValue(const Value& text, bool isText, bool isFloat) {
     return SentNumber::wholeOf(text, &whole) == SentNumber::Status::Number ? Value(whole) : Value();
 }
 
+// A date as the run sends it; the database keeps extra dates as milliseconds.
+Value dateOf(const Value& stored) {
+    return stored.isNull() ? Value() : Value(stored.toDateTime());
+}
+
+// A date given in a template: kept, as conditions keep theirs, as the text of its milliseconds.
+Value givenDate(const Value& text) {
+    qint64 ms = 0;
+    return SentNumber::wholeOf(text, &ms) == SentNumber::Status::Number ? Value(DateTime{ms}) : Value();
+}
+
 QVector<SqlField> doFilterFields() {
     QVector<SqlField> f = {
         {"id_ObjItem", FieldType::Integer},
@@ -249,6 +260,8 @@ QVector<SqlField> doFilterFields() {
         f.append({QStringLiteral("Dig%1").arg(n), FieldType::Float});
     for (int n = 1; n <= ExtraSlots; ++n)
         f.append({QStringLiteral("Str%1").arg(n), FieldType::String, 100});
+    for (int n = 1; n <= ExtraSlots; ++n)
+        f.append({QStringLiteral("Date%1").arg(n), FieldType::DateTime});
     f += QVector<SqlField>{
         {"PriceOper", FieldType::Float},
         {"SummOper", FieldType::Float},
@@ -487,6 +500,12 @@ ProviderDef doFilter() {
                         column = QStringLiteral("Str%1").arg(n);
                         fromSource = src.str[n - 1];
                         isText = true;
+                    } else if (code < 0 && -code > ExtraDateCode && -code <= ExtraDateCode + ExtraSlots) {
+                        const int n = -code - ExtraDateCode;
+                        put(QStringLiteral("Date%1").arg(n), mode == AsInSource ? dateOf(src.dat[n - 1])
+                                                             : mode == Given    ? givenDate(f[2])
+                                                                                : Value());
+                        continue;
                     }
                     if (column.isEmpty())
                         continue;
