@@ -3,8 +3,13 @@
 #include "autoposting/TAPOperList.h"
 #include "autoposting/TfAPOper.h"
 #include "autoposting/model/ApTexts.h"
+#include "catalogs/currencies/TfCurSelector.h"
 #include "core/Openers.h"
 #include "operations/finance/FinanceEditors.h"
+#include "operations/finance/TOperFin.h"
+#include "operations/finance/TfOperFin.h"
+#include "operations/model/OperTexts.h"
+#include "operations/uFormApi_Oper.h"
 #include "operations/ware/WareEditors.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/Error.h"
@@ -475,18 +480,19 @@ void tst_APOper::wareLinesAreAddedOnceAndRemovedAsMarked() {
     QCOMPARE(count("SELECT COUNT(*) FROM AP_Goods"), qint64(0));
 }
 
-// End to end: a condition and a template made in these windows; the generation run over a saved payment
-// that matches creates the operation the template describes.
+// End to end: a condition and a template made in these windows, a payment saved in its editor; the
+// generation run over that payment creates the operation the template describes, and over a payment the
+// condition's sum range leaves out creates nothing.
 void tst_APOper::conditionAndTemplateMadeHereGenerateTheOperation() {
     RegisterFinanceEditors();
     RegisterWareEditors();
-    const qint64 source = count("SELECT MIN(id_Oper) FROM op_Oper2 WHERE OperVid = 2 AND id_business = 1 AND "
-                                "COALESCE(Deleted, 0) = 0 AND id_Acc IS NOT NULL");
-    QVERIFY(source > 0);
     TAPCond* c = EditAPCond(nullptr, -1, Trade, false);
     QVERIFY(c);
     child<QLineEdit>(*c, "Edit1")->setText(QStringLiteral("Платежи"));
     choose(*c, "cbOperVid", QStringLiteral("Финансовая"));
+    choose(*c, "cbCondOper", QStringLiteral("между"));
+    child<QLineEdit>(*c, "edOper1")->setText(QStringLiteral("200"));
+    child<QLineEdit>(*c, "edOper2")->setText(QStringLiteral("300"));
     child<QPushButton>(*c, "btnOk")->click();
     m_cond = count("SELECT id_AP_Obj FROM AP_Obj WHERE Name = 'Платежи'");
     QVERIFY(m_cond > 0);
@@ -502,15 +508,74 @@ void tst_APOper::conditionAndTemplateMadeHereGenerateTheOperation() {
     child<QLineEdit>(*w, "edComment")->setText(QStringLiteral("сгенерировано"));
     child<QPushButton>(*w, "btnOk")->click();
     QVERIFY(!w->isVisible());
+
+    // An outgoing payment of 250 roubles from the bank to the supplier, saved in the finance editor.
+    constexpr qint64 Bank = 2;
+    constexpr qint64 Supplier = 2;
+    constexpr qint64 Rub = 1;
+    const qint64 before = count("SELECT MAX(id_Oper) FROM op_Oper2");
+    ShowOperFin(m_case->host.get(), TOperParamz{});
+    TOperFin* e = nullptr;
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (auto* found = qobject_cast<TOperFin*>(top); found && found->isVisible())
+            e = found;
+    QVERIFY(e);
+    auto* f = child<TfOperFin>(*e, "fOperFin1");
+    child<QComboBox>(*f, "cbType")->setCurrentIndex(1);
+    TSelectedObj bank;
+    bank.id_Bsn = Trade;
+    bank.BsnName = QStringLiteral("Торговый дом");
+    bank.ID = Bank;
+    bank.Name = QStringLiteral("Расчетный счет");
+    bank.ObjType = 2;
+    f->applyAccount(bank);
+    TSelectedObj supplier = bank;
+    supplier.ID = Supplier;
+    supplier.Name = QStringLiteral("ЗАО «Поставщик»");
+    supplier.ObjType = 7;
+    supplier.CAName = supplier.Name;
+    supplier.id_ContrAgent = Supplier;
+    f->applyRecipient(supplier);
+    child<QLineEdit>(*f, "edSum")->setText(QStringLiteral("250"));
+    child<TfCurSelector>(*f, "fCurSelector1")->SetCurID(Rub);
+    {
+        MessageScript boxes; // kept without a visa: a saved source is all generation needs
+        boxes.answer(MessageButton::No);
+        child<QPushButton>(*e, "btnOk")->click();
+        QCOMPARE(boxes.texts(), QStringList{OperTexts::TxtAskVisa});
+    }
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    const qint64 source = count("SELECT MAX(id_Oper) FROM op_Oper2");
+    QVERIFY(source > before);
+    QCOMPARE(count(QStringLiteral("SELECT PriceOper_m4 FROM op_Oper2 WHERE id_Oper = %1").arg(source)),
+             qint64(2500000));
+
+    // A demo payment of the bank outside the range matches nothing.
+    const qint64 outside =
+        count("SELECT MIN(id_Oper) FROM op_Oper2 WHERE OperVid = 2 AND id_business = 1 AND "
+              "COALESCE(Deleted, 0) = 0 AND id_Acc IS NOT NULL AND PriceOper_m4 > 3000000");
+    QVERIFY(outside > 0);
+    GenerateAPOperations(m_case->host.get(), outside, 0);
+    QVERIFY(TAPOperList::instance());
+    QCOMPARE(TAPOperList::instance()->model().rows().recordCount(), 0);
+    delete TAPOperList::instance();
+
     GenerateAPOperations(m_case->host.get(), source, 0);
     TAPOperList* list = TAPOperList::instance();
     QVERIFY(list);
     QCOMPARE(list->model().rows().recordCount(), 1);
     list->actions().aCreate->trigger();
     QCoreApplication::processEvents();
-    QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM op_Oper2 WHERE id_OperParent = %1 AND AutoGen = 1 "
-                                  "AND OperVid = 2 AND OperTypeIn = 1 AND OpComment = 'сгенерировано'")
-                       .arg(source)),
+    QCOMPARE(m_case->server
+                 ->scalar(QStringLiteral("SELECT OperVid || '|' || OperTypeIn || '|' || id_Acc || '|' || "
+                                         "PriceOper_m4 || '|' || Id_CurrencyOper || '|' || OpComment FROM "
+                                         "op_Oper2 WHERE id_OperParent = %1 AND AutoGen = 1")
+                              .arg(source))
+                 .toString(),
+             QStringLiteral("2|1|%1|2500000|%2|сгенерировано").arg(Bank).arg(Rub));
+    QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM op_Oper2 WHERE id_OperParent IN (%1, %2)")
+                       .arg(source)
+                       .arg(outside)),
              qint64(1));
 }
 
