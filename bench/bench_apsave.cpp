@@ -4,7 +4,7 @@
 //
 // BM_ConditionOverServer: a stored condition with every code a condition can hold (the two sums, the four
 //   carried codes and 15 number, 15 text and 15 date fields: 51 rows) saved by ApCondModel (one batch) and
-//   read again by ApCondModel::load.
+//   read again by ApCondModel::load (header and rows asked for together); the save's own share is shown.
 // BM_ConditionDirect, its baseline: the header updated, the rows deleted and inserted, then read back, in
 //   one SQLite transaction on a connection of this process.
 // BM_TemplateOverServer: a template with 30 fields, both sums and 500 ware lines copied by ApOperModel into
@@ -120,17 +120,21 @@ void BM_ConditionOverServer(benchmark::State& state) {
     ApCondModel model(f.session);
     model.load(f.condition, Trade, false);
     double seconds = 0;
+    double saving = 0;
     int round = 0;
     for (auto _ : state) {
         fillCondition(model.params(), ++round);
         const auto start = std::chrono::steady_clock::now();
         model.save();
+        const auto saved = std::chrono::steady_clock::now();
         model.load(f.condition, Trade, false);
         seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        saving += std::chrono::duration<double>(saved - start).count();
         if (model.params().extra.size() != 45 || model.params().carried.size() != 4)
             state.SkipWithError("the condition did not read back");
     }
     report(state, seconds, model.lastSaveTrips());
+    state.counters["ms_of_the_save"] = saving * 1000.0 / static_cast<double>(state.iterations());
 }
 
 void BM_ConditionDirect(benchmark::State& state) {

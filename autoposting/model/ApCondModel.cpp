@@ -223,12 +223,18 @@ void ApCondModel::load(qint64 id, qint64 business, bool copy) {
     m_p = ApCondParams();
     m_p.business = business;
     m_id = id;
-    if (id > 0)
+    // The rows are asked for with the header, so that both come back in one round trip.
+    ClientDataSet rows;
+    if (id > 0) {
+        rows.setProvider(m_session.rsCA, names::provider::dsAPCond);
+        rows.setParam(QStringLiteral("@id_AP_Obj"), m_id);
+        rows.prefetch();
         readHeader();
+    }
     m_lists.load(m_p.business);
     m_p.businessName = m_lists.businessName();
     if (id > 0)
-        readRows();
+        readRows(rows);
     readNames();
     if (copy) {
         m_id = -1;
@@ -266,10 +272,7 @@ void ApCondModel::readHeader() {
     m_p.goods = f("id_Goods");
 }
 
-void ApCondModel::readRows() {
-    ClientDataSet rows;
-    rows.setProvider(m_session.rsCA, names::provider::dsAPCond);
-    rows.setParam(QStringLiteral("@id_AP_Obj"), m_id);
+void ApCondModel::readRows(ClientDataSet& rows) {
     rows.open();
     for (rows.first(); !rows.eof(); rows.next()) {
         auto f = [&rows](const char* name) { return rows.fieldByName(QLatin1String(name))->value(); };

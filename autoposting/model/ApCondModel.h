@@ -166,7 +166,7 @@ public:
 
 private:
     void readHeader();
-    void readRows();
+    void readRows(ravel::ClientDataSet& rows);
     void readNames();
     QString nameOf(const QString& method, const ravel::Value& id) const;
 

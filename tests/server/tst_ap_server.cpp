@@ -331,9 +331,24 @@ void tst_ApServer::saveKeepsRowsTheEditorDoesNotShow() {
     fx.server->execute("INSERT INTO AP_Cond (id_AP_Obj, ExtID, APCond, V_Str) VALUES (?, 30, 0, '1'), "
                        "(?, 50, 0, 'x'), (?, 5, 4, '10'), (?, -257, 0, '2'), (?, 23, 0, '9')",
                        {cond, cond, cond, cond, cond});
+    // The edges of each range of codes the editor writes, and their neighbours outside.
+    const QList<int> cleared{11, 21, 24, -271, -513, -527, -769, -783};
+    const QList<int> kept{20, 25, -1, -256, -272, -512, -528, -768, -784, -1025};
+    for (int code : cleared + kept)
+        fx.server->execute("INSERT INTO AP_Cond (id_AP_Obj, ExtID, APCond, V_Str) VALUES (?, ?, 0, '1')",
+                           {cond, code});
     QCOMPARE(admin->call(names::method::AP_CondClear, {cond}).toInt(), 1);
     QCOMPARE(fx.count("SELECT COUNT(*) FROM AP_Cond WHERE id_AP_Obj = ? AND ExtID IN (30, 50)", {cond}), 2);
-    QCOMPARE(fx.count("SELECT COUNT(*) FROM AP_Cond WHERE id_AP_Obj = ?", {cond}), 2);
+    QStringList expected;
+    for (int code : kept)
+        expected << QString::number(code);
+    QCOMPARE(
+        fx.server
+            ->scalar("SELECT group_concat(ExtID, ',') FROM (SELECT ExtID FROM AP_Cond WHERE id_AP_Obj = ? "
+                     "AND ExtID NOT IN (30, 50) ORDER BY id_AP_Cond)",
+                     {cond})
+            .toString(),
+        expected.join(','));
 }
 
 void tst_ApServer::creatorIsTheSessionUser() {

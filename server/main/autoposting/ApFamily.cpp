@@ -193,14 +193,15 @@ Value condDel(Session& s, QVector<Value>& a) {
 
 // "AP_CondClear" (id): the rows of the codes the editor writes; 1.
 Value condClear(Session& s, QVector<Value>& a) {
-    Database& db = s.db();
-    QVector<Value> doomed;
-    for (const Row& r : db.query(QStringLiteral("SELECT id_AP_Cond, ExtID FROM AP_Cond WHERE id_AP_Obj = ?"),
-                                 {arg::idOrNull(a[0])}))
-        if (!r[1].isNull() && editorCode(r[1].toInt()))
-            doomed << r[0];
-    for (const Value& row : std::as_const(doomed))
-        db.execute(QStringLiteral("DELETE FROM AP_Cond WHERE id_AP_Cond = ?"), {row});
+    // One statement over the condition's rows: the codes of editorCode, spelled in SQL.
+    static const QString sql =
+        QStringLiteral(
+            "DELETE FROM AP_Cond WHERE id_AP_Obj = ? AND (ExtID IN (%1, %2) OR ExtID BETWEEN 21 AND 24 "
+            "OR (-ExtID % 256 BETWEEN 1 AND %3 AND -ExtID / 256 BETWEEN 1 AND 3))")
+            .arg(ApSumCode)
+            .arg(ApOffsetSumCode)
+            .arg(ApExtraSlots);
+    s.db().execute(sql, {arg::idOrNull(a[0])});
     return Value(1);
 }
 
