@@ -107,6 +107,7 @@ void DocModel::load(const TDocPrintParams& params, ClientDataSet* operHeader, Cl
         setValue(docfield::DocNum, QString::number(m_params.id_Doc));
         m_header.post();
     }
+    loaded();
     if (m_kind.hasLines())
         m_lines.first();
 }

@@ -41,6 +41,7 @@ public:
     QString caption() const;
 
     ravel::ClientDataSet& header() { return m_header; }
+    const ravel::ClientDataSet& header() const { return m_header; }
     ravel::ClientDataSet& lines() { return m_lines; }
     const ravel::ClientDataSet& lines() const { return m_lines; }
 
@@ -77,6 +78,8 @@ protected:
     DataModule& session() { return m_session; }
     /// The document's own fields and lines of a new document; oper or operLines may be null.
     virtual void prefill(const ravel::ClientDataSet* oper, ravel::ClientDataSet* operLines) = 0;
+    /// Runs after every load, new document or not, with header and lines open.
+    virtual void loaded() {}
     /// The save method's arguments, the document id first.
     virtual QVector<ravel::Value> saveArguments() const = 0;
     /// Required header fields, in the order they are checked.

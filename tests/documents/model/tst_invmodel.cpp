@@ -1,0 +1,303 @@
+#include "common/Names.h"
+#include "core/model/DataModule.h"
+#include "documents/model/InvModel.h"
+#include "platform/data/Field.h"
+#include "tests/support/ScriptedSession.h"
+#include "tests/support/TestMain.h"
+
+#include <QtTest>
+
+namespace tst_invmodel {
+
+using namespace ravel;
+using ravel::test::ScriptedSession;
+namespace provider = ravel::names::provider;
+namespace method = ravel::names::method;
+
+const QString Header = provider::dsDoc_Inv;
+const QString Lines = provider::dsDoc_InvWare;
+
+DataPacket invoiceHeader() {
+    DataPacket p;
+    p.fields = {{"id_Invoice", FieldType::Integer},
+                {"id_Oper", FieldType::Integer},
+                {"id_business", FieldType::Integer},
+                {"id_UserCreator", FieldType::Integer},
+                {"id_Doc_Org", FieldType::Integer},
+                {"id_DocCur", FieldType::Integer},
+                {"Doc_Num", FieldType::String, 50},
+                {"Doc_Date", FieldType::DateTime},
+                {"VAT", FieldType::Currency},
+                {"DocCurName", FieldType::String, 10},
+                {"DocCurPartName", FieldType::String, 50}};
+    for (const char* name : {"OrgName", "Address", "Bank", "Acc", "CorAcc", "Buh", "Chif_FIO"})
+        p.fields.append({name, FieldType::String, 255});
+    for (const char* name : {"OKPO", "OKPD"})
+        p.fields.append({name, FieldType::String, 20});
+    p.fields.append({"BIK", FieldType::Integer});
+    for (const char* side : {"RC_", "Payer_"}) {
+        for (const char* name : {"Name", "Address", "Bank", "Acc", "CorAcc"})
+            p.fields.append({QString::fromLatin1(side) + QLatin1String(name), FieldType::String, 255});
+        p.fields.append({QString::fromLatin1(side) + QLatin1String("BIK"), FieldType::Integer});
+    }
+    return p;
+}
+
+DataPacket invoiceLines() {
+    DataPacket p;
+    p.fields = {{"id_InvoiceWare", FieldType::Integer}, {"id_Invoice", FieldType::Integer},
+                {"WareName", FieldType::String, 255},   {"MesName", FieldType::String, 255},
+                {"MesCode", FieldType::String, 20},     {"Amount", FieldType::Float},
+                {"SummWare", FieldType::Currency}};
+    return p;
+}
+
+DataPacket operation(const Value& vatIn) {
+    DataPacket p;
+    p.fields = {{"id_business", FieldType::Integer},     {"id_Repr", FieldType::Integer},
+                {"ReprName", FieldType::String, 100},    {"Id_CurrencySys", FieldType::Integer},
+                {"Id_CurrencyOper", FieldType::Integer}, {"VATIn", FieldType::Boolean}};
+    p.rows.append({2, 15, QStringLiteral("ООО Бета"), Value(), 3, vatIn});
+    return p;
+}
+
+// A reservation's lines: the second has an empty "SummSys", the third has all of it shipped already.
+DataPacket operationLines() {
+    DataPacket p;
+    p.fields = {{"WareName", FieldType::String, 100},    {"AmountOper", FieldType::Float},
+                {"PriceOper", FieldType::Float},         {"SummSys", FieldType::Float},
+                {"MeasureName", FieldType::String, 100}, {"AmountOperBaseMS_1", FieldType::Float}};
+    p.rows.append({QStringLiteral("Гвозди"), 10.0, 12.0, 118.0, QStringLiteral("кг (166)"), 0.0});
+    p.rows.append({QStringLiteral("Доска"), 3.0, 20.0, Value(), QStringLiteral("шт"), 1.0});
+    p.rows.append({QStringLiteral("Клей"), 5.0, 7.0, 35.0, QStringLiteral("л (112)"), 5.0});
+    return p;
+}
+
+DataPacket rates(const QStringList& values, int def) {
+    DataPacket p;
+    p.fields = {{"Val", FieldType::String, 50}, {"DefDet", FieldType::Boolean}};
+    for (int i = 0; i < values.size(); ++i)
+        p.rows.append({values[i], i == def});
+    return p;
+}
+
+DataPacket currencies() {
+    DataPacket p;
+    p.fields = {{"id_DocCur", FieldType::Integer},
+                {"DocCurName", FieldType::String, 10},
+                {"DocCurPartName", FieldType::String, 50},
+                {"Def", FieldType::Boolean}};
+    p.rows.append({1, QStringLiteral("долл."), QStringLiteral("цент"), false});
+    p.rows.append({3, QStringLiteral("руб."), QStringLiteral("коп."), true});
+    return p;
+}
+
+QVector<QString> column(ClientDataSet& ds, const QString& field) {
+    QVector<QString> out;
+    for (ds.first(); !ds.eof(); ds.next())
+        out.append(ds.fieldByName(field)->asString());
+    return out;
+}
+
+// A line table of its own, posted through the arithmetic at the given rate.
+struct LineTable {
+    ClientDataSet ds;
+    double vat = 0;
+    LineTable() {
+        ds.addField("Amount", FieldType::Float);
+        ds.addField("SummWare", FieldType::Currency);
+        for (const char* name : {"Price", "Price0", "VAT", "woVAT", "VATVal"})
+            ds.addField(name, FieldType::Currency, 0, FieldKind::InternalCalc);
+        ds.addField("Amount0", FieldType::Float, 0, FieldKind::InternalCalc);
+        ds.createDataSet();
+        ds.beforePost = [this](ClientDataSet& d) { InvModel::calcLine(d, vat); };
+    }
+};
+
+class tst_InvModel : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<ScriptedSession> m_s;
+
+    void scriptNewInvoice(const Value& vatIn, const Value& inn, const Value& kpp, bool defaultBank) {
+        m_s->server.rows(Header, invoiceHeader());
+        m_s->server.rows(Lines, invoiceLines());
+        m_s->server.rows(provider::dsOperProp_v2, operation(vatIn));
+        m_s->server.rows(provider::dsOperWare, operationLines());
+        m_s->server.answer(method::GetDoc_Num2, QStringLiteral("8"));
+        const Value keep = Value::unassigned();
+        m_s->server.answer(method::Doc_ReprGetProp, 1,
+                           {keep, 44525000, QStringLiteral("Банк Б"), QStringLiteral("40702"),
+                            QStringLiteral("30101"), Value(), QStringLiteral("Тверь"), inn, kpp});
+        m_s->server.answer(method::GetDefOrg, 1,
+                           {keep, 5, QStringLiteral("ООО Альфа"), 7701234567LL, Value(),
+                            QStringLiteral("Петров"), QStringLiteral("Сидорова"), QStringLiteral("123"),
+                            QStringLiteral("456"), QStringLiteral("Москва")});
+        if (defaultBank)
+            m_s->server.answer(
+                method::Doc_OrgBankGetDef, 1,
+                {keep, QStringLiteral("Банк А"), 44525999, QStringLiteral("40701"), QStringLiteral("30102")});
+        else
+            m_s->server.answer(method::Doc_OrgBankGetDef, 0);
+        m_s->server.rows(provider::dsDocCurGetList, currencies());
+        m_s->server.rows(provider::dsOrgDet, rates({"10", "20"}, 1));
+    }
+
+private Q_SLOTS:
+    void init() { m_s = std::make_unique<ScriptedSession>(7); }
+
+    void lineArithmetic_data() {
+        QTest::addColumn<double>("vat");
+        QTest::addColumn<Value>("amount");
+        QTest::addColumn<Value>("summ");
+        QTest::addColumn<Value>("price");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<Value>("value");
+        QTest::addColumn<double>("vatAfter");
+        // The expected sum, VAT, sum without VAT and price.
+        QTest::addColumn<QVector<double>>("expected");
+        const Value none;
+        QTest::newRow("typed amount rescales the sum")
+            << 18.0 << Value(5.0) << Value(118.0) << none << "Amount" << Value(10.0) << 18.0
+            << QVector<double>{236, 36, 200, 20};
+        QTest::newRow("typed price grosses up") << 20.0 << Value(2.0) << Value(120.0) << none << "Price"
+                                                << Value(100.0) << 20.0 << QVector<double>{240, 40, 200, 100};
+        QTest::newRow("typed sum, four decimals")
+            << 18.0 << Value(3.0) << Value(0.0) << none << "SummWare" << Value(100.0) << 18.0
+            << QVector<double>{100, 15.2542, 84.7458, 28.2486};
+        QTest::newRow("rate changed keeps the sum")
+            << 18.0 << Value(5.0) << Value(118.0) << none << "" << Value() << 10.0
+            << QVector<double>{118, 10.7273, 107.2727, 21.4545};
+        QTest::newRow("rate 0") << 0.0 << Value(4.0) << Value(100.0) << none << "Price" << Value(30.0) << 0.0
+                                << QVector<double>{120, 0, 120, 30};
+        QTest::newRow("quantity from 0 counts from the price")
+            << 20.0 << Value(0.0) << Value(0.0) << Value(50.0) << "Amount" << Value(3.0) << 20.0
+            << QVector<double>{180, 30, 150, 50};
+        QTest::newRow("quantity typed into a new line with a price")
+            << 20.0 << none << none << Value(50.0) << "Amount" << Value(2.0) << 20.0
+            << QVector<double>{120, 20, 100, 50};
+        QTest::newRow("quantity 0 leaves the price") << 20.0 << Value(2.0) << Value(120.0) << none << "Amount"
+                                                     << Value(0.0) << 20.0 << QVector<double>{0, 0, 0, 50};
+    }
+    // Whatever was typed last decides the sum; VAT, the sum without it and the price follow.
+    void lineArithmetic() {
+        QFETCH(double, vat);
+        QFETCH(Value, amount);
+        QFETCH(Value, summ);
+        QFETCH(Value, price);
+        QFETCH(QString, typed);
+        QFETCH(Value, value);
+        QFETCH(double, vatAfter);
+        QFETCH(QVector<double>, expected);
+        LineTable t;
+        t.vat = vat;
+        t.ds.append();
+        t.ds.fieldByName("Amount")->setValue(amount);
+        t.ds.fieldByName("SummWare")->setValue(summ);
+        t.ds.fieldByName("Price")->setValue(price);
+        t.ds.post();
+        t.vat = vatAfter;
+        t.ds.edit();
+        if (!typed.isEmpty())
+            t.ds.fieldByName(typed)->setValue(value);
+        t.ds.post();
+        const QStringList fields{"SummWare", "VATVal", "woVAT", "Price"};
+        for (int i = 0; i < fields.size(); ++i)
+            QCOMPARE(t.ds.fieldByName(fields[i])->value().toCurrency(), Currency::fromDouble(expected[i]));
+        QCOMPARE(t.ds.fieldByName("VAT")->asFloat(), vatAfter);
+    }
+
+    void newInvoiceFromOperation_data() {
+        QTest::addColumn<Value>("vatIn");
+        QTest::addColumn<Value>("inn");
+        QTest::addColumn<Value>("kpp");
+        QTest::addColumn<bool>("defaultBank");
+        QTest::addColumn<QString>("payer");
+        QTest::addColumn<QVector<QString>>("sums");
+        QTest::newRow("sums with VAT, payer with INN and KPP")
+            << Value(true) << Value(7712345678LL) << Value(QStringLiteral("771201001")) << true
+            << "ООО Бета, ИНН 7712345678, КПП 771201001" << QVector<QString>{"118", "60"};
+        QTest::newRow("representative without INN and KPP, no default bank")
+            << Value(true) << Value() << Value(QStringLiteral("")) << false << "ООО Бета"
+            << QVector<QString>{"118", "60"};
+        QTest::newRow("sums without VAT grossed up at the default rate")
+            << Value(false) << Value() << Value() << true << "ООО Бета" << QVector<QString>{"141.6", "72"};
+    }
+    // A new invoice: consignee and payer from the representative, lines from the operation (an empty
+    // "SummSys" counted from price and quantity, a line with nothing left dropped), the default consignor
+    // with its default bank, the business currency and the organisation's default rate on every line.
+    void newInvoiceFromOperation() {
+        QFETCH(Value, vatIn);
+        QFETCH(Value, inn);
+        QFETCH(Value, kpp);
+        QFETCH(bool, defaultBank);
+        QFETCH(QString, payer);
+        QFETCH(QVector<QString>, sums);
+        scriptNewInvoice(vatIn, inn, kpp, defaultBank);
+        InvModel m(m_s->session);
+        TDocPrintParams params;
+        params.id_Oper = 30;
+        m.load(params, nullptr, nullptr);
+        QVERIFY(m_s->server.exhausted());
+        QCOMPARE(m.caption(), QStringLiteral("Новая накладная"));
+        ClientDataSet& h = m.header();
+        const auto text = [&h](const char* f) { return h.fieldByName(f)->asString(); };
+        QCOMPARE(text("Doc_Num"), QStringLiteral("8"));
+        QCOMPARE(text("Payer_Name"), payer);
+        QCOMPARE(text("RC_Name"), payer);
+        QCOMPARE(text("RC_Address"), QStringLiteral("Тверь"));
+        QCOMPARE(text("Payer_Bank"), QStringLiteral("Банк Б"));
+        QCOMPARE(text("RC_BIK"), QStringLiteral("44525000"));
+        QCOMPARE(text("OrgName"), QStringLiteral("ООО Альфа, ИНН 7701234567"));
+        QCOMPARE(text("Chif_FIO"), QStringLiteral("Петров"));
+        QCOMPARE(text("Buh"), QStringLiteral("Сидорова"));
+        QCOMPARE(text("Bank"), defaultBank ? QStringLiteral("Банк А") : QString());
+        QCOMPARE(h.fieldByName("id_Doc_Org")->value(), Value(5));
+        QCOMPARE(h.fieldByName("id_DocCur")->value(), Value(3));
+        QCOMPARE(h.fieldByName("VAT")->asFloat(), 20.0);
+        QCOMPARE(m.vatRates(), (QStringList{"10", "20"}));
+        QCOMPARE(column(m.lines(), "WareName"), (QVector<QString>{"Гвозди", "Доска"}));
+        QCOMPARE(column(m.lines(), "Amount"), (QVector<QString>{"10", "2"}));
+        QCOMPARE(column(m.lines(), "MesName"), (QVector<QString>{"кг", "шт"}));
+        QCOMPARE(column(m.lines(), "MesCode"), (QVector<QString>{"166", ""}));
+        QCOMPARE(column(m.lines(), "VAT"), (QVector<QString>{"20", "20"}));
+        QCOMPARE(column(m.lines(), "SummWare"), sums);
+    }
+
+    // OK packs the header into its record and sends it with the organisation; the lines follow in the same
+    // transaction stamped with the new id. A changed rate rewrites every line.
+    void saveSendsPackedHeader() {
+        scriptNewInvoice(Value(true), Value(), Value(), true);
+        InvModel m(m_s->session);
+        TDocPrintParams params;
+        params.id_Oper = 30;
+        m.load(params, nullptr, nullptr);
+        m.setVAT(10);
+        QCOMPARE(column(m.lines(), "VATVal"), (QVector<QString>{"10.7273", "5.4545"}));
+        const int calls = static_cast<int>(m_s->server.methods().size());
+        m_s->server.answer(method::Doc_InvoiceEdit, 42);
+        QVERIFY(m.save());
+        QCOMPARE(m.docId(), 42);
+        QCOMPARE(m_s->server.methods().mid(calls),
+                 (QStringList{"BeginTruns", method::Doc_InvoiceEdit, "CommitTrans"}));
+        const auto& save = m_s->server.calls()[m_s->server.calls().size() - 2];
+        QCOMPARE(save.args[0], Value(-1));
+        QCOMPARE(save.args[2], Value(5));
+        const QByteArray bytes = save.args[1].asBytes();
+        QCOMPARE(bytes.size(), 7600);
+        // "id_DocCur" as a plain integer, "OrgName" as a counted cp1251 text.
+        QCOMPARE(bytes.mid(0, 4), QByteArray::fromHex("03000000"));
+        QCOMPARE(static_cast<unsigned char>(bytes[3130]), 25);
+        QCOMPARE(bytes.mid(3131, 3), QByteArray("\xCE\xCE\xCE"));
+        const ChangePacket& sent = m_s->server.applied().last().changes;
+        QCOMPARE(sent.changes.size(), 2);
+        for (const RowChange& c : sent.changes)
+            QCOMPARE(c.newValues[1], Value(42));
+    }
+};
+
+RAVEL_TEST_GUILESS_MAIN(tst_InvModel)
+
+} // namespace tst_invmodel
+
+#include "tst_invmodel.moc"
