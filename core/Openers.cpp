@@ -71,6 +71,7 @@ Openers::Openers() {
     named(SelectDocOrg);
     named(SelectDocOrgBank);
     named(OpenDocWHOrd);
+    named(OpenDocInv);
     named(ShowRelatedOpers);
 }
 

@@ -90,6 +90,21 @@ void TDocForm::LoadDoc(const TDocPrintParams& params, ClientDataSet* header, Cli
     updateLineActions();
 }
 
+void TDocForm::storeHeaderValue(ClientDataSet& header, const QString& field, const Value& v) {
+    Field* f = header.fieldByName(field);
+    const Value old = f->value();
+    const bool same = old.isNull() ? v.isNull() : !v.isNull() && old.toString() == v.toString();
+    if (same)
+        return;
+    if (header.state() != DataSetState::Edit && header.state() != DataSetState::Insert)
+        header.edit();
+    f->setValue(v);
+}
+
+Value TDocForm::headerText(const QString& text) {
+    return text.isEmpty() ? Value() : Value(text);
+}
+
 void TDocForm::showCheck(const ModelCheck& check) {
     DialogService::show(MessageKind::Error, check.caption, check.text, MessageButton::Ok, MessageButton::None,
                         this);

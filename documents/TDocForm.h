@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/model/TDocPrintParams.h"
+#include "platform/data/Value.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -58,6 +59,11 @@ protected:
     virtual void storeFields() = 0;
     /// The editor of a header field, focused by a refusal.
     virtual QWidget* editorOf(const QString& field) = 0;
+    /// Sets the header field only when the editor holds something else, so that an untouched document
+    /// stays unchanged and OK calls no save.
+    static void storeHeaderValue(ravel::ClientDataSet& header, const QString& field, const ravel::Value& v);
+    /// An editor's text as a header value: empty is Null.
+    static ravel::Value headerText(const QString& text);
     /// Shows a refusal of the model and focuses its field.
     void showCheck(const ModelCheck& check);
 

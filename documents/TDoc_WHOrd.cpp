@@ -14,27 +14,6 @@
 
 using namespace ravel;
 
-namespace {
-
-// Sets the header field only when the editor holds something else, so that an untouched order stays
-// unchanged and OK calls no save.
-void storeValue(ClientDataSet& header, const QString& field, const Value& v) {
-    Field* f = header.fieldByName(field);
-    const Value old = f->value();
-    const bool same = old.isNull() ? v.isNull() : !v.isNull() && old.toString() == v.toString();
-    if (same)
-        return;
-    if (header.state() != DataSetState::Edit && header.state() != DataSetState::Insert)
-        header.edit();
-    f->setValue(v);
-}
-
-Value textValue(const QString& text) {
-    return text.isEmpty() ? Value() : Value(text);
-}
-
-} // namespace
-
 TDoc_WHOrd::TDoc_WHOrd(QWidget* notify) : TDocForm(notify, m_model), m_model(*DM) {
     m_model.setReservationLines(DM->settings.FFF201);
     auto* form = new QFormLayout;
@@ -98,19 +77,19 @@ void TDoc_WHOrd::storeFields() {
     ClientDataSet& h = m_model.header();
     if (!h.active() || h.isEmpty())
         return;
-    storeValue(h, docfield::DocNum, textValue(edDocNum->text()));
+    storeHeaderValue(h, docfield::DocNum, headerText(edDocNum->text()));
     const Value date = edDocDate->isEmpty() ? Value() : Value(DateTime::fromQDate(edDocDate->optionalDate()));
     // The stored time of day stays when the day is the same.
     const Value old = h.fieldByName(docfield::DocDate)->value();
     if (date.isNull() || old.isNull() || old.toDateTime().date() != date.toDateTime().date())
-        storeValue(h, docfield::DocDate, date);
-    storeValue(h, whordfield::Payer, textValue(edPayer->text()));
-    storeValue(h, whordfield::Expeditor, textValue(edExpeditor->text()));
+        storeHeaderValue(h, docfield::DocDate, date);
+    storeHeaderValue(h, whordfield::Payer, headerText(edPayer->text()));
+    storeHeaderValue(h, whordfield::Expeditor, headerText(edExpeditor->text()));
     // A comment typed on this platform has line feeds only; the stored one may carry CR LF.
     QString comment = meComment->toPlainText();
     const QString stored = h.fieldByName(whordfield::OpComment)->asString();
     if (QString(stored).remove(QLatin1Char('\r')) != comment)
-        storeValue(h, whordfield::OpComment, textValue(comment));
+        storeHeaderValue(h, whordfield::OpComment, headerText(comment));
     if (h.state() == DataSetState::Edit || h.state() == DataSetState::Insert)
         h.post();
 }

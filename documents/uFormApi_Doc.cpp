@@ -2,7 +2,9 @@
 
 #include "core/Openers.h"
 #include "documents/TDoc_WHOrd.h"
+#include "documents/TInv.h"
 
 void RegisterDocumentOpeners() {
     Openers::get().OpenDocWHOrd.set(&ShowDocWHOrd);
+    Openers::get().OpenDocInv.set(&ShowDocInv);
 }

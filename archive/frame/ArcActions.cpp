@@ -46,7 +46,7 @@ const DocumentItem DocumentItems[] = {
     {"aDoc_ShowPayIn", "Приходный кассовый ордер", &Openers::ShowPayInForOper},
     {"aDoc_ShowDAcc", "Счет", nullptr},
     {"aDoc_ShowAF", "Счет-фактура", nullptr},
-    {"aDoc_ShowInv", "Товарная накладная", nullptr},
+    {"aDoc_ShowInv", "Товарная накладная", &Openers::OpenDocInv},
     {"aDoc_ShowWBill", "Товарно-транспортная накладная", nullptr},
     {nullptr, nullptr, nullptr},
     {"aShowDocList", "Список документов по операции", nullptr},

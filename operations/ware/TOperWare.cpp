@@ -67,7 +67,7 @@ TOperWare::TOperWare(QWidget* parent) : TOperEditor(parent) {
         {WareTexts::DocPayIn, nullptr},
         {OperTexts::LblAccount, nullptr},
         {WareTexts::DocAF, nullptr},
-        {WareTexts::DocInv, nullptr},
+        {WareTexts::DocInv, &Openers::OpenDocInv},
         {WareTexts::DocWBill, nullptr},
         {WareTexts::DocHtml, nullptr}};
     for (const auto& [caption, opener] : documents) {

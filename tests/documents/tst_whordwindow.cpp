@@ -1,7 +1,6 @@
 #include "core/TDM.h"
 #include "documents/DocPrinter.h"
 #include "documents/TDoc_WHOrd.h"
-#include "operations/model/SaveOperRecord.h"
 #include "platform/data/Error.h"
 #include "platform/data/Field.h"
 #include "platform/ui/DataGrid.h"
@@ -10,6 +9,7 @@
 #include "platform/ui/WindowMessage.h"
 #include "server/db/Database.h"
 #include "server/db/DemoSeed.h"
+#include "tests/documents/DocWareOperation.h"
 #include "tests/support/DmFixture.h"
 #include "tests/support/TestMain.h"
 #include "tests/support/TestServer.h"
@@ -44,53 +44,6 @@ class tst_WHOrdWindow : public QObject {
     std::unique_ptr<TDM> m_dm;
     qint64 m_oper = -1;
 
-    // A ware operation of the trade business saved as its editor saves it: three lines, one of quantity 0.
-    qint64 saveWareOperation() {
-        ClientDataSet header;
-        header.setProvider(DM->rsCA, "dsOperProp_v2");
-        header.setParam("@id_Oper", Value(-1));
-        header.setParam("@is_Mirr", Value(false));
-        header.open();
-        header.append();
-        const std::pair<const char*, Value> values[] = {
-            {"OperVid", 1},
-            {"id_business", server::DemoSeed::TradeBusinessId},
-            {"Correct", false},
-            {"OperTypeIn", true}, // a receipt: no stock needed
-            {"Id_CurrencyOper", 1},
-            {"RateOper", 1.0},
-            {"id_Warehouse", server::DemoSeed::MainWarehouseId},
-            {"Koeff", -1},
-            {"OperState", 0},
-            {"OpComment", "Отгрузка\r\nсо склада"},
-            {"VatIn", true},
-            {"is_Mirr", false},
-        };
-        for (const auto& [name, v] : values)
-            header.fieldByName(QString::fromLatin1(name))->setValue(v);
-        header.post();
-        ClientDataSet lines;
-        lines.setProvider(DM->rsCA, "dsOperWare");
-        lines.setParam("@id_Oper", Value(-1));
-        lines.open();
-        const qint64 goods = m_server
-                                 ->scalar("SELECT MIN(id_Goods) FROM PL_Goods WHERE id_business = ?",
-                                          {server::DemoSeed::TradeBusinessId})
-                                 .toInt();
-        for (const double amount : {5.0, 0.0, 2.5}) {
-            lines.append();
-            lines.fieldByName("id_Goods")->setValue(Value(goods));
-            lines.fieldByName("id_Measure")->setValue(Value(1));
-            lines.fieldByName("AmountOper")->setValue(Value(amount));
-            lines.fieldByName("PriceOper")->setValue(Value(10.0));
-            lines.post();
-        }
-        qint64 id = -1;
-        if (!SaveOperRecord(*DM->rsCA, id, header, &lines, nullptr, nullptr, true))
-            return -1;
-        return id;
-    }
-
     static TDoc_WHOrd* openWindow(QWidget* notify, const TDocPrintParams& p) {
         ShowDocWHOrd(notify, p, nullptr, nullptr);
         for (QWidget* w : QApplication::topLevelWidgets())
@@ -110,7 +63,7 @@ private Q_SLOTS:
         m_dm = std::make_unique<TDM>();
         QVERIFY(test::logIn(*m_dm, *m_server, "admin", "admin"));
         m_dm->FIO = QStringLiteral("Петров Пётр");
-        m_oper = saveWareOperation();
+        m_oper = test::SaveDocWareOperation(*m_server);
         QVERIFY(m_oper > 0);
     }
     void cleanupTestCase() {

@@ -1,0 +1,161 @@
+#include "core/TDM.h"
+#include "documents/TInv.h"
+#include "platform/data/Field.h"
+#include "platform/ui/DataGrid.h"
+#include "platform/ui/OptionalDateEdit.h"
+#include "platform/ui/WindowMessage.h"
+#include "server/db/Database.h"
+#include "server/db/DemoSeed.h"
+#include "tests/documents/DocWareOperation.h"
+#include "tests/support/DmFixture.h"
+#include "tests/support/TestMain.h"
+#include "tests/support/TestServer.h"
+#include "tests/support/Widgets.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QtTest>
+
+namespace tst_invwindow {
+
+using namespace ravel;
+using ravel::test::child;
+
+class Notified : public WindowMessageTarget<QWidget> {
+public:
+    QVector<qint64> saved;
+
+protected:
+    void windowMessage(WindowMessage& m) override {
+        if (m.message() == WM_USER + 13)
+            saved.append(m.wParam());
+    }
+};
+
+// What the user types into an editor of the invoice and what "dsDoc_Inv" gives back for it.
+struct Typed {
+    const char* field;
+    QString text;
+    Value stored;
+};
+
+const QString LongText = QString(300, QChar(0x0416)); // "Ж" beyond the 255 a text field keeps
+
+class tst_InvWindow : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<test::TestServer> m_server;
+    std::unique_ptr<TDM> m_dm;
+    qint64 m_oper = -1;
+
+    static TInv* openWindow(QWidget* notify, const TDocPrintParams& p) {
+        ShowDocInv(notify, p, nullptr, nullptr);
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* doc = qobject_cast<TInv*>(w); doc && doc->isVisible())
+                return doc;
+        return nullptr;
+    }
+
+    static void readBack(ClientDataSet& ds, const char* provider, qint64 id) {
+        ds.setProvider(DM->rsCA, QString::fromLatin1(provider));
+        ds.setParam("@id_Invoice", Value(id));
+        ds.open();
+    }
+
+private Q_SLOTS:
+    void initTestCase() {
+        m_server = std::make_unique<test::TestServer>();
+        server::Database db;
+        db.open(m_server->dbPath());
+        server::DemoSeed::seedCatalogs(db);
+        server::DemoSeed::seedCurrencies(db);
+        server::DemoSeed::seedAdmin(db);
+        server::DemoSeed::seedDocuments(db);
+        m_dm = std::make_unique<TDM>();
+        QVERIFY(test::logIn(*m_dm, *m_server, "admin", "admin"));
+        m_oper = test::SaveDocWareOperation(*m_server);
+        QVERIFY(m_oper > 0);
+    }
+    void cleanupTestCase() {
+        m_dm.reset();
+        m_server.reset();
+    }
+
+    // A new invoice from the archive: filled from the operation and the default organisation, typed into,
+    // saved on OK; "dsDoc_Inv" gives back each field as stored, long texts cut at their capacity and
+    // Cyrillic kept. Opened again, the lines show their prices and an untouched OK saves nothing.
+    void typedInvoiceReadsBack() {
+        Notified notify;
+        TDocPrintParams p;
+        p.id_Oper = static_cast<int>(m_oper);
+        TInv* w = openWindow(&notify, p);
+        QVERIFY(w);
+        QCOMPARE(w->windowTitle(), QStringLiteral("Новая накладная"));
+        QVERIFY(child<QLineEdit>(*w, "edOrgName")->text().startsWith(QStringLiteral("ООО «Торговый дом")));
+        QCOMPARE(child<QLineEdit>(*w, "edBIK")->text(), QStringLiteral("044525225"));
+        QCOMPARE(child<QComboBox>(*w, "cbVAT")->currentText(), QStringLiteral("18"));
+        DataGrid* grid = child<DataGrid>(*w, "DBGridEh1");
+        QCOMPARE(grid->dataSet()->recordCount(), 2);
+
+        const Typed typed[] = {
+            {"Doc_Num", QStringLiteral("Н-77"), QStringLiteral("Н-77")},
+            {"RC_Name", QStringLiteral("ЗАО «Получатель»"), QStringLiteral("ЗАО «Получатель»")},
+            {"Payer_Name", QStringLiteral("ЗАО «Плательщик»"), QStringLiteral("ЗАО «Плательщик»")},
+            {"Payer_BIK", QStringLiteral("044030653"), Value(44030653)},
+            {"Base", LongText, LongText.left(255)},
+            {"Base_Num", QStringLiteral("12345678901234567890XYZ"), QStringLiteral("12345678901234567890")},
+            {"Chif_FIO", QStringLiteral("Ёлкин Щ.Ъ."), QStringLiteral("Ёлкин Щ.Ъ.")},
+            {"Dept", QString(), Value()},
+        };
+        for (const Typed& t : typed)
+            child<QLineEdit>(*w, QByteArray(QByteArray("ed") + t.field).constData())->setText(t.text);
+        child<OptionalDateEdit>(*w, "edBase_Date")->setOptionalDate(QDate(2026, 2, 3));
+        child<QComboBox>(*w, "cbVAT")->setEditText(QStringLiteral("10"));
+        QPointer<TInv> alive(w);
+        QTest::mouseClick(child<QPushButton>(*w, "btnOk"), Qt::LeftButton);
+        QTRY_VERIFY(alive.isNull());
+        QCOMPARE(notify.saved.size(), 1);
+        const qint64 id = notify.saved[0];
+        QVERIFY(id > 0);
+
+        ClientDataSet h;
+        readBack(h, "dsDoc_Inv", id);
+        QCOMPARE(h.recordCount(), 1);
+        for (const Typed& t : typed) {
+            const Value v = h.fieldByName(QLatin1String(t.field))->value();
+            QVERIFY2(t.stored.isNull() ? v.isNull() : v.toString() == t.stored.toString(), t.field);
+        }
+        QCOMPARE(h.fieldByName("Base_Date")->asDateTime().date(), QDate(2026, 2, 3));
+        QCOMPARE(h.fieldByName("VAT")->asFloat(), 10.0);
+        QCOMPARE(h.fieldByName("id_Oper")->value().toInt(), m_oper);
+        QCOMPARE(h.fieldByName("Bank")->asString(), QStringLiteral("ПАО «Банк Сбережений», г. Москва"));
+        ClientDataSet l;
+        readBack(l, "dsDoc_InvWare", id);
+        QCOMPARE(l.recordCount(), 2);
+        QCOMPARE(l.fieldByName("Amount")->asFloat(), 5.0);
+        QCOMPARE(l.fieldByName("SummWare")->asFloat(), 50.0);
+
+        TDocPrintParams again;
+        again.id_Doc = static_cast<int>(id);
+        w = openWindow(&notify, again);
+        QVERIFY(w);
+        QCOMPARE(w->windowTitle(), QStringLiteral("Накладная №Н-77"));
+        QCOMPARE(child<QComboBox>(*w, "cbVAT")->currentText(), QStringLiteral("10"));
+        ClientDataSet* lines = child<DataGrid>(*w, "DBGridEh1")->dataSet();
+        lines->first();
+        QCOMPARE(lines->fieldByName("VATVal")->value().toCurrency(), Currency::fromDouble(4.5455));
+        QCOMPARE(lines->fieldByName("Price")->value().toCurrency(), Currency::fromDouble(9.0909));
+        alive = w;
+        QTest::mouseClick(child<QPushButton>(*w, "btnOk"), Qt::LeftButton);
+        QTRY_VERIFY(alive.isNull());
+        QCOMPARE(notify.saved.size(), 1);
+    }
+};
+
+RAVEL_TEST_MAIN(tst_InvWindow)
+
+} // namespace tst_invwindow
+
+#include "tst_invwindow.moc"
