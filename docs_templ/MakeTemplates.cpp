@@ -68,11 +68,116 @@ void writeWHOrd(const QString& path) {
     w.save(path);
 }
 
+void writeInv(const QString& path) {
+    WorkbookWriter w;
+    const double widths[] = {3, 22, 5, 6, 7, 8, 9, 8, 9};
+    for (int c = 1; c <= 9; ++c)
+        w.setColumnWidth(c, widths[c - 1]);
+    const CellFormat bold = plain(10, true);
+    CellFormat title = plain(13, true);
+    w.setCell(1, 1, Value(QStringLiteral("Товарная накладная №")), title);
+    w.merge({1, 1, 1, 3});
+    w.setCell(1, 4, Value(QStringLiteral("^Doc_Num")), title);
+    w.setCell(1, 5, Value(QStringLiteral("от")), title);
+    CellFormat date = title;
+    date.numberFormat = QStringLiteral("dd.mm.yyyy");
+    date.hAlign = HAlign::Left;
+    w.setCell(1, 6, Value(QStringLiteral("^Doc_Date")), date);
+    w.merge({1, 6, 1, 7});
+    w.setRowHeight(1, 18);
+    CellFormat wide = plain();
+    wide.wrap = true;
+    wide.vAlign = VAlign::Top;
+    const std::pair<const char*, const char*> parties[] = {{"Грузоотправитель", "^OrgNameAdv"},
+                                                           {"Грузополучатель", "^RCAdv"},
+                                                           {"Поставщик", "^OrgNameAdv2"},
+                                                           {"Плательщик", "^PayerAdv"},
+                                                           {"Основание", "^Base"}};
+    int row = 3;
+    for (const auto& [label, marker] : parties) {
+        w.setCell(row, 1, Value(QString::fromUtf8(label)), bold);
+        w.merge({row, 1, row, 2});
+        w.setCell(row, 3, Value(QString::fromUtf8(marker)), wide);
+        for (int c = 4; c <= 9; ++c)
+            w.setCell(row, c, Value(), wide);
+        w.merge({row, 3, row, 9});
+        w.setRowHeight(row, 26);
+        ++row;
+    }
+    w.setCell(row, 1, Value(QStringLiteral("Ставка НДС, %")), bold);
+    w.merge({row, 1, row, 2});
+    w.setCell(row, 3, Value(QStringLiteral("^VAT")), plain());
+    row += 2;
+    CellFormat head = bold;
+    head.border = true;
+    head.hAlign = HAlign::Center;
+    head.vAlign = VAlign::Center;
+    head.wrap = true;
+    const char* titles[] = {"№",         "Наименование",  "Ед. изм",  "Код по ОКЕИ", "Кол-во",
+                            "^PriceCol", "^SummColwoVAT", "^SummVat", "^SummCol"};
+    for (int c = 1; c <= 9; ++c)
+        w.setCell(row, c, Value(QString::fromUtf8(titles[c - 1])), head);
+    w.setRowHeight(row, 40);
+    ++row;
+    CellFormat cell = plain();
+    cell.border = true;
+    cell.vAlign = VAlign::Top;
+    CellFormat text = cell;
+    text.wrap = true;
+    CellFormat number = cell;
+    number.hAlign = HAlign::Right;
+    CellFormat money = number;
+    money.numberFormat = QStringLiteral("#,##0.00");
+    const std::pair<const char*, const CellFormat*> wares[] = {
+        {"^Numb", &number},  {"^WareName", &text}, {"^MesName", &cell},
+        {"^MesCode", &cell}, {"^Amount", &money},  {"^Price", &money},
+        {"^woVAT", &money},  {"^VATVal", &money},  {"^SummWare", &money}};
+    for (int c = 1; c <= 9; ++c)
+        w.setCell(row, c, Value(QString::fromLatin1(wares[c - 1].first)), *wares[c - 1].second);
+    ++row;
+    CellFormat total = money;
+    total.bold = true;
+    w.setCell(row, 1, Value(QStringLiteral("Итого")), head);
+    for (int c = 2; c <= 4; ++c)
+        w.setCell(row, c, Value(), head);
+    w.merge({row, 1, row, 4});
+    const char* totals[] = {"^AmountTT", nullptr, "^woVATTT", "^TotalVAT", "^SummOper2TT"};
+    for (int c = 5; c <= 9; ++c)
+        w.setCell(row, c, totals[c - 5] ? Value(QString::fromLatin1(totals[c - 5])) : Value(), total);
+    row += 2;
+    w.setCell(row, 1, Value(QStringLiteral("Всего наименований:")), plain());
+    w.merge({row, 1, row, 2});
+    w.setCell(row, 3, Value(QStringLiteral("^WareCount")), bold);
+    w.merge({row, 3, row, 5});
+    ++row;
+    line(w, row, QStringLiteral("^TotalSummAdv"), bold, 9);
+    ++row;
+    w.setCell(row, 1, Value(QStringLiteral("Приложение на")), plain());
+    w.merge({row, 1, row, 2});
+    w.setCell(row, 3, Value(QStringLiteral("^PageCount")), plain());
+    w.merge({row, 3, row, 5});
+    w.setCell(row, 6, Value(QStringLiteral("листах")), plain());
+    row += 2;
+    const std::pair<const char*, const char*> signs[] = {
+        {"Отпуск разрешил", "^Chif_FIO"}, {"Главный бухгалтер", "^Buh"}, {"Отпустил", "^Puter_Name"}};
+    for (const auto& [label, marker] : signs) {
+        w.setCell(row, 1, Value(QString::fromUtf8(label)), plain());
+        w.merge({row, 1, row, 2});
+        w.setCell(row, 3, Value(QStringLiteral("____________")), plain());
+        w.merge({row, 3, row, 4});
+        w.setCell(row, 5, Value(QString::fromLatin1(marker)), plain());
+        w.merge({row, 5, row, 7});
+        ++row;
+    }
+    w.save(path);
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     const QString dir = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QDir::currentPath();
     writeWHOrd(QDir(dir).filePath(QStringLiteral("WHOrd.xlsx")));
+    writeInv(QDir(dir).filePath(QStringLiteral("Inv.xlsx")));
     std::printf("written to %s\n", qPrintable(dir));
     return 0;
 }

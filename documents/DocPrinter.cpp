@@ -2,6 +2,7 @@
 
 #include "core/ExcelExport.h"
 #include "core/ExcelTemplate.h"
+#include "core/model/SummToWords.h"
 #include "core/qdMyFunc.h"
 #include "documents/model/DocModel.h"
 #include "platform/data/Error.h"
@@ -67,6 +68,13 @@ void FillDocWorkbook(DocModel& model, const QString& path, const QDate& today) {
         FillMarkersFromRecord(*data.header, range);
         if (data.lines)
             FillTemplateLines(*data.lines, range, data.linesMarker, false);
+        // The pages after the first, as the sheet printer lays them out with the words written in.
+        if (const auto cell = sheet.findCell(QStringLiteral("^PageCount")))
+            SheetLayout::withPageCount(sheet, [&](int pages) {
+                sheet.setText(cell->first, cell->second,
+                              pages > 1 ? SummToWords(QString::number(pages - 1))
+                                        : QString(11, QLatin1Char('-')));
+            });
         sheet.save(partial);
     } catch (const SheetError& e) {
         QFile::remove(partial);

@@ -243,7 +243,11 @@ void TInv::storeFields() {
     if (cbDocCur->currentIndex() >= 0) {
         storeHeaderValue(h, invfield::DocCur, Value(cbDocCur->currentData().toInt()));
         ClientDataSet& cur = m_model.currencies();
-        cur.locate(invfield::DocCur, Value(cbDocCur->currentData().toInt()));
+        if (cur.locate(invfield::DocCur, Value(cbDocCur->currentData().toInt()))) {
+            // Printing names the chosen currency.
+            for (const QString& name : {invfield::DocCurName, invfield::DocCurPartName})
+                storeHeaderValue(h, name, cur.fieldByName(name)->value());
+        }
     }
     if (h.state() == DataSetState::Edit || h.state() == DataSetState::Insert)
         h.post();

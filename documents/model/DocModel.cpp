@@ -271,15 +271,23 @@ QString DocModel::userName() const {
 void DocModel::fillPrintLines() {
     postPending(m_lines);
     DataPacket p;
-    p.fields = m_lines.fieldDefs();
-    const int width = static_cast<int>(p.fields.size());
+    // The stored fields and those the document works out and keeps with each line.
+    QVector<int> columns;
+    for (int c = 0; c < m_lines.fieldCount(); ++c) {
+        const Field* f = m_lines.field(c);
+        if (f->kind() == FieldKind::Data || f->kind() == FieldKind::InternalCalc) {
+            columns.append(c);
+            p.fields.append({f->fieldName(), f->dataType(), f->size()});
+        }
+    }
+    const int width = static_cast<int>(columns.size());
     p.fields.append({FieldNumb, FieldType::Integer});
     const int n = m_lines.visibleRowCount();
     p.rows.reserve(n);
     Row row(width + 1);
     for (int i = 0; i < n; ++i) {
         for (int c = 0; c < width; ++c)
-            row[c] = m_lines.valueAt(i, c);
+            row[c] = m_lines.valueAt(i, columns[c]);
         row[width] = i + 1;
         p.rows.append(row);
     }

@@ -77,9 +77,11 @@ const DocKind& InvModel::docKind() {
 InvModel::InvModel(DataModule& session) : DocModel(session, docKind()) {
     m_currencies.setProvider(session.rsCA, names::provider::dsDocCurGetList);
     ClientDataSet& l = lines();
-    for (const QString& name :
-         {invfield::Price, invfield::Price0, invfield::VAT, invfield::WoVAT, invfield::VATVal})
-        l.addField(name, FieldType::Currency, 0, FieldKind::InternalCalc);
+    // Sizes are decimal places: the figures print as numbers.
+    for (const QString& name : {invfield::Price, invfield::Price0, invfield::VAT})
+        l.addField(name, FieldType::Currency, 2, FieldKind::InternalCalc);
+    for (const QString& name : {invfield::WoVAT, invfield::VATVal})
+        l.addField(name, FieldType::Currency, 4, FieldKind::InternalCalc);
     l.addField(invfield::Amount0, FieldType::Float, 0, FieldKind::InternalCalc);
     l.beforePost = [this](ClientDataSet& ds) { calcLine(ds, headerVAT()); };
 }
@@ -325,8 +327,72 @@ QStringList InvModel::requiredFields() const {
     return {docfield::DocDate, invfield::OrgName, invfield::RCName, invfield::PayerName};
 }
 
+QString InvModel::requisites(const QString& prefix, const QString& name) const {
+    const auto part = [this, &prefix](const char* field) {
+        const Value v = value(prefix + QLatin1String(field));
+        if (v.isNull())
+            return QString();
+        // A bank code keeps its leading zeros on paper.
+        return QLatin1String(field) == QLatin1String("BIK")
+                   ? QStringLiteral("%1").arg(v.toInt(), 9, 10, QLatin1Char('0'))
+                   : v.toString().trimmed();
+    };
+    QString text = value(name).toString();
+    const std::pair<const char*, const char*> parts[] = {
+        {", ", "Address"}, {", р/с ", "Acc"}, {" в ", "Bank"}, {", БИК ", "BIK"}, {", корр/с ", "CorAcc"}};
+    for (const auto& [lead, field] : parts)
+        if (const QString p = part(field); !p.isEmpty())
+            text += QString::fromUtf8(lead) + p;
+    return text;
+}
+
 QVector<DocMarker> InvModel::printMarkers(const QDate& today, const DocDateWords& words) const {
     Q_UNUSED(today);
     Q_UNUSED(words);
-    return {};
+    const ClientDataSet& l = lines();
+    const Field* summ = l.findField(invfield::SummWare);
+    const Field* amount = l.findField(invfield::Amount);
+    qint64 ss = 0; // ten-thousandths
+    double amounts = 0;
+    for (int i = 0; i < l.visibleRowCount(); ++i) {
+        const Value s = l.valueAt(i, summ->index());
+        const Value a = l.valueAt(i, amount->index());
+        ss += s.isNull() ? 0 : s.toCurrency().units;
+        amounts += a.isNull() ? 0.0 : a.toDouble();
+    }
+    const double total = static_cast<double>(ss) / 10000.0;
+    const double vat = headerVAT();
+    const double totalVAT = toTenThousandth(total * vat / (vat + 100.0));
+    const Field* curName = m_currencies.findField(invfield::DocCurName);
+    const Field* partName = m_currencies.findField(invfield::DocCurPartName);
+    const bool located = m_currencies.active() && !m_currencies.isEmpty();
+    const QString cur = located && curName ? curName->asString() : value(invfield::DocCurName).toString();
+    const QString part =
+        located && partName ? partName->asString() : value(invfield::DocCurPartName).toString();
+    // Kopecks rounded with their carry into the roubles: 0.999 is one rouble, not "100" kopecks.
+    const qint64 cents = (ss + (ss >= 0 ? 50 : -50)) / 100;
+    const QString inWords =
+        QStringLiteral("Всего отпущено на сумму ") + SummToWords(QString::number(cents / 100)) +
+        QLatin1Char(' ') + cur + QLatin1Char(' ') +
+        QStringLiteral("%1").arg(cents % 100, 2, 10, QLatin1Char('0')) + QLatin1Char(' ') + part;
+    const auto marker = [](const char* name, const Value& v) {
+        return DocMarker{QString::fromLatin1(name), v};
+    };
+    const QString sender = requisites(QString(), invfield::OrgName);
+    return {
+        marker("^PriceCol", QString(QStringLiteral("Цена, ") + cur)),
+        marker("^SummCol", QString(QStringLiteral("Сумма с учетом НДС, ") + cur)),
+        marker("^SummColwoVAT", QString(QStringLiteral("Сумма без учета НДС, ") + cur)),
+        marker("^SummVat", QString(QStringLiteral("Сумма, ") + cur)),
+        marker("^OrgNameAdv", sender),
+        marker("^OrgNameAdv2", sender),
+        marker("^RCAdv", requisites(QStringLiteral("RC_"), invfield::RCName)),
+        marker("^PayerAdv", requisites(QStringLiteral("Payer_"), invfield::PayerName)),
+        marker("^TotalSummAdv", inWords),
+        marker("^WareCount", SummToWords(QString::number(l.visibleRowCount()))),
+        marker("^AmountTT", amounts),
+        marker("^woVATTT", toTenThousandth(total - totalVAT)),
+        marker("^SummOper2TT", total),
+        marker("^TotalVAT", totalVAT),
+    };
 }

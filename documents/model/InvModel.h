@@ -40,6 +40,8 @@ protected:
 
 private:
     double headerVAT() const;
+    /// The name, then each requisite present: address, account, bank, bank code, correspondent account.
+    QString requisites(const QString& prefix, const QString& name) const;
     void readRates(bool takeDefault);
     void prefillLines(ravel::ClientDataSet& operLines);
     void prefillOrg(const ravel::Value& business);

@@ -1,4 +1,5 @@
 #include "core/TDM.h"
+#include "documents/DocPrinter.h"
 #include "documents/TInv.h"
 #include "platform/data/Field.h"
 #include "platform/ui/DataGrid.h"
@@ -11,11 +12,13 @@
 #include "tests/support/TestMain.h"
 #include "tests/support/TestServer.h"
 #include "tests/support/Widgets.h"
+#include "tests/support/WorkbookDump.h"
 
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QtTest>
 
 namespace tst_invwindow {
@@ -151,6 +154,46 @@ private Q_SLOTS:
         QTest::mouseClick(child<QPushButton>(*w, "btnOk"), Qt::LeftButton);
         QTRY_VERIFY(alive.isNull());
         QCOMPARE(notify.saved.size(), 1);
+    }
+
+    // The filled workbook of an invoice of 1234.50 against the golden file: the sum in words with the
+    // currency and its fractional unit, the requisites lines, VAT totals, the line count in words and a
+    // dash line for a printout of one page.
+    void filledWorkbookMatchesGolden() {
+        Notified notify;
+        TDocPrintParams p;
+        p.id_Oper = static_cast<int>(m_oper);
+        TInv* w = openWindow(&notify, p);
+        QVERIFY(w);
+        const std::pair<const char*, QString> typed[] = {
+            {"RC_Name", QStringLiteral("ЗАО «Получатель»")},
+            {"RC_Address", QStringLiteral("г. Тверь")},
+            {"RC_Bank", QString()},
+            {"RC_BIK", QString()},
+            {"RC_Acc", QString()},
+            {"RC_CorAcc", QString()},
+            {"Payer_Name", QStringLiteral("ЗАО «Плательщик»")},
+            {"Payer_Acc", QStringLiteral("40702810000000000001")},
+            {"Base", QStringLiteral("Договор №5")},
+            {"Puter_Name", QStringLiteral("Кладовщик К.К.")}};
+        for (const auto& [field, text] : typed)
+            child<QLineEdit>(*w, QByteArray(QByteArray("ed") + field).constData())->setText(text);
+        child<QLineEdit>(*w, "edDoc_Num")->setText(QStringLiteral("Н-12"));
+        child<OptionalDateEdit>(*w, "edDoc_Date")->setOptionalDate(QDate(2026, 3, 12));
+        ClientDataSet& lines = w->model().lines();
+        const double sums[] = {1000.0, 234.5};
+        int i = 0;
+        for (lines.first(); !lines.eof(); lines.next()) {
+            lines.edit();
+            lines.fieldByName("SummWare")->setValue(Value(Currency::fromDouble(sums[i++])));
+            lines.post();
+        }
+        QVERIFY(w->ConfirmChanges()); // the editors into the header
+        QTemporaryDir dir;
+        const QString path = dir.filePath("inv.xlsx");
+        FillDocWorkbook(w->model(), path, QDate(2026, 3, 12));
+        test::compareWithGolden(test::dumpWorkbook(path), RAVEL_TEST_DATA, "inv_1234_50.txt");
+        w->close();
     }
 };
 

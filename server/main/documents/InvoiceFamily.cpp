@@ -75,7 +75,8 @@ QVector<DocHeaderField> invoiceHeader() {
     for (const char* name : {"War_Owner", "War_Name", "Geter_Post", "Geter_FIO"})
         f.append(D::text(name, 255));
     f += D::currencyFields(10);
-    f.append(D::money("VAT"));
+    // Two decimals: the rate prints as a number, and 0 as the words of no VAT.
+    f.append({{QStringLiteral("VAT"), FieldType::Currency, 2}, QStringLiteral("d.VAT_m4")});
     return f;
 }
 
@@ -122,6 +123,8 @@ SqlField lineFloat(const char* name) {
 
 // The line's sum with VAT, in ten-thousandths.
 const SqlField LineSum{QStringLiteral("SummWare"), FieldType::Currency};
+// The invoice's line sum has two decimals, so that it prints as a number.
+const SqlField InvLineSum{QStringLiteral("SummWare"), FieldType::Currency, 2};
 
 } // namespace
 
@@ -131,7 +134,7 @@ void InvoiceFamily::registerIn(ServiceRegistry& reg) {
         D::linesProvider(names::provider::dsDoc_InvWare, dockind::Invoice,
                          {lineText("WareName", 255), lineText("Code", 20), lineText("MesName", 255),
                           lineText("MesCode", 20), lineText("PackType", 50), lineFloat("AmountInPalace"),
-                          lineFloat("PalaceCount"), lineFloat("Brutto"), lineFloat("Amount"), LineSum}));
+                          lineFloat("PalaceCount"), lineFloat("Brutto"), lineFloat("Amount"), InvLineSum}));
     reg.addProvider(D::headerProvider(names::provider::dsDoc_AF, dockind::VatInvoice, vatInvoiceHeader()));
     reg.addProvider(
         D::linesProvider(names::provider::dsDoc_AFWare, dockind::VatInvoice,

@@ -294,6 +294,38 @@ private Q_SLOTS:
         for (const RowChange& c : sent.changes)
             QCOMPARE(c.newValues[1], Value(42));
     }
+
+    void sumInWords_data() {
+        QTest::addColumn<QVector<double>>("sums");
+        QTest::addColumn<QString>("words");
+        QTest::newRow("roubles and kopecks")
+            << QVector<double>{1000, 234.5} << "Одна тысяча двести тридцать четыре руб. 50 коп.";
+        QTest::newRow("kopecks carried into a rouble") << QVector<double>{99.995, 0} << "Сто руб. 00 коп.";
+        QTest::newRow("no sum") << QVector<double>{0, 0} << "Ноль руб. 00 коп.";
+    }
+    // The total in words names the invoice's currency and its fractional unit; kopecks rounded to 100 make
+    // a rouble.
+    void sumInWords() {
+        QFETCH(QVector<double>, sums);
+        QFETCH(QString, words);
+        scriptNewInvoice(Value(true), Value(), Value(), true);
+        InvModel m(m_s->session);
+        TDocPrintParams params;
+        params.id_Oper = 30;
+        m.load(params, nullptr, nullptr);
+        ClientDataSet& l = m.lines();
+        int i = 0;
+        for (l.first(); !l.eof(); l.next()) {
+            l.edit();
+            l.fieldByName("SummWare")->setValue(Value(Currency::fromDouble(sums[i++])));
+            l.post();
+        }
+        const DocPrintData data = m.printData(QDate(2026, 3, 12), DocDateWords{});
+        const auto it = std::find_if(data.markers.cbegin(), data.markers.cend(),
+                                     [](const DocMarker& d) { return d.marker == "^TotalSummAdv"; });
+        QVERIFY(it != data.markers.cend());
+        QCOMPARE(it->value.toString(), QStringLiteral("Всего отпущено на сумму ") + words);
+    }
 };
 
 RAVEL_TEST_GUILESS_MAIN(tst_InvModel)
