@@ -2,6 +2,8 @@
 #include "documents/DocPrinter.h"
 #include "documents/TInv.h"
 #include "platform/data/Field.h"
+#include "platform/sheet/SheetLayout.h"
+#include "platform/sheet/XlsxTemplate.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/OptionalDateEdit.h"
 #include "platform/ui/WindowMessage.h"
@@ -193,6 +195,38 @@ private Q_SLOTS:
         const QString path = dir.filePath("inv.xlsx");
         FillDocWorkbook(w->model(), path, QDate(2026, 3, 12));
         test::compareWithGolden(test::dumpWorkbook(path), RAVEL_TEST_DATA, "inv_1234_50.txt");
+        w->close();
+    }
+
+    // An invoice of many lines prints the pages after the first in words, as laid out with them written in;
+    // a rate of 0 prints as the words of no VAT, in the header and on every line.
+    void longInvoiceCountsItsPages() {
+        Notified notify;
+        TDocPrintParams p;
+        p.id_Oper = static_cast<int>(m_oper);
+        TInv* w = openWindow(&notify, p);
+        QVERIFY(w);
+        child<QComboBox>(*w, "cbVAT")->setEditText(QStringLiteral("0"));
+        ClientDataSet& lines = w->model().lines();
+        for (int i = 0; i < 100; ++i) {
+            lines.append();
+            lines.fieldByName("WareName")->setValue(Value(QStringLiteral("Товар %1").arg(i)));
+            lines.fieldByName("Amount")->setValue(Value(1.0));
+            lines.fieldByName("SummWare")->setValue(Value(Currency::fromDouble(10)));
+            lines.post();
+        }
+        QTemporaryDir dir;
+        const QString path = dir.filePath("inv.xlsx");
+        FillDocWorkbook(w->model(), path, QDate(2026, 3, 12));
+        XlsxTemplate sheet(path);
+        const SheetLayout layout = SheetLayout::of(sheet);
+        QCOMPARE(layout.pageCount(), 3);
+        const auto label = sheet.findCell(QStringLiteral("Приложение на"));
+        QVERIFY(label);
+        QCOMPARE(sheet.cellText(label->first, 3), QStringLiteral("Два"));
+        QCOMPARE(sheet.cellText(8, 3), QStringLiteral("без НДС"));
+        QCOMPARE(sheet.cellText(11, 8), QStringLiteral("без НДС"));
+        QCOMPARE(sheet.cellText(110, 8), QStringLiteral("без НДС"));
         w->close();
     }
 };
