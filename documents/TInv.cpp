@@ -207,13 +207,16 @@ void TInv::showFields() {
     cbDocCur->clear();
     ClientDataSet& cur = m_model.currencies();
     if (cur.active()) {
+        int found = -1;
         const Value id = h.fieldByName(invfield::DocCur)->value();
         for (int i = 0; i < cur.recordCount(); ++i) {
             cbDocCur->addItem(cur.valueAt(i, cur.fieldByName(invfield::DocCurName)->index()).toString(),
                               cur.valueAt(i, cur.fieldByName(invfield::DocCur)->index()).toInt());
             if (cur.valueAt(i, cur.fieldByName(invfield::DocCur)->index()) == id)
-                cbDocCur->setCurrentIndex(i);
+                found = i;
         }
+        // A currency the list no longer holds stays the invoice's until the user picks another.
+        cbDocCur->setCurrentIndex(found);
     }
     fillRates();
     m_showing = false;
