@@ -23,26 +23,26 @@ using namespace ravel;
 namespace {
 
 // Bank codes are whole numbers shown with their leading zeros.
-bool isBankCode(const QString& field) {
+bool invIsBankCode(const QString& field) {
     return field.endsWith(QLatin1String("BIK"));
 }
 
-QString bankCodeText(const Value& v) {
+QString invBankCodeText(const Value& v) {
     return v.isNull() ? QString() : QStringLiteral("%1").arg(v.toInt(), 9, 10, QLatin1Char('0'));
 }
 
-Value dateValue(const OptionalDateEdit* e) {
+Value invDateValue(const OptionalDateEdit* e) {
     return e->isEmpty() ? Value() : Value(DateTime::fromQDate(e->optionalDate()));
 }
 
-QFormLayout* groupForm(QGridLayout* grid, const QString& title, int row, int col) {
+QFormLayout* invGroupForm(QGridLayout* grid, const QString& title, int row, int col) {
     auto* box = new QGroupBox(title);
     auto* form = new QFormLayout(box);
     grid->addWidget(box, row, col);
     return form;
 }
 
-QWidget* withButton(QLineEdit* edit, QPushButton* button) {
+QWidget* invWithButton(QLineEdit* edit, QPushButton* button) {
     auto* w = new QWidget;
     auto* h = new QHBoxLayout(w);
     h->setContentsMargins(0, 0, 0, 0);
@@ -85,18 +85,18 @@ TInv::TInv(QWidget* notify) : TDocForm(notify, m_model), m_model(*DM) {
     connect(cbVAT, &QComboBox::currentTextChanged, this, &TInv::rateChosen);
     grid->addLayout(top, 0, 0);
 
-    QFormLayout* sender = groupForm(grid, InvTexts::GrpSender, 1, 0);
+    QFormLayout* sender = invGroupForm(grid, InvTexts::GrpSender, 1, 0);
     BitBtn3 = new QPushButton(QStringLiteral("..."), this);
     BitBtn3->setObjectName(QStringLiteral("BitBtn3"));
     BitBtn1 = new QPushButton(QStringLiteral("..."), this);
     BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
     QLineEdit* org = addText(nullptr, {}, invfield::OrgName, 255);
-    sender->addRow(QStringLiteral("Название"), withButton(org, BitBtn3));
+    sender->addRow(QStringLiteral("Название"), invWithButton(org, BitBtn3));
     addText(sender, QStringLiteral("Адрес"), QStringLiteral("Address"), 255);
     addText(sender, QStringLiteral("ОКПО"), QStringLiteral("OKPO"), 20);
     addText(sender, QStringLiteral("ОКПД"), QStringLiteral("OKPD"), 20);
     QLineEdit* bank = addText(nullptr, {}, QStringLiteral("Bank"), 255);
-    sender->addRow(QStringLiteral("Банк"), withButton(bank, BitBtn1));
+    sender->addRow(QStringLiteral("Банк"), invWithButton(bank, BitBtn1));
     addText(sender, QStringLiteral("БИК"), QStringLiteral("BIK"), 9);
     addText(sender, QStringLiteral("Р/счет"), QStringLiteral("Acc"), 255);
     addText(sender, QStringLiteral("Кор/с"), QStringLiteral("CorAcc"), 255);
@@ -108,7 +108,7 @@ TInv::TInv(QWidget* notify) : TDocForm(notify, m_model), m_model(*DM) {
                                                  {InvTexts::GrpPayer, QStringLiteral("Payer_")}};
     int col = 1;
     for (const auto& [title, prefix] : sides) {
-        QFormLayout* f = groupForm(grid, title, 1, col++);
+        QFormLayout* f = invGroupForm(grid, title, 1, col++);
         addText(f, QStringLiteral("Название"), prefix + QStringLiteral("Name"), 255);
         addText(f, QStringLiteral("Адрес"), prefix + QStringLiteral("Address"), 255);
         addText(f, QStringLiteral("Банк"), prefix + QStringLiteral("Bank"), 255);
@@ -117,13 +117,13 @@ TInv::TInv(QWidget* notify) : TDocForm(notify, m_model), m_model(*DM) {
         addText(f, QStringLiteral("Кор/с"), prefix + QStringLiteral("CorAcc"), 255);
     }
 
-    QFormLayout* basis = groupForm(grid, QString(), 0, 1);
+    QFormLayout* basis = invGroupForm(grid, QString(), 0, 1);
     addText(basis, QStringLiteral("Основание"), QStringLiteral("Base"), 255);
     addDate(basis, QStringLiteral("Дата"), QStringLiteral("Base_Date"));
     addText(basis, QStringLiteral("Номер"), QStringLiteral("Base_Num"), 20);
     addText(basis, QStringLiteral("Отпуск разрешил"), QStringLiteral("Chif_FIO"), 255);
     addText(basis, QStringLiteral("Должность"), QStringLiteral("Chif_Post"), 255);
-    QFormLayout* signs = groupForm(grid, QString(), 0, 2);
+    QFormLayout* signs = invGroupForm(grid, QString(), 0, 2);
     addText(signs, QStringLiteral("Главный бухгалтер"), QStringLiteral("Buh"), 255);
     addText(signs, QStringLiteral("Отпустил"), QStringLiteral("Puter_Name"), 255);
     addText(signs, QStringLiteral("Должность"), QStringLiteral("Puter_post"), 255);
@@ -195,7 +195,7 @@ void TInv::showFields() {
     ClientDataSet& h = m_model.header();
     for (auto it = m_texts.cbegin(); it != m_texts.cend(); ++it) {
         const Value v = h.fieldByName(it.key())->value();
-        it.value()->setText(isBankCode(it.key()) ? bankCodeText(v) : v.toString());
+        it.value()->setText(invIsBankCode(it.key()) ? invBankCodeText(v) : v.toString());
     }
     for (auto it = m_dates.cbegin(); it != m_dates.cend(); ++it) {
         const Value v = h.fieldByName(it.key())->value();
@@ -228,7 +228,7 @@ void TInv::storeFields() {
         return;
     for (auto it = m_texts.cbegin(); it != m_texts.cend(); ++it) {
         const QString text = it.value()->text().trimmed();
-        if (isBankCode(it.key())) {
+        if (invIsBankCode(it.key())) {
             bool ok = false;
             const qint64 code = text.toLongLong(&ok);
             storeHeaderValue(h, it.key(), ok ? Value(code) : Value());
@@ -237,7 +237,7 @@ void TInv::storeFields() {
         }
     }
     for (auto it = m_dates.cbegin(); it != m_dates.cend(); ++it) {
-        const Value date = dateValue(it.value());
+        const Value date = invDateValue(it.value());
         // The stored time of day stays when the day is the same.
         const Value old = h.fieldByName(it.key())->value();
         if (date.isNull() || old.isNull() || old.toDateTime().date() != date.toDateTime().date())

@@ -30,11 +30,11 @@ DocKind makeInvKind() {
 }
 
 // Sums are worked out to the ten-thousandth, as money is kept.
-double toTenThousandth(double v) {
+double invRound4(double v) {
     return std::round(v * 10000.0) / 10000.0;
 }
 
-Value money(double v) {
+Value invMoney(double v) {
     return Value(Currency::fromDouble(v));
 }
 
@@ -44,7 +44,7 @@ Value invOperValue(const ClientDataSet* ds, const QString& name) {
 }
 
 // An INN or KPP as a whole number when it is one; empty when missing.
-QString codeText(const Value& v) {
+QString invCodeText(const Value& v) {
     if (v.isNull())
         return QString();
     if (v.isNumeric())
@@ -52,10 +52,10 @@ QString codeText(const Value& v) {
     return v.toString().trimmed();
 }
 
-QString withCodes(const QString& name, const Value& inn, const Value& kpp) {
+QString invWithCodes(const QString& name, const Value& inn, const Value& kpp) {
     QString text = name;
-    const QString i = codeText(inn);
-    const QString k = codeText(kpp);
+    const QString i = invCodeText(inn);
+    const QString k = invCodeText(kpp);
     if (!i.isEmpty())
         text += QStringLiteral(", ИНН ") + i;
     if (!k.isEmpty())
@@ -63,7 +63,7 @@ QString withCodes(const QString& name, const Value& inn, const Value& kpp) {
     return text;
 }
 
-bool editing(const ClientDataSet& ds) {
+bool invEditing(const ClientDataSet& ds) {
     return ds.state() == DataSetState::Edit || ds.state() == DataSetState::Insert;
 }
 
@@ -103,20 +103,20 @@ void InvModel::calcLine(ClientDataSet& ds, double vat) {
     const bool hadAmount = !amount0->isNull() || !price->isNull();
     const bool typedAmount = !amount->isNull() && hadAmount && a != amount0->asFloat();
     if (typedPrice) {
-        summ->setValue(money(price->asFloat() * a * grossUp));
+        summ->setValue(invMoney(price->asFloat() * a * grossUp));
     } else if (typedAmount) {
         // A quantity that was 0 gives nothing to scale: the line counts from its price.
         const double was = amount0->asFloat();
-        summ->setValue(money(was == 0 ? price->asFloat() * a * grossUp : summ->asFloat() * a / was));
+        summ->setValue(invMoney(was == 0 ? price->asFloat() * a * grossUp : summ->asFloat() * a / was));
     }
     const double s = summ->asFloat();
-    const double vatVal = toTenThousandth(s * vat / (vat + 100.0));
-    ds.fieldByName(invfield::VAT)->setValue(money(vat));
-    ds.fieldByName(invfield::VATVal)->setValue(money(vatVal));
-    const double without = toTenThousandth(s - vatVal);
-    ds.fieldByName(invfield::WoVAT)->setValue(money(without));
+    const double vatVal = invRound4(s * vat / (vat + 100.0));
+    ds.fieldByName(invfield::VAT)->setValue(invMoney(vat));
+    ds.fieldByName(invfield::VATVal)->setValue(invMoney(vatVal));
+    const double without = invRound4(s - vatVal);
+    ds.fieldByName(invfield::WoVAT)->setValue(invMoney(without));
     if (a != 0)
-        price->setValue(money(without / a));
+        price->setValue(invMoney(without / a));
     price0->setValue(price->value());
     amount0->setValue(amount->value());
 }
@@ -141,7 +141,7 @@ void InvModel::applyVATToLines() {
     ClientDataSet& l = lines();
     if (!l.active() || l.isEmpty())
         return;
-    if (editing(l))
+    if (invEditing(l))
         l.post();
     const int row = l.recNo();
     ControlsDisabler quiet(l);
@@ -155,7 +155,7 @@ void InvModel::applyVATToLines() {
 }
 
 void InvModel::setVAT(const Value& rate) {
-    const Value v = rate.isNull() ? Value() : money(rate.toDouble());
+    const Value v = rate.isNull() ? Value() : invMoney(rate.toDouble());
     if (value(invfield::VAT) == v)
         return;
     setValue(invfield::VAT, v);
@@ -227,7 +227,7 @@ void InvModel::prefill(const ClientDataSet* oper, ClientDataSet* operLines) {
     r[0] = repr;
     if (!repr.isNull())
         session().rsCA->call(names::method::Doc_ReprGetProp, r);
-    const QString payer = withCodes(reprName, r[7], r[8]);
+    const QString payer = invWithCodes(reprName, r[7], r[8]);
     for (const QString& side : {QStringLiteral("RC_"), QStringLiteral("Payer_")}) {
         setValue(side + QStringLiteral("Address"), r[6]);
         setValue(side + QStringLiteral("Bank"), r[2]);
@@ -264,7 +264,7 @@ void InvModel::prefillLines(ClientDataSet& src) {
         const Value s = summ ? summ->value() : Value();
         const double a = amount ? amount->asFloat() : 0.0;
         out.fieldByName(invfield::SummWare)
-            ->setValue(s.isNull() ? money((price ? price->asFloat() : 0.0) * a) : money(s.toDouble()));
+            ->setValue(s.isNull() ? invMoney((price ? price->asFloat() : 0.0) * a) : invMoney(s.toDouble()));
         const Value av = amount ? amount->value() : Value();
         outAmount->setValue(shipped && !av.isNull() ? Value(a - shipped->asFloat()) : av);
         const QString m = measure ? measure->asString() : QString();
@@ -280,7 +280,7 @@ void InvModel::prefillOrg(const Value& business) {
     if (!session().GetDefOrg(business.toInt(), org))
         return;
     setValue(invfield::OrgId, org.id_Doc_Org);
-    setValue(invfield::OrgName, withCodes(org.Name.toString(), org.INN, org.KPP));
+    setValue(invfield::OrgName, invWithCodes(org.Name.toString(), org.INN, org.KPP));
     setValue(QStringLiteral("Address"), org.Address);
     setValue(QStringLiteral("OKPO"), org.OKPO);
     setValue(QStringLiteral("OKPD"), org.OKPD);
@@ -308,7 +308,7 @@ void InvModel::loaded() {
             const double vat = l.fieldByName(invfield::VAT)->asFloat();
             l.edit();
             l.fieldByName(invfield::SummWare)
-                ->setValue(money(l.fieldByName(invfield::SummWare)->asFloat() * (vat + 100.0) / 100.0));
+                ->setValue(invMoney(l.fieldByName(invfield::SummWare)->asFloat() * (vat + 100.0) / 100.0));
             l.post();
         }
     }
@@ -362,7 +362,7 @@ QVector<DocMarker> InvModel::printMarkers(const QDate& today, const DocDateWords
     }
     const double total = static_cast<double>(ss) / 10000.0;
     const double vat = headerVAT();
-    const double totalVAT = toTenThousandth(total * vat / (vat + 100.0));
+    const double totalVAT = invRound4(total * vat / (vat + 100.0));
     const Field* curName = m_currencies.findField(invfield::DocCurName);
     const Field* partName = m_currencies.findField(invfield::DocCurPartName);
     const bool located = m_currencies.active() && !m_currencies.isEmpty();
@@ -391,7 +391,7 @@ QVector<DocMarker> InvModel::printMarkers(const QDate& today, const DocDateWords
         marker("^TotalSummAdv", inWords),
         marker("^WareCount", SummToWords(QString::number(l.visibleRowCount()))),
         marker("^AmountTT", amounts),
-        marker("^woVATTT", toTenThousandth(total - totalVAT)),
+        marker("^woVATTT", invRound4(total - totalVAT)),
         marker("^SummOper2TT", total),
         marker("^TotalVAT", totalVAT),
     };
