@@ -1,9 +1,11 @@
 #include "documents/TDocForm.h"
 
+#include "common/Funcs.h"
 #include "core/FormPlacement.h"
 #include "core/GridLayout.h"
 #include "core/InputBoxes.h"
 #include "core/Openers.h"
+#include "core/TDM.h"
 #include "core/model/ModelCheck.h"
 #include "core/model/RegKeyPath.h"
 #include "documents/DocPrinter.h"
@@ -73,6 +75,10 @@ TDocForm::TDocForm(QWidget* notify, DocModel& model)
 }
 
 TDocForm::~TDocForm() = default;
+
+void CheckDocumentsRight() {
+    DM->CheckRight(func::Documents, Value());
+}
 
 QString TDocForm::registryKey() const {
     return RegKeyPath() + QLatin1Char('\\') + m_model.kind().className;

@@ -90,3 +90,22 @@ private:
     ravel::DataGrid* DBGridEh1 = nullptr;
     bool m_okPressed = false;
 };
+
+/// Ends the opening without right 26: the missing-right message, then a silent abort.
+void CheckDocumentsRight();
+
+/// The opener every document shares: right 26, then its window made, loaded from the record and shown; an
+/// error while loading frees the window and reaches the caller.
+template <class Window>
+void ShowDocWindow(QWidget* notify, const TDocPrintParams& params, ravel::ClientDataSet* header,
+                   ravel::ClientDataSet* lines) {
+    CheckDocumentsRight();
+    auto* w = new Window(notify);
+    try {
+        w->LoadDoc(params, header, lines);
+        w->show();
+    } catch (...) {
+        delete w;
+        throw;
+    }
+}

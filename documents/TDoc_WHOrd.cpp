@@ -1,6 +1,5 @@
 #include "documents/TDoc_WHOrd.h"
 
-#include "common/Funcs.h"
 #include "core/TDM.h"
 #include "documents/model/DocNames.h"
 #include "platform/data/Field.h"
@@ -106,15 +105,7 @@ QWidget* TDoc_WHOrd::editorOf(const QString& field) {
 
 void ShowDocWHOrd(QWidget* notify, const TDocPrintParams& params, ClientDataSet* header,
                   ClientDataSet* lines) {
-    DM->CheckRight(func::Documents, Value());
-    auto* w = new TDoc_WHOrd(notify);
-    try {
-        w->LoadDoc(params, header, lines);
-        w->show();
-    } catch (...) {
-        delete w;
-        throw;
-    }
+    ShowDocWindow<TDoc_WHOrd>(notify, params, header, lines);
 }
 
 #include "moc_TDoc_WHOrd.cpp"

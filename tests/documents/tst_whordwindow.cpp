@@ -109,6 +109,48 @@ private Q_SLOTS:
         QCOMPARE(standIn.messages.size(), 1);
     }
 
+    // A save the server refuses keeps the window open with the user's input and the order new; the next OK
+    // makes it once.
+    void refusedSaveKeepsTheWindow() {
+        StandIn standIn;
+        TDocPrintParams p;
+        p.id_Oper = static_cast<int>(m_oper);
+        TDoc_WHOrd* w = openWindow(&standIn, p);
+        QVERIFY(w);
+        const qint64 before = m_server->scalar("SELECT COUNT(*) FROM Doc_Doc").toInt();
+        child<QLineEdit>(*w, "edPayer")->setText(QStringLiteral("ООО Получатель"));
+        child<QLineEdit>(*w, "edExpeditor")->setText(QStringLiteral("Сидоров"));
+        ClientDataSet& header = w->model().header();
+        const Value creator = header.fieldByName("id_UserCreator")->value();
+        header.edit();
+        header.fieldByName("id_UserCreator")->setValue(Value(creator.toInt() + 1000));
+        header.post();
+        {
+            MessageScript msgs;
+            msgs.answer(MessageButton::Ok);
+            QTest::mouseClick(child<QPushButton>(*w, "btnOk"), Qt::LeftButton);
+            QCOMPARE(msgs.log().size(), 1);
+        }
+        QVERIFY(w->isVisible());
+        QCOMPARE(w->model().docId(), -1);
+        QCOMPARE(child<QLineEdit>(*w, "edExpeditor")->text(), QStringLiteral("Сидоров"));
+        QCOMPARE(m_server->scalar("SELECT COUNT(*) FROM Doc_Doc").toInt(), before);
+        QVERIFY(standIn.messages.isEmpty());
+
+        header.edit();
+        header.fieldByName("id_UserCreator")->setValue(creator);
+        header.post();
+        QPointer<TDoc_WHOrd> alive(w);
+        QTest::mouseClick(child<QPushButton>(*w, "btnOk"), Qt::LeftButton);
+        QTRY_VERIFY(alive.isNull());
+        QCOMPARE(m_server->scalar("SELECT COUNT(*) FROM Doc_Doc").toInt(), before + 1);
+        QCOMPARE(standIn.messages.size(), 1);
+        const qint64 id = standIn.messages[0].second;
+        QCOMPARE(m_server->scalar("SELECT Expeditor FROM Doc_Doc WHERE id_Doc = ?", {id}).toString(),
+                 QStringLiteral("Сидоров"));
+        QCOMPARE(m_server->scalar("SELECT COUNT(*) FROM Doc_Ware WHERE id_Doc = ?", {id}).toInt(), 2);
+    }
+
     // An empty shipping date stops OK before any other check and focuses the date.
     void noShipDateKeepsTheWindow() {
         StandIn standIn;
