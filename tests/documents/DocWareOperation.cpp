@@ -10,7 +10,7 @@
 
 namespace ravel::test {
 
-qint64 SaveDocWareOperation(TestServer& ts) {
+qint64 SaveDocWareOperation(TestServer& ts, int kind) {
     ClientDataSet header;
     header.setProvider(DM->rsCA, "dsOperProp_v2");
     header.setParam("@id_Oper", Value(-1));
@@ -18,7 +18,7 @@ qint64 SaveDocWareOperation(TestServer& ts) {
     header.open();
     header.append();
     const std::pair<const char*, Value> values[] = {
-        {"OperVid", 1},
+        {"OperVid", kind},
         {"id_business", server::DemoSeed::TradeBusinessId},
         {"Correct", false},
         {"OperTypeIn", true}, // a receipt: no stock needed

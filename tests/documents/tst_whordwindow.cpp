@@ -109,6 +109,27 @@ private Q_SLOTS:
         QCOMPARE(standIn.messages.size(), 1);
     }
 
+    // A reservation's order reads the reservation's own lines ("dsOperWare201"), its zero line dropped.
+    void reservationOrderReadsTheReservation() {
+        const qint64 rez = test::SaveDocWareOperation(*m_server, 201);
+        QVERIFY(rez > 0);
+        StandIn standIn;
+        TDocPrintParams p;
+        p.id_Oper = static_cast<int>(rez);
+        TDoc_WHOrd* w = openWindow(&standIn, p);
+        QVERIFY(w);
+        ClientDataSet& lines = w->model().lines();
+        QCOMPARE(lines.recordCount(), 2);
+        lines.first();
+        QCOMPARE(lines.fieldByName("Amount")->asFloat(), 5.0);
+        lines.next();
+        QCOMPARE(lines.fieldByName("Amount")->asFloat(), 2.5);
+        QVERIFY(!DM->cdsOperWare201.active());
+        QCOMPARE(DM->cdsOperWare201.param("@Mode"), Value(1));
+        QCOMPARE(DM->cdsOperWare201.param("@id_Oper"), Value(rez));
+        w->close();
+    }
+
     // A save the server refuses keeps the window open with the user's input and the order new; the next OK
     // makes it once.
     void refusedSaveKeepsTheWindow() {
