@@ -70,7 +70,8 @@ void FillDocWorkbook(DocModel& model, const QString& path, const QDate& today) {
             FillTemplateLines(*data.lines, range, data.linesMarker, false);
         // The pages after the first, as the sheet printer lays them out with the words written in.
         if (const auto cell = sheet.findCell(QStringLiteral("^PageCount")))
-            SheetLayout::withPageCount(sheet, [&](int pages) {
+            SheetLayout::withPageCount(sheet, [&](const SheetLayout& layout) {
+                const int pages = layout.pageCount();
                 sheet.setText(cell->first, cell->second,
                               pages > 1 ? SummToWords(QString::number(pages - 1))
                                         : QString(11, QLatin1Char('-')));
