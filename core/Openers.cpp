@@ -60,6 +60,7 @@ Openers::Openers() {
     named(ShowAccCard_Adv);
     named(ShowMovWH_Adv);
     named(ShowMovWH);
+    named(ShowMovCA_Adv);
     named(ShowWizReValForm);
     named(ShowRepRez);
     named(ShowWizNoDeptCA);

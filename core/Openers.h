@@ -85,6 +85,7 @@ class ClientDataSet;
     X(aMovWH, Costing)                                                                                       \
     X(aMovWH_Adv, Costing)                                                                                   \
     X(aMovCA, Costing)                                                                                       \
+    X(aMovCA_Adv, Costing)                                                                                   \
     X(aBJList, Balances)                                                                                     \
     X(aAPList, Autoposting)                                                                                  \
     X(aCnstItem, Autoposting)                                                                                \
@@ -196,6 +197,8 @@ public:
     Opener<void(const TParamBlnc& params)> ShowAccCard_Adv{"ShowAccCard_Adv", Subsystem::Accounts};
     Opener<void(const TParamBlnc& params)> ShowMovWH_Adv{"ShowMovWH_Adv", Subsystem::Costing};
     Opener<void(const TParamBlnc& params, bool flag)> ShowMovWH{"ShowMovWH", Subsystem::Costing};
+    /// The goods movement over counterparty lists: (kind 5 from a counterparty, 6 from a group; the record).
+    Opener<void(int kind, const TParamBlnc& params)> ShowMovCA_Adv{"ShowMovCA_Adv", Subsystem::Costing};
     /// The stock menu of the ware catalog.
     Opener<void(QWidget* owner, const ravel::Value& warehouse, qint64 ware)> ShowWizReValForm{
         "ShowWizReValForm", Subsystem::Operations};

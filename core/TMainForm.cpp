@@ -6,13 +6,13 @@
 #include "core/ErrorLog.h"
 #include "core/FormPlacement.h"
 #include "core/Openers.h"
-#include "core/model/OptionFlags.h"
-#include "core/model/RegKeyPath.h"
 #include "core/TDM.h"
-#include "core/qdMyFunc.h"
 #include "core/TSettings.h"
 #include "core/TSplashForm.h"
 #include "core/TTasks.h"
+#include "core/model/OptionFlags.h"
+#include "core/model/RegKeyPath.h"
+#include "core/qdMyFunc.h"
 #include "platform/settings/UserStore.h"
 #include "platform/ui/DialogService.h"
 #include "platform/ui/GuardedApplication.h"
@@ -118,6 +118,7 @@ const CommandDef Commands[] = {
     {&Acts::aMovWH, "aMovWH", "Движение по складу"},
     {&Acts::aMovWH_Adv, "aMovWH_Adv", "Движение по складам - расширенное"},
     {&Acts::aMovCA, "aMovCA", "Движение по контрагенту"},
+    {&Acts::aMovCA_Adv, "aMovCA_Adv", "Движение товаров по контрагентам - расширенное"},
     {&Acts::aOperListDel, "aOperListDel", "Удаленные операции"},
     {&Acts::aOperListCorr, "aOperListCorr", "Корректирующие операции"},
     {&Acts::aOperListEmpty, "aOperListEmpty", "Пустые операции"},
@@ -171,6 +172,7 @@ const CommandMember ReportsMenu[] = {&Acts::aBalanceBsn,
                                      &Acts::aMovWH_Adv,
                                      nullptr,
                                      &Acts::aMovCA,
+                                     &Acts::aMovCA_Adv,
                                      nullptr,
                                      &Acts::aOperListDel,
                                      &Acts::aOperListCorr,

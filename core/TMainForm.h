@@ -104,6 +104,7 @@ public:
         QAction* aMovWH = nullptr;
         QAction* aMovWH_Adv = nullptr;
         QAction* aMovCA = nullptr;
+        QAction* aMovCA_Adv = nullptr;
         QAction* aOperListDel = nullptr;
         QAction* aOperListCorr = nullptr;
         QAction* aOperListEmpty = nullptr;

@@ -5,6 +5,7 @@
 #include "catalogs/counterparties/TfCntrAgentList.h"
 #include "common/Funcs.h"
 #include "common/Names.h"
+#include "core/Openers.h"
 #include "core/TDM.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/Error.h"
@@ -83,6 +84,7 @@ TfCAGroupList::TfCAGroupList(QWidget* parent, int changeDelayMs) : QWidget(paren
     aProperty->setToolTip(CaTexts::aProperty);
     aDelete = makeAction("aDelete", CaTexts::aDelete);
     aRefreshe = makeAction("aRefreshe", CaTexts::aRefreshe);
+    aMovGoods = makeAction("aMovGoods", QStringLiteral("Движение товаров"));
 
     ToolBar1 = new QToolBar(this);
     ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
@@ -109,6 +111,19 @@ TfCAGroupList::TfCAGroupList(QWidget* parent, int changeDelayMs) : QWidget(paren
     PopupMenu->addAction(aDelete);
     PopupMenu->addSeparator();
     PopupMenu->addAction(aProperty);
+    PopupMenu->addSeparator();
+    PopupMenu->addAction(aMovGoods);
+    // The goods movement over counterparty lists, from the current group.
+    connect(aMovGoods, &QAction::triggered, this, [this] {
+        QTreeWidgetItem* item = selectedItem();
+        if (!isGroupNode(item) || !Openers::get().ShowMovCA_Adv)
+            return;
+        TParamBlnc p;
+        InitParamBlnc(p);
+        p.id_business = Value(qint64(GetSelBsnID()));
+        p.id_CAGroup = nodeObj(item)->id;
+        Openers::get().ShowMovCA_Adv(6, p);
+    });
     connect(OrgTreeView, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& p) { PopupMenu->popup(OrgTreeView->viewport()->mapToGlobal(p)); });
 
@@ -316,6 +331,7 @@ void TfCAGroupList::OrgTreeViewChange() {
     aDelete->setEnabled(group && nodeObj(item)->count == 0);
     aNew->setEnabled(item != nullptr);
     aRefreshe->setEnabled(item != nullptr);
+    aMovGoods->setEnabled(group && Openers::get().ShowMovCA_Adv.isSet());
 }
 
 int TfCAGroupList::OrgTreeViewGetImageIndex(const QTreeWidgetItem* item) const {

@@ -97,6 +97,7 @@ private:
     QAction* aProperty = nullptr;
     QAction* aDelete = nullptr;
     QAction* aRefreshe = nullptr;
+    QAction* aMovGoods = nullptr;
 
     QTreeWidgetItem* addNode(QTreeWidgetItem* parent, const TNodeObj& node);
     void updateImages();

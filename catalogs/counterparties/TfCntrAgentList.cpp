@@ -62,6 +62,7 @@ TfCntrAgentList::TfCntrAgentList(QWidget* parent) : QWidget(parent), m_model(*DM
     aDelete = makeAction(this, "aDelete", CaTexts::aDelete, false);
     aRefreshe = makeAction(this, "aRefreshe", CaTexts::aRefreshe, true);
     aB2 = makeAction(this, "aB2", QStringLiteral("Взаиморасчеты"), false);
+    aMovGoods = makeAction(this, "aMovGoods", QStringLiteral("Движение товаров"), false);
     aSetGrp = makeAction(this, "aSetGrp", QStringLiteral("Поместить в группу"), false);
     aSelAll = makeAction(this, "aSelAll", QStringLiteral("Выделить все"), true);
     CaForm::addSelectAllShortcut(this, aSelAll);
@@ -94,7 +95,7 @@ TfCntrAgentList::TfCntrAgentList(QWidget* parent) : QWidget(parent), m_model(*DM
     PopupMenu->addSeparator();
     PopupMenu->addActions({aSelAll, aSetGrp});
     PopupMenu->addSeparator();
-    PopupMenu->addAction(aB2);
+    PopupMenu->addActions({aB2, aMovGoods});
     PopupMenu->addSeparator();
     PopupMenu->addAction(aProperty);
     CaForm::popupMenuOnGrid(this, RxDBGrid1, PopupMenu);
@@ -141,6 +142,7 @@ TfCntrAgentList::TfCntrAgentList(QWidget* parent) : QWidget(parent), m_model(*DM
     connect(aRefreshe, &QAction::triggered, this, &TfCntrAgentList::refresh);
     connect(aSetGrp, &QAction::triggered, this, &TfCntrAgentList::setGroup);
     connect(aB2, &QAction::triggered, this, &TfCntrAgentList::settlements);
+    connect(aMovGoods, &QAction::triggered, this, &TfCntrAgentList::goodsMovement);
     CaForm::connectGridActions(this, RxDBGrid1, aSelAll, aExcelExp, QStringLiteral("Контрагенты"), aProperty,
                                [this] { editCA(); });
 }
@@ -212,6 +214,7 @@ void TfCntrAgentList::dsCAgentDataChange() {
     const bool rows = cdsCAgent->active() && !cdsCAgent->isEmpty();
     aExcelExp->setEnabled(rows);
     aB2->setEnabled(rows);
+    aMovGoods->setEnabled(rows && Openers::get().ShowMovCA_Adv.isSet());
     aProperty->setEnabled(rows && !m_readOnly);
     aSetGrp->setEnabled(rows && !m_readOnly);
     aDelete->setEnabled(rows && !m_readOnly &&
@@ -336,6 +339,16 @@ void TfCntrAgentList::settlements() {
     InitParamBlnc(p);
     p.id_ContrAgent = currentId();
     Openers::get().ShowBalance_v2(p);
+}
+
+void TfCntrAgentList::goodsMovement() {
+    if (!Openers::get().ShowMovCA_Adv || currentId().isNull())
+        return;
+    TParamBlnc p;
+    InitParamBlnc(p);
+    p.id_business = m_business;
+    p.id_ContrAgent = currentId();
+    Openers::get().ShowMovCA_Adv(5, p);
 }
 
 #include "moc_TfCntrAgentList.cpp"

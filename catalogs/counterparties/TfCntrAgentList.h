@@ -39,6 +39,8 @@ public:
     void deleteCA();
     void setGroup();
     void settlements();
+    /// "Движение товаров": the goods movement over counterparty lists, from the current counterparty.
+    void goodsMovement();
     /// Moves the list to the counterparty; false when it is not listed.
     bool locate(const ravel::Value& id);
     ravel::Value currentId() const;
@@ -78,6 +80,7 @@ private:
     QAction* aDelete = nullptr;
     QAction* aRefreshe = nullptr;
     QAction* aB2 = nullptr;
+    QAction* aMovGoods = nullptr;
     QAction* aSetGrp = nullptr;
     QAction* aSelAll = nullptr;
     QAction* aExcelExp = nullptr;

@@ -2,6 +2,7 @@
 
 #include "core/Openers.h"
 #include "costing/movement/TMovCA.h"
+#include "costing/movement/TMovCA_Adv.h"
 #include "costing/movement/TMovWH.h"
 #include "costing/movement/TMovWH_Adv.h"
 
@@ -22,7 +23,13 @@ void RegisterMovementOpeners() {
         InitParamBlnc(p);
         ShowMovCA(0, p);
     });
+    o.command(MainCommand::aMovCA_Adv).set([](QWidget*) {
+        TParamBlnc p;
+        InitParamBlnc(p);
+        ShowMovCA_Adv(0, p);
+    });
     o.ShowMovWH.set(ShowMovWH);
+    o.ShowMovCA_Adv.set(ShowMovCA_Adv);
     o.ShowMovWH_Adv.set(ShowMovWH_Adv);
     // The ware catalog's stock row: its warehouse and ware, today.
     o.ShowWareMovWH.set([](qint64 business, const ravel::Value& warehouse, qint64 ware) {
