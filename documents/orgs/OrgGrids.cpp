@@ -3,18 +3,20 @@
 #include "documents/orgs/model/DocOrgTexts.h"
 #include "platform/ui/DataGrid.h"
 
-void AddOrgColumn(ravel::DataGrid* grid, const QString& field, const QString& title, int width) {
+void AddOrgColumn(ravel::DataGrid* grid, const QString& field, const QString& title, int width,
+                  const QString& displayFormat) {
     ravel::DataGridColumn c;
     c.fieldName = field;
     c.title = title;
     c.width = width;
+    c.displayFormat = displayFormat;
     grid->addColumn(c);
 }
 
 void AddBankColumns(ravel::DataGrid* grid) {
     AddOrgColumn(grid, docorgtext::Bank, QStringLiteral("Банк"), 200);
-    AddOrgColumn(grid, docorgtext::BIK, QStringLiteral("БИК"), 90);
+    AddOrgColumn(grid, docorgtext::BIK, QStringLiteral("БИК"), 90, docorgtext::BikFormat);
     AddOrgColumn(grid, docorgtext::Acc, QStringLiteral("Рас. счет"), 160);
     AddOrgColumn(grid, docorgtext::CorAcc, QStringLiteral("Кор. счет"), 160);
-    AddOrgColumn(grid, docorgtext::DefBank, docorgtext::TitleDefault, 90);
+    AddOrgColumn(grid, docorgtext::DefBank, docorgtext::TitleDefault, 110);
 }

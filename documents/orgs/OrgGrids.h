@@ -9,6 +9,7 @@ class DataGrid;
 // The columns the organisation windows show, made once.
 
 /// A column of field titled title, width pixels wide.
-void AddOrgColumn(ravel::DataGrid* grid, const QString& field, const QString& title, int width);
+void AddOrgColumn(ravel::DataGrid* grid, const QString& field, const QString& title, int width,
+                  const QString& displayFormat = {});
 /// "Банк", "БИК", "Рас. счет", "Кор. счет", "По умолчанию".
 void AddBankColumns(ravel::DataGrid* grid);

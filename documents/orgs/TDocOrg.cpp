@@ -63,13 +63,13 @@ TDocOrg::TDocOrg(QWidget* parent)
                       &Actions::aCassDel, cassNames);
     grCass->setObjectName(QStringLiteral("grCass"));
     AddOrgColumn(grCass, t::Val, t::CapCashier, 300);
-    AddOrgColumn(grCass, t::DefDet, t::TitleDefault, 90);
+    AddOrgColumn(grCass, t::DefDet, t::TitleDefault, 110);
     const char* vatNames[3] = {"aVATAdd", "aVATEdit", "aVATDel"};
     grVAT = makePage(List::VatRates, t::CapVat, &Actions::aVATAdd, &Actions::aVATEdit, &Actions::aVATDel,
                      vatNames);
     grVAT->setObjectName(QStringLiteral("grVAT"));
     AddOrgColumn(grVAT, t::Val, t::CapVat, 120);
-    AddOrgColumn(grVAT, t::DefDet, t::TitleDefault, 90);
+    AddOrgColumn(grVAT, t::DefDet, t::TitleDefault, 110);
     layout->addWidget(pcMain, 1);
 
     const OkCancelRow strip = OkCancelRow::add(this, layout, [this] { btnOkClick(); });

@@ -59,7 +59,7 @@ TfDocOrg::TfDocOrg(QWidget* parent, const QString& ownerClass)
     RxDBGrid1->setAutoSort(false);
     RxDBGrid1->setDataSet(&m_model.rows());
     AddOrgColumn(RxDBGrid1, t::OrgName, QStringLiteral("Название"), 360);
-    AddOrgColumn(RxDBGrid1, t::DefOrg, t::TitleDefault, 90);
+    AddOrgColumn(RxDBGrid1, t::DefOrg, t::TitleDefault, 110);
     layout->addWidget(RxDBGrid1, 1);
 
     pmList = new QMenu(this);

@@ -2,6 +2,7 @@
 
 #include "documents/orgs/model/DocOrgTexts.h"
 #include "platform/data/ClientDataSet.h"
+#include "platform/data/DisplayFormat.h"
 #include "platform/data/Error.h"
 #include "platform/data/Field.h"
 #include "platform/data/NumberParser.h"
@@ -58,7 +59,8 @@ BankEntry CurrentBankEntry(const ClientDataSet& banks) {
     };
     BankEntry e;
     e.Bank = text(docorgtext::Bank);
-    e.BIK = text(docorgtext::BIK);
+    const Value bik = CurrentOrgValue(banks, docorgtext::BIK);
+    e.BIK = bik.isNull() ? QString() : DisplayFormat::formatValue(bik, docorgtext::BikFormat);
     e.Acc = text(docorgtext::Acc);
     e.CorAcc = text(docorgtext::CorAcc);
     e.isDefault = CurrentOrgValue(banks, docorgtext::DefBank).toBool();

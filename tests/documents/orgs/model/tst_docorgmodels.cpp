@@ -316,6 +316,8 @@ void tst_DocOrgModels::bankSelectorSendsEachChange() {
     QCOMPARE(chosen.Bank.toString(), QStringLiteral("Второй"));
     QCOMPARE(chosen.BIK.toInt(), qint64{42908612});
     QVERIFY(chosen.Acc.isNull());
+    // The editor shows the stored code with its leading zero, as the bank's nine digits.
+    QCOMPARE(banks.currentBank().BIK, QStringLiteral("042908612"));
 
     // A BIK that is no whole number changes nothing.
     BankEntry badBik = banks.newBank();
