@@ -1,5 +1,6 @@
 #include "autoposting/TfAPCond.h"
 
+#include "autoposting/ApParamGrid.h"
 #include "autoposting/model/ApTexts.h"
 #include "core/Openers.h"
 #include "core/TDM.h"
@@ -11,9 +12,6 @@
 
 #include <QAction>
 #include <QComboBox>
-#include <QFont>
-#include <QHBoxLayout>
-#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTableWidget>
@@ -23,9 +21,6 @@
 using namespace ravel;
 
 namespace {
-
-constexpr int CondCaptionCol = 1;
-constexpr int CondValueCol = 2;
 
 // The kinds of objects the selector offers a place, by operation kind (bit k for object kind k).
 int condObjectMask(const Value& kind, bool own) {
@@ -57,14 +52,7 @@ TfAPCond::TfAPCond(QWidget* parent) : QWidget(parent), m_model(*DM) {
     Edit1->setMaxLength(50);
     layout->addWidget(Edit1);
     connect(Edit1, &QLineEdit::textChanged, this, [this](const QString& t) { m_model.params().name = t; });
-    AdvStringGrid1 = new QTableWidget(this);
-    AdvStringGrid1->setObjectName(QStringLiteral("AdvStringGrid1"));
-    AdvStringGrid1->setColumnCount(5);
-    AdvStringGrid1->setHorizontalHeaderLabels({QString(), aptext::ParamTitle, aptext::ValueTitle, {}, {}});
-    AdvStringGrid1->verticalHeader()->hide();
-    AdvStringGrid1->setColumnWidth(0, 8);
-    AdvStringGrid1->setColumnWidth(CondCaptionCol, 200);
-    AdvStringGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    AdvStringGrid1 = new ApParamGrid(this, QStringLiteral("AdvStringGrid1"), 5);
     layout->addWidget(AdvStringGrid1, 1);
     m_actions.miClearPar = new QAction(aptext::ClearParam, this);
     m_actions.miClearPar->setObjectName(QStringLiteral("miClearPar"));
@@ -85,15 +73,16 @@ TfAPCond::TfAPCond(QWidget* parent) : QWidget(parent), m_model(*DM) {
     m_actions.miClearPar->setEnabled(false);
 }
 
+int TfAPCond::rowOf(int kind) const {
+    return AdvStringGrid1->rowOf(kind);
+}
+
 bool TfAPCond::rowShown(int kind) const {
-    const int row = rowOf(kind);
-    return row >= 0 && !AdvStringGrid1->isRowHidden(row);
+    return AdvStringGrid1->rowShown(kind);
 }
 
 QString TfAPCond::rowCaption(int kind) const {
-    const int row = rowOf(kind);
-    const QTableWidgetItem* item = row >= 0 ? AdvStringGrid1->item(row, CondCaptionCol) : nullptr;
-    return item ? item->text() : QString();
+    return AdvStringGrid1->rowCaption(kind);
 }
 
 void TfAPCond::Load(qint64 id, qint64 business, bool copy) {
@@ -108,41 +97,14 @@ void TfAPCond::Save() {
 }
 
 void TfAPCond::setValueCell(int row, QWidget* w) {
-    AdvStringGrid1->setSpan(row, CondValueCol, 1, 3);
-    AdvStringGrid1->setCellWidget(row, CondValueCol, w);
-}
-
-QComboBox* TfAPCond::choiceBox(const char* name, const QVector<ApChoice>& items) {
-    auto* box = new QComboBox(AdvStringGrid1);
-    box->setObjectName(QLatin1String(name));
-    for (const ApChoice& c : items)
-        box->addItem(c.text, QVariant::fromValue(c.value));
-    return box;
-}
-
-QComboBox* TfAPCond::lookupBox(const char* name, ClientDataSet& list, const QString& keyField) {
-    auto* box = new QComboBox(AdvStringGrid1);
-    box->setObjectName(QLatin1String(name));
-    box->addItem(QString(), QVariant::fromValue(Value()));
-    if (list.active())
-        for (list.first(); !list.eof(); list.next())
-            box->addItem(list.fieldByName(QStringLiteral("Name"))->value().toString(),
-                         QVariant::fromValue(list.fieldByName(keyField)->value()));
-    return box;
+    AdvStringGrid1->setSpan(row, ApParamGrid::ValueCol, 1, 3);
+    AdvStringGrid1->setCellWidget(row, ApParamGrid::ValueCol, w);
 }
 
 QWidget* TfAPCond::objectCell(int kind, const char* edit, const char* button) {
-    auto* cell = new QWidget(AdvStringGrid1);
-    auto* l = new QHBoxLayout(cell);
-    l->setContentsMargins(0, 0, 0, 0);
-    l->setSpacing(0);
-    auto* ed = new QLineEdit(cell);
-    ed->setObjectName(QLatin1String(edit));
-    auto* btn = new QToolButton(cell);
-    btn->setObjectName(QLatin1String(button));
-    btn->setText(QStringLiteral("..."));
-    l->addWidget(ed, 1);
-    l->addWidget(btn);
+    QLineEdit* ed = nullptr;
+    QToolButton* btn = nullptr;
+    QWidget* cell = AdvStringGrid1->chooserCell(edit, button, &ed, &btn);
     m_edits[kind] = ed;
     // Objects are chosen with the button; typed text only removes the choice.
     connect(ed, &QLineEdit::textEdited, this, [this, kind] { clearObject(kind); });
@@ -151,22 +113,11 @@ QWidget* TfAPCond::objectCell(int kind, const char* edit, const char* button) {
 }
 
 void TfAPCond::buildRows() {
-    AdvStringGrid1->clearSpans();
-    AdvStringGrid1->setRowCount(0);
-    m_rows.clear();
+    AdvStringGrid1->clearRows();
     m_boxes.clear();
     m_edits.clear();
     m_dates.clear();
     ApCondParams& p = m_model.params();
-    auto addRow = [this](int kind, const QString& caption) {
-        const int row = AdvStringGrid1->rowCount();
-        AdvStringGrid1->insertRow(row);
-        auto* item = new QTableWidgetItem(caption);
-        item->setData(Qt::UserRole, kind);
-        AdvStringGrid1->setItem(row, CondCaptionCol, item);
-        m_rows[kind] = row;
-        return row;
-    };
     const struct {
         int kind;
         const char* name;
@@ -177,11 +128,11 @@ void TfAPCond::buildRows() {
                    {apcond::Automatic, "cbAutoGen", apchoices::yesNo()},
                    {apcond::Purpose, "cbKoef", apchoices::purposes()}};
     for (int kind : ApCondModel::rowOrder()) {
-        const int row = addRow(kind, ApCondModel::caption(kind));
+        const int row = AdvStringGrid1->addRow(kind, ApCondModel::caption(kind));
         QComboBox* box = nullptr;
         for (const auto& c : choices)
             if (c.kind == kind)
-                box = choiceBox(c.name, c.items);
+                box = AdvStringGrid1->choiceBox(c.name, c.items);
         switch (kind) {
         case apcond::Business: {
             auto* ed = new QLineEdit(p.businessName, AdvStringGrid1);
@@ -203,16 +154,18 @@ void TfAPCond::buildRows() {
             setValueCell(row, objectCell(kind, "edGoods", "btnGoods"));
             break;
         case apcond::Formal:
-            box = lookupBox("lcFormalDistrib", m_model.formal(), QStringLiteral("id_FormalDistrib"));
+            box = AdvStringGrid1->lookupBox("lcFormalDistrib", m_model.formal(),
+                                            QStringLiteral("id_FormalDistrib"));
             break;
         case apcond::Func:
-            box = lookupBox("lcFuncDistrib", m_model.func(), QStringLiteral("id_FuncDistrib"));
+            box =
+                AdvStringGrid1->lookupBox("lcFuncDistrib", m_model.func(), QStringLiteral("id_FuncDistrib"));
             break;
         case apcond::CurOper:
-            box = lookupBox("lcCurOper", m_model.currencies(), QStringLiteral("Id_Currency"));
+            box = AdvStringGrid1->lookupBox("lcCurOper", m_model.currencies(), QStringLiteral("Id_Currency"));
             break;
         case apcond::CurSys:
-            box = lookupBox("lcCurSys", m_model.currencies(), QStringLiteral("Id_Currency"));
+            box = AdvStringGrid1->lookupBox("lcCurSys", m_model.currencies(), QStringLiteral("Id_Currency"));
             break;
         case apcond::PayBasic:
         case apcond::PayAssignment:
@@ -236,7 +189,8 @@ void TfAPCond::buildRows() {
         case apcond::SumOper:
         case apcond::SumSys: {
             const bool oper = kind == apcond::SumOper;
-            QComboBox* op = choiceBox(oper ? "cbCondOper" : "cbCondSys", apchoices::operators());
+            QComboBox* op =
+                AdvStringGrid1->choiceBox(oper ? "cbCondOper" : "cbCondSys", apchoices::operators());
             auto* first = new QLineEdit(AdvStringGrid1);
             first->setObjectName(oper ? QStringLiteral("edOper1") : QStringLiteral("edSys1"));
             auto* second = new QLineEdit(AdvStringGrid1);
@@ -275,16 +229,9 @@ void TfAPCond::buildRows() {
             });
         }
     }
-    const int heading = addRow(0, aptext::ExtraHeading);
-    AdvStringGrid1->setSpan(heading, CondCaptionCol, 1, 4);
-    QTableWidgetItem* head = AdvStringGrid1->item(heading, CondCaptionCol);
-    QFont bold = head->font();
-    bold.setBold(true);
-    head->setFont(bold);
-    head->setTextAlignment(Qt::AlignCenter);
-    head->setBackground(palette().button());
+    AdvStringGrid1->addHeading(aptext::ExtraHeading, 4);
     for (const ApExtraField& f : m_model.extraFields()) {
-        const int row = addRow(f.code(), f.name);
+        const int row = AdvStringGrid1->addRow(f.code(), f.name);
         const int code = f.code();
         const QString name = QStringLiteral("edExtra%1_%2").arg(f.type).arg(f.number);
         if (f.number < 1 || f.number > apcond::ExtraSlots)
@@ -328,23 +275,14 @@ void TfAPCond::BuildGrid() {
     m_filling = true;
     ApCondParams& p = m_model.params();
     Edit1->setText(p.name);
-    for (int kind : ApCondModel::rowOrder()) {
-        const int row = rowOf(kind);
-        AdvStringGrid1->setRowHidden(row, !m_model.rowShown(kind));
-        AdvStringGrid1->item(row, CondCaptionCol)->setText(m_model.rowCaption(kind));
-    }
+    for (int kind : ApCondModel::rowOrder())
+        AdvStringGrid1->showRow(kind, m_model.rowShown(kind), m_model.rowCaption(kind));
     const QHash<int, Value> chosen{
         {apcond::Kind, p.operVid},      {apcond::Direction, p.operTypeIn}, {apcond::Correct, p.correct},
         {apcond::Automatic, p.autoGen}, {apcond::Purpose, p.koeff},        {apcond::Formal, p.formal},
         {apcond::Func, p.func},         {apcond::CurOper, p.curOper},      {apcond::CurSys, p.curSys}};
-    for (auto it = chosen.cbegin(); it != chosen.cend(); ++it) {
-        QComboBox* box = m_boxes.value(it.key());
-        int at = 0;
-        for (int i = 0; i < box->count(); ++i)
-            if (Value::sameValue(box->itemData(i).value<Value>(), it.value()))
-                at = i;
-        box->setCurrentIndex(at);
-    }
+    for (auto it = chosen.cbegin(); it != chosen.cend(); ++it)
+        ApParamGrid::selectValue(m_boxes.value(it.key()), it.value());
     // A distribution is asked for only with a purpose chosen.
     const bool purpose = !p.koeff.isNull();
     m_boxes.value(apcond::Formal)->setEnabled(purpose || !p.formal.isNull());
@@ -372,13 +310,8 @@ void TfAPCond::BuildGrid() {
     for (auto it = m_edits.cbegin(); it != m_edits.cend(); ++it)
         if (it.key() < 0)
             it.value()->setText(condNumberText(p.extra.value(it.key())));
-    for (auto it = m_dates.cbegin(); it != m_dates.cend(); ++it) {
-        const Value v = p.extra.value(it.key());
-        if (v.isNull())
-            it.value()->clear();
-        else
-            it.value()->setOptionalDate(v.toDateTime().date());
-    }
+    for (auto it = m_dates.cbegin(); it != m_dates.cend(); ++it)
+        ApParamGrid::showDate(it.value(), p.extra.value(it.key()));
     m_filling = false;
 }
 
@@ -470,7 +403,7 @@ void TfAPCond::chooseObject(int kind) {
         return;
     }
     if (p.operVid.isNull()) {
-        AdvStringGrid1->setCurrentCell(rowOf(apcond::Kind), CondValueCol);
+        AdvStringGrid1->setCurrentCell(rowOf(apcond::Kind), ApParamGrid::ValueCol);
         DialogService::show(MessageKind::Error, aptext::CapChooseKindFirst, aptext::NoKindForObject,
                             MessageButton::Ok, MessageButton::Ok, this);
         return;

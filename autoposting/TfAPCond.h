@@ -8,7 +8,7 @@
 class QAction;
 class QComboBox;
 class QLineEdit;
-class QTableWidget;
+class ApParamGrid;
 class QToolButton;
 namespace ravel {
 class OptionalDateEdit;
@@ -33,15 +33,13 @@ public:
     void Save();
     ApCondModel& model() { return m_model; }
     /// The grid row of a parameter kind or extra-data code; -1 when it has none.
-    int rowOf(int kind) const { return m_rows.value(kind, -1); }
+    int rowOf(int kind) const;
     bool rowShown(int kind) const;
     QString rowCaption(int kind) const;
 
 private:
     void buildRows();
     void BuildGrid();
-    QComboBox* choiceBox(const char* name, const QVector<ApChoice>& items);
-    QComboBox* lookupBox(const char* name, ravel::ClientDataSet& list, const QString& keyField);
     QWidget* objectCell(int kind, const char* edit, const char* button);
     void chooseObject(int kind);
     void clearObject(int kind);
@@ -51,8 +49,7 @@ private:
     ApCondModel m_model;
     Actions m_actions;
     QLineEdit* Edit1 = nullptr;
-    QTableWidget* AdvStringGrid1 = nullptr;
-    QHash<int, int> m_rows;
+    ApParamGrid* AdvStringGrid1 = nullptr;
     QHash<int, QComboBox*> m_boxes;
     QHash<int, QLineEdit*> m_edits;
     QHash<int, ravel::OptionalDateEdit*> m_dates;

@@ -1,5 +1,6 @@
 #include "autoposting/TfAPOper.h"
 
+#include "autoposting/ApParamGrid.h"
 #include "autoposting/TAPListSelector.h"
 #include "autoposting/TAPOperWareAmount.h"
 #include "autoposting/TInputSumm.h"
@@ -16,9 +17,7 @@
 
 #include <QAction>
 #include <QComboBox>
-#include <QFont>
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QSplitter>
@@ -32,8 +31,7 @@ using namespace ravel;
 
 namespace {
 
-constexpr int OperCaptionCol = 1;
-constexpr int OperModeCol = 2;
+constexpr int OperModeCol = ApParamGrid::ValueCol;
 constexpr int OperValueCol = 3;
 
 const QVector<int>& operRowOrder() {
@@ -88,15 +86,8 @@ TfAPOper::TfAPOper(QWidget* parent) : QWidget(parent), m_model(*DM) {
     layout->addLayout(top);
     auto* splitter = new QSplitter(Qt::Vertical, this);
     splitter->setObjectName(QStringLiteral("Splitter1"));
-    grid = new QTableWidget(splitter);
-    grid->setObjectName(QStringLiteral("grid"));
-    grid->setColumnCount(4);
-    grid->setHorizontalHeaderLabels({QString(), aptext::ParamTitle, aptext::ValueTitle, QString()});
-    grid->verticalHeader()->hide();
-    grid->setColumnWidth(0, 8);
-    grid->setColumnWidth(OperCaptionCol, 200);
+    grid = new ApParamGrid(splitter, QStringLiteral("grid"), 4);
     grid->setColumnWidth(OperModeCol, 130);
-    grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     pnWares = new QWidget(splitter);
     pnWares->setObjectName(QStringLiteral("pnWares"));
     auto* wl = new QVBoxLayout(pnWares);
@@ -134,15 +125,16 @@ TfAPOper::TfAPOper(QWidget* parent) : QWidget(parent), m_model(*DM) {
     pnWares->hide();
 }
 
+int TfAPOper::rowOf(int row) const {
+    return grid->rowOf(row);
+}
+
 bool TfAPOper::rowShown(int row) const {
-    const int r = rowOf(row);
-    return r >= 0 && !grid->isRowHidden(r);
+    return grid->rowShown(row);
 }
 
 QString TfAPOper::rowCaption(int row) const {
-    const int r = rowOf(row);
-    const QTableWidgetItem* item = r >= 0 ? grid->item(r, OperCaptionCol) : nullptr;
-    return item ? item->text() : QString();
+    return grid->rowCaption(row);
 }
 
 bool TfAPOper::valueEditable(int row) const {
@@ -188,66 +180,27 @@ QComboBox* TfAPOper::modeBox(int row, bool currency) {
     return box;
 }
 
-QComboBox* TfAPOper::choiceBox(const char* name, const QVector<ApChoice>& items) {
-    auto* box = new QComboBox(grid);
-    box->setObjectName(QLatin1String(name));
-    for (const ApChoice& c : items)
-        box->addItem(c.text, QVariant::fromValue(c.value));
-    return box;
-}
-
-QComboBox* TfAPOper::lookupBox(const char* name, ClientDataSet& list, const QString& keyField) {
-    auto* box = new QComboBox(grid);
-    box->setObjectName(QLatin1String(name));
-    box->addItem(QString(), QVariant::fromValue(Value()));
-    if (list.active())
-        for (list.first(); !list.eof(); list.next())
-            box->addItem(list.fieldByName(QStringLiteral("Name"))->value().toString(),
-                         QVariant::fromValue(list.fieldByName(keyField)->value()));
-    return box;
-}
-
 QWidget* TfAPOper::buttonCell(const char* edit, const char* button, QLineEdit** ed) {
-    auto* cell = new QWidget(grid);
-    auto* l = new QHBoxLayout(cell);
-    l->setContentsMargins(0, 0, 0, 0);
-    l->setSpacing(0);
-    *ed = new QLineEdit(cell);
-    (*ed)->setObjectName(QLatin1String(edit));
+    QToolButton* btn = nullptr;
+    QWidget* cell = grid->chooserCell(edit, button, ed, &btn);
     (*ed)->setReadOnly(true);
-    auto* btn = new QToolButton(cell);
-    btn->setObjectName(QLatin1String(button));
-    btn->setText(QStringLiteral("..."));
-    l->addWidget(*ed, 1);
-    l->addWidget(btn);
     return cell;
 }
 
 void TfAPOper::buildRows() {
-    grid->clearSpans();
-    grid->setRowCount(0);
-    m_rows.clear();
+    grid->clearRows();
     m_modes.clear();
     m_boxes.clear();
     m_edits.clear();
     m_buttons.clear();
     m_dates.clear();
-    auto addRow = [this](int key, const QString& caption) {
-        const int r = grid->rowCount();
-        grid->insertRow(r);
-        auto* item = new QTableWidgetItem(caption);
-        item->setData(Qt::UserRole, key);
-        grid->setItem(r, OperCaptionCol, item);
-        m_rows[key] = r;
-        return r;
-    };
     auto valueCell = [this](int r, int row, QWidget* w) {
         if (!operHasMode(row))
             grid->setSpan(r, OperModeCol, 1, 2);
         grid->setCellWidget(r, operHasMode(row) ? OperValueCol : OperModeCol, w);
     };
     for (int row : operRowOrder()) {
-        const int r = addRow(row, ApCondModel::caption(row));
+        const int r = grid->addRow(row, ApCondModel::caption(row));
         if (operHasMode(row))
             grid->setCellWidget(r, OperModeCol,
                                 modeBox(row, row == apcond::CurOper || row == apcond::CurSys));
@@ -261,28 +214,28 @@ void TfAPOper::buildRows() {
             break;
         }
         case apcond::Kind:
-            box = choiceBox("cbOperVid", apchoices::kinds());
+            box = grid->choiceBox("cbOperVid", apchoices::kinds());
             break;
         case apcond::Direction:
-            box = choiceBox("cbOperTypeIn", apchoices::directions());
+            box = grid->choiceBox("cbOperTypeIn", apchoices::directions());
             break;
         case apcond::Correct:
-            box = choiceBox("cbCorrect", apchoices::yesNo());
+            box = grid->choiceBox("cbCorrect", apchoices::yesNo());
             break;
         case apcond::Purpose:
-            box = choiceBox("cbKoef", apchoices::purposes());
+            box = grid->choiceBox("cbKoef", apchoices::purposes());
             break;
         case apcond::Formal:
-            box = lookupBox("lcFormalDistrib", m_model.formal(), QStringLiteral("id_FormalDistrib"));
+            box = grid->lookupBox("lcFormalDistrib", m_model.formal(), QStringLiteral("id_FormalDistrib"));
             break;
         case apcond::Func:
-            box = lookupBox("lcFuncDistrib", m_model.func(), QStringLiteral("id_FuncDistrib"));
+            box = grid->lookupBox("lcFuncDistrib", m_model.func(), QStringLiteral("id_FuncDistrib"));
             break;
         case apcond::CurOper:
-            box = lookupBox("lcCurOper", m_model.currencies(), QStringLiteral("Id_Currency"));
+            box = grid->lookupBox("lcCurOper", m_model.currencies(), QStringLiteral("Id_Currency"));
             break;
         case apcond::CurSys:
-            box = lookupBox("lcCurSys", m_model.currencies(), QStringLiteral("Id_Currency"));
+            box = grid->lookupBox("lcCurSys", m_model.currencies(), QStringLiteral("Id_Currency"));
             break;
         case apcond::Own:
         case apcond::Other: {
@@ -342,17 +295,10 @@ void TfAPOper::buildRows() {
             });
         }
     }
-    const int heading = addRow(0, aptext::ExtraHeading);
-    grid->setSpan(heading, OperCaptionCol, 1, 3);
-    QTableWidgetItem* head = grid->item(heading, OperCaptionCol);
-    QFont bold = head->font();
-    bold.setBold(true);
-    head->setFont(bold);
-    head->setTextAlignment(Qt::AlignCenter);
-    head->setBackground(palette().button());
+    grid->addHeading(aptext::ExtraHeading, 3);
     for (const ApExtraField& f : m_model.extraFields()) {
         const int code = f.code();
-        const int r = addRow(code, f.name);
+        const int r = grid->addRow(code, f.name);
         if (f.number < 1 || f.number > apcond::ExtraSlots)
             continue;
         grid->setCellWidget(r, OperModeCol, modeBox(code, false));
@@ -389,11 +335,8 @@ void TfAPOper::FillGrid() {
     m_filling = true;
     edCondition->setText(m_model.conditionName());
     edName->setText(m_model.name);
-    for (int row : operRowOrder()) {
-        const int r = rowOf(row);
-        grid->setRowHidden(r, !m_model.rowShown(row));
-        grid->item(r, OperCaptionCol)->setText(m_model.rowCaption(row));
-    }
+    for (int row : operRowOrder())
+        grid->showRow(row, m_model.rowShown(row), m_model.rowCaption(row));
     for (auto it = m_modes.cbegin(); it != m_modes.cend(); ++it) {
         const int at = it.value()->findData(m_model.rowMode(it.key()));
         it.value()->setCurrentIndex(at < 0 ? 0 : at);
@@ -406,14 +349,8 @@ void TfAPOper::FillGrid() {
                                    {apcond::Func, m_model.itemValue(apfield::Func).value},
                                    {apcond::CurOper, m_model.sum.currency},
                                    {apcond::CurSys, m_model.offsetSum.currency}};
-    for (auto it = chosen.cbegin(); it != chosen.cend(); ++it) {
-        QComboBox* box = m_boxes.value(it.key());
-        int at = 0;
-        for (int i = 0; i < box->count(); ++i)
-            if (Value::sameValue(box->itemData(i).value<Value>(), it.value()))
-                at = i;
-        box->setCurrentIndex(at);
-    }
+    for (auto it = chosen.cbegin(); it != chosen.cend(); ++it)
+        ApParamGrid::selectValue(m_boxes.value(it.key()), it.value());
     m_edits.value(apcond::Own)->setText(m_model.ownName);
     m_edits.value(apcond::Other)->setText(m_model.otherName);
     m_edits.value(apcond::Counterparty)->setText(m_model.counterpartyName);
@@ -426,13 +363,8 @@ void TfAPOper::FillGrid() {
             const Value v = m_model.itemValue(it.key()).value;
             it.value()->setText(v.isNull() ? QString() : DisplayFormat::formatValue(v, QString()));
         }
-    for (auto it = m_dates.cbegin(); it != m_dates.cend(); ++it) {
-        const Value v = m_model.itemValue(it.key()).value;
-        if (v.isNull())
-            it.value()->clear();
-        else
-            it.value()->setOptionalDate(v.toDateTime().date());
-    }
+    for (auto it = m_dates.cbegin(); it != m_dates.cend(); ++it)
+        ApParamGrid::showDate(it.value(), m_model.itemValue(it.key()).value);
     // A value is given only under "указать".
     for (int row : operRowOrder()) {
         if (row == apcond::Kind || row == apcond::Direction || row == apcond::Correct)

@@ -8,6 +8,7 @@
 class QAction;
 class QComboBox;
 class QLineEdit;
+class ApParamGrid;
 class QTableWidget;
 class QToolButton;
 namespace ravel {
@@ -35,7 +36,7 @@ public:
     /// Asks about the ware lines of a template that is no longer a ware one, then saves; raises on failure.
     void Save();
     ApOperModel& model() { return m_model; }
-    int rowOf(int row) const { return m_rows.value(row, -1); }
+    int rowOf(int row) const;
     bool rowShown(int row) const;
     QString rowCaption(int row) const;
     /// Whether the value of a row can be edited now.
@@ -52,8 +53,6 @@ private:
     void FillGrid();
     void fillWares();
     QComboBox* modeBox(int row, bool currency);
-    QComboBox* choiceBox(const char* name, const QVector<ApChoice>& items);
-    QComboBox* lookupBox(const char* name, ravel::ClientDataSet& list, const QString& keyField);
     QWidget* buttonCell(const char* edit, const char* button, QLineEdit** ed);
     void chooseObject(bool own);
     void editSum(bool offset);
@@ -64,10 +63,9 @@ private:
     Actions m_actions;
     QLineEdit* edCondition = nullptr;
     QLineEdit* edName = nullptr;
-    QTableWidget* grid = nullptr;
+    ApParamGrid* grid = nullptr;
     QWidget* pnWares = nullptr;
     QTableWidget* tblWares = nullptr;
-    QHash<int, int> m_rows;
     QHash<int, QComboBox*> m_modes;
     QHash<int, QComboBox*> m_boxes;
     QHash<int, QLineEdit*> m_edits;

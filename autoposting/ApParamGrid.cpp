@@ -1,0 +1,121 @@
+#include "autoposting/ApParamGrid.h"
+
+#include "autoposting/model/ApTexts.h"
+#include "platform/data/ClientDataSet.h"
+#include "platform/ui/OptionalDateEdit.h"
+
+#include <QComboBox>
+#include <QFont>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QToolButton>
+
+using namespace ravel;
+
+ApParamGrid::ApParamGrid(QWidget* parent, const QString& name, int columns) : QTableWidget(parent) {
+    setObjectName(name);
+    setColumnCount(columns);
+    QStringList titles{QString(), aptext::ParamTitle, aptext::ValueTitle};
+    while (titles.size() < columns)
+        titles.append(QString());
+    setHorizontalHeaderLabels(titles);
+    verticalHeader()->hide();
+    setColumnWidth(0, 8);
+    setColumnWidth(CaptionCol, 200);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+}
+
+void ApParamGrid::clearRows() {
+    clearSpans();
+    setRowCount(0);
+    m_rows.clear();
+}
+
+int ApParamGrid::addRow(int key, const QString& caption) {
+    const int row = rowCount();
+    insertRow(row);
+    auto* item = new QTableWidgetItem(caption);
+    item->setData(Qt::UserRole, key);
+    setItem(row, CaptionCol, item);
+    m_rows[key] = row;
+    return row;
+}
+
+int ApParamGrid::addHeading(const QString& text, int span) {
+    const int row = addRow(0, text);
+    setSpan(row, CaptionCol, 1, span);
+    QTableWidgetItem* head = item(row, CaptionCol);
+    QFont bold = head->font();
+    bold.setBold(true);
+    head->setFont(bold);
+    head->setTextAlignment(Qt::AlignCenter);
+    head->setBackground(palette().button());
+    return row;
+}
+
+bool ApParamGrid::rowShown(int key) const {
+    const int row = rowOf(key);
+    return row >= 0 && !isRowHidden(row);
+}
+
+QString ApParamGrid::rowCaption(int key) const {
+    const int row = rowOf(key);
+    const QTableWidgetItem* cell = row >= 0 ? item(row, CaptionCol) : nullptr;
+    return cell ? cell->text() : QString();
+}
+
+void ApParamGrid::showRow(int key, bool shown, const QString& caption) {
+    const int row = rowOf(key);
+    setRowHidden(row, !shown);
+    item(row, CaptionCol)->setText(caption);
+}
+
+QComboBox* ApParamGrid::choiceBox(const char* name, const QVector<ApChoice>& items) {
+    auto* box = new QComboBox(this);
+    box->setObjectName(QLatin1String(name));
+    for (const ApChoice& c : items)
+        box->addItem(c.text, QVariant::fromValue(c.value));
+    return box;
+}
+
+QComboBox* ApParamGrid::lookupBox(const char* name, ClientDataSet& list, const QString& keyField) {
+    auto* box = new QComboBox(this);
+    box->setObjectName(QLatin1String(name));
+    box->addItem(QString(), QVariant::fromValue(Value()));
+    if (list.active())
+        for (list.first(); !list.eof(); list.next())
+            box->addItem(list.fieldByName(QStringLiteral("Name"))->value().toString(),
+                         QVariant::fromValue(list.fieldByName(keyField)->value()));
+    return box;
+}
+
+QWidget* ApParamGrid::chooserCell(const char* edit, const char* button, QLineEdit** ed, QToolButton** btn) {
+    auto* cell = new QWidget(this);
+    auto* l = new QHBoxLayout(cell);
+    l->setContentsMargins(0, 0, 0, 0);
+    l->setSpacing(0);
+    *ed = new QLineEdit(cell);
+    (*ed)->setObjectName(QLatin1String(edit));
+    *btn = new QToolButton(cell);
+    (*btn)->setObjectName(QLatin1String(button));
+    (*btn)->setText(QStringLiteral("..."));
+    l->addWidget(*ed, 1);
+    l->addWidget(*btn);
+    return cell;
+}
+
+void ApParamGrid::selectValue(QComboBox* box, const Value& value) {
+    int at = 0;
+    for (int i = 0; i < box->count(); ++i)
+        if (Value::sameValue(box->itemData(i).value<Value>(), value))
+            at = i;
+    box->setCurrentIndex(at);
+}
+
+void ApParamGrid::showDate(OptionalDateEdit* edit, const Value& value) {
+    if (value.isNull())
+        edit->clear();
+    else
+        edit->setOptionalDate(value.toDateTime().date());
+}

@@ -1,0 +1,54 @@
+#pragma once
+
+#include "autoposting/model/ApCondModel.h"
+
+#include <QHash>
+#include <QString>
+#include <QTableWidget>
+#include <QVector>
+
+class QComboBox;
+class QLineEdit;
+class QToolButton;
+class QWidget;
+namespace ravel {
+class ClientDataSet;
+class OptionalDateEdit;
+class Value;
+} // namespace ravel
+
+/// The parameter grid of the condition and template frames: a caption per row keyed by parameter kind or
+/// extra-data code, a chooser widget in the row's value cell, a bold heading over the extra-data rows.
+class ApParamGrid : public QTableWidget {
+public:
+    static constexpr int CaptionCol = 1;
+    static constexpr int ValueCol = 2;
+
+    /// A read-only grid of `columns` columns named `name`, titled parameter and value.
+    ApParamGrid(QWidget* parent, const QString& name, int columns);
+
+    /// Drops every row, span and key.
+    void clearRows();
+    /// Appends a row for `key` with its caption; returns the grid row.
+    int addRow(int key, const QString& caption);
+    /// A row spanning `span` columns from the caption, in bold on the button colour.
+    int addHeading(const QString& text, int span);
+    int rowOf(int key) const { return m_rows.value(key, -1); }
+    bool rowShown(int key) const;
+    QString rowCaption(int key) const;
+    void showRow(int key, bool shown, const QString& caption);
+
+    QComboBox* choiceBox(const char* name, const QVector<ApChoice>& items);
+    /// The list's names over its `keyField`, after an empty first item.
+    QComboBox* lookupBox(const char* name, ravel::ClientDataSet& list, const QString& keyField);
+    /// A line edit with a "..." button beside it, for values picked in a dialog.
+    QWidget* chooserCell(const char* edit, const char* button, QLineEdit** ed, QToolButton** btn);
+
+    /// Selects the item holding `value`, the first one when none does.
+    static void selectValue(QComboBox* box, const ravel::Value& value);
+    /// Shows a date value; a null one empties the edit.
+    static void showDate(ravel::OptionalDateEdit* edit, const ravel::Value& value);
+
+private:
+    QHash<int, int> m_rows;
+};
