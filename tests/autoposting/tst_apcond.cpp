@@ -4,6 +4,7 @@
 #include "core/Openers.h"
 #include "platform/ui/DialogService.h"
 #include "platform/ui/OptionalDateEdit.h"
+#include "tests/autoposting/ApWindowCase.h"
 #include "tests/support/ClientCase.h"
 #include "tests/support/TestMain.h"
 #include "tests/support/Widgets.h"
@@ -54,8 +55,7 @@ private:
 };
 
 qint64 tst_APCond::firstOf(const char* table, const char* key) const {
-    return count(QStringLiteral("SELECT MIN(%1) FROM %2 WHERE id_business = 1")
-                     .arg(QLatin1String(key), QLatin1String(table)));
+    return test::firstInTrade(*m_case->server, table, key);
 }
 
 void tst_APCond::initTestCase() {
@@ -66,25 +66,7 @@ void tst_APCond::initTestCase() {
                             "(1, 3, 2, 'Доп. дата', 1)");
     // The trade business has no manufacture of its own in the demo data.
     m_case->server->execute("INSERT INTO MN_Manufact (id_business, Name, NameKey) VALUES (1, 'Цех', 'цех')");
-    Openers::get().SelectObject.set([this](QWidget*, int mask, const Value&, TSelectedObj& obj) {
-        const struct {
-            int kind;
-            const char* table;
-            const char* key;
-        } kinds[] = {{2, "Acc_Acc", "id_Acc"},
-                     {3, "WH_WareHouse", "id_Warehouse"},
-                     {4, "MN_Manufact", "id_Manufact"},
-                     {7, "CA_Repr", "id_Repr"},
-                     {8, "PL_Goods", "id_Goods"}};
-        for (const auto& k : kinds)
-            if (mask & (1 << k.kind)) {
-                obj.ID = firstOf(k.table, k.key);
-                obj.ObjType = static_cast<quint8>(k.kind);
-                obj.Name = QString::fromLatin1(k.table);
-                return true;
-            }
-        return false;
-    });
+    test::pickFirstObjectOfKind(*m_case->server);
 }
 
 void tst_APCond::cleanupTestCase() {
@@ -93,13 +75,7 @@ void tst_APCond::cleanupTestCase() {
 }
 
 void tst_APCond::cleanup() {
-    // Collected first: deleting a window deletes its own top-level children too.
-    QList<QPointer<QWidget>> windows;
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (qobject_cast<TAPCond*>(w))
-            windows.append(w);
-    for (const QPointer<QWidget>& w : windows)
-        delete w.data();
+    test::deleteTopLevels<TAPCond>();
     m_case->server->execute("DELETE FROM AP_Cond");
     m_case->server->execute("DELETE FROM AP_Obj");
 }
@@ -112,10 +88,7 @@ TAPCond* tst_APCond::open(qint64 id, bool copy) {
 }
 
 void tst_APCond::choose(TAPCond& w, const char* box, const QString& text) {
-    auto* b = child<QComboBox>(w, box);
-    const int at = b->findText(text);
-    QVERIFY2(at >= 0, qPrintable(text));
-    b->setCurrentIndex(at);
+    QVERIFY2(test::chooseText(w, box, text), qPrintable(text));
 }
 
 void tst_APCond::kindChosenShowsItsRowsAndSendsItsValues_data() {

@@ -10,6 +10,7 @@
 #include "platform/data/ClientDataSet.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/DialogService.h"
+#include "tests/autoposting/ApWindowCase.h"
 #include "tests/support/ClientCase.h"
 #include "tests/support/TestMain.h"
 #include "tests/support/Widgets.h"
@@ -72,13 +73,7 @@ void tst_APList::cleanupTestCase() {
 }
 
 void tst_APList::cleanup() {
-    // Collected first: deleting a window deletes its own top-level children too.
-    QList<QPointer<QWidget>> windows;
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (qobject_cast<TAPCond*>(w) || qobject_cast<TAPList*>(w))
-            windows.append(w);
-    for (const QPointer<QWidget>& w : windows)
-        delete w.data();
+    test::deleteTopLevels<TAPCond, TAPList>();
     qDeleteAll(m_case->host->findChildren<TCatalogFrame*>(QString(), Qt::FindDirectChildrenOnly));
     for (const char* table : {"AP_ObjItem", "AP_Cond", "AP_Obj"})
         m_case->server->execute(QStringLiteral("DELETE FROM %1").arg(QLatin1String(table)));

@@ -14,6 +14,7 @@
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/Error.h"
 #include "platform/ui/DialogService.h"
+#include "tests/autoposting/ApWindowCase.h"
 #include "tests/support/ClientCase.h"
 #include "tests/support/TestMain.h"
 #include "tests/support/Widgets.h"
@@ -60,8 +61,7 @@ private:
     void choose(QWidget& w, const char* box, const QString& text);
     qint64 count(const QString& sql) const { return m_case->server->scalar(sql).toInt(); }
     qint64 firstOf(const char* table, const char* key) const {
-        return count(QStringLiteral("SELECT MIN(%1) FROM %2 WHERE id_business = 1")
-                         .arg(QLatin1String(key), QLatin1String(table)));
+        return test::firstInTrade(*m_case->server, table, key);
     }
     qint64 wareTemplate();
 
@@ -74,25 +74,7 @@ void tst_APOper::initTestCase() {
     QVERIFY(m_case->logIn(QStringLiteral("admin")));
     m_case->server->execute("INSERT INTO OP_Oper_ExtDataNames (id_business, Type, NumPrm, ParName, Visible) "
                             "VALUES (1, 1, 1, 'Доп. число', 1)");
-    Openers::get().SelectObject.set([this](QWidget*, int mask, const Value&, TSelectedObj& obj) {
-        const struct {
-            int kind;
-            const char* table;
-            const char* key;
-        } kinds[] = {{2, "Acc_Acc", "id_Acc"},
-                     {3, "WH_WareHouse", "id_Warehouse"},
-                     {4, "MN_Manufact", "id_Manufact"},
-                     {7, "CA_Repr", "id_Repr"},
-                     {8, "PL_Goods", "id_Goods"}};
-        for (const auto& k : kinds)
-            if (mask & (1 << k.kind)) {
-                obj.ID = firstOf(k.table, k.key);
-                obj.ObjType = static_cast<quint8>(k.kind);
-                obj.Name = QString::fromLatin1(k.table);
-                return true;
-            }
-        return false;
-    });
+    test::pickFirstObjectOfKind(*m_case->server);
 }
 
 void tst_APOper::cleanupTestCase() {
@@ -101,13 +83,7 @@ void tst_APOper::cleanupTestCase() {
 }
 
 void tst_APOper::cleanup() {
-    // Collected first: deleting a window deletes its own top-level children too.
-    QList<QPointer<QWidget>> windows;
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (qobject_cast<TAPOper*>(w) || qobject_cast<TAPCond*>(w) || qobject_cast<TAPOperList*>(w))
-            windows.append(w);
-    for (const QPointer<QWidget>& w : windows)
-        delete w.data();
+    test::deleteTopLevels<TAPOper, TAPCond, TAPOperList>();
     for (const char* table : {"AP_Goods", "AP_Oper", "AP_ObjItemSumm", "AP_ObjItem", "AP_Cond", "AP_Obj"})
         m_case->server->execute(QStringLiteral("DELETE FROM %1").arg(QLatin1String(table)));
     m_cond = 0;
@@ -125,10 +101,7 @@ TAPOper* tst_APOper::open(qint64 id, bool copy) {
 }
 
 void tst_APOper::choose(QWidget& w, const char* box, const QString& text) {
-    auto* b = child<QComboBox>(w, box);
-    const int at = b->findText(text);
-    QVERIFY2(at >= 0, qPrintable(text));
-    b->setCurrentIndex(at);
+    QVERIFY2(test::chooseText(w, box, text), qPrintable(text));
 }
 
 void tst_APOper::incompleteTemplatesAreRefusedWithTheirRow_data() {

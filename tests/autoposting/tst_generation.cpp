@@ -8,6 +8,7 @@
 #include "platform/data/ClientDataSet.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/DialogService.h"
+#include "tests/autoposting/ApWindowCase.h"
 #include "tests/support/ClientCase.h"
 #include "tests/support/TestMain.h"
 #include "tests/support/Widgets.h"
@@ -70,13 +71,7 @@ void tst_Generation::init() {
 }
 
 void tst_Generation::cleanup() {
-    // Collected first: deleting a window deletes its own top-level children too.
-    QList<QPointer<QWidget>> windows;
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (qobject_cast<TAPOperList*>(w))
-            windows.append(w);
-    for (const QPointer<QWidget>& w : windows)
-        delete w.data();
+    test::deleteTopLevels<TAPOperList>();
     m_case.reset();
 }
 
