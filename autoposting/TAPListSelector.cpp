@@ -6,44 +6,15 @@
 #include "platform/ui/DialogService.h"
 
 #include <QApplication>
-#include <QHBoxLayout>
-#include <QPushButton>
-#include <QVBoxLayout>
 #include <memory>
 
 using namespace ravel;
 
-TAPListSelector::TAPListSelector(QWidget* parent) : QDialog(parent) {
-    setObjectName(QStringLiteral("APListSelector"));
-    setWindowTitle(aptext::CondSelectorCaption);
-    auto* layout = new QVBoxLayout(this);
+TAPListSelector::TAPListSelector(QWidget* parent)
+    : ApPickerDialog(parent, QStringLiteral("APListSelector"), aptext::CondSelectorCaption) {
     fAPList = new TfAPList(this);
-    fAPList->setObjectName(QStringLiteral("fAPList"));
-    layout->addWidget(fAPList, 1);
-    auto* buttons = new QHBoxLayout;
-    btnOk = new QPushButton(QStringLiteral("OK"), this);
-    btnOk->setObjectName(QStringLiteral("btnOk"));
-    btnOk->setDefault(true);
-    btnCancel = new QPushButton(QStringLiteral("Отмена"), this);
-    btnCancel->setObjectName(QStringLiteral("btnCancel"));
-    buttons->addStretch(1);
-    buttons->addWidget(btnOk);
-    buttons->addWidget(btnCancel);
-    layout->addLayout(buttons);
-    connect(btnOk, &QPushButton::clicked, this, &QDialog::accept);
-    connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
-    connect(fAPList, &TfAPList::listChanged, this, [this] { updateOk(); });
-    connect(fAPList, &TfAPList::rowChanged, this, [this] { updateOk(); });
-    // A double click picks only when there is a row to pick.
-    fAPList->useAsChooser([this] {
-        if (!fAPList->listEmpty())
-            accept();
-    });
+    setFrame(fAPList, QStringLiteral("fAPList"));
     resize(560, 420);
-}
-
-void TAPListSelector::updateOk() {
-    btnOk->setEnabled(!fAPList->listEmpty());
 }
 
 bool SelectAPCond(Value& id, QString& name, qint64 business) {

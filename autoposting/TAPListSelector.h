@@ -1,25 +1,20 @@
 #pragma once
 
+#include "autoposting/ApPickerDialog.h"
 #include "platform/data/Value.h"
 
-#include <QDialog>
-
-class QPushButton;
 class TfAPList;
 
 /// "Выбор условия": the conditions of a business to pick one from; its tool bar still edits them.
-class TAPListSelector : public QDialog {
+class TAPListSelector : public ApPickerDialog {
     Q_OBJECT
 public:
     explicit TAPListSelector(QWidget* parent);
 
     TfAPList& frame() const { return *fAPList; }
-    void updateOk();
 
 private:
     TfAPList* fAPList = nullptr;
-    QPushButton* btnOk = nullptr;
-    QPushButton* btnCancel = nullptr;
 };
 
 /// Shows the picker for the business on the condition id (Null: none); on OK id and name become the chosen

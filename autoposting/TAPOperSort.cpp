@@ -5,6 +5,7 @@
 #include "core/TDM.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/ui/DialogService.h"
+#include "platform/ui/OkCancelRow.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -37,18 +38,11 @@ TAPOperSort::TAPOperSort(QWidget* parent) : QDialog(parent) {
     lbOper->setSelectionMode(QAbstractItemView::ExtendedSelection);
     lbOper->setDragDropMode(QAbstractItemView::InternalMove);
     layout->addWidget(lbOper, 1);
-    auto* buttons = new QHBoxLayout;
-    btnOk = new QPushButton(QStringLiteral("OK"), this);
+    const OkCancelRow buttons = OkCancelRow::add(this, layout);
+    btnOk = buttons.ok;
     btnOk->setObjectName(QStringLiteral("btnOk"));
-    btnOk->setDefault(true);
-    btnCancel = new QPushButton(QStringLiteral("Отмена"), this);
+    btnCancel = buttons.cancel;
     btnCancel->setObjectName(QStringLiteral("btnCancel"));
-    buttons->addStretch(1);
-    buttons->addWidget(btnOk);
-    buttons->addWidget(btnCancel);
-    layout->addLayout(buttons);
-    connect(btnOk, &QPushButton::clicked, this, &QDialog::accept);
-    connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(btnUp, &QToolButton::clicked, this, [this] { moveUp(); });
     connect(btnDown, &QToolButton::clicked, this, [this] { moveDown(); });
     connect(lbOper, &QListWidget::itemSelectionChanged, this, [this] { updateButtons(); });

@@ -1,23 +1,19 @@
 #pragma once
 
-#include <QDialog>
+#include "autoposting/ApPickerDialog.h"
 
-class QPushButton;
 class TfCnstItem;
 
 /// "Выбор параметра": the constants of a business to pick one from; its tool bar still edits them.
-class TCnstItemSelector : public QDialog {
+class TCnstItemSelector : public ApPickerDialog {
     Q_OBJECT
 public:
     explicit TCnstItemSelector(QWidget* parent);
 
     TfCnstItem& frame() const { return *fCnstItem; }
-    void updateOk();
 
 private:
     TfCnstItem* fCnstItem = nullptr;
-    QPushButton* btnOk = nullptr;
-    QPushButton* btnCancel = nullptr;
 };
 
 /// Shows the picker for the business on the constant id; on OK id, name and value become the chosen
