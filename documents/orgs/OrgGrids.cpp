@@ -20,3 +20,9 @@ void AddBankColumns(ravel::DataGrid* grid) {
     AddOrgColumn(grid, docorgtext::CorAcc, QStringLiteral("Кор. счет"), 160);
     AddOrgColumn(grid, docorgtext::DefBank, docorgtext::TitleDefault, 110);
 }
+
+void ShowOrgList(ravel::DataGrid* grid, ravel::ClientDataSet& rows) {
+    grid->setReadOnly(true);
+    grid->setAutoSort(false);
+    grid->setDataSet(&rows);
+}

@@ -3,8 +3,9 @@
 #include <QString>
 
 namespace ravel {
+class ClientDataSet;
 class DataGrid;
-}
+} // namespace ravel
 
 // The columns the organisation windows show, made once.
 
@@ -13,3 +14,5 @@ void AddOrgColumn(ravel::DataGrid* grid, const QString& field, const QString& ti
                   const QString& displayFormat = {});
 /// "Банк", "БИК", "Рас. счет", "Кор. счет", "По умолчанию".
 void AddBankColumns(ravel::DataGrid* grid);
+/// Shows rows read-only under plain titles: the lists keep their order.
+void ShowOrgList(ravel::DataGrid* grid, ravel::ClientDataSet& rows);

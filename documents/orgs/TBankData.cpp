@@ -1,5 +1,6 @@
 #include "documents/orgs/TBankData.h"
 
+#include "documents/orgs/OrgFields.h"
 #include "documents/orgs/model/DocOrgTexts.h"
 #include "platform/ui/DialogService.h"
 #include "platform/ui/OkCancelRow.h"
@@ -8,7 +9,6 @@
 #include <QFormLayout>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QRegularExpressionValidator>
 #include <QVBoxLayout>
 
 TBankData::TBankData(QWidget* parent) : QDialog(parent), m_placement(this, KeptPlacement::UnderClassName{}) {
@@ -16,19 +16,11 @@ TBankData::TBankData(QWidget* parent) : QDialog(parent), m_placement(this, KeptP
     setWindowTitle(docorgtext::CapBankData);
     auto* layout = new QVBoxLayout(this);
     auto* form = new QFormLayout;
-    const auto edit = [this, form](QLineEdit*& box, const char* name, const QString& label, int size) {
-        box = new QLineEdit(this);
-        box->setObjectName(QString::fromLatin1(name));
-        box->setMaxLength(size);
-        form->addRow(label, box);
-    };
-    edit(edBank, "edBank", QStringLiteral("Банк"), docorgtext::TextSize);
-    edit(edBIK, "edBIK", QStringLiteral("БИК"), docorgtext::BikDigits);
-    edit(edAcc, "edAcc", QStringLiteral("Расч. счет"), docorgtext::TextSize);
-    edit(edCorrAcc, "edCorrAcc", QStringLiteral("Корр. счет"), docorgtext::TextSize);
-    // The field holds a whole number: what is no number cannot be typed.
-    edBIK->setValidator(new QRegularExpressionValidator(
-        QRegularExpression(QStringLiteral("\\d{0,%1}").arg(docorgtext::BikDigits)), edBIK));
+    edBank = AddOrgField(this, form, "edBank", QStringLiteral("Банк"), docorgtext::TextSize);
+    edBIK = AddOrgField(this, form, "edBIK", QStringLiteral("БИК"), docorgtext::BikDigits);
+    edAcc = AddOrgField(this, form, "edAcc", QStringLiteral("Расч. счет"), docorgtext::TextSize);
+    edCorrAcc = AddOrgField(this, form, "edCorrAcc", QStringLiteral("Корр. счет"), docorgtext::TextSize);
+    AcceptOrgDigits(edBIK, docorgtext::BikDigits);
     cbDefault = new QCheckBox(docorgtext::UseAsDefault, this);
     cbDefault->setObjectName(QStringLiteral("cbDefault"));
     form->addRow(cbDefault);

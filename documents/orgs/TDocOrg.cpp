@@ -2,6 +2,7 @@
 
 #include "core/InputBoxes.h"
 #include "core/TDM.h"
+#include "documents/orgs/OrgFields.h"
 #include "documents/orgs/OrgGrids.h"
 #include "documents/orgs/TBankData.h"
 #include "documents/orgs/model/DocOrgTexts.h"
@@ -15,7 +16,6 @@
 #include <QFormLayout>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QRegularExpressionValidator>
 #include <QTabWidget>
 #include <QToolBar>
 #include <QVBoxLayout>
@@ -29,23 +29,15 @@ TDocOrg::TDocOrg(QWidget* parent)
     setWindowTitle(t::CapDocOrg);
     auto* layout = new QVBoxLayout(this);
     auto* form = new QFormLayout;
-    const auto edit = [this, form](QLineEdit*& box, const char* name, const QString& label, int size) {
-        box = new QLineEdit(this);
-        box->setObjectName(QString::fromLatin1(name));
-        box->setMaxLength(size);
-        form->addRow(label, box);
-    };
-    edit(edOrgName, "edOrgName", QStringLiteral("Организация"), t::TextSize);
-    edit(edAddress, "edAddress", QStringLiteral("Адрес"), t::TextSize);
-    edit(edOKPO, "edOKPO", QStringLiteral("ОКПО"), t::CodeSize);
-    edit(edOKPD, "edOKPD", QStringLiteral("ОКПД"), t::CodeSize);
-    edit(edINN, "edINN", QStringLiteral("ИНН"), t::InnDigits);
-    edit(edKPP, "edKPP", QStringLiteral("КПП"), t::CodeSize);
-    edit(edChif, "edChif", QStringLiteral("Руководитель"), t::TextSize);
-    edit(edBuh, "edBuh", QStringLiteral("Главный бухгалтер"), t::TextSize);
-    // INN is a whole number of up to twelve digits.
-    edINN->setValidator(new QRegularExpressionValidator(
-        QRegularExpression(QStringLiteral("\\d{0,%1}").arg(t::InnDigits)), edINN));
+    edOrgName = AddOrgField(this, form, "edOrgName", QStringLiteral("Организация"), t::TextSize);
+    edAddress = AddOrgField(this, form, "edAddress", QStringLiteral("Адрес"), t::TextSize);
+    edOKPO = AddOrgField(this, form, "edOKPO", QStringLiteral("ОКПО"), t::CodeSize);
+    edOKPD = AddOrgField(this, form, "edOKPD", QStringLiteral("ОКПД"), t::CodeSize);
+    edINN = AddOrgField(this, form, "edINN", QStringLiteral("ИНН"), t::InnDigits);
+    edKPP = AddOrgField(this, form, "edKPP", QStringLiteral("КПП"), t::CodeSize);
+    edChif = AddOrgField(this, form, "edChif", QStringLiteral("Руководитель"), t::TextSize);
+    edBuh = AddOrgField(this, form, "edBuh", QStringLiteral("Главный бухгалтер"), t::TextSize);
+    AcceptOrgDigits(edINN, t::InnDigits);
     cbDefOrg = new QCheckBox(t::UseAsDefault, this);
     cbDefOrg->setObjectName(QStringLiteral("cbDefOrg"));
     form->addRow(cbDefOrg);
@@ -87,11 +79,7 @@ DataGrid* TDocOrg::makePage(List which, const QString& title, QAction* Actions::
     auto* bar = new QToolBar(page);
     bar->setToolButtonStyle(Qt::ToolButtonTextOnly);
     const auto action = [this, bar](QAction* Actions::*member, const char* name, const QString& text) {
-        auto* a = new QAction(text, this);
-        a->setObjectName(QString::fromLatin1(name));
-        m_actions.*member = a;
-        bar->addAction(a);
-        return a;
+        return m_actions.*member = AddOrgAction(this, bar, name, text);
     };
     connect(action(add, names[0], QStringLiteral("Добавить")), &QAction::triggered, this,
             [this, which] { addEntry(which, true); });
@@ -101,10 +89,7 @@ DataGrid* TDocOrg::makePage(List which, const QString& title, QAction* Actions::
             [this, which] { deleteEntry(which); });
     box->addWidget(bar);
     auto* grid = new DataGrid(page);
-    grid->setReadOnly(true);
-    // Plain titles: the lists keep their order.
-    grid->setAutoSort(false);
-    grid->setDataSet(&m_model.list(which));
+    ShowOrgList(grid, m_model.list(which));
     box->addWidget(grid, 1);
     pcMain->addTab(page, title);
     connect(grid, &DataGrid::rowActivated, this, [this, edit] {

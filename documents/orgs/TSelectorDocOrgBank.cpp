@@ -1,6 +1,7 @@
 #include "documents/orgs/TSelectorDocOrgBank.h"
 
 #include "core/TDM.h"
+#include "documents/orgs/OrgFields.h"
 #include "documents/orgs/OrgGrids.h"
 #include "documents/orgs/TBankData.h"
 #include "documents/orgs/model/DocOrgTexts.h"
@@ -25,11 +26,7 @@ TSelectorDocOrgBank::TSelectorDocOrgBank(QWidget* parent)
     auto* bar = new QToolBar(this);
     bar->setToolButtonStyle(Qt::ToolButtonTextOnly);
     const auto action = [this, bar](QAction* Actions::*member, const char* name, const QString& text) {
-        auto* a = new QAction(text, this);
-        a->setObjectName(QString::fromLatin1(name));
-        m_actions.*member = a;
-        bar->addAction(a);
-        return a;
+        return m_actions.*member = AddOrgAction(this, bar, name, text);
     };
     connect(action(&Actions::aAdd, "aAdd", QStringLiteral("Добавить")), &QAction::triggered, this,
             [this] { putBank(true); });
@@ -40,10 +37,7 @@ TSelectorDocOrgBank::TSelectorDocOrgBank(QWidget* parent)
     layout->addWidget(bar);
     grBank = new DataGrid(this);
     grBank->setObjectName(QStringLiteral("grBank"));
-    grBank->setReadOnly(true);
-    // Plain titles: the lists keep their order.
-    grBank->setAutoSort(false);
-    grBank->setDataSet(&m_model.rows());
+    ShowOrgList(grBank, m_model.rows());
     AddBankColumns(grBank);
     layout->addWidget(grBank, 1);
     const OkCancelRow strip = OkCancelRow::add(this, layout);
