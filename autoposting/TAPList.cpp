@@ -4,10 +4,8 @@
 #include "autoposting/TfAPListOper.h"
 #include "autoposting/model/ApTexts.h"
 #include "catalogs/base/BusinessWindowState.h"
-#include "common/Funcs.h"
 #include "core/FormPlacement.h"
 #include "core/TMainForm.h"
-#include "core/TfBsnSelector.h"
 #include "core/model/RegKeyPath.h"
 #include "platform/data/ClientDataSet.h"
 
@@ -33,16 +31,8 @@ const QString ApListHeightValue = QStringLiteral("fApList1Height");
 
 } // namespace
 
-TAPList::TAPList(QWidget* parent) : QWidget(parent) {
-    setObjectName(QStringLiteral("APList"));
-    setWindowTitle(aptext::CondListCaption);
-    setAttribute(Qt::WA_DeleteOnClose);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    fBsnSelector1 = new TfBsnSelector(this);
-    fBsnSelector1->setObjectName(QStringLiteral("fBsnSelector1"));
-    fBsnSelector1->SetUID(func::WaresArchiving);
-    layout->addWidget(fBsnSelector1);
+TAPList::TAPList(QWidget* parent)
+    : ApBusinessWindow(parent, QStringLiteral("APList"), aptext::CondListCaption) {
     splitter = new QSplitter(Qt::Vertical, this);
     splitter->setObjectName(QStringLiteral("splitter"));
     gbConditions = new QGroupBox(aptext::CondCaption, splitter);
@@ -58,17 +48,13 @@ TAPList::TAPList(QWidget* parent) : QWidget(parent) {
     fAPListOper1->setObjectName(QStringLiteral("fAPListOper1"));
     bottom->addWidget(fAPListOper1);
     splitter->setStretchFactor(1, 1);
-    layout->addWidget(splitter, 1);
     Value height;
     ReadRegVariant(height, apListKey(), ApListHeightValue);
     if (!height.isNull())
         splitter->setSizes({static_cast<int>(height.toInt()), 1000});
     connect(fAPList1, &TfAPList::listChanged, this, [this] { followCondition(); });
     connect(fAPList1, &TfAPList::rowChanged, this, [this] { followCondition(); });
-    m_state = new BusinessWindowState(
-        fBsnSelector1, apListKey(),
-        {{}, [this](const Value& bsn) { fAPList1->Load(bsn.isNull() ? -1 : bsn.toInt()); }, {}});
-    m_state->restore();
+    follow(splitter, apListKey(), [this](qint64 business) { fAPList1->Load(business); });
     apListWindow() = this;
 }
 

@@ -1,17 +1,15 @@
 #pragma once
 
-#include <QWidget>
+#include "autoposting/ApBusinessWindow.h"
 
-class BusinessWindowState;
 class QGroupBox;
 class QSplitter;
 class TfAPList;
 class TfAPListOper;
-class TfBsnSelector;
 
 /// "Условия для генерирования операций": the conditions of the business chosen on top and, below, the
 /// templates of the current condition; one child window.
-class TAPList : public QWidget {
+class TAPList : public ApBusinessWindow {
     Q_OBJECT
 public:
     explicit TAPList(QWidget* parent = nullptr);
@@ -26,13 +24,11 @@ public:
 private:
     void followCondition();
 
-    TfBsnSelector* fBsnSelector1 = nullptr;
     QSplitter* splitter = nullptr;
     QGroupBox* gbConditions = nullptr;
     QGroupBox* gbTemplates = nullptr;
     TfAPList* fAPList1 = nullptr;
     TfAPListOper* fAPListOper1 = nullptr;
-    BusinessWindowState* m_state = nullptr;
 };
 
 /// Shows the conditions window, the open one when there is one.

@@ -1,13 +1,11 @@
 #pragma once
 
-#include <QWidget>
+#include "autoposting/ApBusinessWindow.h"
 
-class BusinessWindowState;
 class TfAPNList;
-class TfBsnSelector;
 
 /// "Начисление процентов": the accrual groups of the business chosen on top; one child window.
-class TAPNList : public QWidget {
+class TAPNList : public ApBusinessWindow {
     Q_OBJECT
 public:
     explicit TAPNList(QWidget* parent = nullptr);
@@ -17,9 +15,7 @@ public:
     TfAPNList& frame() const { return *fAPNList1; }
 
 private:
-    TfBsnSelector* fBsnSelector1 = nullptr;
     TfAPNList* fAPNList1 = nullptr;
-    BusinessWindowState* m_state = nullptr;
 };
 
 /// Shows the accrual window, the open one when there is one.

@@ -2,14 +2,10 @@
 
 #include "autoposting/TfCnstItem.h"
 #include "autoposting/model/ApTexts.h"
-#include "catalogs/base/BusinessWindowState.h"
-#include "common/Funcs.h"
 #include "core/TMainForm.h"
-#include "core/TfBsnSelector.h"
 #include "core/model/RegKeyPath.h"
 
 #include <QPointer>
-#include <QVBoxLayout>
 
 using namespace ravel;
 
@@ -22,23 +18,12 @@ QPointer<TCnstItem>& cnstItemWindow() {
 
 } // namespace
 
-TCnstItem::TCnstItem(QWidget* parent) : QWidget(parent) {
-    setObjectName(QStringLiteral("CnstItem"));
-    setWindowTitle(aptext::CnstCaption);
-    setAttribute(Qt::WA_DeleteOnClose);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    fBsnSelector1 = new TfBsnSelector(this);
-    fBsnSelector1->setObjectName(QStringLiteral("fBsnSelector1"));
-    fBsnSelector1->SetUID(func::WaresArchiving);
-    layout->addWidget(fBsnSelector1);
+TCnstItem::TCnstItem(QWidget* parent)
+    : ApBusinessWindow(parent, QStringLiteral("CnstItem"), aptext::CnstCaption) {
     fCnstItem = new TfCnstItem(this);
     fCnstItem->setObjectName(QStringLiteral("fCnstItem"));
-    layout->addWidget(fCnstItem, 1);
-    m_state = new BusinessWindowState(
-        fBsnSelector1, RegKeyPath() + QStringLiteral("\\CnstItem\\TCnstItem"),
-        {{}, [this](const Value& bsn) { fCnstItem->Load(bsn.isNull() ? -1 : bsn.toInt()); }, {}});
-    m_state->restore();
+    follow(fCnstItem, RegKeyPath() + QStringLiteral("\\CnstItem\\TCnstItem"),
+           [this](qint64 business) { fCnstItem->Load(business); });
     cnstItemWindow() = this;
 }
 

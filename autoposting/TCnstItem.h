@@ -1,13 +1,11 @@
 #pragma once
 
-#include <QWidget>
+#include "autoposting/ApBusinessWindow.h"
 
-class BusinessWindowState;
-class TfBsnSelector;
 class TfCnstItem;
 
 /// "Параметры": the constants of the business chosen on top; one child window of the main window.
-class TCnstItem : public QWidget {
+class TCnstItem : public ApBusinessWindow {
     Q_OBJECT
 public:
     explicit TCnstItem(QWidget* parent = nullptr);
@@ -17,9 +15,7 @@ public:
     TfCnstItem& frame() const { return *fCnstItem; }
 
 private:
-    TfBsnSelector* fBsnSelector1 = nullptr;
     TfCnstItem* fCnstItem = nullptr;
-    BusinessWindowState* m_state = nullptr;
 };
 
 /// Shows the constants window, the open one when there is one.
