@@ -1,5 +1,6 @@
 #include "autoposting/TApListFrame.h"
 
+#include "autoposting/ApRowRemoval.h"
 #include "autoposting/model/ApTexts.h"
 #include "core/TDM.h"
 #include "platform/ui/DataGrid.h"
@@ -51,28 +52,10 @@ void TApListFrame::CopyExecute() {
 }
 
 void TApListFrame::DelExecute() {
-    const Value current = currentId();
-    if (current.isNull())
-        return;
-    QVector<Value> ids = grid->selectedKeys();
-    const QString question =
-        ids.size() > 1 ? aptext::CondAskDeleteMany.arg(ids.size()) : aptext::CondAskDeleteOne;
-    if (ids.size() <= 1)
-        ids = {current};
-    if (DialogService::show(MessageKind::Confirmation, aptext::CapConfirmDelete, question,
-                            MessageButton::Yes | MessageButton::No, MessageButton::Yes,
-                            this) != MessageButton::Yes)
-        return;
-    int kept = 0;
-    try {
-        kept = removeRows(ids);
-    } catch (...) {
-        Refresh();
-        throw;
-    }
-    Refresh();
-    if (kept > 0)
-        DialogService::warning(notDeletedText(kept), {}, this);
+    ApRowRemoval{aptext::CondAskDeleteOne, aptext::CondAskDeleteMany,
+                 [this](const QVector<Value>& ids) { return removeRows(ids); },
+                 [this](int kept) { return notDeletedText(kept); }}
+        .run(*this, currentId(), grid->selectedKeys());
 }
 
 bool TApListFrame::event(QEvent* event) {

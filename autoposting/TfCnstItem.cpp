@@ -1,5 +1,6 @@
 #include "autoposting/TfCnstItem.h"
 
+#include "autoposting/ApRowRemoval.h"
 #include "autoposting/model/ApTexts.h"
 #include "core/ExcelExport.h"
 #include "core/InputBoxes.h"
@@ -107,28 +108,10 @@ void TfCnstItem::EditExecute() {
 }
 
 void TfCnstItem::DelExecute() {
-    const Value current = currentId();
-    if (current.isNull())
-        return;
-    QVector<Value> ids = grid->selectedKeys();
-    const QString question =
-        ids.size() > 1 ? aptext::CnstAskDeleteMany.arg(ids.size()) : aptext::CnstAskDeleteOne;
-    if (ids.size() <= 1)
-        ids = {current};
-    if (DialogService::show(MessageKind::Confirmation, aptext::CapConfirmDelete, question,
-                            MessageButton::Yes | MessageButton::No, MessageButton::Yes,
-                            this) != MessageButton::Yes)
-        return;
-    int kept = 0;
-    try {
-        kept = m_model.remove(ids);
-    } catch (...) {
-        Refresh();
-        throw;
-    }
-    Refresh();
-    if (kept > 0)
-        DialogService::warning(aptext::CnstNotDeleted.arg(kept), {}, this);
+    ApRowRemoval{aptext::CnstAskDeleteOne, aptext::CnstAskDeleteMany,
+                 [this](const QVector<Value>& ids) { return m_model.remove(ids); },
+                 [](int kept) { return aptext::CnstNotDeleted.arg(kept); }}
+        .run(*this, currentId(), grid->selectedKeys());
 }
 
 void TfCnstItem::ExportExecute() {
