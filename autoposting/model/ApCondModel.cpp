@@ -1,5 +1,6 @@
 #include "autoposting/model/ApCondModel.h"
 
+#include "autoposting/model/ApSaveCalls.h"
 #include "autoposting/model/ApTexts.h"
 #include "common/Names.h"
 #include "core/model/DataModule.h"
@@ -395,10 +396,6 @@ void ApCondModel::save() {
     }
     const QVector<QVector<Value>> rows = condRows();
     ServerConnection* c = m_session.rsCA;
-    auto fail = [](const ServerTransBatch& batch) {
-        const QString text = batch.ErrorText();
-        throw Error(text.isEmpty() ? aptext::SaveFailed : text);
-    };
     auto queueRows = [&rows](ServerTransBatch& batch, qint64 id) {
         batch.Call(names::method::AP_CondClear, {id}, Value(1));
         for (const QVector<Value>& r : rows)
@@ -411,19 +408,17 @@ void ApCondModel::save() {
         queueRows(batch, m_id);
         m_trips = 1;
         if (!batch.Commit())
-            fail(batch);
+            ApThrowBatchError(batch);
         return;
     }
     ServerTransGuard guard(c);
     QVector<Value> args = objEditArgs(-1);
-    const Value answer = c->call(names::method::AP_ObjEdit, args);
-    if (!answer.isNumeric() || answer.toInt() <= 0)
-        throw Error(aptext::SaveFailed);
+    const qint64 id = ApCallForNewId(c, names::method::AP_ObjEdit, args);
     ServerTransBatch batch(c);
-    queueRows(batch, answer.toInt());
+    queueRows(batch, id);
     if (!batch.Commit())
-        fail(batch);
+        ApThrowBatchError(batch);
     guard.Commit();
     m_trips = 4;
-    m_id = answer.toInt();
+    m_id = id;
 }

@@ -1,5 +1,6 @@
 #include "autoposting/model/ApOperModel.h"
 
+#include "autoposting/model/ApSaveCalls.h"
 #include "autoposting/model/ApTexts.h"
 #include "common/Names.h"
 #include "core/model/DataModule.h"
@@ -561,11 +562,8 @@ void ApOperModel::save(bool sendWares) {
     };
     if (id <= 0) {
         QVector<Value> args = headArgs(-1);
-        const Value answer = c->call(names::method::AP_ObjItemEdit, args);
         ++m_trips;
-        if (!answer.isNumeric() || answer.toInt() <= 0)
-            throw Error(aptext::SaveFailed);
-        id = answer.toInt();
+        id = ApCallForNewId(c, names::method::AP_ObjItemEdit, args);
     }
     Value sumIds[2];
     for (int i = 0; i < 2; ++i) {
@@ -591,8 +589,7 @@ void ApOperModel::save(bool sendWares) {
     if (!batch.Commit()) {
         if (batch.Stopped() == wareItem && wareItem != ServerTransBatch::None)
             throw Error(aptext::OperWaresNotSaved);
-        const QString text = batch.ErrorText();
-        throw Error(text.isEmpty() ? aptext::SaveFailed : text);
+        ApThrowBatchError(batch);
     }
     guard.Commit();
     ++m_trips;
