@@ -105,6 +105,28 @@ QWidget* ApParamGrid::chooserCell(const char* edit, const char* button, QLineEdi
     return cell;
 }
 
+QWidget* ApParamGrid::extraEditor(const ApExtraField& f, int maxLength,
+                                  const std::function<void(const Value&)>& store) {
+    const QString name = QStringLiteral("edExtra%1_%2").arg(f.type).arg(f.number);
+    if (f.type == apcond::ExtraDate) {
+        auto* date = new OptionalDateEdit(this);
+        date->setObjectName(name);
+        connect(date, &QDateEdit::dateChanged, date, [date, store] {
+            store(date->isEmpty() ? Value() : Value(DateTime::fromQDate(date->optionalDate())));
+        });
+        return date;
+    }
+    auto* ed = new QLineEdit(this);
+    ed->setObjectName(name);
+    if (maxLength > 0)
+        ed->setMaxLength(maxLength);
+    const bool number = f.type == apcond::ExtraNumber;
+    connect(ed, &QLineEdit::textChanged, ed, [number, store](const QString& t) {
+        store(t.isEmpty() ? Value() : number ? ApCondModel::numberOf(t) : Value(t));
+    });
+    return ed;
+}
+
 void ApParamGrid::selectValue(QComboBox* box, const Value& value) {
     int at = 0;
     for (int i = 0; i < box->count(); ++i)

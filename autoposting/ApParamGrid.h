@@ -6,6 +6,7 @@
 #include <QString>
 #include <QTableWidget>
 #include <QVector>
+#include <functional>
 
 class QComboBox;
 class QLineEdit;
@@ -43,6 +44,11 @@ public:
     QComboBox* lookupBox(const char* name, ravel::ClientDataSet& list, const QString& keyField);
     /// A line edit with a "..." button beside it, for values picked in a dialog.
     QWidget* chooserCell(const char* edit, const char* button, QLineEdit** ed, QToolButton** btn);
+
+    /// The editor of an extra-data field: a date edit for a date, else a line edit of at most maxLength
+    /// characters (0: the edit's own limit). store gets each value entered, Null when it is cleared.
+    QWidget* extraEditor(const ApExtraField& f, int maxLength,
+                         const std::function<void(const ravel::Value&)>& store);
 
     /// Selects the item holding `value`, the first one when none does.
     static void selectValue(QComboBox* box, const ravel::Value& value);

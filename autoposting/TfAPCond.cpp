@@ -233,39 +233,21 @@ void TfAPCond::buildRows() {
     for (const ApExtraField& f : m_model.extraFields()) {
         const int row = AdvStringGrid1->addRow(f.code(), f.name);
         const int code = f.code();
-        const QString name = QStringLiteral("edExtra%1_%2").arg(f.type).arg(f.number);
         if (f.number < 1 || f.number > apcond::ExtraSlots)
             continue;
-        if (f.type == apcond::ExtraDate) {
-            auto* date = new OptionalDateEdit(AdvStringGrid1);
-            date->setObjectName(name);
-            m_dates[code] = date;
-            connect(date, &QDateEdit::dateChanged, this, [this, code, date] {
-                if (m_filling)
-                    return;
-                if (date->isEmpty())
-                    m_model.params().extra.remove(code);
-                else
-                    m_model.params().extra[code] = Value(DateTime::fromQDate(date->optionalDate()));
-            });
-            setValueCell(row, date);
-            continue;
-        }
-        auto* ed = new QLineEdit(AdvStringGrid1);
-        ed->setObjectName(name);
-        ed->setMaxLength(255);
-        const bool number = f.type == apcond::ExtraNumber;
-        connect(ed, &QLineEdit::textChanged, this, [this, code, number](const QString& t) {
+        QWidget* editor = AdvStringGrid1->extraEditor(f, 255, [this, code](const Value& v) {
             if (m_filling)
                 return;
-            const Value v = t.isEmpty() ? Value() : number ? ApCondModel::numberOf(t) : Value(t);
             if (v.isNull())
                 m_model.params().extra.remove(code);
             else
                 m_model.params().extra[code] = v;
         });
-        m_edits[code] = ed;
-        setValueCell(row, ed);
+        if (f.type == apcond::ExtraDate)
+            m_dates[code] = static_cast<OptionalDateEdit*>(editor);
+        else
+            m_edits[code] = static_cast<QLineEdit*>(editor);
+        setValueCell(row, editor);
     }
 }
 

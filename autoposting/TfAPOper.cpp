@@ -302,30 +302,15 @@ void TfAPOper::buildRows() {
         if (f.number < 1 || f.number > apcond::ExtraSlots)
             continue;
         grid->setCellWidget(r, OperModeCol, modeBox(code, false));
-        const QString name = QStringLiteral("edExtra%1_%2").arg(f.type).arg(f.number);
-        if (f.type == apcond::ExtraDate) {
-            auto* date = new OptionalDateEdit(grid);
-            date->setObjectName(name);
-            m_dates[code] = date;
-            connect(date, &QDateEdit::dateChanged, this, [this, code, date] {
-                if (!m_filling)
-                    m_model.item(code).value =
-                        date->isEmpty() ? Value() : Value(DateTime::fromQDate(date->optionalDate()));
-            });
-            grid->setCellWidget(r, OperValueCol, date);
-            continue;
-        }
-        auto* ed = new QLineEdit(grid);
-        ed->setObjectName(name);
-        const bool number = f.type == apcond::ExtraNumber;
-        connect(ed, &QLineEdit::textChanged, this, [this, code, number](const QString& t) {
+        QWidget* editor = grid->extraEditor(f, 0, [this, code](const Value& v) {
             if (!m_filling)
-                m_model.item(code).value = t.isEmpty() ? Value()
-                                           : number    ? ApCondModel::numberOf(t)
-                                                       : Value(t);
+                m_model.item(code).value = v;
         });
-        m_edits[code] = ed;
-        grid->setCellWidget(r, OperValueCol, ed);
+        if (f.type == apcond::ExtraDate)
+            m_dates[code] = static_cast<ravel::OptionalDateEdit*>(editor);
+        else
+            m_edits[code] = static_cast<QLineEdit*>(editor);
+        grid->setCellWidget(r, OperValueCol, editor);
     }
 }
 
