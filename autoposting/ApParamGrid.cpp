@@ -2,6 +2,7 @@
 
 #include "autoposting/model/ApTexts.h"
 #include "platform/data/ClientDataSet.h"
+#include "platform/ui/DialogService.h"
 #include "platform/ui/OptionalDateEdit.h"
 
 #include <QComboBox>
@@ -125,6 +126,25 @@ QWidget* ApParamGrid::extraEditor(const ApExtraField& f, int maxLength,
         store(t.isEmpty() ? Value() : number ? ApCondModel::numberOf(t) : Value(t));
     });
     return ed;
+}
+
+int ApParamGrid::objectMask(const Value& kind, bool own, bool otherWarehouse) {
+    switch (kind.toInt()) {
+    case 1:
+        return own ? 24 : otherWarehouse ? 152 : 144;
+    case 2:
+        return own ? 4 : 132;
+    case 4:
+        return own ? 0 : 128;
+    default:
+        return 0;
+    }
+}
+
+void ApParamGrid::askKindFirst(int col) {
+    setCurrentCell(rowOf(apcond::Kind), col);
+    DialogService::show(MessageKind::Error, aptext::CapChooseKindFirst, aptext::NoKindForObject,
+                        MessageButton::Ok, MessageButton::Ok, this);
 }
 
 void ApParamGrid::selectValue(QComboBox* box, const Value& value) {

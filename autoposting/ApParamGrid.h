@@ -24,6 +24,8 @@ class ApParamGrid : public QTableWidget {
 public:
     static constexpr int CaptionCol = 1;
     static constexpr int ValueCol = 2;
+    /// The kinds of objects the selector offers for a ware (bit k for object kind k).
+    static constexpr int WareMask = 0x100;
 
     /// A read-only grid of `columns` columns named `name`, titled parameter and value.
     ApParamGrid(QWidget* parent, const QString& name, int columns);
@@ -49,6 +51,12 @@ public:
     /// characters (0: the edit's own limit). store gets each value entered, Null when it is cleared.
     QWidget* extraEditor(const ApExtraField& f, int maxLength,
                          const std::function<void(const ravel::Value&)>& store);
+
+    /// The kinds of objects the selector offers a place of an operation kind; a template's other place may
+    /// also be a warehouse of a ware operation.
+    static int objectMask(const ravel::Value& kind, bool own, bool otherWarehouse);
+    /// Objects are chosen after the operation kind: points at its value in column col and says so.
+    void askKindFirst(int col);
 
     /// Selects the item holding `value`, the first one when none does.
     static void selectValue(QComboBox* box, const ravel::Value& value);

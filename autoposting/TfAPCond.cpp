@@ -22,22 +22,6 @@ using namespace ravel;
 
 namespace {
 
-// The kinds of objects the selector offers a place, by operation kind (bit k for object kind k).
-int condObjectMask(const Value& kind, bool own) {
-    switch (kind.toInt()) {
-    case 1:
-        return own ? 24 : 144;
-    case 2:
-        return own ? 4 : 132;
-    case 4:
-        return own ? 0 : 128;
-    default:
-        return 0;
-    }
-}
-
-constexpr int CondWareMask = 256;
-
 QString condNumberText(const Value& v) {
     return v.isNull() ? QString() : DisplayFormat::formatValue(v, QString());
 }
@@ -377,7 +361,7 @@ void TfAPCond::chooseObject(int kind) {
     TSelectedObj obj;
     if (kind == apcond::Ware) {
         obj.ID = p.goods.isNull() ? Value(-1) : p.goods;
-        if (!o.SelectObject(this, CondWareMask, Value(p.business), obj))
+        if (!o.SelectObject(this, ApParamGrid::WareMask, Value(p.business), obj))
             return;
         p.goods = obj.ID;
         p.goodsName = obj.Name;
@@ -385,15 +369,14 @@ void TfAPCond::chooseObject(int kind) {
         return;
     }
     if (p.operVid.isNull()) {
-        AdvStringGrid1->setCurrentCell(rowOf(apcond::Kind), ApParamGrid::ValueCol);
-        DialogService::show(MessageKind::Error, aptext::CapChooseKindFirst, aptext::NoKindForObject,
-                            MessageButton::Ok, MessageButton::Ok, this);
+        AdvStringGrid1->askKindFirst(ApParamGrid::ValueCol);
         return;
     }
     ApPlace& place = kind == apcond::Own ? p.own : p.other;
     obj.ID = place.id();
     obj.ObjType = static_cast<quint8>(place.kind());
-    if (!o.SelectObject(this, condObjectMask(p.operVid, kind == apcond::Own), Value(p.business), obj))
+    if (!o.SelectObject(this, ApParamGrid::objectMask(p.operVid, kind == apcond::Own, false),
+                        Value(p.business), obj))
         return;
     const bool held = place.set(obj.ObjType, obj.ID, obj.Name, kind == apcond::Other);
     if (held && kind == apcond::Other && !obj.id_ContrAgent.isNull()) {

@@ -46,21 +46,6 @@ bool operHasMode(int row) {
     return row < 0 || (row >= apcond::Own && row <= apcond::SumSys);
 }
 
-int operObjectMask(const Value& kind, bool own) {
-    switch (kind.toInt()) {
-    case 1:
-        return own ? 24 : 152;
-    case 2:
-        return own ? 4 : 132;
-    case 4:
-        return own ? 0 : 128;
-    default:
-        return 0;
-    }
-}
-
-constexpr int OperWareMask = 0x100;
-
 } // namespace
 
 TfAPOper::TfAPOper(QWidget* parent) : QWidget(parent), m_model(*DM) {
@@ -442,9 +427,7 @@ void TfAPOper::storeChoice(int row, const Value& value) {
 
 void TfAPOper::chooseObject(bool own) {
     if (m_model.kind.isNull()) {
-        grid->setCurrentCell(rowOf(apcond::Kind), OperValueCol);
-        DialogService::show(MessageKind::Error, aptext::CapChooseKindFirst, aptext::NoKindForObject,
-                            MessageButton::Ok, MessageButton::Ok, this);
+        grid->askKindFirst(OperValueCol);
         return;
     }
     Openers& o = Openers::get();
@@ -455,7 +438,8 @@ void TfAPOper::chooseObject(bool own) {
     for (int c : codes)
         if (!m_model.itemValue(c).value.isNull())
             obj.ID = m_model.itemValue(c).value;
-    if (!o.SelectObject(this, operObjectMask(m_model.kind, own), Value(m_model.business()), obj))
+    if (!o.SelectObject(this, ApParamGrid::objectMask(m_model.kind, own, true), Value(m_model.business()),
+                        obj))
         return;
     const bool held = m_model.setObject(own, obj.ObjType, obj.ID, obj.Name);
     if (held && !own)
@@ -526,7 +510,7 @@ void TfAPOper::AddWareExecute() {
     TSelectedObj obj;
     ClientDataSet& w = m_model.wares();
     obj.ID = w.isEmpty() ? Value() : w.fieldByName(QStringLiteral("id_Goods"))->value();
-    if (!o.SelectObject(this, OperWareMask, Value(m_model.business()), obj))
+    if (!o.SelectObject(this, ApParamGrid::WareMask, Value(m_model.business()), obj))
         return;
     WaitCursor wait;
     const bool added = m_model.addWare(obj.ID, obj.Name);
