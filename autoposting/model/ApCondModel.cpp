@@ -245,11 +245,8 @@ void ApCondModel::load(qint64 id, qint64 business, bool copy) {
 
 void ApCondModel::readHeader() {
     ClientDataSet obj;
-    obj.setProvider(m_session.rsCA, names::provider::dsAPObj);
-    obj.setParam(QStringLiteral("@id_AP_Obj"), m_id);
-    obj.open();
-    if (obj.isEmpty())
-        throw Error(aptext::LoadFailed.arg(aptext::CondCaption));
+    ApOpenRecord(obj, m_session.rsCA, names::provider::dsAPObj, QStringLiteral("@id_AP_Obj"), m_id,
+                 aptext::CondCaption);
     auto f = [&obj](const char* name) { return obj.fieldByName(QLatin1String(name))->value(); };
     m_p.business = f("id_business").toInt();
     m_p.name = f("Name").toString();

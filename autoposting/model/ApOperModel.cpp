@@ -113,21 +113,15 @@ void ApOperModel::load(qint64 id, qint64 condition, qint64 business, bool copy) 
     m_wares.close();
     if (condition > 0) {
         ClientDataSet cond;
-        cond.setProvider(m_session.rsCA, names::provider::dsAPObj);
-        cond.setParam(QStringLiteral("@id_AP_Obj"), condition);
-        cond.open();
-        if (cond.isEmpty())
-            throw Error(aptext::LoadFailed.arg(aptext::CondCaption));
+        ApOpenRecord(cond, m_session.rsCA, names::provider::dsAPObj, QStringLiteral("@id_AP_Obj"), condition,
+                     aptext::CondCaption);
         m_conditionName = cond.fieldByName(QStringLiteral("Name"))->value().toString();
     }
     m_lists.load(business);
     if (id > 0) {
         ClientDataSet head;
-        head.setProvider(m_session.rsCA, names::provider::dsAPOI);
-        head.setParam(QStringLiteral("@id_ObjItem"), id);
-        head.open();
-        if (head.isEmpty())
-            throw Error(aptext::LoadFailed.arg(aptext::OperCaption));
+        ApOpenRecord(head, m_session.rsCA, names::provider::dsAPOI, QStringLiteral("@id_ObjItem"), id,
+                     aptext::OperCaption);
         auto f = [&head](const char* n) { return head.fieldByName(QLatin1String(n))->value(); };
         kind = f("OperVid").isNull() ? Value() : Value(f("OperVid").toInt());
         direction = f("OperTypeIn").isNull() ? Value() : Value(f("OperTypeIn").toBool());

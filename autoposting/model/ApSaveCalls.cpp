@@ -2,6 +2,7 @@
 
 #include "autoposting/model/ApTexts.h"
 #include "core/model/ServerTransBatch.h"
+#include "platform/data/ClientDataSet.h"
 #include "platform/data/Error.h"
 #include "platform/net/ServerConnection.h"
 
@@ -17,4 +18,13 @@ qint64 ApCallForNewId(ServerConnection* c, const QString& method, QVector<Value>
 void ApThrowBatchError(const ServerTransBatch& batch) {
     const QString text = batch.ErrorText();
     throw Error(text.isEmpty() ? aptext::SaveFailed : text);
+}
+
+void ApOpenRecord(ClientDataSet& rows, ServerConnection* c, const QString& provider, const QString& param,
+                  const Value& id, const QString& what) {
+    rows.setProvider(c, provider);
+    rows.setParam(param, id);
+    rows.open();
+    if (rows.isEmpty())
+        throw Error(aptext::LoadFailed.arg(what));
 }
