@@ -5,6 +5,8 @@
 #include "core/model/RegKeyPath.h"
 #include "platform/ui/DataGrid.h"
 
+#include <QAction>
+
 using namespace ravel;
 
 void RunGridLayout::load(qint64 business) {
@@ -23,4 +25,15 @@ void RunGridLayout::edit() {
         return;
     m_grid->setFrozenColumns(m_frozen);
     save();
+}
+
+QAction* RunGridLayout::addMenu(QWidget* owner, const QList<QAction*>& more) {
+    auto* set = new QAction(QStringLiteral("Настройка"), owner);
+    set->setObjectName(QStringLiteral("aSet"));
+    auto* separator = new QAction(owner);
+    separator->setSeparator(true);
+    m_grid->setContextMenuPolicy(Qt::ActionsContextMenu);
+    m_grid->addActions(QList<QAction*>{set, separator} + more);
+    QObject::connect(set, &QAction::triggered, owner, [this] { edit(); });
+    return set;
 }

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 
+class QAction;
 class QWidget;
 
 namespace ravel {
@@ -20,6 +22,9 @@ public:
     /// Nothing before a load.
     void save() const;
     void edit();
+    /// The grid's context menu: "Настройка" (named aSet, owned by owner), a separator, then more. Call on the
+    /// layout the window keeps: the menu edits this object.
+    QAction* addMenu(QWidget* owner, const QList<QAction*>& more);
 
 private:
     ravel::DataGrid* m_grid;

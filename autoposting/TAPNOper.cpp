@@ -87,13 +87,7 @@ TAPNOper::TAPNOper(QWidget* parent) : QDialog(parent, Qt::Window), m_model(*DM) 
     grid->setColumns(columns);
     grid->view()->setItemDelegate(new MissingValueDelegate(grid, ApnRunModel::needsValue, grid));
     m_layout = RunGridLayout(grid, QStringLiteral("TAPNOper"));
-    m_actions.aSet = new QAction(QStringLiteral("Настройка"), this);
-    m_actions.aSet->setObjectName(QStringLiteral("aSet"));
-    auto* separator = new QAction(this);
-    separator->setSeparator(true);
-    grid->setContextMenuPolicy(Qt::ActionsContextMenu);
-    grid->addActions({m_actions.aSet, separator, m_actions.aDel});
-    connect(m_actions.aSet, &QAction::triggered, this, [this] { m_layout.edit(); });
+    m_actions.aSet = m_layout.addMenu(this, {m_actions.aDel});
     layout->addWidget(grid, 1);
     layout->addWidget(new SelectionSumBar(this, grid));
     connect(m_actions.aDel, &QAction::triggered, this, [this] { DelExecute(); });
