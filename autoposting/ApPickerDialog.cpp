@@ -8,9 +8,10 @@
 
 using namespace ravel;
 
-ApPickerDialog::ApPickerDialog(QWidget* parent, const QString& name, const QString& title) : QDialog(parent) {
+ApPickerDialog::ApPickerDialog(QWidget* parent, const QString& name, const QString& caption)
+    : QDialog(parent) {
     setObjectName(name);
-    setWindowTitle(title);
+    setWindowTitle(caption);
 }
 
 void ApPickerDialog::setFrame(TCatalogFrame* frame, const QString& name) {

@@ -22,8 +22,8 @@ public:
     /// Nothing before a load.
     void save() const;
     void edit();
-    /// The grid's context menu: "Настройка" (named aSet, owned by owner), a separator, then more. Call on the
-    /// layout the window keeps: the menu edits this object.
+    /// The grid's context menu: "Настройка" (named aSet, owned by owner), a separator, then more. Call
+    /// on the layout the window keeps: the menu edits this object.
     QAction* addMenu(QWidget* owner, const QList<QAction*>& more);
 
 private:
