@@ -1,8 +1,12 @@
 #include "catalogs/admin/TfObjList.h"
+#include "catalogs/counterparties/TfCAGroupList.h"
+#include "catalogs/counterparties/TfCntrAgentList.h"
 #include "common/Names.h"
+#include "core/Openers.h"
 #include "core/TDM.h"
 #include "core/model/OptionFlags.h"
 #include "costing/movement/TMovCA.h"
+#include "costing/movement/TMovCA_Adv.h"
 #include "costing/movement/TMovWH.h"
 #include "costing/movement/TMovWH_Adv.h"
 #include "costing/movement/TfMov_Goods.h"
@@ -32,6 +36,7 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QToolButton>
+#include <QTreeWidget>
 #include <QtTest>
 #include <atomic>
 #include <memory>
@@ -100,6 +105,8 @@ private Q_SLOTS:
     void treeExportMatchesTheGoldenWorkbook();
     void severalWarehousesNeedAWarehouse();
     void oneCounterpartyLoadsAfterItsChoice();
+    void counterpartyListFromEachCaller_data();
+    void counterpartyListFromEachCaller();
     void refusedWithoutTheRight();
     void revaluationMessageReloadsInPlace();
 
@@ -142,6 +149,7 @@ void tst_MovWindows::cleanup() {
     closeAll<TMovWH>();
     closeAll<MovAdvForm>();
     closeAll<TMovCA>();
+    Openers::get().ShowMovCA_Adv.reset();
     m_dm.reset();
     m_store.reset();
     setScriptFailureHandler({});
@@ -415,6 +423,53 @@ void tst_MovWindows::oneCounterpartyLoadsAfterItsChoice() {
     QCOMPARE(juice->value(tree->columnByField("TotalAmountOut")).toDouble(), 20.0);
     tree->setCurrentNode(juice);
     QVERIFY(w->frame().model().hasOpers());
+}
+
+void tst_MovWindows::counterpartyListFromEachCaller_data() {
+    QTest::addColumn<int>("kind"); // the list kind the caller's row goes in as
+    QTest::newRow("counterparty list") << 5;
+    QTest::newRow("counterparty group tree") << 6;
+}
+
+// Would catch a catalog's "Движение товаров" that opens the window without the row it stands on, files a
+// group as a counterparty (or the reverse), loses the business, or lists the row without it reaching the
+// read.
+void tst_MovWindows::counterpartyListFromEachCaller() {
+    QFETCH(int, kind);
+    Openers::get().ShowMovCA_Adv.set(ShowMovCA_Adv);
+    const qint64 group =
+        m_server->scalar("SELECT id_CAGroup FROM CA_ContrAgent WHERE id_ContrAgent = ?", {Buyer}).toInt();
+    QVERIFY(group > 0);
+    QWidget host;
+    if (kind == 5) {
+        auto* list = new TfCntrAgentList(&host);
+        list->Init(Value(Buyer), Value(Trade), Value(), Value(), Value(group), false, true);
+        QCOMPARE(list->currentId().toInt(), Buyer);
+        test::child<QAction>(list, "aMovGoods")->trigger();
+    } else {
+        auto* tree = new TfCAGroupList(&host, 0);
+        tree->Init(Value(group), Value(Trade), Value(), false, true, true, true, true, -1, false);
+        QTreeWidgetItem* node = tree->findNode(int(group));
+        QVERIFY(node);
+        test::child<QTreeWidget>(tree, "OrgTreeView")->setCurrentItem(node);
+        test::child<QAction>(tree, "aMovGoods")->trigger();
+    }
+    auto* w = test::shownWindow<TMovCA_Adv>();
+    QVERIFY(w);
+    QCOMPARE(w->windowTitle(), QStringLiteral("Движение товаров и сырья по контрагентам"));
+    QCOMPARE(w->objects().business().toInt(), Trade);
+    const qint64 listed = kind == 5 ? Buyer : group;
+    QVERIFY(w->objects().Contains(kind, Value(listed)));
+    QVERIFY(!w->objects().Contains(kind == 5 ? 6 : 5, Value(listed)));
+    child<QTabWidget>(*w, "PageControl1")->setCurrentIndex(1);
+    frameDate(w->frame(), "dtFrom")->setDate(day(2, 1));
+    frameDate(w->frame(), "dtTo")->setDate(day(2, 29));
+    QTest::mouseClick(child<QToolButton>(w->frame(), "BitBtn2"), Qt::LeftButton);
+    auto* tree = child<TreeList>(w->frame(), "dxDBTreeList1");
+    tree->expandAll();
+    TreeListNode* juice = nodeOfWare(*tree, Juice);
+    QVERIFY(juice);
+    QCOMPARE(juice->value(tree->columnByField("TotalAmountOut")).toDouble(), 20.0);
 }
 
 // Would catch the window opened for a user without the right, or a refusal with another text.
