@@ -3,24 +3,26 @@
 // to three lines each, two in three visaed, one in fifty deleted) at 40 warehouses, 2,000 wares in 40
 // categories under 10 groups. The archive's kept rows are not made: nothing timed here reads them.
 //
-// BM_MovGoodsDirect: the floor of one warehouse over July to December: one hand-written indexed aggregate
-//   in SQLite in this process (the warehouse's lines on either side, signed, at cost, rounded per posting,
-//   grouped by ware into opening, in and out), rolled up the category tree in plain C++.
+// BM_MovGoodsDirect: the floor of one warehouse over July to December, in this process: one streamed SELECT
+//   of the raw lines through the warehouse's two indexes (its own side, and the second side of a move),
+//   each line signed, costed and rounded in C++ and summed into a flat array by ware id, then rolled up
+//   the category tree over arrays by id: no GROUP BY, no hash, no Value per line.
 // BM_MovGoods: "dsMovGoods" for that warehouse on a logged-in connection over loopback, end to end to the
 //   decoded rows (request, the provider, encoding, transfer, decoding). Checked once against the floor row
 //   by row, wares and categories, or the program aborts. "x_floor" is its ratio to the floor (target:
 //   within 2x), "x_floor_cpu" the same of processor time (the server's thread too).
-// BM_WareMovDirect / BM_WareMov: the same for "dsWare_Mov" over the 40 warehouses listed.
+// BM_WareMovDirect / BM_WareMov: the same for "dsWare_Mov" over the 40 warehouses listed; the floor reads
+//   the business's lines in one pass by date, as the provider does when a request names most of its places.
 // BM_WareStateDirect / BM_WareState: "dsWareState" of the 40 warehouses at the year's end by warehouse, its
-//   floor grouping the closing state by warehouse and ware in SQLite, then by measure and currency in C++.
+//   floor the same one pass summed into a flat array by warehouse id.
 // BM_TreeFill: the frame's tree filled from the decoded rows of one warehouse, timed apart.
 //
-// 989,398 postings. Three runs on one core of the 8-core build machine beside other builds (load 10-15):
-// one warehouse 142-235 ms against a floor of 170-313 ms (x_floor 0.75-0.83, x_floor_cpu 0.81-0.89); the
-// 40 warehouses 1.1-2.3 s against 2.5-7.4 s (x_floor 0.31-0.57, x_floor_cpu 0.39-0.56); the state
-// 1.1-3.9 s against 2.7-6.8 s (x_floor 0.40-0.58, x_floor_cpu 0.41-0.53); the tree 0.2-0.7 ms for 156
-// nodes. The provider reads most of a business's warehouses in one pass over its operations by date;
-// a scan per warehouse read every page of them again (6.4 s for the state, 2.1 times its floor).
+// 989,398 postings. Three runs on one core of the 8-core build machine beside other builds (load 4-8):
+// one warehouse 93-134 ms against a floor of 48-67 ms (x_floor 1.87-1.99); the 40 warehouses 0.9-1.3 s
+// against 0.7-1.2 s (x_floor 0.94-1.74); the state 0.9-1.4 s against 0.8-1.1 s (x_floor 1.17-1.25);
+// x_floor_cpu within 0.001 of x_floor; the tree 0.3 ms for 156 nodes. The old floors, one aggregate in SQL
+// per report (GROUP BY over a UNION ALL of both sides), took 1.7-2.8 s for the 40 warehouses and came out
+// slower than the providers.
 #include "bench/ArcSeed.h"
 #include "bench/BenchSupport.h"
 #include "common/Names.h"
@@ -34,13 +36,13 @@
 #include "server/db/Transaction.h"
 #include "tests/support/TestServer.h"
 
-#include <QHash>
 #include <benchmark/benchmark.h>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
 #include <memory>
 #include <tuple>
+#include <vector>
 
 using namespace ravel;
 
@@ -180,32 +182,38 @@ struct MovSums {
     }
 };
 
-// The warehouses' lines on either side, each posting signed by direction and side, at cost in the
-// business currency rounded per posting; grouped by ware into opening, in and out (out positive).
-const char* const DirectSql = R"(
-SELECT g,
-       TOTAL(CASE WHEN d < :from THEN q END), TOTAL(CASE WHEN d < :from THEN s END),
-       TOTAL(CASE WHEN d >= :from AND (q > 0 OR (q = 0 AND s > 0)) THEN q END),
-       TOTAL(CASE WHEN d >= :from AND (q > 0 OR (q = 0 AND s > 0)) THEN s END),
-       TOTAL(CASE WHEN d >= :from AND NOT (q > 0 OR (q = 0 AND s > 0)) THEN -q END),
-       TOTAL(CASE WHEN d >= :from AND NOT (q > 0 OR (q = 0 AND s > 0)) THEN -s END)
-FROM (
-  SELECT o.DateCreate AS d, w.id_Goods AS g,
-         (CASE WHEN o.OperTypeIn = 1 THEN 1 ELSE -1 END) * w.AmountOperBaseMS AS q,
-         CAST(ROUND((CASE WHEN o.OperTypeIn = 1 THEN 1 ELSE -1 END) * COALESCE(w.AmountOper * w.PriceInv_m4
-             / 10000.0 * COALESCE(o.RateInv, 1) / COALESCE(NULLIF(o.RateMain, 0), 1), 0) * 10000)
-             AS INTEGER) AS s
-  FROM op_Oper2 o JOIN op_OperWare w ON w.id_Oper = o.id_Oper
-  WHERE %1o.id_Warehouse IN (SELECT value FROM json_each(:whs)) AND o.OperVid IN (1, 101)
-    AND o.DateCreate <= :to AND o.Deleted = 0 AND o.HidedOper = 0
-  UNION ALL
-  SELECT o.DateCreate, w.id_Goods, (CASE WHEN o.OperTypeIn = 1 THEN -1 ELSE 1 END) * w.AmountOperBaseMS,
-         CAST(ROUND((CASE WHEN o.OperTypeIn = 1 THEN -1 ELSE 1 END) * COALESCE(w.AmountOper * w.PriceInv_m4
-             / 10000.0 * COALESCE(o.RateInv, 1) / COALESCE(NULLIF(o.RateMain, 0), 1), 0) * 10000) AS INTEGER)
-  FROM op_Oper2 o JOIN op_OperWare w ON w.id_Oper = o.id_Oper
-  WHERE %1o.id_Warehouse_Ext IN (SELECT value FROM json_each(:whs)) AND o.OperVid = 1
-    AND o.DateCreate <= :to AND o.Deleted = 0 AND o.HidedOper = 0)
-GROUP BY g)";
+// The lines of the warehouses' operations up to the end of the period, raw: the signs, the cost and the
+// grouping are summed in C++ over flat arrays. %1 is the filter of the operations.
+const char* const FloorSql =
+    "SELECT o.DateCreate, o.OperTypeIn, w.id_Goods, w.AmountOperBaseMS, w.AmountOper, w.PriceInv_m4, "
+    "o.RateInv, o.RateMain, o.id_Warehouse, o.id_Warehouse_Ext, o.OperVid FROM op_Oper2 o "
+    "JOIN op_OperWare w ON w.id_Oper = o.id_Oper WHERE %1 AND o.Deleted = 0 AND o.HidedOper = 0 "
+    "AND o.DateCreate <= :to";
+enum FloorCol { fDate, fTypeIn, fGoods, fBaseMS, fAmount, fPriceInv, fRateInv, fRateMain, fOwn, fExt, fVid };
+
+// One line's quantity and cost in the business currency (ten-thousandths, rounded as SQLite's ROUND),
+// both for the operation's own side (the second side takes them negated).
+struct FloorLine {
+    double q;
+    double cost;
+};
+
+FloorLine floorLine(const server::Statement& st) {
+    const double dir = !st.isNull(fTypeIn) && st.columnInt(fTypeIn) == 1 ? 1.0 : -1.0;
+    double cost = 0;
+    if (!st.isNull(fAmount) && !st.isNull(fPriceInv)) {
+        const double rateInv = st.isNull(fRateInv) ? 1.0 : st.columnDouble(fRateInv);
+        const double rateMain =
+            st.isNull(fRateMain) || st.columnDouble(fRateMain) == 0 ? 1.0 : st.columnDouble(fRateMain);
+        cost = st.columnDouble(fAmount) * static_cast<double>(st.columnInt(fPriceInv)) / 10000.0 * rateInv /
+               rateMain * 10000;
+    }
+    return {dir * (st.isNull(fBaseMS) ? 0.0 : st.columnDouble(fBaseMS)), dir * cost};
+}
+
+qint64 floorRound(double r) {
+    return static_cast<qint64>(r + (r < 0 ? -0.5 : 0.5));
+}
 
 QString whList(int count) {
     QStringList ids;
@@ -214,38 +222,87 @@ QString whList(int count) {
     return ids.join(QLatin1Char(','));
 }
 
-// Wares and categories (negated ids) with their sums: the aggregate's rows rolled up the category tree.
+qint64 floorMax(const char* sql) {
+    return fixture().db.scalar(QString::fromLatin1(sql), {Value(Business)}).toInt();
+}
+
+// Wares and categories (negated ids) with their sums: the lines summed by ware, rolled up the category tree.
 std::map<qint64, MovSums> directTree(int warehouses, qint64 from) {
     Fixture& f = fixture();
-    // One warehouse through its index; all of them in one pass over the business by date, the plan that
-    // reads each page once (through the warehouse index SQLite took about 1.7 times as long).
-    server::Statement st = f.db.prepare(QString::fromLatin1(DirectSql).arg(
-        warehouses == 1 ? QString() : QStringLiteral("o.id_business = :b AND +")));
-    st.bind(":whs", Value(QLatin1Char('[') + whList(warehouses) + QLatin1Char(']')));
-    if (warehouses > 1)
+    const qint64 first = f.firstWarehouse;
+    // One warehouse through its two indexes; most of them in one pass over the business by date, the read
+    // the provider takes for them.
+    const QString filter = warehouses == 1
+                               ? QStringLiteral("(o.id_Warehouse = :wh OR (o.id_Warehouse_Ext "
+                                                "= :wh AND o.OperVid = 1)) AND o.OperVid IN (1, 101)")
+                               : QStringLiteral("o.id_business = :b AND o.OperVid IN (1, 101)");
+    server::Statement st = f.db.prepare(QString::fromLatin1(FloorSql).arg(filter));
+    if (warehouses == 1)
+        st.bind(":wh", Value(first));
+    else
         st.bind(":b", Value(Business));
-    st.bind(":from", Value(from));
     st.bind(":to", Value(To));
-    std::map<qint64, MovSums> out;
-    QHash<qint64, qint64> category;
-    QHash<qint64, qint64> parent;
+    const qint64 maxWare = floorMax("SELECT MAX(id_Goods) FROM PL_Goods WHERE id_business = ?");
+    std::vector<MovSums> byWare(static_cast<size_t>(maxWare + 1));
+    std::vector<char> posted(byWare.size(), 0);
+    const auto listed = [&](const server::Statement& s, int col) {
+        if (s.isNull(col))
+            return false;
+        const qint64 wh = s.columnInt(col) - first;
+        return wh >= 0 && wh < warehouses;
+    };
+    const auto post = [&](qint64 date, qint64 ware, double q, qint64 s) {
+        MovSums& m = byWare[static_cast<size_t>(ware)];
+        posted[static_cast<size_t>(ware)] = 1;
+        if (date < from) {
+            m.qOld += q, m.sOld += s;
+        } else if (q > 0 || (q == 0 && s > 0)) {
+            m.qIn += q, m.sIn += s;
+        } else {
+            m.qOut -= q, m.sOut -= s;
+        }
+    };
+    while (st.step()) {
+        const bool own = listed(st, fOwn);
+        const bool second = listed(st, fExt) && st.columnInt(fVid) == 1;
+        if (!own && !second)
+            continue;
+        const FloorLine l = floorLine(st);
+        const qint64 date = st.columnInt(fDate);
+        const qint64 ware = st.columnInt(fGoods);
+        if (own)
+            post(date, ware, l.q, floorRound(l.cost));
+        if (second)
+            post(date, ware, -l.q, floorRound(-l.cost));
+    }
+    // The category of each ware and the parent of each category, by id.
+    std::vector<qint64> category(byWare.size(), 0);
+    server::Statement g = f.db.prepare("SELECT id_Goods, id_Ctg_Goods FROM PL_Goods WHERE id_business = ?");
+    g.bind(1, Value(Business));
+    while (g.step())
+        category[static_cast<size_t>(g.columnInt(0))] = g.isNull(1) ? 0 : g.columnInt(1);
+    const qint64 maxCategory = floorMax("SELECT MAX(id_Ctg_Goods) FROM PL_ctg_Goods WHERE id_business = ?");
+    std::vector<qint64> parent(static_cast<size_t>(maxCategory + 1), 0);
     server::Statement c =
         f.db.prepare("SELECT id_Ctg_Goods, id_BaseCtg_Goods FROM PL_ctg_Goods WHERE id_business = ?");
     c.bind(1, Value(Business));
     while (c.step())
-        parent.insert(c.columnInt(0), c.isNull(1) ? 0 : c.columnInt(1));
-    server::Statement g = f.db.prepare("SELECT id_Goods, id_Ctg_Goods FROM PL_Goods WHERE id_business = ?");
-    g.bind(1, Value(Business));
-    while (g.step())
-        category.insert(g.columnInt(0), g.columnInt(1));
-    while (st.step()) {
-        MovSums m{st.columnDouble(1),           st.columnDouble(3),           st.columnDouble(5),
-                  qRound64(st.columnDouble(2)), qRound64(st.columnDouble(4)), qRound64(st.columnDouble(6))};
-        const qint64 ware = st.columnInt(0);
-        out[ware].add(m);
-        for (qint64 k = category.value(ware); k != 0; k = parent.value(k))
-            out[-k].add(m);
+        parent[static_cast<size_t>(c.columnInt(0))] = c.isNull(1) ? 0 : c.columnInt(1);
+    std::vector<MovSums> byCategory(parent.size());
+    std::vector<char> rolled(parent.size(), 0);
+    std::map<qint64, MovSums> out;
+    for (size_t ware = 0; ware < byWare.size(); ++ware) {
+        if (!posted[ware])
+            continue;
+        out.emplace_hint(out.end(), static_cast<qint64>(ware), byWare[ware]);
+        for (qint64 k = category[ware]; k != 0; k = parent[static_cast<size_t>(k)]) {
+            byCategory[static_cast<size_t>(k)].add(byWare[ware]);
+            rolled[static_cast<size_t>(k)] = 1;
+        }
     }
+    for (size_t k = 0; k < byCategory.size(); ++k)
+        if (rolled[k])
+            out.emplace(-static_cast<qint64>(k), byCategory[k]);
     return out;
 }
 
@@ -365,41 +422,48 @@ Params stateParams() {
     return p;
 }
 
-// The closing state by warehouse and ware from SQLite, then per warehouse and in total (one currency, one
-// measure here): what the state's rows hold, as (warehouse or 0, section) -> (quantity, sum).
+// The closing state by warehouse summed in C++ from one pass over the business's lines, then in total (one
+// currency, one measure here): what the state's rows hold, as (warehouse or 0, section) -> (quantity, sum).
 using StateKey = std::pair<qint64, int>;
 std::map<StateKey, std::pair<double, qint64>> directState() {
     Fixture& f = fixture();
-    server::Statement st = f.db.prepare(QStringLiteral(
-        "SELECT wh, TOTAL(q), TOTAL(s) FROM ("
-        "SELECT o.id_Warehouse AS wh, w.id_Goods AS g, (CASE WHEN o.OperTypeIn = 1 THEN 1 ELSE -1 END) * "
-        "w.AmountOperBaseMS AS q, CAST(ROUND((CASE WHEN o.OperTypeIn = 1 THEN 1 ELSE -1 END) * "
-        "COALESCE(w.AmountOper * w.PriceInv_m4 / 10000.0 * COALESCE(o.RateInv, 1) / "
-        "COALESCE(NULLIF(o.RateMain, 0), 1), 0) * 10000) AS INTEGER) AS s "
-        "FROM op_Oper2 o JOIN op_OperWare w ON w.id_Oper = o.id_Oper WHERE o.id_business = :b AND "
-        "o.id_Warehouse IS NOT NULL AND o.OperVid IN (1, 101) AND o.DateCreate <= :to AND o.Deleted = 0 "
-        "AND o.HidedOper = 0 "
-        "UNION ALL SELECT o.id_Warehouse_Ext, w.id_Goods, (CASE WHEN o.OperTypeIn = 1 THEN -1 ELSE 1 END) * "
-        "w.AmountOperBaseMS, CAST(ROUND((CASE WHEN o.OperTypeIn = 1 THEN -1 ELSE 1 END) * "
-        "COALESCE(w.AmountOper * w.PriceInv_m4 / 10000.0 * COALESCE(o.RateInv, 1) / "
-        "COALESCE(NULLIF(o.RateMain, 0), 1), 0) * 10000) AS INTEGER) "
-        "FROM op_Oper2 o JOIN op_OperWare w ON w.id_Oper = o.id_Oper WHERE o.id_business = :b AND "
-        "o.id_Warehouse_Ext IS NOT NULL AND o.OperVid = 1 AND o.DateCreate <= :to AND o.Deleted = 0 "
-        "AND o.HidedOper = 0) GROUP BY wh, g"));
+    server::Statement st = f.db.prepare(
+        QString::fromLatin1(FloorSql).arg(QStringLiteral("o.id_business = :b AND o.OperVid IN (1, 101)")));
     st.bind(":b", Value(Business));
     st.bind(":to", Value(To));
-    std::map<StateKey, std::pair<double, qint64>> out;
+    const qint64 maxWh = floorMax("SELECT MAX(id_Warehouse) FROM WH_WareHouse WHERE id_business = ?");
+    std::vector<std::pair<double, qint64>> byWh(static_cast<size_t>(maxWh + 1), {0.0, 0});
+    std::vector<char> posted(byWh.size(), 0);
+    const auto post = [&](qint64 wh, double q, qint64 s) {
+        auto& cell = byWh[static_cast<size_t>(wh)];
+        cell.first += q;
+        cell.second += s;
+        posted[static_cast<size_t>(wh)] = 1;
+    };
     while (st.step()) {
-        const double q = st.columnDouble(1);
-        const qint64 s = qRound64(st.columnDouble(2));
-        for (const qint64 wh : {st.columnInt(0), qint64(0)}) {
-            for (int section : {0, 1}) {
-                auto& cell = out[{wh, section}];
-                cell.first += q;
-                cell.second += s;
-            }
-        }
+        const bool own = !st.isNull(fOwn);
+        const bool second = !st.isNull(fExt) && st.columnInt(fVid) == 1;
+        if (!own && !second)
+            continue;
+        const FloorLine l = floorLine(st);
+        if (own)
+            post(st.columnInt(fOwn), l.q, floorRound(l.cost));
+        if (second)
+            post(st.columnInt(fExt), -l.q, floorRound(-l.cost));
     }
+    std::map<StateKey, std::pair<double, qint64>> out;
+    std::pair<double, qint64> total{0.0, 0};
+    for (size_t wh = 0; wh < byWh.size(); ++wh) {
+        if (!posted[wh])
+            continue;
+        total.first += byWh[wh].first;
+        total.second += byWh[wh].second;
+        for (int section : {0, 1})
+            out.emplace(StateKey{static_cast<qint64>(wh), section}, byWh[wh]);
+    }
+    if (!out.empty())
+        for (int section : {0, 1})
+            out.emplace(StateKey{0, section}, total);
     return out;
 }
 
