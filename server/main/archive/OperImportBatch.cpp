@@ -1,8 +1,8 @@
 #include "server/main/archive/OperImportBatch.h"
 
-#include "common/OperKinds.h"
 #include "common/OperHeaderFields.h"
 #include "common/OperImportPack.h"
+#include "common/OperKinds.h"
 #include "server/db/Database.h"
 #include "server/db/Transaction.h"
 #include "server/main/archive/ImportNames.h"
@@ -31,9 +31,31 @@ namespace pack = OperImportPack;
 
 // Columns of the operations table (OperImportPack::operations).
 enum OpCol {
-    cKey, cOperVid, cCorrect, cOperTypeIn, cCurrencyOper, cPriceOper, cCurrencySys, cSummSys, cAcc, cAccExt,
-    cWarehouse, cWarehouseExt, cManufact, cManufactExt, cRepr, cContrAgent, cKoeff, cFormal, cFunc,
-    cPayBasic, cPayAssignment, cComment, cContract, cReprEx, cDateCreate
+    cKey,
+    cOperVid,
+    cCorrect,
+    cOperTypeIn,
+    cCurrencyOper,
+    cPriceOper,
+    cCurrencySys,
+    cSummSys,
+    cImpAcc,
+    cAccExt,
+    cWarehouse,
+    cWarehouseExt,
+    cManufact,
+    cManufactExt,
+    cImpRepr,
+    cContrAgent,
+    cKoeff,
+    cFormal,
+    cFunc,
+    cPayBasic,
+    cPayAssignment,
+    cComment,
+    cContract,
+    cReprEx,
+    cDateCreate
 };
 enum LineCol { lOper, lCtg, lWare, lMeasure, lAmount, lPrice, lSumm };
 enum ExtraCol { eOper, eType, eNum, eDig, eStr, eDate };
@@ -196,7 +218,7 @@ std::optional<NewOper> Batch::create(const Row& o, QString& reason) {
     if (!m_curBsn)
         m_curBsn = Figures::businessCurrency(m_db, bsn);
     const Value curBsn = *m_curBsn;
-    const ImportNames::Party party = m_names.representative(cellText(o[cRepr]), cellText(o[cContrAgent]));
+    const ImportNames::Party party = m_names.representative(cellText(o[cImpRepr]), cellText(o[cContrAgent]));
     const Value counterparty =
         party.repr.isNull() ? m_names.counterparty(cellText(o[cContrAgent])) : party.counterparty;
     const Value reprEx = m_names.representative(cellText(o[cReprEx]), QString()).repr;
@@ -224,7 +246,7 @@ std::optional<NewOper> Batch::create(const Row& o, QString& reason) {
                         curSys,
                         m4(summ),
                         rate(curSys, moment),
-                        m_names.place(ImportNames::Account, cellText(o[cAcc])),
+                        m_names.place(ImportNames::Account, cellText(o[cImpAcc])),
                         m_names.place(ImportNames::Account, cellText(o[cAccExt])),
                         warehouse,
                         m_names.place(ImportNames::Warehouse, cellText(o[cWarehouseExt])),
@@ -341,9 +363,9 @@ void Batch::flush() {
 void Batch::run(const RowTable& ops, const RowTable& lines, const RowTable& extras) {
     m_db.exec(QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS tmp_ImportNew (id_Oper INTEGER PRIMARY KEY)"));
     m_db.exec(QStringLiteral("DELETE FROM temp.tmp_ImportNew"));
-    m_seenKey = m_db.prepare(QStringLiteral(
-        "SELECT 1 FROM op_Oper2 WHERE id_LC_Oper = ?1 AND id_Replicator IS ?2 AND "
-        "(?2 IS NOT NULL OR id_business = ?3) LIMIT 1"));
+    m_seenKey = m_db.prepare(
+        QStringLiteral("SELECT 1 FROM op_Oper2 WHERE id_LC_Oper = ?1 AND id_Replicator IS ?2 AND "
+                       "(?2 IS NOT NULL OR id_business = ?3) LIMIT 1"));
     // A call's operations wait in staging tables (untyped: values keep what was bound) and go into the
     // stored tables a statement each (flush), which SQLite journals once instead of once per row.
     m_db.exec(QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS tmp_ImpOper (id_Oper INTEGER PRIMARY KEY, %1)")
