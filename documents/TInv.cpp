@@ -3,6 +3,7 @@
 #include "common/Funcs.h"
 #include "core/Openers.h"
 #include "core/TDM.h"
+#include "core/model/BankCode.h"
 #include "documents/model/DocNames.h"
 #include "platform/data/Field.h"
 #include "platform/ui/DataGrid.h"
@@ -25,10 +26,6 @@ namespace {
 // Bank codes are whole numbers shown with their leading zeros.
 bool invIsBankCode(const QString& field) {
     return field.endsWith(QLatin1String("BIK"));
-}
-
-QString invBankCodeText(const Value& v) {
-    return v.isNull() ? QString() : QStringLiteral("%1").arg(v.toInt(), 9, 10, QLatin1Char('0'));
 }
 
 Value invDateValue(const OptionalDateEdit* e) {
@@ -195,7 +192,7 @@ void TInv::showFields() {
     ClientDataSet& h = m_model.header();
     for (auto it = m_texts.cbegin(); it != m_texts.cend(); ++it) {
         const Value v = h.fieldByName(it.key())->value();
-        it.value()->setText(invIsBankCode(it.key()) ? invBankCodeText(v) : v.toString());
+        it.value()->setText(invIsBankCode(it.key()) ? BankCodeText(v) : v.toString());
     }
     for (auto it = m_dates.cbegin(); it != m_dates.cend(); ++it) {
         const Value v = h.fieldByName(it.key())->value();

@@ -1,6 +1,7 @@
 #include "documents/model/InvModel.h"
 
 #include "common/Names.h"
+#include "core/model/BankCode.h"
 #include "core/model/DataModule.h"
 #include "core/model/RecordPackers.h"
 #include "core/model/SummToWords.h"
@@ -332,10 +333,7 @@ QString InvModel::requisites(const QString& prefix, const QString& name) const {
         const Value v = value(prefix + QLatin1String(field));
         if (v.isNull())
             return QString();
-        // A bank code keeps its leading zeros on paper.
-        return QLatin1String(field) == QLatin1String("BIK")
-                   ? QStringLiteral("%1").arg(v.toInt(), 9, 10, QLatin1Char('0'))
-                   : v.toString().trimmed();
+        return QLatin1String(field) == QLatin1String("BIK") ? BankCodeText(v) : v.toString().trimmed();
     };
     QString text = value(name).toString();
     const std::pair<const char*, const char*> parts[] = {

@@ -1,5 +1,6 @@
 #include "documents/orgs/OrgGrids.h"
 
+#include "core/model/BankCode.h"
 #include "documents/orgs/model/DocOrgTexts.h"
 #include "platform/ui/DataGrid.h"
 
@@ -15,7 +16,7 @@ void AddOrgColumn(ravel::DataGrid* grid, const QString& field, const QString& ti
 
 void AddBankColumns(ravel::DataGrid* grid) {
     AddOrgColumn(grid, docorgtext::Bank, QStringLiteral("Банк"), 200);
-    AddOrgColumn(grid, docorgtext::BIK, QStringLiteral("БИК"), 90, docorgtext::BikFormat);
+    AddOrgColumn(grid, docorgtext::BIK, QStringLiteral("БИК"), 90, ravel::BankCodeFormat);
     AddOrgColumn(grid, docorgtext::Acc, QStringLiteral("Рас. счет"), 160);
     AddOrgColumn(grid, docorgtext::CorAcc, QStringLiteral("Кор. счет"), 160);
     AddOrgColumn(grid, docorgtext::DefBank, docorgtext::TitleDefault, 110);

@@ -39,8 +39,6 @@ inline constexpr int Cashiers = 2;
 /// The longest texts of the bank dialog and of the codes.
 inline constexpr int TextSize = 255;
 inline constexpr int BikDigits = 10;
-// A bank code is stored as a number and shown with its leading zeros ("044525225").
-inline const QString BikFormat = QStringLiteral("000000000");
 inline constexpr int InnDigits = 12;
 inline constexpr int CodeSize = 20;
 

@@ -1,8 +1,8 @@
 #include "documents/orgs/model/OrgEntries.h"
 
+#include "core/model/BankCode.h"
 #include "documents/orgs/model/DocOrgTexts.h"
 #include "platform/data/ClientDataSet.h"
-#include "platform/data/DisplayFormat.h"
 #include "platform/data/Error.h"
 #include "platform/data/Field.h"
 #include "platform/data/NumberParser.h"
@@ -60,7 +60,7 @@ BankEntry CurrentBankEntry(const ClientDataSet& banks) {
     BankEntry e;
     e.Bank = text(docorgtext::Bank);
     const Value bik = CurrentOrgValue(banks, docorgtext::BIK);
-    e.BIK = bik.isNull() ? QString() : DisplayFormat::formatValue(bik, docorgtext::BikFormat);
+    e.BIK = BankCodeText(bik);
     e.Acc = text(docorgtext::Acc);
     e.CorAcc = text(docorgtext::CorAcc);
     e.isDefault = CurrentOrgValue(banks, docorgtext::DefBank).toBool();
