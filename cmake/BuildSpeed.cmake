@@ -18,7 +18,7 @@
 #   symbol instead of naming it.
 
 option(RAVEL_UNITY "Compile the sources of each library and program in batches" ON)
-set(RAVEL_UNITY_BATCH 8 CACHE STRING "Sources per unity batch")
+set(RAVEL_UNITY_BATCH 16 CACHE STRING "Sources per unity batch")
 option(RAVEL_PCH "Precompile the Qt and standard headers of the tests and benchmarks (GCC)" ON)
 option(RAVEL_MOC_OWN_INCLUDES "Let moc read only the project's own headers" ON)
 option(RAVEL_FAST_LINKER "Link with lld when installed" ON)
