@@ -2,9 +2,11 @@
 
 #include "platform/ui/ScreenFit.h"
 
+#include <QApplication>
 #include <QDialog>
 #include <QGridLayout>
 #include <QGuiApplication>
+#include <QMainWindow>
 #include <QMessageBox>
 #include <QSpacerItem>
 
@@ -31,6 +33,29 @@ QString& titleText() {
 ScriptFailureHandler& failureHandler() {
     static ScriptFailureHandler handler;
     return handler;
+}
+
+// A box or dialog without an owner is placed where the window system likes (often the screen's corner):
+// it is centred over the window the user works in instead.
+QWidget* ownerWindow(QWidget* given) {
+    if (given)
+        return given;
+    if (QWidget* modal = QApplication::activeModalWidget())
+        return modal;
+    if (QWidget* active = QApplication::activeWindow())
+        return active;
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (top->isVisible() && qobject_cast<QMainWindow*>(top))
+            return top;
+    return nullptr;
+}
+
+void adoptOwner(QDialog& dialog) {
+    if (dialog.parentWidget())
+        return;
+    QWidget* owner = ownerWindow(nullptr);
+    if (owner && owner != &dialog)
+        dialog.setParent(owner, dialog.windowFlags() | Qt::Dialog);
 }
 
 void scriptFailure(const QString& what) {
@@ -128,7 +153,7 @@ MessageButton DialogService::show(MessageKind kind, const QString& caption, cons
         return escapeButton(buttons);
     }
 
-    QMessageBox box(parent);
+    QMessageBox box(ownerWindow(parent));
     switch (kind) {
     case MessageKind::Information:
         box.setIcon(QMessageBox::Information);
@@ -199,6 +224,7 @@ void widenToCaption(QMessageBox& box) {
 }
 
 int runModal(QDialog& dialog) {
+    adoptOwner(dialog);
     ModalScript* script = activeModalScript();
     if (!script) {
         if (activeMessageScript()) {

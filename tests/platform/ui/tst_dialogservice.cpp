@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QLineEdit>
+#include <QMainWindow>
 #include <QPointer>
 #include <QTest>
 #include <QVBoxLayout>
@@ -145,6 +146,22 @@ private Q_SLOTS:
         QCOMPARE(askName("первое"), QString("Петров"));
         QCOMPARE(askName("второе"), QString("<cancelled>"));
         QCOMPARE(script.log(), QStringList({"QDialog:dlgName", "QDialog:dlgName"}));
+        QVERIFY(m_failures.isEmpty());
+    }
+
+    // Without an owner the window system puts a dialog in the screen's corner, away from the user's work.
+    void dialogWithoutOwnerIsCentredOverTheMainWindow() {
+        QMainWindow main;
+        main.setGeometry(200, 150, 900, 700);
+        main.show();
+        ModalScript script;
+        script.add([&main](QDialog& d) {
+            QCOMPARE(d.parentWidget(), &main);
+            QVERIFY(d.isWindow());
+            QCOMPARE(d.frameGeometry().center(), main.frameGeometry().center());
+            d.reject();
+        });
+        QCOMPARE(askName("x"), QString("<cancelled>"));
         QVERIFY(m_failures.isEmpty());
     }
 
