@@ -93,7 +93,9 @@ void LoadFormPlacement(QWidget* form, const QString& keyPath) {
 
 bool PlaceWindow(QWidget* window, const QRect& bounds) {
     QWidget* w = placedWidget(window);
-    const QRect area = ravel::ScreenFit::areaFor(w, bounds);
+    // Kept bounds are the client area's: the title bar above it must stay on the screen too, or the window
+    // cannot be moved.
+    const QRect area = ravel::ScreenFit::areaFor(w, bounds) - ravel::ScreenFit::frameMargins(w);
     // Bounds kept from another screen, a collapsed window or a mistyped value would hide the window or
     // leave it unusable; the placement it has is the better choice.
     if (!ravel::ScreenFit::fits(bounds, area))

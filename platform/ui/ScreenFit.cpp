@@ -8,6 +8,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QScreen>
+#include <QStyle>
 #include <QWidget>
 
 namespace ravel {
@@ -87,6 +88,17 @@ void ScreenFit::clampWindow(QWidget* window) {
     if (inside.size() != frame.size())
         window->resize(inside.size().shrunkBy(margins));
     window->move(inside.topLeft());
+}
+
+QMargins ScreenFit::frameMargins(const QWidget* window) {
+    if (!window || !window->isWindow())
+        return {};
+    const QRect frame = window->frameGeometry();
+    const QRect client = window->geometry();
+    if (frame != client)
+        return QMargins(client.left() - frame.left(), client.top() - frame.top(),
+                        frame.right() - client.right(), frame.bottom() - client.bottom());
+    return QMargins(0, QApplication::style()->pixelMetric(QStyle::PM_TitleBarHeight), 0, 0);
 }
 
 QRect ScreenFit::centred(const QRect& bounds, const QRect& anchor, const QRect& area) {

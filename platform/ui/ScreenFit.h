@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QMargins>
 #include <QObject>
 #include <QRect>
 
@@ -24,6 +25,9 @@ public:
     static bool fits(const QRect& bounds, const QRect& area);
     /// The bounds moved, and where larger than the area shrunk, so that they lie inside it.
     static QRect clamped(const QRect& bounds, const QRect& area);
+    /// What the window system draws around a top-level window's client area: measured once it is shown,
+    /// before that a title bar's height above it. Nothing for a child window.
+    static QMargins frameMargins(const QWidget* window);
     /// Moves a top-level window into its screen's free area; child windows are left alone.
     static void clampWindow(QWidget* window);
     /// The bounds centred on the anchor's (the whole area when there is none), then clamped into the area.

@@ -3,12 +3,14 @@
 #include "platform/settings/UserStore.h"
 #include "tests/support/TestMain.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QMenu>
 #include <QScreen>
 #include <QSplitter>
+#include <QStyle>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -199,6 +201,11 @@ void tst_FormPlacement::placementThatNoLongerFitsIsRefused_data() {
     QTest::newRow("collapsed") << QRect(area.left() + 40, area.top() + 50, 30, 12) << start;
     QTest::newRow("partly below the screen") << QRect(area.left() + 40, area.bottom() - 50, 300, 200)
                                              << QRect(area.left() + 40, area.bottom() + 1 - 200, 300, 200);
+    // Kept as the client area at the screen's top, the window would come up with its title bar off the
+    // screen and could not be moved.
+    const int title = QApplication::style()->pixelMetric(QStyle::PM_TitleBarHeight);
+    QTest::newRow("title bar above the screen") << QRect(area.left() + 40, area.top(), 300, 200)
+                                                << QRect(area.left() + 40, area.top() + title, 300, 200);
 }
 
 void tst_FormPlacement::placementThatNoLongerFitsIsRefused() {
