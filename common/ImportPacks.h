@@ -4,10 +4,10 @@
 /// client and server agree on them here.
 namespace importpack {
 
-/// How many rows one request carries: a statement or a report goes in batches of this size. Each request
-/// is a savepoint inside the held transaction, and at the end of every statement that fires triggers
-/// SQLite walks that savepoint's journal, which grows with the rows the request has written: a request
-/// costs the square of its rows, and at 500 a report load spent half its time in those walks.
+/// How many rows one request carries: a statement or a report goes in batches of this size, inside the
+/// client's held transaction. The server judges a batch before it writes and runs it there without a
+/// savepoint of its own: a savepoint's journal, which SQLite walks after every statement firing triggers,
+/// made a request cost the square of its rows (at 500 a report load spent half its time in those walks).
 inline constexpr int BatchRows = 100;
 
 /// A report row: one layout for the three loads, each fills what its rows have. The amount is a number or

@@ -7,10 +7,12 @@
 #include "server/db/Database.h"
 #include "server/db/DemoSeed.h"
 #include "server/main/archive/BankImportFamily.h"
+#include "server/main/service/ServerFault.h"
 #include "tests/support/TestMain.h"
 #include "tests/support/TestServer.h"
 
 #include <QtTest>
+#include <limits>
 
 namespace tst_bankimp_server {
 
@@ -56,6 +58,20 @@ Value packed(const QVector<Row>& rows) {
     return Value(RowPack::pack(importpack::ReportColumns, rows));
 }
 
+// A payment of a statement sent as a batch.
+Row paymentRow(const QString& doc, double amount, const QString& name = {}, const QString& inn = {}) {
+    using namespace importpack;
+    Row r(PaymentColumns);
+    r[PayDate] = Value(DateTime::fromDate(2025, 3, 5));
+    r[PayIncoming] = 1;
+    r[PayAmount] = amount;
+    r[PayDocNo] = doc;
+    r[PayComment] = QStringLiteral("Оплата");
+    r[PayName] = name.isEmpty() ? Value() : Value(name);
+    r[PayInn] = inn;
+    return r;
+}
+
 QVector<Row> answersOf(const Value& answer) {
     const auto rows = RowPack::unpack(
         answer.toBytes(), {{RowPack::tagBit(RowPack::Integer), 0},
@@ -85,6 +101,8 @@ private Q_SLOTS:
     void badPacksAreRefusedWhole_data();
     void badPacksAreRefusedWhole();
     void statementInOneRequestAnswersPerPayment();
+    void batchStoppedAtARowKeepsNothingOfTheCall_data();
+    void batchStoppedAtARowKeepsNothingOfTheCall();
 
 private:
     qint64 kitchen() const {
@@ -213,9 +231,11 @@ void tst_BankImpServer::refusals_data() {
     QTest::addColumn<int>("arg");
     QTest::addColumn<Value>("value");
     QTest::addColumn<int>("answer");
-    QTest::newRow("another business") << 1 << Value(DemoSeed::ProductionBusinessId) << BankImportFamily::NoRight;
+    QTest::newRow("another business")
+        << 1 << Value(DemoSeed::ProductionBusinessId) << BankImportFamily::NoRight;
     QTest::newRow("not a finance kind") << 2 << Value(1) << BankImportFamily::NoRight;
-    QTest::newRow("unknown currency") << 4 << Value(QStringLiteral("XXX")) << BankImportFamily::UnknownCurrency;
+    QTest::newRow("unknown currency")
+        << 4 << Value(QStringLiteral("XXX")) << BankImportFamily::UnknownCurrency;
     QTest::newRow("account of another business") << 6 << Value(3) << BankImportFamily::ForeignAccount;
     QTest::newRow("zero amount") << 5 << Value(0.0) << BankImportFamily::BadAmount;
     QTest::newRow("closed day") << 0 << Value(DateTime::fromDate(2025, 2, 28)) << BankImportFamily::DayClosed;
@@ -528,8 +548,10 @@ void tst_BankImpServer::refusedRowsLeaveNothingAndTheBatchGoesOn_data() {
                           {Price, 60.0},
                           {Date, day}});
     };
-    const QString mainShort = QStringLiteral("Недостаточно товара «Сахар» на складе «Основной склад»: не хватает %1");
-    const QString kitchenShort = QStringLiteral("Недостаточно товара «Сахар» на складе «Кухня»: не хватает %1");
+    const QString mainShort =
+        QStringLiteral("Недостаточно товара «Сахар» на складе «Основной склад»: не хватает %1");
+    const QString kitchenShort =
+        QStringLiteral("Недостаточно товара «Сахар» на складе «Кухня»: не хватает %1");
     QTest::newRow("a receipt of the batch covers a later outgo")
         << int(ReportKind::Movement) << 0.0 << QVector<Row>{receipt(50), gone(120), gone(30), gone(20)}
         << QStringList{"", "", mainShort.arg(10), ""} << 0.0 << 0.0;
@@ -539,7 +561,8 @@ void tst_BankImpServer::refusedRowsLeaveNothingAndTheBatchGoesOn_data() {
                         transfer("Кухня", "Основной склад", 2), transfer("Кухня", "Основной склад", 4)}
         << QStringList{kitchenShort.arg(2), "", "", kitchenShort.arg(1)} << 87.0 << 3.0;
     QTest::newRow("sales of the batch use up the stock")
-        << int(ReportKind::Sale) << 0.0 << QVector<Row>{sale("80"), sale("20"), sale("5"), sale("5"), sale("1")}
+        << int(ReportKind::Sale) << 0.0
+        << QVector<Row>{sale("80"), sale("20"), sale("5"), sale("5"), sale("1")}
         << QStringList{"", mainShort.arg(10), "", "", mainShort.arg(1)} << 0.0 << 0.0;
     QTest::newRow("a reservation holds stock from every sale")
         << int(ReportKind::Sale) << 85.0 << QVector<Row>{sale("3"), sale("3"), sale("2")}
@@ -557,9 +580,10 @@ void tst_BankImpServer::refusedRowsLeaveNothingAndTheBatchGoesOn() {
     QFETCH(double, mainStock);
     QFETCH(double, kitchenStock);
     if (reserved > 0) {
-        m_server->execute(QStringLiteral("INSERT INTO op_Oper2 (id_business, OperVid, OperTypeIn, DateCreate, "
-                                         "id_Warehouse) VALUES (?, 201, 0, ?, ?)"),
-                          {Trade, DateTime::fromDate(2025, 3, 1).ms, Main});
+        m_server->execute(
+            QStringLiteral("INSERT INTO op_Oper2 (id_business, OperVid, OperTypeIn, DateCreate, "
+                           "id_Warehouse) VALUES (?, 201, 0, ?, ?)"),
+            {Trade, DateTime::fromDate(2025, 3, 1).ms, Main});
         m_server->execute(
             QStringLiteral("INSERT INTO op_OperWare (id_Oper, id_Goods, AmountOper, AmountOperBaseMS) "
                            "VALUES ((SELECT MAX(id_Oper) FROM op_Oper2), ?, ?, ?)"),
@@ -567,8 +591,7 @@ void tst_BankImpServer::refusedRowsLeaveNothingAndTheBatchGoesOn() {
     }
     auto c = login();
     QVERIFY(c);
-    const qint64 session =
-        c->call(names::method::Getid_Session, {Trade, false, QStringLiteral("x")}).toInt();
+    const qint64 session = c->call(names::method::Getid_Session, {Trade, false, QStringLiteral("x")}).toInt();
     const char* tables[] = {"op_Oper2", "op_OperWare", "op_OperHist"};
     QVector<qint64> before;
     for (const char* t : tables)
@@ -579,9 +602,8 @@ void tst_BankImpServer::refusedRowsLeaveNothingAndTheBatchGoesOn() {
     int taken = 0;
     for (int i = 0; i < rows.size(); ++i) {
         if (reasons[i].isEmpty()) {
-            QVERIFY2(answers[i][0].toInt() > 0, qPrintable(QStringLiteral("row %1: %2")
-                                                               .arg(i + 1)
-                                                               .arg(answers[i][1].toString())));
+            QVERIFY2(answers[i][0].toInt() > 0,
+                     qPrintable(QStringLiteral("row %1: %2").arg(i + 1).arg(answers[i][1].toString())));
             ++taken;
         } else {
             QCOMPARE(answers[i][0].toInt(), -5);
@@ -591,7 +613,8 @@ void tst_BankImpServer::refusedRowsLeaveNothingAndTheBatchGoesOn() {
     for (qsizetype i = 0; i < before.size(); ++i)
         QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM %1").arg(QLatin1String(tables[i]))),
                  before[i] + taken);
-    QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM op_Oper2 WHERE id_Session = %1").arg(session)), taken);
+    QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM op_Oper2 WHERE id_Session = %1").arg(session)),
+             taken);
     QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM op_ArcLine WHERE id_Oper NOT IN "
                                   "(SELECT id_Oper FROM op_Oper2)")),
              0);
@@ -668,15 +691,7 @@ void tst_BankImpServer::statementInOneRequestAnswersPerPayment() {
     QVector<Value> first = payment(QStringLiteral("ООО «Ромашка»"), {}, 10, QStringLiteral("1"));
     QVERIFY(c->call(names::method::DCh_Oper_Solmar, first).toInt() > 0);
     const auto pay = [](const QString& doc, double amount, const QString& name, const QString& inn) {
-        Row r(PaymentColumns);
-        r[PayDate] = Value(DateTime::fromDate(2025, 3, 5));
-        r[PayIncoming] = 1;
-        r[PayAmount] = amount;
-        r[PayDocNo] = doc;
-        r[PayComment] = QStringLiteral("Оплата");
-        r[PayName] = name.isEmpty() ? Value() : Value(name);
-        r[PayInn] = inn;
-        return r;
+        return paymentRow(doc, amount, name, inn);
     };
     const qint64 reprs = count(QStringLiteral("SELECT COUNT(*) FROM CA_Repr"));
     const Value answer = c->call(
@@ -712,6 +727,98 @@ void tst_BankImpServer::statementInOneRequestAnswersPerPayment() {
     QCOMPARE(refused->size(), 2);
     QCOMPARE((*refused)[1][0].toInt(), BankImportFamily::ForeignAccount);
     QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM op_Oper2")), opers);
+}
+
+void tst_BankImpServer::batchStoppedAtARowKeepsNothingOfTheCall_data() {
+    QTest::addColumn<bool>("statement"); // else report rows
+    QTest::addColumn<bool>("held");      // sent in a transaction the client holds
+    QTest::addColumn<bool>("afterWriting");
+    QTest::addColumn<QString>("message");
+    const QString failed = QStringLiteral("запись отвергнута");
+    const QString payDay = fault::dateOutOfRange(
+        QStringLiteral("дата платежа 3 в аргументе 4 метода «%1»").arg(names::method::DCh_Oper_SolmarList));
+    const QString rowDay = fault::dateOutOfRange(
+        fault::cell(QStringLiteral("DateOper"), 3, QString(names::method::SH_AddItems)));
+    QTest::newRow("report, held, fails after writing")
+        << false << true << true << QStringLiteral("Строка 3 отчёта не записана: ") + failed;
+    QTest::newRow("report, own transaction, fails after writing")
+        << false << false << true << QStringLiteral("Строка 3 отчёта не записана: ") + failed;
+    QTest::newRow("report, held, a day out of range") << false << true << false << rowDay;
+    QTest::newRow("statement, held, fails after writing")
+        << true << true << true << QStringLiteral("Платёж 3 выписки не записан: ") + failed;
+    QTest::newRow("statement, own transaction, fails after writing")
+        << true << false << true << QStringLiteral("Платёж 3 выписки не записан: ") + failed;
+    QTest::newRow("statement, held, a day out of range") << true << true << false << payDay;
+}
+
+// Catches a batch that keeps the rows before the one it stopped at (it has no savepoint of its own in a
+// held transaction) or does not say which row that was. A trigger refuses the third row's write after the
+// first two were written, as a fault of the database would; a day out of range stops the call before it
+// writes. Nothing of the call stays; a held transaction is lost whole only when the call had written.
+void tst_BankImpServer::batchStoppedAtARowKeepsNothingOfTheCall() {
+    using namespace importpack;
+    QFETCH(bool, statement);
+    QFETCH(bool, held);
+    QFETCH(bool, afterWriting);
+    QFETCH(QString, message);
+    m_server->exec(statement ? QStringLiteral("CREATE TRIGGER t_refuse BEFORE INSERT ON op_Oper2 "
+                                              "WHEN NEW.AccInv_PayAssignment = '3' "
+                                              "BEGIN SELECT RAISE(ABORT, 'запись отвергнута'); END")
+                             : QStringLiteral("CREATE TRIGGER t_refuse BEFORE INSERT ON SH_Item "
+                                              "WHEN NEW.DocText = '3' "
+                                              "BEGIN SELECT RAISE(ABORT, 'запись отвергнута'); END"));
+    auto c = login();
+    QVERIFY(c);
+    const qint64 session = c->call(names::method::Getid_Session, {Trade, false, QStringLiteral("x")}).toInt();
+    QVector<Row> rows;
+    for (int i = 1; i <= 4; ++i) {
+        if (statement) {
+            rows << paymentRow(QString::number(i), 10 * i, QStringLiteral("ИП Новиков"),
+                               QStringLiteral("0012345678"));
+            continue;
+        }
+        rows << reportRow({{Counterparty, "ЗАО «Поставщик»"},
+                           {Goods, "Сахар"},
+                           {OperText, "Основной склад"},
+                           {DocText, QString::number(i)},
+                           {Amount, 5.0},
+                           {Price, 40.0},
+                           {Date, Value(DateTime::fromDate(2025, 3, 5))}});
+    }
+    if (!afterWriting)
+        rows[2][statement ? int(PayDate) : int(Date)] =
+            statement ? Value(DateTime{std::numeric_limits<qint64>::max() / 2}) : Value(1e300);
+    const char* tables[] = {"op_Oper2", "op_OperWare", "op_OperHist", "SH_Item", "CA_Repr"};
+    QVector<qint64> before;
+    for (const char* t : tables)
+        before << count(QStringLiteral("SELECT COUNT(*) FROM %1").arg(QLatin1String(t)));
+    if (held)
+        c->call(names::method::BeginTruns, {});
+    try {
+        if (statement)
+            c->call(names::method::DCh_Oper_SolmarList,
+                    {Trade, 2, QStringLiteral("RUB"), Value(RowPack::pack(PaymentColumns, rows))});
+        else
+            c->call(names::method::SH_AddItems, {Trade, session, int(Movement), 1, packed(rows)});
+        QFAIL("a batch stopped at its third row was answered");
+    } catch (const ServerError& e) {
+        QCOMPARE(e.message(), message);
+    }
+    if (held && afterWriting) {
+        try {
+            c->call(names::method::CommitTrans, {});
+            QFAIL("a commit stored the rows of a stopped batch");
+        } catch (const ServerError& e) {
+            QVERIFY2(e.message().startsWith(QStringLiteral("Транзакция отменена сервером")),
+                     qPrintable(e.message()));
+        }
+    } else if (held) {
+        c->call(names::method::CommitTrans, {});
+    }
+    QCOMPARE(c->heldTransactions(), 0);
+    for (qsizetype i = 0; i < before.size(); ++i)
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM %1").arg(QLatin1String(tables[i]))), before[i]);
+    QCOMPARE(stock(Main), 90.0);
 }
 
 RAVEL_TEST_GUILESS_MAIN(tst_BankImpServer)

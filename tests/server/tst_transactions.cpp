@@ -51,17 +51,17 @@ void addProbeFamily(ServiceRegistry& reg, const std::shared_ptr<Probe>& probe) {
              },
          .access = Access::own()});
     // Adds to the one counter and logs who added, in a write bracket of its own or the held transaction.
-    reg.addMethod({.name = "Test_Add",
-                   .minArgs = 2,
-                   .maxArgs = 2,
-                   .handler =
-                       [](Session& s, QVector<Value>& a) {
-                           s.db().execute("UPDATE t_counter SET n = n + ?", {a[0]});
-                           s.db().execute("INSERT INTO t_probe (v, id_User) VALUES (?, ?)",
-                                          {a[1], s.userId()});
-                           return Value(1);
-                       },
-                   .access = Access::own()});
+    reg.addMethod(
+        {.name = "Test_Add",
+         .minArgs = 2,
+         .maxArgs = 2,
+         .handler =
+             [](Session& s, QVector<Value>& a) {
+                 s.db().execute("UPDATE t_counter SET n = n + ?", {a[0]});
+                 s.db().execute("INSERT INTO t_probe (v, id_User) VALUES (?, ?)", {a[1], s.userId()});
+                 return Value(1);
+             },
+         .access = Access::own()});
     reg.addMethod(
         {.name = "Test_Count",
          .minArgs = 0,
@@ -145,7 +145,8 @@ void knowTransactions(SocketConnection& c) {
 // connects, logs in and runs its work; what went wrong is kept as the server's error class and text.
 class ClientThread {
 public:
-    ClientThread(const test::TestServer& server, const char* user, std::function<void(SocketConnection&)> work)
+    ClientThread(const test::TestServer& server, const char* user,
+                 std::function<void(SocketConnection&)> work)
         : m_thread([this, &server, user, work = std::move(work)] {
               try {
                   SocketConnection c(names::MainObject);
@@ -440,9 +441,6 @@ void tst_Transactions::readsAndLoginsDoNotWaitForAWriter() {
     QCOMPARE(reader.call("Test_Count").toInt(), 1);
 }
 
-// Catches a lost update or a write lost to a time-out when many sessions write at once, some in single
-// calls, some in transactions they hold: the counter ends at the sum of what every session added, and
-// each session's writes are stored in the order it sent them.
 void tst_Transactions::batchWithoutSavepointLeavesNothingOfAFailedCall_data() {
     QTest::addColumn<bool>("held");
     QTest::addColumn<int>("failsAt");
@@ -515,8 +513,8 @@ void tst_Transactions::batchAsAnItemOfABatchRequestKeepsItsSavepoint() {
         r.args = std::move(args);
         return r;
     };
-    const std::vector<net::Reply> answers = c.batch({item("Test_Write", {Value("в пакете"), Value()}),
-                                                     item("Test_Batch", {Value("пакет"), Value(2)})});
+    const std::vector<net::Reply> answers = c.batch(
+        {item("Test_Write", {Value("в пакете"), Value()}), item("Test_Batch", {Value("пакет"), Value(2)})});
     QCOMPARE(answers.size(), size_t(2));
     QCOMPARE(answers[1].kind, net::Reply::Kind::Error);
     QCOMPARE(c.heldTransactions(), 1);
@@ -525,24 +523,27 @@ void tst_Transactions::batchAsAnItemOfABatchRequestKeepsItsSavepoint() {
     QCOMPARE(rows("пакет"), 0);
 }
 
+// Catches a lost update or a write lost to a time-out when many sessions write at once, some in single
+// calls, some in transactions they hold: the counter ends at the sum of what every session added, and
+// each session's writes are stored in the order it sent them.
 void tst_Transactions::writersOfManySessionsAllCommitInOrder() {
     start();
     constexpr int Sessions = 50;
     constexpr int Writes = 10;
     std::vector<std::unique_ptr<ClientThread>> clients;
     for (int n = 0; n < Sessions; ++n)
-        clients.push_back(std::make_unique<ClientThread>(*m_server, n % 2 ? "admin" : "user",
-                                                         [n](SocketConnection& c) {
-            const bool held = n % 2 == 1;
-            for (int w = 0; w < Writes; ++w) {
-                if (held && w % 5 == 0)
-                    c.call(names::method::BeginTruns);
-                QVector<Value> a{Value(n + 1), Value(QStringLiteral("%1:%2").arg(n).arg(w))};
-                c.call("Test_Add", a);
-                if (held && w % 5 == 4)
-                    c.call(names::method::CommitTrans);
-            }
-        }));
+        clients.push_back(
+            std::make_unique<ClientThread>(*m_server, n % 2 ? "admin" : "user", [n](SocketConnection& c) {
+                const bool held = n % 2 == 1;
+                for (int w = 0; w < Writes; ++w) {
+                    if (held && w % 5 == 0)
+                        c.call(names::method::BeginTruns);
+                    QVector<Value> a{Value(n + 1), Value(QStringLiteral("%1:%2").arg(n).arg(w))};
+                    c.call("Test_Add", a);
+                    if (held && w % 5 == 4)
+                        c.call(names::method::CommitTrans);
+                }
+            }));
     for (auto& c : clients)
         QCOMPARE(c->join(), QString());
     QCOMPARE(m_server->scalar("SELECT n FROM t_counter").toInt(), Writes * Sessions * (Sessions + 1) / 2);
@@ -553,8 +554,9 @@ void tst_Transactions::writersOfManySessionsAllCommitInOrder() {
             expected << QStringLiteral("%1:%2").arg(n).arg(w);
         const QString stored =
             m_server
-                ->scalar("SELECT group_concat(v, ' ') FROM (SELECT v FROM t_probe WHERE v LIKE ? ORDER BY id)",
-                         {QStringLiteral("%1:%").arg(n)})
+                ->scalar(
+                    "SELECT group_concat(v, ' ') FROM (SELECT v FROM t_probe WHERE v LIKE ? ORDER BY id)",
+                    {QStringLiteral("%1:%").arg(n)})
                 .toString();
         QCOMPARE(stored, expected.join(u' '));
     }
@@ -581,8 +583,9 @@ void tst_Transactions::writersTakeTheirTurnsInArrivalOrder() {
     holder.call(names::method::CommitTrans);
     for (auto& w : waiters)
         QCOMPARE(w->join(), QString());
-    QCOMPARE(m_server->scalar("SELECT group_concat(v, ' ') FROM (SELECT v FROM t_probe ORDER BY id)").toString(),
-             QStringLiteral("0 1 2 3 4 5"));
+    QCOMPARE(
+        m_server->scalar("SELECT group_concat(v, ' ') FROM (SELECT v FROM t_probe ORDER BY id)").toString(),
+        QStringLiteral("0 1 2 3 4 5"));
 }
 
 // A writer queued at the gate longer than the busy time-out is answered with the busy message and leaves
@@ -758,9 +761,10 @@ void tst_Transactions::failedWriteInAHeldTransactionTakesBackOnlyItself() {
     c.call(names::method::CommitTrans);
     QCOMPARE(rows("раньше"), 1);
     QCOMPARE(rows("сбой"), 0);
-    QCOMPARE(m_server->scalar("SELECT COUNT(*) FROM srv_Request WHERE Answer IS NOT NULL AND RetryKey = ?",
-                              {key}).toInt(),
-             0);
+    QCOMPARE(
+        m_server->scalar("SELECT COUNT(*) FROM srv_Request WHERE Answer IS NOT NULL AND RetryKey = ?", {key})
+            .toInt(),
+        0);
 }
 
 void tst_Transactions::oldKeysExpire() {

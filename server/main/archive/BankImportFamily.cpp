@@ -8,6 +8,7 @@
 #include "server/db/Database.h"
 #include "server/db/Statement.h"
 #include "server/main/archive/DChSessions.h"
+#include "server/main/archive/ImportedOper.h"
 #include "server/main/operations/OperRecord.h"
 #include "server/main/service/ArgValue.h"
 #include "server/main/service/FamilyCommon.h"
@@ -235,8 +236,14 @@ Value importPayments(Session& s, QVector<Value>& a) {
     PaymentWriter w(s, arg::idOrNull(a[0]), arg::idOrNull(a[1]), arg::text(a[2], 10));
     QVector<Row> answers;
     answers.reserve(payments.size());
-    for (const Payment& p : payments)
-        answers.append({w.write(p)});
+    for (const Payment& p : payments) {
+        try {
+            answers.append({w.write(p)});
+        } catch (const std::exception&) {
+            ImportedOper::rethrowNamingRow(
+                QStringLiteral("Платёж %1 выписки не записан").arg(answers.size() + 1));
+        }
+    }
     return Value(RowPack::pack(1, answers));
 }
 

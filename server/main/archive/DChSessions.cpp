@@ -380,7 +380,8 @@ const QVector<RowPack::Column>& batchColumns() {
     return columns;
 }
 
-Item itemOf(int kind, qint64 business, const Value& session, int mode, const Row& c) {
+// row counts from 1.
+Item itemOf(int kind, qint64 business, const Value& session, int mode, const Row& c, int row) {
     Item it;
     it.kind = kind;
     it.business = business;
@@ -389,7 +390,8 @@ Item itemOf(int kind, qint64 business, const Value& session, int mode, const Row
     it.amountText = arg::text(c[importpack::Amount], 50);
     it.amountRead = readAmount(c[importpack::Amount], &it.amount);
     it.price = c[importpack::Price];
-    it.date = ImportedOper::date(c[importpack::Date], QStringLiteral("DateOper"));
+    it.date = arg::date(c[importpack::Date],
+                        fault::cell(QStringLiteral("DateOper"), row, names::method::SH_AddItems));
     if (kind == 1) {
         it.ca = arg::text(c[importpack::Counterparty], 255);
         it.goods = it.groupName = arg::text(c[importpack::Goods], 255);
@@ -435,14 +437,19 @@ Value addItems(Session& s, QVector<Value>& a) {
     QVector<Item> items;
     items.reserve(rows->size());
     for (const Row& r : *rows)
-        items.append(itemOf(kind, business, probe.session, mode, r));
+        items.append(itemOf(kind, business, probe.session, mode, r, static_cast<int>(items.size()) + 1));
     Lookup look(s, business);
     QVector<Row> answers;
     answers.reserve(items.size());
     for (const Item& it : items) {
         Found f;
-        const Value answer = keep(s, it, look, f);
-        answers.append({answer, f.event == DChSessions::Taken ? Value() : Value(f.comment)});
+        try {
+            const Value answer = keep(s, it, look, f);
+            answers.append({answer, f.event == DChSessions::Taken ? Value() : Value(f.comment)});
+        } catch (const std::exception&) {
+            ImportedOper::rethrowNamingRow(
+                QStringLiteral("Строка %1 отчёта не записана").arg(answers.size() + 1));
+        }
     }
     return Value(RowPack::pack(2, answers));
 }

@@ -1,6 +1,7 @@
 #include "server/main/archive/ImportedOper.h"
 
 #include "common/OperRights.h"
+#include "server/db/DbError.h"
 #include "server/main/service/FamilyCommon.h"
 #include "server/main/service/RightsCheck.h"
 #include "server/main/service/ServerFault.h"
@@ -32,6 +33,16 @@ void ImportedOper::noWare() {
 
 void ImportedOper::measureNotOfWare(const QString& measure, const QString& ware) {
     throw ServerFault(QStringLiteral("Единица измерения «%1» не подходит товару «%2»").arg(measure, ware));
+}
+
+void ImportedOper::rethrowNamingRow(const QString& row) {
+    try {
+        throw;
+    } catch (const DbError& e) {
+        throw DbError(QStringLiteral("%1: %2").arg(row, e.message()), e.code());
+    } catch (const ServerFault& e) {
+        throw ServerFault(QStringLiteral("%1: %2").arg(row, e.message()));
+    }
 }
 
 Value ImportedOper::id(const Value& v, const QString& what) {

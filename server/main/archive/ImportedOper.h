@@ -27,6 +27,9 @@ public:
     [[noreturn]] static void wrongExtraSlot();
     [[noreturn]] static void noWare();
     [[noreturn]] static void measureNotOfWare(const QString& measure, const QString& ware);
+    /// Called in a catch block: the error at hand again, its text led by the row it stopped at ("Строка 3
+    /// отчёта не записана"), so that a batch failing after its first rows names the row, of the same kind.
+    [[noreturn]] static void rethrowNamingRow(const QString& row);
     struct Visa {
         Value checkDate; // ms or Null
         Value checker;   // the session user or Null
