@@ -67,7 +67,7 @@ void FillDocWorkbook(DocModel& model, const QString& path, const QDate& today) {
             ReplaceMarker(range, m.marker, m.value, false, m.fitRow ? &canvas : nullptr);
         FillMarkersFromRecord(*data.header, range);
         if (data.lines)
-            FillTemplateLines(*data.lines, range, data.linesMarker, false);
+            FillTemplateLines(*data.lines, range, data.linesMarker, data.linesFit);
         // The pages after the first, as the sheet printer lays them out with the words written in.
         if (const auto cell = sheet.findCell(QStringLiteral("^PageCount")))
             SheetLayout::withPageCount(sheet, [&](const SheetLayout& layout) {

@@ -80,19 +80,20 @@ void CheckDocumentsRight() {
     DM->CheckRight(func::Documents, Value());
 }
 
-QString TDocForm::registryKey() const {
-    return RegKeyPath() + QLatin1Char('\\') + m_model.kind().className;
+QString TDocForm::registryKey(const QString& key) const {
+    return RegKeyPath() + QLatin1Char('\\') + (key.isEmpty() ? m_model.kind().className : key);
 }
 
 void TDocForm::LoadDoc(const TDocPrintParams& params, ClientDataSet* header, ClientDataSet* lines) {
     setObjectName(m_model.kind().className);
+    m_model.setReservationLines(DM->settings.FFF201);
     m_model.load(params, header, lines);
     setWindowTitle(m_model.caption());
     btnOk->setEnabled(m_model.okEnabled());
     showFields();
     if (DBGridEh1)
-        LoadEhGridLayout(DBGridEh1, registryKey());
-    LoadFormPlacement(this, registryKey());
+        LoadEhGridLayout(DBGridEh1, registryKey(m_model.kind().gridKey));
+    LoadFormPlacement(this, registryKey(m_model.kind().placementKey));
     updateLineActions();
 }
 
@@ -164,8 +165,8 @@ void TDocForm::closeEvent(QCloseEvent* event) {
         }
     }
     if (DBGridEh1)
-        SaveEhGridLayout(DBGridEh1, registryKey());
-    SaveFormPlacement(this, registryKey());
+        SaveEhGridLayout(DBGridEh1, registryKey(m_model.kind().gridKey));
+    SaveFormPlacement(this, registryKey(m_model.kind().placementKey));
     event->accept();
 }
 

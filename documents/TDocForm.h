@@ -77,7 +77,7 @@ private:
     void clearWares();
     void calcAmount();
     void addWare();
-    QString registryKey() const;
+    QString registryKey(const QString& key) const;
 
     DocModel& m_model;
     QPointer<QWidget> m_notify;

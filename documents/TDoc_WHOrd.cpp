@@ -14,7 +14,6 @@
 using namespace ravel;
 
 TDoc_WHOrd::TDoc_WHOrd(QWidget* notify) : TDocForm(notify, m_model), m_model(*DM) {
-    m_model.setReservationLines(DM->settings.FFF201);
     auto* form = new QFormLayout;
     edDocNum = new QLineEdit(this);
     edDocNum->setObjectName(QStringLiteral("edDocNum"));

@@ -15,6 +15,9 @@ struct DocKind {
     QString captionNew;
     QString captionExisting;       // followed by the number
     bool reservationLines = false; // a reservation's lines come through "dsOperWare201" when "FFF201" is on
+    // The registry keys of the grid layout and the window placement under RegKeyPath; empty: className.
+    QString gridKey;
+    QString placementKey;
 
     bool hasLines() const { return !linesProvider.isEmpty(); }
 };

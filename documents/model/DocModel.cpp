@@ -18,6 +18,7 @@ namespace {
 const QString FieldWareName = QStringLiteral("WareName");
 const QString FieldMesName = QStringLiteral("MesName");
 const QString FieldNumb = QStringLiteral("Numb");
+const QString FieldAmount = QStringLiteral("Amount");
 // "OperVid" of a reservation.
 constexpr int ReservationKind = 201;
 
@@ -72,6 +73,37 @@ void DocModel::setValue(const QString& field, const Value& v) {
 
 QString DocModel::nextNumber(const Value& business) {
     return m_session.rsCA->call(names::method::GetDoc_Num2, {m_kind.numberingCode, business}).toString();
+}
+
+void DocModel::copyOperLines(ClientDataSet& src, const std::function<void(const ClientDataSet&)>& fill) {
+    ClientDataSet& out = m_lines;
+    const Field* name = src.findField(FieldWareName);
+    const Field* amount = src.findField(QStringLiteral("AmountOper"));
+    // A reservation's lines carry what was already shipped; only the rest goes out.
+    const Field* shipped = src.findField(QStringLiteral("AmountOperBaseMS_1"));
+    Field* outName = out.fieldByName(FieldWareName);
+    Field* outAmount = out.fieldByName(FieldAmount);
+    ControlsDisabler quiet(out);
+    for (src.first(); !src.eof(); src.next()) {
+        out.append();
+        outName->setValue(name ? name->value() : Value());
+        const Value a = amount ? amount->value() : Value();
+        outAmount->setValue(shipped && !a.isNull() ? Value(a.toDouble() - shipped->asFloat()) : a);
+        if (fill)
+            fill(src);
+        out.post();
+    }
+    DataModule::DeleteZeroRows(*outAmount);
+}
+
+Value DocModel::operLineSum(const ClientDataSet& src) {
+    const Value s = fieldValue(&src, QStringLiteral("SummSys"));
+    if (!s.isNull())
+        return Value(Currency::fromDouble(s.toDouble()));
+    const Value price = fieldValue(&src, QStringLiteral("PriceOper"));
+    const Value amount = fieldValue(&src, QStringLiteral("AmountOper"));
+    return Value(Currency::fromDouble((price.isNull() ? 0.0 : price.toDouble()) *
+                                      (amount.isNull() ? 0.0 : amount.toDouble())));
 }
 
 void DocModel::openDocument() {
@@ -306,6 +338,7 @@ DocPrintData DocModel::printData(const QDate& today, const DocDateWords& words) 
         fillPrintLines();
         data.lines = &m_printLines;
         data.linesMarker = linesMarker();
+        data.linesFit = fitLines();
     }
     return data;
 }

@@ -10,6 +10,7 @@
 #include <QPair>
 #include <QStringList>
 #include <QVector>
+#include <functional>
 
 class DataModule;
 
@@ -91,11 +92,19 @@ protected:
     /// The document's computed markers; the lines marker and the lines copy come from the base.
     virtual QVector<DocMarker> printMarkers(const QDate& today, const DocDateWords& words) const = 0;
     virtual QString linesMarker() const { return QStringLiteral("^Numb"); }
+    virtual bool fitLines() const { return false; }
 
     ravel::Value value(const QString& field) const;
     void setValue(const QString& field, const ravel::Value& v);
     /// The next number of the kind in the business.
     QString nextNumber(const ravel::Value& business);
+    /// One line per operation line: its "WareName" and its "Amount" (a reservation's line less what was
+    /// shipped already), then the document's own fields through fill on the line appended; lines left with
+    /// no quantity are dropped.
+    void copyOperLines(ravel::ClientDataSet& operLines,
+                       const std::function<void(const ravel::ClientDataSet& src)>& fill);
+    /// An operation line's sum: its "SummSys", or price times quantity when it has none.
+    static ravel::Value operLineSum(const ravel::ClientDataSet& src);
 
 private:
     void openDocument();

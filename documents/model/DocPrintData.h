@@ -32,4 +32,5 @@ struct DocPrintData {
     const ravel::ClientDataSet* header = nullptr;
     ravel::ClientDataSet* lines = nullptr; // nullptr: no lines
     QString linesMarker;
+    bool linesFit = false; // the line rows grow to texts over ten characters with a margin
 };

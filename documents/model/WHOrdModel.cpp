@@ -55,25 +55,11 @@ void WHOrdModel::prefill(const ClientDataSet* oper, ClientDataSet* operLines) {
     header().post();
     if (!operLines)
         return;
-    ClientDataSet& out = lines();
-    const Field* name = operLines->findField(QStringLiteral("WareName"));
-    const Field* measure = operLines->findField(QStringLiteral("MeasureName"));
-    const Field* amount = operLines->findField(QStringLiteral("AmountOper"));
-    // A reservation's lines carry what was already shipped; only the rest is ordered.
-    const Field* shipped = operLines->findField(QStringLiteral("AmountOperBaseMS_1"));
-    Field* outName = out.fieldByName(QStringLiteral("WareName"));
-    Field* outMeasure = out.fieldByName(QStringLiteral("MesName"));
-    Field* outAmount = out.fieldByName(whordfield::Amount);
-    ControlsDisabler quiet(out);
-    for (operLines->first(); !operLines->eof(); operLines->next()) {
-        out.append();
-        outName->setValue(name ? name->value() : Value());
-        outMeasure->setValue(DataModule::StripBracketPart(measure ? measure->asString() : QString()));
-        const Value a = amount ? amount->value() : Value();
-        outAmount->setValue(shipped && !a.isNull() ? Value(a.toDouble() - shipped->asFloat()) : a);
-        out.post();
-    }
-    DataModule::DeleteZeroRows(*outAmount);
+    Field* measure = lines().fieldByName(QStringLiteral("MesName"));
+    copyOperLines(*operLines, [measure](const ClientDataSet& src) {
+        measure->setValue(
+            DataModule::StripBracketPart(operValue(&src, QStringLiteral("MeasureName")).toString()));
+    });
 }
 
 QVector<Value> WHOrdModel::saveArguments() const {

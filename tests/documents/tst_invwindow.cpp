@@ -6,13 +6,8 @@
 #include "platform/sheet/XlsxTemplate.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/OptionalDateEdit.h"
-#include "platform/ui/WindowMessage.h"
-#include "server/db/Database.h"
-#include "server/db/DemoSeed.h"
-#include "tests/documents/DocWareOperation.h"
-#include "tests/support/DmFixture.h"
+#include "tests/documents/DocWindowFixture.h"
 #include "tests/support/TestMain.h"
-#include "tests/support/TestServer.h"
 #include "tests/support/Widgets.h"
 #include "tests/support/WorkbookDump.h"
 
@@ -27,17 +22,7 @@ namespace tst_invwindow {
 
 using namespace ravel;
 using ravel::test::child;
-
-class Notified : public WindowMessageTarget<QWidget> {
-public:
-    QVector<qint64> saved;
-
-protected:
-    void windowMessage(WindowMessage& m) override {
-        if (m.message() == WM_USER + 13)
-            saved.append(m.wParam());
-    }
-};
+using Notified = ravel::test::DocStandIn;
 
 // What the user types into an editor of the invoice and what "dsDoc_Inv" gives back for it.
 struct Typed {
@@ -51,42 +36,24 @@ const QString LongText = QString(300, QChar(0x0416)); // "Ж" beyond the 255 a t
 class tst_InvWindow : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<test::TestServer> m_server;
-    std::unique_ptr<TDM> m_dm;
+    test::DocWindowFixture m_fixture;
     qint64 m_oper = -1;
 
     static TInv* openWindow(QWidget* notify, const TDocPrintParams& p) {
         ShowDocInv(notify, p, nullptr, nullptr);
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (auto* doc = qobject_cast<TInv*>(w); doc && doc->isVisible())
-                return doc;
-        return nullptr;
+        return test::DocWindowFixture::shown<TInv>();
     }
 
     static void readBack(ClientDataSet& ds, const char* provider, qint64 id) {
-        ds.setProvider(DM->rsCA, QString::fromLatin1(provider));
-        ds.setParam("@id_Invoice", Value(id));
-        ds.open();
+        test::DocWindowFixture::readBack(ds, provider, "@id_Invoice", id);
     }
 
 private Q_SLOTS:
     void initTestCase() {
-        m_server = std::make_unique<test::TestServer>();
-        server::Database db;
-        db.open(m_server->dbPath());
-        server::DemoSeed::seedCatalogs(db);
-        server::DemoSeed::seedCurrencies(db);
-        server::DemoSeed::seedAdmin(db);
-        server::DemoSeed::seedDocuments(db);
-        m_dm = std::make_unique<TDM>();
-        QVERIFY(test::logIn(*m_dm, *m_server, "admin", "admin"));
-        m_oper = test::SaveDocWareOperation(*m_server);
-        QVERIFY(m_oper > 0);
+        QVERIFY(m_fixture.start(true));
+        m_oper = m_fixture.oper();
     }
-    void cleanupTestCase() {
-        m_dm.reset();
-        m_server.reset();
-    }
+    void cleanupTestCase() { m_fixture.stop(); }
 
     // A new invoice from the archive: filled from the operation and the default organisation, typed into,
     // saved on OK; "dsDoc_Inv" gives back each field as stored, long texts cut at their capacity and
@@ -121,8 +88,8 @@ private Q_SLOTS:
         QPointer<TInv> alive(w);
         QTest::mouseClick(child<QPushButton>(*w, "btnOk"), Qt::LeftButton);
         QTRY_VERIFY(alive.isNull());
-        QCOMPARE(notify.saved.size(), 1);
-        const qint64 id = notify.saved[0];
+        QCOMPARE(notify.saved().size(), 1);
+        const qint64 id = notify.saved()[0];
         QVERIFY(id > 0);
 
         ClientDataSet h;
@@ -155,7 +122,7 @@ private Q_SLOTS:
         alive = w;
         QTest::mouseClick(child<QPushButton>(*w, "btnOk"), Qt::LeftButton);
         QTRY_VERIFY(alive.isNull());
-        QCOMPARE(notify.saved.size(), 1);
+        QCOMPARE(notify.saved().size(), 1);
     }
 
     // The filled workbook of an invoice of 1234.50 against the golden file: the sum in words with the

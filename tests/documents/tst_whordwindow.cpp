@@ -6,11 +6,8 @@
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/DialogService.h"
 #include "platform/ui/OptionalDateEdit.h"
-#include "platform/ui/WindowMessage.h"
-#include "server/db/Database.h"
-#include "server/db/DemoSeed.h"
 #include "tests/documents/DocWareOperation.h"
-#include "tests/support/DmFixture.h"
+#include "tests/documents/DocWindowFixture.h"
 #include "tests/support/TestMain.h"
 #include "tests/support/TestServer.h"
 #include "tests/support/Widgets.h"
@@ -27,49 +24,28 @@ namespace tst_whordwindow {
 
 using namespace ravel;
 using ravel::test::child;
-
-// The window told of saved documents, standing in for the archive frame.
-class StandIn : public WindowMessageTarget<QWidget> {
-public:
-    QVector<QPair<int, qint64>> messages;
-
-protected:
-    void windowMessage(WindowMessage& m) override { messages.append({m.message(), m.wParam()}); }
-};
+using StandIn = ravel::test::DocStandIn;
 
 class tst_WHOrdWindow : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<test::TestServer> m_server;
-    std::unique_ptr<TDM> m_dm;
+    test::DocWindowFixture m_fixture;
+    test::TestServer* m_server = nullptr;
     qint64 m_oper = -1;
 
     static TDoc_WHOrd* openWindow(QWidget* notify, const TDocPrintParams& p) {
         ShowDocWHOrd(notify, p, nullptr, nullptr);
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (auto* doc = qobject_cast<TDoc_WHOrd*>(w); doc && doc->isVisible())
-                return doc;
-        return nullptr;
+        return test::DocWindowFixture::shown<TDoc_WHOrd>();
     }
 
 private Q_SLOTS:
     void initTestCase() {
-        m_server = std::make_unique<test::TestServer>();
-        server::Database db;
-        db.open(m_server->dbPath());
-        server::DemoSeed::seedCatalogs(db);
-        server::DemoSeed::seedCurrencies(db);
-        server::DemoSeed::seedAdmin(db);
-        m_dm = std::make_unique<TDM>();
-        QVERIFY(test::logIn(*m_dm, *m_server, "admin", "admin"));
-        m_dm->FIO = QStringLiteral("Петров Пётр");
-        m_oper = test::SaveDocWareOperation(*m_server);
-        QVERIFY(m_oper > 0);
+        QVERIFY(m_fixture.start(false));
+        DM->FIO = QStringLiteral("Петров Пётр");
+        m_server = &m_fixture.server();
+        m_oper = m_fixture.oper();
     }
-    void cleanupTestCase() {
-        m_dm.reset();
-        m_server.reset();
-    }
+    void cleanupTestCase() { m_fixture.stop(); }
 
     // The order of a saved operation: prefilled from it without the zero line, numbered by the server; OK
     // stores header and lines and tells the opener the new order's id.

@@ -2,6 +2,7 @@
 #include "core/model/DataModule.h"
 #include "documents/model/InvModel.h"
 #include "platform/data/Field.h"
+#include "tests/documents/model/SaleDocScript.h"
 #include "tests/support/ScriptedSession.h"
 #include "tests/support/TestMain.h"
 
@@ -10,6 +11,7 @@
 namespace tst_invmodel {
 
 using namespace ravel;
+using ravel::test::fieldColumn;
 using ravel::test::ScriptedSession;
 namespace provider = ravel::names::provider;
 namespace method = ravel::names::method;
@@ -52,53 +54,6 @@ DataPacket invoiceLines() {
     return p;
 }
 
-DataPacket operation(const Value& vatIn) {
-    DataPacket p;
-    p.fields = {{"id_business", FieldType::Integer},     {"id_Repr", FieldType::Integer},
-                {"ReprName", FieldType::String, 100},    {"Id_CurrencySys", FieldType::Integer},
-                {"Id_CurrencyOper", FieldType::Integer}, {"VATIn", FieldType::Boolean}};
-    p.rows.append({2, 15, QStringLiteral("ООО Бета"), Value(), 3, vatIn});
-    return p;
-}
-
-// A reservation's lines: the second has an empty "SummSys", the third has all of it shipped already.
-DataPacket operationLines() {
-    DataPacket p;
-    p.fields = {{"WareName", FieldType::String, 100},    {"AmountOper", FieldType::Float},
-                {"PriceOper", FieldType::Float},         {"SummSys", FieldType::Float},
-                {"MeasureName", FieldType::String, 100}, {"AmountOperBaseMS_1", FieldType::Float}};
-    p.rows.append({QStringLiteral("Гвозди"), 10.0, 12.0, 118.0, QStringLiteral("кг (166)"), 0.0});
-    p.rows.append({QStringLiteral("Доска"), 3.0, 20.0, Value(), QStringLiteral("шт"), 1.0});
-    p.rows.append({QStringLiteral("Клей"), 5.0, 7.0, 35.0, QStringLiteral("л (112)"), 5.0});
-    return p;
-}
-
-DataPacket rates(const QStringList& values, int def) {
-    DataPacket p;
-    p.fields = {{"Val", FieldType::String, 50}, {"DefDet", FieldType::Boolean}};
-    for (int i = 0; i < values.size(); ++i)
-        p.rows.append({values[i], i == def});
-    return p;
-}
-
-DataPacket currencies() {
-    DataPacket p;
-    p.fields = {{"id_DocCur", FieldType::Integer},
-                {"DocCurName", FieldType::String, 10},
-                {"DocCurPartName", FieldType::String, 50},
-                {"Def", FieldType::Boolean}};
-    p.rows.append({1, QStringLiteral("долл."), QStringLiteral("цент"), false});
-    p.rows.append({3, QStringLiteral("руб."), QStringLiteral("коп."), true});
-    return p;
-}
-
-QVector<QString> column(ClientDataSet& ds, const QString& field) {
-    QVector<QString> out;
-    for (ds.first(); !ds.eof(); ds.next())
-        out.append(ds.fieldByName(field)->asString());
-    return out;
-}
-
 // A line table of its own, posted through the arithmetic at the given rate.
 struct LineTable {
     ClientDataSet ds;
@@ -110,7 +65,7 @@ struct LineTable {
             ds.addField(name, FieldType::Currency, 0, FieldKind::InternalCalc);
         ds.addField("Amount0", FieldType::Float, 0, FieldKind::InternalCalc);
         ds.createDataSet();
-        ds.beforePost = [this](ClientDataSet& d) { InvModel::calcLine(d, vat); };
+        ds.beforePost = [this](ClientDataSet& d) { TradeDocModel::calcVatLine(d, vat); };
     }
 };
 
@@ -120,27 +75,12 @@ class tst_InvModel : public QObject {
     std::unique_ptr<ScriptedSession> m_s;
 
     void scriptNewInvoice(const Value& vatIn, const Value& inn, const Value& kpp, bool defaultBank) {
-        m_s->server.rows(Header, invoiceHeader());
-        m_s->server.rows(Lines, invoiceLines());
-        m_s->server.rows(provider::dsOperProp_v2, operation(vatIn));
-        m_s->server.rows(provider::dsOperWare, operationLines());
-        m_s->server.answer(method::GetDoc_Num2, QStringLiteral("8"));
-        const Value keep = Value::unassigned();
-        m_s->server.answer(method::Doc_ReprGetProp, 1,
-                           {keep, 44525000, QStringLiteral("Банк Б"), QStringLiteral("40702"),
-                            QStringLiteral("30101"), Value(), QStringLiteral("Тверь"), inn, kpp});
-        m_s->server.answer(method::GetDefOrg, 1,
-                           {keep, 5, QStringLiteral("ООО Альфа"), 7701234567LL, Value(),
-                            QStringLiteral("Петров"), QStringLiteral("Сидорова"), QStringLiteral("123"),
-                            QStringLiteral("456"), QStringLiteral("Москва")});
-        if (defaultBank)
-            m_s->server.answer(
-                method::Doc_OrgBankGetDef, 1,
-                {keep, QStringLiteral("Банк А"), 44525999, QStringLiteral("40701"), QStringLiteral("30102")});
-        else
-            m_s->server.answer(method::Doc_OrgBankGetDef, 0);
-        m_s->server.rows(provider::dsDocCurGetList, currencies());
-        m_s->server.rows(provider::dsOrgDet, rates({"10", "20"}, 1));
+        test::SaleDocScript script;
+        script.vatIn = vatIn;
+        script.inn = inn;
+        script.kpp = kpp;
+        script.defaultBank = defaultBank;
+        script.script(m_s->server, Header, invoiceHeader(), Lines, invoiceLines());
     }
 
 private Q_SLOTS:
@@ -256,12 +196,12 @@ private Q_SLOTS:
         QCOMPARE(h.fieldByName("id_DocCur")->value(), Value(3));
         QCOMPARE(h.fieldByName("VAT")->asFloat(), 20.0);
         QCOMPARE(m.vatRates(), (QStringList{"10", "20"}));
-        QCOMPARE(column(m.lines(), "WareName"), (QVector<QString>{"Гвозди", "Доска"}));
-        QCOMPARE(column(m.lines(), "Amount"), (QVector<QString>{"10", "2"}));
-        QCOMPARE(column(m.lines(), "MesName"), (QVector<QString>{"кг", "шт"}));
-        QCOMPARE(column(m.lines(), "MesCode"), (QVector<QString>{"166", ""}));
-        QCOMPARE(column(m.lines(), "VAT"), (QVector<QString>{"20", "20"}));
-        QCOMPARE(column(m.lines(), "SummWare"), sums);
+        QCOMPARE(fieldColumn(m.lines(), "WareName"), (QVector<QString>{"Гвозди", "Доска"}));
+        QCOMPARE(fieldColumn(m.lines(), "Amount"), (QVector<QString>{"10", "2"}));
+        QCOMPARE(fieldColumn(m.lines(), "MesName"), (QVector<QString>{"кг", "шт"}));
+        QCOMPARE(fieldColumn(m.lines(), "MesCode"), (QVector<QString>{"166", ""}));
+        QCOMPARE(fieldColumn(m.lines(), "VAT"), (QVector<QString>{"20", "20"}));
+        QCOMPARE(fieldColumn(m.lines(), "SummWare"), sums);
     }
 
     // OK packs the header into its record and sends it with the organisation; the lines follow in the same
@@ -273,7 +213,7 @@ private Q_SLOTS:
         params.id_Oper = 30;
         m.load(params, nullptr, nullptr);
         m.setVAT(10);
-        QCOMPARE(column(m.lines(), "VATVal"), (QVector<QString>{"10.7273", "5.4545"}));
+        QCOMPARE(fieldColumn(m.lines(), "VATVal"), (QVector<QString>{"10.7273", "5.4545"}));
         const int calls = static_cast<int>(m_s->server.methods().size());
         m_s->server.answer(method::Doc_InvoiceEdit, 42);
         QVERIFY(m.save());

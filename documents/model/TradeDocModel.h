@@ -1,0 +1,118 @@
+#pragma once
+
+#include "core/model/DocOrgBankChoice.h"
+#include "core/model/DocOrgChoice.h"
+#include "core/model/RecordPackers.h"
+#include "documents/model/DocModel.h"
+
+#include <QHash>
+
+// The fields the sale documents share.
+namespace tradefield {
+inline const QString OrgId = QStringLiteral("id_Doc_Org");
+inline const QString DocCur = QStringLiteral("id_DocCur");
+inline const QString VAT = QStringLiteral("VAT");
+inline const QString OrgName = QStringLiteral("OrgName");
+inline const QString RCName = QStringLiteral("RC_Name");
+inline const QString PayerName = QStringLiteral("Payer_Name");
+inline const QString DocCurName = QStringLiteral("DocCurName");
+inline const QString DocCurPartName = QStringLiteral("DocCurPartName");
+// The lines.
+inline const QString Amount = QStringLiteral("Amount");
+inline const QString SummWare = QStringLiteral("SummWare");
+inline const QString Price = QStringLiteral("Price");
+inline const QString Price0 = QStringLiteral("Price0");
+inline const QString Amount0 = QStringLiteral("Amount0");
+inline const QString VATVal = QStringLiteral("VATVal");
+inline const QString WoVAT = QStringLiteral("woVAT");
+} // namespace tradefield
+
+/// A document of a ware sale issued by one of the business's organisations (the invoice, the VAT invoice,
+/// the consignment note): made from the operation's representative and wares and the default organisation,
+/// in a document currency, with the organisation's VAT rates and bank, lines whose sums hold VAT, and a
+/// header the server takes as one packed record.
+class TradeDocModel : public DocModel {
+public:
+    /// The document currencies of the business, the document's one current.
+    ravel::ClientDataSet& currencies() { return m_currencies; }
+    /// The VAT rates of the organisation.
+    const QStringList& vatRates() const { return m_rates; }
+    /// Sets the header's rate and every line's with it.
+    void setVAT(const ravel::Value& rate);
+    void applyVATToLines();
+    /// Takes the organisation's default bank into the header; false (nothing changed) when it has none.
+    bool applyDefaultBank(const ravel::Value& org);
+    void applyBank(const DocOrgBankChoice& bank);
+    /// Another organisation chosen: its fields, its bank where the document has one, and its rates.
+    void applyOrg(const DocOrgChoice& org);
+    /// Takes the current currency's names into the header before printing.
+    void applyCurrencyNames();
+
+    /// The arithmetic of a line whose sum holds VAT at rate vat, on the line being posted: a typed price
+    /// (without VAT) or quantity rewrites the sum once, then VAT, the sum without VAT and the price follow
+    /// the sum; all to four decimals.
+    static void calcVatLine(ravel::ClientDataSet& lines, double vat);
+    /// To the ten-thousandth, as money is kept.
+    static double round4(double v);
+
+protected:
+    TradeDocModel(DataModule& session, const DocKind& kind);
+
+    /// The representative's requisites, as "Doc_ReprGetProp" answers them.
+    struct Repr {
+        ravel::Value BIK, Bank, Acc, CorAcc, OKPO, Address, INN, KPP;
+    };
+    /// The document's own fields from the representative (name is the operation's "ReprName").
+    virtual void takeRepr(const Repr& repr, const ravel::Value& name) = 0;
+    /// The document's own fields of a line copied from the operation line src; its sum is set.
+    virtual void takeLine(const ravel::ClientDataSet& src) = 0;
+    /// The organisation's fields; byDefault for the business's default organisation of a new document.
+    virtual void takeOrg(const DocOrgChoice& org, bool byDefault) = 0;
+    /// The organisation's VAT rates, and for a new document its default rate: by default into the header.
+    virtual void readRates(bool fresh);
+
+    void setRates(const QStringList& rates) { m_rates = rates; }
+    /// The consignee and the payer, both from the representative.
+    void takeReprSides(const Repr& repr, const ravel::Value& name);
+    /// A ware's "Doc_GoodsGetProp": customs declaration, country, code, price-list number, article and card
+    /// number; each ware is asked once.
+    QVector<ravel::Value> wareDetails(const ravel::Value& goods);
+    double headerVAT() const;
+    /// The lines' fields of calcVatLine, internally calculated.
+    void addVatLineFields();
+
+    /// The name, then each requisite present: address, account, bank, bank code, correspondent account.
+    QString requisites(const QString& prefix, const QString& name) const;
+    /// The current currency's name and the name of its fractional unit.
+    QPair<QString, QString> currencyNames() const;
+    /// "Всего отпущено на сумму " and the sum in ten-thousandths in words with the currency.
+    QString totalInWords(qint64 units) const;
+    /// The lines' sum in ten-thousandths.
+    qint64 linesTotal() const;
+    /// Null-safe sum of a numeric line field.
+    double linesSum(const QString& field) const;
+
+    /// The save arguments: the document id, the header packed into its record, the organisation.
+    template <class Record>
+    QVector<ravel::Value> packedArguments(void (*pack)(const Record&, ravel::Value&)) const {
+        Record rec;
+        fillRecord(rec);
+        ravel::Value packed;
+        pack(rec, packed);
+        return {docId(), packed, value(tradefield::OrgId)};
+    }
+
+    void prefill(const ravel::ClientDataSet* oper, ravel::ClientDataSet* operLines) override;
+    void loaded() override;
+
+private:
+    void fillRecord(ravel::PackedRecord& rec) const;
+    void prefillOrg(const ravel::Value& business);
+    /// Every line through the arithmetic without marking it changed: an opened document shows its prices.
+    void calcStoredLines();
+
+    ravel::ClientDataSet m_currencies;
+    QStringList m_rates;
+    QHash<qint64, QVector<ravel::Value>> m_wares;
+    bool m_vatIn = true;
+};

@@ -1,0 +1,40 @@
+#pragma once
+
+#include "platform/data/DataPacket.h"
+#include "platform/data/Value.h"
+
+#include <QStringList>
+#include <QVector>
+
+namespace ravel {
+class ClientDataSet;
+}
+
+namespace ravel::test {
+
+class ScriptedConnection;
+
+/// What the server answers when a sale document (invoice, VAT invoice, consignment note) is made from
+/// operation 30 of business 2: its representative 15 "ООО Бета" in Тверь, three lines (an empty "SummSys",
+/// one shipped already), the default organisation 5 "ООО Альфа" with or without a default bank, the
+/// currencies (3 the business's, "руб." and "коп.") and the organisation's rates.
+struct SaleDocScript {
+    Value vatIn = true;
+    Value inn;
+    Value kpp;
+    bool defaultBank = true;
+    bool askBank = true; // the document asks for the default bank
+    int wareDetails = 0; // how many wares "Doc_GoodsGetProp" is asked about
+    QStringList rates{QStringLiteral("10"), QStringLiteral("20")};
+    int defaultRate = 1; // -1: none marked
+
+    void script(ScriptedConnection& server, const QString& headerProvider, const DataPacket& header,
+                const QString& linesProvider, const DataPacket& lines) const;
+};
+
+/// The operation's lines as "dsOperWare" gives them: wares 101, 102 and 101 again.
+DataPacket saleOperationLines();
+/// The text of a field in every line, in order.
+QVector<QString> fieldColumn(ClientDataSet& ds, const QString& field);
+
+} // namespace ravel::test
