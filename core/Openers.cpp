@@ -74,6 +74,8 @@ Openers::Openers() {
     named(OpenDocWHOrd);
     named(OpenDocInv);
     named(OpenDocWarrant);
+    named(OpenDocFinalAct);
+    named(OpenDocDAcc);
     named(ShowRelatedOpers);
 }
 

@@ -147,12 +147,18 @@ QVector<DocHeaderField> texts(std::initializer_list<const char*> names, int size
     return out;
 }
 
-// The ware, its measure (255 characters in every kind), quantity and sum.
+// The ware, its measure (255 characters in every kind), quantity and sum; the sum has two decimals, so that
+// it prints as a number.
 QVector<SqlField> plainLines() {
     return {{QStringLiteral("WareName"), FieldType::String, NameSize},
             {QStringLiteral("MesName"), FieldType::String, NameSize},
             {QStringLiteral("Amount"), FieldType::Float},
-            {QStringLiteral("SummWare"), FieldType::Currency}};
+            {QStringLiteral("SummWare"), FieldType::Currency, 2}};
+}
+
+// A document's VAT rate with two decimals: it prints as a number, and 0 as the words of no VAT.
+DocHeaderField printedRate() {
+    return {{QStringLiteral("VAT"), FieldType::Currency, 2}, QStringLiteral("d.VAT_m4")};
 }
 
 void addSave(ServiceRegistry& reg, QLatin1StringView name, int args,
@@ -196,7 +202,7 @@ void ServiceDocFamily::registerIn(ServiceRegistry& reg) {
     QVector<DocHeaderField> act = Docs::commonFields(dockind::CompletionAct);
     act += texts({"OrgName", "Address", "customer", "CusPerson", "performer"});
     act += Docs::currencyFields(50);
-    act.append(Docs::money("VAT"));
+    act.append(printedRate());
     reg.addProvider(Docs::headerProvider(names::provider::dsDoc_FinalAct, dockind::CompletionAct, act));
     reg.addProvider(
         Docs::linesProvider(names::provider::dsDoc_FinalActWare, dockind::CompletionAct, plainLines()));
@@ -207,7 +213,7 @@ void ServiceDocFamily::registerIn(ServiceRegistry& reg) {
     bill += texts({"Chif", "Buh", "Bank", "Acc1", "Acc2"});
     bill += {Docs::whole("BIK"), Docs::text("customer", NameSize), Docs::text("Payer", NameSize)};
     bill += Docs::currencyFields(10);
-    bill.append(Docs::money("VAT"));
+    bill.append(printedRate());
     reg.addProvider(Docs::headerProvider(names::provider::dsDoc_DAcc, dockind::Bill, bill));
     reg.addProvider(Docs::linesProvider(names::provider::dsDoc_DAccWare, dockind::Bill, plainLines()));
 
