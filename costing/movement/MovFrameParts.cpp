@@ -7,7 +7,6 @@
 #include "platform/settings/UserStore.h"
 #include "platform/ui/TreeList.h"
 
-#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QDateEdit>
@@ -47,12 +46,6 @@ int addFigure(TreeList& tree, int band, const QString& caption, const QString& f
 }
 
 } // namespace
-
-QAction* newAction(QObject* owner, const char* name, const QString& caption) {
-    auto* a = new QAction(caption, owner);
-    a->setObjectName(QLatin1String(name));
-    return a;
-}
 
 QDateEdit* newDateEdit(QWidget* parent, const char* name) {
     auto* e = new QDateEdit(parent);

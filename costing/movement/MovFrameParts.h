@@ -5,10 +5,8 @@
 #include <QString>
 #include <QStringList>
 
-class QAction;
 class QCheckBox;
 class QDateEdit;
-class QObject;
 class QSplitter;
 class QToolButton;
 class QWidget;
@@ -18,11 +16,10 @@ class TreeList;
 class TreeListNode;
 } // namespace ravel
 
-// What the two movement frames share: their widgets' making, the tree's columns and look, the archive
-// frame's set-up and the registry keys of their layouts.
+// The parts of the movement frame (MovTreeFrame): its widgets' making, the tree's columns and look, the
+// archive frame's set-up and the registry keys of its layouts.
 namespace movframe {
 
-QAction* newAction(QObject* owner, const char* name, const QString& caption);
 QDateEdit* newDateEdit(QWidget* parent, const char* name);
 QCheckBox* newCheckBox(QWidget* parent, const char* name, const QString& caption);
 QToolButton* newButton(QWidget* parent, const char* name, const QString& caption);
