@@ -2,7 +2,6 @@
 
 #include "catalogs/admin/TfObjList.h"
 #include "core/ExcelExport.h"
-#include "core/FormPlacement.h"
 #include "core/TDM.h"
 #include "core/TfBsnSelector.h"
 #include "costing/movement/TfMov_WareUn.h"
@@ -19,11 +18,9 @@
 #include <QDateTime>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QKeySequence>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
-#include <QShortcut>
 #include <QSplitter>
 #include <QTabWidget>
 #include <QToolButton>
@@ -58,9 +55,8 @@ QGroupBox* advGroup(QWidget* parent, const char* name, const QString& caption, Q
 
 } // namespace
 
-MovAdvForm::MovAdvForm(Objects objects, const QString& placementKey, QWidget* parent)
-    : QWidget(parent, Qt::Window), m_objects(objects), m_placementKey(placementKey), m_model(*DM) {
-    setAttribute(Qt::WA_DeleteOnClose);
+MovAdvForm::MovAdvForm(Objects objects, const QString& placementName, QWidget* parent)
+    : MovWindow(placementName, parent), m_objects(objects), m_model(*DM) {
     resize(726, 612);
     setMinimumWidth(725);
     InitParamBlnc(m_kept);
@@ -116,17 +112,9 @@ MovAdvForm::MovAdvForm(Objects objects, const QString& placementKey, QWidget* pa
     fMov_WareUn1 = new TfMov_WareUn(PageControl1);
     PageControl1->addTab(fMov_WareUn1, QStringLiteral("Движение"));
 
-    auto* bottom = new QHBoxLayout;
-    btnAdv = new QPushButton(QStringLiteral("Расширенный вариант"), this);
-    btnAdv->setObjectName(QStringLiteral("btnAdv"));
+    addButtonRow(*layout);
     // It has no action in the counterparty window either: shown, it would promise one.
     btnAdv->setVisible(false);
-    btnClose = new QPushButton(QStringLiteral("Закрыть"), this);
-    btnClose->setObjectName(QStringLiteral("btnClose"));
-    bottom->addWidget(btnAdv);
-    bottom->addStretch(1);
-    bottom->addWidget(btnClose);
-    layout->addLayout(bottom);
 
     aExportGrid = new QAction(QStringLiteral("Экспорт в Excel"), this);
     aExportGrid->setObjectName(QStringLiteral("aExportGrid"));
@@ -138,8 +126,6 @@ MovAdvForm::MovAdvForm(Objects objects, const QString& placementKey, QWidget* pa
         AdvStringGrid1->hide();
     }
 
-    connect(btnClose, &QPushButton::clicked, this, &QWidget::close);
-    connect(new QShortcut(QKeySequence(Qt::Key_Escape), this), &QShortcut::activated, this, &QWidget::close);
     connect(BitBtn2, &QToolButton::clicked, this, &MovAdvForm::loadState);
     connect(PageControl1, &QTabWidget::currentChanged, this, &MovAdvForm::pageChanged);
     connect(fBsnSelector1, &TfBsnSelector::businessChanged, this, [this] {
@@ -156,15 +142,7 @@ MovAdvForm::MovAdvForm(Objects objects, const QString& placementKey, QWidget* pa
     });
     fMov_WareUn1->SetRefreshHandler([this] { refreshMovement(); });
     fillStateGrid();
-    LoadFormPlacement(this, m_placementKey);
-}
-
-MovAdvForm::~MovAdvForm() {
-    try {
-        SaveFormPlacement(this, m_placementKey);
-    } catch (...) {
-        // A placement that cannot be written costs nothing else.
-    }
+    loadPlacement();
 }
 
 void MovAdvForm::SetParams(const TParamBlnc& params) {

@@ -1,15 +1,13 @@
 #pragma once
 
 #include "core/model/TParamBlnc.h"
+#include "costing/movement/MovWindow.h"
 #include "costing/movement/model/MovAdvModel.h"
-
-#include <QWidget>
 
 class QAction;
 class QCheckBox;
 class QDateEdit;
 class QGroupBox;
-class QPushButton;
 class QTabWidget;
 class QToolButton;
 class TfBsnSelector;
@@ -22,12 +20,10 @@ class StringGrid;
 /// The design both several-object windows share: the business, the object lists and (warehouses) the goods
 /// state at a date on "Основная", the list movement frame on "Движение". `TMovWH_Adv` lists warehouses and
 /// warehouse groups, `TMovCA_Adv` counterparties and counterparty groups.
-class MovAdvForm : public QWidget {
+class MovAdvForm : public MovWindow {
     Q_OBJECT
 public:
     enum class Objects { Warehouses, Counterparties };
-
-    ~MovAdvForm() override;
 
     /// Takes the opener's record: shows "Основная", finds the business of a lone warehouse, fills the lists
     /// once from the record and sets the movement frame up.
@@ -38,7 +34,7 @@ public:
     TfObjList& wares() { return *fObjListWare; }
 
 protected:
-    MovAdvForm(Objects objects, const QString& placementKey, QWidget* parent);
+    MovAdvForm(Objects objects, const QString& placementName, QWidget* parent);
 
 private:
     void InitObjLists();
@@ -51,7 +47,6 @@ private:
     bool warehouses() const { return m_objects == Objects::Warehouses; }
 
     Objects m_objects;
-    QString m_placementKey;
     MovAdvModel m_model;
     TParamBlnc m_kept;
     QTabWidget* PageControl1 = nullptr;
@@ -67,6 +62,4 @@ private:
     ravel::StringGrid* AdvStringGrid1 = nullptr;
     QAction* aExportGrid = nullptr;
     TfMov_WareUn* fMov_WareUn1 = nullptr;
-    QPushButton* btnAdv = nullptr;
-    QPushButton* btnClose = nullptr;
 };

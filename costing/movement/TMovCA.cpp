@@ -3,34 +3,24 @@
 #include "catalogs/explorer/uFormApi_Obj.h"
 #include "common/Funcs.h"
 #include "common/Names.h"
-#include "core/FormPlacement.h"
 #include "core/Openers.h"
 #include "core/TDM.h"
-#include "core/model/RegKeyPath.h"
 #include "costing/movement/TMovCA_Adv.h"
 #include "costing/movement/TfMov_WareUn.h"
 #include "costing/movement/model/MovTexts.h"
 #include "platform/net/ServerConnection.h"
 
-#include <QHBoxLayout>
-#include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QShortcut>
 #include <QToolButton>
 #include <QVBoxLayout>
-#include <memory>
 
 using ravel::Value;
 
 namespace {
 
 constexpr quint8 CounterpartyObjType = 5;
-
-QString movCAPlacementKey() {
-    return RegKeyPath() + QStringLiteral("\\TMovCA");
-}
 
 } // namespace
 
@@ -41,51 +31,25 @@ TMovCA::CounterpartyChooser& TMovCA::counterpartyChooser() {
     return chooser;
 }
 
-TMovCA::TMovCA(QWidget* parent) : QWidget(parent, Qt::Window) {
+TMovCA::TMovCA(QWidget* parent) : MovWindow(QStringLiteral("TMovCA"), parent) {
     setObjectName(QStringLiteral("MovCA"));
-    setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(movtext::MovCACaption);
     resize(726, 612);
     setMinimumWidth(725);
 
     auto* layout = new QVBoxLayout(this);
-    auto* top = new QHBoxLayout;
-    edCA = new QLineEdit(this);
-    edCA->setObjectName(QStringLiteral("edCA"));
-    edCA->setReadOnly(true);
-    btnCA = new QToolButton(this);
-    btnCA->setObjectName(QStringLiteral("btnCA"));
-    btnCA->setText(QStringLiteral("..."));
-    top->addWidget(new QLabel(QStringLiteral("Контрагент"), this));
-    top->addWidget(edCA, 1);
-    top->addWidget(btnCA);
-    layout->addLayout(top);
+    const ChooserRow chooser =
+        addChooserRow(*layout, new QLabel(QStringLiteral("Контрагент"), this), "edCA", "btnCA");
+    edCA = chooser.edit;
+    btnCA = chooser.button;
     fMov_WareUn1 = new TfMov_WareUn(this);
     fMov_WareUn1->HideStateBands();
     layout->addWidget(fMov_WareUn1, 1);
-    auto* bottom = new QHBoxLayout;
-    btnAdv = new QPushButton(QStringLiteral("Расширенный вариант"), this);
-    btnAdv->setObjectName(QStringLiteral("btnAdv"));
-    btnClose = new QPushButton(QStringLiteral("Закрыть"), this);
-    btnClose->setObjectName(QStringLiteral("btnClose"));
-    bottom->addWidget(btnAdv);
-    bottom->addStretch(1);
-    bottom->addWidget(btnClose);
-    layout->addLayout(bottom);
+    addButtonRow(*layout);
 
     connect(btnCA, &QToolButton::clicked, this, &TMovCA::chooseCounterparty);
     connect(btnAdv, &QPushButton::clicked, this, &TMovCA::showAdvanced);
-    connect(btnClose, &QPushButton::clicked, this, &QWidget::close);
-    connect(new QShortcut(QKeySequence(Qt::Key_Escape), this), &QShortcut::activated, this, &QWidget::close);
-    LoadFormPlacement(this, movCAPlacementKey());
-}
-
-TMovCA::~TMovCA() {
-    try {
-        SaveFormPlacement(this, movCAPlacementKey());
-    } catch (...) {
-        // A placement that cannot be written costs nothing else.
-    }
+    loadPlacement();
 }
 
 void TMovCA::SetParams(int, const TParamBlnc& params) {
@@ -123,11 +87,7 @@ void TMovCA::showAdvanced() {
 }
 
 void ShowMovCA(int kind, const TParamBlnc& params) {
-    DM->CheckRight(ravel::func::AccountsWarehouses, Value());
-    std::unique_ptr<TMovCA> w(new TMovCA);
-    w->SetParams(kind, params);
-    w->show();
-    w.release();
+    showMovWindow<TMovCA>(ravel::func::AccountsWarehouses, [&](TMovCA& w) { w.SetParams(kind, params); });
 }
 
 #include "moc_TMovCA.cpp"

@@ -1,23 +1,18 @@
 #pragma once
 
 #include "core/model/TParamBlnc.h"
-#include "core/model/TSelectedObj.h"
-
-#include <QWidget>
-#include <functional>
+#include "costing/movement/MovWindow.h"
 
 class QLineEdit;
-class QPushButton;
 class QToolButton;
 class TfMov_WareUn;
 
 /// "Движение товаров по контрагентам": the movement of wares in the operations with one counterparty,
 /// chosen in the window; the list movement frame in its one-counterparty mode.
-class TMovCA : public QWidget {
+class TMovCA : public MovWindow {
     Q_OBJECT
 public:
     explicit TMovCA(QWidget* parent = nullptr);
-    ~TMovCA() override;
 
     /// The record's counterparty (its name asked of the server) and business; the frame is set up only
     /// when the user chooses a counterparty.
@@ -25,9 +20,8 @@ public:
     TfMov_WareUn& frame() { return *fMov_WareUn1; }
     const TSelectedObj& selection() const { return m_selection; }
 
-    /// The counterparty chooser: the selection in (the current one preselected), filled on OK; replaceable
-    /// (tests).
-    using CounterpartyChooser = std::function<bool(QWidget* owner, TSelectedObj& selection)>;
+    /// The counterparty chooser; replaceable (tests).
+    using CounterpartyChooser = ObjectChooser;
     static CounterpartyChooser& counterpartyChooser();
 
 private:
@@ -39,8 +33,6 @@ private:
     QLineEdit* edCA = nullptr;
     QToolButton* btnCA = nullptr;
     TfMov_WareUn* fMov_WareUn1 = nullptr;
-    QPushButton* btnAdv = nullptr;
-    QPushButton* btnClose = nullptr;
 };
 
 /// Checks right 6, opens a new one-counterparty window for the record and shows it.

@@ -1,24 +1,19 @@
 #pragma once
 
 #include "core/model/TParamBlnc.h"
-#include "core/model/TSelectedObj.h"
+#include "costing/movement/MovWindow.h"
 #include "costing/movement/model/MovWHModel.h"
 
-#include <QWidget>
-#include <functional>
-
 class QLineEdit;
-class QPushButton;
 class QToolButton;
 class TfMov_Goods;
 
 /// "Движение товаров/услуг": the goods movement of one warehouse over a period under a warehouse chooser;
 /// a thin window over MovWHModel and its movement frame.
-class TMovWH : public QWidget {
+class TMovWH : public MovWindow {
     Q_OBJECT
 public:
     explicit TMovWH(QWidget* parent = nullptr);
-    ~TMovWH() override;
 
     /// Takes the opener's record: the warehouse (or the user's single one), its names and business, and
     /// sets the frame up when the warehouse differs from the one it shows.
@@ -26,8 +21,8 @@ public:
     const MovWHModel& model() const { return m_model; }
     TfMov_Goods& frame() { return *fMov_Goods1; }
 
-    /// The warehouse chooser: the selection in (ID the current warehouse), filled on OK; replaceable (tests).
-    using WarehouseChooser = std::function<bool(QWidget* owner, TSelectedObj& selection)>;
+    /// The warehouse chooser; replaceable (tests).
+    using WarehouseChooser = ObjectChooser;
     static WarehouseChooser& warehouseChooser();
 
 private:
@@ -38,8 +33,6 @@ private:
     QLineEdit* edWH = nullptr;
     QToolButton* btnWH = nullptr;
     TfMov_Goods* fMov_Goods1 = nullptr;
-    QPushButton* btnAdv = nullptr;
-    QPushButton* btnClose = nullptr;
 };
 
 /// Checks right 2010, opens a new one-warehouse window for the record and shows it.

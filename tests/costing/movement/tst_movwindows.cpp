@@ -112,6 +112,7 @@ private Q_SLOTS:
 
 private:
     TMovWH* openOne(const TParamBlnc& params);
+    TMovWH* openMainWarehouse(const QDate& from);
     TreeListNode* nodeOfWare(TreeList& tree, qint64 ware) const;
 
     std::unique_ptr<test::TestServer> m_server;
@@ -158,6 +159,16 @@ void tst_MovWindows::cleanup() {
 TMovWH* tst_MovWindows::openOne(const TParamBlnc& params) {
     ShowMovWH(params, true);
     return test::shownWindow<TMovWH>();
+}
+
+// The main warehouse from the date to the end of February.
+TMovWH* tst_MovWindows::openMainWarehouse(const QDate& from) {
+    TParamBlnc p;
+    InitParamBlnc(p);
+    p.id_Warehouse = Value(MainWarehouse);
+    p.DateFrom = Value(DateTime::fromQDate(from));
+    p.DateTo = dayValue(2, 29);
+    return openOne(p);
 }
 
 TreeListNode* tst_MovWindows::nodeOfWare(TreeList& tree, qint64 ware) const {
@@ -239,12 +250,7 @@ void tst_MovWindows::oneWarehouseFromEachCaller() {
 // Would catch a read of the operations per row passed on the way: keyboard scrolling over ten rows would
 // send ten requests.
 void tst_MovWindows::tenFocusChangesReadTheOperationsOnce() {
-    TParamBlnc p;
-    InitParamBlnc(p);
-    p.id_Warehouse = Value(MainWarehouse);
-    p.DateFrom = dayValue(1, 1);
-    p.DateTo = dayValue(2, 29);
-    TMovWH* w = openOne(p);
+    TMovWH* w = openMainWarehouse(day(1, 1));
     QVERIFY(w);
     auto* tree = child<TreeList>(w->frame(), "dxDBTreeList1");
     tree->expandAll();
@@ -267,12 +273,7 @@ void tst_MovWindows::tenFocusChangesReadTheOperationsOnce() {
 
 // Would catch a preview that drops the rows past a page break or prints collapsed rows the screen hides.
 void tst_MovWindows::previewPagesHoldEveryShownNode() {
-    TParamBlnc p;
-    InitParamBlnc(p);
-    p.id_Warehouse = Value(MainWarehouse);
-    p.DateFrom = dayValue(1, 1);
-    p.DateTo = dayValue(2, 29);
-    TMovWH* w = openOne(p);
+    TMovWH* w = openMainWarehouse(day(1, 1));
     QVERIFY(w);
     auto* tree = child<TreeList>(w->frame(), "dxDBTreeList1");
     tree->expandAll();
@@ -313,12 +314,7 @@ QStringList movSheetLines(const QString& path) {
 
 // Would catch an export that loses the bands, the order of the tree, a branch or the figures.
 void tst_MovWindows::treeExportMatchesTheGoldenWorkbook() {
-    TParamBlnc p;
-    InitParamBlnc(p);
-    p.id_Warehouse = Value(MainWarehouse);
-    p.DateFrom = dayValue(2, 1);
-    p.DateTo = dayValue(2, 29);
-    TMovWH* w = openOne(p);
+    TMovWH* w = openMainWarehouse(day(2, 1));
     QVERIFY(w);
     QTemporaryDir docs;
     QStringList opened;
