@@ -5,23 +5,17 @@
 #include "autoposting/model/ApTexts.h"
 #include "catalogs/base/BusinessWindowState.h"
 #include "core/FormPlacement.h"
-#include "core/TMainForm.h"
+#include "core/SingleWindow.h"
 #include "core/model/RegKeyPath.h"
 #include "platform/data/ClientDataSet.h"
 
 #include <QGroupBox>
-#include <QPointer>
 #include <QSplitter>
 #include <QVBoxLayout>
 
 using namespace ravel;
 
 namespace {
-
-QPointer<TAPList>& apListWindow() {
-    static QPointer<TAPList> window;
-    return window;
-}
 
 QString apListKey() {
     return RegKeyPath() + QStringLiteral("\\APList\\TAPList");
@@ -55,7 +49,7 @@ TAPList::TAPList(QWidget* parent)
     connect(fAPList1, &TfAPList::listChanged, this, [this] { followCondition(); });
     connect(fAPList1, &TfAPList::rowChanged, this, [this] { followCondition(); });
     follow(splitter, apListKey(), [this](qint64 business) { fAPList1->Load(business); });
-    apListWindow() = this;
+    singleWindow<TAPList>() = this;
 }
 
 TAPList::~TAPList() {
@@ -74,15 +68,11 @@ void TAPList::followCondition() {
 }
 
 TAPList* TAPList::instance() {
-    return apListWindow().data();
+    return singleWindow<TAPList>().data();
 }
 
 void ShowAPList() {
-    if (TAPList* open = TAPList::instance()) {
-        TMainForm::BringChildToFront(open);
-        return;
-    }
-    TMainForm::ShowChildWindow(new TAPList);
+    showSingleChild<TAPList>();
 }
 
 #include "moc_TAPList.cpp"

@@ -2,21 +2,10 @@
 
 #include "autoposting/TfAPNList.h"
 #include "autoposting/model/ApTexts.h"
-#include "core/TMainForm.h"
+#include "core/SingleWindow.h"
 #include "core/model/RegKeyPath.h"
 
-#include <QPointer>
-
 using namespace ravel;
-
-namespace {
-
-QPointer<TAPNList>& apnListWindow() {
-    static QPointer<TAPNList> window;
-    return window;
-}
-
-} // namespace
 
 TAPNList::TAPNList(QWidget* parent)
     : ApBusinessWindow(parent, QStringLiteral("APNList"), aptext::ApnListCaption) {
@@ -25,21 +14,17 @@ TAPNList::TAPNList(QWidget* parent)
     fAPNList1->setDoAllCaption(QStringLiteral("Начислить по времени"));
     follow(fAPNList1, RegKeyPath() + QStringLiteral("\\APNList\\TAPNList"),
            [this](qint64 business) { fAPNList1->SetBusiness(business); });
-    apnListWindow() = this;
+    singleWindow<TAPNList>() = this;
 }
 
 TAPNList::~TAPNList() = default;
 
 TAPNList* TAPNList::instance() {
-    return apnListWindow().data();
+    return singleWindow<TAPNList>().data();
 }
 
 void ShowAPNList() {
-    if (TAPNList* open = TAPNList::instance()) {
-        TMainForm::BringChildToFront(open);
-        return;
-    }
-    TMainForm::ShowChildWindow(new TAPNList);
+    showSingleChild<TAPNList>();
 }
 
 #include "moc_TAPNList.cpp"

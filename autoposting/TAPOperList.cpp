@@ -4,6 +4,7 @@
 #include "autoposting/MissingValueDelegate.h"
 #include "autoposting/SelectionSumBar.h"
 #include "autoposting/model/ApTexts.h"
+#include "core/SingleWindow.h"
 #include "core/TDM.h"
 #include "core/TPrgForm.h"
 #include "core/model/OptionFlags.h"
@@ -12,6 +13,7 @@
 #include "platform/data/Error.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/DialogService.h"
+#include "platform/ui/NamedAction.h"
 
 #include <QAction>
 #include <QTableView>
@@ -27,11 +29,6 @@ namespace {
 constexpr int MsgStopVisa = WM_USER + 14;
 constexpr int MsgGenerated = WM_USER + 16;
 
-QPointer<TAPOperList>& reviewWindow() {
-    static QPointer<TAPOperList> window;
-    return window;
-}
-
 } // namespace
 
 TAPOperList::TAPOperList(QWidget* parent) : WindowMessageTarget<QWidget>(parent), m_model(*DM) {
@@ -42,15 +39,10 @@ TAPOperList::TAPOperList(QWidget* parent) : WindowMessageTarget<QWidget>(parent)
     auto* layout = new QVBoxLayout(this);
     auto* bar = new QToolBar(this);
     bar->setObjectName(QStringLiteral("ToolBar1"));
-    auto make = [this](const char* name, const QString& text) {
-        auto* a = new QAction(text, this);
-        a->setObjectName(QLatin1String(name));
-        return a;
-    };
-    m_actions.aUp = make("aUp", QStringLiteral("Вверх"));
-    m_actions.aDown = make("aDown", QStringLiteral("Вниз"));
-    m_actions.aDel = make("aDel", QStringLiteral("Удалить"));
-    m_actions.aCreate = make("aCreate", QStringLiteral("Создать"));
+    m_actions.aUp = namedAction(this, "aUp", QStringLiteral("Вверх"));
+    m_actions.aDown = namedAction(this, "aDown", QStringLiteral("Вниз"));
+    m_actions.aDel = namedAction(this, "aDel", QStringLiteral("Удалить"));
+    m_actions.aCreate = namedAction(this, "aCreate", QStringLiteral("Создать"));
     bar->addActions({m_actions.aUp, m_actions.aDown, m_actions.aDel});
     auto* btnCreate = new QToolButton(bar);
     btnCreate->setObjectName(QStringLiteral("btnCreate"));
@@ -138,7 +130,7 @@ TAPOperList::TAPOperList(QWidget* parent) : WindowMessageTarget<QWidget>(parent)
     connect(m_actions.aCreate, &QAction::triggered, this, [this] { CreateOperations(); });
     connect(grid, &DataGrid::currentRowChanged, this, [this](int) { rowChanged(); });
     resize(1000, 450);
-    reviewWindow() = this;
+    singleWindow<TAPOperList>() = this;
 }
 
 TAPOperList::~TAPOperList() {
@@ -150,7 +142,7 @@ TAPOperList::~TAPOperList() {
 }
 
 TAPOperList* TAPOperList::instance() {
-    return reviewWindow().data();
+    return singleWindow<TAPOperList>().data();
 }
 
 void TAPOperList::rowChanged() {

@@ -2,21 +2,10 @@
 
 #include "autoposting/TfCnstItem.h"
 #include "autoposting/model/ApTexts.h"
-#include "core/TMainForm.h"
+#include "core/SingleWindow.h"
 #include "core/model/RegKeyPath.h"
 
-#include <QPointer>
-
 using namespace ravel;
-
-namespace {
-
-QPointer<TCnstItem>& cnstItemWindow() {
-    static QPointer<TCnstItem> window;
-    return window;
-}
-
-} // namespace
 
 TCnstItem::TCnstItem(QWidget* parent)
     : ApBusinessWindow(parent, QStringLiteral("CnstItem"), aptext::CnstCaption) {
@@ -24,21 +13,17 @@ TCnstItem::TCnstItem(QWidget* parent)
     fCnstItem->setObjectName(QStringLiteral("fCnstItem"));
     follow(fCnstItem, RegKeyPath() + QStringLiteral("\\CnstItem\\TCnstItem"),
            [this](qint64 business) { fCnstItem->Load(business); });
-    cnstItemWindow() = this;
+    singleWindow<TCnstItem>() = this;
 }
 
 TCnstItem::~TCnstItem() = default;
 
 TCnstItem* TCnstItem::instance() {
-    return cnstItemWindow().data();
+    return singleWindow<TCnstItem>().data();
 }
 
 void ShowCnstItem() {
-    if (TCnstItem* open = TCnstItem::instance()) {
-        TMainForm::BringChildToFront(open);
-        return;
-    }
-    TMainForm::ShowChildWindow(new TCnstItem);
+    showSingleChild<TCnstItem>();
 }
 
 #include "moc_TCnstItem.cpp"

@@ -8,6 +8,7 @@
 #include "platform/data/ClientDataSet.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/DialogService.h"
+#include "platform/ui/NamedAction.h"
 
 #include <QAction>
 #include <QSplitter>
@@ -34,13 +35,8 @@ TfAPNList::TfAPNList(QWidget* parent)
     columns[2].displayFormat = QStringLiteral("dd-mm-yyyy");
     grid->setColumns(columns);
 
-    auto make = [this](const char* name, const QString& text) {
-        auto* a = new QAction(text, this);
-        a->setObjectName(QLatin1String(name));
-        return a;
-    };
-    m_lines.aDoIt = make("aDoIt", QStringLiteral("Начислить"));
-    m_lines.aDoAll = make("aDoAll", QStringLiteral("Начислить все"));
+    m_lines.aDoIt = namedAction(this, "aDoIt", QStringLiteral("Начислить"));
+    m_lines.aDoAll = namedAction(this, "aDoAll", QStringLiteral("Начислить все"));
     ToolBar->addSeparator();
     ToolBar->addAction(m_lines.aDoIt);
     ToolBar->addSeparator();
@@ -58,10 +54,10 @@ TfAPNList::TfAPNList(QWidget* parent)
     ll->setContentsMargins(0, 0, 0, 0);
     auto* linesBar = new QToolBar(linesPanel);
     linesBar->setObjectName(QStringLiteral("ToolBar2"));
-    m_lines.aAddItem = make("aAddItem", QStringLiteral("Добавить"));
-    m_lines.aEditItem = make("aEditItem", QStringLiteral("Редактировать"));
-    m_lines.aCopyItem = make("aCopyItem", QStringLiteral("Копировать"));
-    m_lines.aDelItem = make("aDelItem", QStringLiteral("Удалить"));
+    m_lines.aAddItem = namedAction(this, "aAddItem", QStringLiteral("Добавить"));
+    m_lines.aEditItem = namedAction(this, "aEditItem", QStringLiteral("Редактировать"));
+    m_lines.aCopyItem = namedAction(this, "aCopyItem", QStringLiteral("Копировать"));
+    m_lines.aDelItem = namedAction(this, "aDelItem", QStringLiteral("Удалить"));
     linesBar->addActions({m_lines.aAddItem, m_lines.aEditItem, m_lines.aCopyItem, m_lines.aDelItem});
     ll->addWidget(linesBar);
     cdsAPMItem = new ClientDataSet(this);

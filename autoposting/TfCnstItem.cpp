@@ -9,6 +9,7 @@
 #include "platform/data/DisplayFormat.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/DialogService.h"
+#include "platform/ui/NamedAction.h"
 
 #include <QAction>
 #include <QApplication>
@@ -34,17 +35,12 @@ TfCnstItem::TfCnstItem(QWidget* parent)
     grid->setColumns(columns);
     grid->setMultiSelect(true);
 
-    auto make = [this](const char* name, const QString& text) {
-        auto* a = new QAction(text, this);
-        a->setObjectName(QLatin1String(name));
-        return a;
-    };
-    m_cnst.aExcelExp = make("aExcelExp", QStringLiteral("Экспорт в Excel"));
-    m_cnst.aSelAll = make("aSelAll", QStringLiteral("Выделить все"));
+    m_cnst.aExcelExp = namedAction(this, "aExcelExp", QStringLiteral("Экспорт в Excel"));
+    m_cnst.aSelAll = namedAction(this, "aSelAll", QStringLiteral("Выделить все"));
     m_cnst.aSelAll->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_A));
     m_cnst.aSelAll->setShortcutContext(Qt::WidgetWithChildrenShortcut);
     addAction(m_cnst.aSelAll);
-    m_cnst.aCopyValue = make("aCopyValue", QStringLiteral("Копировать значение"));
+    m_cnst.aCopyValue = namedAction(this, "aCopyValue", QStringLiteral("Копировать значение"));
     connect(m_cnst.aExcelExp, &QAction::triggered, this, [this] { ExportExecute(); });
     connect(m_cnst.aSelAll, &QAction::triggered, this, [this] { grid->selectAllRows(); });
     connect(m_cnst.aCopyValue, &QAction::triggered, this, [this] { CopyValueExecute(); });
