@@ -21,8 +21,6 @@ void ApPickerDialog::setFrame(TCatalogFrame* frame, const QString& name) {
     layout->addWidget(frame, 1);
     const OkCancelRow row = OkCancelRow::add(this, layout);
     btnOk = row.ok;
-    btnOk->setObjectName(QStringLiteral("btnOk"));
-    row.cancel->setObjectName(QStringLiteral("btnCancel"));
     connect(frame, &TCatalogFrame::listChanged, this, [this] { updateOk(); });
     connect(frame, &TCatalogFrame::rowChanged, this, [this] { updateOk(); });
     // A double click picks only when there is a row to pick.

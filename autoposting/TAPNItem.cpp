@@ -9,14 +9,13 @@
 #include "platform/data/NumberParser.h"
 #include "platform/net/ServerConnection.h"
 #include "platform/ui/DialogService.h"
+#include "platform/ui/OkCancelRow.h"
 
 #include <QApplication>
 #include <QComboBox>
 #include <QGridLayout>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPushButton>
 #include <QToolButton>
 #include <memory>
 
@@ -85,16 +84,7 @@ TAPNItem::TAPNItem(QWidget* parent, const Value& id, const Value& group, qint64 
     grid->addWidget(cbCurrency, 3, 3);
     grid->addWidget(lbPrc, 4, 0);
     grid->addWidget(edPrc, 4, 1);
-    auto* buttons = new QHBoxLayout;
-    auto* btnOk = new QPushButton(QStringLiteral("OK"), this);
-    btnOk->setObjectName(QStringLiteral("btnOk"));
-    btnOk->setDefault(true);
-    auto* btnCancel = new QPushButton(QStringLiteral("Отмена"), this);
-    btnCancel->setObjectName(QStringLiteral("btnCancel"));
-    buttons->addStretch(1);
-    buttons->addWidget(btnOk);
-    buttons->addWidget(btnCancel);
-    grid->addLayout(buttons, 5, 0, 1, 4);
+    grid->addLayout(OkCancelRow::add(this, nullptr).layout, 5, 0, 1, 4);
 
     fillChoice(cbGroup, names::provider::dsAPN,
                {{QStringLiteral("@RETURN_VALUE"), Value()}, {QStringLiteral("@id_business"), business}},
@@ -122,8 +112,6 @@ TAPNItem::TAPNItem(QWidget* parent, const Value& id, const Value& group, qint64 
     kindChanged();
     connect(cbKind, &QComboBox::currentIndexChanged, this, [this] { kindChanged(); });
     connect(btnAcc, &QToolButton::clicked, this, [this] { chooseAccount(); });
-    connect(btnOk, &QPushButton::clicked, this, &TAPNItem::accept);
-    connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 
 void TAPNItem::kindChanged() {

@@ -6,13 +6,12 @@
 #include "platform/data/ClientDataSet.h"
 #include "platform/net/ServerConnection.h"
 #include "platform/ui/DialogService.h"
+#include "platform/ui/OkCancelRow.h"
 
 #include <QApplication>
 #include <QFormLayout>
-#include <QHBoxLayout>
 #include <QIntValidator>
 #include <QLineEdit>
-#include <QPushButton>
 #include <memory>
 
 using namespace ravel;
@@ -30,18 +29,7 @@ TAPNProp::TAPNProp(QWidget* parent, const Value& id, qint64 business)
     edDayNum->setValidator(new QIntValidator(1, 31, edDayNum));
     form->addRow(QStringLiteral("Название"), edName);
     form->addRow(QStringLiteral("Число, когда начислять"), edDayNum);
-    auto* buttons = new QHBoxLayout;
-    auto* btnOk = new QPushButton(QStringLiteral("OK"), this);
-    btnOk->setObjectName(QStringLiteral("btnOk"));
-    btnOk->setDefault(true);
-    auto* btnCancel = new QPushButton(QStringLiteral("Отмена"), this);
-    btnCancel->setObjectName(QStringLiteral("btnCancel"));
-    buttons->addStretch(1);
-    buttons->addWidget(btnOk);
-    buttons->addWidget(btnCancel);
-    form->addRow(buttons);
-    connect(btnOk, &QPushButton::clicked, this, &TAPNProp::accept);
-    connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
+    form->addRow(OkCancelRow::add(this, nullptr).layout);
     if (!id.isNull() && id.toInt() > 0) {
         ClientDataSet rec;
         rec.setProvider(DM->rsCA, names::provider::dsAPNProp);

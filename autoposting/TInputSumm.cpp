@@ -1,20 +1,20 @@
 #include "autoposting/TInputSumm.h"
 
+#include "autoposting/FormulaNumberBox.h"
 #include "autoposting/TCnstItemSelector.h"
 #include "autoposting/model/ApTexts.h"
 #include "autoposting/model/CnstItemModel.h"
 #include "core/TDM.h"
 #include "platform/ui/DialogService.h"
 #include "platform/ui/NumberSpinBox.h"
+#include "platform/ui/OkCancelRow.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFormLayout>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPushButton>
 #include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -26,15 +26,6 @@ namespace {
 
 // The pages of the kinds, in the stack's order.
 enum SummPage { PageEmpty, PageValue, PagePercent, PageReverse, PageLinear, PageQuantity, PageRate };
-
-NumberSpinBox* formulaNumberBox(QWidget* parent, const QString& name) {
-    auto* box = new NumberSpinBox(parent);
-    box->setObjectName(name);
-    box->setDecimals(6);
-    box->setRange(-1e12, 1e12);
-    box->setButtonSymbols(QAbstractSpinBox::NoButtons);
-    return box;
-}
 
 QComboBox* choiceBox(QWidget* parent, const QString& name, const QStringList& items) {
     auto* box = new QComboBox(parent);
@@ -66,7 +57,7 @@ TInputSumm::TInputSumm(QWidget* parent, const QString& caption, bool offsetSum) 
     pages->addWidget(new QWidget(pages));
     auto* valuePage = new QWidget(pages);
     auto* vf = new QFormLayout(valuePage);
-    edValue = formulaNumberBox(valuePage, QStringLiteral("edValue"));
+    edValue = newFormulaNumberBox(valuePage, QStringLiteral("edValue"));
     vf->addRow(QStringLiteral("Значение"), edValue);
     pages->addWidget(valuePage);
     pages->addWidget(percentPage(m_percent, QStringLiteral("2")));
@@ -82,13 +73,13 @@ TInputSumm::TInputSumm(QWidget* parent, const QString& caption, bool offsetSum) 
     for (int i = 0; i < 3; ++i) {
         cbLinZnak[i] = choiceBox(linear, QStringLiteral("cbLinZnak%1").arg(i + 1),
                                  {QString(), QStringLiteral("*"), QStringLiteral("/")});
-        edLinKoeff[i] = formulaNumberBox(linear, koeffNames[i]);
+        edLinKoeff[i] = newFormulaNumberBox(linear, koeffNames[i]);
         lf->addWidget(new QLabel(labels[i], linear), i + 1, 0);
         lf->addWidget(cbLinZnak[i], i + 1, 1);
         lf->addWidget(edLinKoeff[i], i + 1, 2);
         connect(cbLinZnak[i], &QComboBox::currentIndexChanged, this, [this] { enableLinear(); });
     }
-    edAddend = formulaNumberBox(linear, QStringLiteral("edAddend"));
+    edAddend = newFormulaNumberBox(linear, QStringLiteral("edAddend"));
     lf->addWidget(new QLabel(QStringLiteral("+"), linear), 4, 0);
     lf->addWidget(edAddend, 4, 2);
     chkInPercent = new QCheckBox(QStringLiteral("Коэффициенты указаны в процентах"), linear);
@@ -98,24 +89,13 @@ TInputSumm::TInputSumm(QWidget* parent, const QString& caption, bool offsetSum) 
 
     auto* qty = new QWidget(pages);
     auto* qf = new QFormLayout(qty);
-    edQtyKoeff = formulaNumberBox(qty, QStringLiteral("edQtyKoeff"));
+    edQtyKoeff = newFormulaNumberBox(qty, QStringLiteral("edQtyKoeff"));
     qf->addRow(QStringLiteral("Коэффициент"), edQtyKoeff);
     pages->addWidget(qty);
     pages->addWidget(new QLabel(QStringLiteral("Зачесть по действующему курсу"), pages));
     layout->addWidget(pages, 1);
 
-    auto* buttons = new QHBoxLayout;
-    auto* btnOk = new QPushButton(QStringLiteral("OK"), this);
-    btnOk->setObjectName(QStringLiteral("btnOk"));
-    btnOk->setDefault(true);
-    auto* btnCancel = new QPushButton(QStringLiteral("Отмена"), this);
-    btnCancel->setObjectName(QStringLiteral("btnCancel"));
-    buttons->addStretch(1);
-    buttons->addWidget(btnOk);
-    buttons->addWidget(btnCancel);
-    layout->addLayout(buttons);
-    connect(btnOk, &QPushButton::clicked, this, &TInputSumm::accept);
-    connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
+    OkCancelRow::add(this, layout);
     connect(cbKind, &QComboBox::currentIndexChanged, this, [this] { showKindPage(); });
     enableLinear();
 }
@@ -130,7 +110,7 @@ QWidget* TInputSumm::percentPage(PercentControls& c, const QString& suffix) {
     c.modePages = new QStackedWidget(page);
     auto* manual = new QWidget(c.modePages);
     auto* mf = new QFormLayout(manual);
-    c.koeff = formulaNumberBox(manual, QStringLiteral("edKoeff") + suffix);
+    c.koeff = newFormulaNumberBox(manual, QStringLiteral("edKoeff") + suffix);
     mf->addRow(QStringLiteral("Коэффициент (%)"), c.koeff);
     c.modePages->addWidget(manual);
     auto* byCnst = new QWidget(c.modePages);
@@ -142,7 +122,7 @@ QWidget* TInputSumm::percentPage(PercentControls& c, const QString& suffix) {
     c.cnstButton->setObjectName(QStringLiteral("btnCnst") + suffix);
     c.cnstButton->setText(QStringLiteral("..."));
     c.znak = choiceBox(byCnst, QStringLiteral("cbZnak") + suffix, {QStringLiteral("+"), QStringLiteral("-")});
-    c.k = formulaNumberBox(byCnst, QStringLiteral("edK") + suffix);
+    c.k = newFormulaNumberBox(byCnst, QStringLiteral("edK") + suffix);
     cf->addWidget(new QLabel(QStringLiteral("Параметр"), byCnst), 0, 0);
     cf->addWidget(c.cnstName, 0, 1);
     cf->addWidget(c.cnstButton, 0, 2);

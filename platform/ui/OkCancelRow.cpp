@@ -9,8 +9,10 @@ namespace ravel {
 OkCancelRow OkCancelRow::add(QDialog* dialog, QBoxLayout* into, const std::function<void()>& onOk) {
     OkCancelRow row;
     row.ok = new QPushButton(QStringLiteral("OK"), dialog);
+    row.ok->setObjectName(QStringLiteral("btnOk"));
     row.ok->setDefault(true);
     row.cancel = new QPushButton(QStringLiteral("Отмена"), dialog);
+    row.cancel->setObjectName(QStringLiteral("btnCancel"));
     if (onOk)
         QObject::connect(row.ok, &QPushButton::clicked, dialog, onOk);
     else
@@ -20,7 +22,8 @@ OkCancelRow OkCancelRow::add(QDialog* dialog, QBoxLayout* into, const std::funct
     row.layout->addStretch();
     row.layout->addWidget(row.ok);
     row.layout->addWidget(row.cancel);
-    into->addLayout(row.layout);
+    if (into)
+        into->addLayout(row.layout);
     return row;
 }
 
