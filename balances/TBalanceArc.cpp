@@ -2,19 +2,9 @@
 
 #include "balances/TfBalanceArc.h"
 #include "balances/model/BalanceTexts.h"
-#include "core/TMainForm.h"
+#include "core/SingleWindow.h"
 
-#include <QPointer>
 #include <QVBoxLayout>
-
-namespace {
-
-QPointer<TBalanceArc>& balanceArcWindow() {
-    static QPointer<TBalanceArc> window;
-    return window;
-}
-
-} // namespace
 
 TBalanceArc::TBalanceArc(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("BalanceArc"));
@@ -24,23 +14,17 @@ TBalanceArc::TBalanceArc(QWidget* parent) : QWidget(parent) {
     layout->setContentsMargins(0, 0, 0, 0);
     fBalanceArc = new TfBalanceArc(this);
     layout->addWidget(fBalanceArc);
-    balanceArcWindow() = this;
+    singleWindow<TBalanceArc>() = this;
 }
 
 TBalanceArc::~TBalanceArc() = default;
 
 TBalanceArc* TBalanceArc::instance() {
-    return balanceArcWindow().data();
+    return singleWindow<TBalanceArc>().data();
 }
 
 void ShowBalanceArc() {
-    if (TBalanceArc* open = TBalanceArc::instance()) {
-        TMainForm::BringChildToFront(open);
-        return;
-    }
-    auto* w = new TBalanceArc;
-    w->Init();
-    TMainForm::ShowChildWindow(w);
+    showSingleChild<TBalanceArc>([](TBalanceArc& w) { w.Init(); });
 }
 
 #include "moc_TBalanceArc.cpp"

@@ -6,8 +6,8 @@
 #include "common/Funcs.h"
 #include "core/FormPlacement.h"
 #include "core/GridLayout.h"
+#include "core/SingleWindow.h"
 #include "core/TDM.h"
-#include "core/TMainForm.h"
 #include "core/TfBsnSelector.h"
 #include "core/model/RegKeyPath.h"
 #include "platform/ui/DataGrid.h"
@@ -20,7 +20,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
-#include <QPointer>
 #include <QSplitter>
 #include <QToolBar>
 #include <QVBoxLayout>
@@ -28,11 +27,6 @@
 using namespace ravel;
 
 namespace {
-
-QPointer<TBJList>& bjListWindow() {
-    static QPointer<TBJList> window;
-    return window;
-}
 
 QString listKey() {
     return RegKeyPath() + QLatin1Char('\\') + bjtext::ListKey + QLatin1Char('\\') + bjtext::ListFrameKey;
@@ -168,7 +162,7 @@ TBJList::TBJList(QWidget* parent) : QWidget(parent), m_model(*DM) {
     connect(m_actions.aUndoWriteOff, &QAction::triggered, this, [this] { setWriteOff(false); });
     LoadEhGridLayout(RxDBGrid1, listKey());
     LoadSplitter(Splitter1, splitterKey());
-    bjListWindow() = this;
+    singleWindow<TBJList>() = this;
     currentChanged();
 }
 
@@ -182,7 +176,7 @@ TBJList::~TBJList() {
 }
 
 TBJList* TBJList::instance() {
-    return bjListWindow().data();
+    return singleWindow<TBJList>().data();
 }
 
 void TBJList::InitDates() {
@@ -285,13 +279,7 @@ void TBJList::setWriteOff(bool on) {
 
 void ShowBJList() {
     DM->CheckRight(ravel::func::Budgets, Value());
-    if (TBJList* open = TBJList::instance()) {
-        TMainForm::BringChildToFront(open);
-        return;
-    }
-    auto* w = new TBJList;
-    w->InitDates();
-    TMainForm::ShowChildWindow(w);
+    showSingleChild<TBJList>([](TBJList& w) { w.InitDates(); });
 }
 
 #include "moc_TBJList.cpp"
