@@ -3,20 +3,35 @@
 #include "archive/TArcProp.h"
 #include "core/GridLayout.h"
 #include "core/model/RegKeyPath.h"
+#include "platform/settings/UserStore.h"
 #include "platform/ui/DataGrid.h"
 
 #include <QAction>
+#include <exception>
 
 using namespace ravel;
 
 void RunGridLayout::load(qint64 business) {
     m_key = RegKeyPath() + QStringLiteral("\\q") + m_name + QString::number(business);
     LoadEhGridLayout(m_grid, m_key);
+    m_frozen = 0;
+    try {
+        RegistryKey key;
+        if (key.openKey(EhGridLayoutKey(m_key), false) && key.valueExists(FrozenColCntValue))
+            m_frozen = qMax(0, static_cast<int>(key.readInteger(FrozenColCntValue)));
+    } catch (const std::exception&) {
+        // An unreadable store leaves the columns unfrozen, as for a business never laid out.
+    }
+    m_grid->setFrozenColumns(m_frozen);
 }
 
 void RunGridLayout::save() const {
-    if (!m_key.isEmpty())
-        SaveEhGridLayout(m_grid, m_key);
+    if (m_key.isEmpty())
+        return;
+    SaveEhGridLayout(m_grid, m_key);
+    RegistryKey key(EhGridLayoutKey(m_key), true);
+    key.writeInteger(FrozenColCntValue, m_frozen);
+    key.closeKey();
 }
 
 void RunGridLayout::edit() {

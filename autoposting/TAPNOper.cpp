@@ -6,6 +6,7 @@
 #include "common/AccrualAnswer.h"
 #include "core/TDM.h"
 #include "core/TPrgForm.h"
+#include "core/model/RegKeyPath.h"
 #include "core/model/TOperParamz.h"
 #include "operations/uFormApi_Oper.h"
 #include "platform/ui/DataGrid.h"
@@ -31,7 +32,9 @@ constexpr int AccrualKind = 102;
 
 } // namespace
 
-TAPNOper::TAPNOper(QWidget* parent) : QDialog(parent, Qt::Window), m_model(*DM) {
+TAPNOper::TAPNOper(QWidget* parent)
+    : QDialog(parent, Qt::Window), m_model(*DM),
+      m_placement(this, RegKeyPath() + QStringLiteral("\\APNOper")) {
     setObjectName(QStringLiteral("APNOper"));
     setWindowTitle(aptext::ApnOperCaption);
     auto* layout = new QVBoxLayout(this);

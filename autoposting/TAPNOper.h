@@ -2,6 +2,7 @@
 
 #include "autoposting/RunGridLayout.h"
 #include "autoposting/model/ApnRunModel.h"
+#include "core/KeptPlacement.h"
 
 #include <QDialog>
 
@@ -46,6 +47,7 @@ private:
     Actions m_actions;
     ApnRunModel m_model;
     RunGridLayout m_layout{nullptr, QString()};
+    KeptPlacement m_placement;
 };
 
 /// The accrual run for a group (-1: every group) of a business: nothing is shown when nothing is due, when

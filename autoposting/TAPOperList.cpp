@@ -8,6 +8,7 @@
 #include "core/TDM.h"
 #include "core/TPrgForm.h"
 #include "core/model/OptionFlags.h"
+#include "core/model/RegKeyPath.h"
 #include "core/model/TOperParamz.h"
 #include "operations/uFormApi_Oper.h"
 #include "platform/data/Error.h"
@@ -31,7 +32,9 @@ constexpr int MsgGenerated = WM_USER + 16;
 
 } // namespace
 
-TAPOperList::TAPOperList(QWidget* parent) : WindowMessageTarget<QWidget>(parent), m_model(*DM) {
+TAPOperList::TAPOperList(QWidget* parent)
+    : WindowMessageTarget<QWidget>(parent), m_model(*DM),
+      m_placement(this, RegKeyPath() + QStringLiteral("\\APOperList")) {
     setObjectName(QStringLiteral("APOperList"));
     setWindowTitle(aptext::ApOperListCaption);
     setWindowFlag(Qt::Window);

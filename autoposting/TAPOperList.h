@@ -2,6 +2,7 @@
 
 #include "autoposting/RunGridLayout.h"
 #include "autoposting/model/ApOperListModel.h"
+#include "core/KeptPlacement.h"
 #include "platform/ui/WindowMessage.h"
 
 #include <QPointer>
@@ -52,6 +53,7 @@ private:
     Actions m_actions;
     ApOperListModel m_model;
     RunGridLayout m_layout{nullptr, QString()};
+    KeptPlacement m_placement;
     QPointer<QWidget> m_owner;
     bool m_goOn = false;
 };

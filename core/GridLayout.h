@@ -9,6 +9,9 @@ class StringGrid;
 
 // Grid layouts in the per-user store, under the full key path the window passes.
 
+/// The value that keeps how many leading columns of a grid stay frozen.
+inline const QString FrozenColCntValue = QStringLiteral("FrozenColCnt");
+
 /// "Column_" + field name: the width of each column; then the dataset's index definitions as
 /// "IndexDefs_Fields" + n and "IndexDefs_Descending" + n. Store errors reach the caller.
 void SaveGridLayout(ravel::DataGrid* grid, const QString& keyPath);

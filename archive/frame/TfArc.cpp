@@ -58,7 +58,6 @@ constexpr int MsgOperDeleted = WM_USER + 17;
 const QString ArcFrameKey = QStringLiteral("TfArc");
 const QString MenuKeyName = QStringLiteral("pmOperFilter");
 const QString ValPnParamWidth = QStringLiteral("pnParamWidth");
-const QString ValFrozenColCnt = QStringLiteral("FrozenColCnt");
 
 // The actions of the frame; those the archive does not offer yet stay disabled.
 struct ArcFrameAction {
@@ -621,8 +620,8 @@ void TfArc::LoadGridLayout() {
         LoadEhGridLayout(RxDBGrid1, layoutKey());
         m_sortPending = !m_model.dataSet()->active();
         RegistryKey key;
-        if (key.openKey(menuKey(), false) && key.valueExists(ValFrozenColCnt))
-            FFrozenCols = static_cast<int>(key.readInteger(ValFrozenColCnt));
+        if (key.openKey(menuKey(), false) && key.valueExists(FrozenColCntValue))
+            FFrozenCols = static_cast<int>(key.readInteger(FrozenColCntValue));
     }
     applyExtColumnsVisible();
     frozenColumns(FFrozenCols);
@@ -636,7 +635,7 @@ void TfArc::SaveGridLayout() {
         return;
     SaveEhGridLayout(RxDBGrid1, layoutKey());
     RegistryKey key(menuKey(), true);
-    key.writeInteger(ValFrozenColCnt, FFrozenCols);
+    key.writeInteger(FrozenColCntValue, FFrozenCols);
     for (QMenu* menu : {pmOperFilter, pmUser, pmViza})
         for (QAction* a : menu->actions())
             if (!a->objectName().isEmpty())

@@ -44,7 +44,6 @@ namespace {
 
 const QString LiteFrameKey = QStringLiteral("TfArcLite");
 const QString MenuKey = QStringLiteral("pmOperFilter");
-const QString ValFrozen = QStringLiteral("FrozenColCnt");
 const QString BudgetGroup = QStringLiteral("Бюджет|");
 
 struct ColumnDef {
@@ -488,8 +487,8 @@ void TfArcLite::LoadGridLayout() {
     LoadEhGridLayout(RxDBGrid1, RegKeyPath() + QLatin1Char('\\') + form + QLatin1Char('\\') + LiteFrameKey);
     RegistryKey key;
     if (key.openKey(RegKeyPath() + QLatin1Char('\\') + form + QLatin1Char('\\') + MenuKey, false)) {
-        if (key.valueExists(ValFrozen))
-            FFrozenCols = qMax(0, static_cast<int>(key.readInteger(ValFrozen)));
+        if (key.valueExists(FrozenColCntValue))
+            FFrozenCols = qMax(0, static_cast<int>(key.readInteger(FrozenColCntValue)));
         for (QMenu* menu : {pmOperFilter, pmUser, pmViza})
             for (QAction* a : menu->actions())
                 if (key.valueExists(a->objectName()))
@@ -509,7 +508,7 @@ void TfArcLite::SaveGridLayout() {
         return;
     SaveEhGridLayout(RxDBGrid1, RegKeyPath() + QLatin1Char('\\') + form + QLatin1Char('\\') + LiteFrameKey);
     RegistryKey key(RegKeyPath() + QLatin1Char('\\') + form + QLatin1Char('\\') + MenuKey, true);
-    key.writeInteger(ValFrozen, FFrozenCols);
+    key.writeInteger(FrozenColCntValue, FFrozenCols);
     for (QMenu* menu : {pmOperFilter, pmUser, pmViza})
         for (QAction* a : menu->actions())
             key.writeBool(a->objectName(), a->isChecked());

@@ -3,8 +3,10 @@
 #include "autoposting/model/ApnRunModel.h"
 #include "common/AccrualAnswer.h"
 #include "core/TDM.h"
+#include "core/model/RegKeyPath.h"
 #include "operations/finance/FinanceEditors.h"
 #include "platform/data/ClientDataSet.h"
+#include "platform/settings/UserStore.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/DialogService.h"
 #include "tests/support/ClientCase.h"
@@ -52,6 +54,9 @@ private:
 };
 
 void tst_ApnRun::init() {
+    // The store outlives the case: a layout kept by an earlier one would freeze columns under this one.
+    RegistryKey().deleteKey(RegKeyPath() + QStringLiteral("\\qTAPNOper1"));
+    RegistryKey().deleteKey(RegKeyPath() + QStringLiteral("\\APNOper"));
     m_case = std::make_unique<test::ClientCase>();
     RegisterFinanceEditors();
     seedGroup();
@@ -191,15 +196,18 @@ void tst_ApnRun::aRefusedLineStopsTheRunAtItsRow() {
     QCOMPARE(count("SELECT GROUP_CONCAT(id_APN_AccList) FROM APN_Done"), qint64(1));
 }
 
-// A column widened and the frozen columns chosen in "Настройка" come back with the next run of the
-// business.
+// The window's place and size, a column widened and the frozen columns chosen in "Настройка" come back
+// with the next run of the business.
 void tst_ApnRun::layoutIsKeptPerBusinessAndSetByTheSettingsDialog() {
     QVERIFY(m_case->logIn(QStringLiteral("admin")));
+    const QRect placed(30, 40, 730, 330);
     ModalScript modal;
-    modal.add([](QDialog& d) {
+    modal.add([&placed](QDialog& d) {
         auto& run = static_cast<TAPNOper&>(d);
         auto* grid = child<DataGrid>(d, "grid");
+        QCOMPARE(grid->frozenColumns(), 0);
         grid->setColumnWidth(grid->columnOfField("NAme"), 211);
+        d.setGeometry(placed);
         run.actions().aSet->trigger();
         QCOMPARE(grid->frozenColumns(), 2);
         d.reject();
@@ -208,9 +216,11 @@ void tst_ApnRun::layoutIsKeptPerBusinessAndSetByTheSettingsDialog() {
         child<QSpinBox>(settings, "spFrozen")->setValue(2);
         settings.accept();
     });
-    modal.add([](QDialog& d) {
+    modal.add([&placed](QDialog& d) {
         auto* grid = child<DataGrid>(d, "grid");
         QCOMPARE(grid->columnWidth(grid->columnOfField("NAme")), 211);
+        QCOMPARE(grid->frozenColumns(), 2);
+        QCOMPARE(d.geometry(), placed);
         d.reject();
     });
     ShowAPNOper(nullptr, -1, Trade);

@@ -3,9 +3,11 @@
 #include "autoposting/TAPOperList.h"
 #include "autoposting/model/ApTexts.h"
 #include "core/ArcRowLook.h"
+#include "core/model/RegKeyPath.h"
 #include "operations/finance/FinanceEditors.h"
 #include "operations/ware/WareEditors.h"
 #include "platform/data/ClientDataSet.h"
+#include "platform/settings/UserStore.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/DialogService.h"
 #include "tests/autoposting/ApWindowCase.h"
@@ -57,6 +59,9 @@ private:
 };
 
 void tst_Generation::init() {
+    // The store outlives the case: a layout kept by an earlier one would freeze columns under this one.
+    RegistryKey().deleteKey(RegKeyPath() + QStringLiteral("\\qTAPOperList1"));
+    RegistryKey().deleteKey(RegKeyPath() + QStringLiteral("\\APOperList"));
     m_case = std::make_unique<test::ClientCase>();
     RegisterFinanceEditors();
     RegisterWareEditors();
@@ -214,17 +219,20 @@ void tst_Generation::extraDataColumnsFollowTheDictionary() {
 
 // The list's layout comes back with the next run of the business: a width set by the user and the frozen
 // columns chosen in "Настройка"; a column the dictionary hides since stays hidden though the layout showed
-// it.
+// it. The window comes back where the user left it.
 void tst_Generation::layoutIsKeptPerBusinessBelowTheDictionary() {
     // Text 2 named as its column is titled by default, so the layout keeps it under one title throughout.
     m_case->server->execute("DELETE FROM OP_Oper_ExtDataNames WHERE id_business = 1");
     m_case->server->execute("INSERT INTO OP_Oper_ExtDataNames (id_business, Type, NumPrm, ParName, Visible) "
                             "VALUES (1, 2, 2, 'Строка 2', 1)");
     addTemplate(QStringLiteral("А"), 0);
+    const QRect placed(20, 30, 740, 360);
     {
         std::unique_ptr<TAPOperList> w(generate());
         QVERIFY(w);
+        w->setGeometry(placed);
         DataGrid& grid = w->listGrid();
+        QCOMPARE(grid.frozenColumns(), 0);
         QVERIFY(grid.isColumnVisible(grid.columnOfField(QStringLiteral("Str2"))));
         grid.setColumnWidth(grid.columnOfField(QStringLiteral("OpName")), 233);
         ModalScript modal;
@@ -241,6 +249,8 @@ void tst_Generation::layoutIsKeptPerBusinessBelowTheDictionary() {
     QVERIFY(again);
     DataGrid& grid = again->listGrid();
     QCOMPARE(grid.columnWidth(grid.columnOfField(QStringLiteral("OpName"))), 233);
+    QCOMPARE(grid.frozenColumns(), 3);
+    QCOMPARE(again->geometry(), placed);
     QVERIFY(!grid.isColumnVisible(grid.columnOfField(QStringLiteral("Str2"))));
 }
 
