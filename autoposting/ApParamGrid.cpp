@@ -1,8 +1,11 @@
 #include "autoposting/ApParamGrid.h"
 
 #include "autoposting/model/ApTexts.h"
+#include "core/GridLayout.h"
+#include "core/model/RegKeyPath.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/ui/DialogService.h"
+#include "platform/ui/GridCellKeys.h"
 #include "platform/ui/OptionalDateEdit.h"
 
 #include <QComboBox>
@@ -11,6 +14,7 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QToolButton>
+#include <exception>
 
 using namespace ravel;
 
@@ -25,6 +29,29 @@ ApParamGrid::ApParamGrid(QWidget* parent, const QString& name, int columns) : QT
     setColumnWidth(0, 8);
     setColumnWidth(CaptionCol, 200);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_keys = new GridCellKeys(this);
+}
+
+ApParamGrid::~ApParamGrid() {
+    if (m_widthsKey.isEmpty())
+        return;
+    try {
+        SaveGridColWidths(this, m_widthsKey);
+    } catch (const std::exception&) {
+        // A store that cannot be written loses the widths, never the window's closing.
+    }
+}
+
+void ApParamGrid::keepColumnWidths(const char* frameClass, const QWidget* window) {
+    if (!window)
+        return;
+    m_widthsKey = RegKeyPath() + QLatin1Char('\\') + QLatin1String(frameClass) +
+                  QLatin1String(window->metaObject()->className()) + QStringLiteral("\\grid");
+    LoadGridColWidths(this, m_widthsKey);
+}
+
+void ApParamGrid::setEscItem(QComboBox* box, int index) {
+    m_keys->setEscItem(box, index);
 }
 
 void ApParamGrid::clearRows() {
@@ -77,6 +104,10 @@ QComboBox* ApParamGrid::choiceBox(const char* name, const QVector<ApChoice>& ite
     box->setObjectName(QLatin1String(name));
     for (const ApChoice& c : items)
         box->addItem(c.text, QVariant::fromValue(c.value));
+    // Esc takes the choice back to the empty item; a list without one (the operators: a sum always
+    // compares by one of them) keeps its choice.
+    if (!items.isEmpty() && items.first().value.isNull())
+        m_keys->setEscItem(box, 0);
     return box;
 }
 
@@ -88,6 +119,7 @@ QComboBox* ApParamGrid::lookupBox(const char* name, ClientDataSet& list, const Q
         for (list.first(); !list.eof(); list.next())
             box->addItem(list.fieldByName(QStringLiteral("Name"))->value().toString(),
                          QVariant::fromValue(list.fieldByName(keyField)->value()));
+    m_keys->setEscItem(box, 0);
     return box;
 }
 

@@ -14,12 +14,15 @@ class QToolButton;
 class QWidget;
 namespace ravel {
 class ClientDataSet;
+class GridCellKeys;
 class OptionalDateEdit;
 class Value;
 } // namespace ravel
 
 /// The parameter grid of the condition and template frames: a caption per row keyed by parameter kind or
 /// extra-data code, a chooser widget in the row's value cell, a bold heading over the extra-data rows.
+/// Enter moves on to the next cell that takes input; Esc in a list that begins with an empty item clears
+/// the choice.
 class ApParamGrid : public QTableWidget {
 public:
     static constexpr int CaptionCol = 1;
@@ -29,6 +32,14 @@ public:
 
     /// A read-only grid of `columns` columns named `name`, titled parameter and value.
     ApParamGrid(QWidget* parent, const QString& name, int columns);
+    ~ApParamGrid() override;
+
+    /// Reads the column widths kept under RegKeyPath() + "\" + the frame's class name followed by its
+    /// window's + "\grid" now, and writes them there when the grid goes. A frame outside a window keeps
+    /// none.
+    void keepColumnWidths(const char* frameClass, const QWidget* window);
+    /// The item Esc chooses in a list of the grid (-1: Esc leaves the list alone).
+    void setEscItem(QComboBox* box, int index);
 
     /// Drops every row, span and key.
     void clearRows();
@@ -65,4 +76,6 @@ public:
 
 private:
     QHash<int, int> m_rows;
+    ravel::GridCellKeys* m_keys = nullptr;
+    QString m_widthsKey;
 };

@@ -37,6 +37,7 @@ TfAPCond::TfAPCond(QWidget* parent) : QWidget(parent), m_model(*DM) {
     layout->addWidget(Edit1);
     connect(Edit1, &QLineEdit::textChanged, this, [this](const QString& t) { m_model.params().name = t; });
     AdvStringGrid1 = new ApParamGrid(this, QStringLiteral("AdvStringGrid1"), 5);
+    AdvStringGrid1->keepColumnWidths("TfAPCond", parent ? parent->window() : nullptr);
     layout->addWidget(AdvStringGrid1, 1);
     m_actions.miClearPar = new QAction(aptext::ClearParam, this);
     m_actions.miClearPar->setObjectName(QStringLiteral("miClearPar"));

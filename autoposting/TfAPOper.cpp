@@ -73,6 +73,7 @@ TfAPOper::TfAPOper(QWidget* parent) : QWidget(parent), m_model(*DM) {
     splitter->setObjectName(QStringLiteral("Splitter1"));
     grid = new ApParamGrid(splitter, QStringLiteral("grid"), 4);
     grid->setColumnWidth(OperModeCol, 130);
+    grid->keepColumnWidths("TfAPOper", parent ? parent->window() : nullptr);
     pnWares = new QWidget(splitter);
     pnWares->setObjectName(QStringLiteral("pnWares"));
     auto* wl = new QVBoxLayout(pnWares);
@@ -209,6 +210,10 @@ void TfAPOper::buildRows() {
             break;
         case apcond::Purpose:
             box = grid->choiceBox("cbKoef", apchoices::purposes());
+            // Esc settles with the counterparty, the essence that asks for no distribution.
+            for (int i = 0; i < box->count(); ++i)
+                if (Value::sameValue(box->itemData(i).value<Value>(), Value(0)))
+                    grid->setEscItem(box, i);
             break;
         case apcond::Formal:
             box = grid->lookupBox("lcFormalDistrib", m_model.formal(), QStringLiteral("id_FormalDistrib"));

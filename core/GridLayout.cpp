@@ -6,7 +6,9 @@
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/StringGrid.h"
 
+#include <QHeaderView>
 #include <QSignalBlocker>
+#include <QTableView>
 #include <map>
 
 using namespace ravel;
@@ -198,25 +200,33 @@ void LoadEhGridLayout(DataGrid* grid, const QString& keyPath) {
     }
 }
 
-void SaveGridColWidths(StringGrid* grid, const QString& keyPath) {
+void SaveGridColWidths(QTableView* view, const QString& keyPath) {
     RegistryKey key(keyPath, true);
-    for (int c = 0; c < grid->colCount(); ++c)
-        key.writeInteger(kColumn + QString::number(c), grid->colWidth(c));
+    for (int c = 0; c < view->horizontalHeader()->count(); ++c)
+        key.writeInteger(kColumn + QString::number(c), view->columnWidth(c));
     key.closeKey();
 }
 
-void LoadGridColWidths(StringGrid* grid, const QString& keyPath) {
+void LoadGridColWidths(QTableView* view, const QString& keyPath) {
     try {
         RegistryKey key;
         if (!key.openKey(keyPath, false))
             return;
-        for (int c = 0; c < grid->colCount(); ++c) {
+        for (int c = 0; c < view->horizontalHeader()->count(); ++c) {
             const QString name = kColumn + QString::number(c);
             // 0 is a string grid's hidden column and stays one.
             const qint64 width = key.valueExists(name) ? key.readInteger(name) : -1;
             if (width == 0 || usableWidth(width))
-                grid->setColWidth(c, static_cast<int>(width));
+                view->setColumnWidth(c, static_cast<int>(width));
         }
     } catch (const std::exception&) {
     }
+}
+
+void SaveGridColWidths(StringGrid* grid, const QString& keyPath) {
+    SaveGridColWidths(grid->view(), keyPath);
+}
+
+void LoadGridColWidths(StringGrid* grid, const QString& keyPath) {
+    LoadGridColWidths(grid->view(), keyPath);
 }

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+class QTableView;
+
 namespace ravel {
 class DataGrid;
 class StringGrid;
@@ -31,6 +33,8 @@ QString EhGridLayoutKey(const QString& keyPath);
 /// The server host whose layouts are kept apart (compared in upper case); empty: none (the default).
 void SetEhGridLayoutHost(const QString& host);
 
-/// "Column_" + column index: the width of every column of a string grid.
+/// "Column_" + column index: the width of every column of a string grid, or of any table view.
 void SaveGridColWidths(ravel::StringGrid* grid, const QString& keyPath);
 void LoadGridColWidths(ravel::StringGrid* grid, const QString& keyPath);
+void SaveGridColWidths(QTableView* view, const QString& keyPath);
+void LoadGridColWidths(QTableView* view, const QString& keyPath);

@@ -1,7 +1,10 @@
+#include "autoposting/ApParamGrid.h"
 #include "autoposting/TAPCond.h"
 #include "autoposting/TfAPCond.h"
 #include "autoposting/model/ApTexts.h"
 #include "core/Openers.h"
+#include "core/model/RegKeyPath.h"
+#include "platform/settings/UserStore.h"
 #include "platform/ui/DialogService.h"
 #include "platform/ui/OptionalDateEdit.h"
 #include "tests/autoposting/ApWindowCase.h"
@@ -43,6 +46,11 @@ private Q_SLOTS:
     void failedSaveAsksAgainOnClosing();
     void aRowRefusedMidwayLeavesTheStoredConditionAsItWas();
     void failedLoadIsShown();
+    void enterMovesToTheNextCellThatTakesInput_data();
+    void enterMovesToTheNextCellThatTakesInput();
+    void escClearsAChoice_data();
+    void escClearsAChoice();
+    void columnWidthsComeBackWithTheNextWindow();
 
 private:
     TAPCond* open(qint64 id, bool copy = false);
@@ -361,6 +369,122 @@ void tst_APCond::failedLoadIsShown() {
     QCOMPARE(box.texts().size(), 1);
     QVERIFY(box.texts().first().startsWith(aptext::LoadFailed.arg(aptext::CondCaption)));
     QVERIFY(!test::shownWindow<TAPCond>());
+}
+
+void tst_APCond::enterMovesToTheNextCellThatTakesInput_data() {
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("op");
+    QTest::addColumn<QString>("from");
+    QTest::addColumn<QString>("to");
+    QTest::newRow("list to the next row's list") << QString() << "="
+                                                 << "cbOperVid"
+                                                 << "cbOperTypeIn";
+    QTest::newRow("text to the next row's text") << QString() << "="
+                                                 << "edPayBasic"
+                                                 << "edPayAssignment";
+    QTest::newRow("first value to the second under между") << QString() << "между"
+                                                           << "edOper1"
+                                                           << "edOper2";
+    // The grey second value takes nothing under "=".
+    QTest::newRow("first value past the grey second") << QString() << "="
+                                                      << "edOper1"
+                                                      << "lcCurOper";
+    // A ware condition hides the sums; the heading over the extra data takes nothing either.
+    QTest::newRow("hidden rows and the heading passed over") << QStringLiteral("Складская") << "="
+                                                             << "edComment"
+                                                             << "edExtra1_1";
+}
+
+// Enter in a cell goes on to the next cell the user can fill, in the order the grid shows them.
+void tst_APCond::enterMovesToTheNextCellThatTakesInput() {
+    QFETCH(QString, kind);
+    QFETCH(QString, op);
+    QFETCH(QString, from);
+    QFETCH(QString, to);
+    TAPCond* w = open(-1);
+    if (!kind.isEmpty())
+        choose(*w, "cbOperVid", kind);
+    choose(*w, "cbCondOper", op);
+    QWidget* start = child<QWidget>(*w, qPrintable(from));
+    start->setFocus();
+    QTest::keyClick(start, Qt::Key_Return);
+    QWidget* target = child<QWidget>(*w, qPrintable(to));
+    QCOMPARE(w->focusWidget(), target);
+    auto* grid = child<QTableWidget>(*w, "AdvStringGrid1");
+    QVERIFY(grid->cellWidget(grid->currentRow(), grid->currentColumn())->isAncestorOf(target) ||
+            grid->cellWidget(grid->currentRow(), grid->currentColumn()) == target);
+}
+
+void tst_APCond::escClearsAChoice_data() {
+    QTest::addColumn<QString>("box");
+    QTest::addColumn<QString>("chosen");
+    QTest::addColumn<QString>("afterEsc");
+    QTest::newRow("kind") << "cbOperVid"
+                          << "Складская"
+                          << "";
+    QTest::newRow("direction") << "cbOperTypeIn"
+                               << "Приходная операция"
+                               << "";
+    QTest::newRow("correction") << "cbCorrect"
+                                << "Да"
+                                << "";
+    QTest::newRow("purpose") << "cbKoef"
+                             << "Прибыль"
+                             << "";
+    QTest::newRow("currency") << "lcCurOper"
+                              << "Российский рубль"
+                              << "";
+    // An operator is always one of the seven: Esc keeps it.
+    QTest::newRow("operator") << "cbCondOper"
+                              << ">"
+                              << ">";
+}
+
+// Esc in a list takes the choice back, as if it had never been made: the parameter goes as Null.
+void tst_APCond::escClearsAChoice() {
+    QFETCH(QString, box);
+    QFETCH(QString, chosen);
+    QFETCH(QString, afterEsc);
+    TAPCond* w = open(-1);
+    child<QLineEdit>(*w, "Edit1")->setText(QStringLiteral("Esc"));
+    choose(*w, qPrintable(box), chosen);
+    auto* b = child<QComboBox>(*w, qPrintable(box));
+    QTest::keyClick(b, Qt::Key_Escape);
+    QCOMPARE(b->currentText(), afterEsc);
+    const ApCondParams& p = w->frame().model().params();
+    if (box == QLatin1String("cbOperVid"))
+        QVERIFY(p.operVid.isNull() && w->frame().rowShown(apcond::SumOper));
+    if (box == QLatin1String("cbKoef"))
+        QVERIFY(p.koeff.isNull() && !child<QComboBox>(*w, "lcFormalDistrib")->isEnabled());
+    if (box == QLatin1String("cbCondOper"))
+        QCOMPARE(p.sum.op, 4);
+    child<QPushButton>(*w, "btnOk")->click();
+    const QHash<QString, QString> columns{{"cbOperVid", "OperVid"},
+                                          {"cbOperTypeIn", "OperTypeIn"},
+                                          {"cbCorrect", "Correct"},
+                                          {"cbKoef", "Koeff"},
+                                          {"lcCurOper", "Id_CurrencyOper"}};
+    if (columns.contains(box))
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM AP_Obj WHERE Name = 'Esc' AND %1 IS NULL")
+                           .arg(columns.value(box))),
+                 qint64(1));
+}
+
+// Widths the user gave the grid's columns come back in the next condition window.
+void tst_APCond::columnWidthsComeBackWithTheNextWindow() {
+    const QString key = RegKeyPath() + QStringLiteral("\\TfAPCondTAPCond\\grid");
+    RegistryKey().deleteKey(key);
+    TAPCond* w = open(-1);
+    auto* grid = child<QTableWidget>(*w, "AdvStringGrid1");
+    grid->setColumnWidth(ApParamGrid::CaptionCol, 263);
+    grid->setColumnWidth(ApParamGrid::ValueCol, 181);
+    delete w;
+    QVERIFY(RegistryKey().keyExists(key));
+    TAPCond* again = open(-1);
+    auto* next = child<QTableWidget>(*again, "AdvStringGrid1");
+    QCOMPARE(next->columnWidth(ApParamGrid::CaptionCol), 263);
+    QCOMPARE(next->columnWidth(ApParamGrid::ValueCol), 181);
+    RegistryKey().deleteKey(key);
 }
 
 RAVEL_TEST_MAIN(tst_APCond)

@@ -55,6 +55,7 @@ private Q_SLOTS:
     void aSumRefusedMidwayLeavesTheStoredTemplateAsItWas();
     void wareLinesAreAddedOnceAndRemovedAsMarked();
     void conditionAndTemplateMadeHereGenerateTheOperation();
+    void escInTheEssenceSettlesWithTheCounterparty();
 
 private:
     TAPOper* open(qint64 id, bool copy = false);
@@ -550,6 +551,27 @@ void tst_APOper::conditionAndTemplateMadeHereGenerateTheOperation() {
                        .arg(source)
                        .arg(outside)),
              qint64(1));
+}
+
+// Esc in the essence chooses settling with the counterparty, which takes no distribution; in the kind it
+// empties the choice.
+void tst_APOper::escInTheEssenceSettlesWithTheCounterparty() {
+    TAPOper* w = open(-1);
+    choose(*w, "cbOperVid", QStringLiteral("Финансовая"));
+    choose(*w, "cbMode8", QStringLiteral("указать"));
+    choose(*w, "cbMode9", QStringLiteral("указать"));
+    choose(*w, "cbKoef", QStringLiteral("Прибыль"));
+    auto* formal = child<QComboBox>(*w, "lcFormalDistrib");
+    QVERIFY(formal->isEnabled());
+    auto* essence = child<QComboBox>(*w, "cbKoef");
+    QTest::keyClick(essence, Qt::Key_Escape);
+    QCOMPARE(essence->currentText(), QStringLiteral("Расчет с контрагентом"));
+    QCOMPARE(w->frame().model().itemValue(apfield::Koeff).value, Value(0));
+    QVERIFY(!formal->isEnabled());
+    auto* kind = child<QComboBox>(*w, "cbOperVid");
+    QTest::keyClick(kind, Qt::Key_Escape);
+    QCOMPARE(kind->currentText(), QString());
+    QVERIFY(w->frame().model().kind.isNull());
 }
 
 RAVEL_TEST_MAIN(tst_APOper)
