@@ -16,6 +16,7 @@
 #include "platform/data/Field.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/DialogService.h"
+#include "platform/ui/GridCellKeys.h"
 #include "platform/ui/SilentAbort.h"
 #include "platform/ui/WaitCursor.h"
 #include "platform/ui/WindowMessage.h"
@@ -211,6 +212,8 @@ DataGrid* TDocForm::addLinesGrid(const QVector<DataGridColumn>& columns) {
     DBGridEh1->setContextMenuPolicy(Qt::ActionsContextMenu);
     DBGridEh1->addAction(m_actions.aAddWare);
     DBGridEh1->addAction(m_actions.aDelWare);
+    // Lines are typed in cell after cell: Enter commits the cell and moves on.
+    new GridCellKeys(DBGridEh1->view());
     m_body->addWidget(bar);
     m_body->addWidget(DBGridEh1, 1);
     connect(m_actions.aAddWare, &QAction::triggered, this, &TDocForm::addWare);

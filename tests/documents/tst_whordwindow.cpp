@@ -6,6 +6,10 @@
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/DialogService.h"
 #include "platform/ui/OptionalDateEdit.h"
+#include "platform/ui/SilentAbort.h"
+#include "platform/ui/WindowMessage.h"
+#include "server/db/Database.h"
+#include "server/db/DemoSeed.h"
 #include "tests/documents/DocWareOperation.h"
 #include "tests/documents/DocWindowFixture.h"
 #include "tests/support/TestMain.h"
@@ -17,6 +21,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -165,6 +170,96 @@ private Q_SLOTS:
         QVERIFY(w->isVisible());
         QVERIFY(standIn.messages.isEmpty());
         w->close();
+    }
+    void numberCellTakesEitherDecimalMark_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<double>("stored");
+        QTest::newRow("point") << "2.5" << 2.5;
+        QTest::newRow("comma") << "1,25" << 1.25;
+        QTest::newRow("thousands and a comma") << "1 234,5" << 1234.5;
+    }
+
+    // A figure typed into a number cell is read whichever decimal mark the keyboard gives; Enter commits it
+    // and goes on to the next line's first cell.
+    void numberCellTakesEitherDecimalMark() {
+        QFETCH(QString, typed);
+        QFETCH(double, stored);
+        StandIn standIn;
+        TDocPrintParams p;
+        p.id_Oper = static_cast<int>(m_oper);
+        TDoc_WHOrd* w = openWindow(&standIn, p);
+        QVERIFY(w);
+        auto* grid = child<DataGrid>(*w, "DBGridEh1");
+        QTableView* view = grid->view();
+        const QModelIndex amount = view->model()->index(0, grid->columnOfField("Amount"));
+        view->setCurrentIndex(amount);
+        view->edit(amount);
+        auto* editor = view->viewport()->findChild<QLineEdit*>();
+        QVERIFY(editor);
+        editor->clear();
+        QTest::keyClicks(editor, typed);
+        QTest::keyClick(editor, Qt::Key_Return);
+        QCOMPARE(view->currentIndex(), view->model()->index(1, grid->columnOfField("WareName")));
+        ClientDataSet& lines = w->model().lines();
+        lines.first();
+        QCOMPARE(lines.fieldByName("Amount")->asFloat(), stored);
+        w->close();
+    }
+
+    // Enter on a line's cell walks its cells that take input, the line number passed over, and from the
+    // last line's last cell back to that line's first.
+    void enterWalksTheCellsOfTheLines() {
+        StandIn standIn;
+        TDocPrintParams p;
+        p.id_Oper = static_cast<int>(m_oper);
+        TDoc_WHOrd* w = openWindow(&standIn, p);
+        QVERIFY(w);
+        auto* grid = child<DataGrid>(*w, "DBGridEh1");
+        QTableView* view = grid->view();
+        const int last = view->model()->rowCount() - 1;
+        QCOMPARE(last, 1);
+        view->setCurrentIndex(view->model()->index(0, grid->columnOfField("Amount")));
+        const QStringList walk{"WareName", "MesName", "Amount", "WareName"};
+        for (const QString& field : walk) {
+            QTest::keyClick(view, Qt::Key_Return);
+            QCOMPARE(view->currentIndex(), view->model()->index(last, grid->columnOfField(field)));
+        }
+        QVERIFY(w->isVisible());
+        QVERIFY(standIn.messages.isEmpty());
+        w->close();
+    }
+
+    // Without right 26 the opener says so in the rights check's words and opens nothing. Last: the user it
+    // logs in stays.
+    void withoutRight26NothingOpens() {
+        m_server->execute("DELETE FROM Usr_GroupRight WHERE id_Func = 26 AND id_Group IN (SELECT id_Group "
+                          "FROM Usr_UserGroup JOIN Usr_User USING (id_User) WHERE Login = 'user')");
+        m_dm.reset();
+        m_dm = std::make_unique<TDM>();
+        QVERIFY(test::logIn(*m_dm, *m_server, "user", "user"));
+        const auto orders = [] {
+            int n = 0;
+            for (QWidget* top : QApplication::topLevelWidgets())
+                n += qobject_cast<TDoc_WHOrd*>(top) ? 1 : 0;
+            return n;
+        };
+        const int before = orders();
+        StandIn standIn;
+        TDocPrintParams p;
+        p.id_Oper = static_cast<int>(m_oper);
+        MessageScript msgs;
+        msgs.answer(MessageButton::Ok);
+        bool aborted = false;
+        try {
+            ShowDocWHOrd(&standIn, p, nullptr, nullptr);
+        } catch (const SilentAbort&) {
+            aborted = true;
+        }
+        QVERIFY(aborted);
+        QCOMPARE(msgs.texts(), QStringList{QStringLiteral("У вас нет прав на операцию \"Документы\"")});
+        QCOMPARE(msgs.log().first().caption, QStringLiteral("Нет прав!!!"));
+        QCOMPARE(orders(), before);
+        QVERIFY(standIn.messages.isEmpty());
     }
 };
 
