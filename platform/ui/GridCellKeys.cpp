@@ -153,8 +153,6 @@ bool GridCellKeys::moveNext(const QModelIndex& from) {
         return false;
     m_view->setCurrentIndex(next);
     m_view->scrollTo(next);
-    // The widget of a cell scrolled into view shows only once the view places its widgets again.
-    QMetaObject::invokeMethod(m_view, "updateEditorGeometries");
     if (QWidget* input = inputOf(m_view->indexWidget(next)))
         input->setFocus(Qt::TabFocusReason);
     else
