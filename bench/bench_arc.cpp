@@ -2,13 +2,14 @@
 // RAVEL_BENCH_ARC_1M=1: seeding and the client's rows take minutes and gigabytes), ArcSeed's mix of about
 // 1.7 archive rows per operation, each step beside its floor measured in the same run.
 //
-// Floor: the rows the archive shows, copied beforehand into a plain table of the same database, read back
-//   in order into one typed vector per column, reserved from the row count (numbers and dates as 64-bit
-//   values, a flag per Null, texts decoded from the database's UTF-8 into a pool that keeps each distinct
-//   text once, as the dataset keeps them); for the text sort the distinct texts ranked once and an index
-//   sorted by rank, for the filter each distinct text tested once, std::sort of an index for the sum sort
-//   and a loop over the filtered positions for the sums. Each step checks once that the grid holds the
-//   floor's rows (the open value by value, the text sort in order, the filter by count), or aborts.
+// Floor: the rows the archive shows, selected by the archive's own statement (the server's columns, joins,
+//   visibility and order) on a connection of this process and read into one typed vector per column,
+//   reserved from the row count an earlier read found (numbers and dates as 64-bit values, a flag per
+//   Null, texts decoded from the database's UTF-8 into a pool that keeps each distinct text once, as the
+//   dataset keeps them): no session, rights, encoding or socket; for the text sort the distinct texts ranked
+//   once and an index sorted by rank, for the filter each distinct text tested once, std::sort of an index
+//   for the sum sort and a loop over the filtered positions for the sums. Each step checks once that the grid
+//   holds the floor's rows (the open value by value, the text sort in order, the filter by count), or aborts.
 // BM_ArcOpen: TfArc's refresh on a logged-in client (the "dsArc2" request, the server's select, transfer
 //   over the loopback socket, decode, dataset and grid model) and its first paint offscreen. "x_floor"
 //   (target: within 1.5x); "bytes_per_row" is the heap the open dataset holds, "raw_bytes_per_row" what
@@ -18,6 +19,9 @@
 //   "peak_MB" is how far the process's resident peak rose during the open, "x_peak_kept" that against
 //   the heap the open dataset keeps (target: within 1.5x).
 //   "x_resident_kept" is what stays resident once open against the same heap: the allocator's share.
+//   Every step also gives "cpu_ms", the processor time of the whole process (the server's threads too),
+//   and "x_floor_cpu", "cpu_us_per_row" and "x_row_100k_cpu" from it: on a machine whose other work takes
+//   the core away from the benchmark the wall times swing by several times, these hardly.
 //   Measured with other builds on the machine (load 15-22 on 8 cores, so the times are loose), rows /
 //   open / floor / x_floor / us_per_row / x_row_100k / peak_MB / x_peak_kept:
 //     100,000 ops:   167k rows, 5.6 s,  7.3 s, 0.77, 33.4, -,    143, 1.59 (resident after: 1.54)
@@ -30,6 +34,7 @@
 // BM_ArcFooterSums: every footer sum of the grid over the filtered rows. Target: 20 ms at 200,000.
 #include "archive/frame/TfArc.h"
 #include "bench/ArcSeed.h"
+#include "bench/BenchSupport.h"
 #include "common/Names.h"
 #include "core/TDM.h"
 #include "core/model/OptionFlags.h"
@@ -73,17 +78,22 @@ const QString FilterText = QStringLiteral("контрагент 12");
 const QDate PeriodFrom(2020, 1, 1);
 const QDate PeriodTo(2025, 12, 31);
 
-// The rows "dsArc2" answers the archive frame: live, not deleted, the business, the period, the user's.
+// The rows "dsArc2" answers the archive frame (live, not deleted, the business, the period, the user's), by
+// the server's statement: its conditions bound as parameters, as ArcRowFilter binds them.
 QString archiveSql() {
     return QStringLiteral("SELECT ") + server::ArcRowShape::columns(QStringLiteral("a")) +
            QStringLiteral(" FROM v_ArcRow a JOIN v_OpLive l ON l.id_Oper = a.id_Oper WHERE ") +
-           server::ArcRowShape::visibleTo(QStringLiteral("a"),
-                                          QString::number(server::DemoSeed::AdminUserId)) +
-           QStringLiteral(" AND a.id_business = %1 AND a.DateCreate BETWEEN %2 AND %3 AND a.Deleted = 0"
-                          " ORDER BY a.DateCreate, a.id_Oper, a.is_Mirr, a.id_OperWare")
-               .arg(Business)
-               .arg(DateTime::fromQDate(PeriodFrom).ms)
-               .arg(DateTime::fromQDate(PeriodTo).dayEnd().ms);
+           server::ArcRowShape::visibleTo(QStringLiteral("a"), QStringLiteral(":u")) +
+           QStringLiteral(" AND a.id_business = :f1 AND a.DateCreate >= :f2 AND a.DateCreate <= :f3"
+                          " AND a.Deleted = :f4 ORDER BY a.DateCreate, a.id_Oper, a.is_Mirr, a.id_OperWare");
+}
+
+void bindArchive(server::Statement& st) {
+    st.bind(QStringLiteral(":u"), Value(server::DemoSeed::AdminUserId));
+    st.bind(QStringLiteral(":f1"), Value(Business));
+    st.bind(QStringLiteral(":f2"), Value(DateTime::fromQDate(PeriodFrom).ms));
+    st.bind(QStringLiteral(":f3"), Value(DateTime::fromQDate(PeriodTo).dayEnd().ms));
+    st.bind(QStringLiteral(":f4"), Value(0));
 }
 
 double heapInUse() {
@@ -113,10 +123,11 @@ double startPeak() {
     return statusBytes("VmRSS");
 }
 
-// Open seconds per archive row, by operations: the larger archives are priced against the smallest.
+// Open seconds per archive row (wall, processor), by operations: the larger archives are priced against
+// the smallest.
 constexpr int SmallestArchive = 100000;
-std::map<int, double>& openSecondsPerRow() {
-    static std::map<int, double> perRow;
+std::map<int, std::pair<double, double>>& openSecondsPerRow() {
+    static std::map<int, std::pair<double, double>> perRow;
     return perRow;
 }
 
@@ -150,11 +161,11 @@ struct Floor {
     }
 };
 
-Floor readFloor(server::Database& db) {
+// The archive's rows by its own statement; `rows` (known from an earlier read, 0 the first time) reserves
+// every column at once.
+Floor readFloor(server::Database& db, size_t rows) {
     static const QVector<FieldDef> fields = server::fieldDefs(server::ArcRowShape::fields());
     Floor f;
-    server::Statement count = db.prepare(QStringLiteral("SELECT COUNT(*) FROM bench_Floor"));
-    const size_t rows = static_cast<size_t>(count.scalar().toInt());
     f.columns.resize(static_cast<size_t>(fields.size()));
     for (int i = 0; i < fields.size(); ++i) {
         FloorColumn& c = f.columns[static_cast<size_t>(i)];
@@ -174,7 +185,8 @@ Floor readFloor(server::Database& db) {
             c.ints.reserve(rows);
         }
     }
-    server::Statement st = db.prepare(QStringLiteral("SELECT * FROM bench_Floor ORDER BY rowid"));
+    server::Statement st = db.prepare(archiveSql());
+    bindArchive(st);
     sqlite3_stmt* raw = st.handle();
     QStringDecoder utf8(QStringDecoder::Utf8, QStringConverter::Flag::Stateless);
     while (st.step()) {
@@ -195,7 +207,8 @@ Floor readFloor(server::Database& db) {
                 const char* data = reinterpret_cast<const char*>(sqlite3_column_text(raw, i));
                 const qsizetype n = sqlite3_column_bytes(raw, i);
                 char16_t* dst = c.texts.reserveTail(utf8.requiredSpace(n));
-                const QChar* end = utf8.appendToBuffer(reinterpret_cast<QChar*>(dst), QByteArrayView(data, n));
+                const QChar* end =
+                    utf8.appendToBuffer(reinterpret_cast<QChar*>(dst), QByteArrayView(data, n));
                 c.ids.push_back(c.texts.commitTail(reinterpret_cast<const char16_t*>(end) - dst));
                 break;
             }
@@ -250,20 +263,16 @@ class Host : public QWidget {};
 struct Fixture {
     explicit Fixture(int operations) {
         server::Database db;
-        db.open(server.dbPath());
-        server::DemoSeed::seedCatalogs(db);
         const auto t0 = std::chrono::steady_clock::now();
-        const bench::ArcSeedCounts counts = bench::ArcSeed::fill(db, Business, operations);
-        server::Statement copy = db.prepare(QStringLiteral("CREATE TABLE bench_Floor AS ") + archiveSql());
-        copy.exec();
+        // Kept in RAVEL_BENCH_SEED_CACHE, when it names a folder, for later runs.
+        const bench::ArcSeedCounts counts =
+            bench::ArcSeed::seedFile(db, server.dbPath(), Business, operations);
         const double seeded = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-        floor = readFloor(db);
+        floor = readFloor(db, 0);
         floor.rawBytes = rawBytes(floor);
-        std::printf(
-            "%d operations, %lld lines: seeded and copied in %.1f s; %lld archive rows, %.0f raw bytes "
-            "a row\n",
-            operations, static_cast<long long>(counts.lines), seeded, static_cast<long long>(floor.rows),
-            floor.rawBytes / static_cast<double>(floor.rows));
+        std::printf("%d operations, %lld lines: seeded in %.1f s; %lld archive rows, %.0f raw bytes a row\n",
+                    operations, static_cast<long long>(counts.lines), seeded,
+                    static_cast<long long>(floor.rows), floor.rawBytes / static_cast<double>(floor.rows));
         std::fflush(stdout);
 
         dm = std::make_unique<TDM>();
@@ -293,7 +302,8 @@ struct Fixture {
     std::unique_ptr<Host> host;
     TfArc* frame = nullptr;
     bool opened = false;
-    std::map<std::string, double> floors; // mean seconds per floor, by step
+    std::map<std::string, double> floors;    // mean seconds per floor, by step
+    std::map<std::string, double> floorsCpu; // the same in processor time
 };
 
 // The fixture holds widgets: it goes before the application does (see main).
@@ -316,14 +326,19 @@ Fixture& fixture(int operations) {
 
 // Times `work` alone (`reset` runs between iterations outside the clock); a floor keeps its mean, a step
 // reports its ratio to the floor of the same name.
+// Beside the wall time, the processor time of the whole process (the in-process server's threads too):
+// "cpu_ms" and "x_floor_cpu" hold on a machine whose other work takes the core from the benchmark.
 template <typename Work, typename Reset>
 void timed(benchmark::State& state, Fixture& f, const std::string& name, bool isFloor, Work work,
            Reset reset) {
     double total = 0;
+    double cpu = 0;
     qint64 n = 0;
     for (auto _ : state) {
         const auto t0 = std::chrono::steady_clock::now();
+        const double c0 = bench::Clock::processSeconds();
         work();
+        cpu += bench::Clock::processSeconds() - c0;
         total += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
         ++n;
         state.PauseTiming();
@@ -331,11 +346,17 @@ void timed(benchmark::State& state, Fixture& f, const std::string& name, bool is
         state.ResumeTiming();
     }
     const double mean = n ? total / static_cast<double>(n) : 0;
+    const double meanCpu = n ? cpu / static_cast<double>(n) : 0;
     state.counters["ms"] = mean * 1000;
-    if (isFloor)
+    state.counters["cpu_ms"] = meanCpu * 1000;
+    if (isFloor) {
         f.floors[name] = mean;
-    else if (f.floors[name] > 0)
+        f.floorsCpu[name] = meanCpu;
+    } else if (f.floors[name] > 0) {
         state.counters["x_floor"] = mean / f.floors[name];
+        if (f.floorsCpu[name] > 0)
+            state.counters["x_floor_cpu"] = meanCpu / f.floorsCpu[name];
+    }
 }
 
 void openArchive(Fixture& f) {
@@ -355,7 +376,7 @@ void BM_ArcOpen_Floor(benchmark::State& state) {
     timed(
         state, f, "open", true,
         [&] {
-            const Floor fl = readFloor(db);
+            const Floor fl = readFloor(db, static_cast<size_t>(f.floor.rows));
             benchmark::DoNotOptimize(fl.rows);
         },
         [] {});
@@ -417,12 +438,17 @@ void BM_ArcOpen(benchmark::State& state) {
     state.counters["x_resident_kept"] = held / qMax(bytes, 1.0);
     const double secondsPerRow =
         state.counters["ms"].value / 1000 / static_cast<double>(qMax<qint64>(rows, 1));
+    const double cpuPerRow =
+        state.counters["cpu_ms"].value / 1000 / static_cast<double>(qMax<qint64>(rows, 1));
     state.counters["us_per_row"] = secondsPerRow * 1e6;
-    std::map<int, double>& perRowAt = openSecondsPerRow();
-    perRowAt[operations] = secondsPerRow;
+    state.counters["cpu_us_per_row"] = cpuPerRow * 1e6;
+    auto& perRowAt = openSecondsPerRow();
+    perRowAt[operations] = {secondsPerRow, cpuPerRow};
     if (const auto small = perRowAt.find(SmallestArchive);
-        small != perRowAt.end() && operations > small->first)
-        state.counters["x_row_100k"] = secondsPerRow / small->second;
+        small != perRowAt.end() && operations > small->first) {
+        state.counters["x_row_100k"] = secondsPerRow / small->second.first;
+        state.counters["x_row_100k_cpu"] = cpuPerRow / small->second.second;
+    }
 }
 
 // --- sorts ----------------------------------------------------------------------------------------------
@@ -563,7 +589,8 @@ std::vector<int> titleHits(const Floor& floor) {
     std::vector<char> pass(c.texts.count());
     for (quint32 id = 0; id < pass.size(); ++id) {
         const auto v = c.texts.at(id);
-        pass[id] = QStringView(v.data(), static_cast<qsizetype>(v.size())).contains(FilterText, Qt::CaseInsensitive);
+        pass[id] =
+            QStringView(v.data(), static_cast<qsizetype>(v.size())).contains(FilterText, Qt::CaseInsensitive);
     }
     std::vector<int> hits;
     for (size_t i = 0; i < c.nulls.size(); ++i)

@@ -39,6 +39,14 @@
 //   alone, but 180-200 us (p90 350 us) with the others running, and the writer woken next needs 80-110 us
 //   (p90 0.4-0.5 ms) to run. A writer next in line yielding the CPU until its turn instead of sleeping
 //   took three times longer to start its turn.
+// Measured again 16.12.2026 with every core of the machine busy with other builds and tests (load 15-19 on
+// 8 cores): on cores 2-6, calls per second at 1/10/50/200 clients 5.4k/4.3k/3.5k/1.9k, write p99
+// 0.95 ms/21 ms/193 ms/0.93 s (50 clients 202x one client's, 200 clients 0.44 of 10's calls); on one core
+// 6.2k/4.2k/3.3k/2.3k, 0.78 ms/9.3 ms/108 ms/0.73 s (139x, 0.55). Neither target is met. The calls a second
+// fall already from 1 to 10 clients, so the processors bound the run, not the gate. A profile of the
+// 200-client run on one core gives 10% of its samples to SQLite preparing statements, nearly all the ware
+// list's on its first open in each session (each connection keeps its own statements: 200 sessions
+// prepare it 200 times within the run's 3 s), and 9% to the allocator making room for the new sessions.
 #include "common/Names.h"
 #include "platform/net/SocketConnection.h"
 #include "server/db/DemoSeed.h"
