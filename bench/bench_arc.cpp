@@ -21,17 +21,24 @@
 //   "x_resident_kept" is what stays resident once open against the same heap: the allocator's share.
 //   Every step also gives "cpu_ms", the processor time of the whole process (the server's threads too),
 //   and "x_floor_cpu", "cpu_us_per_row" and "x_row_100k_cpu" from it: on a machine whose other work takes
-//   the core away from the benchmark the wall times swing by several times, these hardly.
-//   Measured with other builds on the machine (load 15-22 on 8 cores, so the times are loose), rows /
-//   open / floor / x_floor / us_per_row / x_row_100k / peak_MB / x_peak_kept:
-//     100,000 ops:   167k rows, 5.6 s,  7.3 s, 0.77, 33.4, -,    143, 1.59 (resident after: 1.54)
-//     200,000 ops:   334k rows, 17.2 s, 16.0 s, 1.07, 51.5, 1.54, 308, 1.71
-//     1,000,000 ops: 1.67M rows, 54 s,  109 s, 0.50, 32.5, 0.97, 1158, 1.29
+//   the core away from the benchmark the wall times swing by several times, these by up to two.
+//   Measured 16.12.2026 in one run on one core, every core of the machine busy with other builds and
+//   tests (load 15-19 on 8 cores), rows / open wall and processor time / floor's / x_floor / x_floor_cpu /
+//   cpu_us_per_row / x_row_100k_cpu (wall) / peak_MB / x_peak_kept:
+//     100,000 ops:   167k rows,  7.7 s 5.2 s,  15.3 s 6.4 s,  0.51, 0.81, 31.2, -,           124,  1.39
+//     200,000 ops:   334k rows,  26 s 12.5 s,  40 s 20.5 s,   0.66, 0.61, 37.4, 1.20 (1.68), 265,  1.48
+//     1,000,000 ops: 1.67M rows, 105 s 64 s,   241 s 111 s,   0.44, 0.57, 38.2, 1.22 (1.36), 1188, 1.32
+//   Two earlier runs that day gave x_peak_kept 1.53-1.56 at 100,000 and 1.49-1.52 at 200,000. The floor
+//   takes longer than the open: most of its time is the first stores into its unpacked columns (8 bytes a
+//   value, where the dataset packs them), whose page faults are dear on this virtual machine.
 // BM_ArcSortText / BM_ArcSortSum: the grid sorted descending by the counterparty's name / by the
 //   operation's sum (title click, index, grid model reset); the floors sort the same way, Nulls last. Target:
 //   within 1.5x the floor.
 // BM_ArcTitleFilter: the grid's title filter on the counterparty's name. Target: within 1.5x the floor.
 // BM_ArcFooterSums: every footer sum of the grid over the filtered rows. Target: 20 ms at 200,000.
+// Measured 16.12.2026 as above, at 100,000 / 200,000 operations: the text sort 62 / 112 ms, 3.8x / 2.8x its
+// floor; the sum sort 49 / 116 ms, 1.7x / 1.4x; the title filter 7.7 / 11.4 ms, 17x / 16x (the floor tests
+// each distinct name once: 0.45 / 0.70 ms); the footer sums 0.15 / 0.57 ms.
 #include "archive/frame/TfArc.h"
 #include "bench/ArcSeed.h"
 #include "bench/BenchSupport.h"

@@ -3,8 +3,8 @@
 //
 // BM_StatementRead: the reader alone over an XML statement of 10,000 payments (UTF-8).
 // BM_StatementImport: the same file read and sent through StatementImpModel: batches of
-//   `importpack::BatchRows` payments a request ("DCh_Oper_SolmarList") inside one server transaction (each payment a finance
-//   operation with its archive rows and history row).
+//   `importpack::BatchRows` payments a request ("DCh_Oper_SolmarList") inside one server transaction (each
+//   payment a finance operation with its archive rows and history row).
 // BM_StatementImportSingle: the same, one "DCh_Oper_Solmar" call per payment (how the import sent them
 //   before the batches), for the ratio before and after in one run.
 // BM_StatementDirect, its floor: the same file read, then the same 10,000 operations and history rows
@@ -12,7 +12,8 @@
 //   archive-row triggers run as for the server).
 // BM_ReportRead: a movement report of 100,000 rows (.xlsx) read and cleaned.
 // BM_ReportLoad: the same read, cleaned and loaded by ReportLoader: batches of `importpack::BatchRows` rows
-//   a request ("SH_AddItems") in one transaction; every row becomes a ware operation (receipts at the main warehouse).
+//   a request ("SH_AddItems") in one transaction; every row becomes a ware operation (receipts at the main
+//   warehouse).
 // BM_ReportLoadSingle: the same rows sent one "AddOper" call each, as the loads sent them before the batches.
 // BM_ReportDirect, the old floor: the same report read and cleaned, its 100,000 rows inserted straight
 //   into SH_Item and committed in one transaction.
@@ -21,8 +22,9 @@
 //   archive-row triggers run).
 // Each floor checks once that it wrote as many rows of each table as its import did, or aborts.
 // Each prints items_per_second (payments or report rows) over the wall clock: the server works on its own
-// thread. After the runs the statement import and the report load are printed over their floors
-// (target: within 1.5x).
+// thread. The imports and floors also give "cpu_ms", the processor time of the whole process (the
+// server's thread too) over what is timed. After the runs the statement import and the report load are
+// printed over their floors in wall and in processor time (target: within 1.5x).
 //
 // Measured 15.12.2026 (Release, cores 2-7 at nice 10, the machine's load 15-20 on 8 cores from other
 // builds). With batches of 500 rows the statement import took 2.7x its floor (3.0 s over 1.1 s) and the
@@ -37,6 +39,11 @@
 // floor (before: 29-38 s, 1.53-2.56x), the statement import 0.69-0.83 s, 1.00-1.46x (before: 1.29-2.38 s,
 // 1.34-2.46x). The floors themselves vary from 11 to 17 s between runs on this machine; the journal walk
 // is gone from the load's profile, whose samples now spread over SQLite's statements and the allocator.
+// Measured 16.12.2026 with every core of the machine busy with other builds and tests (load 15-19 on 8
+// cores, one core each): the statement import 0.81x its floor in wall time (4.3 s over 5.3 s) and 0.95x in
+// processor time (1.75 s over 1.83 s); the report load 1.06x in wall time (138 s over 131 s) and 1.32x in
+// processor time (59 s over 45 s); one call a payment 2.2x and one call a row 2.0x in processor time. The
+// wall times of one benchmark swing by two to three times between runs on such a machine.
 #include "archive/bank/model/ReportLoader.h"
 #include "archive/bank/model/StatementImpModel.h"
 #include "archive/bank/readers/ReportTable.h"
@@ -193,6 +200,38 @@ void mustMatch(const char* import, const Written& floor, bool itemsOnly = false)
     }
 }
 
+// Processor time of the whole process (the server's threads too) over a benchmark's timed parts, beside the
+// wall time: a ratio of these holds on a machine whose other work takes the core away from the benchmark.
+std::map<std::string, double>& cpuMs() {
+    static std::map<std::string, double> m;
+    return m;
+}
+
+class ProcessTime {
+public:
+    explicit ProcessTime(benchmark::State& state) : m_state(state), m_from(bench::Clock::processSeconds()) {}
+    void pause() {
+        m_total += bench::Clock::processSeconds() - m_from;
+        m_state.PauseTiming();
+    }
+    void resume() {
+        m_state.ResumeTiming();
+        m_from = bench::Clock::processSeconds();
+    }
+    // After the loop: "cpu_ms" per iteration, kept for the ratios.
+    void finish(const char* name) {
+        m_total += bench::Clock::processSeconds() - m_from;
+        const double ms = m_total * 1000 / static_cast<double>(std::max<qint64>(m_state.iterations(), 1));
+        m_state.counters["cpu_ms"] = ms;
+        cpuMs()[name] = ms;
+    }
+
+private:
+    benchmark::State& m_state;
+    double m_from = 0;
+    double m_total = 0;
+};
+
 void BM_StatementRead(benchmark::State& state) {
     const QString file = fixture().statement(0);
     for (auto _ : state) {
@@ -206,8 +245,9 @@ BENCHMARK(BM_StatementRead)->Iterations(5)->UseRealTime()->Unit(benchmark::kMill
 
 void BM_StatementImport(benchmark::State& state) {
     Fixture& f = fixture();
+    ProcessTime cpu(state);
     for (auto _ : state) {
-        state.PauseTiming();
+        cpu.pause();
         StatementImpModel m(f.dm);
         m.business = Trade;
         m.account = 2;
@@ -215,26 +255,28 @@ void BM_StatementImport(benchmark::State& state) {
         m.ownAccount = Own;
         m.fileName = f.statement(++f.run);
         const Written before = Written::now();
-        state.ResumeTiming();
+        cpu.resume();
         m.takeCurrency();
         m.read();
         const StatementImpModel::Result r = m.importRows();
-        state.PauseTiming();
+        cpu.pause();
         imported("statement") = Written::now().since(before);
-        state.ResumeTiming();
+        cpu.resume();
         if (r.numbers.size() != Payments)
             state.SkipWithError("payments were skipped");
     }
+    cpu.finish("BM_StatementImport");
     state.SetItemsProcessed(state.iterations() * Payments);
 }
 BENCHMARK(BM_StatementImport)->Iterations(2)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 void BM_StatementImportSingle(benchmark::State& state) {
     Fixture& f = fixture();
+    ProcessTime cpu(state);
     for (auto _ : state) {
-        state.PauseTiming();
+        cpu.pause();
         const QString file = f.statement(++f.run);
-        state.ResumeTiming();
+        cpu.resume();
         const QVector<StatementRow> rows = StatementReader::readFile(file, Own);
         DM->rsCA->call(QString(names::method::BeginTruns), {});
         int made = 0;
@@ -259,6 +301,7 @@ void BM_StatementImportSingle(benchmark::State& state) {
         if (made != Payments)
             state.SkipWithError("payments were skipped");
     }
+    cpu.finish("BM_StatementImportSingle");
     state.SetItemsProcessed(state.iterations() * Payments);
 }
 BENCHMARK(BM_StatementImportSingle)->Iterations(2)->UseRealTime()->Unit(benchmark::kMillisecond);
@@ -268,11 +311,12 @@ void BM_StatementDirect(benchmark::State& state) {
     server::Database db;
     db.open(f.server.dbPath());
     Written wrote;
+    ProcessTime cpu(state);
     for (auto _ : state) {
-        state.PauseTiming();
+        cpu.pause();
         const QString file = f.statement(++f.run);
         const Written before = Written::now();
-        state.ResumeTiming();
+        cpu.resume();
         const QVector<StatementRow> rows = StatementReader::readFile(file, Own);
         server::Transaction tr(db);
         server::Statement op = db.prepare(QStringLiteral(
@@ -291,10 +335,11 @@ void BM_StatementDirect(benchmark::State& state) {
             hist.exec();
         }
         tr.commit();
-        state.PauseTiming();
+        cpu.pause();
         wrote = Written::now().since(before);
-        state.ResumeTiming();
+        cpu.resume();
     }
+    cpu.finish("BM_StatementDirect");
     mustMatch("statement", wrote);
     state.SetItemsProcessed(state.iterations() * Payments);
 }
@@ -311,24 +356,27 @@ void BM_ReportRead(benchmark::State& state) {
 BENCHMARK(BM_ReportRead)->Iterations(2)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 void BM_ReportLoad(benchmark::State& state) {
+    ProcessTime cpu(state);
     for (auto _ : state) {
-        state.PauseTiming();
+        cpu.pause();
         const Written before = Written::now();
-        state.ResumeTiming();
+        cpu.resume();
         const ReportTable t = fixture().readReport();
         ReportLoader loader(*fixture().dm.rsCA, t, Trade, 1);
         const ReportLoader::Result r = loader.load(ReportLoader::Kind::Movement);
-        state.PauseTiming();
+        cpu.pause();
         imported("report") = Written::now().since(before);
-        state.ResumeTiming();
+        cpu.resume();
         if (r.loaded != ReportRows)
             state.SkipWithError("report rows were refused");
     }
+    cpu.finish("BM_ReportLoad");
     state.SetItemsProcessed(state.iterations() * ReportRows);
 }
 BENCHMARK(BM_ReportLoad)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 void BM_ReportLoadSingle(benchmark::State& state) {
+    ProcessTime cpu(state);
     for (auto _ : state) {
         const ReportTable t = fixture().readReport();
         DM->rsCA->call(QString(names::method::BeginTruns), {});
@@ -361,6 +409,7 @@ void BM_ReportLoadSingle(benchmark::State& state) {
         if (loaded != ReportRows)
             state.SkipWithError("report rows were refused");
     }
+    cpu.finish("BM_ReportLoadSingle");
     state.SetItemsProcessed(state.iterations() * ReportRows);
 }
 BENCHMARK(BM_ReportLoadSingle)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
@@ -378,15 +427,17 @@ struct ReportRow {
 // A floor of the report: each iteration the report read and cleaned, then one transaction, committed, with
 // the load's session row and what the writer made by `prepare(db, session)` writes for each row that moves
 // wares; what it wrote is compared with the load's (report rows only, or every table).
-template <class Prepare> void reportFloor(benchmark::State& state, bool itemsOnly, Prepare&& prepare) {
+template <class Prepare>
+void reportFloor(benchmark::State& state, const char* name, bool itemsOnly, Prepare&& prepare) {
     Fixture& f = fixture();
     server::Database db;
     db.open(f.server.dbPath());
     Written wrote;
+    ProcessTime cpu(state);
     for (auto _ : state) {
-        state.PauseTiming();
+        cpu.pause();
         const Written before = Written::now();
-        state.ResumeTiming();
+        cpu.resume();
         const ReportTable t = f.readReport();
         server::Transaction tr(db);
         db.execute(QStringLiteral("INSERT INTO SH_Session (id_business, Caption) VALUES (1, 'Движение')"));
@@ -405,16 +456,17 @@ template <class Prepare> void reportFloor(benchmark::State& state, bool itemsOnl
             write(r);
         }
         tr.commit();
-        state.PauseTiming();
+        cpu.pause();
         wrote = Written::now().since(before);
-        state.ResumeTiming();
+        cpu.resume();
     }
+    cpu.finish(name);
     mustMatch("report", wrote, itemsOnly);
     state.SetItemsProcessed(state.iterations() * ReportRows);
 }
 
 void BM_ReportDirect(benchmark::State& state) {
-    reportFloor(state, true, [](server::Database& db, qint64 session) {
+    reportFloor(state, "BM_ReportDirect", true, [](server::Database& db, qint64 session) {
         return [session,
                 item = db.prepare(QStringLiteral(
                     "INSERT INTO SH_Item (id_Session, ItemKind, Mode, id_WareHouse, id_Goods, CAText, "
@@ -429,7 +481,7 @@ void BM_ReportDirect(benchmark::State& state) {
 BENCHMARK(BM_ReportDirect)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 void BM_ReportDirectOpers(benchmark::State& state) {
-    reportFloor(state, false, [](server::Database& db, qint64 session) {
+    reportFloor(state, "BM_ReportDirectOpers", false, [](server::Database& db, qint64 session) {
         server::Statement op = db.prepare(QStringLiteral(
             "INSERT INTO op_Oper2 (id_business, OperVid, OperTypeIn, DateCreate, DateLocal, RealDataCreate, "
             "id_UserCreator, Id_CurrencyOper, RateOper, Id_CurrencyInv, RateInv, RateMain, id_Warehouse, "
@@ -458,7 +510,6 @@ void BM_ReportDirectOpers(benchmark::State& state) {
 }
 BENCHMARK(BM_ReportDirectOpers)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 
-
 // Keeps each benchmark's wall time per iteration, for the ratios printed after the runs.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
@@ -477,6 +528,11 @@ public:
             return;
         std::printf("%s: %.2fx its floor (%.0f ms over %.0f ms)%s\n", what, m->second / f->second, m->second,
                     f->second, target);
+        const auto mc = cpuMs().find(measured);
+        const auto fc = cpuMs().find(floor);
+        if (mc != cpuMs().end() && fc != cpuMs().end() && fc->second > 0)
+            std::printf("%s in processor time: %.2fx its floor (%.0f ms over %.0f ms)\n", what,
+                        mc->second / fc->second, mc->second, fc->second);
     }
 
 private:
@@ -494,13 +550,10 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     const char* const target = "; target within 1.5x";
-    reporter.printRatio("Statement import", "BM_StatementImport",
-                        "BM_StatementDirect", target);
+    reporter.printRatio("Statement import", "BM_StatementImport", "BM_StatementDirect", target);
     reporter.printRatio("Statement import, one call a payment", "BM_StatementImportSingle",
                         "BM_StatementDirect", "");
-    reporter.printRatio("Report load", "BM_ReportLoad",
-                        "BM_ReportDirectOpers", target);
-    reporter.printRatio("Report load, one call a row", "BM_ReportLoadSingle",
-                        "BM_ReportDirectOpers", "");
+    reporter.printRatio("Report load", "BM_ReportLoad", "BM_ReportDirectOpers", target);
+    reporter.printRatio("Report load, one call a row", "BM_ReportLoadSingle", "BM_ReportDirectOpers", "");
     return 0;
 }

@@ -47,6 +47,8 @@
 // 200-client run on one core gives 10% of its samples to SQLite preparing statements, nearly all the ware
 // list's on its first open in each session (each connection keeps its own statements: 200 sessions
 // prepare it 200 times within the run's 3 s), and 9% to the allocator making room for the new sessions.
+// With RAVEL_BENCH_SECONDS=10 on one core, which spreads those first prepares over more calls: 200 clients
+// 0.84 of 10's calls a second, write p99 at 50 clients 117x one client's (126 ms over 1.1 ms).
 #include "common/Names.h"
 #include "platform/net/SocketConnection.h"
 #include "server/db/DemoSeed.h"
@@ -384,8 +386,9 @@ int main(int argc, char** argv) {
                     fifty.writeP99 / one.writeP99, fifty.writeP99, one.writeP99);
     }
     if (mix.count(10) && mix.count(200) && mix.at(10).callsPerSecond > 0)
-        std::printf("Calls per second, 200 clients over 10 clients: %.2f (%.0f over %.0f; target at least 1)\n",
-                    mix.at(200).callsPerSecond / mix.at(10).callsPerSecond, mix.at(200).callsPerSecond,
-                    mix.at(10).callsPerSecond);
+        std::printf(
+            "Calls per second, 200 clients over 10 clients: %.2f (%.0f over %.0f; target at least 1)\n",
+            mix.at(200).callsPerSecond / mix.at(10).callsPerSecond, mix.at(200).callsPerSecond,
+            mix.at(10).callsPerSecond);
     return 0;
 }
