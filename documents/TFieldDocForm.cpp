@@ -4,24 +4,30 @@
 #include "core/model/BankCode.h"
 #include "documents/model/DocModel.h"
 #include "documents/model/DocNames.h"
+#include "documents/model/PricedDocModel.h"
+#include "platform/data/DisplayFormat.h"
 #include "platform/data/Field.h"
+#include "platform/data/NumberParser.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/OptionalDateEdit.h"
 
+#include <QComboBox>
 #include <QFormLayout>
-#include <QGridLayout>
-#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSignalBlocker>
 
 using namespace ravel;
 
 namespace {
 
-// Bank codes are whole numbers shown with their leading zeros.
+bool fieldDocIsCode(const Field* f) {
+    return f && f->isNumeric();
+}
+
 bool fieldDocIsBankCode(const QString& field) {
-    return field.endsWith(QLatin1String("BIK"));
+    return field.endsWith(QLatin1String("BIK"), Qt::CaseInsensitive);
 }
 
 } // namespace
@@ -48,17 +54,55 @@ OptionalDateEdit* TFieldDocForm::addDate(QFormLayout* form, const QString& label
     return e;
 }
 
-QWidget* TFieldDocForm::addChooser(const QString& field, const char* name,
-                                   const std::function<void()>& choose) {
+QPushButton* TFieldDocForm::addChoice(QFormLayout* form, const QString& label, const QString& field,
+                                      const char* name) {
     auto* button = new QPushButton(QStringLiteral("..."), this);
     button->setObjectName(QString::fromLatin1(name));
-    connect(button, &QPushButton::clicked, this, choose);
-    auto* w = new QWidget;
-    auto* h = new QHBoxLayout(w);
+    auto* row = new QWidget(this);
+    auto* h = new QHBoxLayout(row);
     h->setContentsMargins(0, 0, 0, 0);
-    h->addWidget(addText(nullptr, {}, field, 255), 1);
+    h->addWidget(addText(nullptr, QString(), field, 255), 1);
     h->addWidget(button);
-    return w;
+    form->addRow(label, row);
+    return button;
+}
+
+void TFieldDocForm::addCurrencyAndRate(QFormLayout* form, PricedDocModel& model) {
+    m_priced = &model;
+    cbDocCur = new QComboBox(this);
+    cbDocCur->setObjectName(QStringLiteral("cbDocCur"));
+    form->addRow(QStringLiteral("Валюта"), cbDocCur);
+    cbVAT = new QComboBox(this);
+    cbVAT->setObjectName(QStringLiteral("cbVAT"));
+    cbVAT->setEditable(true);
+    form->addRow(QStringLiteral("НДС (%)"), cbVAT);
+    connect(cbVAT, &QComboBox::currentTextChanged, this, &TFieldDocForm::rateChosen);
+}
+
+DataGridColumn TFieldDocForm::lineColumn(const QString& field, const QString& title, int width,
+                                         const QString& format, bool readOnly, bool sum) {
+    DataGridColumn c;
+    c.fieldName = field;
+    c.title = title;
+    c.width = width;
+    c.displayFormat = format;
+    c.readOnly = readOnly;
+    if (sum) {
+        DataGridFooterCell f;
+        f.kind = DataGridFooterCell::Kind::Sum;
+        f.displayFormat = QStringLiteral("0.00");
+        c.footers = {f};
+    }
+    return c;
+}
+
+DataGridColumn TFieldDocForm::numbColumn() {
+    DataGridColumn numb;
+    numb.title = QStringLiteral("№№");
+    numb.rowNumber = true;
+    numb.readOnly = true;
+    numb.width = 40;
+    return numb;
 }
 
 bool TFieldDocForm::chooseOrg(const Value& current, DocOrgChoice& choice) {
@@ -78,44 +122,35 @@ bool TFieldDocForm::chooseBank(const Value& org, DocOrgBankChoice& bank) {
     return select(this, org.toInt(), bank);
 }
 
-QFormLayout* TFieldDocForm::groupForm(QGridLayout* grid, const QString& title, int row, int col) {
-    auto* box = new QGroupBox(title);
-    auto* form = new QFormLayout(box);
-    grid->addWidget(box, row, col);
-    return form;
+void TFieldDocForm::fillRates() {
+    const QSignalBlocker quiet(cbVAT);
+    cbVAT->clear();
+    cbVAT->addItems(m_priced->vatRates());
+    const Value rate = m_priced->header().fieldByName(pricedfield::VAT)->value();
+    cbVAT->setEditText(rate.isNull() ? QString()
+                                     : DisplayFormat::formatValue(Value(rate.toDouble()), QString()));
 }
 
-DataGridColumn TFieldDocForm::column(const char* field, const QString& title, int width,
-                                     const QString& format, bool readOnly, bool sum) {
-    DataGridColumn c;
-    c.fieldName = QString::fromLatin1(field);
-    c.title = title;
-    c.width = width;
-    c.displayFormat = format;
-    c.readOnly = readOnly;
-    if (sum) {
-        DataGridFooterCell f;
-        f.kind = DataGridFooterCell::Kind::Sum;
-        f.displayFormat = QStringLiteral("0.00");
-        c.footers = {f};
-    }
-    return c;
-}
-
-DataGridColumn TFieldDocForm::numberColumn() {
-    DataGridColumn numb;
-    numb.title = QStringLiteral("№№");
-    numb.rowNumber = true;
-    numb.readOnly = true;
-    numb.width = 40;
-    return numb;
+void TFieldDocForm::rateChosen(const QString& text) {
+    if (m_showing || !m_priced->header().active() || m_priced->readOnly())
+        return;
+    double rate = 0;
+    const bool ok = NumberParser().readDouble(text, &rate) == NumberParser::Status::Number;
+    if (!ok && !text.trimmed().isEmpty())
+        return;
+    m_priced->setVAT(ok ? Value(rate) : Value());
 }
 
 void TFieldDocForm::showFields() {
-    ClientDataSet& h = docModel().header();
+    m_showing = true;
+    const ClientDataSet& h = docModel().header();
     for (auto it = m_texts.cbegin(); it != m_texts.cend(); ++it) {
-        const Value v = h.fieldByName(it.key())->value();
-        it.value()->setText(fieldDocIsBankCode(it.key()) ? BankCodeText(v) : v.toString());
+        const Field* f = h.fieldByName(it.key());
+        const Value v = f->value();
+        if (fieldDocIsBankCode(it.key()))
+            it.value()->setText(BankCodeText(v));
+        else
+            it.value()->setText(fieldDocIsCode(f) ? DisplayFormat::formatValue(v, QString()) : v.toString());
     }
     for (auto it = m_dates.cbegin(); it != m_dates.cend(); ++it) {
         const Value v = h.fieldByName(it.key())->value();
@@ -124,6 +159,25 @@ void TFieldDocForm::showFields() {
         else
             it.value()->setOptionalDate(v.toDateTime().date());
     }
+    if (m_priced) {
+        cbDocCur->clear();
+        ClientDataSet& cur = m_priced->currencies();
+        if (cur.active()) {
+            const int idCol = cur.fieldByName(pricedfield::DocCur)->index();
+            const int nameCol = cur.fieldByName(pricedfield::DocCurName)->index();
+            const Value id = h.fieldByName(pricedfield::DocCur)->value();
+            int found = -1;
+            for (int i = 0; i < cur.recordCount(); ++i) {
+                cbDocCur->addItem(cur.valueAt(i, nameCol).toString(), cur.valueAt(i, idCol).toInt());
+                if (cur.valueAt(i, idCol) == id)
+                    found = i;
+            }
+            // A currency the list no longer holds stays the document's until the user picks another.
+            cbDocCur->setCurrentIndex(found);
+        }
+        fillRates();
+    }
+    m_showing = false;
 }
 
 void TFieldDocForm::storeFields() {
@@ -132,10 +186,9 @@ void TFieldDocForm::storeFields() {
         return;
     for (auto it = m_texts.cbegin(); it != m_texts.cend(); ++it) {
         const QString text = it.value()->text().trimmed();
-        // Bank codes, taxpayer numbers and registration codes are kept as whole numbers.
-        if (h.fieldByName(it.key())->dataType() == FieldType::Integer) {
-            bool ok = false;
-            const qint64 code = text.toLongLong(&ok);
+        if (fieldDocIsCode(h.fieldByName(it.key()))) {
+            qint64 code = 0;
+            const bool ok = NumberParser().readInteger(text, &code) == NumberParser::Status::Number;
             storeHeaderValue(h, it.key(), ok ? Value(code) : Value());
         } else {
             storeHeaderValue(h, it.key(), headerText(it.value()->text()));
@@ -149,11 +202,23 @@ void TFieldDocForm::storeFields() {
         if (date.isNull() || old.isNull() || old.toDateTime().date() != date.toDateTime().date())
             storeHeaderValue(h, it.key(), date);
     }
+    if (m_priced && cbDocCur->currentIndex() >= 0) {
+        const Value id(cbDocCur->currentData().toInt());
+        storeHeaderValue(h, pricedfield::DocCur, id);
+        ClientDataSet& cur = m_priced->currencies();
+        if (cur.locate(pricedfield::DocCur, id)) {
+            // Printing names the chosen currency.
+            for (const QString& name : {pricedfield::DocCurName, pricedfield::DocCurPartName})
+                storeHeaderValue(h, name, cur.fieldByName(name)->value());
+        }
+    }
     if (h.state() == DataSetState::Edit || h.state() == DataSetState::Insert)
         h.post();
 }
 
 QWidget* TFieldDocForm::editorOf(const QString& field) {
+    if (field == pricedfield::DocCur)
+        return cbDocCur;
     if (QWidget* d = m_dates.value(field))
         return d;
     return m_texts.value(field);

@@ -1,26 +1,45 @@
 #pragma once
 
-#include "documents/TFieldDocForm.h"
+#include "documents/TDocForm.h"
+
+#include <QHash>
 
 class QComboBox;
+class QFormLayout;
+class QGridLayout;
+class QLineEdit;
+class QPushButton;
 class TradeDocModel;
+namespace ravel {
+class OptionalDateEdit;
+}
 
-/// The window of a sale document over its TradeDocModel: the header's editors, the document currency, the
-/// VAT rate, and the choosers of the organisation and its bank.
-class TTradeDocForm : public TFieldDocForm {
+/// The window of a sale document over its TradeDocModel: text and date editors bound to header fields by
+/// name ("ed" + the field), the document currency, the VAT rate, and the choosers of the organisation and
+/// its bank.
+class TTradeDocForm : public TDocForm {
     Q_OBJECT
 protected:
     TTradeDocForm(QWidget* notify, TradeDocModel& model);
     ~TTradeDocForm() override;
 
+    /// A text editor of the field, in form under label when form is given.
+    QLineEdit* addText(QFormLayout* form, const QString& label, const QString& field, int size);
+    ravel::OptionalDateEdit* addDate(QFormLayout* form, const QString& label, const QString& field);
     /// "Валюта" (cbDocCur) over the document currencies.
     void addCurrency(QFormLayout* form);
     /// "НДС (%)" (cbVAT), editable, over the organisation's rates; a rate chosen or typed applies to every
     /// line.
     void addVATChoice(QFormLayout* form);
-    /// The organisation's name with its "..." button (BitBtn3), the bank's with its own (BitBtn1).
+    /// The organisation's name with its "..." button (BitBtn3) and, when bankField is given, that editor
+    /// with the bank's "..." button (BitBtn1).
     QWidget* addOrgChooser(const QString& nameField);
     QWidget* addBankChooser(const QString& bankField);
+
+    static QFormLayout* groupForm(QGridLayout* grid, const QString& title, int row, int col);
+    static ravel::DataGridColumn column(const char* field, const QString& title, int width,
+                                        const QString& format = {}, bool readOnly = false, bool sum = false);
+    static ravel::DataGridColumn numberColumn();
 
     void showFields() override;
     void storeFields() override;
@@ -29,9 +48,15 @@ protected:
 private:
     void fillRates();
     void rateChosen(const QString& text);
+    void chooseOrg();
+    void chooseBank();
 
     TradeDocModel& m_trade;
+    QHash<QString, QLineEdit*> m_texts;
+    QHash<QString, ravel::OptionalDateEdit*> m_dates;
     QComboBox* cbDocCur = nullptr;
     QComboBox* cbVAT = nullptr;
+    QPushButton* BitBtn3 = nullptr;
+    QPushButton* BitBtn1 = nullptr;
     bool m_showing = false;
 };

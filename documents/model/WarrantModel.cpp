@@ -4,6 +4,7 @@
 #include "core/model/BankCode.h"
 #include "core/model/DataModule.h"
 #include "documents/model/DocNames.h"
+#include "documents/model/DocPrefill.h"
 #include "platform/data/Field.h"
 
 using namespace ravel;
@@ -45,11 +46,8 @@ void WarrantModel::prefill(const ClientDataSet* oper, ClientDataSet* operLines) 
     const QString customer = repr ? repr->asString() : QString();
     setValue(warrantfield::Customer, customer.isEmpty() ? Value() : Value(customer));
     header().post();
-    if (operLines) {
-        Field* measure = lines().fieldByName(QStringLiteral("MesName"));
-        copyOperLines(*operLines,
-                      [measure](const ClientDataSet& src) { measure->setValue(operMeasure(src)); });
-    }
+    if (operLines)
+        AppendOperationLines(*operLines, lines(), false);
     const Value business = value(docfield::Business);
     DataModule::DefOrg org;
     if (business.isNull() || !session().GetDefOrg(business.toInt(), org))
@@ -76,7 +74,7 @@ void WarrantModel::applyOrg(const DocOrgChoice& org) {
 
 bool WarrantModel::applyDefaultBank(const Value& org) {
     DocOrgBankChoice bank;
-    if (!defaultOrgBank(org, bank))
+    if (!DefaultDocOrgBank(session(), org, bank))
         return false;
     applyBank(bank);
     return true;
