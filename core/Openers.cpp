@@ -74,8 +74,6 @@ Openers::Openers() {
     named(OpenDocWHOrd);
     named(OpenDocInv);
     named(OpenDocWarrant);
-    named(OpenDocFinalAct);
-    named(OpenDocDAcc);
     named(ShowRelatedOpers);
 }
 

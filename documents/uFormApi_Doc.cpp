@@ -1,9 +1,7 @@
 #include "documents/uFormApi_Doc.h"
 
 #include "core/Openers.h"
-#include "documents/TDAcc.h"
 #include "documents/TDoc_WHOrd.h"
-#include "documents/TFinalAct.h"
 #include "documents/TInv.h"
 #include "documents/TWarrant.h"
 
@@ -11,6 +9,4 @@ void RegisterDocumentOpeners() {
     Openers::get().OpenDocWHOrd.set(&ShowDocWHOrd);
     Openers::get().OpenDocInv.set(&ShowDocInv);
     Openers::get().OpenDocWarrant.set(&ShowDocWarrant);
-    Openers::get().OpenDocFinalAct.set(&ShowDocFinalAct);
-    Openers::get().OpenDocDAcc.set(&ShowDocDAcc);
 }

@@ -61,11 +61,11 @@ TOperWare::TOperWare(QWidget* parent) : TOperEditor(parent) {
     // program shows disabled.
     pmDoc = new QMenu(this);
     const std::pair<QString, Opener<Openers::DocOpener> Openers::*> documents[] = {
-        {WareTexts::DocFinalAct, &Openers::OpenDocFinalAct},
+        {WareTexts::DocFinalAct, nullptr},
         {WareTexts::DocWarrant, &Openers::OpenDocWarrant},
         {WareTexts::DocWHOrd, &Openers::OpenDocWHOrd},
         {WareTexts::DocPayIn, nullptr},
-        {OperTexts::LblAccount, &Openers::OpenDocDAcc},
+        {OperTexts::LblAccount, nullptr},
         {WareTexts::DocAF, nullptr},
         {WareTexts::DocInv, &Openers::OpenDocInv},
         {WareTexts::DocWBill, nullptr},

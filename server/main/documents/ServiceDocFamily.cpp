@@ -147,18 +147,12 @@ QVector<DocHeaderField> texts(std::initializer_list<const char*> names, int size
     return out;
 }
 
-// The ware, its measure (255 characters in every kind), quantity and sum; the sum has two decimals, so that
-// it prints as a number.
+// The ware, its measure (255 characters in every kind), quantity and sum.
 QVector<SqlField> plainLines() {
     return {{QStringLiteral("WareName"), FieldType::String, NameSize},
             {QStringLiteral("MesName"), FieldType::String, NameSize},
             {QStringLiteral("Amount"), FieldType::Float},
-            {QStringLiteral("SummWare"), FieldType::Currency, 2}};
-}
-
-// A document's VAT rate with two decimals: it prints as a number, and 0 as the words of no VAT.
-DocHeaderField printedRate() {
-    return {{QStringLiteral("VAT"), FieldType::Currency, 2}, QStringLiteral("d.VAT_m4")};
+            {QStringLiteral("SummWare"), FieldType::Currency}};
 }
 
 void addSave(ServiceRegistry& reg, QLatin1StringView name, int args,
@@ -202,7 +196,7 @@ void ServiceDocFamily::registerIn(ServiceRegistry& reg) {
     QVector<DocHeaderField> act = Docs::commonFields(dockind::CompletionAct);
     act += texts({"OrgName", "Address", "customer", "CusPerson", "performer"});
     act += Docs::currencyFields(50);
-    act.append(printedRate());
+    act.append(Docs::money("VAT"));
     reg.addProvider(Docs::headerProvider(names::provider::dsDoc_FinalAct, dockind::CompletionAct, act));
     reg.addProvider(
         Docs::linesProvider(names::provider::dsDoc_FinalActWare, dockind::CompletionAct, plainLines()));
@@ -213,7 +207,7 @@ void ServiceDocFamily::registerIn(ServiceRegistry& reg) {
     bill += texts({"Chif", "Buh", "Bank", "Acc1", "Acc2"});
     bill += {Docs::whole("BIK"), Docs::text("customer", NameSize), Docs::text("Payer", NameSize)};
     bill += Docs::currencyFields(10);
-    bill.append(printedRate());
+    bill.append(Docs::money("VAT"));
     reg.addProvider(Docs::headerProvider(names::provider::dsDoc_DAcc, dockind::Bill, bill));
     reg.addProvider(Docs::linesProvider(names::provider::dsDoc_DAccWare, dockind::Bill, plainLines()));
 
