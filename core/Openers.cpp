@@ -73,7 +73,6 @@ Openers::Openers() {
     named(SelectDocOrgBank);
     named(OpenDocWHOrd);
     named(OpenDocInv);
-    named(OpenDocWarrant);
     named(ShowRelatedOpers);
 }
 

@@ -3,10 +3,8 @@
 #include "core/Openers.h"
 #include "documents/TDoc_WHOrd.h"
 #include "documents/TInv.h"
-#include "documents/TWarrant.h"
 
 void RegisterDocumentOpeners() {
     Openers::get().OpenDocWHOrd.set(&ShowDocWHOrd);
     Openers::get().OpenDocInv.set(&ShowDocInv);
-    Openers::get().OpenDocWarrant.set(&ShowDocWarrant);
 }
