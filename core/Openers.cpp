@@ -73,6 +73,7 @@ Openers::Openers() {
     named(SelectDocOrgBank);
     named(OpenDocWHOrd);
     named(OpenDocInv);
+    named(OpenDocAF);
     named(ShowRelatedOpers);
 }
 

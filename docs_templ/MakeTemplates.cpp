@@ -172,12 +172,221 @@ void writeInv(const QString& path) {
     w.save(path);
 }
 
+// A value over the columns first to last of a row, merged when it spans more than one.
+void span(WorkbookWriter& w, int row, int first, int last, const QString& text, const CellFormat& f) {
+    w.setCell(row, first, text.isEmpty() ? Value() : Value(text), f);
+    for (int c = first + 1; c <= last; ++c)
+        w.setCell(row, c, Value(), f);
+    if (last > first)
+        w.merge({row, first, row, last});
+}
+
+CellFormat tableHead() {
+    CellFormat head = plain(9, true);
+    head.border = true;
+    head.hAlign = HAlign::Center;
+    head.vAlign = VAlign::Center;
+    head.wrap = true;
+    return head;
+}
+
+// The cell formats of a line row: plain, wrapped text, and money.
+struct LineFormats {
+    CellFormat cell, text, money;
+    LineFormats() {
+        cell = plain(9);
+        cell.border = true;
+        cell.vAlign = VAlign::Top;
+        text = cell;
+        text.wrap = true;
+        money = cell;
+        money.hAlign = HAlign::Right;
+        money.numberFormat = QStringLiteral("#,##0.00");
+    }
+};
+
+void writeAF(const QString& path) {
+    WorkbookWriter w;
+    const double widths[] = {17, 5, 6, 6, 7, 7, 6, 7, 8, 6, 7};
+    constexpr int last = 11;
+    for (int c = 1; c <= last; ++c)
+        w.setColumnWidth(c, widths[c - 1]);
+    line(w, 1, QStringLiteral("^Doc_NumAdv"), plain(13, true), last);
+    w.setRowHeight(1, 18);
+    CellFormat wide = plain();
+    wide.wrap = true;
+    wide.vAlign = VAlign::Top;
+    const char* parties[] = {"^OrgNameAdv",  "^AddressAdv",   "^INNAdv",   "^SenderAdv",
+                             "^RCAdv",       "^DocAdv",       "^BayerAdv", "^BayerAddressAdv",
+                             "^BayerINNAdv", "^DocCurNameAdv"};
+    int row = 3;
+    for (const char* marker : parties) {
+        line(w, row, QString::fromLatin1(marker), wide, last);
+        w.setRowHeight(row, 26);
+        ++row;
+    }
+    span(w, row, 1, 1, QStringLiteral("Ставка НДС:"), plain(10, true));
+    span(w, row, 2, 3, QStringLiteral("^VAT"), plain());
+    row += 2;
+    const CellFormat head = tableHead();
+    const char* titles[] = {"Наименование товара",
+                            "Ед. изм., код",
+                            "Ед. изм.",
+                            "Кол-во",
+                            "Цена за единицу",
+                            "Стоимость без налога",
+                            "Ставка",
+                            "Сумма налога",
+                            "Стоимость с налогом",
+                            "Страна",
+                            "Номер ГТД"};
+    for (int c = 1; c <= last; ++c)
+        w.setCell(row, c, Value(QString::fromUtf8(titles[c - 1])), head);
+    w.setRowHeight(row, 52);
+    ++row;
+    const LineFormats lf;
+    CellFormat rate = lf.cell;
+    rate.hAlign = HAlign::Right;
+    const std::pair<const char*, const CellFormat*> wares[] = {{"^WareName", &lf.text},
+                                                               {"^MesName_Code", &lf.cell},
+                                                               {"^MesName_calc", &lf.cell},
+                                                               {"^Amount", &lf.money},
+                                                               {"^Price", &lf.money},
+                                                               {"^woVAT", &lf.money},
+                                                               {"^VAT", &rate},
+                                                               {"^VatVal", &lf.money},
+                                                               {"^SummWare", &lf.money},
+                                                               {"^Country_calc", &lf.text},
+                                                               {"^GTD", &lf.text}};
+    for (int c = 1; c <= last; ++c)
+        w.setCell(row, c, Value(QString::fromLatin1(wares[c - 1].first)), *wares[c - 1].second);
+    ++row;
+    CellFormat total = lf.money;
+    total.bold = true;
+    span(w, row, 1, 7, QStringLiteral("Всего к оплате"), head);
+    w.setCell(row, 8, Value(QStringLiteral("^VATValTT")), total);
+    w.setCell(row, 9, Value(QStringLiteral("^SummOper2TT")), total);
+    span(w, row, 10, 11, QString(), head);
+    ++row;
+    span(w, row, 1, 7, QStringLiteral("Налог от суммы по ставке документа"), plain());
+    w.setCell(row, 8, Value(QStringLiteral("^TotalVAT")), lf.money);
+    row += 2;
+    const std::pair<const char*, const char*> signs[] = {{"Руководитель организации", "^Chif"},
+                                                         {"Главный бухгалтер", "^Buh"},
+                                                         {"Индивидуальный предприниматель", "^PBUL"}};
+    for (const auto& [label, marker] : signs) {
+        span(w, row, 1, 2, QString::fromUtf8(label), plain());
+        span(w, row, 3, 5, QStringLiteral("____________"), plain());
+        span(w, row, 6, 11, QString::fromLatin1(marker), plain());
+        ++row;
+    }
+    w.save(path);
+}
+
+void writeWayBill(const QString& path) {
+    WorkbookWriter w;
+    const double widths[] = {7, 7, 7, 6, 7, 14, 5, 6, 5, 6, 8, 6};
+    constexpr int last = 12;
+    for (int c = 1; c <= last; ++c)
+        w.setColumnWidth(c, widths[c - 1]);
+    const CellFormat title = plain(12, true);
+    span(w, 1, 1, 5, QStringLiteral("Товарно-транспортная накладная №"), title);
+    w.setCell(1, 6, Value(QStringLiteral("^Doc_Num")), title);
+    w.setCell(1, 7, Value(QStringLiteral("от")), title);
+    span(w, 1, 8, 11, QStringLiteral("^Doc_DateAdv2"), title);
+    w.setRowHeight(1, 18);
+    span(w, 2, 1, 5, QStringLiteral("Дата составления (дд мм гггг)"), plain());
+    span(w, 2, 6, 8, QStringLiteral("^Doc_DateAdv1"), plain());
+    CellFormat wide = plain();
+    wide.wrap = true;
+    wide.vAlign = VAlign::Top;
+    const std::pair<const char*, const char*> parties[] = {
+        {"Грузоотправитель", "^OrgNameAdv"}, {"Грузополучатель", "^RCAdv"}, {"Плательщик", "^PayerAdv"}};
+    int row = 3;
+    for (const auto& [label, marker] : parties) {
+        span(w, row, 1, 2, QString::fromUtf8(label), plain(10, true));
+        span(w, row, 3, last, QString::fromLatin1(marker), wide);
+        w.setRowHeight(row, 26);
+        ++row;
+    }
+    span(w, row, 1, 2, QStringLiteral("ОКПО"), plain(10, true));
+    span(w, row, 3, 5, QStringLiteral("^OKPO"), plain());
+    row += 2;
+    const CellFormat head = tableHead();
+    const char* titles[] = {"Код продукции", "Номер прейскуранта", "Артикул",  "Кол-во",
+                            "^PriceCol",     "Наименование",       "Ед. изм.", "Вид упаковки",
+                            "Кол-во мест",   "Масса, т",           "^SummCol", "Номер по картотеке"};
+    for (int c = 1; c <= last; ++c)
+        w.setCell(row, c, Value(QString::fromUtf8(titles[c - 1])), head);
+    w.setRowHeight(row, 52);
+    ++row;
+    const LineFormats lf;
+    CellFormat number = lf.cell;
+    number.hAlign = HAlign::Right;
+    const std::pair<const char*, const CellFormat*> wares[] = {
+        {"^Code", &lf.cell},       {"^PRCNum", &lf.cell},   {"^Articul", &lf.cell},   {"^Amount", &lf.money},
+        {"^Price", &lf.money},     {"^WareName", &lf.text}, {"^MesName", &lf.cell},   {"^PackType", &lf.text},
+        {"^PalaceCount", &number}, {"^Brutto", &number},    {"^SummWare", &lf.money}, {"^CardNum", &lf.cell}};
+    for (int c = 1; c <= last; ++c)
+        w.setCell(row, c, Value(QString::fromLatin1(wares[c - 1].first)), *wares[c - 1].second);
+    ++row;
+    CellFormat total = lf.money;
+    total.bold = true;
+    CellFormat totalNumber = number;
+    totalNumber.bold = true;
+    span(w, row, 1, 8, QStringLiteral("Итого"), head);
+    w.setCell(row, 9, Value(QStringLiteral("^PalaceCountSS")), totalNumber);
+    w.setCell(row, 10, Value(QStringLiteral("^Brutto1")), totalNumber);
+    w.setCell(row, 11, Value(QStringLiteral("^SummOper2TT")), total);
+    w.setCell(row, 12, Value(), head);
+    row += 2;
+    span(w, row, 1, 5, QStringLiteral("Накладная имеет продолжение на"), plain());
+    span(w, row, 6, 8, QStringLiteral("^PageCount"), plain());
+    span(w, row, 9, 10, QStringLiteral("листах"), plain());
+    ++row;
+    span(w, row, 1, 2, QStringLiteral("и содержит"), plain());
+    span(w, row, 3, 6, QStringLiteral("^NumCount"), plain());
+    span(w, row, 7, last, QStringLiteral("порядковых номеров записей"), plain());
+    ++row;
+    span(w, row, 1, 3, QStringLiteral("Всего наименований"), plain());
+    span(w, row, 4, 8, QStringLiteral("^NameCount"), plain());
+    ++row;
+    CellFormat mass = plain();
+    mass.numberFormat = QStringLiteral("0.000");
+    mass.hAlign = HAlign::Left;
+    span(w, row, 1, 3, QStringLiteral("Масса груза (брутто), т"), plain());
+    span(w, row, 4, 5, QStringLiteral("^Brutto2"), mass);
+    span(w, row, 6, last, QStringLiteral("^BruttoAdv1"), plain());
+    ++row;
+    span(w, row, 1, 3, QStringLiteral("Масса прописью, т и кг"), plain());
+    span(w, row, 4, last, QStringLiteral("^BruttoAdv2"), plain());
+    ++row;
+    line(w, row, QStringLiteral("^TotalSummAdv"), plain(10, true), last);
+    row += 2;
+    const std::pair<const char*, const char*> signs[] = {
+        {"Отпуск разрешил", "Checker"}, {"Главный бухгалтер", nullptr}, {"Отпуск произвел", "Puter"}};
+    for (const auto& [label, who] : signs) {
+        span(w, row, 1, 2, QString::fromUtf8(label), plain());
+        if (who)
+            span(w, row, 3, 4, QStringLiteral("^") + QLatin1String(who) + QStringLiteral("_post"), plain());
+        span(w, row, 5, 6, QStringLiteral("____________"), plain());
+        span(w, row, 7, 10,
+             who ? QStringLiteral("^") + QLatin1String(who) + QStringLiteral("_Name")
+                 : QStringLiteral("^Buh"),
+             plain());
+        ++row;
+    }
+    w.save(path);
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     const QString dir = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QDir::currentPath();
     writeWHOrd(QDir(dir).filePath(QStringLiteral("WHOrd.xlsx")));
     writeInv(QDir(dir).filePath(QStringLiteral("Inv.xlsx")));
+    writeAF(QDir(dir).filePath(QStringLiteral("AF.xlsx")));
+    writeWayBill(QDir(dir).filePath(QStringLiteral("WayBill.xlsx")));
     std::printf("written to %s\n", qPrintable(dir));
     return 0;
 }

@@ -1,10 +1,12 @@
 #include "documents/uFormApi_Doc.h"
 
 #include "core/Openers.h"
+#include "documents/TAF.h"
 #include "documents/TDoc_WHOrd.h"
 #include "documents/TInv.h"
 
 void RegisterDocumentOpeners() {
     Openers::get().OpenDocWHOrd.set(&ShowDocWHOrd);
     Openers::get().OpenDocInv.set(&ShowDocInv);
+    Openers::get().OpenDocAF.set(&ShowDocAF);
 }

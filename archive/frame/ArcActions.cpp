@@ -45,7 +45,7 @@ const DocumentItem DocumentItems[] = {
     {"aDoc_ShowWHOrd", "Заявка на склад", &Openers::OpenDocWHOrd},
     {"aDoc_ShowPayIn", "Приходный кассовый ордер", &Openers::ShowPayInForOper},
     {"aDoc_ShowDAcc", "Счет", nullptr},
-    {"aDoc_ShowAF", "Счет-фактура", nullptr},
+    {"aDoc_ShowAF", "Счет-фактура", &Openers::OpenDocAF},
     {"aDoc_ShowInv", "Товарная накладная", &Openers::OpenDocInv},
     {"aDoc_ShowWBill", "Товарно-транспортная накладная", nullptr},
     {nullptr, nullptr, nullptr},

@@ -66,7 +66,7 @@ TOperWare::TOperWare(QWidget* parent) : TOperEditor(parent) {
         {WareTexts::DocWHOrd, &Openers::OpenDocWHOrd},
         {WareTexts::DocPayIn, nullptr},
         {OperTexts::LblAccount, nullptr},
-        {WareTexts::DocAF, nullptr},
+        {WareTexts::DocAF, &Openers::OpenDocAF},
         {WareTexts::DocInv, &Openers::OpenDocInv},
         {WareTexts::DocWBill, nullptr},
         {WareTexts::DocHtml, nullptr}};

@@ -377,6 +377,11 @@ DocHeaderField DocStore::money(const char* name) {
             QStringLiteral("d.") + QLatin1String(name) + QStringLiteral("_m4")};
 }
 
+DocHeaderField DocStore::rate(const char* name) {
+    return {{QString::fromLatin1(name), FieldType::Currency, 2},
+            QStringLiteral("d.") + QLatin1String(name) + QStringLiteral("_m4")};
+}
+
 DocHeaderField DocStore::date(const char* name) {
     return {{QString::fromLatin1(name), FieldType::DateTime}, QStringLiteral("d.") + QLatin1String(name)};
 }

@@ -152,6 +152,8 @@ public:
     static DocHeaderField text(const char* name, int size);
     static DocHeaderField whole(const char* name);
     static DocHeaderField money(const char* name);
+    /// A VAT rate: money with two decimals, so that it prints as a number and 0 as the words of no VAT.
+    static DocHeaderField rate(const char* name);
     static DocHeaderField date(const char* name);
     /// The header provider of a kind: one row by its key parameter, opened by holders of the right in the
     /// document's business.

@@ -75,8 +75,7 @@ QVector<DocHeaderField> invoiceHeader() {
     for (const char* name : {"War_Owner", "War_Name", "Geter_Post", "Geter_FIO"})
         f.append(D::text(name, 255));
     f += D::currencyFields(10);
-    // Two decimals: the rate prints as a number, and 0 as the words of no VAT.
-    f.append({{QStringLiteral("VAT"), FieldType::Currency, 2}, QStringLiteral("d.VAT_m4")});
+    f.append(D::rate("VAT"));
     return f;
 }
 
@@ -87,7 +86,7 @@ QVector<DocHeaderField> vatInvoiceHeader() {
           D::text("RC_Name", 255), D::text("RC_Address2", 255), D::text("ExtDocNum", 255),
           D::date("ExtDocDate"),   D::text("Bayer_Name", 255),  D::text("Bayer_Address", 255),
           D::whole("Bayer_INN"),   D::whole("Bayer_KPP"),       D::text("PBUL", 255),
-          D::text("Chif", 255),    D::text("Buh", 255),         D::money("VAT")};
+          D::text("Chif", 255),    D::text("Buh", 255),         D::rate("VAT")};
     f += D::currencyFields(10);
     return f;
 }
@@ -108,7 +107,7 @@ QVector<DocHeaderField> consignmentHeader() {
     for (const char* name :
          {"Buh", "Checker_Name", "Checker_post", "Puter_Name", "Puter_post", "Geter_FIO", "Geter_Post"})
         f.append(D::text(name, 255));
-    f.append(D::money("VAT"));
+    f.append(D::rate("VAT"));
     f += D::currencyFields(10);
     return f;
 }
@@ -121,10 +120,8 @@ SqlField lineFloat(const char* name) {
     return {QString::fromLatin1(name), FieldType::Float};
 }
 
-// The line's sum with VAT, in ten-thousandths.
-const SqlField LineSum{QStringLiteral("SummWare"), FieldType::Currency};
-// The invoice's line sum has two decimals, so that it prints as a number.
-const SqlField InvLineSum{QStringLiteral("SummWare"), FieldType::Currency, 2};
+// The line's sum with VAT has two decimals, so that it prints as a number.
+const SqlField LineSum{QStringLiteral("SummWare"), FieldType::Currency, 2};
 
 } // namespace
 
@@ -134,7 +131,7 @@ void InvoiceFamily::registerIn(ServiceRegistry& reg) {
         D::linesProvider(names::provider::dsDoc_InvWare, dockind::Invoice,
                          {lineText("WareName", 255), lineText("Code", 20), lineText("MesName", 255),
                           lineText("MesCode", 20), lineText("PackType", 50), lineFloat("AmountInPalace"),
-                          lineFloat("PalaceCount"), lineFloat("Brutto"), lineFloat("Amount"), InvLineSum}));
+                          lineFloat("PalaceCount"), lineFloat("Brutto"), lineFloat("Amount"), LineSum}));
     reg.addProvider(D::headerProvider(names::provider::dsDoc_AF, dockind::VatInvoice, vatInvoiceHeader()));
     reg.addProvider(
         D::linesProvider(names::provider::dsDoc_AFWare, dockind::VatInvoice,

@@ -1,0 +1,42 @@
+#pragma once
+
+#include "documents/model/TradeDocModel.h"
+
+/// The VAT invoice: seller, consignor, consignee and buyer, the payment document it refers to, and the ware
+/// lines with their sums with VAT, VAT, prices without it, country of origin and customs declaration. The
+/// line arithmetic is the invoice's.
+class AFModel : public TradeDocModel {
+public:
+    explicit AFModel(DataModule& session);
+    static const DocKind& docKind();
+
+    /// The seller's name as printed: "ООО" spelt out, the name as typed after it in brackets.
+    static QString sellerName(const QString& orgName);
+
+protected:
+    void takeRepr(const Repr& repr, const ravel::Value& name) override;
+    void takeLine(const ravel::ClientDataSet& src) override;
+    void takeOrg(const DocOrgChoice& org, bool byDefault) override;
+    QVector<ravel::Value> saveArguments() const override;
+    QStringList requiredFields() const override;
+    QVector<DocMarker> printMarkers(const QDate& today, const DocDateWords& words) const override;
+    QString linesMarker() const override { return QStringLiteral("^WareName"); }
+    bool fitLines() const override { return true; }
+};
+
+namespace AFTexts {
+inline const QString Caption = QStringLiteral("Счет-фактура");
+inline const QString GrpSeller = QStringLiteral("Продавец");
+inline const QString GrpBuyer = QStringLiteral("Покупатель");
+inline const QString GrpPayDoc = QStringLiteral("Платежно-расчетный документ");
+inline const QString GrpWares = QStringLiteral("Товары");
+} // namespace AFTexts
+
+namespace affield {
+inline const QString ExtDocNum = QStringLiteral("ExtDocNum");
+inline const QString ExtDocDate = QStringLiteral("ExtDocDate");
+inline const QString SenderName = QStringLiteral("Sender_Name");
+inline const QString BayerName = QStringLiteral("Bayer_Name");
+// The number of the payment document its record carries; the stored field holds more.
+constexpr int ExtDocNumSize = 50;
+} // namespace affield
