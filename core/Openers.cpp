@@ -74,6 +74,7 @@ Openers::Openers() {
     named(OpenDocWHOrd);
     named(OpenDocInv);
     named(OpenDocAF);
+    named(OpenDocWBill);
     named(ShowRelatedOpers);
 }
 

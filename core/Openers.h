@@ -237,6 +237,7 @@ public:
     Opener<DocOpener> OpenDocWHOrd{"OpenDocWHOrd", Subsystem::Documents};
     Opener<DocOpener> OpenDocInv{"OpenDocInv", Subsystem::Documents};
     Opener<DocOpener> OpenDocAF{"OpenDocAF", Subsystem::Documents};
+    Opener<DocOpener> OpenDocWBill{"OpenDocWBill", Subsystem::Documents};
     /// The list of the operations related to one (page, var list, what): made on the page when list is
     /// nullptr, then its rows read again.
     Opener<void(QWidget* page, QWidget*& list, const RelatedOpers& what)> ShowRelatedOpers{

@@ -4,9 +4,11 @@
 #include "documents/TAF.h"
 #include "documents/TDoc_WHOrd.h"
 #include "documents/TInv.h"
+#include "documents/TWBill.h"
 
 void RegisterDocumentOpeners() {
     Openers::get().OpenDocWHOrd.set(&ShowDocWHOrd);
     Openers::get().OpenDocInv.set(&ShowDocInv);
     Openers::get().OpenDocAF.set(&ShowDocAF);
+    Openers::get().OpenDocWBill.set(&ShowDocWBill);
 }

@@ -47,7 +47,7 @@ const DocumentItem DocumentItems[] = {
     {"aDoc_ShowDAcc", "Счет", nullptr},
     {"aDoc_ShowAF", "Счет-фактура", &Openers::OpenDocAF},
     {"aDoc_ShowInv", "Товарная накладная", &Openers::OpenDocInv},
-    {"aDoc_ShowWBill", "Товарно-транспортная накладная", nullptr},
+    {"aDoc_ShowWBill", "Товарно-транспортная накладная", &Openers::OpenDocWBill},
     {nullptr, nullptr, nullptr},
     {"aShowDocList", "Список документов по операции", nullptr},
 };

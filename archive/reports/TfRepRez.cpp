@@ -29,8 +29,8 @@ namespace {
 // The opener of each documents item in the order of DocCaptions; none while the document's window is not in
 // the program, and its item stays disabled.
 Opener<Openers::DocOpener> Openers::*const RepRezDocOpeners[] = {
-    &Openers::OpenDocWHOrd, nullptr, nullptr, &Openers::OpenDocAF,
-    &Openers::OpenDocInv,   nullptr, nullptr, nullptr};
+    &Openers::OpenDocWHOrd, nullptr, nullptr, &Openers::OpenDocAF, &Openers::OpenDocInv,
+    &Openers::OpenDocWBill, nullptr, nullptr};
 static_assert(std::size(RepRezDocOpeners) == 8);
 
 constexpr int MsgSaved = WM_USER + 13;

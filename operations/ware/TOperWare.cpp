@@ -68,7 +68,7 @@ TOperWare::TOperWare(QWidget* parent) : TOperEditor(parent) {
         {OperTexts::LblAccount, nullptr},
         {WareTexts::DocAF, &Openers::OpenDocAF},
         {WareTexts::DocInv, &Openers::OpenDocInv},
-        {WareTexts::DocWBill, nullptr},
+        {WareTexts::DocWBill, &Openers::OpenDocWBill},
         {WareTexts::DocHtml, nullptr}};
     for (const auto& [caption, opener] : documents) {
         QAction* item = pmDoc->addAction(caption);

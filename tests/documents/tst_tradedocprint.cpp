@@ -2,11 +2,16 @@
 #include "core/model/DataModule.h"
 #include "documents/DocPrinter.h"
 #include "documents/model/AFModel.h"
+#include "documents/model/WBillModel.h"
 #include "platform/data/Field.h"
+#include "platform/sheet/SheetLayout.h"
+#include "platform/sheet/XlsxTemplate.h"
 #include "tests/support/ScriptedSession.h"
 #include "tests/support/TestMain.h"
 #include "tests/support/WorkbookDump.h"
 
+#include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -97,6 +102,87 @@ DataPacket vatInvoiceLines() {
     return p;
 }
 
+// A saved note of three lines, 1234.50 in all and 1.5 t gross; its consignee has no bank.
+DataPacket note() {
+    DataPacket p;
+    p.fields = {{"id_WBill", FieldType::Integer},      {"id_Oper", FieldType::Integer},
+                {"id_business", FieldType::Integer},   {"id_Doc_Org", FieldType::Integer},
+                {"id_DocCur", FieldType::Integer},     {"Doc_Num", FieldType::String, 50},
+                {"Doc_Date", FieldType::DateTime},     {"VAT", FieldType::Currency, 2},
+                {"DocCurName", FieldType::String, 10}, {"DocCurPartName", FieldType::String, 50},
+                {"BIK", FieldType::Integer},           {"RC_BIK", FieldType::Integer},
+                {"Payer_BIK", FieldType::Integer},     {"OKPO", FieldType::String, 20}};
+    Row row{6,
+            30,
+            2,
+            5,
+            3,
+            QStringLiteral("21"),
+            IssueDate,
+            Value(),
+            QStringLiteral("руб."),
+            QStringLiteral("коп."),
+            44525225,
+            Value(),
+            44030653,
+            QStringLiteral("12345678")};
+    const std::pair<const char*, const char*> texts[] = {{"OrgName", "ООО Альфа"},
+                                                         {"Address", "г. Москва"},
+                                                         {"Bank", "ПАО «Банк»"},
+                                                         {"Acc", "40702810000000000001"},
+                                                         {"CorAcc", "30101810400000000225"},
+                                                         {"RC_Name", "ООО Бета"},
+                                                         {"RC_Address", "г. Тверь"},
+                                                         {"RC_Bank", nullptr},
+                                                         {"RC_Acc", nullptr},
+                                                         {"RC_CorAcc", nullptr},
+                                                         {"Payer_Name", "АО Гамма"},
+                                                         {"Payer_Address", "г. Тула"},
+                                                         {"Payer_Bank", "Банк Г"},
+                                                         {"Payer_Acc", "40702810000000000002"},
+                                                         {"Payer_CorAcc", nullptr},
+                                                         {"Buh", "Сидорова С.С."},
+                                                         {"Checker_Name", "Петров П.П."},
+                                                         {"Checker_post", "директор"},
+                                                         {"Puter_Name", "Кузнецов К.К."},
+                                                         {"Puter_post", "кладовщик"}};
+    for (const auto& [name, text] : texts) {
+        p.fields.append({name, FieldType::String, 255});
+        row.append(text ? Value(QString::fromUtf8(text)) : Value());
+    }
+    p.rows.append(row);
+    return p;
+}
+
+DataPacket noteLines(int count) {
+    DataPacket p;
+    p.fields = {{"id_WBillWare", FieldType::Integer}, {"id_WBill", FieldType::Integer},
+                {"WareName", FieldType::String, 255}, {"MesName", FieldType::String, 255},
+                {"Code", FieldType::String, 20},      {"PRCNum", FieldType::String, 50},
+                {"Articul", FieldType::String, 50},   {"CardNum", FieldType::String, 50},
+                {"PackType", FieldType::String, 50},  {"Amount", FieldType::Float},
+                {"PalaceCount", FieldType::Float},    {"Brutto", FieldType::Float},
+                {"SummWare", FieldType::Currency, 2}};
+    const double sums[] = {1000, 234.5, 0};
+    const double masses[] = {1.2, 0.3, 0};
+    for (int i = 0; i < count; ++i)
+        p.rows.append({i + 1, 6, QStringLiteral("Товар %1").arg(i + 1), QStringLiteral("шт"),
+                       QStringLiteral("К%1").arg(i + 1), QStringLiteral("П-1"),
+                       QStringLiteral("А%1").arg(i + 1), QString::number(100 + i), QStringLiteral("ящик"),
+                       2.0, 1.0, i < 3 ? masses[i] : 0.0,
+                       Value(Currency::fromDouble(i < 3 ? sums[i] : 1.0))});
+    return p;
+}
+
+// Pages written to a PDF, counted the way a reader finds them: one page object each.
+int pdfPages(const QString& path) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return -1;
+    static const QRegularExpression page(QStringLiteral("/Type\\s*/Page(?![s\\w])"));
+    return static_cast<int>(QString::fromLatin1(f.readAll()).count(page));
+}
+
 class tst_TradeDocPrint : public QObject {
     Q_OBJECT
 
@@ -135,6 +221,33 @@ private Q_SLOTS:
         FillDocWorkbook(*m, path, QDate(2026, 3, 12));
         test::compareWithGolden(test::dumpWorkbook(path), QStringLiteral(RAVEL_TEST_DATA),
                                 QStringLiteral("af_rate0.txt"));
+    }
+
+    // The note cell by cell: 1234.50 in words with the currency and its fractional unit, three lines in
+    // words, the requisites lines (a consignee without a bank shows its name and address only), 1.5 t
+    // gross in figures and words, and the dash line of a note that fits one page.
+    void noteMatchesGolden() {
+        const auto m = load<WBillModel>(6, note(), noteLines(3));
+        const QString path = m_dir.filePath(QStringLiteral("wbill.xlsx"));
+        FillDocWorkbook(*m, path, QDate(2026, 3, 12));
+        test::compareWithGolden(test::dumpWorkbook(path), QStringLiteral(RAVEL_TEST_DATA),
+                                QStringLiteral("wbill_1234_50.txt"));
+    }
+
+    // A note of three pages says two more pages follow, and its printout has those three pages.
+    void longNoteCountsItsPages() {
+        const auto m = load<WBillModel>(6, note(), noteLines(95));
+        const QString path = m_dir.filePath(QStringLiteral("long.xlsx"));
+        FillDocWorkbook(*m, path, QDate(2026, 3, 12));
+        XlsxTemplate sheet(path);
+        const SheetLayout layout = SheetLayout::of(sheet);
+        QCOMPARE(layout.pageCount(), 3);
+        const auto label = sheet.findCell(QStringLiteral("Накладная имеет продолжение на"));
+        QVERIFY(label);
+        QCOMPARE(sheet.cellText(label->first, 6), QStringLiteral("Два"));
+        const QString pdf = m_dir.filePath(QStringLiteral("long.pdf"));
+        layout.writePdf(pdf);
+        QCOMPARE(pdfPages(pdf), 3);
     }
 };
 
