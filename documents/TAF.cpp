@@ -12,12 +12,7 @@ using namespace ravel;
 
 TAF::TAF(QWidget* notify) : TTradeDocForm(notify, m_model), m_model(*DM) {
     auto* grid = new QGridLayout;
-    auto* top = new QFormLayout;
-    addDate(top, QStringLiteral("Дата составления"), docfield::DocDate);
-    addText(top, QStringLiteral("Номер"), docfield::DocNum, 50);
-    addCurrency(top);
-    addVATChoice(top);
-    grid->addLayout(top, 0, 0);
+    addHeadline(grid, true);
 
     QFormLayout* seller = groupForm(grid, AFTexts::GrpSeller, 1, 0);
     seller->addRow(QStringLiteral("Продавец"), addOrgChooser(tradefield::OrgName));

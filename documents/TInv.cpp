@@ -12,36 +12,11 @@ using namespace ravel;
 
 TInv::TInv(QWidget* notify) : TTradeDocForm(notify, m_model), m_model(*DM) {
     auto* grid = new QGridLayout;
-    auto* top = new QFormLayout;
-    addDate(top, QStringLiteral("Дата составления"), docfield::DocDate);
-    addText(top, QStringLiteral("Номер"), docfield::DocNum, 50);
-    addCurrency(top);
-    addVATChoice(top);
-    grid->addLayout(top, 0, 0);
-
-    QFormLayout* sender = groupForm(grid, InvTexts::GrpSender, 1, 0);
-    sender->addRow(QStringLiteral("Название"), addOrgChooser(tradefield::OrgName));
-    addText(sender, QStringLiteral("Адрес"), QStringLiteral("Address"), 255);
-    addText(sender, QStringLiteral("ОКПО"), QStringLiteral("OKPO"), 20);
+    addHeadline(grid, true);
+    QFormLayout* sender = addConsignor(grid, TradeTexts::GrpSender);
     addText(sender, QStringLiteral("ОКПД"), QStringLiteral("OKPD"), 20);
-    sender->addRow(QStringLiteral("Банк"), addBankChooser(QStringLiteral("Bank")));
-    addText(sender, QStringLiteral("БИК"), QStringLiteral("BIK"), 9);
-    addText(sender, QStringLiteral("Р/счет"), QStringLiteral("Acc"), 255);
-    addText(sender, QStringLiteral("Кор/с"), QStringLiteral("CorAcc"), 255);
     addText(sender, QStringLiteral("Подразделение"), QStringLiteral("Dept"), 255);
-
-    const std::pair<QString, QString> sides[] = {{InvTexts::GrpReceiver, QStringLiteral("RC_")},
-                                                 {InvTexts::GrpPayer, QStringLiteral("Payer_")}};
-    int col = 1;
-    for (const auto& [title, prefix] : sides) {
-        QFormLayout* f = groupForm(grid, title, 1, col++);
-        addText(f, QStringLiteral("Название"), prefix + QStringLiteral("Name"), 255);
-        addText(f, QStringLiteral("Адрес"), prefix + QStringLiteral("Address"), 255);
-        addText(f, QStringLiteral("Банк"), prefix + QStringLiteral("Bank"), 255);
-        addText(f, QStringLiteral("БИК"), prefix + QStringLiteral("BIK"), 9);
-        addText(f, QStringLiteral("Р/счет"), prefix + QStringLiteral("Acc"), 255);
-        addText(f, QStringLiteral("Кор/с"), prefix + QStringLiteral("CorAcc"), 255);
-    }
+    addConsigneeAndPayer(grid);
 
     QFormLayout* basis = groupForm(grid, QString(), 0, 1);
     addText(basis, QStringLiteral("Основание"), QStringLiteral("Base"), 255);

@@ -88,6 +88,44 @@ QWidget* TTradeDocForm::addBankChooser(const QString& bankField) {
     return tradeWithButton(addText(nullptr, {}, bankField, 255), BitBtn1);
 }
 
+QFormLayout* TTradeDocForm::addHeadline(QGridLayout* grid, bool rate) {
+    auto* top = new QFormLayout;
+    addDate(top, QStringLiteral("Дата составления"), docfield::DocDate);
+    addText(top, QStringLiteral("Номер"), docfield::DocNum, 50);
+    addCurrency(top);
+    if (rate)
+        addVATChoice(top);
+    grid->addLayout(top, 0, 0);
+    return top;
+}
+
+QFormLayout* TTradeDocForm::addConsignor(QGridLayout* grid, const QString& title) {
+    QFormLayout* sender = groupForm(grid, title, 1, 0);
+    sender->addRow(QStringLiteral("Название"), addOrgChooser(tradefield::OrgName));
+    addText(sender, QStringLiteral("Адрес"), QStringLiteral("Address"), 255);
+    addText(sender, QStringLiteral("ОКПО"), QStringLiteral("OKPO"), 20);
+    sender->addRow(QStringLiteral("Банк"), addBankChooser(QStringLiteral("Bank")));
+    addText(sender, QStringLiteral("БИК"), QStringLiteral("BIK"), 9);
+    addText(sender, QStringLiteral("Р/счет"), QStringLiteral("Acc"), 255);
+    addText(sender, QStringLiteral("Кор/с"), QStringLiteral("CorAcc"), 255);
+    return sender;
+}
+
+void TTradeDocForm::addConsigneeAndPayer(QGridLayout* grid) {
+    const std::pair<QString, QString> sides[] = {{TradeTexts::GrpReceiver, QStringLiteral("RC_")},
+                                                 {TradeTexts::GrpPayer, QStringLiteral("Payer_")}};
+    int col = 1;
+    for (const auto& [title, prefix] : sides) {
+        QFormLayout* f = groupForm(grid, title, 1, col++);
+        addText(f, QStringLiteral("Название"), prefix + QStringLiteral("Name"), 255);
+        addText(f, QStringLiteral("Адрес"), prefix + QStringLiteral("Address"), 255);
+        addText(f, QStringLiteral("Банк"), prefix + QStringLiteral("Bank"), 255);
+        addText(f, QStringLiteral("БИК"), prefix + QStringLiteral("BIK"), 9);
+        addText(f, QStringLiteral("Р/счет"), prefix + QStringLiteral("Acc"), 255);
+        addText(f, QStringLiteral("Кор/с"), prefix + QStringLiteral("CorAcc"), 255);
+    }
+}
+
 QFormLayout* TTradeDocForm::groupForm(QGridLayout* grid, const QString& title, int row, int col) {
     auto* box = new QGroupBox(title);
     auto* form = new QFormLayout(box);

@@ -36,6 +36,13 @@ protected:
     QWidget* addOrgChooser(const QString& nameField);
     QWidget* addBankChooser(const QString& bankField);
 
+    /// The date, number and currency at the grid's top left, and the VAT rate when asked.
+    QFormLayout* addHeadline(QGridLayout* grid, bool rate);
+    /// The consignor's group: its name and bank with their choosers, address, OKPO and bank requisites.
+    QFormLayout* addConsignor(QGridLayout* grid, const QString& title);
+    /// The consignee's and payer's groups beside the consignor: name, address and bank requisites each.
+    void addConsigneeAndPayer(QGridLayout* grid);
+
     static QFormLayout* groupForm(QGridLayout* grid, const QString& title, int row, int col);
     static ravel::DataGridColumn column(const char* field, const QString& title, int width,
                                         const QString& format = {}, bool readOnly = false, bool sum = false);

@@ -13,33 +13,9 @@ using namespace ravel;
 TWBill::TWBill(QWidget* notify) : TTradeDocForm(notify, m_model), m_model(*DM) {
     setWindowTitle(WBillTexts::Caption);
     auto* grid = new QGridLayout;
-    auto* top = new QFormLayout;
-    addText(top, QStringLiteral("Номер"), docfield::DocNum, 50);
-    addDate(top, QStringLiteral("Дата составления"), docfield::DocDate);
-    addCurrency(top);
-    grid->addLayout(top, 0, 0);
-
-    QFormLayout* sender = groupForm(grid, WBillTexts::GrpSender, 1, 0);
-    sender->addRow(QStringLiteral("Название"), addOrgChooser(tradefield::OrgName));
-    addText(sender, QStringLiteral("Адрес"), QStringLiteral("Address"), 255);
-    addText(sender, QStringLiteral("ОКПО"), QStringLiteral("OKPO"), 20);
-    sender->addRow(QStringLiteral("Банк"), addBankChooser(QStringLiteral("Bank")));
-    addText(sender, QStringLiteral("БИК"), QStringLiteral("BIK"), 9);
-    addText(sender, QStringLiteral("Р/счет"), QStringLiteral("Acc"), 255);
-    addText(sender, QStringLiteral("Кор/с"), QStringLiteral("CorAcc"), 255);
-
-    const std::pair<QString, QString> sides[] = {{WBillTexts::GrpReceiver, QStringLiteral("RC_")},
-                                                 {WBillTexts::GrpPayer, QStringLiteral("Payer_")}};
-    int col = 1;
-    for (const auto& [title, prefix] : sides) {
-        QFormLayout* f = groupForm(grid, title, 1, col++);
-        addText(f, QStringLiteral("Название"), prefix + QStringLiteral("Name"), 255);
-        addText(f, QStringLiteral("Адрес"), prefix + QStringLiteral("Address"), 255);
-        addText(f, QStringLiteral("Банк"), prefix + QStringLiteral("Bank"), 255);
-        addText(f, QStringLiteral("БИК"), prefix + QStringLiteral("BIK"), 9);
-        addText(f, QStringLiteral("Р/счет"), prefix + QStringLiteral("Acc"), 255);
-        addText(f, QStringLiteral("Кор/с"), prefix + QStringLiteral("CorAcc"), 255);
-    }
+    addHeadline(grid, false);
+    addConsignor(grid, TradeTexts::GrpSender);
+    addConsigneeAndPayer(grid);
 
     QFormLayout* signs = groupForm(grid, QString(), 0, 1);
     addText(signs, QStringLiteral("Главный бухгалтер"), QStringLiteral("Buh"), 255);

@@ -21,8 +21,5 @@ protected:
 
 namespace InvTexts {
 inline const QString Caption = QStringLiteral("Накладная");
-inline const QString GrpSender = QStringLiteral("Грузоотправитель");
-inline const QString GrpReceiver = QStringLiteral("Грузополучатель");
-inline const QString GrpPayer = QStringLiteral("Плательщик");
 inline const QString GrpWares = QStringLiteral("Товары");
 } // namespace InvTexts

@@ -42,13 +42,14 @@ double TradeDocModel::headerVAT() const {
     return value(tradefield::VAT).toDouble();
 }
 
-void TradeDocModel::addVatLineFields() {
+void TradeDocModel::addVatLineFields(bool withoutVat) {
     ClientDataSet& l = lines();
     // Sizes are decimal places: the figures print as numbers.
-    for (const char* name : {"Price", "Price0", "VAT"})
-        l.addField(QString::fromLatin1(name), FieldType::Currency, 2, FieldKind::InternalCalc);
-    for (const char* name : {"woVAT", "VATVal"})
-        l.addField(QString::fromLatin1(name), FieldType::Currency, 4, FieldKind::InternalCalc);
+    for (const QString& name : {tradefield::Price, tradefield::Price0, tradefield::VAT})
+        l.addField(name, FieldType::Currency, 2, FieldKind::InternalCalc);
+    if (withoutVat)
+        l.addField(tradefield::WoVAT, FieldType::Currency, 4, FieldKind::InternalCalc);
+    l.addField(tradefield::VATVal, FieldType::Currency, 4, FieldKind::InternalCalc);
     l.addField(tradefield::Amount0, FieldType::Float, 0, FieldKind::InternalCalc);
 }
 

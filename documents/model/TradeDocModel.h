@@ -27,6 +27,13 @@ inline const QString VATVal = QStringLiteral("VATVal");
 inline const QString WoVAT = QStringLiteral("woVAT");
 } // namespace tradefield
 
+// The parties' captions the sale documents share.
+namespace TradeTexts {
+inline const QString GrpSender = QStringLiteral("Грузоотправитель");
+inline const QString GrpReceiver = QStringLiteral("Грузополучатель");
+inline const QString GrpPayer = QStringLiteral("Плательщик");
+} // namespace TradeTexts
+
 /// A document of a ware sale issued by one of the business's organisations (the invoice, the VAT invoice,
 /// the consignment note): made from the operation's representative and wares and the default organisation,
 /// in a document currency, with the organisation's VAT rates and bank, lines whose sums hold VAT, and a
@@ -78,8 +85,9 @@ protected:
     /// number; each ware is asked once.
     QVector<ravel::Value> wareDetails(const ravel::Value& goods);
     double headerVAT() const;
-    /// The lines' fields of calcVatLine, internally calculated.
-    void addVatLineFields();
+    /// The lines' internally calculated fields of the arithmetic: price, rate, VAT and the memory of the
+    /// last calculation, and the sum without VAT when asked.
+    void addVatLineFields(bool withoutVat = true);
 
     /// The name, then each requisite present: address, account, bank, bank code, correspondent account.
     QString requisites(const QString& prefix, const QString& name) const;

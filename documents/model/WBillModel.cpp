@@ -40,12 +40,8 @@ const DocKind& WBillModel::docKind() {
 }
 
 WBillModel::WBillModel(DataModule& session) : TradeDocModel(session, docKind()) {
-    ClientDataSet& l = lines();
-    for (const QString& name : {F::Price, F::Price0, F::VAT})
-        l.addField(name, FieldType::Currency, 2, FieldKind::InternalCalc);
-    l.addField(QStringLiteral("VatVal"), FieldType::Currency, 4, FieldKind::InternalCalc);
-    l.addField(F::Amount0, FieldType::Float, 0, FieldKind::InternalCalc);
-    l.beforePost = [this](ClientDataSet& ds) { calcLine(ds, headerVAT()); };
+    addVatLineFields(false);
+    lines().beforePost = [this](ClientDataSet& ds) { calcLine(ds, headerVAT()); };
 }
 
 void WBillModel::calcLine(ClientDataSet& ds, double vat) {
@@ -62,7 +58,7 @@ void WBillModel::calcLine(ClientDataSet& ds, double vat) {
     if (typedPrice || typedAmount)
         summ->setValue(wbillMoney(round4(price->asFloat() * a)));
     const double s = summ->asFloat();
-    ds.fieldByName(QStringLiteral("VatVal"))->setValue(wbillMoney(round4(s * vat / (vat + 100.0))));
+    ds.fieldByName(F::VATVal)->setValue(wbillMoney(round4(s * vat / (vat + 100.0))));
     if (a != 0)
         price->setValue(wbillMoney(round4(s / a)));
     price0->setValue(price->value());

@@ -30,7 +30,4 @@ protected:
 
 namespace WBillTexts {
 inline const QString Caption = QStringLiteral("ТТН");
-inline const QString GrpSender = QStringLiteral("Грузоотправитель");
-inline const QString GrpReceiver = QStringLiteral("Грузополучатель");
-inline const QString GrpPayer = QStringLiteral("Плательщик");
 } // namespace WBillTexts
