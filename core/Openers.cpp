@@ -75,6 +75,7 @@ Openers::Openers() {
     named(OpenDocInv);
     named(OpenDocAF);
     named(OpenDocWBill);
+    named(OpenDocWarrant);
     named(ShowRelatedOpers);
 }
 

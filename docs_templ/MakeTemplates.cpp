@@ -379,6 +379,226 @@ void writeWayBill(const QString& path) {
     w.save(path);
 }
 
+// One line column of a lines table: its title, its marker and how the filled cells look.
+struct LineColumn {
+    const char* title;
+    const char* marker;
+    const char* numberFormat; // nullptr: a text
+};
+
+// The titles at row, the lines marker row below them; the row after the table is returned.
+int linesTable(WorkbookWriter& w, int row, std::initializer_list<LineColumn> columns) {
+    CellFormat head = plain(10, true);
+    head.border = true;
+    head.hAlign = HAlign::Center;
+    head.vAlign = VAlign::Center;
+    head.wrap = true;
+    CellFormat cell = plain();
+    cell.border = true;
+    cell.vAlign = VAlign::Top;
+    int col = 1;
+    for (const LineColumn& c : columns) {
+        w.setCell(row, col, Value(QString::fromUtf8(c.title)), head);
+        CellFormat f = cell;
+        if (c.numberFormat) {
+            f.hAlign = HAlign::Right;
+            f.numberFormat = QString::fromLatin1(c.numberFormat);
+        } else {
+            f.wrap = true;
+        }
+        w.setCell(row + 1, col, Value(QString::fromLatin1(c.marker)), f);
+        ++col;
+    }
+    w.setRowHeight(row, 28);
+    return row + 2;
+}
+
+// A label in the first columns and a marker merged over the rest of the row.
+void labelled(WorkbookWriter& w, int row, const char* label, const char* marker, int split, int lastCol) {
+    w.setCell(row, 1, Value(QString::fromUtf8(label)), plain(10, true));
+    if (split > 1)
+        w.merge({row, 1, row, split});
+    CellFormat f = plain();
+    f.wrap = true;
+    f.vAlign = VAlign::Top;
+    w.setCell(row, split + 1, Value(QString::fromLatin1(marker)), f);
+    for (int c = split + 2; c <= lastCol; ++c)
+        w.setCell(row, c, Value(), f);
+    w.merge({row, split + 1, row, lastCol});
+}
+
+void writeWarrant(const QString& path) {
+    WorkbookWriter w;
+    const double widths[] = {6, 46, 12, 14};
+    for (int c = 1; c <= 4; ++c)
+        w.setColumnWidth(c, widths[c - 1]);
+    labelled(w, 1, "Организация", "^OrgNameAdv", 1, 4);
+    w.setRowHeight(1, 26);
+    labelled(w, 2, "ИНН", "^INN", 1, 2);
+    labelled(w, 3, "Потребитель", "^OrgNameAdv2", 1, 4);
+    w.setRowHeight(3, 26);
+    labelled(w, 4, "Реквизиты", "^AccAdv", 1, 4);
+    w.setRowHeight(4, 39);
+    line(w, 6, QStringLiteral("^Doc_NumAdv"), plain(14, true));
+    w.setRowHeight(6, 18.75);
+    CellFormat date = plain();
+    date.numberFormat = QStringLiteral("dd.mm.yyyy");
+    date.hAlign = HAlign::Left;
+    w.setCell(7, 1, Value(QStringLiteral("Дата выдачи:")), plain());
+    w.merge({7, 1, 7, 2});
+    w.setCell(7, 3, Value(QStringLiteral("^Doc_Date")), date);
+    w.merge({7, 3, 7, 4});
+    labelled(w, 8, "Действительна по", "^DateToAdv", 2, 4);
+    line(w, 10, QStringLiteral("^FIOAdv2"), plain(10, true));
+    line(w, 11, QStringLiteral("^FIOAdv"), plain());
+    line(w, 12, QStringLiteral("^Psp"), plain());
+    line(w, 13, QStringLiteral("^Psp2"), plain());
+    line(w, 14, QStringLiteral("^Psp3"), plain());
+    line(w, 15, QStringLiteral("^customerAdv"), plain());
+    int row = linesTable(w, 17,
+                         {{"№№", "^Numb", "0"},
+                          {"Наименование", "^WareName", nullptr},
+                          {"Ед. изм", "^MesName", nullptr},
+                          {"Кол-во", "^Amount", "0.00"}});
+    row += 1;
+    const std::pair<const char*, const char*> signs[] = {{"Руководитель предприятия", "^ChifAdv"},
+                                                         {"Главный бухгалтер", "^BuhAdv"}};
+    for (const auto& [label, marker] : signs) {
+        w.setCell(row, 1, Value(QString::fromUtf8(label)), plain());
+        w.merge({row, 1, row, 2});
+        w.setCell(row, 3, Value(QString::fromLatin1(marker)), plain());
+        w.merge({row, 3, row, 4});
+        ++row;
+    }
+    w.save(path);
+}
+
+void writeFinalAct(const QString& path) {
+    WorkbookWriter w;
+    const double widths[] = {5, 36, 8, 9, 11, 12, 11, 12};
+    for (int c = 1; c <= 8; ++c)
+        w.setColumnWidth(c, widths[c - 1]);
+    CellFormat title = plain(13, true);
+    title.hAlign = HAlign::Center;
+    title.wrap = true;
+    line(w, 1, QStringLiteral("^Doc_NumAdv"), title, 8);
+    w.setRowHeight(1, 36);
+    labelled(w, 3, "Исполнитель", "^OrgName", 2, 8);
+    line(w, 4, QStringLiteral("^AddressAdv"), plain(), 8);
+    line(w, 5, QStringLiteral("^customerAdv"), plain(), 8);
+    w.setCell(6, 1, Value(QStringLiteral("Ставка НДС, %")), plain());
+    w.merge({6, 1, 6, 2});
+    w.setCell(6, 3, Value(QStringLiteral("^VAT")), plain());
+    int row = linesTable(w, 8,
+                         {{"№", "^Numb", "0"},
+                          {"Наименование работ (услуг)", "^WareName", nullptr},
+                          {"Ед. изм", "^MesName", nullptr},
+                          {"Кол-во", "^Amount", "#,##0.00"},
+                          {"Цена без НДС", "^Price", "#,##0.00"},
+                          {"Сумма без НДС", "^woVAT", "#,##0.00"},
+                          {"Сумма НДС", "^VATVal", "#,##0.00"},
+                          {"Сумма с НДС", "^SummWare", "#,##0.00"}});
+    CellFormat total = plain(10, true);
+    total.border = true;
+    total.hAlign = HAlign::Right;
+    total.numberFormat = QStringLiteral("#,##0.00");
+    w.setCell(row, 1, Value(QStringLiteral("Итого")), total);
+    for (int c = 2; c <= 3; ++c)
+        w.setCell(row, c, Value(), total);
+    w.merge({row, 1, row, 3});
+    const char* totals[] = {"^AmSum", nullptr, nullptr, "^TotalVAT", "^TotalSumm"};
+    for (int c = 4; c <= 8; ++c)
+        w.setCell(row, c, totals[c - 4] ? Value(QString::fromLatin1(totals[c - 4])) : Value(), total);
+    row += 2;
+    CellFormat words = plain(10, true);
+    words.wrap = true;
+    line(w, row, QStringLiteral("^TotalSummAdv"), words, 8);
+    w.setRowHeight(row, 26);
+    ++row;
+    w.setCell(row, 1, Value(QStringLiteral("Итого с НДС:")), plain());
+    w.merge({row, 1, row, 2});
+    CellFormat sum = plain(10, true);
+    sum.numberFormat = QStringLiteral("#,##0.00");
+    sum.hAlign = HAlign::Left;
+    w.setCell(row, 3, Value(QStringLiteral("^TotalSumm2")), sum);
+    w.merge({row, 3, row, 4});
+    row += 2;
+    line(w, row,
+         QStringLiteral("Вышеперечисленные услуги выполнены полностью и в срок. Заказчик претензий по "
+                        "объему, качеству и срокам оказания услуг не имеет."),
+         words, 8);
+    w.setRowHeight(row, 26);
+    row += 2;
+    w.setCell(row, 1, Value(QStringLiteral("^performerAdv")), plain());
+    w.merge({row, 1, row, 4});
+    w.setCell(row, 5, Value(QStringLiteral("^CusPersonAdv")), plain());
+    w.merge({row, 5, row, 8});
+    w.save(path);
+}
+
+void writeDAcc(const QString& path) {
+    WorkbookWriter w;
+    const double widths[] = {5, 38, 8, 9, 12, 12, 12, 13};
+    for (int c = 1; c <= 8; ++c)
+        w.setColumnWidth(c, widths[c - 1]);
+    labelled(w, 1, "Получатель", "^OrgName", 2, 8);
+    line(w, 2, QStringLiteral("^AddressAdv"), plain(), 8);
+    w.setCell(3, 1, Value(QStringLiteral("ИНН")), plain());
+    w.setCell(3, 2, Value(QStringLiteral("^INN")), plain());
+    w.setCell(3, 3, Value(QStringLiteral("^KPPAdv")), plain());
+    w.merge({3, 3, 3, 6});
+    labelled(w, 4, "Банк получателя", "^Bank", 2, 5);
+    w.setCell(4, 6, Value(QStringLiteral("БИК")), plain());
+    w.setCell(4, 7, Value(QStringLiteral("^BIK")), plain());
+    w.merge({4, 7, 4, 8});
+    labelled(w, 5, "Сч. №", "^Acc1", 2, 5);
+    w.setCell(5, 6, Value(QStringLiteral("Корр. сч.")), plain());
+    w.setCell(5, 7, Value(QStringLiteral("^Acc2")), plain());
+    w.merge({5, 7, 5, 8});
+    CellFormat title = plain(13, true);
+    title.hAlign = HAlign::Center;
+    line(w, 7, QStringLiteral("^Doc_NumAdv"), title, 8);
+    w.setRowHeight(7, 18);
+    line(w, 9, QStringLiteral("^customerAdv"), plain(), 8);
+    line(w, 10, QStringLiteral("^PayerAdv"), plain(), 8);
+    int row = linesTable(w, 12,
+                         {{"№", "^Numb", "0"},
+                          {"Наименование товара", "^WareName", nullptr},
+                          {"Ед. изм", "^MesName", nullptr},
+                          {"Кол-во", "^Amount", "#,##0.00"},
+                          {"Цена с НДС", "^Price", "#,##0.00"},
+                          {"Сумма НДС", "^VATVal", "#,##0.00"},
+                          {"Без НДС", "^woVAT", "#,##0.00"},
+                          {"Сумма", "^SummWare", "#,##0.00"}});
+    CellFormat total = plain(10, true);
+    total.hAlign = HAlign::Right;
+    total.numberFormat = QStringLiteral("#,##0.00");
+    w.setCell(row, 5, Value(QStringLiteral("В т.ч. НДС")), plain(10, true));
+    w.setCell(row, 6, Value(QStringLiteral("^VAT")), plain(10, true));
+    w.setCell(row, 7, Value(QStringLiteral("%:")), plain(10, true));
+    w.setCell(row, 8, Value(QStringLiteral("^TotalVAT")), total);
+    row += 2;
+    line(w, row, QStringLiteral("^TotalAmount"), plain(), 8);
+    ++row;
+    CellFormat words = plain(10, true);
+    words.wrap = true;
+    line(w, row, QStringLiteral("^TotalSummAdv"), words, 8);
+    w.setRowHeight(row, 26);
+    row += 2;
+    const std::pair<const char*, const char*> signs[] = {{"Руководитель предприятия", "^ChifAdv"},
+                                                         {"Главный бухгалтер", "^BuhAdv"}};
+    for (const auto& [label, marker] : signs) {
+        w.setCell(row, 1, Value(QString::fromUtf8(label)), plain());
+        w.merge({row, 1, row, 2});
+        w.setCell(row, 3, Value(QStringLiteral("____________")), plain());
+        w.merge({row, 3, row, 4});
+        w.setCell(row, 5, Value(QString::fromLatin1(marker)), plain());
+        w.merge({row, 5, row, 7});
+        ++row;
+    }
+    w.save(path);
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -387,6 +607,9 @@ int main(int argc, char** argv) {
     writeInv(QDir(dir).filePath(QStringLiteral("Inv.xlsx")));
     writeAF(QDir(dir).filePath(QStringLiteral("AF.xlsx")));
     writeWayBill(QDir(dir).filePath(QStringLiteral("WayBill.xlsx")));
+    writeWarrant(QDir(dir).filePath(QStringLiteral("Warrant.xlsx")));
+    writeFinalAct(QDir(dir).filePath(QStringLiteral("FinalAct.xlsx")));
+    writeDAcc(QDir(dir).filePath(QStringLiteral("DAcc.xlsx")));
     std::printf("written to %s\n", qPrintable(dir));
     return 0;
 }

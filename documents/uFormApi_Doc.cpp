@@ -5,10 +5,12 @@
 #include "documents/TDoc_WHOrd.h"
 #include "documents/TInv.h"
 #include "documents/TWBill.h"
+#include "documents/TWarrant.h"
 
 void RegisterDocumentOpeners() {
     Openers::get().OpenDocWHOrd.set(&ShowDocWHOrd);
     Openers::get().OpenDocInv.set(&ShowDocInv);
     Openers::get().OpenDocAF.set(&ShowDocAF);
     Openers::get().OpenDocWBill.set(&ShowDocWBill);
+    Openers::get().OpenDocWarrant.set(&ShowDocWarrant);
 }

@@ -41,7 +41,7 @@ struct DocumentItem {
 const DocumentItem DocumentItems[] = {
     {"aDoc_ShowActCL", "Акт взаимозачета", &Openers::ShowActCLForOper},
     {"aDoc_ShowFinalAct", "Акт приемки", nullptr},
-    {"aDoc_ShowWarrant", "Доверенность", nullptr},
+    {"aDoc_ShowWarrant", "Доверенность", &Openers::OpenDocWarrant},
     {"aDoc_ShowWHOrd", "Заявка на склад", &Openers::OpenDocWHOrd},
     {"aDoc_ShowPayIn", "Приходный кассовый ордер", &Openers::ShowPayInForOper},
     {"aDoc_ShowDAcc", "Счет", nullptr},

@@ -13,6 +13,8 @@ class ClientDataSet;
 
 /// How printing writes dates in words: the template engine's and core's rules, handed to the models.
 struct DocDateWords {
+    /// The format of a date in words on every document: "05 марта 2026 г.".
+    static inline const QString Format = QStringLiteral("dd mmmm yyyy г.");
     std::function<QString(const QString& format, const ravel::Value& date)> formatDate;
     std::function<QString(const QDate& date)> dayName;
 };

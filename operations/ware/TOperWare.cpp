@@ -62,7 +62,7 @@ TOperWare::TOperWare(QWidget* parent) : TOperEditor(parent) {
     pmDoc = new QMenu(this);
     const std::pair<QString, Opener<Openers::DocOpener> Openers::*> documents[] = {
         {WareTexts::DocFinalAct, nullptr},
-        {WareTexts::DocWarrant, nullptr},
+        {WareTexts::DocWarrant, &Openers::OpenDocWarrant},
         {WareTexts::DocWHOrd, &Openers::OpenDocWHOrd},
         {WareTexts::DocPayIn, nullptr},
         {OperTexts::LblAccount, nullptr},
