@@ -76,6 +76,8 @@ Openers::Openers() {
     named(OpenDocAF);
     named(OpenDocWBill);
     named(OpenDocWarrant);
+    named(OpenDocFinalAct);
+    named(OpenDocDAcc);
     named(ShowRelatedOpers);
 }
 

@@ -239,6 +239,8 @@ public:
     Opener<DocOpener> OpenDocAF{"OpenDocAF", Subsystem::Documents};
     Opener<DocOpener> OpenDocWBill{"OpenDocWBill", Subsystem::Documents};
     Opener<DocOpener> OpenDocWarrant{"OpenDocWarrant", Subsystem::Documents};
+    Opener<DocOpener> OpenDocFinalAct{"OpenDocFinalAct", Subsystem::Documents};
+    Opener<DocOpener> OpenDocDAcc{"OpenDocDAcc", Subsystem::Documents};
     /// The list of the operations related to one (page, var list, what): made on the page when list is
     /// nullptr, then its rows read again.
     Opener<void(QWidget* page, QWidget*& list, const RelatedOpers& what)> ShowRelatedOpers{

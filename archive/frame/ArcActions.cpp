@@ -40,11 +40,11 @@ struct DocumentItem {
 };
 const DocumentItem DocumentItems[] = {
     {"aDoc_ShowActCL", "Акт взаимозачета", &Openers::ShowActCLForOper},
-    {"aDoc_ShowFinalAct", "Акт приемки", nullptr},
+    {"aDoc_ShowFinalAct", "Акт приемки", &Openers::OpenDocFinalAct},
     {"aDoc_ShowWarrant", "Доверенность", &Openers::OpenDocWarrant},
     {"aDoc_ShowWHOrd", "Заявка на склад", &Openers::OpenDocWHOrd},
     {"aDoc_ShowPayIn", "Приходный кассовый ордер", &Openers::ShowPayInForOper},
-    {"aDoc_ShowDAcc", "Счет", nullptr},
+    {"aDoc_ShowDAcc", "Счет", &Openers::OpenDocDAcc},
     {"aDoc_ShowAF", "Счет-фактура", &Openers::OpenDocAF},
     {"aDoc_ShowInv", "Товарная накладная", &Openers::OpenDocInv},
     {"aDoc_ShowWBill", "Товарно-транспортная накладная", &Openers::OpenDocWBill},

@@ -28,9 +28,14 @@ namespace {
 
 // The opener of each documents item in the order of DocCaptions; none while the document's window is not in
 // the program, and its item stays disabled.
-Opener<Openers::DocOpener> Openers::*const RepRezDocOpeners[] = {
-    &Openers::OpenDocWHOrd, nullptr, nullptr, &Openers::OpenDocAF, &Openers::OpenDocInv,
-    &Openers::OpenDocWBill, nullptr, nullptr};
+Opener<Openers::DocOpener> Openers::*const RepRezDocOpeners[] = {&Openers::OpenDocWHOrd,
+                                                                 nullptr,
+                                                                 &Openers::OpenDocDAcc,
+                                                                 &Openers::OpenDocAF,
+                                                                 &Openers::OpenDocInv,
+                                                                 &Openers::OpenDocWBill,
+                                                                 nullptr,
+                                                                 nullptr};
 static_assert(std::size(RepRezDocOpeners) == 8);
 
 constexpr int MsgSaved = WM_USER + 13;

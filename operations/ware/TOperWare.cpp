@@ -61,11 +61,11 @@ TOperWare::TOperWare(QWidget* parent) : TOperEditor(parent) {
     // program shows disabled.
     pmDoc = new QMenu(this);
     const std::pair<QString, Opener<Openers::DocOpener> Openers::*> documents[] = {
-        {WareTexts::DocFinalAct, nullptr},
+        {WareTexts::DocFinalAct, &Openers::OpenDocFinalAct},
         {WareTexts::DocWarrant, &Openers::OpenDocWarrant},
         {WareTexts::DocWHOrd, &Openers::OpenDocWHOrd},
         {WareTexts::DocPayIn, nullptr},
-        {OperTexts::LblAccount, nullptr},
+        {OperTexts::LblAccount, &Openers::OpenDocDAcc},
         {WareTexts::DocAF, &Openers::OpenDocAF},
         {WareTexts::DocInv, &Openers::OpenDocInv},
         {WareTexts::DocWBill, &Openers::OpenDocWBill},

@@ -1,6 +1,8 @@
 #include "common/Names.h"
 #include "core/model/DataModule.h"
 #include "documents/DocPrinter.h"
+#include "documents/model/DAccModel.h"
+#include "documents/model/FinalActModel.h"
 #include "documents/model/WarrantModel.h"
 #include "platform/data/Field.h"
 #include "tests/support/ScriptedSession.h"
@@ -15,6 +17,7 @@ namespace tst_docprint {
 using namespace ravel;
 using ravel::test::ScriptedSession;
 namespace provider = ravel::names::provider;
+namespace method = ravel::names::method;
 
 // One field of a one-row packet: a text unless typed otherwise.
 struct Cell {
@@ -76,6 +79,113 @@ DataPacket warrantLines() {
     return p;
 }
 
+DataPacket currencies() {
+    DataPacket p;
+    p.fields = {{"id_DocCur", FieldType::Integer},
+                {"DocCurName", FieldType::String, 10},
+                {"DocCurPartName", FieldType::String, 50},
+                {"Def", FieldType::Boolean}};
+    p.rows.append({3, QStringLiteral("руб."), QStringLiteral("коп."), true});
+    return p;
+}
+
+DataPacket rates(const QString& rate) {
+    DataPacket p;
+    p.fields = {{"Val", FieldType::String, 50}, {"DefDet", FieldType::Boolean}};
+    p.rows.append({rate, true});
+    return p;
+}
+
+// The act's header as its provider gives it to a new act: no row.
+DataPacket newActHeader() {
+    DataPacket p = oneRow({{"id_FinalAct", Value(), FieldType::Integer},
+                           {"id_Oper", Value(), FieldType::Integer},
+                           {"id_business", Value(), FieldType::Integer},
+                           {"id_UserCreator", Value(), FieldType::Integer},
+                           {"id_Doc_Org", Value(), FieldType::Integer},
+                           {"id_DocCur", Value(), FieldType::Integer},
+                           {"Doc_Num", Value()},
+                           {"Doc_Date", Value(), FieldType::DateTime},
+                           {"VAT", Value(), FieldType::Currency},
+                           {"DocCurName", Value()},
+                           {"DocCurPartName", Value()},
+                           {"OrgName", Value()},
+                           {"Address", Value()},
+                           {"customer", Value()},
+                           {"CusPerson", Value()},
+                           {"performer", Value()}});
+    p.rows.clear();
+    return p;
+}
+
+DataPacket plainLines(const char* key, const char* docKey) {
+    DataPacket p;
+    p.fields = {{key, FieldType::Integer},
+                {docKey, FieldType::Integer},
+                {"WareName", FieldType::String, 255},
+                {"MesName", FieldType::String, 255},
+                {"Amount", FieldType::Float},
+                {"SummWare", FieldType::Currency, 2}};
+    return p;
+}
+
+// Services worth 1234.50 with VAT; the first measured in hours with its code in brackets.
+DataPacket actOperation() {
+    return oneRow({{"id_business", 2, FieldType::Integer},
+                   {"ReprName", QStringLiteral("ООО «Бета»")},
+                   {"Id_CurrencySys", 3, FieldType::Integer},
+                   {"VATIn", true, FieldType::Boolean}});
+}
+
+DataPacket actOperationLines() {
+    DataPacket p;
+    p.fields = {{"WareName", FieldType::String, 100},
+                {"AmountOper", FieldType::Float},
+                {"MeasureName", FieldType::String, 100},
+                {"PriceOper", FieldType::Float},
+                {"SummSys", FieldType::Float}};
+    p.rows.append(
+        {QStringLiteral("Монтаж оборудования"), 8.0, QStringLiteral("чел.-час (539)"), 125.0, 1000.0});
+    p.rows.append({QStringLiteral("Выезд специалиста"), 1.0, QStringLiteral("усл. ед."), 234.5, Value()});
+    return p;
+}
+
+// A saved bill of three lines to a recipient whose bank code has eight significant digits.
+DataPacket billHeader() {
+    const FieldType whole = FieldType::Integer;
+    return oneRow({{"id_Account", 12, whole},
+                   {"id_business", 2, whole},
+                   {"id_Doc_Org", 5, whole},
+                   {"id_DocCur", 3, whole},
+                   {"Doc_Num", QStringLiteral("С-7")},
+                   {"Doc_Date", DateTime::fromDate(2026, 3, 5), FieldType::DateTime},
+                   {"VAT", Currency::fromDouble(20), FieldType::Currency},
+                   {"DocCurName", QStringLiteral("руб.")},
+                   {"DocCurPartName", QStringLiteral("коп.")},
+                   {"OrgName", QStringLiteral("ООО «Альфа»")},
+                   {"Address", QStringLiteral("г. Москва, ул. Лесная, 5")},
+                   {"INN", qint64{7701234567}, whole},
+                   {"KPP", 770101001, whole},
+                   {"Chif", QStringLiteral("Петров П. П.")},
+                   {"Buh", QStringLiteral("Сидорова С. С.")},
+                   {"Bank", QStringLiteral("ПАО «Банк»")},
+                   {"BIK", 44525225, whole},
+                   {"Acc1", QStringLiteral("40702810000000000001")},
+                   {"Acc2", QStringLiteral("30101810400000000225")},
+                   {"customer", QStringLiteral("ООО «Бета»")},
+                   {"Payer", QStringLiteral("ООО «Бета-Плюс»")}});
+}
+
+DataPacket billLines() {
+    DataPacket p = plainLines("id_AccountWare", "id_Account");
+    p.rows.append(
+        {1, 12, QStringLiteral("Кабель ВВГ 3х2,5"), QStringLiteral("м"), 100.0, Currency::fromDouble(4800)});
+    p.rows.append({2, 12, QStringLiteral("Розетка"), QStringLiteral("шт"), 12.0, Currency::fromDouble(1440)});
+    p.rows.append(
+        {3, 12, QStringLiteral("Монтаж"), QStringLiteral("усл."), 1.0, Currency::fromDouble(2000.5)});
+    return p;
+}
+
 class tst_DocPrint : public QObject {
     Q_OBJECT
 
@@ -106,6 +216,56 @@ private Q_SLOTS:
         FillDocWorkbook(m, path, QDate(2026, 3, 10));
         test::compareWithGolden(test::dumpWorkbook(path), QStringLiteral(RAVEL_TEST_DATA),
                                 QStringLiteral("warrant_filled.txt"));
+    }
+
+    // A new act printed before saving: its measure without the bracketed code, its number and date in the
+    // title on two lines, the total of 1234.50 in words with the currency and "50" kopecks, VAT contained
+    // and the quantities' total.
+    void actMatchesGolden() {
+        m_s->server.rows(provider::dsDoc_FinalAct, newActHeader());
+        m_s->server.rows(provider::dsDoc_FinalActWare, plainLines("id_FinalActWare", "id_FinalAct"));
+        m_s->server.rows(provider::dsOperProp_v2, actOperation());
+        m_s->server.rows(provider::dsOperWare, actOperationLines());
+        m_s->server.answer(method::GetDoc_Num2, QStringLiteral("31"));
+        m_s->server.answer(method::GetDefOrg, 1,
+                           {Value::unassigned(), 5, QStringLiteral("ООО «Альфа»"), qint64{7701234567},
+                            Value(), Value(), Value(), Value(), Value(),
+                            QStringLiteral("г. Москва, ул. Лесная, 5")});
+        m_s->server.rows(provider::dsDocCurGetList, currencies());
+        m_s->server.rows(provider::dsOrgDet, rates(QStringLiteral("20")));
+        FinalActModel m(m_s->session);
+        TDocPrintParams p;
+        p.id_Oper = 30;
+        m.load(p, nullptr, nullptr);
+        QVERIFY(m_s->server.exhausted());
+        ClientDataSet& h = m.header();
+        h.edit();
+        h.fieldByName("Doc_Date")->setValue(DateTime::fromDate(2026, 3, 5));
+        h.fieldByName("CusPerson")->setValue(QStringLiteral("Иванов И. И."));
+        h.fieldByName("performer")->setValue(QStringLiteral("Петров П. П."));
+        h.post();
+        const QString path = m_dir.filePath(QStringLiteral("act.xlsx"));
+        FillDocWorkbook(m, path, QDate(2026, 3, 10));
+        test::compareWithGolden(test::dumpWorkbook(path), QStringLiteral(RAVEL_TEST_DATA),
+                                QStringLiteral("finalact_1234_50.txt"));
+    }
+
+    // A saved bill: the number of its three lines in "^TotalAmount", the bank code's nine digits as a text,
+    // the total in words and the VAT it contains.
+    void billMatchesGolden() {
+        m_s->server.rows(provider::dsDoc_DAcc, billHeader());
+        m_s->server.rows(provider::dsDoc_DAccWare, billLines());
+        m_s->server.rows(provider::dsDocCurGetList, currencies());
+        m_s->server.rows(provider::dsOrgDet, rates(QStringLiteral("20")));
+        DAccModel m(m_s->session);
+        TDocPrintParams p;
+        p.id_Doc = 12;
+        m.load(p, nullptr, nullptr);
+        QVERIFY(m_s->server.exhausted());
+        const QString path = m_dir.filePath(QStringLiteral("bill.xlsx"));
+        FillDocWorkbook(m, path, QDate(2026, 3, 10));
+        test::compareWithGolden(test::dumpWorkbook(path), QStringLiteral(RAVEL_TEST_DATA),
+                                QStringLiteral("dacc_three_lines.txt"));
     }
 };
 

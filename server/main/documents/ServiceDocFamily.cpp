@@ -147,12 +147,13 @@ QVector<DocHeaderField> texts(std::initializer_list<const char*> names, int size
     return out;
 }
 
-// The ware, its measure (255 characters in every kind), quantity and sum.
+// The ware, its measure (255 characters in every kind), quantity and sum; the sum has two decimals, so that
+// it prints as a number.
 QVector<SqlField> plainLines() {
     return {{QStringLiteral("WareName"), FieldType::String, NameSize},
             {QStringLiteral("MesName"), FieldType::String, NameSize},
             {QStringLiteral("Amount"), FieldType::Float},
-            {QStringLiteral("SummWare"), FieldType::Currency}};
+            {QStringLiteral("SummWare"), FieldType::Currency, 2}};
 }
 
 void addSave(ServiceRegistry& reg, QLatin1StringView name, int args,
@@ -196,7 +197,7 @@ void ServiceDocFamily::registerIn(ServiceRegistry& reg) {
     QVector<DocHeaderField> act = Docs::commonFields(dockind::CompletionAct);
     act += texts({"OrgName", "Address", "customer", "CusPerson", "performer"});
     act += Docs::currencyFields(50);
-    act.append(Docs::money("VAT"));
+    act.append(Docs::rate("VAT"));
     reg.addProvider(Docs::headerProvider(names::provider::dsDoc_FinalAct, dockind::CompletionAct, act));
     reg.addProvider(
         Docs::linesProvider(names::provider::dsDoc_FinalActWare, dockind::CompletionAct, plainLines()));
@@ -207,7 +208,7 @@ void ServiceDocFamily::registerIn(ServiceRegistry& reg) {
     bill += texts({"Chif", "Buh", "Bank", "Acc1", "Acc2"});
     bill += {Docs::whole("BIK"), Docs::text("customer", NameSize), Docs::text("Payer", NameSize)};
     bill += Docs::currencyFields(10);
-    bill.append(Docs::money("VAT"));
+    bill.append(Docs::rate("VAT"));
     reg.addProvider(Docs::headerProvider(names::provider::dsDoc_DAcc, dockind::Bill, bill));
     reg.addProvider(Docs::linesProvider(names::provider::dsDoc_DAccWare, dockind::Bill, plainLines()));
 

@@ -1,0 +1,26 @@
+#pragma once
+
+#include "documents/TFieldDocForm.h"
+#include "documents/model/DAccModel.h"
+
+/// The bill's window: date, number, currency and VAT rate; the recipient with its codes, bank and
+/// signatures, the customer and the payer; the ware lines with their prices with VAT, VAT and sums.
+class TDAcc : public TFieldDocForm {
+    Q_OBJECT
+public:
+    explicit TDAcc(QWidget* notify);
+    ~TDAcc() override;
+    DAccModel& model() { return m_model; }
+
+private:
+    void BitBtn3Click();
+    void BitBtn1Click();
+
+    DAccModel m_model;
+    QPushButton* BitBtn3 = nullptr;
+    QPushButton* BitBtn1 = nullptr;
+};
+
+/// The opener: right 26, then the window of the record's bill, non-modal.
+void ShowDocDAcc(QWidget* notify, const TDocPrintParams& params, ravel::ClientDataSet* header,
+                 ravel::ClientDataSet* lines);

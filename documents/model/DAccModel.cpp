@@ -1,0 +1,136 @@
+#include "documents/model/DAccModel.h"
+
+#include "common/Names.h"
+#include "core/model/BankCode.h"
+#include "core/model/DataModule.h"
+#include "documents/model/DocNames.h"
+#include "documents/model/DocPrefill.h"
+#include "platform/data/Field.h"
+
+#include <cmath>
+
+using namespace ravel;
+
+namespace {
+
+DocKind makeDAccKind() {
+    DocKind k;
+    k.className = QStringLiteral("TDAcc");
+    k.keyField = QStringLiteral("id_Account");
+    k.headerProvider = QString(names::provider::dsDoc_DAcc);
+    k.linesProvider = QString(names::provider::dsDoc_DAccWare);
+    k.saveMethod = QString(names::method::Doc_AccountEdit);
+    k.numberingCode = 2;
+    k.templateName = QStringLiteral("DAcc.xlsx");
+    k.captionNew = QStringLiteral("Новый счет");
+    k.captionExisting = QStringLiteral("Счет №");
+    return k;
+}
+
+// A whole-number code (INN, KPP) as its digits; empty when missing.
+QString daccCodeText(const Value& v) {
+    if (v.isNull())
+        return QString();
+    if (v.isNumeric())
+        return QString::number(static_cast<qint64>(std::llround(v.toDouble())));
+    return v.toString().trimmed();
+}
+
+} // namespace
+
+const DocKind& DAccModel::docKind() {
+    static const DocKind kind = makeDAccKind();
+    return kind;
+}
+
+DAccModel::DAccModel(DataModule& session) : PricedDocModel(session, docKind(), true) {}
+
+void DAccModel::prefill(const ClientDataSet* oper, ClientDataSet* operLines) {
+    prefillPriced(oper, operLines);
+    setValue(daccfield::Payer, value(pricedfield::Customer));
+    header().post();
+    const Value business = value(docfield::Business);
+    DataModule::DefOrg org;
+    if (business.isNull() || !session().GetDefOrg(business.toInt(), org))
+        return;
+    setRecipient({org.id_Doc_Org, org.Name, org.INN, org.KPP, org.Chief, org.Accountant, org.OKPO, org.OKPD,
+                  org.Address});
+}
+
+void DAccModel::setRecipient(const DocOrgChoice& org) {
+    setValue(pricedfield::OrgId, org.id);
+    setValue(pricedfield::OrgName, org.OrgName);
+    setValue(pricedfield::Address, org.Address);
+    setValue(daccfield::INN, org.INN);
+    setValue(daccfield::KPP, org.KPP);
+    setValue(QStringLiteral("Chif"), org.Chif);
+    setValue(QStringLiteral("Buh"), org.Buh);
+    header().post();
+    applyDefaultBank(org.id);
+}
+
+void DAccModel::applyOrg(const DocOrgChoice& org) {
+    setRecipient(org);
+    readRates();
+}
+
+bool DAccModel::applyDefaultBank(const Value& org) {
+    DocOrgBankChoice bank;
+    if (!DefaultDocOrgBank(session(), org, bank))
+        return false;
+    applyBank(bank);
+    return true;
+}
+
+void DAccModel::applyBank(const DocOrgBankChoice& bank) {
+    setValue(QStringLiteral("Bank"), bank.Bank);
+    setValue(daccfield::BIK, bank.BIK);
+    setValue(QStringLiteral("Acc1"), bank.Acc);
+    setValue(QStringLiteral("Acc2"), bank.CorAcc);
+    header().post();
+}
+
+QVector<Value> DAccModel::saveArguments() const {
+    QVector<Value> args{docId(), value(QStringLiteral("id_Oper"))};
+    for (const char* name :
+         {"Doc_Num", "Doc_Date", "BIK", "id_UserCreator", "INN", "Payer", "Chif", "Buh", "customer", "Bank",
+          "Acc1", "Acc2", "OrgName", "Address", "KPP", "id_DocCur", "id_Doc_Org", "VAT"})
+        args.append(value(QString::fromLatin1(name)));
+    return args;
+}
+
+QStringList DAccModel::requiredFields() const {
+    return {docfield::DocDate,      pricedfield::OrgName,  pricedfield::Address,   daccfield::INN,
+            daccfield::KPP,         daccfield::BIK,        QStringLiteral("Bank"), QStringLiteral("Acc1"),
+            QStringLiteral("Acc2"), pricedfield::Customer, daccfield::Payer,       QStringLiteral("Buh"),
+            QStringLiteral("Chif")};
+}
+
+QVector<DocMarker> DAccModel::printMarkers(const QDate& today, const DocDateWords& words) const {
+    Q_UNUSED(today);
+    const Totals t = totals();
+    const double total = static_cast<double>(t.summ) / 10000.0;
+    const double vat = headerVAT();
+    const auto text = [this](const QString& field) { return value(field).toString(); };
+    const auto marker = [](const char* name, const Value& v) {
+        return DocMarker{QString::fromLatin1(name), v};
+    };
+    return {
+        marker("^Doc_NumAdv",
+               QString(QStringLiteral("Счет №") + text(docfield::DocNum) + QStringLiteral(" от ") +
+                       words.formatDate(DocDateWords::Format, value(docfield::DocDate)))),
+        marker("^AddressAdv", QString(QStringLiteral("Адрес: ") + text(pricedfield::Address))),
+        marker("^KPPAdv", QString(QStringLiteral("КПП: ") + daccCodeText(value(daccfield::KPP)))),
+        marker("^TotalAmount",
+               QString(QStringLiteral("Всего наименований: ") + QString::number(lines().visibleRowCount()) +
+                       QStringLiteral(" на сумму"))),
+        marker("^TotalSummAdv", totalInWords(t.summ)),
+        marker("^ChifAdv", QString(QLatin1Char('(') + text(QStringLiteral("Chif")) + QLatin1Char(')'))),
+        marker("^BuhAdv", QString(QLatin1Char('(') + text(QStringLiteral("Buh")) + QLatin1Char(')'))),
+        marker("^TotalVAT", Value(round4(total * vat / (vat + 100.0)))),
+        marker("^customerAdv", QString(QStringLiteral("Заказчик: ") + text(pricedfield::Customer))),
+        marker("^PayerAdv", QString(QStringLiteral("Плательщик: ") + text(daccfield::Payer))),
+        // The bank code keeps its leading zeros: nine digits as a text, not a number.
+        marker("^BIK", QString(QLatin1Char('\'') + BankCodeText(value(daccfield::BIK)))),
+    };
+}

@@ -1,0 +1,230 @@
+#include "core/TDM.h"
+#include "documents/TDAcc.h"
+#include "documents/TFinalAct.h"
+#include "platform/data/Field.h"
+#include "platform/ui/DataGrid.h"
+#include "platform/ui/OptionalDateEdit.h"
+#include "platform/ui/WindowMessage.h"
+#include "server/db/Database.h"
+#include "server/db/DemoSeed.h"
+#include "tests/documents/DocWareOperation.h"
+#include "tests/support/DmFixture.h"
+#include "tests/support/TestMain.h"
+#include "tests/support/TestServer.h"
+#include "tests/support/Widgets.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QtTest>
+
+namespace tst_pricedwindows {
+
+using namespace ravel;
+using ravel::test::child;
+
+class Notified : public WindowMessageTarget<QWidget> {
+public:
+    QVector<qint64> saved;
+
+protected:
+    void windowMessage(WindowMessage& m) override {
+        if (m.message() == WM_USER + 13)
+            saved.append(m.wParam());
+    }
+};
+
+template <class Window>
+Window* openDoc(void (*show)(QWidget*, const TDocPrintParams&, ClientDataSet*, ClientDataSet*),
+                QWidget* notify, const TDocPrintParams& p) {
+    show(notify, p, nullptr, nullptr);
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* doc = qobject_cast<Window*>(w); doc && doc->isVisible())
+            return doc;
+    return nullptr;
+}
+
+void readBack(ClientDataSet& ds, const char* provider, const char* key, qint64 id) {
+    ds.setProvider(DM->rsCA, QString::fromLatin1(provider));
+    ds.setParam(QLatin1Char('@') + QLatin1String(key), Value(id));
+    ds.open();
+}
+
+void typeInto(QWidget& w, const std::initializer_list<std::pair<const char*, QString>>& typed) {
+    for (const auto& [field, text] : typed)
+        child<QLineEdit>(w, QByteArray(QByteArray("ed") + field).constData())->setText(text);
+}
+
+// Longer than the ten characters the bill's measure once kept.
+const QString LongMeasure = QStringLiteral("упаковка (коробка по 24 шт.)");
+
+class tst_PricedWindows : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<test::TestServer> m_server;
+    std::unique_ptr<TDM> m_dm;
+    qint64 m_oper = -1;
+
+private Q_SLOTS:
+    void initTestCase() {
+        m_server = std::make_unique<test::TestServer>();
+        server::Database db;
+        db.open(m_server->dbPath());
+        server::DemoSeed::seedCatalogs(db);
+        server::DemoSeed::seedCurrencies(db);
+        server::DemoSeed::seedAdmin(db);
+        server::DemoSeed::seedDocuments(db);
+        m_dm = std::make_unique<TDM>();
+        QVERIFY(test::logIn(*m_dm, *m_server, "admin", "admin"));
+        m_oper = test::SaveDocWareOperation(*m_server);
+        QVERIFY(m_oper > 0);
+    }
+    void cleanupTestCase() {
+        m_dm.reset();
+        m_server.reset();
+    }
+
+    // A new act: the default organisation performs it at its default rate in the business currency, one
+    // line per operation line. Typed representatives, another rate and a typed price are saved; opened
+    // again the act shows its rate and the prices worked out from the stored sums; opened to print only,
+    // OK saves nothing.
+    void actSavedAndReadBack() {
+        Notified notify;
+        TDocPrintParams p;
+        p.id_Oper = static_cast<int>(m_oper);
+        auto* w = openDoc<TFinalAct>(&ShowDocFinalAct, &notify, p);
+        QVERIFY(w);
+        QCOMPARE(w->windowTitle(), QStringLiteral("Новый акт приемки"));
+        QVERIFY(child<QLineEdit>(*w, "edOrgName")->text().startsWith(QStringLiteral("ООО «Торговый дом")));
+        QCOMPARE(child<QComboBox>(*w, "cbVAT")->currentText(), QStringLiteral("18"));
+        QVERIFY(child<QComboBox>(*w, "cbDocCur")->currentIndex() >= 0);
+        typeInto(*w, {{"Doc_Num", QStringLiteral("А-5")},
+                      {"customer", QStringLiteral("ООО «Заказчик»")},
+                      {"CusPerson", QStringLiteral("Иванов И. И.")},
+                      {"performer", QStringLiteral("Петров П. П.")}});
+        child<QComboBox>(*w, "cbVAT")->setEditText(QStringLiteral("20"));
+        ClientDataSet& lines = w->model().lines();
+        QCOMPARE(lines.recordCount(), 3);
+        lines.first();
+        lines.edit();
+        lines.fieldByName("Price")->setValue(Value(Currency::fromDouble(100)));
+        lines.post();
+        QCOMPARE(lines.fieldByName("SummWare")->value().toCurrency(), Currency::fromDouble(600));
+        QPointer<TFinalAct> alive(w);
+        QTest::mouseClick(child<QPushButton>(*w, "btnOk"), Qt::LeftButton);
+        QTRY_VERIFY(alive.isNull());
+        QCOMPARE(notify.saved.size(), 1);
+        const qint64 id = notify.saved[0];
+
+        ClientDataSet h;
+        readBack(h, "dsDoc_FinalAct", "id_FinalAct", id);
+        QCOMPARE(h.recordCount(), 1);
+        QCOMPARE(h.fieldByName("Doc_Num")->asString(), QStringLiteral("А-5"));
+        QCOMPARE(h.fieldByName("customer")->asString(), QStringLiteral("ООО «Заказчик»"));
+        QCOMPARE(h.fieldByName("CusPerson")->asString(), QStringLiteral("Иванов И. И."));
+        QCOMPARE(h.fieldByName("performer")->asString(), QStringLiteral("Петров П. П."));
+        QCOMPARE(h.fieldByName("VAT")->asFloat(), 20.0);
+        QVERIFY(!h.fieldByName("DocCurName")->asString().isEmpty());
+        ClientDataSet l;
+        readBack(l, "dsDoc_FinalActWare", "id_FinalAct", id);
+        QCOMPARE(l.recordCount(), 3);
+        QCOMPARE(l.fieldByName("SummWare")->asFloat(), 600.0);
+
+        TDocPrintParams again;
+        again.id_Doc = static_cast<int>(id);
+        w = openDoc<TFinalAct>(&ShowDocFinalAct, &notify, again);
+        QVERIFY(w);
+        QCOMPARE(w->windowTitle(), QStringLiteral("Акт приемки №А-5"));
+        QCOMPARE(child<QComboBox>(*w, "cbVAT")->currentText(), QStringLiteral("20"));
+        ClientDataSet& stored = w->model().lines();
+        stored.first();
+        QCOMPARE(stored.fieldByName("Price")->value().toCurrency(), Currency::fromDouble(100));
+        QCOMPARE(stored.fieldByName("VATVal")->value().toCurrency(), Currency::fromDouble(100));
+        w->close();
+
+        again.ReadOnly = true;
+        w = openDoc<TFinalAct>(&ShowDocFinalAct, &notify, again);
+        QCOMPARE(w->windowTitle(), QStringLiteral("Акт приемки №А-5, только чтение"));
+        alive = w;
+        QTest::mouseClick(child<QPushButton>(*w, "btnOk"), Qt::LeftButton);
+        QTRY_VERIFY(alive.isNull());
+        QCOMPARE(notify.saved.size(), 1);
+    }
+
+    // A new bill: the default organisation's codes, signatures and default bank (its code with the leading
+    // zero), the representative's place left to type for customer and payer. A typed quantity rescales its
+    // line and a measure name longer than ten characters is kept whole; the codes are stored as numbers and
+    // shown again with their digits.
+    void billSavedAndReadBack() {
+        Notified notify;
+        TDocPrintParams p;
+        p.id_Oper = static_cast<int>(m_oper);
+        auto* w = openDoc<TDAcc>(&ShowDocDAcc, &notify, p);
+        QVERIFY(w);
+        QCOMPARE(w->windowTitle(), QStringLiteral("Новый счет"));
+        QCOMPARE(child<QLineEdit>(*w, "edBIK")->text(), QStringLiteral("044525225"));
+        QCOMPARE(child<QLineEdit>(*w, "edKPP")->text(), QStringLiteral("771501001"));
+        QCOMPARE(child<QLineEdit>(*w, "edINN")->text(), QStringLiteral("7715123456"));
+        QCOMPARE(child<QLineEdit>(*w, "edChif")->text(), QStringLiteral("Соколов Андрей Викторович"));
+        QCOMPARE(child<QLineEdit>(*w, "edAcc2")->text(), QStringLiteral("30101810400000000225"));
+        QCOMPARE(child<QComboBox>(*w, "cbVAT")->currentText(), QStringLiteral("18"));
+        typeInto(*w, {{"Doc_Num", QStringLiteral("С-9")},
+                      {"customer", QStringLiteral("ООО «Заказчик»")},
+                      {"Payer", QStringLiteral("ООО «Плательщик»")},
+                      {"BIK", QStringLiteral("042908612")}});
+        ClientDataSet& lines = w->model().lines();
+        lines.first();
+        const double was = lines.fieldByName("SummWare")->asFloat();
+        lines.edit();
+        lines.fieldByName("Amount")->setValue(Value(10.0));
+        lines.fieldByName("MesName")->setValue(Value(LongMeasure));
+        lines.post();
+        QCOMPARE(lines.fieldByName("SummWare")->asFloat(), was * 2);
+        QPointer<TDAcc> alive(w);
+        QTest::mouseClick(child<QPushButton>(*w, "btnOk"), Qt::LeftButton);
+        QTRY_VERIFY(alive.isNull());
+        QCOMPARE(notify.saved.size(), 1);
+        const qint64 id = notify.saved[0];
+
+        ClientDataSet h;
+        readBack(h, "dsDoc_DAcc", "id_Account", id);
+        QCOMPARE(h.recordCount(), 1);
+        const std::pair<const char*, QString> stored[] = {{"Doc_Num", QStringLiteral("С-9")},
+                                                          {"customer", QStringLiteral("ООО «Заказчик»")},
+                                                          {"Payer", QStringLiteral("ООО «Плательщик»")},
+                                                          {"BIK", QStringLiteral("42908612")},
+                                                          {"KPP", QStringLiteral("771501001")},
+                                                          {"INN", QStringLiteral("7715123456")},
+                                                          {"Acc1", QStringLiteral("40702810938000012345")},
+                                                          {"Buh", QStringLiteral("Белова Ирина Николаевна")}};
+        for (const auto& [field, text] : stored)
+            QVERIFY2(h.fieldByName(field)->asString() == text, field);
+        QCOMPARE(h.fieldByName("VAT")->asFloat(), 18.0);
+        ClientDataSet l;
+        readBack(l, "dsDoc_DAccWare", "id_Account", id);
+        QCOMPARE(l.recordCount(), 3);
+        QCOMPARE(l.fieldByName("Amount")->asFloat(), 10.0);
+        QCOMPARE(l.fieldByName("MesName")->asString(), LongMeasure);
+
+        TDocPrintParams again;
+        again.id_Doc = static_cast<int>(id);
+        w = openDoc<TDAcc>(&ShowDocDAcc, &notify, again);
+        QVERIFY(w);
+        QCOMPARE(w->windowTitle(), QStringLiteral("Счет №С-9"));
+        QCOMPARE(child<QLineEdit>(*w, "edBIK")->text(), QStringLiteral("042908612"));
+        ClientDataSet& shown = w->model().lines();
+        shown.first();
+        QCOMPARE(shown.fieldByName("Price")->value().toCurrency(), Currency::fromDouble(was / 5));
+        alive = w;
+        QTest::mouseClick(child<QPushButton>(*w, "btnOk"), Qt::LeftButton);
+        QTRY_VERIFY(alive.isNull());
+        QCOMPARE(notify.saved.size(), 1);
+    }
+};
+
+RAVEL_TEST_MAIN(tst_PricedWindows)
+
+} // namespace tst_pricedwindows
+
+#include "tst_pricedwindows.moc"
