@@ -1,11 +1,11 @@
 #pragma once
 
-#include "documents/TFieldDocForm.h"
+#include "documents/TTradeDocForm.h"
 #include "documents/model/DAccModel.h"
 
 /// The bill's window: date, number, currency and VAT rate; the recipient with its codes, bank and
 /// signatures, the customer and the payer; the ware lines with their prices with VAT, VAT and sums.
-class TDAcc : public TFieldDocForm {
+class TDAcc : public TTradeDocForm {
     Q_OBJECT
 public:
     explicit TDAcc(QWidget* notify);
@@ -13,12 +13,7 @@ public:
     DAccModel& model() { return m_model; }
 
 private:
-    void BitBtn3Click();
-    void BitBtn1Click();
-
     DAccModel m_model;
-    QPushButton* BitBtn3 = nullptr;
-    QPushButton* BitBtn1 = nullptr;
 };
 
 /// The opener: right 26, then the window of the record's bill, non-modal.

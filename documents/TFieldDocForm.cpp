@@ -4,30 +4,24 @@
 #include "core/model/BankCode.h"
 #include "documents/model/DocModel.h"
 #include "documents/model/DocNames.h"
-#include "documents/model/PricedDocModel.h"
-#include "platform/data/DisplayFormat.h"
 #include "platform/data/Field.h"
-#include "platform/data/NumberParser.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/OptionalDateEdit.h"
 
-#include <QComboBox>
 #include <QFormLayout>
+#include <QGridLayout>
+#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QSignalBlocker>
 
 using namespace ravel;
 
 namespace {
 
-bool fieldDocIsCode(const Field* f) {
-    return f && f->isNumeric();
-}
-
+// Bank codes are whole numbers shown with their leading zeros.
 bool fieldDocIsBankCode(const QString& field) {
-    return field.endsWith(QLatin1String("BIK"), Qt::CaseInsensitive);
+    return field.endsWith(QLatin1String("BIK"));
 }
 
 } // namespace
@@ -54,55 +48,17 @@ OptionalDateEdit* TFieldDocForm::addDate(QFormLayout* form, const QString& label
     return e;
 }
 
-QPushButton* TFieldDocForm::addChoice(QFormLayout* form, const QString& label, const QString& field,
-                                      const char* name) {
+QWidget* TFieldDocForm::addChooser(const QString& field, const char* name,
+                                   const std::function<void()>& choose) {
     auto* button = new QPushButton(QStringLiteral("..."), this);
     button->setObjectName(QString::fromLatin1(name));
-    auto* row = new QWidget(this);
-    auto* h = new QHBoxLayout(row);
+    connect(button, &QPushButton::clicked, this, choose);
+    auto* w = new QWidget;
+    auto* h = new QHBoxLayout(w);
     h->setContentsMargins(0, 0, 0, 0);
-    h->addWidget(addText(nullptr, QString(), field, 255), 1);
+    h->addWidget(addText(nullptr, {}, field, 255), 1);
     h->addWidget(button);
-    form->addRow(label, row);
-    return button;
-}
-
-void TFieldDocForm::addCurrencyAndRate(QFormLayout* form, PricedDocModel& model) {
-    m_priced = &model;
-    cbDocCur = new QComboBox(this);
-    cbDocCur->setObjectName(QStringLiteral("cbDocCur"));
-    form->addRow(QStringLiteral("Валюта"), cbDocCur);
-    cbVAT = new QComboBox(this);
-    cbVAT->setObjectName(QStringLiteral("cbVAT"));
-    cbVAT->setEditable(true);
-    form->addRow(QStringLiteral("НДС (%)"), cbVAT);
-    connect(cbVAT, &QComboBox::currentTextChanged, this, &TFieldDocForm::rateChosen);
-}
-
-DataGridColumn TFieldDocForm::lineColumn(const QString& field, const QString& title, int width,
-                                         const QString& format, bool readOnly, bool sum) {
-    DataGridColumn c;
-    c.fieldName = field;
-    c.title = title;
-    c.width = width;
-    c.displayFormat = format;
-    c.readOnly = readOnly;
-    if (sum) {
-        DataGridFooterCell f;
-        f.kind = DataGridFooterCell::Kind::Sum;
-        f.displayFormat = QStringLiteral("0.00");
-        c.footers = {f};
-    }
-    return c;
-}
-
-DataGridColumn TFieldDocForm::numbColumn() {
-    DataGridColumn numb;
-    numb.title = QStringLiteral("№№");
-    numb.rowNumber = true;
-    numb.readOnly = true;
-    numb.width = 40;
-    return numb;
+    return w;
 }
 
 bool TFieldDocForm::chooseOrg(const Value& current, DocOrgChoice& choice) {
@@ -122,35 +78,44 @@ bool TFieldDocForm::chooseBank(const Value& org, DocOrgBankChoice& bank) {
     return select(this, org.toInt(), bank);
 }
 
-void TFieldDocForm::fillRates() {
-    const QSignalBlocker quiet(cbVAT);
-    cbVAT->clear();
-    cbVAT->addItems(m_priced->vatRates());
-    const Value rate = m_priced->header().fieldByName(pricedfield::VAT)->value();
-    cbVAT->setEditText(rate.isNull() ? QString()
-                                     : DisplayFormat::formatValue(Value(rate.toDouble()), QString()));
+QFormLayout* TFieldDocForm::groupForm(QGridLayout* grid, const QString& title, int row, int col) {
+    auto* box = new QGroupBox(title);
+    auto* form = new QFormLayout(box);
+    grid->addWidget(box, row, col);
+    return form;
 }
 
-void TFieldDocForm::rateChosen(const QString& text) {
-    if (m_showing || !m_priced->header().active() || m_priced->readOnly())
-        return;
-    double rate = 0;
-    const bool ok = NumberParser().readDouble(text, &rate) == NumberParser::Status::Number;
-    if (!ok && !text.trimmed().isEmpty())
-        return;
-    m_priced->setVAT(ok ? Value(rate) : Value());
+DataGridColumn TFieldDocForm::column(const char* field, const QString& title, int width,
+                                     const QString& format, bool readOnly, bool sum) {
+    DataGridColumn c;
+    c.fieldName = QString::fromLatin1(field);
+    c.title = title;
+    c.width = width;
+    c.displayFormat = format;
+    c.readOnly = readOnly;
+    if (sum) {
+        DataGridFooterCell f;
+        f.kind = DataGridFooterCell::Kind::Sum;
+        f.displayFormat = QStringLiteral("0.00");
+        c.footers = {f};
+    }
+    return c;
+}
+
+DataGridColumn TFieldDocForm::numberColumn() {
+    DataGridColumn numb;
+    numb.title = QStringLiteral("№№");
+    numb.rowNumber = true;
+    numb.readOnly = true;
+    numb.width = 40;
+    return numb;
 }
 
 void TFieldDocForm::showFields() {
-    m_showing = true;
-    const ClientDataSet& h = docModel().header();
+    ClientDataSet& h = docModel().header();
     for (auto it = m_texts.cbegin(); it != m_texts.cend(); ++it) {
-        const Field* f = h.fieldByName(it.key());
-        const Value v = f->value();
-        if (fieldDocIsBankCode(it.key()))
-            it.value()->setText(BankCodeText(v));
-        else
-            it.value()->setText(fieldDocIsCode(f) ? DisplayFormat::formatValue(v, QString()) : v.toString());
+        const Value v = h.fieldByName(it.key())->value();
+        it.value()->setText(fieldDocIsBankCode(it.key()) ? BankCodeText(v) : v.toString());
     }
     for (auto it = m_dates.cbegin(); it != m_dates.cend(); ++it) {
         const Value v = h.fieldByName(it.key())->value();
@@ -159,25 +124,6 @@ void TFieldDocForm::showFields() {
         else
             it.value()->setOptionalDate(v.toDateTime().date());
     }
-    if (m_priced) {
-        cbDocCur->clear();
-        ClientDataSet& cur = m_priced->currencies();
-        if (cur.active()) {
-            const int idCol = cur.fieldByName(pricedfield::DocCur)->index();
-            const int nameCol = cur.fieldByName(pricedfield::DocCurName)->index();
-            const Value id = h.fieldByName(pricedfield::DocCur)->value();
-            int found = -1;
-            for (int i = 0; i < cur.recordCount(); ++i) {
-                cbDocCur->addItem(cur.valueAt(i, nameCol).toString(), cur.valueAt(i, idCol).toInt());
-                if (cur.valueAt(i, idCol) == id)
-                    found = i;
-            }
-            // A currency the list no longer holds stays the document's until the user picks another.
-            cbDocCur->setCurrentIndex(found);
-        }
-        fillRates();
-    }
-    m_showing = false;
 }
 
 void TFieldDocForm::storeFields() {
@@ -186,9 +132,10 @@ void TFieldDocForm::storeFields() {
         return;
     for (auto it = m_texts.cbegin(); it != m_texts.cend(); ++it) {
         const QString text = it.value()->text().trimmed();
-        if (fieldDocIsCode(h.fieldByName(it.key()))) {
-            qint64 code = 0;
-            const bool ok = NumberParser().readInteger(text, &code) == NumberParser::Status::Number;
+        // Bank codes, taxpayer numbers and registration codes are kept as whole numbers.
+        if (h.fieldByName(it.key())->dataType() == FieldType::Integer) {
+            bool ok = false;
+            const qint64 code = text.toLongLong(&ok);
             storeHeaderValue(h, it.key(), ok ? Value(code) : Value());
         } else {
             storeHeaderValue(h, it.key(), headerText(it.value()->text()));
@@ -202,23 +149,11 @@ void TFieldDocForm::storeFields() {
         if (date.isNull() || old.isNull() || old.toDateTime().date() != date.toDateTime().date())
             storeHeaderValue(h, it.key(), date);
     }
-    if (m_priced && cbDocCur->currentIndex() >= 0) {
-        const Value id(cbDocCur->currentData().toInt());
-        storeHeaderValue(h, pricedfield::DocCur, id);
-        ClientDataSet& cur = m_priced->currencies();
-        if (cur.locate(pricedfield::DocCur, id)) {
-            // Printing names the chosen currency.
-            for (const QString& name : {pricedfield::DocCurName, pricedfield::DocCurPartName})
-                storeHeaderValue(h, name, cur.fieldByName(name)->value());
-        }
-    }
     if (h.state() == DataSetState::Edit || h.state() == DataSetState::Insert)
         h.post();
 }
 
 QWidget* TFieldDocForm::editorOf(const QString& field) {
-    if (field == pricedfield::DocCur)
-        return cbDocCur;
     if (QWidget* d = m_dates.value(field))
         return d;
     return m_texts.value(field);

@@ -5,10 +5,10 @@
 #include "documents/TDocForm.h"
 
 #include <QHash>
+#include <functional>
 
-class PricedDocModel;
-class QComboBox;
 class QFormLayout;
+class QGridLayout;
 class QLineEdit;
 class QPushButton;
 namespace ravel {
@@ -16,44 +16,34 @@ class OptionalDateEdit;
 }
 
 /// A document window whose header is edited in plain editors, each named "ed" + its field: line edits over
-/// texts and whole-number codes (a bank code with its nine digits), date edits over dates; a priced
-/// document adds its currency and VAT rate. Only what the user changed goes into the header.
+/// texts and whole-number codes (a bank code with its nine digits), date edits over dates. Only what the
+/// user changed goes into the header.
 class TFieldDocForm : public TDocForm {
     Q_OBJECT
-public:
-    ~TFieldDocForm() override;
-
 protected:
     TFieldDocForm(QWidget* notify, DocModel& model);
+    ~TFieldDocForm() override;
 
+    /// A text editor of the field, in form under label when form is given.
     QLineEdit* addText(QFormLayout* form, const QString& label, const QString& field, int size);
     ravel::OptionalDateEdit* addDate(QFormLayout* form, const QString& label, const QString& field);
-    /// A text editor with a "..." button (named name) beside it; the button is returned.
-    QPushButton* addChoice(QFormLayout* form, const QString& label, const QString& field, const char* name);
-    /// "Валюта" and "НДС (%)" over the model's currencies and its organisation's rates.
-    void addCurrencyAndRate(QFormLayout* form, PricedDocModel& model);
-    /// A column of the lines grid; a sum column totals in its footer.
-    static ravel::DataGridColumn lineColumn(const QString& field, const QString& title, int width,
-                                            const QString& format = {}, bool readOnly = false,
-                                            bool sum = false);
-    static ravel::DataGridColumn numbColumn();
-    /// The organisation selector over the header's business with current preselected; true on a choice.
+    /// The field's text editor with a "..." button named name beside it, running choose.
+    QWidget* addChooser(const QString& field, const char* name, const std::function<void()>& choose);
+    /// The organisation selector over the header's business, current preselected; true on a choice.
     bool chooseOrg(const ravel::Value& current, DocOrgChoice& choice);
     /// The bank selector of the organisation; false without one or without a choice.
     bool chooseBank(const ravel::Value& org, DocOrgBankChoice& bank);
+
+    static QFormLayout* groupForm(QGridLayout* grid, const QString& title, int row, int col);
+    static ravel::DataGridColumn column(const char* field, const QString& title, int width,
+                                        const QString& format = {}, bool readOnly = false, bool sum = false);
+    static ravel::DataGridColumn numberColumn();
 
     void showFields() override;
     void storeFields() override;
     QWidget* editorOf(const QString& field) override;
 
 private:
-    void fillRates();
-    void rateChosen(const QString& text);
-
     QHash<QString, QLineEdit*> m_texts;
     QHash<QString, ravel::OptionalDateEdit*> m_dates;
-    PricedDocModel* m_priced = nullptr;
-    QComboBox* cbDocCur = nullptr;
-    QComboBox* cbVAT = nullptr;
-    bool m_showing = false;
 };

@@ -12,45 +12,37 @@
 
 using namespace ravel;
 
-TFinalAct::TFinalAct(QWidget* notify) : TFieldDocForm(notify, m_model), m_model(*DM) {
+TFinalAct::TFinalAct(QWidget* notify) : TTradeDocForm(notify, m_model), m_model(*DM) {
     auto* top = new QFormLayout;
     addDate(top, QStringLiteral("Дата составления"), docfield::DocDate);
     addText(top, QStringLiteral("Номер"), docfield::DocNum, 50);
-    addCurrencyAndRate(top, m_model);
+    addCurrency(top);
+    addVATChoice(top);
     auto* parties = new QGroupBox(this);
     auto* form = new QFormLayout(parties);
-    BitBtn3 = addChoice(form, QStringLiteral("Название"), pricedfield::OrgName, "BitBtn3");
-    addText(form, QStringLiteral("Адрес"), pricedfield::Address, 255);
-    addText(form, QStringLiteral("Заказчик"), pricedfield::Customer, 255);
+    form->addRow(QStringLiteral("Название"), addOrgChooser(tradefield::OrgName));
+    addText(form, QStringLiteral("Адрес"), servicefield::Address, 255);
+    addText(form, QStringLiteral("Заказчик"), servicefield::Customer, 255);
     addText(form, QStringLiteral("Представитель заказчика"), QStringLiteral("CusPerson"), 255);
     addText(form, QStringLiteral("Представитель исполнителя"), QStringLiteral("performer"), 255);
     auto* head = new QHBoxLayout;
     head->addLayout(top);
     head->addWidget(parties, 1);
     body()->addLayout(head);
-    connect(BitBtn3, &QPushButton::clicked, this, &TFinalAct::BitBtn3Click);
 
     const QString money = QStringLiteral("0.00");
-    addLinesGrid({numbColumn(), lineColumn(QStringLiteral("WareName"), QStringLiteral("Наименование"), 260),
-                  lineColumn(QStringLiteral("MesName"), QStringLiteral("Ед. изм"), 70),
-                  lineColumn(pricedfield::Amount, QStringLiteral("Кол-во"), 70, QStringLiteral("#,##0.00")),
-                  lineColumn(pricedfield::Price, QStringLiteral("Цена"), 80, money),
-                  lineColumn(pricedfield::SummWare, QStringLiteral("Сумма"), 90, money, false, true),
-                  lineColumn(pricedfield::VAT, QStringLiteral("НДС (%)"), 60, money, true),
-                  lineColumn(pricedfield::VATVal, QStringLiteral("НДС (сумма)"), 80, money, true, true),
-                  lineColumn(pricedfield::WoVAT, QStringLiteral("Без НДС"), 80, money, true, true)});
+    addLinesGrid({numberColumn(), column("WareName", QStringLiteral("Наименование"), 260),
+                  column("MesName", QStringLiteral("Ед. изм"), 70),
+                  column("Amount", QStringLiteral("Кол-во"), 70, QStringLiteral("#,##0.00")),
+                  column("Price", QStringLiteral("Цена"), 80, money),
+                  column("SummWare", QStringLiteral("Сумма"), 90, money, false, true),
+                  column("VAT", QStringLiteral("НДС (%)"), 60, money, true),
+                  column("VATVal", QStringLiteral("НДС (сумма)"), 80, money, true, true),
+                  column("woVAT", QStringLiteral("Без НДС"), 80, money, true, true)});
     resize(960, 640);
 }
 
 TFinalAct::~TFinalAct() = default;
-
-void TFinalAct::BitBtn3Click() {
-    DocOrgChoice choice;
-    if (!chooseOrg(m_model.header().fieldByName(pricedfield::OrgId)->value(), choice))
-        return;
-    m_model.applyOrg(choice);
-    showFields();
-}
 
 void ShowDocFinalAct(QWidget* notify, const TDocPrintParams& params, ClientDataSet* header,
                      ClientDataSet* lines) {

@@ -1,11 +1,11 @@
 #pragma once
 
-#include "documents/TFieldDocForm.h"
+#include "documents/TTradeDocForm.h"
 #include "documents/model/FinalActModel.h"
 
 /// The act of completion's window: date, number, currency and VAT rate; the performer, the customer and
 /// both representatives; the service lines with their prices without VAT, VAT and sums.
-class TFinalAct : public TFieldDocForm {
+class TFinalAct : public TTradeDocForm {
     Q_OBJECT
 public:
     explicit TFinalAct(QWidget* notify);
@@ -13,10 +13,7 @@ public:
     FinalActModel& model() { return m_model; }
 
 private:
-    void BitBtn3Click();
-
     FinalActModel m_model;
-    QPushButton* BitBtn3 = nullptr;
 };
 
 /// The opener: right 26, then the window of the record's act, non-modal.

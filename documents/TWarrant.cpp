@@ -32,7 +32,8 @@ TWarrant::TWarrant(QWidget* notify) : TFieldDocForm(notify, m_model), m_model(*D
     auto* orgs = new QGroupBox(this);
     auto* grid = new QGridLayout(orgs);
     auto* issuer = new QFormLayout;
-    BitBtn3 = addChoice(issuer, QStringLiteral("Организация"), warrantfield::OrgName, "BitBtn3");
+    issuer->addRow(QStringLiteral("Организация"),
+                   addChooser(warrantfield::OrgName, "BitBtn3", [this] { BitBtn3Click(); }));
     addText(issuer, QStringLiteral("ИНН"), QStringLiteral("INN"), 12);
     addText(issuer, QStringLiteral("ОКПО"), QStringLiteral("OKPO"), 20);
     addText(issuer, QStringLiteral("Адрес"), QStringLiteral("Address"), 255);
@@ -40,7 +41,8 @@ TWarrant::TWarrant(QWidget* notify) : TFieldDocForm(notify, m_model), m_model(*D
     addText(issuer, QStringLiteral("ИНН"), warrantfield::INN2, 12);
     addText(issuer, QStringLiteral("Адрес"), warrantfield::Address2, 255);
     auto* bank = new QFormLayout;
-    BitBtn1 = addChoice(bank, QStringLiteral("Банк"), QStringLiteral("Bank"), "BitBtn1");
+    bank->addRow(QStringLiteral("Банк"),
+                 addChooser(QStringLiteral("Bank"), "BitBtn1", [this] { BitBtn1Click(); }));
     addText(bank, QStringLiteral("БИК"), QStringLiteral("BIK"), 9);
     addText(bank, QStringLiteral("Рас. счет №"), QStringLiteral("Acc"), 255);
     addText(bank, QStringLiteral("Кор. счет"), QStringLiteral("CorAcc"), 255);
@@ -52,13 +54,11 @@ TWarrant::TWarrant(QWidget* notify) : TFieldDocForm(notify, m_model), m_model(*D
     middle->addLayout(person);
     middle->addWidget(orgs, 1);
     body()->addLayout(middle);
-    connect(BitBtn3, &QPushButton::clicked, this, &TWarrant::BitBtn3Click);
-    connect(BitBtn1, &QPushButton::clicked, this, &TWarrant::BitBtn1Click);
 
-    DataGrid* lines = addLinesGrid(
-        {numbColumn(), lineColumn(QStringLiteral("WareName"), QStringLiteral("Наименование"), 320),
-         lineColumn(QStringLiteral("MesName"), QStringLiteral("Ед. изм"), 80),
-         lineColumn(QStringLiteral("Amount"), QStringLiteral("Кол-во"), 80, QStringLiteral("#,##0.00"))});
+    DataGrid* lines =
+        addLinesGrid({numberColumn(), column("WareName", QStringLiteral("Наименование"), 320),
+                      column("MesName", QStringLiteral("Ед. изм"), 80),
+                      column("Amount", QStringLiteral("Кол-во"), 80, QStringLiteral("#,##0.00"))});
     // The ware actions are on the tool bar only.
     lines->setContextMenuPolicy(Qt::NoContextMenu);
     resize(980, 720);

@@ -17,8 +17,6 @@ private:
     void BitBtn1Click();
 
     WarrantModel m_model;
-    QPushButton* BitBtn3 = nullptr;
-    QPushButton* BitBtn1 = nullptr;
 };
 
 /// The opener: right 26, then the window of the record's power of attorney, non-modal.

@@ -4,12 +4,12 @@
 #include "core/model/BankCode.h"
 #include "core/model/DataModule.h"
 #include "documents/model/DocNames.h"
-#include "documents/model/DocPrefill.h"
 #include "platform/data/Field.h"
 
 #include <cmath>
 
 using namespace ravel;
+namespace F = tradefield;
 
 namespace {
 
@@ -43,43 +43,33 @@ const DocKind& DAccModel::docKind() {
     return kind;
 }
 
-DAccModel::DAccModel(DataModule& session) : PricedDocModel(session, docKind(), true) {}
-
-void DAccModel::prefill(const ClientDataSet* oper, ClientDataSet* operLines) {
-    prefillPriced(oper, operLines);
-    setValue(daccfield::Payer, value(pricedfield::Customer));
-    header().post();
-    const Value business = value(docfield::Business);
-    DataModule::DefOrg org;
-    if (business.isNull() || !session().GetDefOrg(business.toInt(), org))
-        return;
-    setRecipient({org.id_Doc_Org, org.Name, org.INN, org.KPP, org.Chief, org.Accountant, org.OKPO, org.OKPD,
-                  org.Address});
+DAccModel::DAccModel(DataModule& session) : TradeDocModel(session, docKind()) {
+    addVatLineFields();
+    lines().beforePost = [this](ClientDataSet& ds) { calcVatLine(ds, headerVAT(), true); };
 }
 
-void DAccModel::setRecipient(const DocOrgChoice& org) {
-    setValue(pricedfield::OrgId, org.id);
-    setValue(pricedfield::OrgName, org.OrgName);
-    setValue(pricedfield::Address, org.Address);
+void DAccModel::takeRepr(const Repr& repr, const Value& name) {
+    Q_UNUSED(repr);
+    const Value v = name.toString().isEmpty() ? Value() : Value(name.toString());
+    setValue(servicefield::Customer, v);
+    setValue(daccfield::Payer, v);
+}
+
+void DAccModel::takeLine(const ClientDataSet& src) {
+    lines().fieldByName(QStringLiteral("MesName"))->setValue(operMeasure(src));
+}
+
+void DAccModel::takeOrg(const DocOrgChoice& org, bool byDefault) {
+    Q_UNUSED(byDefault);
+    setValue(F::OrgId, org.id);
+    setValue(F::OrgName, org.OrgName);
+    setValue(servicefield::Address, org.Address);
     setValue(daccfield::INN, org.INN);
     setValue(daccfield::KPP, org.KPP);
     setValue(QStringLiteral("Chif"), org.Chif);
     setValue(QStringLiteral("Buh"), org.Buh);
     header().post();
     applyDefaultBank(org.id);
-}
-
-void DAccModel::applyOrg(const DocOrgChoice& org) {
-    setRecipient(org);
-    readRates();
-}
-
-bool DAccModel::applyDefaultBank(const Value& org) {
-    DocOrgBankChoice bank;
-    if (!DefaultDocOrgBank(session(), org, bank))
-        return false;
-    applyBank(bank);
-    return true;
 }
 
 void DAccModel::applyBank(const DocOrgBankChoice& bank) {
@@ -100,16 +90,19 @@ QVector<Value> DAccModel::saveArguments() const {
 }
 
 QStringList DAccModel::requiredFields() const {
-    return {docfield::DocDate,      pricedfield::OrgName,  pricedfield::Address,   daccfield::INN,
-            daccfield::KPP,         daccfield::BIK,        QStringLiteral("Bank"), QStringLiteral("Acc1"),
-            QStringLiteral("Acc2"), pricedfield::Customer, daccfield::Payer,       QStringLiteral("Buh"),
+    return {docfield::DocDate,      F::OrgName,
+            servicefield::Address,  daccfield::INN,
+            daccfield::KPP,         daccfield::BIK,
+            QStringLiteral("Bank"), QStringLiteral("Acc1"),
+            QStringLiteral("Acc2"), servicefield::Customer,
+            daccfield::Payer,       QStringLiteral("Buh"),
             QStringLiteral("Chif")};
 }
 
 QVector<DocMarker> DAccModel::printMarkers(const QDate& today, const DocDateWords& words) const {
     Q_UNUSED(today);
-    const Totals t = totals();
-    const double total = static_cast<double>(t.summ) / 10000.0;
+    const qint64 summ = linesTotal();
+    const double total = static_cast<double>(summ) / 10000.0;
     const double vat = headerVAT();
     const auto text = [this](const QString& field) { return value(field).toString(); };
     const auto marker = [](const char* name, const Value& v) {
@@ -119,16 +112,16 @@ QVector<DocMarker> DAccModel::printMarkers(const QDate& today, const DocDateWord
         marker("^Doc_NumAdv",
                QString(QStringLiteral("Счет №") + text(docfield::DocNum) + QStringLiteral(" от ") +
                        words.formatDate(DocDateWords::Format, value(docfield::DocDate)))),
-        marker("^AddressAdv", QString(QStringLiteral("Адрес: ") + text(pricedfield::Address))),
+        marker("^AddressAdv", QString(QStringLiteral("Адрес: ") + text(servicefield::Address))),
         marker("^KPPAdv", QString(QStringLiteral("КПП: ") + daccCodeText(value(daccfield::KPP)))),
         marker("^TotalAmount",
                QString(QStringLiteral("Всего наименований: ") + QString::number(lines().visibleRowCount()) +
                        QStringLiteral(" на сумму"))),
-        marker("^TotalSummAdv", totalInWords(t.summ)),
+        marker("^TotalSummAdv", sumInWords(summ)),
         marker("^ChifAdv", QString(QLatin1Char('(') + text(QStringLiteral("Chif")) + QLatin1Char(')'))),
         marker("^BuhAdv", QString(QLatin1Char('(') + text(QStringLiteral("Buh")) + QLatin1Char(')'))),
         marker("^TotalVAT", Value(round4(total * vat / (vat + 100.0)))),
-        marker("^customerAdv", QString(QStringLiteral("Заказчик: ") + text(pricedfield::Customer))),
+        marker("^customerAdv", QString(QStringLiteral("Заказчик: ") + text(servicefield::Customer))),
         marker("^PayerAdv", QString(QStringLiteral("Плательщик: ") + text(daccfield::Payer))),
         // The bank code keeps its leading zeros: nine digits as a text, not a number.
         marker("^BIK", QString(QLatin1Char('\'') + BankCodeText(value(daccfield::BIK)))),

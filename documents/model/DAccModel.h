@@ -1,31 +1,25 @@
 #pragma once
 
-#include "core/model/DocOrgBankChoice.h"
-#include "core/model/DocOrgChoice.h"
-#include "documents/model/PricedDocModel.h"
+#include "documents/model/FinalActModel.h"
 
 /// The bill: the recipient organisation with its codes, bank and signatures asks the customer and the
 /// payer to pay for the operation's wares; its prices include VAT.
-class DAccModel : public PricedDocModel {
+class DAccModel : public TradeDocModel {
 public:
     explicit DAccModel(DataModule& session);
     static const DocKind& docKind();
 
-    /// Takes the organisation's default bank into the header; false (nothing changed) when it has none.
-    bool applyDefaultBank(const ravel::Value& org);
-    /// Another recipient: its fields, its default bank and its VAT rates.
-    void applyOrg(const DocOrgChoice& org);
-    void applyBank(const DocOrgBankChoice& bank);
+    /// The bill's accounts are "Acc1" and "Acc2".
+    void applyBank(const DocOrgBankChoice& bank) override;
 
 protected:
-    void prefill(const ravel::ClientDataSet* oper, ravel::ClientDataSet* operLines) override;
+    void takeRepr(const Repr& repr, const ravel::Value& name) override;
+    bool readsReprDetails() const override { return false; }
+    void takeLine(const ravel::ClientDataSet& src) override;
+    void takeOrg(const DocOrgChoice& org, bool byDefault) override;
     QVector<ravel::Value> saveArguments() const override;
     QStringList requiredFields() const override;
     QVector<DocMarker> printMarkers(const QDate& today, const DocDateWords& words) const override;
-
-private:
-    /// The recipient's name, address, codes and signatures, then its default bank.
-    void setRecipient(const DocOrgChoice& org);
 };
 
 namespace DAccTexts {

@@ -106,6 +106,20 @@ Value DocModel::operLineSum(const ClientDataSet& src) {
                                       (amount.isNull() ? 0.0 : amount.toDouble())));
 }
 
+QString DocModel::operMeasure(const ClientDataSet& src) {
+    return DataModule::StripBracketPart(fieldValue(&src, QStringLiteral("MeasureName")).toString());
+}
+
+bool DocModel::defaultOrgBank(const Value& org, DocOrgBankChoice& bank) {
+    if (org.isNull())
+        return false;
+    QVector<Value> args{org, Value(), Value(), Value(), Value()};
+    if (m_session.rsCA->call(names::method::Doc_OrgBankGetDef, args).toInt() != 1)
+        return false;
+    bank = {args[1], args[2], args[3], args[4]};
+    return true;
+}
+
 void DocModel::openDocument() {
     const QString param = QLatin1Char('@') + m_kind.keyField;
     m_header.close();

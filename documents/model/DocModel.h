@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/model/DocOrgBankChoice.h"
 #include "core/model/ModelCheck.h"
 #include "core/model/TDocPrintParams.h"
 #include "documents/model/DocKind.h"
@@ -105,6 +106,10 @@ protected:
                        const std::function<void(const ravel::ClientDataSet& src)>& fill);
     /// An operation line's sum: its "SummSys", or price times quantity when it has none.
     static ravel::Value operLineSum(const ravel::ClientDataSet& src);
+    /// An operation line's measure without its bracketed code: the text before the last "(", trimmed.
+    static QString operMeasure(const ravel::ClientDataSet& src);
+    /// The organisation's default bank through "Doc_OrgBankGetDef"; false when it has none.
+    bool defaultOrgBank(const ravel::Value& org, DocOrgBankChoice& bank);
 
 private:
     void openDocument();

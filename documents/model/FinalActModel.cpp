@@ -8,6 +8,7 @@
 #include <cmath>
 
 using namespace ravel;
+namespace F = tradefield;
 
 namespace {
 
@@ -32,55 +33,51 @@ const DocKind& FinalActModel::docKind() {
     return kind;
 }
 
-FinalActModel::FinalActModel(DataModule& session) : PricedDocModel(session, docKind(), false) {}
-
-void FinalActModel::prefill(const ClientDataSet* oper, ClientDataSet* operLines) {
-    prefillPriced(oper, operLines);
-    const Value business = value(docfield::Business);
-    DataModule::DefOrg org;
-    if (business.isNull() || !session().GetDefOrg(business.toInt(), org))
-        return;
-    // The act names its performer only: no bank, no signatures.
-    setValue(pricedfield::OrgId, org.id_Doc_Org);
-    setValue(pricedfield::OrgName, org.Name);
-    setValue(pricedfield::Address, org.Address);
-    header().post();
+FinalActModel::FinalActModel(DataModule& session) : TradeDocModel(session, docKind()) {
+    addVatLineFields();
+    lines().beforePost = [this](ClientDataSet& ds) { calcVatLine(ds, headerVAT()); };
 }
 
-void FinalActModel::applyOrg(const DocOrgChoice& org) {
-    setValue(pricedfield::OrgId, org.id);
-    setValue(pricedfield::OrgName, org.OrgName);
-    setValue(pricedfield::Address, org.Address);
+void FinalActModel::takeRepr(const Repr& repr, const Value& name) {
+    Q_UNUSED(repr);
+    setValue(servicefield::Customer, name.toString().isEmpty() ? Value() : Value(name.toString()));
+}
+
+void FinalActModel::takeLine(const ClientDataSet& src) {
+    lines().fieldByName(QStringLiteral("MesName"))->setValue(operMeasure(src));
+}
+
+void FinalActModel::takeOrg(const DocOrgChoice& org, bool byDefault) {
+    Q_UNUSED(byDefault);
+    // The act names its performer only: no bank, no signatures.
+    setValue(F::OrgId, org.id);
+    setValue(F::OrgName, org.OrgName);
+    setValue(servicefield::Address, org.Address);
     header().post();
-    readRates();
 }
 
 QVector<Value> FinalActModel::saveArguments() const {
-    return {docId(),
-            value(QStringLiteral("id_Oper")),
-            value(docfield::DocNum),
-            value(docfield::DocDate),
-            value(docfield::UserCreator),
-            value(pricedfield::OrgName),
-            value(pricedfield::Address),
-            value(QStringLiteral("performer")),
-            value(pricedfield::Customer),
-            value(QStringLiteral("CusPerson")),
-            value(pricedfield::DocCur),
-            value(pricedfield::OrgId),
-            value(pricedfield::VAT)};
+    QVector<Value> args{docId()};
+    for (const char* name : {"id_Oper", "Doc_Num", "Doc_Date", "id_UserCreator", "OrgName", "Address",
+                             "performer", "customer", "CusPerson", "id_DocCur", "id_Doc_Org", "VAT"})
+        args.append(value(QString::fromLatin1(name)));
+    return args;
 }
 
 QStringList FinalActModel::requiredFields() const {
-    return {docfield::DocDate,          pricedfield::OrgName,  pricedfield::DocCur,
-            pricedfield::Address,       pricedfield::Customer, QStringLiteral("CusPerson"),
+    return {docfield::DocDate,
+            F::OrgName,
+            F::DocCur,
+            servicefield::Address,
+            servicefield::Customer,
+            QStringLiteral("CusPerson"),
             QStringLiteral("performer")};
 }
 
 QVector<DocMarker> FinalActModel::printMarkers(const QDate& today, const DocDateWords& words) const {
     Q_UNUSED(today);
-    const Totals t = totals();
-    const double total = static_cast<double>(t.summ) / 10000.0;
+    const qint64 summ = linesTotal();
+    const double total = static_cast<double>(summ) / 10000.0;
     const double vat = headerVAT();
     const auto text = [this](const QString& field) { return value(field).toString(); };
     const auto marker = [](const char* name, const Value& v) {
@@ -91,17 +88,16 @@ QVector<DocMarker> FinalActModel::printMarkers(const QDate& today, const DocDate
         marker("^Doc_NumAdv", QString(QStringLiteral("Акт №") + text(docfield::DocNum) + QLatin1Char('\n') +
                                       QStringLiteral("от ") +
                                       words.formatDate(DocDateWords::Format, value(docfield::DocDate)))),
-        marker("^AddressAdv", QString(QStringLiteral("Адрес: ") + text(pricedfield::Address))),
-        marker("^TotalSummAdv",
-               QString(QStringLiteral("Всего оказано услуг на сумму: ") + totalInWords(t.summ))),
-        marker("^customerAdv", QString(QStringLiteral("Заказчик: ") + text(pricedfield::Customer))),
+        marker("^AddressAdv", QString(QStringLiteral("Адрес: ") + text(servicefield::Address))),
+        marker("^TotalSummAdv", QString(QStringLiteral("Всего оказано услуг на сумму: ") + sumInWords(summ))),
+        marker("^customerAdv", QString(QStringLiteral("Заказчик: ") + text(servicefield::Customer))),
         marker("^CusPersonAdv",
                QString(QStringLiteral("Заказчик:________________") + text(QStringLiteral("CusPerson")))),
         marker("^performerAdv",
                QString(QStringLiteral("Исполнитель:________________") + text(QStringLiteral("performer")))),
         marker("^TotalSumm", cents),
         marker("^TotalSumm2", cents),
-        marker("^AmSum", Value(std::round(t.amount * 100.0) / 100.0)),
+        marker("^AmSum", Value(std::round(linesSum(F::Amount) * 100.0) / 100.0)),
         marker("^TotalVAT", Value(round4(total * vat / (vat + 100.0)))),
     };
 }

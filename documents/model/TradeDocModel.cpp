@@ -53,14 +53,14 @@ void TradeDocModel::addVatLineFields(bool withoutVat) {
     l.addField(tradefield::Amount0, FieldType::Float, 0, FieldKind::InternalCalc);
 }
 
-void TradeDocModel::calcVatLine(ClientDataSet& ds, double vat) {
+void TradeDocModel::calcVatLine(ClientDataSet& ds, double vat, bool priceWithVAT) {
     Field* price = ds.fieldByName(tradefield::Price);
     Field* price0 = ds.fieldByName(tradefield::Price0);
     Field* amount = ds.fieldByName(tradefield::Amount);
     Field* amount0 = ds.fieldByName(tradefield::Amount0);
     Field* summ = ds.fieldByName(tradefield::SummWare);
     const double a = amount->asFloat();
-    const double grossUp = (100.0 + vat) / 100.0;
+    const double grossUp = priceWithVAT ? 1.0 : (100.0 + vat) / 100.0;
     const bool typedPrice = !price->isNull() && !price0->isNull() && price->asFloat() != price0->asFloat();
     // An empty former quantity with a price counts as 0.
     const bool hadAmount = !amount0->isNull() || !price->isNull();
@@ -79,7 +79,7 @@ void TradeDocModel::calcVatLine(ClientDataSet& ds, double vat) {
     const double without = round4(s - vatVal);
     ds.fieldByName(tradefield::WoVAT)->setValue(tradeMoney(without));
     if (a != 0)
-        price->setValue(tradeMoney(without / a));
+        price->setValue(tradeMoney((priceWithVAT ? s : without) / a));
     price0->setValue(price->value());
     amount0->setValue(amount->value());
 }
@@ -127,12 +127,10 @@ void TradeDocModel::setVAT(const Value& rate) {
 }
 
 bool TradeDocModel::applyDefaultBank(const Value& org) {
-    if (org.isNull())
+    DocOrgBankChoice bank;
+    if (!defaultOrgBank(org, bank))
         return false;
-    QVector<Value> args{org, Value(), Value(), Value(), Value()};
-    if (session().rsCA->call(names::method::Doc_OrgBankGetDef, args).toInt() != 1)
-        return false;
-    applyBank({args[1], args[2], args[3], args[4]});
+    applyBank(bank);
     return true;
 }
 
@@ -204,7 +202,7 @@ void TradeDocModel::prefill(const ClientDataSet* oper, ClientDataSet* operLines)
     const Value repr = tradeOperValue(oper, QStringLiteral("id_Repr"));
     QVector<Value> r(9);
     r[0] = repr;
-    if (!repr.isNull())
+    if (!repr.isNull() && readsReprDetails())
         session().rsCA->call(names::method::Doc_ReprGetProp, r);
     takeRepr({r[1], r[2], r[3], r[4], r[5], r[6], r[7], r[8]},
              tradeOperValue(oper, QStringLiteral("ReprName")));
@@ -291,11 +289,14 @@ QPair<QString, QString> TradeDocModel::currencyNames() const {
 }
 
 QString TradeDocModel::totalInWords(qint64 units) const {
+    return QStringLiteral("Всего отпущено на сумму ") + sumInWords(units);
+}
+
+QString TradeDocModel::sumInWords(qint64 units) const {
     const auto [cur, part] = currencyNames();
     // Kopecks rounded with their carry into the roubles: 0.999 is one rouble, not "100" kopecks.
     const qint64 cents = (units + (units >= 0 ? 50 : -50)) / 100;
-    return QStringLiteral("Всего отпущено на сумму ") + SummToWords(QString::number(cents / 100)) +
-           QLatin1Char(' ') + cur + QLatin1Char(' ') +
+    return SummToWords(QString::number(cents / 100)) + QLatin1Char(' ') + cur + QLatin1Char(' ') +
            QStringLiteral("%1").arg(cents % 100, 2, 10, QLatin1Char('0')) + QLatin1Char(' ') + part;
 }
 

@@ -49,16 +49,18 @@ public:
     void applyVATToLines();
     /// Takes the organisation's default bank into the header; false (nothing changed) when it has none.
     bool applyDefaultBank(const ravel::Value& org);
-    void applyBank(const DocOrgBankChoice& bank);
+    /// The bank into "Bank", "BIK", "Acc" and "CorAcc"; a document naming its accounts otherwise says so.
+    virtual void applyBank(const DocOrgBankChoice& bank);
     /// Another organisation chosen: its fields, its bank where the document has one, and its rates.
     void applyOrg(const DocOrgChoice& org);
     /// Takes the current currency's names into the header before printing.
     void applyCurrencyNames();
 
     /// The arithmetic of a line whose sum holds VAT at rate vat, on the line being posted: a typed price
-    /// (without VAT) or quantity rewrites the sum once, then VAT, the sum without VAT and the price follow
-    /// the sum; all to four decimals.
-    static void calcVatLine(ravel::ClientDataSet& lines, double vat);
+    /// or quantity rewrites the sum once, then VAT, the sum without VAT and the price follow the sum; all to
+    /// four decimals. The price is without VAT (a typed one is grossed up by the rate), or with it when
+    /// priceWithVAT (the bill).
+    static void calcVatLine(ravel::ClientDataSet& lines, double vat, bool priceWithVAT = false);
     /// To the ten-thousandth, as money is kept.
     static double round4(double v);
 
@@ -71,6 +73,8 @@ protected:
     };
     /// The document's own fields from the representative (name is the operation's "ReprName").
     virtual void takeRepr(const Repr& repr, const ravel::Value& name) = 0;
+    /// Whether the document prints the representative's requisites ("Doc_ReprGetProp"), or its name only.
+    virtual bool readsReprDetails() const { return true; }
     /// The document's own fields of a line copied from the operation line src; its sum is set.
     virtual void takeLine(const ravel::ClientDataSet& src) = 0;
     /// The organisation's fields; byDefault for the business's default organisation of a new document.
@@ -95,6 +99,8 @@ protected:
     QPair<QString, QString> currencyNames() const;
     /// "Всего отпущено на сумму " and the sum in ten-thousandths in words with the currency.
     QString totalInWords(qint64 units) const;
+    /// The sum in ten-thousandths in words with the currency's names: "Сто руб. 05 коп.".
+    QString sumInWords(qint64 units) const;
     /// The lines' sum in ten-thousandths.
     qint64 linesTotal() const;
     /// Null-safe sum of a numeric line field.

@@ -4,7 +4,6 @@
 #include "core/model/BankCode.h"
 #include "core/model/DataModule.h"
 #include "documents/model/DocNames.h"
-#include "documents/model/DocPrefill.h"
 #include "platform/data/Field.h"
 
 using namespace ravel;
@@ -46,8 +45,11 @@ void WarrantModel::prefill(const ClientDataSet* oper, ClientDataSet* operLines) 
     const QString customer = repr ? repr->asString() : QString();
     setValue(warrantfield::Customer, customer.isEmpty() ? Value() : Value(customer));
     header().post();
-    if (operLines)
-        AppendOperationLines(*operLines, lines(), false);
+    if (operLines) {
+        Field* measure = lines().fieldByName(QStringLiteral("MesName"));
+        copyOperLines(*operLines,
+                      [measure](const ClientDataSet& src) { measure->setValue(operMeasure(src)); });
+    }
     const Value business = value(docfield::Business);
     DataModule::DefOrg org;
     if (business.isNull() || !session().GetDefOrg(business.toInt(), org))
@@ -74,7 +76,7 @@ void WarrantModel::applyOrg(const DocOrgChoice& org) {
 
 bool WarrantModel::applyDefaultBank(const Value& org) {
     DocOrgBankChoice bank;
-    if (!DefaultDocOrgBank(session(), org, bank))
+    if (!defaultOrgBank(org, bank))
         return false;
     applyBank(bank);
     return true;

@@ -4,16 +4,11 @@
 #include "platform/data/Field.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/OptionalDateEdit.h"
-#include "platform/ui/WindowMessage.h"
-#include "server/db/Database.h"
-#include "server/db/DemoSeed.h"
-#include "tests/documents/DocWareOperation.h"
-#include "tests/support/DmFixture.h"
+#include "tests/documents/DocWindowFixture.h"
 #include "tests/support/TestMain.h"
 #include "tests/support/TestServer.h"
 #include "tests/support/Widgets.h"
 
-#include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -24,31 +19,11 @@ namespace tst_pricedwindows {
 using namespace ravel;
 using ravel::test::child;
 
-class Notified : public WindowMessageTarget<QWidget> {
-public:
-    QVector<qint64> saved;
-
-protected:
-    void windowMessage(WindowMessage& m) override {
-        if (m.message() == WM_USER + 13)
-            saved.append(m.wParam());
-    }
-};
-
 template <class Window>
 Window* openDoc(void (*show)(QWidget*, const TDocPrintParams&, ClientDataSet*, ClientDataSet*),
                 QWidget* notify, const TDocPrintParams& p) {
     show(notify, p, nullptr, nullptr);
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (auto* doc = qobject_cast<Window*>(w); doc && doc->isVisible())
-            return doc;
-    return nullptr;
-}
-
-void readBack(ClientDataSet& ds, const char* provider, const char* key, qint64 id) {
-    ds.setProvider(DM->rsCA, QString::fromLatin1(provider));
-    ds.setParam(QLatin1Char('@') + QLatin1String(key), Value(id));
-    ds.open();
+    return test::DocWindowFixture::shown<Window>();
 }
 
 void typeInto(QWidget& w, const std::initializer_list<std::pair<const char*, QString>>& typed) {
@@ -62,37 +37,20 @@ const QString LongMeasure = QStringLiteral("упаковка (коробка п�
 class tst_PricedWindows : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<test::TestServer> m_server;
-    std::unique_ptr<TDM> m_dm;
-    qint64 m_oper = -1;
+    test::DocWindowFixture m_fx;
 
 private Q_SLOTS:
-    void initTestCase() {
-        m_server = std::make_unique<test::TestServer>();
-        server::Database db;
-        db.open(m_server->dbPath());
-        server::DemoSeed::seedCatalogs(db);
-        server::DemoSeed::seedCurrencies(db);
-        server::DemoSeed::seedAdmin(db);
-        server::DemoSeed::seedDocuments(db);
-        m_dm = std::make_unique<TDM>();
-        QVERIFY(test::logIn(*m_dm, *m_server, "admin", "admin"));
-        m_oper = test::SaveDocWareOperation(*m_server);
-        QVERIFY(m_oper > 0);
-    }
-    void cleanupTestCase() {
-        m_dm.reset();
-        m_server.reset();
-    }
+    void initTestCase() { QVERIFY(m_fx.start(true)); }
+    void cleanupTestCase() { m_fx.stop(); }
 
     // A new act: the default organisation performs it at its default rate in the business currency, one
     // line per operation line. Typed representatives, another rate and a typed price are saved; opened
     // again the act shows its rate and the prices worked out from the stored sums; opened to print only,
     // OK saves nothing.
     void actSavedAndReadBack() {
-        Notified notify;
+        test::DocStandIn notify;
         TDocPrintParams p;
-        p.id_Oper = static_cast<int>(m_oper);
+        p.id_Oper = static_cast<int>(m_fx.oper());
         auto* w = openDoc<TFinalAct>(&ShowDocFinalAct, &notify, p);
         QVERIFY(w);
         QCOMPARE(w->windowTitle(), QStringLiteral("Новый акт приемки"));
@@ -105,7 +63,7 @@ private Q_SLOTS:
                       {"performer", QStringLiteral("Петров П. П.")}});
         child<QComboBox>(*w, "cbVAT")->setEditText(QStringLiteral("20"));
         ClientDataSet& lines = w->model().lines();
-        QCOMPARE(lines.recordCount(), 3);
+        QCOMPARE(lines.recordCount(), 2);
         lines.first();
         lines.edit();
         lines.fieldByName("Price")->setValue(Value(Currency::fromDouble(100)));
@@ -114,11 +72,11 @@ private Q_SLOTS:
         QPointer<TFinalAct> alive(w);
         QTest::mouseClick(child<QPushButton>(*w, "btnOk"), Qt::LeftButton);
         QTRY_VERIFY(alive.isNull());
-        QCOMPARE(notify.saved.size(), 1);
-        const qint64 id = notify.saved[0];
+        QCOMPARE(notify.saved().size(), 1);
+        const qint64 id = notify.saved()[0];
 
         ClientDataSet h;
-        readBack(h, "dsDoc_FinalAct", "id_FinalAct", id);
+        test::DocWindowFixture::readBack(h, "dsDoc_FinalAct", "@id_FinalAct", id);
         QCOMPARE(h.recordCount(), 1);
         QCOMPARE(h.fieldByName("Doc_Num")->asString(), QStringLiteral("А-5"));
         QCOMPARE(h.fieldByName("customer")->asString(), QStringLiteral("ООО «Заказчик»"));
@@ -127,8 +85,8 @@ private Q_SLOTS:
         QCOMPARE(h.fieldByName("VAT")->asFloat(), 20.0);
         QVERIFY(!h.fieldByName("DocCurName")->asString().isEmpty());
         ClientDataSet l;
-        readBack(l, "dsDoc_FinalActWare", "id_FinalAct", id);
-        QCOMPARE(l.recordCount(), 3);
+        test::DocWindowFixture::readBack(l, "dsDoc_FinalActWare", "@id_FinalAct", id);
+        QCOMPARE(l.recordCount(), 2);
         QCOMPARE(l.fieldByName("SummWare")->asFloat(), 600.0);
 
         TDocPrintParams again;
@@ -149,7 +107,7 @@ private Q_SLOTS:
         alive = w;
         QTest::mouseClick(child<QPushButton>(*w, "btnOk"), Qt::LeftButton);
         QTRY_VERIFY(alive.isNull());
-        QCOMPARE(notify.saved.size(), 1);
+        QCOMPARE(notify.saved().size(), 1);
     }
 
     // A new bill: the default organisation's codes, signatures and default bank (its code with the leading
@@ -157,9 +115,9 @@ private Q_SLOTS:
     // line and a measure name longer than ten characters is kept whole; the codes are stored as numbers and
     // shown again with their digits.
     void billSavedAndReadBack() {
-        Notified notify;
+        test::DocStandIn notify;
         TDocPrintParams p;
-        p.id_Oper = static_cast<int>(m_oper);
+        p.id_Oper = static_cast<int>(m_fx.oper());
         auto* w = openDoc<TDAcc>(&ShowDocDAcc, &notify, p);
         QVERIFY(w);
         QCOMPARE(w->windowTitle(), QStringLiteral("Новый счет"));
@@ -184,11 +142,11 @@ private Q_SLOTS:
         QPointer<TDAcc> alive(w);
         QTest::mouseClick(child<QPushButton>(*w, "btnOk"), Qt::LeftButton);
         QTRY_VERIFY(alive.isNull());
-        QCOMPARE(notify.saved.size(), 1);
-        const qint64 id = notify.saved[0];
+        QCOMPARE(notify.saved().size(), 1);
+        const qint64 id = notify.saved()[0];
 
         ClientDataSet h;
-        readBack(h, "dsDoc_DAcc", "id_Account", id);
+        test::DocWindowFixture::readBack(h, "dsDoc_DAcc", "@id_Account", id);
         QCOMPARE(h.recordCount(), 1);
         const std::pair<const char*, QString> stored[] = {{"Doc_Num", QStringLiteral("С-9")},
                                                           {"customer", QStringLiteral("ООО «Заказчик»")},
@@ -202,8 +160,8 @@ private Q_SLOTS:
             QVERIFY2(h.fieldByName(field)->asString() == text, field);
         QCOMPARE(h.fieldByName("VAT")->asFloat(), 18.0);
         ClientDataSet l;
-        readBack(l, "dsDoc_DAccWare", "id_Account", id);
-        QCOMPARE(l.recordCount(), 3);
+        test::DocWindowFixture::readBack(l, "dsDoc_DAccWare", "@id_Account", id);
+        QCOMPARE(l.recordCount(), 2);
         QCOMPARE(l.fieldByName("Amount")->asFloat(), 10.0);
         QCOMPARE(l.fieldByName("MesName")->asString(), LongMeasure);
 
@@ -219,7 +177,7 @@ private Q_SLOTS:
         alive = w;
         QTest::mouseClick(child<QPushButton>(*w, "btnOk"), Qt::LeftButton);
         QTRY_VERIFY(alive.isNull());
-        QCOMPARE(notify.saved.size(), 1);
+        QCOMPARE(notify.saved().size(), 1);
     }
 };
 

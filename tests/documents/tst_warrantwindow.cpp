@@ -4,16 +4,11 @@
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/DialogService.h"
 #include "platform/ui/OptionalDateEdit.h"
-#include "platform/ui/WindowMessage.h"
-#include "server/db/Database.h"
-#include "server/db/DemoSeed.h"
-#include "tests/documents/DocWareOperation.h"
-#include "tests/support/DmFixture.h"
+#include "tests/documents/DocWindowFixture.h"
 #include "tests/support/TestMain.h"
 #include "tests/support/TestServer.h"
 #include "tests/support/Widgets.h"
 
-#include <QApplication>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QtTest>
@@ -22,17 +17,6 @@ namespace tst_warrantwindow {
 
 using namespace ravel;
 using ravel::test::child;
-
-class Notified : public WindowMessageTarget<QWidget> {
-public:
-    QVector<qint64> saved;
-
-protected:
-    void windowMessage(WindowMessage& m) override {
-        if (m.message() == WM_USER + 13)
-            saved.append(m.wParam());
-    }
-};
 
 // What the user types into an editor, the argument of "Doc_WarrantEdit" it travels in, and what
 // "dsDoc_Warrant" gives back for it.
@@ -48,42 +32,20 @@ const QString LongText = QString(300, QChar(0x0416)); // "Ж" beyond the 255 a t
 class tst_WarrantWindow : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<test::TestServer> m_server;
-    std::unique_ptr<TDM> m_dm;
-    qint64 m_oper = -1;
+    test::DocWindowFixture m_fx;
 
     static TWarrant* openWindow(QWidget* notify, const TDocPrintParams& p) {
         ShowDocWarrant(notify, p, nullptr, nullptr);
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (auto* doc = qobject_cast<TWarrant*>(w); doc && doc->isVisible())
-                return doc;
-        return nullptr;
+        return test::DocWindowFixture::shown<TWarrant>();
     }
 
     static void readBack(ClientDataSet& ds, const char* provider, qint64 id) {
-        ds.setProvider(DM->rsCA, QString::fromLatin1(provider));
-        ds.setParam("@id_Warrant", Value(id));
-        ds.open();
+        test::DocWindowFixture::readBack(ds, provider, "@id_Warrant", id);
     }
 
 private Q_SLOTS:
-    void initTestCase() {
-        m_server = std::make_unique<test::TestServer>();
-        server::Database db;
-        db.open(m_server->dbPath());
-        server::DemoSeed::seedCatalogs(db);
-        server::DemoSeed::seedCurrencies(db);
-        server::DemoSeed::seedAdmin(db);
-        server::DemoSeed::seedDocuments(db);
-        m_dm = std::make_unique<TDM>();
-        QVERIFY(test::logIn(*m_dm, *m_server, "admin", "admin"));
-        m_oper = test::SaveDocWareOperation(*m_server);
-        QVERIFY(m_oper > 0);
-    }
-    void cleanupTestCase() {
-        m_dm.reset();
-        m_server.reset();
-    }
+    void initTestCase() { QVERIFY(m_fx.start(true)); }
+    void cleanupTestCase() { m_fx.stop(); }
 
     // A new power of attorney from the archive: the default organisation issues it and consumes, its bank
     // code with its leading zero, one line per operation line. What the user types travels in its argument
@@ -91,9 +53,9 @@ private Q_SLOTS:
     // an emptied consumer address as nothing. Opened again, an untouched OK saves nothing; an edited
     // consumer is confirmed with its line and saved.
     void typedWarrantReadsBack() {
-        Notified notify;
+        test::DocStandIn notify;
         TDocPrintParams p;
-        p.id_Oper = static_cast<int>(m_oper);
+        p.id_Oper = static_cast<int>(m_fx.oper());
         TWarrant* w = openWindow(&notify, p);
         QVERIFY(w);
         QCOMPARE(w->windowTitle(), QStringLiteral("Новая доверенность"));
@@ -101,7 +63,7 @@ private Q_SLOTS:
         QVERIFY2(org.startsWith(QStringLiteral("ООО «Торговый дом")), qPrintable(org));
         QCOMPARE(child<QLineEdit>(*w, "edOrgName2")->text(), org);
         QCOMPARE(child<QLineEdit>(*w, "edBIK")->text(), QStringLiteral("044525225"));
-        QCOMPARE(child<DataGrid>(*w, "DBGridEh1")->dataSet()->recordCount(), 3);
+        QCOMPARE(child<DataGrid>(*w, "DBGridEh1")->dataSet()->recordCount(), 2);
 
         const Typed typed[] = {
             {5, "BIK", QStringLiteral("044030653"), Value(44030653)},
@@ -126,8 +88,8 @@ private Q_SLOTS:
         QPointer<TWarrant> alive(w);
         QTest::mouseClick(child<QPushButton>(*w, "btnOk"), Qt::LeftButton);
         QTRY_VERIFY(alive.isNull());
-        QCOMPARE(notify.saved.size(), 1);
-        const qint64 id = notify.saved[0];
+        QCOMPARE(notify.saved().size(), 1);
+        const qint64 id = notify.saved()[0];
         QVERIFY(id > 0);
 
         ClientDataSet h;
@@ -141,12 +103,12 @@ private Q_SLOTS:
         QCOMPARE(h.fieldByName("DateTo")->asDateTime().date(), QDate(2026, 4, 30));
         QCOMPARE(h.fieldByName("PspDate")->asDateTime().date(), QDate(2010, 5, 6));
         QCOMPARE(h.fieldByName("OrgName")->asString(), org);
-        QCOMPARE(h.fieldByName("id_Oper")->value().toInt(), m_oper);
+        QCOMPARE(h.fieldByName("id_Oper")->value().toInt(), m_fx.oper());
         QVERIFY(h.fieldByName("GarbDate")->isNull());
         QVERIFY(h.fieldByName("Person")->isNull());
         ClientDataSet l;
         readBack(l, "dsDoc_WarrantWare", id);
-        QCOMPARE(l.recordCount(), 3);
+        QCOMPARE(l.recordCount(), 2);
         QCOMPARE(l.fieldByName("Amount")->asFloat(), 5.0);
         QVERIFY(l.fieldByName("SummWare")->isNull());
 
@@ -158,7 +120,7 @@ private Q_SLOTS:
         alive = w;
         QTest::mouseClick(child<QPushButton>(*w, "btnOk"), Qt::LeftButton);
         QTRY_VERIFY(alive.isNull());
-        QCOMPARE(notify.saved.size(), 1);
+        QCOMPARE(notify.saved().size(), 1);
 
         w = openWindow(&notify, again);
         child<QLineEdit>(*w, "edOrgName2")->setText(QStringLiteral("ИП Гусев"));
@@ -172,16 +134,16 @@ private Q_SLOTS:
                                        "изменено Организация: \"ЗАО «Потребитель»\" -> \"ИП Гусев\"")});
         }
         QTRY_VERIFY(alive.isNull());
-        QCOMPARE(notify.saved, (QVector<qint64>{id, id}));
-        QCOMPARE(m_server->scalar("SELECT OrgName2 FROM Doc_Doc WHERE id_Doc = ?", {id}).toString(),
+        QCOMPARE(notify.saved(), (QVector<qint64>{id, id}));
+        QCOMPARE(m_fx.server().scalar("SELECT OrgName2 FROM Doc_Doc WHERE id_Doc = ?", {id}).toString(),
                  QStringLiteral("ИП Гусев"));
     }
 
     // A supplier left empty stops OK with the message and the focus on its editor; nothing is saved.
     void emptySupplierStopsOk() {
-        Notified notify;
+        test::DocStandIn notify;
         TDocPrintParams p;
-        p.id_Oper = static_cast<int>(m_oper);
+        p.id_Oper = static_cast<int>(m_fx.oper());
         TWarrant* w = openWindow(&notify, p);
         QVERIFY(w);
         w->activateWindow();
@@ -198,7 +160,7 @@ private Q_SLOTS:
         }
         QVERIFY(w->isVisible());
         QCOMPARE(w->focusWidget(), child<QLineEdit>(*w, "edcustomer"));
-        QVERIFY(notify.saved.isEmpty());
+        QVERIFY(notify.saved().isEmpty());
         w->close();
     }
 };

@@ -116,7 +116,7 @@ struct LineTable {
             ds.addField(name, FieldType::Currency, 0, FieldKind::InternalCalc);
         ds.addField("Amount0", FieldType::Float, 0, FieldKind::InternalCalc);
         ds.createDataSet();
-        ds.beforePost = [this](ClientDataSet& d) { PricedDocModel::calcLine(d, vat, withVAT); };
+        ds.beforePost = [this](ClientDataSet& d) { TradeDocModel::calcVatLine(d, vat, withVAT); };
     }
 };
 
@@ -228,7 +228,7 @@ private Q_SLOTS:
         QFETCH(bool, bill);
         QFETCH(bool, vatIn);
         QFETCH(QVector<double>, expected);
-        std::unique_ptr<PricedDocModel> m;
+        std::unique_ptr<TradeDocModel> m;
         if (bill)
             m = loadNew<DAccModel>(vatIn);
         else
@@ -288,7 +288,7 @@ private Q_SLOTS:
     void saveArguments() {
         QFETCH(bool, bill);
         QFETCH(QStringList, order);
-        std::unique_ptr<PricedDocModel> m;
+        std::unique_ptr<TradeDocModel> m;
         if (bill)
             m = loadNew<DAccModel>(true);
         else
