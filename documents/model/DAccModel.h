@@ -22,10 +22,6 @@ protected:
     QVector<DocMarker> printMarkers(const QDate& today, const DocDateWords& words) const override;
 };
 
-namespace DAccTexts {
-inline const QString Caption = QStringLiteral("Счет");
-} // namespace DAccTexts
-
 namespace daccfield {
 inline const QString Payer = QStringLiteral("Payer");
 inline const QString KPP = QStringLiteral("KPP");

@@ -19,10 +19,6 @@ protected:
     QVector<DocMarker> printMarkers(const QDate& today, const DocDateWords& words) const override;
 };
 
-namespace FinalActTexts {
-inline const QString Caption = QStringLiteral("Акт");
-} // namespace FinalActTexts
-
 // The fields the act and the bill share beyond the sale documents'.
 namespace servicefield {
 inline const QString Address = QStringLiteral("Address");

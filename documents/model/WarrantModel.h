@@ -29,7 +29,6 @@ protected:
 namespace WarrantTexts {
 inline const QString Caption = QStringLiteral("Доверенность");
 inline const QString ChangeConsumer = QStringLiteral("Организация");
-inline const QString GrpWares = QStringLiteral("Товары");
 } // namespace WarrantTexts
 
 namespace warrantfield {
