@@ -30,12 +30,10 @@ DataPacket warrantHeader(int id) {
                              "Bank", "Acc", "CorAcc", "OrgName2", "Address2", "Person"})
         p.fields.append({name, FieldType::String, 255});
     if (id > 0) {
-        Row r(p.fields.size());
-        r[0] = id;
-        r[1] = 30;
-        r[2] = 2;
-        r[5] = QStringLiteral("Д-1");
-        r[6] = DateTime::fromDate(2026, 3, 2);
+        // The id, operation 30 of business 2, number "Д-1" of 02.03.2026; the rest empty.
+        Row r{id, 30, 2, Value(), Value(), QStringLiteral("Д-1"), DateTime::fromDate(2026, 3, 2)};
+        while (r.size() < p.fields.size())
+            r.append(Value());
         p.rows.append(r);
     }
     return p;
