@@ -34,10 +34,10 @@ inline const QString GrpReceiver = QStringLiteral("Грузополучател�
 inline const QString GrpPayer = QStringLiteral("Плательщик");
 } // namespace TradeTexts
 
-/// A document of a ware sale issued by one of the business's organisations (the invoice, the VAT invoice,
-/// the consignment note): made from the operation's representative and wares and the default organisation,
-/// in a document currency, with the organisation's VAT rates and bank, lines whose sums hold VAT, and a
-/// header the server takes as one packed record.
+/// A priced document of a sale issued by one of the business's organisations (the invoice, the VAT invoice,
+/// the consignment note, the act of completion, the bill): made from the operation's representative and
+/// wares and the default organisation, in a document currency, with the organisation's VAT rates and bank,
+/// lines whose sums hold VAT, and, for the first three, a header the server takes as one packed record.
 class TradeDocModel : public DocModel {
 public:
     /// The document currencies of the business, the document's one current.
