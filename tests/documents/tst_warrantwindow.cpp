@@ -1,3 +1,4 @@
+#include "core/Openers.h"
 #include "core/TDM.h"
 #include "documents/TWarrant.h"
 #include "platform/data/Field.h"
@@ -11,6 +12,7 @@
 
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QtTest>
 
 namespace tst_warrantwindow {
@@ -161,6 +163,54 @@ private Q_SLOTS:
         QVERIFY(w->isVisible());
         QCOMPARE(w->focusWidget(), child<QLineEdit>(*w, "edcustomer"));
         QVERIFY(notify.saved().isEmpty());
+        w->close();
+    }
+
+    // "..." beside the organisation takes the chosen one with its default bank and makes it the consumer
+    // again over a typed one; "..." beside the bank takes the chosen account.
+    void choosersFillTheHeader() {
+        auto& selectOrg = Openers::get().SelectDocOrg;
+        auto& selectBank = Openers::get().SelectDocOrgBank;
+        const auto unset = qScopeGuard([&] {
+            selectOrg.reset();
+            selectBank.reset();
+        });
+        selectOrg.set([](QWidget*, qint64, DocOrgChoice& c) {
+            c = {2,
+                 QStringLiteral("ООО «Восход»"),
+                 qint64{4027098765},
+                 QStringLiteral("402701001"),
+                 QStringLiteral("Орлов Сергей Павлович"),
+                 QStringLiteral("Миронова Татьяна Юрьевна"),
+                 QStringLiteral("87654321"),
+                 QStringLiteral("28.11"),
+                 QStringLiteral("248000, г. Калуга, ул. Заводская, д. 17")};
+            return true;
+        });
+        qint64 askedOrg = -1;
+        selectBank.set([&askedOrg](QWidget*, qint64 org, DocOrgBankChoice& b) {
+            askedOrg = org;
+            b = {QStringLiteral("АО «Банк»"), 44030653, QStringLiteral("40702810000000000002"),
+                 QStringLiteral("30101810100000000653")};
+            return true;
+        });
+        test::DocStandIn notify;
+        TDocPrintParams p;
+        p.id_Oper = static_cast<int>(m_fx.oper());
+        TWarrant* w = openWindow(&notify, p);
+        QVERIFY(w);
+        child<QLineEdit>(*w, "edOrgName2")->setText(QStringLiteral("ИП Гусев"));
+        QTest::mouseClick(child<QPushButton>(*w, "BitBtn3"), Qt::LeftButton);
+        QCOMPARE(child<QLineEdit>(*w, "edOrgName")->text(), QStringLiteral("ООО «Восход»"));
+        QCOMPARE(child<QLineEdit>(*w, "edOrgName2")->text(), QStringLiteral("ООО «Восход»"));
+        QCOMPARE(child<QLineEdit>(*w, "edINN2")->text(), QStringLiteral("4027098765"));
+        QCOMPARE(child<QLineEdit>(*w, "edChif")->text(), QStringLiteral("Орлов Сергей Павлович"));
+        QCOMPARE(child<QLineEdit>(*w, "edBIK")->text(), QStringLiteral("042908612"));
+        QTest::mouseClick(child<QPushButton>(*w, "BitBtn1"), Qt::LeftButton);
+        QCOMPARE(askedOrg, 2);
+        QCOMPARE(child<QLineEdit>(*w, "edBank")->text(), QStringLiteral("АО «Банк»"));
+        QCOMPARE(child<QLineEdit>(*w, "edBIK")->text(), QStringLiteral("044030653"));
+        QCOMPARE(child<QLineEdit>(*w, "edCorAcc")->text(), QStringLiteral("30101810100000000653"));
         w->close();
     }
 };
