@@ -58,4 +58,10 @@ void DocWindowFixture::readBack(ClientDataSet& ds, const char* provider, const c
     ds.open();
 }
 
+bool DocWindowFixture::logInAs(const QString& login, const QString& password) {
+    m_dm.reset();
+    m_dm = std::make_unique<TDM>();
+    return logIn(*m_dm, *m_server, login, password);
+}
+
 } // namespace ravel::test

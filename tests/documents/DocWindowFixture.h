@@ -38,6 +38,8 @@ public:
     /// False when the server, the login or the operation failed.
     bool start(bool organisations);
     void stop();
+    /// Logs the data module in anew as another user; false when the login failed.
+    bool logInAs(const QString& login, const QString& password);
 
     TestServer& server() { return *m_server; }
     qint64 oper() const { return m_oper; }

@@ -234,9 +234,7 @@ private Q_SLOTS:
     void withoutRight26NothingOpens() {
         m_server->execute("DELETE FROM Usr_GroupRight WHERE id_Func = 26 AND id_Group IN (SELECT id_Group "
                           "FROM Usr_UserGroup JOIN Usr_User USING (id_User) WHERE Login = 'user')");
-        m_dm.reset();
-        m_dm = std::make_unique<TDM>();
-        QVERIFY(test::logIn(*m_dm, *m_server, "user", "user"));
+        QVERIFY(m_fixture.logInAs("user", "user"));
         const auto orders = [] {
             int n = 0;
             for (QWidget* top : QApplication::topLevelWidgets())
