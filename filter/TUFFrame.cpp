@@ -9,6 +9,7 @@
 #include "platform/net/ServerConnection.h"
 #include "platform/settings/UserStore.h"
 #include "platform/ui/DialogService.h"
+#include "platform/ui/NamedAction.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -51,27 +52,21 @@ constexpr int ufLabelTop = 64;
 constexpr int ufLabelHeight = 16;
 constexpr int ufEditorTop = ufLabelTop + ufLabelHeight + 2;
 
-QAction* ufFrameAction(QObject* owner, const char* name, const QString& caption) {
-    auto* a = new QAction(caption, owner);
-    a->setObjectName(QLatin1String(name));
-    return a;
-}
-
 } // namespace
 
 TUFFrame::TUFFrame(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("UFFrame1"));
-    m_actions.aAdd = ufFrameAction(this, "aAdd", QStringLiteral("Добавить"));
-    m_actions.aDel = ufFrameAction(this, "aDel", QStringLiteral("Удалить"));
-    m_actions.aClear = ufFrameAction(this, "aClear", QStringLiteral("Очистить"));
+    m_actions.aAdd = ravel::namedAction(this, "aAdd", QStringLiteral("Добавить"));
+    m_actions.aDel = ravel::namedAction(this, "aDel", QStringLiteral("Удалить"));
+    m_actions.aClear = ravel::namedAction(this, "aClear", QStringLiteral("Очистить"));
     m_actions.aClear->setToolTip(QStringLiteral("Удалить все"));
-    m_actions.aUp = ufFrameAction(this, "aUp", QStringLiteral("Вверх"));
-    m_actions.aDown = ufFrameAction(this, "aDown", QStringLiteral("Вниз"));
-    m_actions.aListEdit = ufFrameAction(this, "aListEdit", QStringLiteral("Редактировать"));
+    m_actions.aUp = ravel::namedAction(this, "aUp", QStringLiteral("Вверх"));
+    m_actions.aDown = ravel::namedAction(this, "aDown", QStringLiteral("Вниз"));
+    m_actions.aListEdit = ravel::namedAction(this, "aListEdit", QStringLiteral("Редактировать"));
     m_actions.aListEdit->setShortcut(Qt::Key_Return);
-    m_actions.aListAdd = ufFrameAction(this, "aListAdd", QStringLiteral("Добавить"));
+    m_actions.aListAdd = ravel::namedAction(this, "aListAdd", QStringLiteral("Добавить"));
     m_actions.aListAdd->setShortcut(Qt::Key_Insert);
-    m_actions.aListDel = ufFrameAction(this, "aListDel", QStringLiteral("Удалить"));
+    m_actions.aListDel = ravel::namedAction(this, "aListDel", QStringLiteral("Удалить"));
     m_actions.aListDel->setShortcut(Qt::Key_Delete);
     for (QAction* a : {m_actions.aListEdit, m_actions.aListAdd, m_actions.aListDel})
         a->setShortcutContext(Qt::WidgetShortcut);

@@ -8,6 +8,7 @@
 #include "platform/data/Error.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/DialogService.h"
+#include "platform/ui/NamedAction.h"
 #include "platform/ui/WaitCursor.h"
 
 #include <QAction>
@@ -30,12 +31,6 @@ namespace {
 // The saved filters are all of the universe of operations.
 constexpr int FltListUniverse = 1;
 
-QAction* fltListAction(QObject* owner, const char* name, const QString& caption) {
-    auto* a = new QAction(caption, owner);
-    a->setObjectName(QLatin1String(name));
-    return a;
-}
-
 } // namespace
 
 QString TfFltList::layoutKey() const {
@@ -49,11 +44,11 @@ QString TfFltList::layoutKey() const {
 
 TfFltList::TfFltList(QWidget* parent) : ravel::WindowMessageTarget<QWidget>(parent) {
     setObjectName(QStringLiteral("fFltList1"));
-    m_actions.aAdd = fltListAction(this, "aAdd", QStringLiteral("Добавить"));
-    m_actions.aEdit = fltListAction(this, "aEdit", QStringLiteral("Редактировать"));
-    m_actions.aDel = fltListAction(this, "aDel", QStringLiteral("Удалить"));
-    m_actions.aCopy = fltListAction(this, "aCopy", QStringLiteral("Копировать"));
-    m_actions.aRefresh = fltListAction(this, "aRefresh", QStringLiteral("Обновить"));
+    m_actions.aAdd = ravel::namedAction(this, "aAdd", QStringLiteral("Добавить"));
+    m_actions.aEdit = ravel::namedAction(this, "aEdit", QStringLiteral("Редактировать"));
+    m_actions.aDel = ravel::namedAction(this, "aDel", QStringLiteral("Удалить"));
+    m_actions.aCopy = ravel::namedAction(this, "aCopy", QStringLiteral("Копировать"));
+    m_actions.aRefresh = ravel::namedAction(this, "aRefresh", QStringLiteral("Обновить"));
 
     ToolBar1 = new QToolBar(this);
     ToolBar1->setObjectName(QStringLiteral("ToolBar1"));

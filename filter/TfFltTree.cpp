@@ -6,6 +6,7 @@
 #include "platform/data/Error.h"
 #include "platform/settings/UserStore.h"
 #include "platform/ui/DialogService.h"
+#include "platform/ui/NamedAction.h"
 #include "platform/ui/TreeList.h"
 #include "platform/ui/WaitCursor.h"
 
@@ -28,23 +29,17 @@ QString fltTreeKey() {
     return RegKeyPath() + QStringLiteral("\\TfFltTree");
 }
 
-QAction* fltTreeAction(QObject* owner, const char* name, const QString& caption) {
-    auto* a = new QAction(caption, owner);
-    a->setObjectName(QLatin1String(name));
-    return a;
-}
-
 } // namespace
 
 TfFltTree::TfFltTree(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("fFltTree1"));
-    m_actions.aExport = fltTreeAction(this, "aExport", QStringLiteral("В Excel"));
-    m_actions.aGetArc = fltTreeAction(this, "aGetArc", QStringLiteral("Операции"));
-    m_actions.aExpandNode = fltTreeAction(this, "aExpandNode", QStringLiteral("Открыть ветку"));
-    m_actions.aExpandAll = fltTreeAction(this, "aExpandAll", QStringLiteral("Открыть все"));
-    m_actions.aCollapseNode = fltTreeAction(this, "aCollapseNode", QStringLiteral("Закрыть ветку"));
-    m_actions.aCollapseAll = fltTreeAction(this, "aCollapseAll", QStringLiteral("Закрыть все"));
-    m_actions.aNodeExp = fltTreeAction(this, "aNodeExp", QStringLiteral("Экспортировать ветку"));
+    m_actions.aExport = ravel::namedAction(this, "aExport", QStringLiteral("В Excel"));
+    m_actions.aGetArc = ravel::namedAction(this, "aGetArc", QStringLiteral("Операции"));
+    m_actions.aExpandNode = ravel::namedAction(this, "aExpandNode", QStringLiteral("Открыть ветку"));
+    m_actions.aExpandAll = ravel::namedAction(this, "aExpandAll", QStringLiteral("Открыть все"));
+    m_actions.aCollapseNode = ravel::namedAction(this, "aCollapseNode", QStringLiteral("Закрыть ветку"));
+    m_actions.aCollapseAll = ravel::namedAction(this, "aCollapseAll", QStringLiteral("Закрыть все"));
+    m_actions.aNodeExp = ravel::namedAction(this, "aNodeExp", QStringLiteral("Экспортировать ветку"));
 
     ToolBar1 = new QToolBar(this);
     ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
