@@ -2,8 +2,8 @@
 
 #include "archive/frame/TfArc.h"
 #include "common/Names.h"
+#include "core/SingleWindow.h"
 #include "core/TDM.h"
-#include "core/TMainForm.h"
 #include "operations/TBuffSelector.h"
 #include "operations/model/BuffTexts.h"
 #include "platform/data/Error.h"
@@ -17,7 +17,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPointer>
 #include <QPushButton>
 #include <QToolBar>
 #include <QVBoxLayout>
@@ -25,11 +24,6 @@
 using namespace ravel;
 
 namespace {
-
-QPointer<TOperBuff>& operBuffWindow() {
-    static QPointer<TOperBuff> window;
-    return window;
-}
 
 // The file dialogs run through runModal, so that a script answers them.
 QString askFile(QWidget* owner, bool save) {
@@ -48,7 +42,7 @@ QString askFile(QWidget* owner, bool save) {
 } // namespace
 
 TOperBuff* TOperBuff::instance() {
-    return operBuffWindow().data();
+    return singleWindow<TOperBuff>().data();
 }
 
 TOperBuff::TOperBuff(QWidget* parent) : QWidget(parent), m_model(*DM) {
@@ -79,7 +73,7 @@ TOperBuff::TOperBuff(QWidget* parent) : QWidget(parent), m_model(*DM) {
     fArc1 = new TfArc(this);
     fArc1->setObjectName(QStringLiteral("fArc1"));
     layout->addWidget(fArc1, 1);
-    operBuffWindow() = this;
+    singleWindow<TOperBuff>() = this;
 
     connect(btnChoose, &QPushButton::clicked, this, [this] { ChooseClick(); });
     connect(m_actions.aSave, &QAction::triggered, this, [this] { SaveClick(); });
@@ -89,8 +83,8 @@ TOperBuff::TOperBuff(QWidget* parent) : QWidget(parent), m_model(*DM) {
 }
 
 TOperBuff::~TOperBuff() {
-    if (operBuffWindow() == this || operBuffWindow().isNull())
-        operBuffWindow() = nullptr;
+    if (singleWindow<TOperBuff>() == this || singleWindow<TOperBuff>().isNull())
+        singleWindow<TOperBuff>() = nullptr;
 }
 
 void TOperBuff::ShowBuffContents() {
@@ -171,18 +165,7 @@ void TOperBuff::LoadClick(const QString& path) {
 
 void ShowOperBuff(QWidget* mainWindow) {
     Q_UNUSED(mainWindow);
-    if (TOperBuff* w = operBuffWindow().data()) {
-        TMainForm::BringChildToFront(w);
-        return;
-    }
-    auto* w = new TOperBuff;
-    try {
-        w->ShowBuffContents();
-    } catch (...) {
-        delete w;
-        throw;
-    }
-    TMainForm::ShowChildWindow(w);
+    showSingleChild<TOperBuff>([](TOperBuff& w) { w.ShowBuffContents(); });
 }
 
 #include "moc_TOperBuff.cpp"

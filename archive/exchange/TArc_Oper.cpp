@@ -1,28 +1,22 @@
 #include "archive/exchange/TArc_Oper.h"
 
-#include "archive/exchange/model/ExchangeTexts.h"
 #include "archive/exchange/TfArc_Oper.h"
+#include "archive/exchange/model/ExchangeTexts.h"
 #include "common/Funcs.h"
 #include "core/FormPlacement.h"
-#include "core/model/RegKeyPath.h"
+#include "core/SingleWindow.h"
 #include "core/TDM.h"
-#include "core/TMainForm.h"
 #include "core/TfBsnSelector.h"
+#include "core/model/RegKeyPath.h"
 
 #include <QAction>
 #include <QHBoxLayout>
-#include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
 
 using namespace ravel;
 
 namespace {
-
-QPointer<TArc_Oper>& single() {
-    static QPointer<TArc_Oper> window;
-    return window;
-}
 
 QString stateKey() {
     return RegKeyPath() + QStringLiteral("\\Arc_Oper\\TArc_Oper");
@@ -43,7 +37,7 @@ TArc_Oper::TArc_Oper(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("Arc_Oper"));
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(ExchangeTexts::CapArc);
-    single() = this;
+    singleWindow<TArc_Oper>() = this;
     fBsnSelector1 = new TfBsnSelector(this);
     fBsnSelector1->setObjectName(QStringLiteral("fBsnSelector1"));
     fBsnSelector1->SetUID(Value(func::WaresArchiving));
@@ -75,7 +69,7 @@ TArc_Oper::~TArc_Oper() {
 }
 
 TArc_Oper* TArc_Oper::instance() {
-    return single().data();
+    return singleWindow<TArc_Oper>().data();
 }
 
 void TArc_Oper::applyBusiness() {
@@ -86,12 +80,7 @@ void TArc_Oper::applyBusiness() {
 void ShowArcOper() {
     if (DM)
         DM->CheckRight(func::WaresArchiving, Value());
-    if (TArc_Oper* w = single().data()) {
-        TMainForm::BringChildToFront(w);
-        return;
-    }
-    auto* w = new TArc_Oper;
-    TMainForm::ShowChildWindow(w);
+    showSingleChild<TArc_Oper>();
 }
 
 #include "moc_TArc_Oper.cpp"
