@@ -40,9 +40,7 @@ TAPOperSort::TAPOperSort(QWidget* parent) : QDialog(parent) {
     layout->addWidget(lbOper, 1);
     const OkCancelRow buttons = OkCancelRow::add(this, layout);
     btnOk = buttons.ok;
-    btnOk->setObjectName(QStringLiteral("btnOk"));
     btnCancel = buttons.cancel;
-    btnCancel->setObjectName(QStringLiteral("btnCancel"));
     connect(btnUp, &QToolButton::clicked, this, [this] { moveUp(); });
     connect(btnDown, &QToolButton::clicked, this, [this] { moveDown(); });
     connect(lbOper, &QListWidget::itemSelectionChanged, this, [this] { updateButtons(); });
