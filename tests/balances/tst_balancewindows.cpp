@@ -13,7 +13,6 @@
 #include "platform/data/DisplayFormat.h"
 #include "platform/settings/UserStore.h"
 #include "platform/sheet/SpreadsheetOpener.h"
-#include "platform/sheet/XlsxTemplate.h"
 #include "platform/ui/DialogService.h"
 #include "platform/ui/TreeList.h"
 #include "server/db/Database.h"
@@ -22,6 +21,7 @@
 #include "tests/support/MoneyPostingsFixture.h"
 #include "tests/support/TestMain.h"
 #include "tests/support/Widgets.h"
+#include "tests/support/WorkbookDump.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -425,18 +425,6 @@ void tst_BalanceWindows::pickerAddsTheKeptObjects() {
     QCOMPARE(std::set<qint64>(added.begin(), added.end()).size(), size_t(added.size()));
 }
 
-QStringList sheetLines(const QString& path) {
-    const XlsxTemplate sheet(path);
-    QStringList out;
-    for (int r = 1; r <= sheet.lastRow(); ++r) {
-        QStringList cells;
-        for (int c = 1; c <= sheet.lastColumn(); ++c)
-            cells << sheet.cellText(r, c);
-        out << cells.join(QStringLiteral(" | "));
-    }
-    return out;
-}
-
 // Would catch a print without the business and the day in its title, the paper's colours of the check row
 // lost, or an export of the tree that differs from the golden file.
 void tst_BalanceWindows::printAndExportOfTheTree() {
@@ -474,7 +462,7 @@ void tst_BalanceWindows::printAndExportOfTheTree() {
     SpreadsheetOpener::setAvailableOverride(std::nullopt);
     SpreadsheetOpener::setDocumentsFolder({});
     QCOMPARE(opened.size(), 1);
-    const QStringList lines = sheetLines(opened.first());
+    const QStringList lines = test::sheetTextLines(opened.first());
     QFile golden(QStringLiteral(RAVEL_TEST_DATA "/balance_export.txt"));
     QVERIFY2(golden.open(QIODevice::ReadOnly), "missing golden file balance_export.txt");
     QStringList want = QString::fromUtf8(golden.readAll()).split('\n');

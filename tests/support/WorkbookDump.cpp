@@ -2,6 +2,7 @@
 
 #include "platform/data/Value.h"
 #include "platform/sheet/XlsxPackage.h"
+#include "platform/sheet/XlsxTemplate.h"
 
 #include <QFile>
 #include <QXmlStreamReader>
@@ -135,6 +136,18 @@ QStringList dumpWorkbook(const QString& path) {
         } else if (x.isStartElement() && x.name() == u"mergeCell") {
             out.append("merge " + xmlAttr(x, "ref"));
         }
+    }
+    return out;
+}
+
+QStringList sheetTextLines(const QString& path) {
+    const XlsxTemplate sheet(path);
+    QStringList out;
+    for (int r = 1; r <= sheet.lastRow(); ++r) {
+        QStringList cells;
+        for (int c = 1; c <= sheet.lastColumn(); ++c)
+            cells << sheet.cellText(r, c);
+        out << cells.join(QStringLiteral(" | "));
     }
     return out;
 }

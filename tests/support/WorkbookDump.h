@@ -10,6 +10,9 @@ namespace ravel::test {
 /// estimate decides them.
 QStringList dumpWorkbook(const QString& path);
 
+/// The cell texts of the first sheet of a workbook, a line per row with its cells joined by " | ".
+QStringList sheetTextLines(const QString& path);
+
 /// The lines of a golden file in dataDir, without the trailing empty lines.
 QStringList readGolden(const QString& dataDir, const QString& name);
 

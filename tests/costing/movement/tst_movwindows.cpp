@@ -13,7 +13,6 @@
 #include "costing/movement/TfMov_WareUn.h"
 #include "platform/settings/UserStore.h"
 #include "platform/sheet/SpreadsheetOpener.h"
-#include "platform/sheet/XlsxTemplate.h"
 #include "platform/ui/DialogService.h"
 #include "platform/ui/FlatStyle.h"
 #include "platform/ui/SilentAbort.h"
@@ -25,6 +24,7 @@
 #include "tests/support/DmFixture.h"
 #include "tests/support/TestMain.h"
 #include "tests/support/Widgets.h"
+#include "tests/support/WorkbookDump.h"
 
 #include <QApplication>
 #include <QDateEdit>
@@ -300,18 +300,6 @@ void tst_MovWindows::previewPagesHoldEveryShownNode() {
     QVERIFY(tree->printedBands().size() >= 7);
 }
 
-QStringList movSheetLines(const QString& path) {
-    const XlsxTemplate sheet(path);
-    QStringList out;
-    for (int r = 1; r <= sheet.lastRow(); ++r) {
-        QStringList cells;
-        for (int c = 1; c <= sheet.lastColumn(); ++c)
-            cells << sheet.cellText(r, c);
-        out << cells.join(QStringLiteral(" | "));
-    }
-    return out;
-}
-
 // Would catch an export that loses the bands, the order of the tree, a branch or the figures.
 void tst_MovWindows::treeExportMatchesTheGoldenWorkbook() {
     TMovWH* w = openMainWarehouse(day(2, 1));
@@ -327,7 +315,7 @@ void tst_MovWindows::treeExportMatchesTheGoldenWorkbook() {
     SpreadsheetOpener::setAvailableOverride(std::nullopt);
     SpreadsheetOpener::setDocumentsFolder({});
     QCOMPARE(opened.size(), 1);
-    const QStringList lines = movSheetLines(opened.first());
+    const QStringList lines = test::sheetTextLines(opened.first());
     QFile golden(QStringLiteral(RAVEL_TEST_DATA "/movement_export.txt"));
     QVERIFY2(golden.open(QIODevice::ReadOnly), "missing golden file movement_export.txt");
     QStringList want = QString::fromUtf8(golden.readAll()).split('\n');
