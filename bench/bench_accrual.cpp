@@ -11,6 +11,7 @@
 //   connection of this process; no session, rights, checks, socket or request log.
 // Each iteration accrues every line once; the accruals are taken back between iterations, untimed. Both
 // report ms per line and calls per line; target: the run within 5x of the baseline.
+#include "bench/BenchSupport.h"
 #include "common/IdPack.h"
 #include "common/Names.h"
 #include "common/VisaVerdict.h"
@@ -23,7 +24,6 @@
 #include "server/db/Transaction.h"
 #include "tests/support/TestServer.h"
 
-#include <QCoreApplication>
 #include <benchmark/benchmark.h>
 #include <chrono>
 #include <ctime>
@@ -209,9 +209,5 @@ BENCHMARK(BM_AccrueOverServer)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->I
 } // namespace
 
 int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return ravel::bench::runBenchmarks(argc, argv);
 }

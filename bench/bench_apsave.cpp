@@ -13,6 +13,7 @@
 // Each reports ms per save and reopen and the server round trips of a save; target: within 3x.
 #include "autoposting/model/ApCondModel.h"
 #include "autoposting/model/ApOperModel.h"
+#include "bench/BenchSupport.h"
 #include "common/Names.h"
 #include "core/model/DataModule.h"
 #include "platform/net/SocketConnection.h"
@@ -22,7 +23,6 @@
 #include "server/db/Transaction.h"
 #include "tests/support/TestServer.h"
 
-#include <QCoreApplication>
 #include <benchmark/benchmark.h>
 #include <chrono>
 
@@ -263,9 +263,5 @@ BENCHMARK(BM_TemplateOverServer)->Unit(benchmark::kMillisecond)->Iterations(10)-
 } // namespace
 
 int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return ravel::bench::runBenchmarks(argc, argv);
 }

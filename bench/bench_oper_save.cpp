@@ -17,6 +17,7 @@
 //   lines, extra values, budget lines, history rows and the picture the visa's row keeps, ids and clock
 //   aside), or aborts.
 // Both report p50_ms and p99_ms over their iterations (1,000 each) beside the mean; target p50 <= 5 ms.
+#include "bench/BenchSupport.h"
 #include "common/Names.h"
 #include "core/TDM.h"
 #include "operations/model/OperBudgetLinesModel.h"
@@ -30,7 +31,6 @@
 #include "server/main/operations/OperRecord.h"
 #include "tests/support/TestServer.h"
 
-#include <QCoreApplication>
 #include <QRegularExpression>
 #include <algorithm>
 #include <benchmark/benchmark.h>
@@ -291,9 +291,5 @@ BENCHMARK(BM_SaveDirect)->Iterations(Saves)->UseManualTime()->Unit(benchmark::kM
 } // namespace
 
 int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return ravel::bench::runBenchmarks(argc, argv);
 }

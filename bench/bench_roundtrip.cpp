@@ -7,8 +7,6 @@
 #include "server/main/service/SqlProvider.h"
 #include "tests/support/TestServer.h"
 
-#include <QCoreApplication>
-
 #include <benchmark/benchmark.h>
 #include <cstdio>
 #include <cstdlib>
@@ -23,8 +21,7 @@ const char* const BenchSelect =
     "SELECT id, t1, t2, t3, t4, t5, i1, i2, i3, i4, i5, m1, m2, m3, m4, m5, d1, d2, d3, d4 "
     "FROM bench_rows WHERE id <= :N ORDER BY id";
 
-QVector<server::SqlField> benchFields()
-{
+QVector<server::SqlField> benchFields() {
     QVector<server::SqlField> f{{"id", FieldType::Integer}};
     for (int i = 1; i <= 5; ++i)
         f.append({QStringLiteral("t%1").arg(i), FieldType::String, 50});
@@ -41,15 +38,16 @@ struct Fixture {
     Fixture()
         : server([](server::ServiceRegistry& reg) {
               reg.addProvider(server::sqlProvider("dsBench", benchFields(), BenchSelect));
-          })
-    {
+          }) {
         server::Database db;
         db.open(server.dbPath());
-        db.exec("CREATE TABLE bench_rows (id INTEGER PRIMARY KEY, t1 TEXT, t2 TEXT, t3 TEXT, t4 TEXT, t5 TEXT, "
-                "i1 INTEGER, i2 INTEGER, i3 INTEGER, i4 INTEGER, i5 INTEGER, m1 INTEGER, m2 INTEGER, "
-                "m3 INTEGER, m4 INTEGER, m5 INTEGER, d1 INTEGER, d2 INTEGER, d3 INTEGER, d4 INTEGER)");
+        db.exec(
+            "CREATE TABLE bench_rows (id INTEGER PRIMARY KEY, t1 TEXT, t2 TEXT, t3 TEXT, t4 TEXT, t5 TEXT, "
+            "i1 INTEGER, i2 INTEGER, i3 INTEGER, i4 INTEGER, i5 INTEGER, m1 INTEGER, m2 INTEGER, "
+            "m3 INTEGER, m4 INTEGER, m5 INTEGER, d1 INTEGER, d2 INTEGER, d3 INTEGER, d4 INTEGER)");
         db.exec("BEGIN");
-        server::Statement ins = db.prepare("INSERT INTO bench_rows VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)");
+        server::Statement ins =
+            db.prepare("INSERT INTO bench_rows VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)");
         for (int r = 1; r <= MaxRows; ++r) {
             Row row{Value(r)};
             for (int i = 1; i <= 5; ++i)
@@ -74,22 +72,19 @@ struct Fixture {
     SocketConnection connection{names::MainObject};
 };
 
-Fixture& fixture()
-{
+Fixture& fixture() {
     static Fixture f;
     return f;
 }
 
-void BM_MethodRoundTrip(benchmark::State& state)
-{
+void BM_MethodRoundTrip(benchmark::State& state) {
     SocketConnection& c = fixture().connection;
     for (auto _ : state)
         benchmark::DoNotOptimize(c.call(names::method::id_User));
 }
 BENCHMARK(BM_MethodRoundTrip);
 
-void BM_ProviderOpenOverLoopback(benchmark::State& state)
-{
+void BM_ProviderOpenOverLoopback(benchmark::State& state) {
     SocketConnection& c = fixture().connection;
     for (auto _ : state) {
         Params p{{"@N", Value(static_cast<qint64>(state.range(0)))}};
@@ -105,8 +100,7 @@ BENCHMARK(BM_ProviderOpenOverLoopback)->Arg(10000)->Arg(100000)->Unit(benchmark:
 // The baseline: the same statement read in this process into the rows as a client holds them (PlainTable),
 // each cell converted as the provider sends it; no server, encoding or socket in between. Checked once to
 // hold the rows the provider sends, or the program aborts.
-void BM_DirectSqliteRead(benchmark::State& state)
-{
+void BM_DirectSqliteRead(benchmark::State& state) {
     server::Database db;
     db.open(fixture().server.dbPath());
     const QVector<FieldDef> fields = server::fieldDefs(benchFields());
@@ -131,11 +125,6 @@ BENCHMARK(BM_DirectSqliteRead)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillis
 
 } // namespace
 
-int main(int argc, char** argv)
-{
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+int main(int argc, char** argv) {
+    return ravel::bench::runBenchmarks(argc, argv);
 }
