@@ -76,9 +76,7 @@ TBJItemProp::TBJItemProp(QWidget* parent) : QDialog(parent), m_model(*DM) {
     layout->addLayout(form);
     const ravel::OkCancelRow strip = ravel::OkCancelRow::add(this, layout, [this] { confirm(); });
     btnOk = strip.ok;
-    btnOk->setObjectName(QStringLiteral("btnOk"));
     btnCancel = strip.cancel;
-    btnCancel->setObjectName(QStringLiteral("btnCancel"));
     resize(440, 252);
     connect(BitBtn1, &QToolButton::clicked, this, &TBJItemProp::chooseSection);
     connect(BitBtn2, &QToolButton::clicked, this, &TBJItemProp::chooseObject);

@@ -42,9 +42,7 @@ TBJSort::TBJSort(QWidget* parent) : QDialog(parent), m_model(*DM) {
     layout->addWidget(ListBox1, 1);
     const ravel::OkCancelRow strip = ravel::OkCancelRow::add(this, layout, [this] { confirm(); });
     btnOk = strip.ok;
-    btnOk->setObjectName(QStringLiteral("btnOk"));
     btnCancel = strip.cancel;
-    btnCancel->setObjectName(QStringLiteral("btnCancel"));
     resize(421, 540);
     connect(m_actions.aUpGrp, &QAction::triggered, this, [this] { move(true); });
     connect(m_actions.aDownGrp, &QAction::triggered, this, [this] { move(false); });

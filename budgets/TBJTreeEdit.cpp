@@ -48,9 +48,7 @@ TBJTreeEdit::TBJTreeEdit(QWidget* parent) : QDialog(parent), m_model(*DM) {
     layout->addLayout(form);
     const ravel::OkCancelRow strip = ravel::OkCancelRow::add(this, layout, [this] { confirm(); });
     btnOk = strip.ok;
-    btnOk->setObjectName(QStringLiteral("btnOk"));
     btnCancel = strip.cancel;
-    btnCancel->setObjectName(QStringLiteral("btnCancel"));
     resize(338, 129);
     LoadFormPlacement(this, propKey());
 }

@@ -39,9 +39,7 @@ TBJTreeProp1::TBJTreeProp1(QWidget* parent) : QDialog(parent), m_model(*DM) {
     layout->addLayout(form);
     const ravel::OkCancelRow strip = ravel::OkCancelRow::add(this, layout, [this] { confirm(); });
     btnOk = strip.ok;
-    btnOk->setObjectName(QStringLiteral("btnOk"));
     btnCancel = strip.cancel;
-    btnCancel->setObjectName(QStringLiteral("btnCancel"));
     resize(440, 133);
     connect(BitBtn1, &QToolButton::clicked, this, &TBJTreeProp1::chooseParent);
 }

@@ -23,9 +23,7 @@ TBJTreeSel::TBJTreeSel(QWidget* parent) : QDialog(parent) {
     const ravel::OkCancelRow strip = ravel::OkCancelRow::add(this, layout, [this] { confirm(); });
     strip.layout->insertWidget(0, btnDel);
     btnOk = strip.ok;
-    btnOk->setObjectName(QStringLiteral("btnOk"));
     btnCancel = strip.cancel;
-    btnCancel->setObjectName(QStringLiteral("btnCancel"));
     resize(973, 522);
     connect(btnDel, &QPushButton::clicked, this, [this] {
         m_detached = true;
