@@ -79,6 +79,7 @@ Openers::Openers() {
     named(OpenDocFinalAct);
     named(OpenDocDAcc);
     named(ShowRelatedOpers);
+    named(OpenDocList);
 }
 
 Opener<Openers::Command>& Openers::command(MainCommand key) {

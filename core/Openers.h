@@ -245,6 +245,9 @@ public:
     /// nullptr, then its rows read again.
     Opener<void(QWidget* page, QWidget*& list, const RelatedOpers& what)> ShowRelatedOpers{
         "ShowRelatedOpers", Subsystem::Archive};
+    /// The document list of an operation (business Null) or of a business over days (business 0 or more).
+    Opener<void(const ravel::Value& oper, const ravel::Value& business)> OpenDocList{"OpenDocList",
+                                                                                     Subsystem::Documents};
 
     /// A subsystem whose library is linked into this program: its openers are expected to be set.
     void markLinked(Subsystem subsystem);

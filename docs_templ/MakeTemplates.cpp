@@ -599,6 +599,97 @@ void writeDAcc(const QString& path) {
     w.save(path);
 }
 
+// A text over columns first..last of a row, wrapped from the top.
+void wrapped(WorkbookWriter& w, int row, int first, int last, const QString& text, CellFormat f) {
+    f.wrap = true;
+    f.vAlign = VAlign::Top;
+    w.setCell(row, first, Value(text), f);
+    for (int c = first + 1; c <= last; ++c)
+        w.setCell(row, c, Value(), f);
+    if (last > first)
+        w.merge({row, first, row, last});
+}
+
+// The order on the left (columns 1-4), its receipt on the right (columns 6-8), cut along column 5.
+void writePayIn(const QString& path) {
+    WorkbookWriter w;
+    const double widths[] = {16, 12, 14, 12, 3, 14, 14, 12};
+    for (int c = 1; c <= 8; ++c)
+        w.setColumnWidth(c, widths[c - 1]);
+    const CellFormat text = plain();
+    const CellFormat bold = plain(10, true);
+    wrapped(w, 1, 1, 4, QStringLiteral("^OrgName"), bold);
+    wrapped(w, 1, 6, 8, QStringLiteral("^OrgName2"), bold);
+    w.setCell(2, 1, Value(QStringLiteral("ОКПО")), text);
+    w.setCell(2, 2, Value(QStringLiteral("^OKPO")), text);
+    wrapped(w, 3, 1, 3, QStringLiteral("ПРИХОДНЫЙ КАССОВЫЙ ОРДЕР №"), plain(11, true));
+    w.setCell(3, 4, Value(QStringLiteral("^Doc_Num")), plain(11, true));
+    wrapped(w, 3, 6, 8, QStringLiteral("КВИТАНЦИЯ"), plain(11, true));
+    w.setCell(4, 1, Value(QStringLiteral("Дата составления")), text);
+    CellFormat date = text;
+    date.numberFormat = QStringLiteral("dd.mm.yyyy");
+    date.hAlign = HAlign::Left;
+    w.setCell(4, 2, Value(QStringLiteral("^Doc_Date")), date);
+    wrapped(w, 4, 6, 8, QStringLiteral("^Doc_NumAdv2"), text);
+    CellFormat money = text;
+    money.numberFormat = QStringLiteral("#,##0.00");
+    w.setCell(5, 1, Value(QStringLiteral("Сумма")), text);
+    w.setCell(5, 2, Value(QStringLiteral("^Summ")), money);
+    w.setCell(5, 3, Value(QStringLiteral("^DocCurName")), text);
+    w.setCell(6, 1, Value(QStringLiteral("НДС, %")), text);
+    w.setCell(6, 2, Value(QStringLiteral("^VAT")), text);
+    w.setCell(6, 3, Value(QStringLiteral("^VatVal")), money);
+    wrapped(w, 8, 1, 4, QStringLiteral("^From2"), text);
+    wrapped(w, 8, 6, 8, QStringLiteral("^From"), text);
+    wrapped(w, 9, 6, 8, QStringLiteral("^Doc_DateAdv2"), text);
+    const std::pair<const char*, const char*> signs[] = {{"Главный бухгалтер", "^Buh"},
+                                                         {"Получил кассир", "^Casser"}};
+    int row = 11;
+    for (const auto& [label, marker] : signs) {
+        w.setCell(row, 1, Value(QString::fromUtf8(label)), text);
+        w.setCell(row, 2, Value(QStringLiteral("____________")), text);
+        w.setCell(row, 3, Value(QString::fromLatin1(marker)), text);
+        w.merge({row, 3, row, 4});
+        w.setCell(row, 6, Value(QString::fromUtf8(label)), text);
+        w.setCell(row, 7, Value(QString::fromLatin1(marker) + QLatin1Char('2')), text);
+        w.merge({row, 7, row, 8});
+        ++row;
+    }
+    w.save(path);
+}
+
+void writeOffset(const QString& path) {
+    WorkbookWriter w;
+    const double widths[] = {22, 22, 22, 22};
+    for (int c = 1; c <= 4; ++c)
+        w.setColumnWidth(c, widths[c - 1]);
+    const CellFormat text = plain();
+    CellFormat title = plain(13, true);
+    title.hAlign = HAlign::Center;
+    line(w, 1, QStringLiteral("^Doc_Num"), title);
+    CellFormat centred = text;
+    centred.hAlign = HAlign::Center;
+    line(w, 2, QStringLiteral("^Doc_DateAdv"), centred);
+    wrapped(w, 4, 1, 4, QStringLiteral("^OrgNameAdv1"), text);
+    wrapped(w, 5, 1, 4, QStringLiteral("^Doc1"), text);
+    wrapped(w, 7, 1, 4, QStringLiteral("^OrgNameAdv2"), text);
+    wrapped(w, 8, 1, 4, QStringLiteral("^Doc2"), text);
+    w.setCell(10, 1, Value(QStringLiteral("Сумма взаимозачета:")), plain(10, true));
+    wrapped(w, 10, 2, 4, QStringLiteral("^SummAdv"), plain(10, true));
+    wrapped(w, 12, 1, 2, QStringLiteral("^OrgName1"), plain(10, true));
+    wrapped(w, 12, 3, 4, QStringLiteral("^OrgName2"), plain(10, true));
+    const std::pair<const char*, const char*> signs[] = {{"^Post1", "^Post2"}, {"^Name1", "^Name2"}};
+    int row = 13;
+    for (const auto& [left, right] : signs) {
+        wrapped(w, row, 1, 2, QString::fromLatin1(left), text);
+        wrapped(w, row, 3, 4, QString::fromLatin1(right), text);
+        ++row;
+    }
+    line(w, row + 1, QStringLiteral("____________________                         ____________________"),
+         text);
+    w.save(path);
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -610,6 +701,8 @@ int main(int argc, char** argv) {
     writeWarrant(QDir(dir).filePath(QStringLiteral("Warrant.xlsx")));
     writeFinalAct(QDir(dir).filePath(QStringLiteral("FinalAct.xlsx")));
     writeDAcc(QDir(dir).filePath(QStringLiteral("DAcc.xlsx")));
+    writePayIn(QDir(dir).filePath(QStringLiteral("PayIn.xlsx")));
+    writeOffset(QDir(dir).filePath(QStringLiteral("Offset.xlsx")));
     std::printf("written to %s\n", qPrintable(dir));
     return 0;
 }

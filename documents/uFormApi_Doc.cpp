@@ -2,19 +2,27 @@
 
 #include "core/Openers.h"
 #include "documents/TAF.h"
+#include "documents/TActCL.h"
 #include "documents/TDAcc.h"
+#include "documents/TDocList.h"
 #include "documents/TDoc_WHOrd.h"
 #include "documents/TFinalAct.h"
 #include "documents/TInv.h"
+#include "documents/TPayIn.h"
 #include "documents/TWBill.h"
 #include "documents/TWarrant.h"
 
 void RegisterDocumentOpeners() {
-    Openers::get().OpenDocWHOrd.set(&ShowDocWHOrd);
-    Openers::get().OpenDocInv.set(&ShowDocInv);
-    Openers::get().OpenDocAF.set(&ShowDocAF);
-    Openers::get().OpenDocWBill.set(&ShowDocWBill);
-    Openers::get().OpenDocWarrant.set(&ShowDocWarrant);
-    Openers::get().OpenDocFinalAct.set(&ShowDocFinalAct);
-    Openers::get().OpenDocDAcc.set(&ShowDocDAcc);
+    Openers& o = Openers::get();
+    o.OpenDocWHOrd.set(&ShowDocWHOrd);
+    o.OpenDocInv.set(&ShowDocInv);
+    o.OpenDocAF.set(&ShowDocAF);
+    o.OpenDocWBill.set(&ShowDocWBill);
+    o.OpenDocWarrant.set(&ShowDocWarrant);
+    o.OpenDocFinalAct.set(&ShowDocFinalAct);
+    o.OpenDocDAcc.set(&ShowDocDAcc);
+    o.ShowPayInForOper.set(&ShowPayIn);
+    o.ShowActCLForOper.set(&ShowActCL);
+    o.OpenDocList.set(&ShowDocList);
+    o.command(MainCommand::aDocList).set([](QWidget*) { ShowDocList(ravel::Value(), ravel::Value(0)); });
 }

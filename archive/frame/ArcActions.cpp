@@ -20,6 +20,7 @@
 #include "platform/data/Field.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/DialogService.h"
+#include "platform/ui/SilentAbort.h"
 
 #include <QAction>
 #include <QMenu>
@@ -48,8 +49,6 @@ const DocumentItem DocumentItems[] = {
     {"aDoc_ShowAF", "Счет-фактура", &Openers::OpenDocAF},
     {"aDoc_ShowInv", "Товарная накладная", &Openers::OpenDocInv},
     {"aDoc_ShowWBill", "Товарно-транспортная накладная", &Openers::OpenDocWBill},
-    {nullptr, nullptr, nullptr},
-    {"aShowDocList", "Список документов по операции", nullptr},
 };
 
 // The rights the single unvisa asks in any business, by kind; other kinds are not asked.
@@ -120,10 +119,6 @@ void ArcActions::buildMenus(QMenu& gridMenu, QMenu& ratesMenu, QToolBar& toolBar
     auto* docs = new QMenu(QStringLiteral("Документы"), grid);
     docs->setObjectName(QStringLiteral("miDocs"));
     for (const DocumentItem& d : DocumentItems) {
-        if (!d.name) {
-            docs->addSeparator();
-            continue;
-        }
         auto* a = docs->addAction(QString::fromUtf8(d.caption));
         a->setObjectName(QString::fromLatin1(d.name));
         a->setEnabled(false);
@@ -132,6 +127,21 @@ void ArcActions::buildMenus(QMenu& gridMenu, QMenu& ratesMenu, QToolBar& toolBar
         m_documents.append({a, d.opener});
         connect(a, &QAction::triggered, this, [this, opener = d.opener] { openDocument(opener); });
     }
+    docs->addSeparator();
+    m_docList = docs->addAction(QStringLiteral("Список документов по операции"));
+    m_docList->setObjectName(QStringLiteral("aShowDocList"));
+    m_docList->setEnabled(false);
+    connect(m_docList, &QAction::triggered, this, [this] {
+        const auto& open = Openers::get().OpenDocList;
+        if (currentRow() < 0 || !open)
+            return;
+        try {
+            open(Value(currentId()), Value());
+        } catch (const SilentAbort&) {
+        } catch (const Error& e) {
+            DialogService::showException(e.message(), &m_frame);
+        }
+    });
     grid->insertMenu(rates, docs);
     grid->insertAction(rates, a.aCrOff);
     grid->insertAction(rates, a.Action2);
@@ -271,6 +281,8 @@ void ArcActions::updateStates() {
             action->setEnabled(false);
     for (const auto& [action, opener] : m_documents)
         action->setEnabled(currentRow() >= 0 && (o.*opener).isSet());
+    if (m_docList)
+        m_docList->setEnabled(currentRow() >= 0 && currentKind() > 0 && o.OpenDocList.isSet());
 }
 
 void ArcActions::openDocument(Opener<Openers::DocOpener> Openers::*opener) {

@@ -58,4 +58,5 @@ private:
     ravel::DataGrid& m_grid;
     ArcActionsModel m_model;
     QVector<QPair<QAction*, Opener<Openers::DocOpener> Openers::*>> m_documents;
+    QAction* m_docList = nullptr; // "Список документов по операции"
 };

@@ -29,13 +29,15 @@ namespace {
 // The opener of each documents item in the order of DocCaptions; none while the document's window is not in
 // the program, and its item stays disabled.
 Opener<Openers::DocOpener> Openers::*const RepRezDocOpeners[] = {&Openers::OpenDocWHOrd,
-                                                                 nullptr,
+                                                                 &Openers::ShowPayInForOper,
                                                                  &Openers::OpenDocDAcc,
                                                                  &Openers::OpenDocAF,
                                                                  &Openers::OpenDocInv,
                                                                  &Openers::OpenDocWBill,
                                                                  nullptr,
                                                                  nullptr};
+// The last item lists the documents of the reservation.
+constexpr int RepRezDocListItem = 7;
 static_assert(std::size(RepRezDocOpeners) == 8);
 
 constexpr int MsgSaved = WM_USER + 13;
@@ -137,6 +139,15 @@ TfRepRez::TfRepRez(const QString& shippedTitle, QWidget* parent)
             m_documents.append({item, opener});
             connect(item, &QAction::triggered, this, [this, opener] { openDocument(opener); });
         }
+        if (i == RepRezDocListItem) {
+            m_docList = item;
+            connect(item, &QAction::triggered, this, [this] {
+                const qint64 id = model.currentOper();
+                const auto& open = Openers::get().OpenDocList;
+                if (id > 0 && open)
+                    run([&open, id] { open(Value(id), Value()); });
+            });
+        }
     }
     RxDBGrid1->setContextMenuPolicy(Qt::ActionsContextMenu);
     for (QAction* item : {a.aProperty, a.aCopy, a.aSend})
@@ -189,6 +200,8 @@ void TfRepRez::updateActions() {
         a->setEnabled(rows);
     for (const auto& [item, opener] : m_documents)
         item->setEnabled(rows && (Openers::get().*opener).isSet());
+    if (m_docList)
+        m_docList->setEnabled(rows && Openers::get().OpenDocList.isSet());
 }
 
 void TfRepRez::openDocument(Opener<Openers::DocOpener> Openers::*opener) {

@@ -59,4 +59,5 @@ private:
     QToolBar* toolBar = nullptr;
     QString m_layoutKey;
     QVector<QPair<QAction*, Opener<Openers::DocOpener> Openers::*>> m_documents;
+    QAction* m_docList = nullptr; // "Список документов по операции"
 };

@@ -160,7 +160,7 @@ void DocModel::load(const TDocPrintParams& params, ClientDataSet* operHeader, Cl
 
 void DocModel::readOperation(ClientDataSet* operHeader, ClientDataSet* operLines) {
     ClientDataSet* oper = operHeader;
-    ClientDataSet* lines = m_kind.hasLines() ? operLines : nullptr;
+    ClientDataSet* lines = nullptr;
     ClientDataSet* ownHeader = nullptr;
     ClientDataSet* ownLines = nullptr;
     const auto closeOwn = qScopeGuard([&] {
@@ -176,7 +176,10 @@ void DocModel::readOperation(ClientDataSet* operHeader, ClientDataSet* operLines
         oper->setParam(QStringLiteral("@is_Mirr"), m_params.is_Mirr);
         oper->open();
     }
-    if (m_kind.hasLines() && !lines && m_params.id_Oper > 0) {
+    const bool wantsLines = readsOperationLines(oper);
+    if (wantsLines)
+        lines = operLines;
+    if (wantsLines && !lines && m_params.id_Oper > 0) {
         m_session.bindOperDataSets();
         const bool reservation = m_kind.reservationLines && m_fff201 &&
                                  fieldValue(oper, QStringLiteral("OperVid")).toInt() == ReservationKind;
@@ -195,6 +198,11 @@ void DocModel::readOperation(ClientDataSet* operHeader, ClientDataSet* operLines
     prefill(oper, lines);
     if (lines && !ownLines)
         lines->first();
+}
+
+bool DocModel::readsOperationLines(const ClientDataSet* oper) const {
+    Q_UNUSED(oper);
+    return m_kind.hasLines();
 }
 
 ModelCheck DocModel::okCheck() {

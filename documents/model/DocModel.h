@@ -80,6 +80,9 @@ protected:
     DataModule& session() { return m_session; }
     /// The document's own fields and lines of a new document; oper or operLines may be null.
     virtual void prefill(const ravel::ClientDataSet* oper, ravel::ClientDataSet* operLines) = 0;
+    /// Whether a new document reads the operation's lines (of the operation header given, when there is
+    /// one); by default the documents with lines of their own.
+    virtual bool readsOperationLines(const ravel::ClientDataSet* oper) const;
     /// Runs after every load, new document or not, with header and lines open.
     virtual void loaded() {}
     /// The save method's arguments, the document id first.

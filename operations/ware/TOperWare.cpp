@@ -64,7 +64,7 @@ TOperWare::TOperWare(QWidget* parent) : TOperEditor(parent) {
         {WareTexts::DocFinalAct, &Openers::OpenDocFinalAct},
         {WareTexts::DocWarrant, &Openers::OpenDocWarrant},
         {WareTexts::DocWHOrd, &Openers::OpenDocWHOrd},
-        {WareTexts::DocPayIn, nullptr},
+        {WareTexts::DocPayIn, &Openers::ShowPayInForOper},
         {OperTexts::LblAccount, &Openers::OpenDocDAcc},
         {WareTexts::DocAF, &Openers::OpenDocAF},
         {WareTexts::DocInv, &Openers::OpenDocInv},

@@ -373,7 +373,8 @@ DocHeaderField DocStore::whole(const char* name) {
 }
 
 DocHeaderField DocStore::money(const char* name) {
-    return {{QString::fromLatin1(name), FieldType::Currency},
+    // Two decimals, as the documents show and print their sums and rates.
+    return {{QString::fromLatin1(name), FieldType::Currency, 2},
             QStringLiteral("d.") + QLatin1String(name) + QStringLiteral("_m4")};
 }
 

@@ -1,0 +1,42 @@
+#pragma once
+
+#include "documents/DocFieldEditors.h"
+#include "documents/TDocForm.h"
+#include "documents/model/PayInModel.h"
+
+class QComboBox;
+class QLineEdit;
+class QPushButton;
+
+/// The cash receipt order's window: date and number, the receiving organisation and its OKPO, the sum with
+/// its currency, the VAT rate and the VAT in the sum, the basis, the payer, the chief accountant, the cashier
+/// and the attachment.
+class TPayIn : public TDocForm {
+    Q_OBJECT
+public:
+    explicit TPayIn(QWidget* notify);
+    ~TPayIn() override;
+    PayInModel& model() { return m_model; }
+
+protected:
+    void showFields() override;
+    void storeFields() override;
+    QWidget* editorOf(const QString& field) override;
+
+private:
+    void showVatValue();
+    void BitBtn3Click();
+
+    PayInModel m_model;
+    DocFieldEditors m_editors;
+    QComboBox* cbDocCur = nullptr;
+    QComboBox* cbVAT = nullptr;
+    QComboBox* cbCasser = nullptr;
+    QLineEdit* edVatVal = nullptr;
+    QPushButton* BitBtn3 = nullptr;
+    bool m_showing = false;
+};
+
+/// The opener: right 26, then the window of the record's order, non-modal.
+void ShowPayIn(QWidget* notify, const TDocPrintParams& params, ravel::ClientDataSet* header,
+               ravel::ClientDataSet* lines);

@@ -1,0 +1,27 @@
+#include "documents/model/DocMoneyText.h"
+
+#include "core/model/SummToWords.h"
+
+#include <cstdlib>
+
+using namespace ravel;
+
+DocMoney DocMoney::of(const Value& amount) {
+    const qint64 units = amount.isNull() ? 0 : amount.toCurrency().units;
+    const qint64 cents = (units + (units >= 0 ? 50 : -50)) / 100;
+    return {cents / 100, static_cast<int>(std::abs(cents % 100))};
+}
+
+QString DocMoney::hundredthsText() const {
+    return QStringLiteral("%1").arg(hundredths, 2, 10, QLatin1Char('0'));
+}
+
+QString DocMoney::inFigures(const QString& currency, const QString& part) const {
+    return QString::number(whole) + QLatin1Char(' ') + currency + QStringLiteral(". ") + hundredthsText() +
+           QLatin1Char(' ') + part;
+}
+
+QString DocMoney::inWords(const QString& currency, const QString& part) const {
+    return SummToWords(QString::number(whole)) + QLatin1Char(' ') + currency + QLatin1Char(' ') +
+           hundredthsText() + QLatin1Char(' ') + part;
+}

@@ -1,0 +1,19 @@
+#pragma once
+
+#include "platform/data/Value.h"
+
+#include <QString>
+
+/// An amount split as the cash documents print it: its roubles and its kopecks, rounded to the kopeck with
+/// the carry (0.996 is one rouble and no kopecks).
+struct DocMoney {
+    qint64 whole = 0;
+    int hundredths = 0;
+    static DocMoney of(const ravel::Value& amount);
+    /// "1234 руб. 56 коп.": the whole part, the currency name, ". " and the two-digit hundredths with the
+    /// part name.
+    QString inFigures(const QString& currency, const QString& part) const;
+    /// The whole part in words, the currency name, the two-digit hundredths and the part name.
+    QString inWords(const QString& currency, const QString& part) const;
+    QString hundredthsText() const;
+};

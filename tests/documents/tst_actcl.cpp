@@ -1,0 +1,227 @@
+#include "core/TDM.h"
+#include "documents/DocPrinter.h"
+#include "documents/TActCL.h"
+#include "documents/model/ActCLModel.h"
+#include "platform/data/Field.h"
+#include "platform/ui/DialogService.h"
+#include "platform/ui/NumberSpinBox.h"
+#include "platform/ui/OptionalDateEdit.h"
+#include "platform/ui/WindowMessage.h"
+#include "server/db/Database.h"
+#include "server/db/DemoSeed.h"
+#include "tests/documents/DocWareOperation.h"
+#include "tests/support/DmFixture.h"
+#include "tests/support/TestMain.h"
+#include "tests/support/TestServer.h"
+#include "tests/support/Widgets.h"
+#include "tests/support/WorkbookDump.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace tst_actcl {
+
+using namespace ravel;
+using ravel::test::child;
+
+class Notified : public WindowMessageTarget<QWidget> {
+public:
+    QVector<qint64> saved;
+
+protected:
+    void windowMessage(WindowMessage& m) override {
+        if (m.message() == WM_USER + 13)
+            saved.append(m.wParam());
+    }
+};
+
+// The offset operation as its editor passes the header.
+void makeOffset(ClientDataSet& ds, const Value& summSys, const Value& price) {
+    ds.addField("OperVid", FieldType::Integer);
+    ds.addField("id_business", FieldType::Integer);
+    ds.addField("Id_CurrencySys", FieldType::Integer);
+    ds.addField("Id_CurrencyOper", FieldType::Integer);
+    ds.addField("PriceOper", FieldType::Float);
+    ds.addField("SummSys", FieldType::Float);
+    ds.addField("ReprName", FieldType::String, 255);
+    ds.createDataSet();
+    ds.append();
+    const std::pair<const char*, Value> values[] = {{"OperVid", 4},
+                                                    {"id_business", server::DemoSeed::TradeBusinessId},
+                                                    {"Id_CurrencySys", Value()},
+                                                    {"Id_CurrencyOper", 1},
+                                                    {"PriceOper", price},
+                                                    {"SummSys", summSys},
+                                                    {"ReprName", "ЗАО «Контрагент»"}};
+    for (const auto& [name, v] : values)
+        ds.fieldByName(QLatin1String(name))->setValue(v);
+    ds.post();
+}
+
+// What the user types into each editor of the act, and what "dsDoc_ActCL" gives back.
+struct Typed {
+    const char* editor;
+    QString text;
+};
+
+const Typed ActTexts[] = {{"edDoc_Num", "АВЗ-3"},          {"edDoc1", "Договор поставки №1 от 10.01.2026"},
+                          {"edPost1", "Директор"},         {"edName1", "Соколов А.В."},
+                          {"edDoc2", "Договор аренды №7"}, {"edPost2", "Генеральный директор"},
+                          {"edName2", "Кравцов И.П."}};
+
+class tst_ActCL : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<test::TestServer> m_server;
+    std::unique_ptr<TDM> m_dm;
+    qint64 m_oper = -1;
+
+    TDocPrintParams forOper() const {
+        TDocPrintParams p;
+        p.id_Oper = static_cast<int>(m_oper);
+        return p;
+    }
+
+    static TActCL* openWindow(QWidget* notify, const TDocPrintParams& p, ClientDataSet* oper) {
+        ShowActCL(notify, p, oper, nullptr);
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* doc = qobject_cast<TActCL*>(w); doc && doc->isVisible())
+                return doc;
+        return nullptr;
+    }
+
+    static void typeAll(TActCL& w) {
+        for (const Typed& t : ActTexts)
+            child<QLineEdit>(w, t.editor)->setText(t.text);
+        child<NumberSpinBox>(w, "edSumm1")->setValue(1234.5);
+        child<NumberSpinBox>(w, "edSumm2")->setValue(800);
+        child<OptionalDateEdit>(w, "edDoc_Date")->setOptionalDate(QDate(2026, 3, 5));
+    }
+
+private Q_SLOTS:
+    void initTestCase() {
+        m_server = std::make_unique<test::TestServer>();
+        server::Database db;
+        db.open(m_server->dbPath());
+        server::DemoSeed::seedCatalogs(db);
+        server::DemoSeed::seedCurrencies(db);
+        server::DemoSeed::seedAdmin(db);
+        server::DemoSeed::seedDocuments(db);
+        m_dm = std::make_unique<TDM>();
+        QVERIFY(test::logIn(*m_dm, *m_server, "admin", "admin"));
+        m_oper = test::SaveDocWareOperation(*m_server);
+        QVERIFY(m_oper > 0);
+    }
+    void cleanupTestCase() {
+        m_dm.reset();
+        m_server.reset();
+    }
+
+    void newActFromOperation_data() {
+        QTest::addColumn<Value>("summSys");
+        QTest::addColumn<Value>("price");
+        QTest::addColumn<double>("summ");
+        QTest::newRow("system sum") << Value(5000.0) << Value(4100.0) << 5000.0;
+        QTest::newRow("no system sum: the price") << Value() << Value(4200.0) << 4200.0;
+    }
+    // A new act sets off the operation's system sum, or its price without one; the counterparty is the
+    // operation's representative and the first side the business's own organisation.
+    void newActFromOperation() {
+        QFETCH(Value, summSys);
+        QFETCH(Value, price);
+        QFETCH(double, summ);
+        ClientDataSet oper;
+        makeOffset(oper, summSys, price);
+        ActCLModel model(*m_dm);
+        model.load(forOper(), &oper, nullptr);
+        const ClientDataSet& h = model.header();
+        QCOMPARE(h.fieldByName("Summ")->value().toDouble(), summ);
+        QCOMPARE(h.fieldByName("OrgName2")->asString(), QStringLiteral("ЗАО «Контрагент»"));
+        QCOMPARE(h.fieldByName("OrgName1")->asString(), QStringLiteral("ООО «Торговый дом «Северный»"));
+        QCOMPARE(h.fieldByName("id_Doc_Org")->value().toInt(), 1);
+        QCOMPARE(h.fieldByName("id_DocCur")->value().toInt(), 1);
+        QCOMPARE(model.caption(), QStringLiteral("Новый акт взимозачета"));
+    }
+
+    // Every field is required: OK on a new act stops at the first side's debt; typed in full, the act is
+    // saved and read back as typed. Opened again, a change of a signatory's name alone is asked about and
+    // saved.
+    void typedActReadsBack() {
+        Notified notify;
+        ClientDataSet oper;
+        makeOffset(oper, Value(5000.0), Value());
+        TActCL* w = openWindow(&notify, forOper(), &oper);
+        QVERIFY(w);
+        {
+            MessageScript script;
+            script.answer(MessageButton::Ok);
+            QTest::mouseClick(child<QPushButton>(*w, "btnOk"), Qt::LeftButton);
+            QCOMPARE(script.texts(), QStringList{"Введены не все данные. Заполните все неоходимые поля"});
+            QVERIFY(w->isVisible());
+            QCOMPARE(w->focusWidget(), child<NumberSpinBox>(*w, "edSumm1"));
+        }
+        typeAll(*w);
+        QPointer<TActCL> alive(w);
+        QTest::mouseClick(child<QPushButton>(*w, "btnOk"), Qt::LeftButton);
+        QTRY_VERIFY(alive.isNull());
+        QCOMPARE(notify.saved.size(), 1);
+        const qint64 id = notify.saved[0];
+
+        ClientDataSet h;
+        h.setProvider(DM->rsCA, "dsDoc_ActCL");
+        h.setParam("@id_ActCl", Value(id));
+        h.open();
+        QCOMPARE(h.recordCount(), 1);
+        for (const Typed& t : ActTexts)
+            QVERIFY2(h.fieldByName(QLatin1String(t.editor + 2))->asString() == t.text, t.editor);
+        QCOMPARE(h.fieldByName("Summ1")->value().toDouble(), 1234.5);
+        QCOMPARE(h.fieldByName("Summ2")->value().toDouble(), 800.0);
+        QCOMPARE(h.fieldByName("Summ")->value().toDouble(), 5000.0);
+        QCOMPARE(h.fieldByName("Doc_Date")->asDateTime().date(), QDate(2026, 3, 5));
+        QCOMPARE(h.fieldByName("id_Oper")->value().toInt(), m_oper);
+
+        TDocPrintParams again;
+        again.id_Doc = static_cast<int>(id);
+        w = openWindow(&notify, again, nullptr);
+        QVERIFY(w);
+        QCOMPARE(w->windowTitle(), QStringLiteral("Акт взимозачета №АВЗ-3"));
+        child<QLineEdit>(*w, "edName1")->setText(QStringLiteral("Белова И.Н."));
+        MessageScript script;
+        script.answer(MessageButton::Yes);
+        alive = w;
+        QTest::mouseClick(child<QPushButton>(*w, "btnOk"), Qt::LeftButton);
+        QTRY_VERIFY(alive.isNull());
+        QCOMPARE(script.texts(), QStringList{"Были изменены следующие данные:\r\nизменено Сотрудник: "
+                                             "\"Соколов А.В.\" -> \"Белова И.Н.\""});
+        QCOMPARE(notify.saved, (QVector<qint64>{id, id}));
+        h.close();
+        h.open();
+        QCOMPARE(h.fieldByName("Name1")->asString(), QStringLiteral("Белова И.Н."));
+    }
+
+    // The filled act against its golden file: the debts in figures with the currency and its hundredths
+    // ("1234 RUB. 50 коп." for 1234.5), the title and the date in words.
+    void filledWorkbookMatchesGolden() {
+        Notified notify;
+        ClientDataSet oper;
+        makeOffset(oper, Value(5000.0), Value());
+        TActCL* w = openWindow(&notify, forOper(), &oper);
+        QVERIFY(w);
+        typeAll(*w);
+        QVERIFY(w->ConfirmChanges()); // the editors into the header
+        QTemporaryDir dir;
+        const QString path = dir.filePath("offset.xlsx");
+        FillDocWorkbook(w->model(), path, QDate(2026, 3, 5));
+        test::compareWithGolden(test::dumpWorkbook(path), RAVEL_TEST_DATA, "offset_1234_50.txt");
+        w->close();
+    }
+};
+
+RAVEL_TEST_MAIN(tst_ActCL)
+
+} // namespace tst_actcl
+
+#include "tst_actcl.moc"
