@@ -8,13 +8,19 @@
 //   into vectors (the kind's name, the information text made as the server makes it), filtered the same way.
 //   It checks once that both lists hold the same rows and pass the same count, or aborts. Target: within
 //   1.5x of the floor.
+// BM_DocListWindow, printed apart: the list window of that business and year made, loaded as the user's
+//   choice of the business loads it, and painted once; timed from the window's creation to its first paint.
 // BM_InvoiceSave: a new invoice of 1,000 lines saved as its window does: "BeginTruns", "Doc_InvoiceEdit"
 //   with the packed header, the lines through "dsDoc_InvWare", "CommitTrans"; the lines are appended to the
 //   dataset outside the timing (that is the window's loading).
 // BM_InvoiceSaveDirect, its floor: the same header and lines inserted straight into SQLite in one
 //   transaction. Target: within 2x.
+#include "bench/BenchSupport.h"
 #include "common/Names.h"
 #include "common/PackedRecordLayouts.h"
+#include "core/TDM.h"
+#include "core/TfBsnSelector.h"
+#include "documents/TDocList.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/DisplayFormat.h"
 #include "platform/data/Field.h"
@@ -23,9 +29,10 @@
 #include "server/db/Database.h"
 #include "server/db/DemoSeed.h"
 #include "server/db/Statement.h"
+#include "tests/support/DmFixture.h"
 #include "tests/support/TestServer.h"
 
-#include <QCoreApplication>
+#include <QDateEdit>
 #include <benchmark/benchmark.h>
 #include <chrono>
 #include <cstdio>
@@ -193,6 +200,36 @@ void BM_DocListDirect(benchmark::State& state) {
 }
 BENCHMARK(BM_DocListDirect)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
 
+void BM_DocListWindow(benchmark::State& state) {
+    Fixture& f = fixture();
+    static std::unique_ptr<TDM> dm;
+    if (!dm) {
+        dm = std::make_unique<TDM>();
+        if (!test::logIn(*dm, f.server, "admin", "admin")) {
+            state.SkipWithError("no log-in");
+            return;
+        }
+    }
+    qint64 rows = 0;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        auto* w = new TDocList;
+        w->SetParams(Value(), Value(0));
+        w->findChild<QDateEdit*>(QStringLiteral("dtFrom"))->setDate(QDate(2025, 1, 1));
+        w->findChild<QDateEdit*>(QStringLiteral("dtTo"))->setDate(QDate(2025, 12, 31));
+        w->businessSelector().SetID_Bsn(Value(Trade));
+        w->resize(1280, 800);
+        w->show();
+        benchmark::DoNotOptimize(w->grab());
+        state.SetIterationTime(
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        rows = w->model().count();
+        delete w;
+    }
+    state.counters["rows"] = static_cast<double>(rows);
+}
+BENCHMARK(BM_DocListWindow)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+
 Value invoiceRecord() {
     const PackedLayout& layout = invLayout();
     QByteArray bytes = layout.blank();
@@ -275,9 +312,5 @@ BENCHMARK(BM_InvoiceSaveDirect)->Iterations(20)->UseManualTime()->Unit(benchmark
 } // namespace
 
 int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return bench::runWindowBenchmarks(argc, argv);
 }
