@@ -1,7 +1,8 @@
-#include "archive/frame/ArcActions.h"
 #include "archive/TOperRepl.h"
+#include "archive/frame/ArcActions.h"
 #include "archive/frame/TfArc.h"
 #include "archive/model/ArcActionTexts.h"
+#include "core/Openers.h"
 #include "core/TDM.h"
 #include "operations/OperEditorFactory.h"
 #include "operations/model/OperTexts.h"
@@ -21,6 +22,7 @@
 #include <QApplication>
 #include <QDateEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QVBoxLayout>
 #include <QtTest>
 #include <optional>
@@ -67,6 +69,7 @@ private Q_SLOTS:
     void moveRefused_data();
     void moveRefused();
     void transferWizardOpensFromTheArchive();
+    void documentItemsOpenForTheRow();
 
 private:
     void logIn(const QString& login);
@@ -423,6 +426,44 @@ void tst_ArcActions::transferWizardOpensFromTheArchive() {
     QVERIFY(wizard->model.chosen.isEmpty());
     wizard->close(); // nothing chosen: no question
     QVERIFY(!wizard->isVisible());
+}
+
+// The documents menu hands the current row's operation to the cash receipt order's opener, and
+// "Список документов по операции" to the list's with no business; both stay off while unset.
+void tst_ArcActions::documentItemsOpenForTheRow() {
+    logIn("admin");
+    TDocPrintParams doc;
+    int docCalls = 0;
+    QList<Value> listed;
+    Openers& o = Openers::get();
+    o.ShowPayInForOper.set(
+        [&](QWidget*, const TDocPrintParams& p, ClientDataSet* header, ClientDataSet* lines) {
+            doc = p;
+            ++docCalls;
+            QVERIFY(!header && !lines);
+        });
+    o.OpenDocList.set([&](const Value& oper, const Value& business) { listed << oper << business; });
+    const auto unset = qScopeGuard([&o] {
+        o.ShowPayInForOper.reset();
+        o.OpenDocList.reset();
+    });
+    TfArc* frame = openFrame();
+    auto* payIn = frame->findChild<QAction*>("aDoc_ShowPayIn");
+    auto* list = frame->findChild<QAction*>("aShowDocList");
+    QVERIFY(payIn && list);
+    QVERIFY(frame->model().dataSet()->locate("id_Oper", Value(5)));
+    QVERIFY(payIn->isEnabled());
+    QVERIFY(list->isEnabled());
+    payIn->trigger();
+    QCOMPARE(docCalls, 1);
+    QCOMPARE(doc.id_Oper, 5);
+    QCOMPARE(doc.id_Doc, -1);
+    list->trigger();
+    QCOMPARE(listed, (QList<Value>{Value(5), Value()}));
+
+    o.OpenDocList.reset();
+    QVERIFY(frame->model().dataSet()->locate("id_Oper", Value(Current)));
+    QVERIFY(!list->isEnabled());
 }
 
 RAVEL_TEST_MAIN(tst_ArcActions)
