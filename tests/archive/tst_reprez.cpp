@@ -1,8 +1,8 @@
 #include "archive/TArc201.h"
-#include "archive/reports/TRepRez.h"
 #include "archive/frame/TfArc.h"
-#include "archive/reports/TfRepRez.h"
 #include "archive/model/RepRezModel.h"
+#include "archive/reports/TRepRez.h"
+#include "archive/reports/TfRepRez.h"
 #include "core/Openers.h"
 #include "core/TDM.h"
 #include "core/TfBsnSelector.h"
@@ -20,6 +20,7 @@
 #include <QDateEdit>
 #include <QGroupBox>
 #include <QLineEdit>
+#include <QScopeGuard>
 #include <QSplitter>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -97,6 +98,7 @@ private Q_SLOTS:
     void operationsBoxFollowsTheCurrentReservation_data();
     void operationsBoxFollowsTheCurrentReservation();
     void windowStateIsReadBackOnTheNextOpen();
+    void documentsMenuOpensForTheReservation();
 
 private:
     std::unique_ptr<QTemporaryDir> m_store;
@@ -343,6 +345,42 @@ void tst_RepRez::windowStateIsReadBackOnTheNextOpen() {
     QVERIFY(QTest::qWaitForWindowExposed(&w));
     QCOMPARE(w.geometry().size(), placed.size());
     QCOMPARE(w.geometry().topLeft(), placed.topLeft());
+}
+
+// The documents menu hands the current reservation to the cash receipt order's opener and, with no
+// business, to the document list's.
+void tst_RepRez::documentsMenuOpensForTheReservation() {
+    QList<qint64> opened;
+    QList<Value> listed;
+    Openers& o = Openers::get();
+    o.ShowPayInForOper.set(
+        [&](QWidget*, const TDocPrintParams& p, ClientDataSet*, ClientDataSet*) { opened << p.id_Oper; });
+    o.OpenDocList.set([&](const Value& oper, const Value& business) { listed << oper << business; });
+    const auto unset = qScopeGuard([&o] {
+        o.ShowPayInForOper.reset();
+        o.OpenDocList.reset();
+    });
+    TfRepRez frame(QStringLiteral("Кол-во|Выписано"));
+    TParamz201 p;
+    InitParamz201(p);
+    p.id_business = Value(1);
+    frame.LoadReserves(p);
+    const auto item = [&frame](const QString& text) -> QAction* {
+        for (QAction* a : frame.findChildren<QAction*>())
+            if (a->text() == text)
+                return a;
+        return nullptr;
+    };
+    QAction* payIn = item(QStringLiteral("Приходный кассовый ордер"));
+    QAction* list = item(QStringLiteral("Список документов по операции"));
+    QVERIFY(payIn && list);
+    QVERIFY(frame.model.cdsGoodsRez.locate("id_Oper", Value(24)));
+    QVERIFY(payIn->isEnabled());
+    QVERIFY(list->isEnabled());
+    payIn->trigger();
+    list->trigger();
+    QCOMPARE(opened, QList<qint64>{24});
+    QCOMPARE(listed, (QList<Value>{Value(24), Value()}));
 }
 
 RAVEL_TEST_MAIN(tst_RepRez)
