@@ -5,6 +5,7 @@
 #include "documents/uFormApi_Doc.h"
 #include "operations/finance/FinanceEditors.h"
 #include "operations/uFormApi_Oper.h"
+#include "operations/ware/WareEditors.h"
 #include "platform/data/Field.h"
 #include "server/db/Database.h"
 #include "server/db/DemoSeed.h"
@@ -13,6 +14,7 @@
 #include "tests/support/TestServer.h"
 #include "tests/support/Widgets.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QPushButton>
 #include <QtTest>
@@ -59,6 +61,7 @@ private Q_SLOTS:
         m_dm = std::make_unique<TDM>();
         QVERIFY(test::logIn(*m_dm, *m_server, "admin", "admin"));
         RegisterFinanceEditors();
+        RegisterWareEditors();
         RegisterDocumentOpeners();
     }
     void cleanupTestCase() {
@@ -119,6 +122,28 @@ private Q_SLOTS:
         QVERIFY(!h.fieldByName("OrgName2")->asString().isEmpty());
         QVERIFY(child<QPushButton>(*act, "btnOk")->isEnabled());
         delete act;
+        delete editor;
+    }
+
+    // The ware editor's documents menu opens the cash receipt order over the editor's own lines: the sale's
+    // lines summed at their prices (10 x 95 and 20 x 120), with VAT on top.
+    void wareEditorPrintsTheCashReceipt() {
+        TOperParamz p;
+        InitOperParamz(p);
+        p.id_Oper = 5;
+        ShowOperWare(&m_owner, p);
+        QWidget* editor = shownEditor("TOperWare");
+        QVERIFY(editor);
+        QAction* item = nullptr;
+        for (QAction* a : editor->findChildren<QAction*>())
+            if (a->text() == QStringLiteral("Приходный кассовый ордер"))
+                item = a;
+        QVERIFY(item && item->isEnabled());
+        item->trigger();
+        TPayIn* order = shown<TPayIn>();
+        QVERIFY(order);
+        QCOMPARE(order->model().header().fieldByName("Summ")->value().toDouble(), 3350.0 * 1.18);
+        delete order;
         delete editor;
     }
 };
