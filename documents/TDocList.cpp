@@ -44,12 +44,22 @@ QString docListKey() {
 // The opener of each "Type"; a kind whose window is not in the program has none, and its rows open nothing.
 Opener<Openers::DocOpener> Openers::*docListOpener(int type) {
     switch (type) {
+    case 1:
+        return &Openers::OpenDocDAcc;
     case 2:
         return &Openers::ShowActCLForOper;
+    case 3:
+        return &Openers::OpenDocAF;
+    case 4:
+        return &Openers::OpenDocFinalAct;
     case 5:
         return &Openers::OpenDocInv;
     case 6:
         return &Openers::ShowPayInForOper;
+    case 7:
+        return &Openers::OpenDocWarrant;
+    case 8:
+        return &Openers::OpenDocWBill;
     case 9:
         return &Openers::OpenDocWHOrd;
     default:
