@@ -152,6 +152,8 @@ void Database::open(const QString& path) {
             auto* d = static_cast<Database*>(self);
             d->m_keptTemp.unite(d->m_pendingTemp);
             d->m_pendingTemp.clear();
+            if (d->m_writeListener)
+                d->m_writeListener(nullptr);
             return 0;
         },
         this);
@@ -161,6 +163,8 @@ void Database::open(const QString& path) {
             auto* d = static_cast<Database*>(self);
             d->m_keptTemp.clear();
             d->m_pendingTemp.clear();
+            if (d->m_writeListener)
+                d->m_writeListener(nullptr);
             // Also when SQLite rolls back by itself (a full disk) and no level of ours is ended.
             d->leaveGate();
         },
@@ -198,6 +202,8 @@ void Database::close() {
     sqlite3_commit_hook(m_db, nullptr, nullptr);
     sqlite3_rollback_hook(m_db, nullptr, nullptr);
     sqlite3_wal_hook(m_db, nullptr, nullptr);
+    sqlite3_update_hook(m_db, nullptr, nullptr);
+    m_writeListener = nullptr;
     // close_v2 waits for statements still alive elsewhere instead of failing.
     sqlite3_close_v2(m_db);
     m_db = nullptr;
@@ -211,6 +217,21 @@ void Database::close() {
     m_pendingTemp.clear();
     qDeleteAll(m_functions);
     m_functions.clear();
+}
+
+void Database::setWriteListener(WriteListener listener) {
+    ensureOpen();
+    m_writeListener = std::move(listener);
+    if (!m_writeListener) {
+        sqlite3_update_hook(m_db, nullptr, nullptr);
+        return;
+    }
+    sqlite3_update_hook(
+        m_db,
+        [](void* self, int, const char*, const char* table, sqlite3_int64) {
+            static_cast<Database*>(self)->m_writeListener(table);
+        },
+        this);
 }
 
 void Database::setBusyTimeout(int ms) {
@@ -279,10 +300,13 @@ void Database::ensureOpen() const {
 void Database::exec(const QString& sql) {
     ensureOpen();
     // A rollback to a savepoint may take back a temp table made after it.
-    if (sql.contains(QLatin1String("ROLLBACK"), Qt::CaseInsensitive))
+    const bool rollsBack = sql.contains(QLatin1String("ROLLBACK"), Qt::CaseInsensitive);
+    if (rollsBack)
         m_pendingTemp.clear();
     char* err = nullptr;
     const int rc = sqlite3_exec(m_db, sql.toUtf8().constData(), nullptr, nullptr, &err);
+    if (rollsBack && m_writeListener)
+        m_writeListener(nullptr);
     leaveGateIfEnded();
     if (rc != SQLITE_OK) {
         const QString msg = err ? QString::fromUtf8(err) : QString::fromUtf8(sqlite3_errmsg(m_db));
@@ -385,6 +409,8 @@ void Database::releaseSavepoint(const QString& name) {
 void Database::rollbackToSavepoint(const QString& name) {
     m_pendingTemp.clear();
     control(QStringLiteral("ROLLBACK TO ") + name);
+    if (m_writeListener)
+        m_writeListener(nullptr);
     releaseSavepoint(name);
 }
 

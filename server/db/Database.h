@@ -111,6 +111,12 @@ public:
 
     sqlite3* handle() const { return m_db; }
 
+    /// Told the table of each row this connection inserts, updates or deletes (triggers' rows too), and
+    /// told nullptr whenever a commit, a rollback or a rollback to a savepoint may have changed what the
+    /// connection reads. An empty one is told nothing and costs nothing per row.
+    using WriteListener = std::function<void(const char* table)>;
+    void setWriteListener(WriteListener listener);
+
     /// A level of the transaction: BEGIN IMMEDIATE outside one (answers an empty name), else a savepoint
     /// named after its depth (levels end innermost first, so the name is unique among the open ones and its
     /// statements are kept). Used by Transaction and begin().
@@ -143,6 +149,7 @@ private:
     QVector<QString> m_sessionSavepoints;
     int m_savepointDepth = 0;
     QVector<Function*> m_functions;
+    WriteListener m_writeListener;
     std::shared_ptr<StatementCache> m_statements;
     // Texts and column lists built from the schema of version m_schemaVersion.
     int m_schemaVersion = -1;

@@ -1,7 +1,10 @@
 // Batches of calls and change packets through the server: run in order in the session's transaction,
 // stopped at the first failure with nothing of the batch left written, never resent after a lost answer.
+#include "common/Funcs.h"
 #include "common/Names.h"
 #include "platform/net/SocketConnection.h"
+#include "server/db/Transaction.h"
+#include "server/main/service/RightsGuard.h"
 #include "server/main/service/ServerFault.h"
 #include "server/main/service/ServiceRegistry.h"
 #include "server/main/service/Session.h"
@@ -68,6 +71,39 @@ void addProbeFamily(ServiceRegistry& reg) {
     };
     rows.applyAccess = Access::own();
     reg.addProvider(rows);
+
+    // Writes needing right 10 in the business of their argument, or in that of the t_owned row it names,
+    // and a call changing what those checks read: the right revoked, the row moved to another business, or
+    // the right granted and checked in a savepoint that is then rolled back.
+    const auto guarded = [](const char* name, BusinessOf where) {
+        return MethodDef{.name = name,
+                         .minArgs = 1,
+                         .maxArgs = 1,
+                         .handler = [](Session&, QVector<Value>&) { return Value(1); },
+                         .access = Access::write({func::WaresArchiving}, std::move(where))};
+    };
+    reg.addMethod(guarded("Test_InBusiness", BusinessOf::arg(0)));
+    reg.addMethod(guarded("Test_OfRow", BusinessOf::row(0, "t_owned", "id")));
+    reg.addMethod({.name = "Test_Alter",
+                   .minArgs = 1,
+                   .maxArgs = 1,
+                   .handler =
+                       [](Session& s, QVector<Value>& a) {
+                           const QString change = a[0].toString();
+                           Database& db = s.db();
+                           if (change == "revoke") {
+                               db.execute("DELETE FROM Usr_GroupRight WHERE id_Group = 2 AND id_Func = 10");
+                           } else if (change == "move") {
+                               db.execute("UPDATE t_owned SET id_business = 2 WHERE id = 1");
+                           } else {
+                               Transaction undone(db);
+                               db.execute("INSERT INTO Usr_GroupRight (id_Group, id_Business, id_Func) "
+                                          "VALUES (2, 2, 10)");
+                               RightsGuard::requireRight(s, {func::WaresArchiving}, Value(2));
+                           }
+                           return Value(1);
+                       },
+                   .access = Access::own()});
 }
 
 net::Request call(const QString& method, QVector<Value> args = {}, Value expect = Value::unassigned()) {
@@ -114,6 +150,9 @@ private Q_SLOTS:
     void batchRefusedAsAWhole();
     void lostAnswerIsNeverResent_data();
     void lostAnswerIsNeverResent();
+    void checksSeeWhatEarlierItemsChanged_data();
+    void checksSeeWhatEarlierItemsChanged();
+    void itemsOfABatchWithoutItsOwnLevelStandAlone();
 
 private:
     std::unique_ptr<SocketConnection> connect();
@@ -126,7 +165,9 @@ void TestBatchServer::init() {
     AppServer::Options o = test::TestServer::defaultOptions();
     o.extraMain = addProbeFamily;
     m_server = std::make_unique<test::TestServer>(o);
-    m_server->exec("CREATE TABLE t_probe (id INTEGER PRIMARY KEY, v TEXT)");
+    m_server->exec("CREATE TABLE t_probe (id INTEGER PRIMARY KEY, v TEXT);"
+                   "CREATE TABLE t_owned (id INTEGER PRIMARY KEY, id_business INTEGER);"
+                   "INSERT INTO t_owned VALUES (1, 1);");
 }
 
 void TestBatchServer::cleanup() {
@@ -271,6 +312,55 @@ void TestBatchServer::lostAnswerIsNeverResent() {
 }
 
 RAVEL_TEST_GUILESS_MAIN(TestBatchServer)
+
+// The plain user holds right 10 in the trading business (1) only. An item checked after an earlier item of
+// the batch changed the rights or the row's business must be judged on what is there now, not on what an
+// earlier check of the batch found.
+void TestBatchServer::checksSeeWhatEarlierItemsChanged_data() {
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<QString>("method");
+    QTest::addColumn<qint64>("after"); // the argument of the call after the change (1 before it)
+    QTest::newRow("the right revoked") << "revoke"
+                                       << "Test_InBusiness" << qint64(1);
+    QTest::newRow("the row moved to another business") << "move"
+                                                       << "Test_OfRow" << qint64(1);
+    QTest::newRow("a grant rolled back with its savepoint") << "grantUndone"
+                                                            << "Test_InBusiness" << qint64(2);
+}
+
+void TestBatchServer::checksSeeWhatEarlierItemsChanged() {
+    QFETCH(QString, change);
+    QFETCH(QString, method);
+    QFETCH(qint64, after);
+    std::unique_ptr<SocketConnection> c = m_server->login(QStringLiteral("user"));
+    c->setTransactionMethods({names::method::BeginTruns},
+                             {names::method::CommitTrans, names::method::RollbackTrans});
+    const std::vector<net::Reply> answers =
+        c->batch({begin(), call(method, {1}), call("Test_Alter", {change}), call(method, {after}), commit()});
+    QCOMPARE(answers.size(), size_t(4));
+    QCOMPARE(answers[1].kind, net::Reply::Kind::Done);
+    QCOMPARE(answers[2].kind, net::Reply::Kind::Done);
+    QCOMPARE(answers[3].kind, net::Reply::Kind::Error);
+    QVERIFY2(answers[3].errorMessage.startsWith(QStringLiteral("Недостаточно прав для \"%1\"").arg(method)),
+             qPrintable(answers[3].errorMessage));
+    // The stopped batch took its change back.
+    QCOMPARE(
+        m_server->scalar("SELECT COUNT(*) FROM Usr_GroupRight WHERE id_Group = 2 AND id_Func = 10").toInt(),
+        1);
+    QCOMPARE(m_server->scalar("SELECT id_business FROM t_owned WHERE id = 1").toInt(), 1);
+}
+
+// Without a level of its own the batch cannot take its items back: each stands alone, the written one
+// stays and the failing one leaves nothing of itself.
+void TestBatchServer::itemsOfABatchWithoutItsOwnLevelStandAlone() {
+    auto c = connect();
+    const std::vector<net::Reply> answers =
+        c->batch({call("Test_Write", {"первая", Value()}), call("Test_Fail", {"вторая"})});
+    QCOMPARE(answers.size(), size_t(2));
+    QCOMPARE(answers[1].kind, net::Reply::Kind::Error);
+    QCOMPARE(rows(), 1);
+    QCOMPARE(m_server->scalar("SELECT v FROM t_probe").toString(), QStringLiteral("первая"));
+}
 
 } // namespace tst_batchserver
 

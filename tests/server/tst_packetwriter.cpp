@@ -109,6 +109,7 @@ private Q_SLOTS:
     void changedFieldsOutsideTheWritableOnes();
     void rowChangedMeanwhileRefusesThePacket_data();
     void rowChangedMeanwhileRefusesThePacket();
+    void rowsWritingOtherColumnsStoreEachTheirOwn();
 
 private:
     DataPacket items();
@@ -375,6 +376,32 @@ void tst_PacketWriter::rowChangedMeanwhileRefusesThePacket() {
     QCOMPARE(r.errors[0].message, QStringLiteral("Запись изменена или удалена другим пользователем"));
     QCOMPARE(m_server->scalar("SELECT Name FROM t_item WHERE id_Item = 1"), Value("Первый"));
     QCOMPARE(scalar("SELECT COUNT(*) FROM t_hist"), 0);
+}
+
+// Rows of one packet changing different fields, in turn: a statement made for one row's columns must not
+// store the values of the next row that changes others.
+void tst_PacketWriter::rowsWritingOtherColumnsStoreEachTheirOwn() {
+    m_server->execute(
+        "INSERT INTO t_item (id_Item, id_Owner, Price_m4, Name, Qty) VALUES (3, 1, 35000, 'Третий', 3)");
+    const DataPacket p = items();
+    const Row named = edited(p, p.rows[0], {{"Name", Value("Один")}});
+    const Row priced = edited(p, p.rows[1], {{"Price", Value(7.25)}, {"Qty", Value(9)}});
+    const Row renamed = edited(p, p.rows[2], {{"Name", Value("Три")}});
+    const Row added = edited(p, Row(), {{"id_Owner", Value(1)}, {"Name", Value("Новый")}, {"Qty", Value(4)}});
+    const ApplyResult r = apply(p.fields, {modified(p.rows[0], named), modified(p.rows[1], priced),
+                                           modified(p.rows[2], renamed), inserted(added)});
+    QVERIFY2(r.ok(), qPrintable(r.errors.value(0).message));
+    const qint64 newKey = r.applied[3][0].toInt();
+    const std::pair<qint64, QString> expected[] = {
+        {1, "Один|15000|1"}, {2, "Второй|72500|9"}, {3, "Три|35000|3"}, {newKey, "Новый||4"}};
+    QCOMPARE(scalar("SELECT COUNT(*) FROM t_item"), 4);
+    for (const auto& [id, cells] : expected)
+        QCOMPARE(m_server
+                     ->scalar("SELECT Name || '|' || COALESCE(Price_m4, '') || '|' || Qty FROM t_item "
+                              "WHERE id_Item = ?",
+                              {id})
+                     .toString(),
+                 cells);
 }
 
 RAVEL_TEST_GUILESS_MAIN(tst_PacketWriter)

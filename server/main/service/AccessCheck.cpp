@@ -49,11 +49,7 @@ QString funcNames(const QVector<int>& funcs) {
 
 // The business column values of the rows of table whose key is id.
 QVector<Value> rowBusinesses(Session& s, const BusinessOf& w, qint64 id) {
-    const QVector<Row> rows =
-        s.db().query(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?").arg(w.column, w.table, w.key), {id});
-    QVector<Value> out;
-    for (const Row& r : rows)
-        out.append(r[0]);
+    QVector<Value> out = s.checks().rowValues(w.table, w.key, w.column, id);
     if (out.isEmpty() && !w.every)
         throw ServerFault(QStringLiteral("Запись с кодом %1 не существует").arg(id));
     if (out.isEmpty())
@@ -80,7 +76,12 @@ QString refusalText(const QString& name, const QVector<int>& funcs, const Value&
 void requireBusiness(Session& s, const Value& b) {
     if (b.isNull() || b.toInt() <= 0)
         return;
-    if (s.db().scalar(QStringLiteral("SELECT 1 FROM Bsn_Business WHERE id_business = ?"), {b}).isNull())
+    const bool exists = s.checks().standing(s.userId(), CheckMemo::Question::Exists, b, [&] {
+        return !s.db()
+                    .scalar(QStringLiteral("SELECT 1 FROM Bsn_Business WHERE id_business = ?"), {b})
+                    .isNull();
+    });
+    if (!exists)
         throw ServerFault(fault::noSuchRow(QStringLiteral("Бизнес"), b.toInt()));
 }
 
@@ -92,13 +93,11 @@ void checkRefs(Session& s, const Access& access, const QVector<Value>& args, con
         const std::optional<qint64> id = idOf(requestValue(args, params, ref.arg, ref.param));
         if (!id)
             continue;
-        const QVector<Row> rows = s.db().query(
-            QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?")
-                .arg(ref.column.isEmpty() ? QStringLiteral("NULL") : ref.column, ref.table, ref.key),
-            {*id});
-        if (rows.isEmpty())
+        const QVector<Value> owners = s.checks().rowValues(
+            ref.table, ref.key, ref.column.isEmpty() ? QStringLiteral("NULL") : ref.column, *id);
+        if (owners.isEmpty())
             throw ServerFault(fault::noSuchRow(ref.label, *id));
-        const Value owner = rows.first()[0];
+        const Value owner = owners.first();
         if (owner.isNull())
             continue;
         const bool known = std::any_of(seen.cbegin(), seen.cend(),
@@ -230,11 +229,10 @@ QString AccessCheck::packet(Session& s, const QString& provider, const Access& a
                 if (owners.contains(*id))
                     continue;
                 owners.append(*id);
-                const QVector<Row> rows = s.db().query(
-                    QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?").arg(w.column, w.table, w.key), {*id});
-                if (rows.isEmpty())
+                const QVector<Value> found = s.checks().rowValues(w.table, w.key, w.column, *id);
+                if (found.isEmpty())
                     return QStringLiteral("Владелец записи с кодом %1 не существует").arg(*id);
-                addDistinct(businesses, rows.first()[0]);
+                addDistinct(businesses, found.first());
             }
         }
     } else {

@@ -3,34 +3,50 @@
 #include "server/main/service/PacketLayout.h"
 #include "server/main/service/PacketValue.h"
 
+#include <utility>
+
 namespace ravel::server {
 
 PacketRow::PacketRow(Session& session, const PacketLayout& layout, const RowChange& change, int index)
     : m_session(&session), m_layout(&layout), m_change(&change), m_index(index) {
     const int n = static_cast<int>(layout.columns().size());
-    m_new.resize(n);
-    m_old.resize(n);
-    m_newError.resize(n);
-    m_oldError.resize(n);
+    // Only the values the change has: an insert has no old ones, a delete no new ones.
+    if (change.kind != RowChange::Kind::Delete)
+        m_new.resize(n);
+    if (change.kind != RowChange::Kind::Insert)
+        m_old.resize(n);
+    m_writes.reserve(n);
     // Converted up front, refused only when used: a joined name of an odd kind harms nobody.
+    QString error;
     for (int i = 0; i < n; ++i) {
         const PacketColumn& c = layout.column(i);
         if (c.at < 0)
             continue;
-        if (change.kind != RowChange::Kind::Delete)
-            m_new[i] = PacketValue::declared(change.newValues[c.at], c.field, &m_newError[i]);
-        if (change.kind != RowChange::Kind::Insert)
-            m_old[i] = PacketValue::declared(change.oldValues[c.at], c.field, &m_oldError[i]);
+        for (const bool old : {false, true}) {
+            Row& values = old ? m_old : m_new;
+            if (values.isEmpty())
+                continue;
+            values[i] =
+                PacketValue::declared((old ? change.oldValues : change.newValues)[c.at], c.field, &error);
+            if (error.isEmpty())
+                continue;
+            if (m_errors.isEmpty())
+                m_errors.resize(2 * n);
+            m_errors[old ? n + i : i] = std::exchange(error, QString());
+        }
     }
 }
 
 Value PacketRow::declaredValue(int column, bool old) const {
-    if (column < 0 || m_layout->column(column).at < 0)
+    const Row& values = old ? m_old : m_new;
+    if (column < 0 || column >= values.size() || m_layout->column(column).at < 0)
         return Value();
-    const QString& error = old ? m_oldError[column] : m_newError[column];
-    if (!error.isEmpty())
-        refuse(error);
-    return old ? m_old[column] : m_new[column];
+    if (!m_errors.isEmpty()) {
+        const QString& error = m_errors[old ? values.size() + column : column];
+        if (!error.isEmpty())
+            refuse(error);
+    }
+    return values[column];
 }
 
 Value PacketRow::value(const QString& field) const {

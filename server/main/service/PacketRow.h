@@ -68,8 +68,7 @@ private:
     int m_index;
     Row m_new;
     Row m_old;
-    QVector<QString> m_newError;
-    QVector<QString> m_oldError;
+    QVector<QString> m_errors; // the refusals of new values, then of old ones; empty while there are none
     QVector<Cell> m_writes;
     QVector<Cell> m_guards;
     Value m_key;

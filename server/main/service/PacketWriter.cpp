@@ -19,6 +19,13 @@ QString quoted(const QString& column) {
 
 } // namespace
 
+/// A statement a packet's rows share while they write (and guard) the same columns.
+struct KeptStatement {
+    QVector<QString> columns; // the written columns, then the guarded ones
+    qsizetype writes = 0;
+    Statement st;
+};
+
 void checkRowWidth(const RowChange& c, int width) {
     if ((c.kind != RowChange::Kind::Insert && c.oldValues.size() != width) ||
         (c.kind != RowChange::Kind::Delete && c.newValues.size() != width))
@@ -99,19 +106,17 @@ private:
             m_spec.before(row);
         if (row.m_useStored)
             return;
-        QStringList names;
-        Row binds;
-        for (const PacketRow::Cell& w : row.m_writes) {
-            names << quoted(w.column);
-            binds << w.stored;
-        }
-        const QString sql =
-            names.isEmpty() ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(quoted(m_spec.table))
-                            : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                                  .arg(quoted(m_spec.table), names.join(QLatin1Char(',')),
-                                       QStringList(names.size(), QStringLiteral("?")).join(QLatin1Char(',')));
-        Statement st = m_s.db().prepare(sql);
-        st.bindAll(binds);
+        Statement& st = statementFor(m_insert, row.m_writes, {}, [&] {
+            QStringList names;
+            for (const PacketRow::Cell& w : row.m_writes)
+                names << quoted(w.column);
+            return names.isEmpty()
+                       ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(quoted(m_spec.table))
+                       : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                             .arg(quoted(m_spec.table), names.join(QLatin1Char(',')),
+                                  QStringList(names.size(), QStringLiteral("?")).join(QLatin1Char(',')));
+        });
+        bindCells(st, row.m_writes, 1);
         st.exec();
         if (m_layout.serverKey())
             row.m_key = Value(m_s.db().lastInsertId());
@@ -134,20 +139,19 @@ private:
             m_spec.before(row);
         if (!row.writes())
             return;
-        QStringList sets;
-        Row binds;
-        for (const PacketRow::Cell& w : row.m_writes) {
-            sets << quoted(w.column) + QStringLiteral(" = ?");
-            binds << w.stored;
-        }
-        QString where = whereRow(row, binds);
-        for (const PacketRow::Cell& g : row.m_guards) {
-            where += QStringLiteral(" AND ") + quoted(g.column) + QStringLiteral(" IS ?");
-            binds << g.stored;
-        }
-        Statement st = m_s.db().prepare(QStringLiteral("UPDATE %1 SET %2 WHERE %3")
-                                            .arg(quoted(m_spec.table), sets.join(QLatin1Char(',')), where));
-        st.bindAll(binds);
+        Statement& st = statementFor(m_update, row.m_writes, row.m_guards, [&] {
+            QStringList sets;
+            for (const PacketRow::Cell& w : row.m_writes)
+                sets << quoted(w.column) + QStringLiteral(" = ?");
+            QString where = whereRow();
+            for (const PacketRow::Cell& g : row.m_guards)
+                where += QStringLiteral(" AND ") + quoted(g.column) + QStringLiteral(" IS ?");
+            return QStringLiteral("UPDATE %1 SET %2 WHERE %3")
+                .arg(quoted(m_spec.table), sets.join(QLatin1Char(',')), where);
+        });
+        int at = bindCells(st, row.m_writes, 1);
+        at = bindIdentity(st, row, at);
+        bindCells(st, row.m_guards, at);
         if (st.exec() != 1)
             row.refuse(fault::staleRow());
         row.m_stored = true;
@@ -156,29 +160,72 @@ private:
     void remove(PacketRow& row) {
         if (m_spec.before)
             m_spec.before(row);
-        Row binds;
-        const QString where = whereRow(row, binds);
-        Statement st =
-            m_s.db().prepare(QStringLiteral("DELETE FROM %1 WHERE %2").arg(quoted(m_spec.table), where));
-        st.bindAll(binds);
+        Statement& st = statementFor(m_delete, {}, {}, [&] {
+            return QStringLiteral("DELETE FROM %1 WHERE %2").arg(quoted(m_spec.table), whereRow());
+        });
+        bindIdentity(st, row, 1);
         const int gone = st.exec();
         if (gone != 1 && !(gone == 0 && m_spec.goneIsDeleted))
             row.refuse(fault::staleRow());
         row.m_stored = gone == 1;
     }
 
+    // The statement of the row before when this row writes and guards the same columns (a packet's rows
+    // mostly do), else one made for this row's columns and kept for the rows after it.
+    template <typename Sql>
+    Statement& statementFor(KeptStatement& k, const QVector<PacketRow::Cell>& writes,
+                            const QVector<PacketRow::Cell>& guards, Sql sql) {
+        const auto same = [&] {
+            if (k.writes != writes.size() || k.columns.size() != writes.size() + guards.size())
+                return false;
+            for (int i = 0; i < writes.size(); ++i)
+                if (k.columns[i] != writes[i].column)
+                    return false;
+            for (int i = 0; i < guards.size(); ++i)
+                if (k.columns[writes.size() + i] != guards[i].column)
+                    return false;
+            return true;
+        };
+        if (k.st.isValid() && same())
+            return k.st;
+        Statement made = m_s.db().prepare(sql());
+        k.columns.clear();
+        for (const PacketRow::Cell& w : writes)
+            k.columns.append(w.column);
+        for (const PacketRow::Cell& g : guards)
+            k.columns.append(g.column);
+        k.writes = writes.size();
+        k.st = std::move(made);
+        return k.st;
+    }
+
+    static int bindCells(Statement& st, const QVector<PacketRow::Cell>& cells, int at) {
+        for (const PacketRow::Cell& c : cells)
+            st.bind(at++, c.stored);
+        return at;
+    }
+
     // The stored row as it was read: its key, and still under the same parent.
-    QString whereRow(const PacketRow& row, Row& binds) const {
-        QStringList parts;
-        QVector<int> identity = m_layout.keys();
+    QVector<int> identity() const {
+        QVector<int> columns = m_layout.keys();
         if (m_layout.stamp() >= 0)
-            identity.append(m_layout.stamp());
-        for (int i : identity) {
-            const PacketColumn& c = m_layout.column(i);
-            parts << quoted(c.column) + QStringLiteral(" = ?");
-            binds << PacketValue::stored(row.declaredValue(i, true), c.field, c.m4);
-        }
+            columns.append(m_layout.stamp());
+        return columns;
+    }
+
+    QString whereRow() const {
+        QStringList parts;
+        for (int i : identity())
+            parts << quoted(m_layout.column(i).column) + QStringLiteral(" = ?");
         return parts.join(QStringLiteral(" AND "));
+    }
+
+    int bindIdentity(Statement& st, const PacketRow& row, int at) const {
+        for (int i : identity()) {
+            const PacketColumn& c = m_layout.column(i);
+            st.bind(at++, PacketValue::stored(row.declaredValue(i, true), c.field, c.m4));
+        }
+        return at;
     }
 
     const PacketSpec& m_spec;
@@ -186,6 +233,9 @@ private:
     const ChangePacket& m_p;
     PacketLayout m_layout;
     QVector<Value> m_parents; // checked already in this packet
+    KeptStatement m_insert;
+    KeptStatement m_update;
+    KeptStatement m_delete;
 };
 
 std::function<ApplyResult(Session&, const Params&, const ChangePacket&)> packetWriter(PacketSpec spec) {

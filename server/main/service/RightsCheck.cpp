@@ -13,11 +13,13 @@ const char* const ActiveUser =
 } // namespace
 
 bool RightsCheck::holds(Database& db, qint64 userId, int func, const Value& business) {
-    Statement st = db.prepare(QLatin1String(ActiveUser) + QStringLiteral(R"( AND (u.id_UADM = 1 OR EXISTS (
+    // Made once: the statement is found again by its text, and the text is long.
+    static const QString sql = QLatin1String(ActiveUser) + QStringLiteral(R"( AND (u.id_UADM = 1 OR EXISTS (
         SELECT 1 FROM Usr_UserGroup ug JOIN Usr_Group g ON g.id_Group = ug.id_Group
         WHERE ug.id_User = u.id_User AND g.Disabled = 0 AND (g.isAdmin = 1 OR EXISTS (
             SELECT 1 FROM Usr_GroupRight r
-            WHERE r.id_Group = g.id_Group AND r.id_Func = ?2 AND (?3 IS NULL OR r.id_Business = ?3))))))"));
+            WHERE r.id_Group = g.id_Group AND r.id_Func = ?2 AND (?3 IS NULL OR r.id_Business = ?3))))))");
+    Statement st = db.prepare(sql);
     st.bindAll({userId, func, business.isNull() ? Value() : Value(business.toInt())});
     return st.step();
 }

@@ -8,7 +8,8 @@ namespace ravel::server {
 bool RightsGuard::requireRight(Session& s, std::initializer_list<int> funcs, const Value& business) {
     const qint64 user = s.userId();
     for (int f : funcs) {
-        if (RightsCheck::holds(s.db(), user, f, business))
+        if (s.checks().right(user, f, business,
+                             [&] { return RightsCheck::holds(s.db(), user, f, business); }))
             return true;
     }
     return false;
@@ -17,10 +18,13 @@ bool RightsGuard::requireRight(Session& s, std::initializer_list<int> funcs, con
 bool RightsGuard::seesBusiness(Session& s, const Value& business) {
     if (business.isNull())
         return false;
-    return s.db()
-               .scalar(QStringLiteral("SELECT 1 FROM v_UserBsn WHERE id_User = ? AND id_business = ?"),
-                       {s.userId(), business.toInt()})
-               .toInt() == 1;
+    const qint64 user = s.userId();
+    return s.checks().standing(user, CheckMemo::Question::Sees, business, [&] {
+        return s.db()
+                   .scalar(QStringLiteral("SELECT 1 FROM v_UserBsn WHERE id_User = ? AND id_business = ?"),
+                           {user, business.toInt()})
+                   .toInt() == 1;
+    });
 }
 
 Value RightsGuard::businessOf(Session& s, const QString& table, const QString& keyColumn, const Value& id) {

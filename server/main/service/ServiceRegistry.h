@@ -5,7 +5,6 @@
 
 #include <QHash>
 #include <QString>
-
 #include <functional>
 
 namespace ravel::server {
@@ -27,9 +26,9 @@ public:
 struct MethodDef {
     QString name;
     int minArgs = 0;
-    int maxArgs = 0; // -1: any number
-    bool beforeLogin = false;     // callable on a connection that has not logged in
-    bool ownTransaction = true;   // undeclared methods only: run inside an all-or-nothing bracket
+    int maxArgs = 0;            // -1: any number
+    bool beforeLogin = false;   // callable on a connection that has not logged in
+    bool ownTransaction = true; // undeclared methods only: run inside an all-or-nothing bracket
     std::function<Value(Session&, QVector<Value>&)> handler;
     /// The rights, business and lock the session enforces before the handler runs.
     Access access;
@@ -37,7 +36,9 @@ struct MethodDef {
     /// a held transaction it runs without a savepoint of its own, whose journal SQLite walks after each
     /// statement that fires triggers. Should it fail after its first change all the same, the session rolls
     /// the held transaction back whole and the client owes its levels, so nothing of the call stays. As an
-    /// item of a batch request, whose stop ends the levels the batch began, it keeps its savepoint.
+    /// item of a batch request it never rolls the held transaction back whole: inside a level the batch
+    /// began, whose stop ends that level, it runs without a savepoint like every item; otherwise it keeps
+    /// its savepoint.
     bool judgesBeforeWriting = false;
 };
 

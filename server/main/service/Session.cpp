@@ -284,6 +284,7 @@ qint64 Session::userId() const {
 }
 
 void Session::bindUser(qint64 userId) {
+    m_checks.clear();
     m_userId = userId;
     m_userRevoked = false;
     if (m_loginTimer)
@@ -497,6 +498,10 @@ void Session::sendFrame(const QByteArray& frame, bool streamed) {
     if (!m_socket || m_closing || m_linger || m_sendFailed)
         return;
     m_socket->write(frame);
+    // The frames of one answer leave together: a small answer (its fields, rows and end) is one write and
+    // wakes the client once; a big one still leaves a chunk at a time as its rows are read.
+    if (streamed && m_socket->bytesToWrite() < ChunkBytes)
+        return;
     m_socket->flush();
     if (waitForRoom())
         return;
@@ -591,7 +596,12 @@ void Session::doBatch(const net::Request& request) {
     const int depth = m_held.depth();
     // A stopped batch ends the levels it began itself: no item may roll the held transaction back whole.
     m_inBatch = true;
-    const auto batchEnded = qScopeGuard([this] { m_inBatch = false; });
+    m_batchDepth = depth;
+    m_checks.start();
+    const auto batchEnded = qScopeGuard([this] {
+        m_inBatch = false;
+        m_checks.stop();
+    });
     for (const net::Request& item : request.batch) {
         net::Reply r;
         bool stop = false;
@@ -673,6 +683,10 @@ net::Reply Session::callReply(const ServiceRegistry& reg, const net::Request& re
     return reply;
 }
 
+bool Session::inBatchBracket() const {
+    return m_inBatch && m_held.depth() > m_batchDepth && m_db.inTransaction();
+}
+
 bool Session::withoutSavepoint(const MethodDef& def) const {
     return def.judgesBeforeWriting && !m_inBatch && m_held.depth() > 0 && m_db.inTransaction();
 }
@@ -724,7 +738,7 @@ net::Reply Session::keyedCommit(const MethodDef& def, const net::Request& reques
 Value Session::runMethod(const MethodDef& def, QVector<Value>& args, bool bracketed) {
     const Access& access = def.access;
     if (!access.declared) {
-        if (!def.ownTransaction || bracketed)
+        if (!def.ownTransaction || bracketed || inBatchBracket())
             return def.handler(*this, args);
         Transaction t(m_db);
         Value result = def.handler(*this, args);
@@ -751,7 +765,7 @@ Value Session::runMethod(const MethodDef& def, QVector<Value>& args, bool bracke
     case Lock::Write:
         break;
     }
-    if (bracketed)
+    if (bracketed || inBatchBracket())
         return checked();
     if (withoutSavepoint(def))
         return failingWhole(def, checked);
@@ -813,10 +827,13 @@ net::Reply Session::applyReply(const ServiceRegistry& reg, const net::Request& r
     std::optional<RequestLog> log;
     if (!request.retryKey.isEmpty())
         log.emplace(m_db, userId(), request, m_config.transactions.retryKeyLifeMs);
-    Transaction t(m_db);
+    // A packet refused inside a batch's own level leaves nothing: the stopped batch rolls that level back.
+    std::optional<Transaction> t;
+    if (log || !inBatchBracket())
+        t.emplace(m_db);
     if (log) {
         if (std::optional<net::Reply> stored = log->find()) {
-            t.commit();
+            t->commit();
             return *stored;
         }
     }
@@ -832,9 +849,10 @@ net::Reply Session::applyReply(const ServiceRegistry& reg, const net::Request& r
     if (done.apply.ok()) {
         if (log)
             log->store(done);
-        t.commit();
-    } else {
-        t.rollback();
+        if (t)
+            t->commit();
+    } else if (t) {
+        t->rollback();
     }
     return done;
 }

@@ -3,6 +3,7 @@
 #include "platform/net/Protocol.h"
 #include "server/db/Database.h"
 #include "server/db/Statement.h"
+#include "server/main/service/CheckMemo.h"
 #include "server/main/service/HeldTransaction.h"
 #include "server/main/service/RequestMemory.h"
 #include "server/main/service/ServerConfig.h"
@@ -32,6 +33,8 @@ public:
     Database& db() { return m_db; }
     /// The transaction the client holds across requests ("BeginTruns" .. "CommitTrans").
     HeldTransaction& held() { return m_held; }
+    /// The answers of the rights checks, kept while a batch runs.
+    CheckMemo& checks() { return m_checks; }
     const ServerConfig& config() const { return m_config; }
 
     bool loggedIn() const { return m_userId.has_value(); }
@@ -90,6 +93,9 @@ private:
     /// A write that judges before it writes, inside a held transaction and not an item of a batch: it runs
     /// without a savepoint.
     bool withoutSavepoint(const MethodDef& def) const;
+    /// An item of a batch that began a level of the held transaction itself: an item that fails stops the
+    /// batch, which rolls that level back whole, so no item needs a savepoint of its own.
+    bool inBatchBracket() const;
     /// Runs body; a failure after it changed anything rolls the held transaction back whole.
     template <typename Body> auto failingWhole(const MethodDef& def, Body body) -> decltype(body());
     net::Reply keyedCommit(const MethodDef& def, const net::Request& request, net::Reply reply);
@@ -107,6 +113,7 @@ private:
     Database m_db;
     Statement m_userCheck;
     HeldTransaction m_held;
+    CheckMemo m_checks{m_db};
     std::optional<qint64> m_userId;
     bool m_userRevoked = false;
     bool m_closing = false;
@@ -115,6 +122,7 @@ private:
     LingeringClose* m_linger = nullptr;
     bool m_inRequest = false;
     bool m_inBatch = false;    // the items of a batch request run
+    int m_batchDepth = 0;      // the held transaction's levels when the batch began
     bool m_peerGone = false;   // the client vanished while a request ran
     bool m_sendFailed = false; // the client read nothing within the send time-out
 };

@@ -1,0 +1,87 @@
+#include "server/main/service/CheckMemo.h"
+
+#include "server/db/Database.h"
+
+#include <algorithm>
+#include <iterator>
+
+namespace ravel::server {
+
+namespace {
+
+// Users, their groups and rights, and the businesses: every answer of right() comes from these.
+bool rightsTable(const char* table) {
+    return qstrnicmp(table, "Usr_", 4) == 0 || qstrnicmp(table, "Bsn_", 4) == 0;
+}
+
+} // namespace
+
+CheckMemo::~CheckMemo() {
+    stop();
+}
+
+void CheckMemo::start() {
+    clear();
+    if (m_on || !m_db.isOpen())
+        return;
+    m_on = true;
+    m_db.setWriteListener([this](const char* table) { written(table); });
+}
+
+void CheckMemo::stop() {
+    clear();
+    if (!m_on)
+        return;
+    m_on = false;
+    if (m_db.isOpen())
+        m_db.setWriteListener({});
+}
+
+void CheckMemo::clear() {
+    m_rights.clear();
+    m_tables.clear();
+}
+
+bool CheckMemo::keeping() const {
+    return m_on && m_db.inTransaction();
+}
+
+void CheckMemo::written(const char* table) {
+    if (!table) {
+        clear();
+        return;
+    }
+    if (!m_rights.isEmpty() && rightsTable(table))
+        m_rights.clear();
+    for (TableRows& t : m_tables)
+        if (qstricmp(t.latin1.constData(), table) == 0)
+            t.rows.clear();
+}
+
+QVector<Value> CheckMemo::rowValues(const QString& table, const QString& key, const QString& column,
+                                    qint64 id) {
+    const auto ask = [&] {
+        QVector<Value> out;
+        for (const Row& r :
+             m_db.query(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?").arg(column, table, key), {id}))
+            out.append(r[0]);
+        return out;
+    };
+    if (!keeping())
+        return ask();
+    auto t = std::find_if(m_tables.begin(), m_tables.end(), [&](const TableRows& r) {
+        return r.table.compare(table, Qt::CaseInsensitive) == 0;
+    });
+    if (t == m_tables.end()) {
+        m_tables.push_back({table, table.toLatin1(), {}});
+        t = std::prev(m_tables.end());
+    }
+    const RowKey rowKey{key, column, id};
+    if (const auto it = t->rows.constFind(rowKey); it != t->rows.constEnd())
+        return it.value();
+    QVector<Value> values = ask();
+    t->rows.insert(rowKey, values);
+    return values;
+}
+
+} // namespace ravel::server

@@ -1,0 +1,91 @@
+#pragma once
+
+#include "platform/data/Value.h"
+
+#include <QByteArray>
+#include <QHash>
+#include <QString>
+#include <QVector>
+#include <limits>
+#include <utility>
+#include <vector>
+
+namespace ravel::server {
+
+class Database;
+
+/// What the checks of a batch's items found, kept while the batch runs in one transaction: its items mostly
+/// ask the same questions (the user's right in one business, the business of one row), each a query. An
+/// answer is kept only while a transaction is open, so no other connection's commit can change it, and is
+/// forgotten when the transaction ends, at a rollback to a savepoint, and when this connection writes a row
+/// of a table it came from.
+class CheckMemo {
+public:
+    explicit CheckMemo(Database& db) : m_db(db) {}
+    ~CheckMemo();
+    CheckMemo(const CheckMemo&) = delete;
+    CheckMemo& operator=(const CheckMemo&) = delete;
+
+    /// Keeps answers from now until stop().
+    void start();
+    void stop();
+    /// Forgets every answer (a new user logged in).
+    void clear();
+
+    /// The user's standing in a business: a right (func), seeing it, its existence. ask runs when no
+    /// answer is kept.
+    enum class Question : int { Sees = -1000000, Exists = -1000001 };
+    template <typename Ask> bool right(qint64 user, int func, const Value& business, Ask ask) {
+        if (!keeping())
+            return ask();
+        const RightKey key{user, func, business.isNull() ? NullBusiness : business.toInt()};
+        if (const auto it = m_rights.constFind(key); it != m_rights.constEnd())
+            return it.value();
+        const bool answer = ask();
+        m_rights.insert(key, answer);
+        return answer;
+    }
+    template <typename Ask> bool standing(qint64 user, Question q, const Value& business, Ask ask) {
+        return right(user, static_cast<int>(q), business, ask);
+    }
+
+    /// The values of column in the rows of table whose key is id (table, key and column are the caller's
+    /// constants, never client text).
+    QVector<Value> rowValues(const QString& table, const QString& key, const QString& column, qint64 id);
+
+private:
+    static constexpr qint64 NullBusiness = std::numeric_limits<qint64>::min();
+    struct RightKey {
+        qint64 user;
+        int func;
+        qint64 business;
+        friend bool operator==(const RightKey&, const RightKey&) = default;
+        friend size_t qHash(const RightKey& k, size_t seed = 0) {
+            return qHashMulti(seed, k.user, k.func, k.business);
+        }
+    };
+    struct RowKey {
+        QString key;
+        QString column;
+        qint64 id;
+        friend bool operator==(const RowKey&, const RowKey&) = default;
+        friend size_t qHash(const RowKey& k, size_t seed = 0) {
+            return qHashMulti(seed, k.key, k.column, k.id);
+        }
+    };
+    struct TableRows {
+        QString table;
+        QByteArray latin1; // as the write hook names it
+        QHash<RowKey, QVector<Value>> rows;
+    };
+
+    bool keeping() const;
+    void written(const char* table);
+
+    Database& m_db;
+    bool m_on = false;
+    QHash<RightKey, bool> m_rights;
+    std::vector<TableRows> m_tables;
+};
+
+} // namespace ravel::server
