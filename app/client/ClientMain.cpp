@@ -16,14 +16,15 @@
 #include "core/TSplashForm.h"
 #include "core/TValListDistinct.h"
 #include "costing/movement/MovementOpeners.h"
-#include "documents/uFormApi_Doc.h"
 #include "documents/orgs/DocOrgOpeners.h"
+#include "documents/uFormApi_Doc.h"
 #include "filter/FilterOpeners.h"
 #include "operations/OperationOpeners.h"
 #include "operations/finance/FinanceEditors.h"
 #include "operations/ware/WareEditors.h"
 #include "operations/wizards/money/uFormApi_WizMoney.h"
 #include "operations/wizards/uFormApi_Wiz.h"
+#include "platform/net/FreedMemory.h"
 #include "platform/ui/DialogService.h"
 #include "platform/ui/GuardedApplication.h"
 
@@ -54,6 +55,7 @@ void closeEveryWindow(TMainForm* mainForm) {
 } // namespace
 
 int runClient(int& argc, char** argv, const ClientHooks& hooks) {
+    ravel::keepFreedMemory();
     ravel::GuardedApplication app(argc, argv);
     QCoreApplication::setOrganizationName(QStringLiteral("ravel"));
     QCoreApplication::setApplicationName(QStringLiteral("ravel"));

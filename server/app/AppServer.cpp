@@ -1,6 +1,7 @@
 #include "server/app/AppServer.h"
 
 #include "common/Names.h"
+#include "platform/net/FreedMemory.h"
 #include "server/app/DescriptorBudget.h"
 #include "server/db/DemoSeed.h"
 #include "server/db/MigrationRunner.h"
@@ -34,6 +35,7 @@ AppServer::AppServer(Options options, QObject* parent)
       m_requestMemory(sharedMemory(m_options.limits) / 2), m_frameMemory(sharedMemory(m_options.limits) / 2),
       m_sessionCap(qMax(1, m_options.limits.maxConnections)), m_main(names::MainObject),
       m_filter(names::FilterObject) {
+    keepFreedMemory();
     registerMainService(m_main);
     if (m_options.extraMain)
         m_options.extraMain(m_main);
