@@ -10,6 +10,7 @@
 #include <QRegularExpression>
 #include <QScreen>
 #include <cmath>
+#include <vector>
 
 namespace ravel {
 
@@ -51,7 +52,13 @@ void writeCell(XlsxTemplate& sheet, int row, int col, const Value& v) {
     sheet.setText(row, col, s);
 }
 
-void fitRow(XlsxTemplate& sheet, int row, int col, const Value& v, bool fit, const MeasureCanvas& canvas) {
+// What fitting a cell's text needs of its cell: the font and the width the text has there.
+struct CellMeasure {
+    QFontMetrics metrics;
+    int width = 0;
+};
+
+CellMeasure measureCell(XlsxTemplate& sheet, int row, int col, const MeasureCanvas& canvas) {
     const XlsxTemplate::Font f = sheet.cellFont(row, col);
     QFont font(f.name);
     font.setPixelSize(std::max(1, static_cast<int>(std::lround(f.size * canvas.pixelsPerInch / 72.0))));
@@ -63,10 +70,15 @@ void fitRow(XlsxTemplate& sheet, int row, int col, const Value& v, bool fit, con
     } else {
         width = static_cast<int>(sheet.columnWidthPoints(col) * canvas.pixelsPerInch) / 72;
     }
+    return {QFontMetrics(font), width};
+}
+
+void fitMeasured(XlsxTemplate& sheet, int row, const CellMeasure& m, const Value& v, bool fit) {
     QString text = ExcelValueText(v).trimmed();
     if (fit && text.size() > 10)
         text += QStringLiteral(" .");
-    const QFontMetrics fm(font);
+    const QFontMetrics& fm = m.metrics;
+    const int width = m.width;
     // Most cells hold one short line: measured unwrapped, they need no layout to know the row stays.
     if (!text.contains(QLatin1Char('\n')) && fm.horizontalAdvance(text) <= width)
         return;
@@ -77,6 +89,10 @@ void fitRow(XlsxTemplate& sheet, int row, int col, const Value& v, bool fit, con
             .height();
     if (textHeight != letterHeight && letterHeight > 0)
         sheet.raiseRowHeight(row, textHeight * kLineHeight / letterHeight);
+}
+
+void fitRow(XlsxTemplate& sheet, int row, int col, const Value& v, bool fit, const MeasureCanvas& canvas) {
+    fitMeasured(sheet, row, measureCell(sheet, row, col, canvas), v, fit);
 }
 
 } // namespace
@@ -199,6 +215,11 @@ void FillTemplateLines(ClientDataSet& ds, const TemplateRange& range, const QStr
         for (int n = 2; take(marker + QString::number(n), i); ++n) {
         }
     }
+    // Every line is a copy of the template's row, with its fonts, widths and merges: measured once.
+    std::vector<CellMeasure> measures;
+    measures.reserve(static_cast<size_t>(targets.size()));
+    for (const QPair<int, int>& target : std::as_const(targets))
+        measures.push_back(measureCell(sheet, row, target.first, canvas));
     const int count = ds.recordCount();
     int n = 0;
     for (ds.first(); !ds.eof(); ds.next()) {
@@ -206,10 +227,11 @@ void FillTemplateLines(ClientDataSet& ds, const TemplateRange& range, const QStr
         if (n < count)
             sheet.insertRowCopy(row);
         sheet.setRowHeight(row, kLineHeight);
-        for (const auto& [c, fieldIndex] : std::as_const(targets)) {
+        for (qsizetype t = 0; t < targets.size(); ++t) {
+            const auto& [c, fieldIndex] = targets[t];
             const Value v = FieldToExcelValue(*ds.field(fieldIndex));
             writeCell(sheet, row, c, v);
-            fitRow(sheet, row, c, v, fit, canvas);
+            fitMeasured(sheet, row, measures[static_cast<size_t>(t)], v, fit);
         }
         ++row;
     }
