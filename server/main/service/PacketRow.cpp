@@ -91,8 +91,10 @@ Value PacketRow::stamp() const {
 void PacketRow::write(int column, const Value& declared) {
     const PacketColumn& c = m_layout->column(column);
     const Cell cell{c.column, PacketValue::stored(declared, c.field, c.m4), column};
+    // A declared field is known by its index; a column set() stored by name only by its name.
     for (Cell& w : m_writes)
-        if (w.column.compare(c.column, Qt::CaseInsensitive) == 0) {
+        if (w.declared == column ||
+            (w.declared < 0 && w.column.compare(c.column, Qt::CaseInsensitive) == 0)) {
             w = cell;
             return;
         }
