@@ -9,7 +9,7 @@
 #include "platform/net/ServerConnection.h"
 
 using namespace ravel;
-namespace F = payinfield;
+namespace PF = payinfield;
 
 namespace {
 
@@ -63,10 +63,10 @@ const DocKind& PayInModel::docKind() {
 PayInModel::PayInModel(DataModule& session) : DocModel(session, docKind()) {
     m_currencies.setProvider(session.rsCA, names::provider::dsDocCurGetList);
     ClientDataSet& h = header();
-    h.addField(F::VatVal, FieldType::Currency, 2, FieldKind::Calculated);
+    h.addField(PF::VatVal, FieldType::Currency, 2, FieldKind::Calculated);
     h.onCalcFields = [](ClientDataSet& ds) {
-        ds.fieldByName(F::VatVal)->setValue(
-            vatOf(ds.fieldByName(F::Summ)->value(), ds.fieldByName(F::VAT)->value()));
+        ds.fieldByName(PF::VatVal)->setValue(
+            vatOf(ds.fieldByName(PF::Summ)->value(), ds.fieldByName(PF::VAT)->value()));
     };
 }
 
@@ -85,8 +85,8 @@ void PayInModel::prefill(const ClientDataSet* oper, ClientDataSet* operLines) {
     const Value vatIn = payInOperValue(oper, QStringLiteral("VATIn"));
     m_vatIn = vatIn.isNull() || vatIn.toBool();
     const Value sysCur = payInOperValue(oper, QStringLiteral("Id_CurrencySys"));
-    setValue(F::DocCur, sysCur.isNull() ? payInOperValue(oper, QStringLiteral("Id_CurrencyOper")) : sysCur);
-    setValue(F::Payer, payInOperValue(oper, QStringLiteral("ReprName")));
+    setValue(PF::DocCur, sysCur.isNull() ? payInOperValue(oper, QStringLiteral("Id_CurrencyOper")) : sysCur);
+    setValue(PF::Payer, payInOperValue(oper, QStringLiteral("ReprName")));
     Value summ;
     if (readsOperationLines(oper)) {
         // Summed in ten-thousandths, as money is kept.
@@ -103,19 +103,19 @@ void PayInModel::prefill(const ClientDataSet* oper, ClientDataSet* operLines) {
             payInOperValue(oper, sysCur.isNull() ? QStringLiteral("PriceOper") : QStringLiteral("SummSys"));
         summ = v.isNull() ? Value() : Value(Currency::fromDouble(v.toDouble()));
     }
-    setValue(F::Summ, summ);
+    setValue(PF::Summ, summ);
     if (m_presetTexts) {
-        setValue(F::BasePM, PayInTexts::PresetBasis);
-        setValue(F::ExtInfo, PayInTexts::PresetAttachment);
+        setValue(PF::BasePM, PayInTexts::PresetBasis);
+        setValue(PF::ExtInfo, PayInTexts::PresetAttachment);
     }
     header().post();
     const Value business = value(docfield::Business);
     DataModule::DefOrg org;
     if (business.isNull() || !session().GetDefOrg(business.toInt(), org))
         return;
-    setValue(F::OrgId, org.id_Doc_Org);
-    setValue(F::OrgName, org.Name);
-    setValue(F::Buh, org.Accountant);
+    setValue(PF::OrgId, org.id_Doc_Org);
+    setValue(PF::OrgName, org.Name);
+    setValue(PF::Buh, org.Accountant);
     header().post();
 }
 
@@ -123,19 +123,19 @@ void PayInModel::loaded() {
     const bool fresh = params().id_Doc == -1;
     const Value business = value(docfield::Business);
     if (!business.isNull())
-        session().LocateDocCurrency(m_currencies, fresh ? &header() : nullptr, F::DocCur, business.toInt(),
-                                    fresh ? -1 : 0, value(F::DocCur));
+        session().LocateDocCurrency(m_currencies, fresh ? &header() : nullptr, PF::DocCur, business.toInt(),
+                                    fresh ? -1 : 0, value(PF::DocCur));
     readLists(fresh);
-    if (fresh && !m_vatIn && !value(F::Summ).isNull()) {
+    if (fresh && !m_vatIn && !value(PF::Summ).isNull()) {
         // The operation's sums are without VAT: the order receives it on top, at the rate as it stands now.
-        const double rate = value(F::VAT).toDouble();
-        setValue(F::Summ, Value(Currency::fromDouble(value(F::Summ).toDouble() * (1.0 + rate / 100.0))));
+        const double rate = value(PF::VAT).toDouble();
+        setValue(PF::Summ, Value(Currency::fromDouble(value(PF::Summ).toDouble() * (1.0 + rate / 100.0))));
         header().post();
     }
 }
 
 void PayInModel::readLists(bool takeDefaults) {
-    const Value org = value(F::OrgId);
+    const Value org = value(PF::OrgId);
     Value defRate;
     Value defCasser;
     m_rates = org.isNull() ? QStringList() : session().DocOrgDetails(1, org, defRate);
@@ -143,15 +143,15 @@ void PayInModel::readLists(bool takeDefaults) {
     if (!takeDefaults)
         return;
     bool changed = false;
-    if (!defRate.isNull() || (value(F::VAT).isNull() && !m_rates.isEmpty())) {
+    if (!defRate.isNull() || (value(PF::VAT).isNull() && !m_rates.isEmpty())) {
         const Value rate = payInRate(defRate.isNull() ? m_rates.first() : defRate.toString());
         if (!rate.isNull()) {
-            setValue(F::VAT, rate);
+            setValue(PF::VAT, rate);
             changed = true;
         }
     }
-    if (!defCasser.isNull() || (value(F::Casser).isNull() && !m_cashiers.isEmpty())) {
-        setValue(F::Casser, defCasser.isNull() ? Value(m_cashiers.first()) : defCasser);
+    if (!defCasser.isNull() || (value(PF::Casser).isNull() && !m_cashiers.isEmpty())) {
+        setValue(PF::Casser, defCasser.isNull() ? Value(m_cashiers.first()) : defCasser);
         changed = true;
     }
     if (changed)
@@ -159,10 +159,10 @@ void PayInModel::readLists(bool takeDefaults) {
 }
 
 void PayInModel::applyOrg(const DocOrgChoice& org) {
-    setValue(F::OrgId, org.id);
-    setValue(F::OrgName, org.OrgName);
-    setValue(F::OKPO, org.OKPO);
-    setValue(F::Buh, org.Buh);
+    setValue(PF::OrgId, org.id);
+    setValue(PF::OrgName, org.OrgName);
+    setValue(PF::OKPO, org.OKPO);
+    setValue(PF::Buh, org.Buh);
     header().post();
     readLists(params().id_Doc == -1);
 }
@@ -170,29 +170,29 @@ void PayInModel::applyOrg(const DocOrgChoice& org) {
 QVector<Value> PayInModel::saveArguments() const {
     QVector<Value> args{docId(), value(QStringLiteral("id_Oper"))};
     for (const QString& f :
-         {docfield::DocNum, docfield::DocDate, F::OKPO, F::Summ, F::VAT, F::BasePM, F::Payer, F::Buh,
-          F::Casser, docfield::UserCreator, F::OrgName, F::ExtInfo, F::DocCur, F::OrgId})
+         {docfield::DocNum, docfield::DocDate, PF::OKPO, PF::Summ, PF::VAT, PF::BasePM, PF::Payer, PF::Buh,
+          PF::Casser, docfield::UserCreator, PF::OrgName, PF::ExtInfo, PF::DocCur, PF::OrgId})
         args.append(value(f));
     return args;
 }
 
 QStringList PayInModel::requiredFields() const {
-    return {F::OrgName, docfield::DocDate, F::Summ, F::DocCur, F::VAT, F::Payer, F::Buh, F::Casser};
+    return {PF::OrgName, docfield::DocDate, PF::Summ, PF::DocCur, PF::VAT, PF::Payer, PF::Buh, PF::Casser};
 }
 
 QVector<QPair<QString, QString>> PayInModel::confirmedFields() const {
     // The attachment is listed too: a change of it alone would otherwise be saved unasked.
-    return {{F::OrgName, QStringLiteral("Организация")},
+    return {{PF::OrgName, QStringLiteral("Организация")},
             {docfield::DocNum, DocTexts::ChangeDocNum},
             {docfield::DocDate, DocTexts::ChangeDocDate},
-            {F::OKPO, QStringLiteral("ОКПО")},
-            {F::Summ, QStringLiteral("Сумма")},
-            {F::VAT, QStringLiteral("НДС (%)")},
-            {F::BasePM, QStringLiteral("Основание платежа")},
-            {F::Payer, QStringLiteral("Принято от")},
-            {F::Buh, QStringLiteral("Главный бухгалтер")},
-            {F::Casser, QStringLiteral("Кассир")},
-            {F::ExtInfo, QStringLiteral("Приложение")}};
+            {PF::OKPO, QStringLiteral("ОКПО")},
+            {PF::Summ, QStringLiteral("Сумма")},
+            {PF::VAT, QStringLiteral("НДС (%)")},
+            {PF::BasePM, QStringLiteral("Основание платежа")},
+            {PF::Payer, QStringLiteral("Принято от")},
+            {PF::Buh, QStringLiteral("Главный бухгалтер")},
+            {PF::Casser, QStringLiteral("Кассир")},
+            {PF::ExtInfo, QStringLiteral("Приложение")}};
 }
 
 QString PayInModel::currencyName(const QString& field) const {
@@ -203,21 +203,21 @@ QString PayInModel::currencyName(const QString& field) const {
 
 QVector<DocMarker> PayInModel::printMarkers(const QDate& today, const DocDateWords& words) const {
     Q_UNUSED(today);
-    const QString cur = currencyName(F::DocCurName);
-    const QString part = currencyName(F::DocCurPartName);
+    const QString cur = currencyName(PF::DocCurName);
+    const QString part = currencyName(PF::DocCurPartName);
     const QChar lf(10);
     const QString date = words.formatDate(DocDateWords::Format, value(docfield::DocDate));
-    const DocMoney summ = DocMoney::of(value(F::Summ));
+    const DocMoney summ = DocMoney::of(value(PF::Summ));
     const QString summWords = summ.inWords(cur, part);
-    const bool withVat = value(F::VAT).toDouble() != 0;
-    const QString vatFigures = DocMoney::of(vatOf(value(F::Summ), value(F::VAT))).inFigures(cur, part);
-    const QString head = QStringLiteral("Принято от ") + value(F::Payer).toString() + lf +
-                         QStringLiteral("Основание: ") + value(F::BasePM).toString() + lf +
+    const bool withVat = value(PF::VAT).toDouble() != 0;
+    const QString vatFigures = DocMoney::of(vatOf(value(PF::Summ), value(PF::VAT))).inFigures(cur, part);
+    const QString head = QStringLiteral("Принято от ") + value(PF::Payer).toString() + lf +
+                         QStringLiteral("Основание: ") + value(PF::BasePM).toString() + lf +
                          QStringLiteral("сумма: ");
     QString from = head + summWords;
     if (withVat)
         from += lf + QStringLiteral("в том числе НДС: ") + vatFigures;
-    from += lf + QStringLiteral("Приложение:") + value(F::ExtInfo).toString();
+    from += lf + QStringLiteral("Приложение:") + value(PF::ExtInfo).toString();
     QString from2 = head + QString::number(summ.whole) + QLatin1Char(' ') + cur + QStringLiteral(".  ") +
                     summ.hundredthsText() + QLatin1Char(' ') + part + QLatin1Char(' ') + summWords + lf;
     if (withVat)
