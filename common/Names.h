@@ -213,7 +213,14 @@ struct NameEntry {
     X(dsUnArcWare, Main) \
     X(dsUnArcWare_CA, Main) \
     X(dsWareCASmp, Main) \
-    X(dsWareState, Main)
+    X(dsWareState, Main) \
+    /* Production-order costing: the order, its time and material lines, its fact, the order list */ \
+    X(dsPP, Main) \
+    X(dsTime, Main) \
+    X(dsInvWare, Main) \
+    X(dsInvWare2, Main) \
+    X(dsBuh, Main) \
+    X(dsPrjList, Main)
 
 #define RAVEL_METHOD_NAMES(X) \
     /* Login and the session user */ \
@@ -460,7 +467,16 @@ struct NameEntry {
     X(APN_AccListDel, Main) \
     X(APN_AccListDoIt, Main) \
     X(APN_AccListDoItList, Main) \
-    X(APN_ObjDoIt, Main)
+    X(APN_ObjDoIt, Main) \
+    /* Production-order costing: tariffs, dictionaries, the new order's id, visas, deletion */ \
+    X(GetINV_Form, Main) \
+    X(Inv_GetMN, Main) \
+    X(INV_LinesPrice, Main) \
+    X(PL_LastPrice, Main) \
+    X(Getid_Project, Main) \
+    X(Inv_ProjectSetCheckDate, Main) \
+    X(Inv_ProjectSetCheckDateFact, Main) \
+    X(Inv_ProjectDel, Main)
 // clang-format on
 
 #define RAVEL_NAME_CONSTANT(name, served) inline constexpr QLatin1StringView name{#name};
@@ -522,5 +538,8 @@ inline constexpr int LocalBuffer = -13;
 
 /// A parent-key parameter of a line provider ("@id_Project", ...): no rows, the field list only.
 inline constexpr int NoParent = -888;
+
+/// The business the production-order costing works in: its orders, tariffs and sections.
+inline constexpr int CostingBusiness = 24;
 
 } // namespace ravel::names::id

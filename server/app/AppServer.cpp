@@ -79,6 +79,7 @@ void AppServer::prepareDatabase(const Options& options) {
             DemoSeed::seedDocuments(db);
             DemoSeed::seedOperations(db);
             DemoSeed::seedDocumentSamples(db);
+            DemoSeed::seedCosting(db);
         }
     }
     db.exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));

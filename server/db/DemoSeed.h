@@ -54,6 +54,10 @@ public:
     static void seedOperations(Database& db);
     /// Printable documents of a demo operation, a document of each kind.
     static void seedDocumentSamples(Database& db);
+    /// The costing business's production sections: their manufactures under the codes the costing asks
+    /// for, production lines with hour prices, the kinds of time, the tariffs and a few materials; does
+    /// nothing when the sections are there.
+    static void seedCosting(Database& db);
 };
 
 } // namespace ravel::server

@@ -27,6 +27,7 @@
 #include "server/main/catalogs/UnSelFamily.h"
 #include "server/main/catalogs/WareCatalogFamily.h"
 #include "server/main/catalogs/WareFamily.h"
+#include "server/main/costing/InvFamily.h"
 #include "server/main/costing/MovFamily.h"
 #include "server/main/documents/DdFamily.h"
 #include "server/main/documents/DocFamily.h"
@@ -87,6 +88,7 @@ void registerMainService(ServiceRegistry& reg) {
     OpListFamily::registerIn(reg);
     EmptyOperFamily::registerIn(reg);
     BankImportFamily::registerIn(reg);
+    InvFamily::registerIn(reg);
     MovFamily::registerIn(reg);
     AccountFamily::registerIn(reg);
     BalanceFamily::registerIn(reg);

@@ -438,6 +438,12 @@ bool tst_RightsDeclared::packetIntoA(const ProviderDef& p, ChangePacket& packet,
         setParam(params, b.paramName, rowOfA(b.table, b.key, b.column, why));
         break;
     case S::Custom:
+        // The costing's orders live in the costing business alone, where neither test user holds a right.
+        if (p.name == names::provider::dsPP) {
+            packet.fields = {FieldDef{QStringLiteral("PrjNum"), FieldType::Integer, 0, 0}};
+            insert.newValues = {Value(9001)};
+            break;
+        }
         why = QStringLiteral("its business is computed: aim a packet at business A by hand");
         return false;
     case S::Any:

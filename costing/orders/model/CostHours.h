@@ -1,0 +1,14 @@
+#pragma once
+
+#include "costing/orders/model/CostNum.h"
+
+// Durations of an order are kept as date-times: the moment 30.12.1899 00:00 plus the duration. Hours are
+// read from them and written back by one rule that counts every whole day, however many.
+namespace costhours {
+
+/// The hours of a duration (a date-time, or a number of days); none for Null.
+CostNum hoursOf(const ravel::Value& duration);
+/// The duration of a number of hours as a date-time; Null for none.
+ravel::Value durationOf(const CostNum& hours);
+
+} // namespace costhours
