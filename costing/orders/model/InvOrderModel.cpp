@@ -1,0 +1,334 @@
+#include "costing/orders/model/InvOrderModel.h"
+
+#include "common/Names.h"
+#include "core/model/ServerTrans.h"
+#include "costing/orders/model/CostHours.h"
+#include "platform/data/Error.h"
+#include "platform/data/Field.h"
+#include "platform/net/ServerConnection.h"
+
+#include <cmath>
+
+using namespace costnum;
+using ravel::ClientDataSet;
+using ravel::Value;
+
+namespace {
+
+const QString OrderKey = QStringLiteral("id_Project");
+const QString TimeKey = QStringLiteral("id_TimeItem");
+const QString WareKey = QStringLiteral("id_Inv_Ware");
+const QString OrderParam = QStringLiteral("@id_Project");
+
+// "@TM" of the accounting report and its rows.
+constexpr int UnitCostReport = 13;
+constexpr int PricesReport = 10;
+constexpr int PlatesRow = 110;
+
+// The tariffs of the fact costing.
+constexpr int PrintExpenseTariff = 1;
+constexpr int StaplesTariff = 10;
+constexpr int TapesTariff = 11;
+
+Value cell(const ClientDataSet& ds, int row, const QString& field) {
+    const int f = ds.fieldIndex(field);
+    return f < 0 ? Value() : ds.valueAt(row, f);
+}
+
+void setField(ClientDataSet& ds, const QString& field, const Value& v) {
+    ds.fieldByName(field)->setValue(v);
+}
+
+void editing(ClientDataSet& ds) {
+    if (ds.state() != ravel::DataSetState::Edit && ds.state() != ravel::DataSetState::Insert)
+        ds.edit();
+}
+
+} // namespace
+
+InvOrderModel::InvOrderModel(ravel::ServerConnection& connection) : m_connection(connection) {
+    m_order.setProvider(&connection, ravel::names::provider::dsPP);
+    m_times.setProvider(&connection, ravel::names::provider::dsTime);
+    m_wares.setProvider(&connection, ravel::names::provider::dsInvWare);
+}
+
+void InvOrderModel::load(qint64 orderId, bool copy) {
+    m_orderId = orderId;
+    m_fact.load(m_connection);
+    m_plan.load(m_connection);
+    m_times.close();
+    m_times.setParam(OrderParam, Value(orderId));
+    m_times.open();
+    m_wares.close();
+    m_wares.setParam(OrderParam, Value(orderId));
+    m_wares.setParam(QStringLiteral("@PrjNum"), Value());
+    m_wares.setParam(QStringLiteral("@id_Manufact"), Value());
+    m_wares.setParam(QStringLiteral("@Mode"), Value(1));
+    m_wares.open();
+    m_order.close();
+    m_order.setParam(OrderParam, Value(orderId));
+    m_order.open();
+    orderrec::loadFact(m_fact, m_order);
+    m_fact.chain(true);
+    if (copy) {
+        m_orderId = -1;
+        ReloadKeepingRows(m_order, OrderKey, OrderKey);
+        for (m_times.first(); !m_times.eof(); m_times.next()) {
+            m_times.edit();
+            setField(m_times, QStringLiteral("Val"), Value());
+            m_times.post();
+        }
+        // Only the planned materials go to the copy, without what the original used.
+        m_wares.first();
+        while (!m_wares.eof()) {
+            if (F(of(m_wares.fieldByName(QStringLiteral("AmountPlan"))->value())) > 0)
+                m_wares.next();
+            else
+                m_wares.deleteRecord();
+        }
+        ReloadKeepingRows(m_wares, OrderKey, WareKey);
+    }
+    // A new order's time lines belong to no order yet: they go to the server as new rows.
+    if (m_orderId <= 0)
+        ReloadKeepingRows(m_times, OrderKey, TimeKey);
+    if (m_order.isEmpty()) {
+        m_order.append();
+        m_order.post();
+    }
+    m_order.first();
+}
+
+bool InvOrderModel::planVisaed() const {
+    return !m_order.isEmpty() && !m_order.fieldByName(QStringLiteral("CheckDate"))->isNull();
+}
+
+bool InvOrderModel::factVisaed() const {
+    return !m_order.isEmpty() && !m_order.fieldByName(QStringLiteral("CheckDateFact"))->isNull();
+}
+
+bool InvOrderModel::readOnly(bool holdsCostingRight) const {
+    return factVisaed() || !holdsCostingRight;
+}
+
+QVector<CostTimeLine> InvOrderModel::timeLines() const {
+    QVector<CostTimeLine> out;
+    for (int r = 0; r < m_times.visibleRowCount(); ++r)
+        out.append({cell(m_times, r, QStringLiteral("id_Lines")).toInt(),
+                    cell(m_times, r, QStringLiteral("ExtID")).toInt(),
+                    costhours::hoursOf(cell(m_times, r, QStringLiteral("ValPlan"))),
+                    costhours::hoursOf(cell(m_times, r, QStringLiteral("Val")))});
+    return out;
+}
+
+QVector<CostRawLine> InvOrderModel::rawLines() const {
+    // Every line, whatever the page's filter shows.
+    QVector<CostRawLine> out;
+    const bool filtered = m_wares.filtered();
+    auto& wares = const_cast<ClientDataSet&>(m_wares);
+    wares.setFiltered(false);
+    for (int r = 0; r < wares.visibleRowCount(); ++r)
+        out.append({cell(wares, r, QStringLiteral("id_Manufact")).toInt(),
+                    !cell(wares, r, QStringLiteral("PLLid_Goods")).isNull(),
+                    of(cell(wares, r, QStringLiteral("AmountPlan"))),
+                    of(cell(wares, r, QStringLiteral("PricePlan"))),
+                    of(cell(wares, r, QStringLiteral("Amount"))),
+                    of(cell(wares, r, QStringLiteral("Summ")))});
+    wares.setFiltered(filtered);
+    return out;
+}
+
+orderrec::HeaderCheck InvOrderModel::checkHeader() const {
+    return orderrec::checkHeader(m_order.fieldByName(QStringLiteral("PrjNum"))->asString(),
+                                 m_order.fieldByName(QStringLiteral("PrjDate"))->value(),
+                                 m_order.fieldByName(QStringLiteral("Name"))->asString(),
+                                 m_order.fieldByName(QStringLiteral("Amount1"))->value());
+}
+
+int InvOrderModel::lineWithoutPlanPrice(int after) const {
+    const QVector<CostRawLine> lines = rawLines();
+    for (int i = after; i < lines.size(); ++i)
+        if (std::fabs(F(lines[i].amountPlan)) > 0.005 && std::fabs(F(lines[i].pricePlan)) <= 0.005)
+            return i + 1;
+    return -1;
+}
+
+QString InvOrderModel::numberText() const {
+    return m_order.isEmpty() ? QString()
+                             : m_order.fieldByName(QStringLiteral("PrjNum"))->asString().trimmed();
+}
+
+Value InvOrderModel::numberParam() const {
+    // A saved order is found by its id; a new one by the number typed.
+    const QString number = numberText();
+    return m_orderId == -1 && !number.isEmpty() ? Value(number.toLongLong()) : Value();
+}
+
+QVector<CostOperRow> InvOrderModel::operations() {
+    ClientDataSet ds;
+    ds.setProvider(&m_connection, ravel::names::provider::dsInvWare2);
+    ds.setParam(QStringLiteral("@OPComment"), Value(numberText()));
+    ds.setParam(QStringLiteral("@id_Manufact"), Value());
+    ds.setParam(QStringLiteral("@Mode"), Value(0));
+    ds.open();
+    QVector<CostOperRow> rows;
+    for (int r = 0; r < ds.visibleRowCount(); ++r)
+        rows.append({cell(ds, r, QStringLiteral("id_Goods")).toInt(),
+                     cell(ds, r, QStringLiteral("id_Manufact_Ext")).toInt(),
+                     cell(ds, r, QStringLiteral("AmountOper")).toDouble(),
+                     cell(ds, r, QStringLiteral("Name")).toString()});
+    return rows;
+}
+
+void InvOrderModel::computeFact() {
+    m_order.checkBrowseMode();
+    m_wares.checkBrowseMode();
+    BusyGuard busy(m_busy);
+    auto tariff = [&](int code) {
+        return of(m_connection.call(ravel::names::method::GetINV_Form,
+                                    {Value(ravel::names::id::CostingBusiness), Value(code)}));
+    };
+    const FactTariffs tariffs{tariff(PrintExpenseTariff), tariff(StaplesTariff), tariff(TapesTariff)};
+    const FactHeader h = costcalc::computeFact(m_fact, timeLines(), rawLines(), operations(), tariffs);
+    editing(m_order);
+    setField(m_order, QStringLiteral("Amount2"), Value(h.amount2));
+    setField(m_order, QStringLiteral("Inv1"), Value(h.inv1));
+    setField(m_order, QStringLiteral("Klishe_Amount"), Value(h.klisheAmount));
+    setField(m_order, QStringLiteral("Inv2"), Value(h.inv2));
+    setField(m_order, QStringLiteral("Klishe_Amount2"), Value(h.klisheAmount2));
+    m_order.post();
+    costcalc::refreshPlateCosts(m_fact, rawLines());
+}
+
+std::array<SectionLine, TInvObj::SectionCount> InvOrderModel::sectionLines() {
+    std::array<SectionLine, TInvObj::SectionCount> lines;
+    for (int i = 0; i < TInvObj::SectionCount; ++i) {
+        QVector<Value> args{Value(i + 1), Value(costing::LineVariant), Value(), Value()};
+        m_connection.call(ravel::names::method::INV_LinesPrice, args);
+        lines[static_cast<size_t>(i)] = {of(args[2]), of(args[3])};
+    }
+    return lines;
+}
+
+void InvOrderModel::computePreliminary() {
+    m_order.checkBrowseMode();
+    m_wares.checkBrowseMode();
+    BusyGuard busy(m_busy);
+    if (!busy.alone())
+        return;
+    m_plan.chain(false);
+    costcalc::computePreliminary(m_plan, sectionLines(), timeLines(), rawLines());
+}
+
+double InvOrderModel::reportPrice(int tm, int sOrd) {
+    ClientDataSet ds;
+    ds.setProvider(&m_connection, ravel::names::provider::dsBuh);
+    ds.setParam(OrderParam, Value(m_orderId));
+    ds.setParam(QStringLiteral("@PrjNum"), numberParam());
+    ds.setParam(QStringLiteral("@TM"), Value(tm));
+    ds.open();
+    for (int r = 0; r < ds.visibleRowCount(); ++r) {
+        if (sOrd != 0 && cell(ds, r, QStringLiteral("S_ord")).toInt() != sOrd)
+            continue;
+        const double amount = cell(ds, r, QStringLiteral("Amount")).toDouble();
+        return amount != 0.0 ? cell(ds, r, QStringLiteral("Summ")).toDouble() / amount : 0.0;
+    }
+    return 0.0;
+}
+
+void InvOrderModel::writePlanned() {
+    computePreliminary();
+    editing(m_order);
+    const TLineObj& planPlates = m_plan.sections[0];
+    setField(m_order, QStringLiteral("KL_PRev"), Value(planPlates.totalCost()));
+    setField(
+        m_order, QStringLiteral("Inv_Prev"),
+        value(costcalc::planUnitCost(m_plan, of(m_order.fieldByName(QStringLiteral("Amount1"))->value()))));
+    for (int i = 0; i < TInvObj::SectionCount; ++i)
+        setField(m_order, orderrec::sectionFields(i).planRaw,
+                 value(m_plan.sections[static_cast<size_t>(i)].semiPrice));
+    setField(m_order, QStringLiteral("KL_Real"), Value(m_fact.sections[0].totalCost()));
+    setField(m_order, QStringLiteral("Inv_Real"), Value(F(m_fact.sections[3].unitCost())));
+    setField(m_order, QStringLiteral("Price_Real"), Value(reportPrice(UnitCostReport, 0)));
+    setField(m_order, QStringLiteral("KL_Price"), Value(reportPrice(PricesReport, PlatesRow)));
+}
+
+bool InvOrderModel::save(bool recalcPlan, bool automatic) {
+    m_wares.checkBrowseMode();
+    m_order.checkBrowseMode();
+    if (factVisaed() && !automatic) {
+        // The order is closed: only what its record may still change (the comment) goes, and the answer says
+        // whether it was stored.
+        return ApplyDataSet(m_order, QString(), 0, false);
+    }
+    if (recalcPlan)
+        writePlanned();
+    editing(m_order);
+    setField(m_order, QStringLiteral("id_Inv"), Value(1));
+    orderrec::writeFact(m_fact, m_order);
+    const TLineObj& plates = m_fact.sections[0];
+    const CostNum planHours = costsum::timePlan(timeLines(), plates.lineId, costsum::AllTimes);
+    setField(m_order, QStringLiteral("Klishe_Inv1"),
+             value(add(CostNum(costsum::semiLines(rawLines(), costsum::SemiFigure::FactSum)),
+                       mul(plates.hourPrice, planHours))));
+    m_order.post();
+
+    // Each list's changes stay pending in its dataset until the transaction is committed: a refusal rolls
+    // the server back and leaves the window with all it had, to be saved again.
+    std::vector<PendingApply> sent;
+    ServerTransGuard trans(&m_connection);
+    if (!send(m_order, QString(), 0, sent))
+        return false;
+    qint64 id = m_orderId;
+    if (id <= 0)
+        id = m_connection.call(ravel::names::method::Getid_Project).toInt();
+    clearZeroDurations();
+    if (!send(m_times, OrderKey, id, sent))
+        throw ravel::Error(TxtTimesRefused);
+    if (!send(m_wares, OrderKey, id, sent))
+        throw ravel::Error(TxtWaresRefused);
+    trans.Commit();
+    for (const PendingApply& p : sent)
+        p.ds->takeApplyResult(p.packet, p.result);
+    m_orderId = id;
+    return true;
+}
+
+void InvOrderModel::clearZeroDurations() {
+    // A duration of nothing is kept as none.
+    for (int r = 0; r < m_times.visibleRowCount(); ++r) {
+        for (const QString& f : {QStringLiteral("Val"), QStringLiteral("ValPlan")}) {
+            const CostNum hours = costhours::hoursOf(cell(m_times, r, f));
+            if (hours && *hours == 0.0) {
+                m_times.setRecNo(r + 1);
+                m_times.edit();
+                setField(m_times, f, Value());
+                m_times.post();
+            }
+        }
+    }
+}
+
+bool InvOrderModel::send(ClientDataSet& ds, const QString& keyField, qint64 id,
+                         std::vector<PendingApply>& sent) {
+    ds.checkBrowseMode();
+    const bool filtered = ds.filtered();
+    ds.setFiltered(false);
+    StampParentKey(ds, keyField, id);
+    PendingApply p{&ds, ds.delta(), {}};
+    ds.setFiltered(filtered);
+    if (p.packet.changes.isEmpty())
+        return true;
+    p.result = m_connection.applyUpdates(ds.providerName(), ds.params(), p.packet);
+    const bool ok = p.result.ok();
+    sent.push_back(std::move(p));
+    return ok;
+}
+
+bool InvOrderModel::visa(bool factVisa) {
+    if (!save(true, false))
+        return false;
+    QVector<Value> args{Value(m_orderId), Value(ravel::DateTime::now())};
+    const auto method = factVisa ? ravel::names::method::Inv_ProjectSetCheckDateFact
+                                 : ravel::names::method::Inv_ProjectSetCheckDate;
+    return m_connection.call(method, args).toInt() == 1;
+}

@@ -1,0 +1,283 @@
+#include "common/Names.h"
+#include "costing/orders/model/CostHours.h"
+#include "costing/orders/model/InvOrderModel.h"
+#include "platform/data/Error.h"
+#include "platform/data/Field.h"
+#include "platform/net/SocketConnection.h"
+#include "server/db/Database.h"
+#include "server/db/DemoSeed.h"
+#include "tests/support/TestMain.h"
+#include "tests/support/TestServer.h"
+
+#include <QtTest>
+#include <memory>
+
+namespace tst_invordermodel {
+
+using namespace ravel;
+using namespace ravel::server;
+
+constexpr qint64 Costing = names::id::CostingBusiness;
+constexpr int DemoOrderNumber = 1001;
+
+// An order's window cycle without the window, against the server: a new order saved with its lines and
+// opened again, a copy, a save refused half-way leaving nothing and saved again once mended, the closed
+// order's save and the visa. One server for the class with the demo costing rows.
+class tst_InvOrderModel : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void cleanup();
+    void cleanupTestCase();
+
+    void newOrderIsSavedAndOpensEqual();
+    void copyKeepsThePlanOnly();
+    void refusedMaterialsLeaveNothingAndSaveAgain();
+    void closedOrderSendsItsRecordAndTellsTheAnswer_data();
+    void closedOrderSendsItsRecordAndTellsTheAnswer();
+    void planVisaStoresThePlannedFigures();
+
+private:
+    SocketConnection& login(const QString& name);
+    qint64 ware(const QString& name);
+    qint64 manufacture(int code);
+    qint64 demoOrder();
+
+    std::unique_ptr<test::TestServer> m_server;
+    std::vector<std::unique_ptr<SocketConnection>> m_conns;
+};
+
+void tst_InvOrderModel::initTestCase() {
+    m_server = std::make_unique<test::TestServer>();
+    Database db;
+    db.open(m_server->dbPath());
+    DemoSeed::seedCosting(db);
+    db.execute(QStringLiteral("INSERT INTO Usr_GroupRight (id_Group, id_Business, id_Func) VALUES (?, ?, 7)"),
+               {DemoSeed::UserGroupId, Costing});
+}
+
+void tst_InvOrderModel::cleanup() {
+    m_conns.clear();
+}
+
+void tst_InvOrderModel::cleanupTestCase() {
+    m_conns.clear();
+    m_server.reset();
+}
+
+SocketConnection& tst_InvOrderModel::login(const QString& name) {
+    m_conns.push_back(m_server->login(name));
+    if (!m_conns.back())
+        qFatal("login %s failed", qPrintable(name));
+    return *m_conns.back();
+}
+
+qint64 tst_InvOrderModel::ware(const QString& name) {
+    return m_server->scalar(QStringLiteral("SELECT id_Goods FROM PL_Goods WHERE Name = ?"), {name}).toInt();
+}
+
+qint64 tst_InvOrderModel::manufacture(int code) {
+    return m_server->scalar(QStringLiteral("SELECT id_Manufact FROM Inv_MN WHERE Code = ?"), {code}).toInt();
+}
+
+qint64 tst_InvOrderModel::demoOrder() {
+    return m_server
+        ->scalar(QStringLiteral("SELECT id_Project FROM Inv_Project WHERE PrjNum = ?"), {DemoOrderNumber})
+        .toInt();
+}
+
+void setValue(ClientDataSet& ds, const char* field, const Value& v) {
+    if (ds.state() == DataSetState::Browse)
+        ds.edit();
+    ds.fieldByName(QLatin1String(field))->setValue(v);
+}
+
+void fillHeader(InvOrderModel& m, int number) {
+    setValue(m.order(), "PrjNum", Value(number));
+    setValue(m.order(), "PrjDate", Value(DateTime::fromDate(2024, 6, 3)));
+    setValue(m.order(), "Name", Value(QStringLiteral("Этикетка")));
+    setValue(m.order(), "Amount1", Value(500.0));
+    m.order().post();
+}
+
+// The order, its times (1 h 30 min of printing) and a planned film line come back as saved, and so does the
+// fact costing kept in the record.
+void tst_InvOrderModel::newOrderIsSavedAndOpensEqual() {
+    SocketConnection& c = login(QStringLiteral("admin"));
+    InvOrderModel m(c);
+    m.load(-1, false);
+    QVERIFY(m.isNew());
+    QCOMPARE(m.times().recordCount(), 8);
+    fillHeader(m, 601);
+    QVERIFY(m.checkHeader().passed());
+    m.times().setRecNo(3); // the printing line's work
+    setValue(m.times(), "Val", costhours::durationOf(1.5));
+    setValue(m.times(), "ValPlan", costhours::durationOf(2.0));
+    m.times().post();
+    m.wares().append();
+    setValue(m.wares(), "id_Goods", Value(ware(QStringLiteral("Пленка полипропиленовая"))));
+    setValue(m.wares(), "id_Manufact", Value(manufacture(19)));
+    setValue(m.wares(), "AmountPlan", Value(90.0));
+    setValue(m.wares(), "PricePlan", Value(210.0));
+    m.wares().post();
+    m.computeFact();
+    QCOMPARE(*m.fact().sections[1].workTime, 1.5);
+    QVERIFY(m.save(false, false));
+    QVERIFY(!m.isNew());
+
+    InvOrderModel back(c);
+    back.load(m.orderId(), false);
+    QCOMPARE(back.order().fieldByName(QStringLiteral("PrjNum"))->asInteger(), 601);
+    QCOMPARE(back.order().fieldByName(QStringLiteral("Amount1"))->asFloat(), 500.0);
+    QCOMPARE(*back.fact().sections[1].workTime, 1.5);
+    QCOMPARE(*back.fact().sections[1].hourPrice, 1200.0);
+    QCOMPARE(back.times().recordCount(), 8);
+    back.times().setRecNo(3);
+    QCOMPARE(*costhours::hoursOf(back.times().fieldByName(QStringLiteral("Val"))->value()), 1.5);
+    QCOMPARE(*costhours::hoursOf(back.times().fieldByName(QStringLiteral("ValPlan"))->value()), 2.0);
+    back.times().setRecNo(1);
+    QVERIFY(back.times().fieldByName(QStringLiteral("Val"))->isNull());
+    QCOMPARE(back.wares().recordCount(), 1);
+    QCOMPARE(back.wares().fieldByName(QStringLiteral("PricePlan"))->asFloat(), 210.0);
+    // Every time line is stored once, with the order.
+    QCOMPARE(
+        m_server
+            ->scalar(QStringLiteral("SELECT COUNT(*) FROM Inv_TimeItem WHERE id_Project = ?"), {m.orderId()})
+            .toInt(),
+        8);
+}
+
+// A copy of the visaed demo order: a new order without visas, the planned lines only, no fact times; the
+// original stays as it was.
+void tst_InvOrderModel::copyKeepsThePlanOnly() {
+    const qint64 original = demoOrder();
+    m_server->execute(
+        QStringLiteral("UPDATE Inv_Project SET CheckDate = 1, id_Checker = 1 WHERE id_Project = ?"),
+        {original});
+    m_server->execute(QStringLiteral("UPDATE Inv_TimeItem SET Val = ValPlan WHERE id_Project = ?"),
+                      {original});
+    m_server->execute(QStringLiteral("INSERT INTO Inv_Ware (id_Project, id_Goods, id_Manufact, AmountPlan) "
+                                     "VALUES (?, ?, ?, 0)"),
+                      {original, ware(QStringLiteral("Краска триадная")), manufacture(19)});
+    SocketConnection& c = login(QStringLiteral("admin"));
+    InvOrderModel m(c);
+    m.load(original, true);
+    QVERIFY(m.isNew());
+    QVERIFY(!m.planVisaed());
+    QCOMPARE(m.wares().recordCount(), 2);
+    for (const CostTimeLine& t : m.timeLines())
+        QVERIFY(!t.factHours && t.planHours);
+    setValue(m.order(), "PrjNum", Value(602));
+    m.order().post();
+    QVERIFY(m.save(false, false));
+    QVERIFY(m.orderId() != original);
+    QCOMPARE(m_server
+                 ->scalar(QStringLiteral(
+                              "SELECT (SELECT COUNT(*) FROM Inv_Ware WHERE id_Project = ?1) || '/' || "
+                              "(SELECT COUNT(*) FROM Inv_TimeItem WHERE id_Project = ?1 AND Val IS NULL) "
+                              "|| '/' || (SELECT COUNT(*) FROM Inv_Ware WHERE id_Project = ?2) || '/' || "
+                              "(SELECT CheckDate IS NULL FROM Inv_Project WHERE id_Project = ?1)"),
+                          {m.orderId(), original})
+                 .toString(),
+             QStringLiteral("2/8/3/1"));
+}
+
+// The material list is refused after the record and the times were sent: nothing of the order is stored,
+// the error names the list, and the window keeps its data; mended, the same model saves it all.
+void tst_InvOrderModel::refusedMaterialsLeaveNothingAndSaveAgain() {
+    SocketConnection& c = login(QStringLiteral("admin"));
+    InvOrderModel m(c);
+    m.load(-1, false);
+    fillHeader(m, 603);
+    m.wares().append();
+    setValue(m.wares(), "id_Goods", Value(1)); // a ware of the trading business
+    setValue(m.wares(), "AmountPlan", Value(5.0));
+    m.wares().post();
+    try {
+        m.save(false, false);
+        QFAIL("saved");
+    } catch (const Error& e) {
+        QCOMPARE(e.message(), InvOrderModel::TxtWaresRefused);
+    }
+    QCOMPARE(m_server->scalar(QStringLiteral("SELECT COUNT(*) FROM Inv_Project WHERE PrjNum = 603")).toInt(),
+             0);
+    QVERIFY(m.isNew());
+    QVERIFY(m.order().changeCount() > 0);
+    setValue(m.wares(), "id_Goods", Value(ware(QStringLiteral("Краска триадная"))));
+    setValue(m.wares(), "id_Manufact", Value(manufacture(19)));
+    m.wares().post();
+    QVERIFY(m.save(false, false));
+    QCOMPARE(
+        m_server
+            ->scalar(QStringLiteral("SELECT COUNT(*) FROM Inv_Project p JOIN Inv_Ware w ON w.id_Project = "
+                                    "p.id_Project WHERE p.PrjNum = 603"))
+            .toInt(),
+        1);
+}
+
+// With a fact visa only the record's comment goes; the save says what the server answered, so that a
+// refused comment is not shown as saved.
+void tst_InvOrderModel::closedOrderSendsItsRecordAndTellsTheAnswer_data() {
+    QTest::addColumn<QString>("user");
+    QTest::addColumn<bool>("saved");
+    QTest::newRow("with right 1001") << "admin" << true;
+    QTest::newRow("without it") << "user" << false;
+}
+
+void tst_InvOrderModel::closedOrderSendsItsRecordAndTellsTheAnswer() {
+    QFETCH(QString, user);
+    QFETCH(bool, saved);
+    m_server->execute(
+        QStringLiteral("INSERT INTO Inv_Project (id_business, PrjNum, Name, Amount1, CheckDate, "
+                       "CheckDateFact) VALUES (?, 604, 'Закрыт', 100, 1, 1)"),
+        {Costing});
+    const qint64 order = m_server->scalar(QStringLiteral("SELECT MAX(id_Project) FROM Inv_Project")).toInt();
+    SocketConnection& c = login(user);
+    InvOrderModel m(c);
+    m.load(order, false);
+    QVERIFY(m.readOnly(true));
+    setValue(m.order(), "Comment", Value(QStringLiteral("принят")));
+    m.order().post();
+    QCOMPARE(m.save(false, false), saved);
+    QCOMPARE(m_server
+                 ->scalar(QStringLiteral("SELECT COALESCE(Comment, '-') || Amount1 FROM Inv_Project WHERE "
+                                         "id_Project = ?"),
+                          {order})
+                 .toString(),
+             saved ? QStringLiteral("принят100.0") : QStringLiteral("-100.0"));
+}
+
+// The plan visa saves the planned figures first: the plan's unit cost over the plan quantity with the
+// markup, the planned materials of each section; the server then sets the visa.
+void tst_InvOrderModel::planVisaStoresThePlannedFigures() {
+    SocketConnection& c = login(QStringLiteral("admin"));
+    InvOrderModel m(c);
+    m.load(-1, false);
+    fillHeader(m, 605);
+    m.wares().append();
+    setValue(m.wares(), "id_Goods", Value(ware(QStringLiteral("Пленка полипропиленовая"))));
+    setValue(m.wares(), "id_Manufact", Value(manufacture(19)));
+    setValue(m.wares(), "AmountPlan", Value(10.0));
+    setValue(m.wares(), "PricePlan", Value(200.0));
+    m.wares().post();
+    QCOMPARE(m.lineWithoutPlanPrice(), -1);
+    QVERIFY(m.visa(false));
+    const QVector<Row> r = [&] {
+        Database db;
+        db.open(m_server->dbPath());
+        return db.query(
+            QStringLiteral("SELECT Inv_Prev_m4, Raw_Print1_m4, CheckDate IS NOT NULL FROM Inv_Project "
+                           "WHERE id_Project = ?"),
+            {m.orderId()});
+    }();
+    QCOMPARE(r[0][1].toInt(), 2000 * 10000);
+    QCOMPARE(r[0][0].toInt(), qint64(std::llround((2000.0 / 500 + 0.52) * 10000)));
+    QCOMPARE(r[0][2].toInt(), 1);
+}
+
+RAVEL_TEST_GUILESS_MAIN(tst_InvOrderModel)
+
+} // namespace tst_invordermodel
+
+#include "tst_invordermodel.moc"
