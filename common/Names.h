@@ -220,6 +220,7 @@ struct NameEntry {
     X(dsInvWare, Main) \
     X(dsInvWare2, Main) \
     X(dsBuh, Main) \
+    X(dsInvCalc, Main) \
     X(dsPrjList, Main)
 
 #define RAVEL_METHOD_NAMES(X) \

@@ -52,6 +52,8 @@ private Q_SLOTS:
     void accountingReport_data();
     void accountingReport();
     void materialLinesCarryTheFact();
+    void operationsBehindTheCosts_data();
+    void operationsBehindTheCosts();
     void sectionsAndTariffs();
 
 private:
@@ -612,6 +614,63 @@ void tst_InvOrders::materialLinesCarryTheFact() {
     open(ds, c, names::provider::dsInvWare, {{"@id_Project", Value(order)}, {"@Mode", Value(1)}});
     QCOMPARE(rows(ds, {"GName", "AmountPlan", "Amount"}).mid(0, 2),
              (QStringList{"Пленка полипропиленовая|90|100", "Краска триадная|12|10"}));
+}
+
+// The operations behind a figure, one archive row per line with what the figure counts of it: a section's
+// materials (mode 126, one manufacture or all), the products and plates (mode -126), and a section's costs
+// for the budget detail window.
+void tst_InvOrders::operationsBehindTheCosts_data() {
+    QTest::addColumn<QString>("provider");
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<int>("code"); // the manufacture's code, 0 none
+    QTest::addColumn<QStringList>("expected");
+    QTest::newRow("printing's materials")
+        << QString(names::provider::dsInvWare) << 126 << 19
+        << QStringList{"Пленка полипропиленовая|100|20000", "Краска триадная|10|3000"};
+    QTest::newRow("every section's materials")
+        << QString(names::provider::dsInvWare) << 126 << 0
+        << QStringList{"Клише фотополимерное|2|1000", "Пленка полипропиленовая|100|20000",
+                       "Краска триадная|10|3000"};
+    QTest::newRow("products and plates")
+        << QString(names::provider::dsInvWare) << -126 << 0
+        << QStringList{"Клише фотополимерное|2|1000", "Пакет ламинированный|940|24440"};
+    QTest::newRow("printing section's costs")
+        << QString(names::provider::dsInvCalc) << 2 << 0
+        << QStringList{"Клише фотополимерное|2|1000", "Пленка полипропиленовая|100|20000",
+                       "Краска триадная|10|3000"};
+    QTest::newRow("lamination took no materials")
+        << QString(names::provider::dsInvCalc) << 3 << 0 << QStringList{};
+}
+
+void tst_InvOrders::operationsBehindTheCosts() {
+    QFETCH(QString, provider);
+    QFETCH(int, mode);
+    QFETCH(int, code);
+    QFETCH(QStringList, expected);
+    seedFactOperations();
+    SocketConnection& c = login(QStringLiteral("admin"));
+    const qint64 order = orderRow(QString(), 777);
+    ClientDataSet ds;
+    ds.setProvider(&c, provider);
+    ds.setParam("@id_Project", Value(order));
+    ds.setParam("@PrjNum", Value());
+    ds.setParam("@OPComment", Value(QStringLiteral("777")));
+    ds.setParam("@OrdN", Value());
+    ds.setParam("@OperTypeIn", Value());
+    ds.setParam("@id_Manufact", code ? Value(section(code)) : Value());
+    ds.setParam("@Mode", Value(mode));
+    ds.open();
+    const bool calc = provider == QLatin1String(names::provider::dsInvCalc);
+    QStringList got;
+    for (ds.first(); !ds.eof(); ds.next())
+        got << QStringLiteral("%1|%2|%3")
+                   .arg(m_server
+                            ->scalar(QStringLiteral("SELECT Name FROM PL_Goods WHERE id_Goods = ?"),
+                                     {ds.fieldByName("id_Goods")->value()})
+                            .toString())
+                   .arg(ds.fieldByName(calc ? "AmountOperCalc" : "AmountOper126")->asFloat())
+                   .arg(ds.fieldByName(calc ? "WORKSUM" : "SummOper126")->asFloat());
+    QCOMPARE(got, expected);
 }
 
 // What the costing model asks when it is made: the manufactures by code, the lines with their hour prices

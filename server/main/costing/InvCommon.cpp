@@ -33,6 +33,22 @@ QString hourPriceSql() {
         .arg(CostingBusiness);
 }
 
+SectionCodes sectionCodes(int section) {
+    // The printing section also takes the plate-making section's materials.
+    switch (section) {
+    case 1:
+        return {23, 23};
+    case 2:
+        return {19, 23};
+    case 3:
+        return {18, 18};
+    case 4:
+        return {21, 21};
+    default:
+        return {};
+    }
+}
+
 bool seesCosting(Session& s) {
     return RightsGuard::seesBusiness(s, Value(CostingBusiness));
 }

@@ -32,6 +32,17 @@ void checkOrderOpen(Session& s, const Value& order);
 /// section (999 + section) when one is stored, else the line's own price.
 QString hourPriceSql();
 
+/// "@Mode" of the material lines' provider asking for the operations behind a section's materials (126) or
+/// behind the products (-126).
+inline constexpr qint64 SectionMaterialsMode = 126;
+
+/// The codes of a production section's manufactures ("Inv_GetMN"), 1 to 4; (0, 0) for another number.
+struct SectionCodes {
+    int first = 0;
+    int second = 0;
+};
+SectionCodes sectionCodes(int section);
+
 /// The session user sees the costing business.
 bool seesCosting(Session& s);
 

@@ -4,6 +4,7 @@
 #include "server/db/Database.h"
 #include "server/db/Statement.h"
 #include "server/main/costing/InvCommon.h"
+#include "server/main/operations/ArcRowShape.h"
 #include "server/main/service/SentNumber.h"
 #include "server/main/service/ServiceRegistry.h"
 #include "server/main/service/Session.h"
@@ -140,7 +141,53 @@ ProviderDef accountingReport() {
     return def;
 }
 
+// The archive rows of the order's lines that a costing figure counts, each with the quantity and sum it
+// counts (extra names the two columns); condition picks the lines of "ord_line" f (PL_Goods g joined). Binds
+// ?1 the number, ?2 the user, ?3 a manufacture or Null.
+QString arcRowsSql(const QString& condition, const QString& qty, const QString& sum) {
+    return InvFact::linesCte() + QStringLiteral("SELECT ") + ArcRowShape::columns(QStringLiteral("a")) +
+           QStringLiteral(
+               ", f.Qty AS %1, f.Cost AS %2 FROM ord_line f JOIN PL_Goods g ON g.id_Goods = f.id_Goods "
+               "JOIN v_ArcRow a ON a.id_Oper = f.id_Oper AND a.id_OperWare = f.id_OperWare "
+               "AND a.is_Mirr = 0 WHERE ")
+               .arg(qty, sum) +
+           condition + QStringLiteral(" AND ") +
+           ArcRowShape::visibleTo(QStringLiteral("a"), QStringLiteral("?2")) +
+           QStringLiteral(" ORDER BY a.DateCreate, a.id_Oper, a.id_OperWare");
+}
+
+QVector<SqlField> arcRowFields(const QString& qty, const QString& sum) {
+    QVector<SqlField> fields = ArcRowShape::fields();
+    fields.append({qty, FieldType::Float});
+    fields.append({sum, FieldType::Float});
+    return fields;
+}
+
 } // namespace
+
+ProviderDef InvFact::sectionOperations(ProviderDef lines) {
+    const QVector<SqlField> fields =
+        arcRowFields(QStringLiteral("AmountOper126"), QStringLiteral("SummOper126"));
+    const QString materials = arcRowsSql(materialsOf() + QStringLiteral(" AND (?3 IS NULL OR f.RecvMN = ?3)"),
+                                         QStringLiteral("AmountOper126"), QStringLiteral("SummOper126"));
+    const QString products = arcRowsSql(QStringLiteral("(%1 OR (%2 AND g.id_Ctg_Goods = %3))")
+                                            .arg(productsOf(), materialsOf())
+                                            .arg(SemiFinishedCategory),
+                                        QStringLiteral("AmountOper126"), QStringLiteral("SummOper126"));
+    auto openLines = lines.open;
+    lines.open = [=](Session& s, Params& params, RowSink& sink) {
+        const std::optional<qint64> mode = wholeParam(params, QStringLiteral("@Mode"));
+        if (!mode || (*mode != SectionMaterialsMode && *mode != -SectionMaterialsMode))
+            return openLines(s, params, sink);
+        const std::optional<qint64> mn = wholeParam(params, QStringLiteral("@id_Manufact"));
+        if (*mode > 0)
+            runFact(s, materials, fields, orderNumber(s, params), {mn && *mn > 0 ? Value(*mn) : Value()},
+                    sink);
+        else
+            runFact(s, products, fields, orderNumber(s, params), {}, sink);
+    };
+    return lines;
+}
 
 QString InvFact::orderNumber(Session& s, const Params& params) {
     const Value sent = paramValue(params, QStringLiteral("@PrjNum"));
@@ -165,7 +212,8 @@ QString InvFact::orderNumber(Session& s, const Params& params) {
 QString InvFact::linesCte() {
     // Incoming, the own place receives and the second one gives; outgoing, the other way round.
     return QStringLiteral(
-               "WITH ord_line AS (SELECT w.id_Goods, COALESCE(w.AmountOperBaseMS, w.AmountOper) AS Qty, "
+               "WITH ord_line AS (SELECT o.id_Oper, w.id_OperWare, w.id_Goods, COALESCE(w.AmountOperBaseMS, "
+               "w.AmountOper) AS Qty, "
                "w.AmountOper * w.PriceInv_m4 / 10000.0 * COALESCE(o.RateInv, 1) / "
                "COALESCE(NULLIF(o.RateMain, 0), 1) AS Cost, "
                "CASE WHEN o.OperTypeIn <> 0 THEN o.id_Manufact ELSE o.id_Manufact_Ext END AS RecvMN, "
@@ -190,9 +238,37 @@ QString InvFact::productsOf() {
     return QStringLiteral("(f.RecvWH IS NOT NULL AND f.GiveMN IS NOT NULL)");
 }
 
+// The operations behind a section's costs in the budget detail window: "@Mode" the section (1 to 4), its
+// manufactures' materials, "WORKSUM" the cost each line counts.
+static ProviderDef sectionCosts() {
+    const QVector<SqlField> fields =
+        arcRowFields(QStringLiteral("AmountOperCalc"), QStringLiteral("WORKSUM"));
+    const QString sql =
+        arcRowsSql(InvFact::materialsOf() + QStringLiteral(" AND f.RecvMN IN (SELECT m.id_Manufact "
+                                                           "FROM Inv_MN m WHERE m.Code IN (?3, ?4)) "
+                                                           "AND (?5 IS NULL OR f.RecvMN = ?5)"),
+                   QStringLiteral("AmountOperCalc"), QStringLiteral("WORKSUM"));
+    ProviderDef def;
+    def.name = names::provider::dsInvCalc;
+    def.open = [fields, sql](Session& s, Params& params, RowSink& sink) {
+        const qint64 section = wholeParam(params, QStringLiteral("@Mode")).value_or(0);
+        const QString number = paramValue(params, QStringLiteral("@OPComment")).toString().trimmed();
+        const std::optional<qint64> mn = wholeParam(params, QStringLiteral("@id_Manufact"));
+        const SectionCodes codes = sectionCodes(static_cast<int>(section));
+        if (codes.first == 0) {
+            runFact(s, QString(), fields, QString(), {}, sink);
+            return;
+        }
+        runFact(s, sql, fields, number,
+                {Value(codes.first), Value(codes.second), mn && *mn > 0 ? Value(*mn) : Value()}, sink);
+    };
+    return def;
+}
+
 void InvFact::registerIn(ServiceRegistry& reg) {
     reg.addProvider(receivedByManufactures());
     reg.addProvider(accountingReport());
+    reg.addProvider(sectionCosts());
 }
 
 } // namespace ravel::server

@@ -173,7 +173,6 @@ ProviderDef materialLines() {
     def.name = names::provider::dsInvWare;
     const QVector<FieldDef> defs = fieldDefs(fields);
     def.open = [defs, sql](Session& s, Params& params, RowSink& sink) {
-        // Only the lines' mode is served; the operations behind a section (126, -126) are not.
         qint64 mode = 0;
         const bool linesMode = SentNumber::wholeOf(paramValue(params, QStringLiteral("@Mode")), &mode) !=
                                    SentNumber::Status::Number ||
@@ -210,7 +209,7 @@ ProviderDef materialLines() {
 
 void InvLines::registerIn(ServiceRegistry& reg) {
     reg.addProvider(timeLines());
-    reg.addProvider(materialLines());
+    reg.addProvider(InvFact::sectionOperations(materialLines()));
 }
 
 } // namespace ravel::server
