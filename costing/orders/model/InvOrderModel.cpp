@@ -120,20 +120,19 @@ QVector<CostTimeLine> InvOrderModel::timeLines() const {
     return out;
 }
 
-QVector<CostRawLine> InvOrderModel::rawLines() const {
+QVector<CostRawLine> InvOrderModel::rawLines() {
     // Every line, whatever the page's filter shows.
-    QVector<CostRawLine> out;
     const bool filtered = m_wares.filtered();
-    auto& wares = const_cast<ClientDataSet&>(m_wares);
-    wares.setFiltered(false);
-    for (int r = 0; r < wares.visibleRowCount(); ++r)
-        out.append({cell(wares, r, QStringLiteral("id_Manufact")).toInt(),
-                    !cell(wares, r, QStringLiteral("PLLid_Goods")).isNull(),
-                    of(cell(wares, r, QStringLiteral("AmountPlan"))),
-                    of(cell(wares, r, QStringLiteral("PricePlan"))),
-                    of(cell(wares, r, QStringLiteral("Amount"))),
-                    of(cell(wares, r, QStringLiteral("Summ")))});
-    wares.setFiltered(filtered);
+    m_wares.setFiltered(false);
+    QVector<CostRawLine> out;
+    for (int r = 0; r < m_wares.visibleRowCount(); ++r)
+        out.append({cell(m_wares, r, QStringLiteral("id_Manufact")).toInt(),
+                    !cell(m_wares, r, QStringLiteral("PLLid_Goods")).isNull(),
+                    of(cell(m_wares, r, QStringLiteral("AmountPlan"))),
+                    of(cell(m_wares, r, QStringLiteral("PricePlan"))),
+                    of(cell(m_wares, r, QStringLiteral("Amount"))),
+                    of(cell(m_wares, r, QStringLiteral("Summ")))});
+    m_wares.setFiltered(filtered);
     return out;
 }
 
@@ -144,7 +143,7 @@ orderrec::HeaderCheck InvOrderModel::checkHeader() const {
                                  m_order.fieldByName(QStringLiteral("Amount1"))->value());
 }
 
-int InvOrderModel::lineWithoutPlanPrice(int after) const {
+int InvOrderModel::lineWithoutPlanPrice(int after) {
     const QVector<CostRawLine> lines = rawLines();
     for (int i = after; i < lines.size(); ++i)
         if (std::fabs(F(lines[i].amountPlan)) > 0.005 && std::fabs(F(lines[i].pricePlan)) <= 0.005)
@@ -322,6 +321,13 @@ bool InvOrderModel::send(ClientDataSet& ds, const QString& keyField, qint64 id,
     const bool ok = p.result.ok();
     sent.push_back(std::move(p));
     return ok;
+}
+
+bool InvOrderModel::saveAndVisaAutomatically() {
+    if (!save(true, true))
+        return false;
+    QVector<Value> args{Value(m_orderId), Value(ravel::DateTime::now())};
+    return m_connection.call(ravel::names::method::Inv_ProjectSetCheckDate, args).toInt() == 1;
 }
 
 bool InvOrderModel::visa(bool factVisa) {

@@ -36,12 +36,12 @@ public:
     TInvObj& plan() { return m_plan; }
 
     QVector<CostTimeLine> timeLines() const;
-    QVector<CostRawLine> rawLines() const;
+    QVector<CostRawLine> rawLines();
 
     orderrec::HeaderCheck checkHeader() const;
     /// The first line planned (above 0.005) without a plan price (at most 0.005): its record number, -1 when
     /// none. A visa asks about each such line.
-    int lineWithoutPlanPrice(int after = 0) const;
+    int lineWithoutPlanPrice(int after = 0);
 
     /// "Затраты": the fact costing from the lines and the order's operations, into the record.
     void computeFact();
@@ -56,6 +56,9 @@ public:
     /// Saves with the planned figures and sets the visa (the plan's or the fact's); true when the server set
     /// it.
     bool visa(bool factVisa);
+    /// The background mode: saves with the planned figures whatever visas the order has, then sets the plan
+    /// visa, only when everything was stored.
+    bool saveAndVisaAutomatically();
 
     inline static const QString TxtTimesRefused = QStringLiteral("Ошибка при сохранении временных затрат");
     inline static const QString TxtWaresRefused = QStringLiteral("Ошибка при сохранении сырьевых затрат");

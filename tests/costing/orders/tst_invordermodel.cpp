@@ -37,6 +37,7 @@ private Q_SLOTS:
     void closedOrderSendsItsRecordAndTellsTheAnswer_data();
     void closedOrderSendsItsRecordAndTellsTheAnswer();
     void planVisaStoresThePlannedFigures();
+    void automaticVisaOnlyAfterASave();
 
 private:
     SocketConnection& login(const QString& name);
@@ -274,6 +275,37 @@ void tst_InvOrderModel::planVisaStoresThePlannedFigures() {
     QCOMPARE(r[0][1].toInt(), 2000 * 10000);
     QCOMPARE(r[0][0].toInt(), qint64(std::llround((2000.0 / 500 + 0.52) * 10000)));
     QCOMPARE(r[0][2].toInt(), 1);
+}
+
+// In the background the order is saved whole and then visaed; when the save is refused (the fact is closed,
+// so its lines are not taken) no visa is set over the half-saved order.
+void tst_InvOrderModel::automaticVisaOnlyAfterASave() {
+    SocketConnection& c = login(QStringLiteral("admin"));
+    {
+        m_server->execute(QStringLiteral("UPDATE Inv_Project SET CheckDate = NULL WHERE id_Project = ?"),
+                          {demoOrder()});
+        InvOrderModel m(c);
+        m.load(demoOrder(), false);
+        QVERIFY(m.saveAndVisaAutomatically());
+        QVERIFY(!m_server
+                     ->scalar(QStringLiteral("SELECT CheckDate FROM Inv_Project WHERE id_Project = ?"),
+                              {demoOrder()})
+                     .isNull());
+    }
+    m_server->execute(
+        QStringLiteral("INSERT INTO Inv_Project (id_business, PrjNum, Name, Amount1, CheckDateFact) "
+                       "VALUES (?, 606, 'Закрыт', 100, 1)"),
+        {Costing});
+    const qint64 closed = m_server->scalar(QStringLiteral("SELECT MAX(id_Project) FROM Inv_Project")).toInt();
+    InvOrderModel m(c);
+    m.load(closed, false);
+    m.times().first();
+    setValue(m.times(), "ValPlan", costhours::durationOf(1.0));
+    m.times().post();
+    QVERIFY_THROWS_EXCEPTION(Error, m.saveAndVisaAutomatically());
+    QVERIFY(
+        m_server->scalar(QStringLiteral("SELECT CheckDate FROM Inv_Project WHERE id_Project = ?"), {closed})
+            .isNull());
 }
 
 RAVEL_TEST_GUILESS_MAIN(tst_InvOrderModel)
