@@ -68,6 +68,9 @@ void InvOrderModel::load(qint64 orderId, bool copy) {
     m_order.close();
     m_order.setParam(OrderParam, Value(orderId));
     m_order.open();
+    // An order deleted meanwhile, or of a business the user does not see, is said so, not opened as new.
+    if (orderId > 0 && m_order.isEmpty())
+        throw ravel::Error(TxtNoOrder.arg(orderId));
     orderrec::loadFact(m_fact, m_order);
     m_fact.chain(true);
     if (copy) {

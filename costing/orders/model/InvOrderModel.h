@@ -62,6 +62,7 @@ public:
 
     inline static const QString TxtTimesRefused = QStringLiteral("Ошибка при сохранении временных затрат");
     inline static const QString TxtWaresRefused = QStringLiteral("Ошибка при сохранении сырьевых затрат");
+    inline static const QString TxtNoOrder = QStringLiteral("Заказ с кодом %1 не найден");
 
 private:
     /// A list's changes sent inside the save's transaction, taken into the dataset once it is committed.

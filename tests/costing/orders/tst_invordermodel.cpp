@@ -38,6 +38,7 @@ private Q_SLOTS:
     void closedOrderSendsItsRecordAndTellsTheAnswer();
     void planVisaStoresThePlannedFigures();
     void automaticVisaOnlyAfterASave();
+    void missingOrderIsSaidNotOpenedAsNew();
 
 private:
     SocketConnection& login(const QString& name);
@@ -306,6 +307,19 @@ void tst_InvOrderModel::automaticVisaOnlyAfterASave() {
     QVERIFY(
         m_server->scalar(QStringLiteral("SELECT CheckDate FROM Inv_Project WHERE id_Project = ?"), {closed})
             .isNull());
+}
+
+// An order gone since the list showed it, or one the user may not see, is named in an error; opening it
+// as a new order would save the user's edits as another order.
+void tst_InvOrderModel::missingOrderIsSaidNotOpenedAsNew() {
+    SocketConnection& c = login(QStringLiteral("admin"));
+    InvOrderModel m(c);
+    try {
+        m.load(987654, false);
+        QFAIL("opened");
+    } catch (const Error& e) {
+        QCOMPARE(e.message(), QStringLiteral("Заказ с кодом 987654 не найден"));
+    }
 }
 
 RAVEL_TEST_GUILESS_MAIN(tst_InvOrderModel)
