@@ -18,7 +18,7 @@ double absF(const CostNum& v) {
     return std::fabs(F(v));
 }
 
-void factHours(TLineObj& s, const QVector<CostTimeLine>& times) {
+void setFactHours(TLineObj& s, const QVector<CostTimeLine>& times) {
     s.workTime = absF(costsum::timeFact(times, s.lineId, WorkKind));
     s.tuneTime = absF(costsum::timeFact(times, s.lineId, MakeReadyKind));
 }
@@ -31,13 +31,13 @@ FactHeader computeFact(TInvObj& fact, const QVector<CostTimeLine>& times, const 
     TLineObj& printing = fact.sections[1];
     TLineObj& lamination = fact.sections[2];
     TLineObj& cutting = fact.sections[3];
-    factHours(plates, times);
+    setFactHours(plates, times);
     plates.mountTime = absF(costsum::timeFact(times, plates.lineId, MountingKind));
     printing.outQty = absF(costsum::ware2Qty(opers, printing.mnId, PrintedWord));
-    factHours(printing, times);
+    setFactHours(printing, times);
     lamination.semiQty = absF(costsum::ware2Qty(opers, lamination.mnId, PrintedWord));
     lamination.outQty = absF(costsum::ware2Qty(opers, lamination.mnId, LaminatedWord));
-    factHours(lamination, times);
+    setFactHours(lamination, times);
     cutting.semiQty = absF(costsum::ware2Qty(opers, cutting.mnId, LaminatedWord));
     cutting.outQty = 0.0;
     for (const CostOperRow& r : opers)
@@ -45,7 +45,7 @@ FactHeader computeFact(TInvObj& fact, const QVector<CostTimeLine>& times, const 
             cutting.outQty = std::fabs(r.amountOper);
             break;
         }
-    factHours(cutting, times);
+    setFactHours(cutting, times);
     plates.rawCost = 0.0;
     for (int i = 1; i < TInvObj::SectionCount; ++i) {
         TLineObj& s = fact.sections[static_cast<size_t>(i)];

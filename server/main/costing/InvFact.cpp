@@ -29,7 +29,7 @@ constexpr qint64 ProductsRow = 120;
 const QString FinishedProductName = QStringLiteral("Готовая продукция");
 const QString PlatesName = QStringLiteral("Клише");
 
-QString measureName() {
+QString reportMeasureName() {
     return QStringLiteral("COALESCE(m.ShortName, m.Name)");
 }
 
@@ -94,7 +94,7 @@ ProviderDef accountingReport() {
                                          "LEFT JOIN PL_Measure m ON m.id_Measure = g.id_Measure WHERE ");
     const QString columns = QStringLiteral("SELECT f.id_Goods, g.id_Ctg_Goods, g.id_Measure, SUM(f.Qty), "
                                            "SUM(f.Cost), %1, g.Name, ") +
-                            measureName() + QStringLiteral(", NULL");
+                            reportMeasureName() + QStringLiteral(", NULL");
     const QString materials = InvFact::linesCte() + columns.arg(QStringLiteral("NULL")) + wares +
                               InvFact::materialsOf() +
                               QStringLiteral(" GROUP BY f.id_Goods ORDER BY g.Name, f.id_Goods");
