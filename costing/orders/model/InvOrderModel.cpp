@@ -55,7 +55,7 @@ InvOrderModel::InvOrderModel(ravel::ServerConnection& connection) : m_connection
 void InvOrderModel::load(qint64 orderId, bool copy) {
     m_orderId = orderId;
     m_fact.load(m_connection);
-    m_plan.load(m_connection);
+    m_plan.takeSetup(m_fact);
     m_times.close();
     m_times.setParam(OrderParam, Value(orderId));
     m_times.open();

@@ -41,6 +41,18 @@ void TInvObj::load(ravel::ServerConnection& connection) {
     }
 }
 
+void TInvObj::takeSetup(const TInvObj& loaded) {
+    markup = loaded.markup;
+    for (int i = 0; i < SectionCount; ++i) {
+        TLineObj& s = sections[static_cast<size_t>(i)];
+        const TLineObj& from = loaded.sections[static_cast<size_t>(i)];
+        s.mnId = from.mnId;
+        s.mnId2 = from.mnId2;
+        s.lineId = from.lineId;
+        s.hourPrice = from.hourPrice;
+    }
+}
+
 void TInvObj::chain(bool copyQuantities) {
     // The printing section takes nothing from the plate-making one: plates are charged apart.
     for (int i = 2; i < SectionCount; ++i) {

@@ -24,6 +24,9 @@ public:
     /// Asks the server for the markup of the costing business (none keeps the default), each section's
     /// manufactures and its production line with the hour price. A section without a line is an error.
     void load(ravel::ServerConnection& connection);
+    /// What load asks the server, taken from a model loaded already: the two models of a window are set up
+    /// alike, and asking twice would only double the round trips of the opening.
+    void takeSetup(const TInvObj& loaded);
 
     /// Hands the products on: the lamination and the cutting section take the section before them as their
     /// semi-finished product, then an empty printing or lamination section is bypassed.

@@ -199,6 +199,15 @@ void tst_InvObj::loadAsksTheServer() {
     QCOMPARE(got,
              (QStringList{"№ 1 Формный уч. 31/0 line 100 at 10", "№ 2 Уч. Печати 32/31 line 101 at 20",
                           "№ 3 Уч. Ламинир. 33/0 line 102 at none", "№ 4 Уч. Резки 34/0 line 103 at 40"}));
+    TInvObj plan;
+    plan.takeSetup(inv);
+    for (int i = 0; i < TInvObj::SectionCount; ++i) {
+        QCOMPARE(plan.sections[i].mnId, inv.sections[i].mnId);
+        QCOMPARE(plan.sections[i].lineId, inv.sections[i].lineId);
+        QVERIFY(same(plan.sections[i].hourPrice, inv.sections[i].hourPrice));
+        QVERIFY(!plan.sections[i].outQty);
+    }
+    QCOMPARE(plan.markup, markup);
     QCOMPARE(c.calls()[2].method, QString(names::method::INV_LinesPrice));
     QCOMPARE(c.calls()[2].args.mid(0, 2), (QVector<Value>{Value(1), Value(43)}));
 }

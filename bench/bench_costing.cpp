@@ -1,0 +1,209 @@
+// A production order of 1,000 raw-material lines and 100 time lines, opened, costed and saved the way its
+// window does, each beside its floor.
+//
+// BM_OrderOpen: the order model's load on loopback against an in-process server: the two costing models
+//   made (markup, manufactures, lines and hour prices asked for each), the record, the time and the
+//   material lines read and decoded, the fact model filled from the record.
+// BM_OrderOpenFloor, its baseline: the same three lists' rows read straight from SQLite on a connection of
+//   this process into values; no session, rights, encoding or socket.
+// BM_OrderSave: every material line's plan changed (outside the timing), then the model's save: the record,
+//   the new order's id, both line lists, in one server transaction.
+// BM_OrderSaveFloor, its baseline: the same record, 100 time rows and 1,000 material rows updated straight
+//   in SQLite in one transaction.
+// BM_Costing/N: the fact and the preliminary costing of the model alone over N in-memory lines: linear in N.
+// Targets: open and save within 2x of their floors; the costing linear in the lines.
+//
+// Two runs on one core of the 8-core build machine beside other builds (load 8-14): open 4.0-5.1 ms (1.4-2.3
+// ms of processor time, the server's thread too) against a floor of 1.2-1.4 ms; save 24-30 ms (8-11 ms of
+// processor time) against 0.8 ms: the change packets update and check each of the 1,100 rows apart, which the
+// floor's plain updates do not; the save misses its target. The costing 14-15 us per 1,000 lines, 1.7 ms per
+// 100,000 (O(N), RMS 2-3 %).
+#include "bench/BenchSupport.h"
+#include "common/Names.h"
+#include "costing/orders/model/CostCalc.h"
+#include "costing/orders/model/InvOrderModel.h"
+#include "platform/data/Field.h"
+#include "platform/net/SocketConnection.h"
+#include "server/db/Database.h"
+#include "server/db/DemoSeed.h"
+#include "server/db/Statement.h"
+#include "tests/support/TestServer.h"
+
+#include <benchmark/benchmark.h>
+
+using namespace ravel;
+
+namespace {
+
+constexpr int RawLines = 1000;
+constexpr int TimeLines = 100;
+
+struct CostingFixture {
+    CostingFixture() {
+        server::Database db;
+        db.open(server.dbPath());
+        server::DemoSeed::seedCosting(db);
+        db.exec("BEGIN IMMEDIATE");
+        db.execute(
+            "INSERT INTO Inv_Project (id_business, PrjNum, PrjDate, Name, Amount1) VALUES (24, 90001, ?, "
+            "'Заказ', 1000)",
+            {DateTime::fromDate(2024, 5, 2).ms});
+        order = db.lastInsertId();
+        const QVector<Row> wares =
+            db.query("SELECT id_Goods, id_Measure FROM PL_Goods WHERE id_business = 24");
+        const QVector<Row> sections = db.query("SELECT id_Manufact FROM Inv_MN ORDER BY Code");
+        server::Statement w =
+            db.prepare("INSERT INTO Inv_Ware (id_Project, id_Goods, id_Measure, id_Manufact, "
+                       "AmountPlan, PricePlan_m4) VALUES (?, ?, ?, ?, ?, ?)");
+        for (int i = 0; i < RawLines; ++i) {
+            const Row& ware = wares[i % wares.size()];
+            bench::insertRow(w, {order, ware[0], ware[1], sections[i % sections.size()][0], 1.0 + i % 13,
+                                 qint64(10000 * (5 + i % 17))});
+        }
+        const QVector<Row> kinds = db.query("SELECT id_TimeDict, id_Lines, ExtID FROM Inv_TimeDict");
+        server::Statement t =
+            db.prepare("INSERT INTO Inv_TimeItem (id_Project, id_TimeDict, id_Lines, ExtID, "
+                       "ValPlan, Val) VALUES (?, ?, ?, ?, ?, ?)");
+        const qint64 epoch = DateTime::fromOle(0).ms;
+        for (int i = 0; i < TimeLines; ++i) {
+            const Row& kind = kinds[i % kinds.size()];
+            bench::insertRow(t, {order, i < kinds.size() ? kind[0] : Value(), kind[1], kind[2],
+                                 epoch + 3600000 * (1 + i % 5), epoch + 1800000 * (1 + i % 7)});
+        }
+        db.exec("COMMIT");
+        bench::logIn(server, conn);
+    }
+
+    test::TestServer server;
+    SocketConnection conn{names::MainObject};
+    qint64 order = 0;
+};
+
+CostingFixture& fixture() {
+    static CostingFixture f;
+    return f;
+}
+
+void BM_OrderOpen(benchmark::State& state) {
+    CostingFixture& f = fixture();
+    for (auto _ : state) {
+        InvOrderModel m(f.conn);
+        m.load(f.order, false);
+        if (m.wares().recordCount() != RawLines || m.times().recordCount() != TimeLines + 0)
+            state.SkipWithError("rows missing");
+    }
+    state.SetItemsProcessed(state.iterations() * (RawLines + TimeLines));
+}
+
+void BM_OrderOpenFloor(benchmark::State& state) {
+    CostingFixture& f = fixture();
+    server::Database db;
+    db.open(f.server.dbPath());
+    for (auto _ : state) {
+        qsizetype rows = 0;
+        for (const char* sql :
+             {"SELECT * FROM Inv_Project p WHERE p.id_Project = ?",
+              "SELECT i.*, l.LName, d.Name, l.Price_m4 FROM Inv_TimeItem i JOIN Inv_Lines l ON l.id_Lines = "
+              "i.id_Lines LEFT JOIN Inv_TimeDict d ON d.id_TimeDict = i.id_TimeDict WHERE i.id_Project = ?",
+              "SELECT w.*, g.Name, m.Name, mn.Name FROM Inv_Ware w JOIN PL_Goods g ON g.id_Goods = "
+              "w.id_Goods "
+              "LEFT JOIN PL_Measure m ON m.id_Measure = w.id_Measure LEFT JOIN MN_Manufact mn ON "
+              "mn.id_Manufact = w.id_Manufact WHERE w.id_Project = ?"})
+            rows += db.query(QString::fromUtf8(sql), {f.order}).size();
+        if (rows != 1 + TimeLines + RawLines)
+            state.SkipWithError("rows missing");
+    }
+    state.SetItemsProcessed(state.iterations() * (RawLines + TimeLines));
+}
+
+void BM_OrderSave(benchmark::State& state) {
+    CostingFixture& f = fixture();
+    int round = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        InvOrderModel m(f.conn);
+        m.load(f.order, false);
+        ++round;
+        for (m.wares().first(); !m.wares().eof(); m.wares().next()) {
+            m.wares().edit();
+            m.wares().fieldByName(QStringLiteral("AmountPlan"))->setValue(Value(double(round % 9 + 1)));
+            m.wares().post();
+        }
+        state.ResumeTiming();
+        if (!m.save(false, false))
+            state.SkipWithError("not saved");
+    }
+    state.SetItemsProcessed(state.iterations() * (RawLines + TimeLines));
+}
+
+void BM_OrderSaveFloor(benchmark::State& state) {
+    CostingFixture& f = fixture();
+    server::Database db;
+    db.open(f.server.dbPath());
+    int round = 0;
+    for (auto _ : state) {
+        ++round;
+        db.exec("BEGIN IMMEDIATE");
+        db.execute("UPDATE Inv_Project SET Amount2 = ?, ver = ver + 1 WHERE id_Project = ?",
+                   {double(round), f.order});
+        server::Statement t = db.prepare("UPDATE Inv_TimeItem SET Val = ? WHERE id_TimeItem = ?");
+        for (const Row& r :
+             db.query("SELECT id_TimeItem FROM Inv_TimeItem WHERE id_Project = ?", {f.order})) {
+            t.bindAll({qint64(round), r[0]});
+            t.exec();
+        }
+        server::Statement w = db.prepare("UPDATE Inv_Ware SET AmountPlan = ? WHERE id_Inv_Ware = ?");
+        for (const Row& r : db.query("SELECT id_Inv_Ware FROM Inv_Ware WHERE id_Project = ?", {f.order})) {
+            w.bindAll({double(round % 9 + 1), r[0]});
+            w.exec();
+        }
+        db.exec("COMMIT");
+    }
+    state.SetItemsProcessed(state.iterations() * (RawLines + TimeLines));
+}
+
+void BM_Costing(benchmark::State& state) {
+    const int n = static_cast<int>(state.range(0));
+    QVector<CostTimeLine> times;
+    QVector<CostRawLine> raws;
+    QVector<CostOperRow> opers;
+    for (int i = 0; i < n / 10; ++i)
+        times.append({100 + i % 4, i % 3, 1.0 + i % 5, 0.5 + i % 7});
+    for (int i = 0; i < n; ++i)
+        raws.append({31 + i % 4, i % 50 == 0, 1.0 + i % 13, 5.0 + i % 17, 1.0 + i % 11, 10.0 + i % 19});
+    opers = {{11, 32, 1000, QStringLiteral("Пленка с печатью")},
+             {-1, 0, 940, QStringLiteral("Готовая продукция")}};
+    const std::array<SectionLine, 4> lines{SectionLine{100.0, 300.0}, SectionLine{101.0, 1200.0},
+                                           SectionLine{102.0, 800.0}, SectionLine{103.0, 500.0}};
+    for (auto _ : state) {
+        TInvObj fact;
+        TInvObj plan;
+        for (int s = 0; s < 4; ++s) {
+            fact.sections[s].mnId = plan.sections[s].mnId = 31 + s;
+            fact.sections[s].lineId = plan.sections[s].lineId = 100 + s;
+        }
+        costcalc::computeFact(fact, times, raws, opers, {150.0, 0.02, 0.015});
+        costcalc::refreshPlateCosts(fact, raws);
+        costcalc::computePreliminary(plan, lines, times, raws);
+        benchmark::DoNotOptimize(costcalc::factRows(fact));
+        benchmark::DoNotOptimize(costcalc::preliminaryRows(plan, 1000.0));
+    }
+    state.SetComplexityN(n);
+    state.SetItemsProcessed(state.iterations() * n);
+}
+
+BENCHMARK(BM_OrderOpen)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_OrderOpenFloor)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_OrderSave)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_OrderSaveFloor)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_Costing)
+    ->RangeMultiplier(10)
+    ->Range(1000, 100000)
+    ->Unit(benchmark::kMicrosecond)
+    ->Complexity(benchmark::oN);
+
+} // namespace
+
+int main(int argc, char** argv) {
+    return bench::runBenchmarks(argc, argv);
+}
