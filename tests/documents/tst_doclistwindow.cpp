@@ -273,8 +273,7 @@ private Q_SLOTS:
                     opened.insert(static_cast<int>(rows.fieldByName("Type")->value().toInt()));
             }
         }
-        // The offset act, the invoice, the cash receipt order and the warehouse order at least.
-        for (int type : {2, 5, 6, 9})
+        for (int type = 1; type <= 9; ++type)
             QVERIFY2(opened.contains(type), qPrintable(QString::number(type)));
     }
 };
