@@ -32,6 +32,12 @@ bool stateAllows(OperStateService::Action action, const ArcRowFacts& r) {
     return r.exists && OperStateService::judge(action, f).allowed;
 }
 
+// A sale's documents belong to an outgoing ware operation or reservation.
+bool outgoingWare(const ArcRowFacts& r) {
+    return r.exists && !r.incoming &&
+           (r.kind == ravel::operkind::Ware || r.kind == ravel::operkind::Reservation);
+}
+
 const QHash<QString, Rule>& rules() {
     using A = OperStateService::Action;
     namespace Kind = ravel::operkind;
@@ -81,6 +87,21 @@ const QHash<QString, Rule>& rules() {
         {"aBackToCA", [](const ArcRowFacts& r) { return r.exists && r.kind == Kind::Ware; }},
         {"aBackFromCA", [](const ArcRowFacts& r) { return r.exists && r.kind == Kind::Ware; }},
         {"aReplaceWare", [](const ArcRowFacts& r) { return r.exists && r.kind == Kind::Ware; }},
+        {"aDoc_ShowWHOrd", outgoingWare},
+        {"aDoc_ShowInv", outgoingWare},
+        {"aDoc_ShowDAcc", outgoingWare},
+        {"aDoc_ShowWarrant", outgoingWare},
+        {"aDoc_ShowAF", outgoingWare},
+        {"aDoc_ShowWBill", outgoingWare},
+        {"aDoc_ShowPayIn",
+         [](const ArcRowFacts& r) {
+             return outgoingWare(r) || (r.exists && r.incoming && r.kind == Kind::Finance);
+         }},
+        {"aDoc_ShowActCL", [](const ArcRowFacts& r) { return r.exists && r.kind == Kind::Offset; }},
+        {"aDoc_ShowFinalAct",
+         [](const ArcRowFacts& r) {
+             return r.exists && (r.kind == Kind::Ware || r.kind == Kind::Reservation);
+         }},
     };
     return table;
 }
@@ -99,6 +120,7 @@ ArcRowFacts ArcRowFacts::ofCurrent(const ClientDataSet& ds, int selected) {
     if (!r.exists)
         return r;
     r.kind = static_cast<int>(valueOf(ds, "OperVid").toInt());
+    r.incoming = valueOf(ds, "OperTypeIn").toBool();
     r.visaed = !valueOf(ds, "CheckDate").isNull();
     r.blocked = valueOf(ds, "Blocked").toBool();
     r.operState = static_cast<int>(valueOf(ds, "OperState").toInt());

@@ -10,6 +10,7 @@ class ClientDataSet;
 struct ArcRowFacts {
     bool exists = false; // the archive has rows
     int kind = 0;
+    bool incoming = false;
     bool visaed = false;
     bool blocked = false;
     int operState = 0;

@@ -100,6 +100,20 @@ void tst_ArcActionRules::enabledStates_data() {
     QTest::newRow("transfer wizard: a ware row") << "aReplaceWare" << ware << true;
     QTest::newRow("transfer wizard: a money row") << "aReplaceWare" << row(2) << false;
     QTest::newRow("an action the rules leave alone") << "aImport" << ware << false;
+    const auto incoming = [](ArcRowFacts& r) { r.incoming = true; };
+    QTest::newRow("invoice: outgoing ware") << "aDoc_ShowInv" << ware << true;
+    QTest::newRow("invoice: incoming ware") << "aDoc_ShowInv" << with(ware, incoming) << false;
+    QTest::newRow("invoice: outgoing reservation") << "aDoc_ShowInv" << row(201) << true;
+    QTest::newRow("invoice: finance") << "aDoc_ShowInv" << row(2) << false;
+    QTest::newRow("power of attorney: ware opening") << "aDoc_ShowWarrant" << row(101) << false;
+    QTest::newRow("cash receipt: incoming payment") << "aDoc_ShowPayIn" << with(row(2), incoming) << true;
+    QTest::newRow("cash receipt: outgoing payment") << "aDoc_ShowPayIn" << row(2) << false;
+    QTest::newRow("cash receipt: outgoing ware") << "aDoc_ShowPayIn" << ware << true;
+    QTest::newRow("offset act: offset") << "aDoc_ShowActCL" << row(4) << true;
+    QTest::newRow("offset act: ware") << "aDoc_ShowActCL" << ware << false;
+    QTest::newRow("act of completion: incoming ware") << "aDoc_ShowFinalAct" << with(ware, incoming) << true;
+    QTest::newRow("act of completion: service") << "aDoc_ShowFinalAct" << row(3) << false;
+    QTest::newRow("bill: no rows") << "aDoc_ShowDAcc" << none << false;
 }
 
 // Catches an action offered on a row it must not touch (a visaed, closed or handled operation, a kind it
