@@ -14,6 +14,7 @@
 
 void RegisterDocumentOpeners() {
     Openers& o = Openers::get();
+    o.markLinked(Subsystem::Documents);
     o.OpenDocWHOrd.set(&ShowDocWHOrd);
     o.OpenDocInv.set(&ShowDocInv);
     o.OpenDocAF.set(&ShowDocAF);

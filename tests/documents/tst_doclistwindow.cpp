@@ -99,6 +99,10 @@ private Q_SLOTS:
         m_oper = test::SaveDocWareOperation(*m_server);
         QVERIFY(m_oper > 0);
         RegisterDocumentOpeners();
+        // The documents library sets every slot of its subsystem but the organisation library's.
+        QStringList unset = Openers::get().missing();
+        unset.sort();
+        QCOMPARE(unset, (QStringList{"SelectDocOrg", "SelectDocOrgBank", "aDocDict"}));
         m_today = QDate::currentDate();
         // One document of each kind for the operation, on days long past.
         for (int type = 1; type <= 9; ++type)
