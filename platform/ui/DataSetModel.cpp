@@ -162,12 +162,15 @@ void DataSetModel::setSortKeys(const QVector<DataGridSortKey>& keys) {
 }
 
 QString DataSetModel::cellText(int visibleRow, int column) const {
-    const int fi = fieldIndex(column);
-    if (!m_ds || fi < 0 || visibleRow < 0 || visibleRow >= m_ds->visibleRowCount())
+    if (!m_ds || visibleRow < 0 || visibleRow >= m_ds->visibleRowCount())
         return QString();
-    // Counted from the view: a stored number would go stale with every insert, delete or sort.
+    // Counted from the view: a stored number would go stale with every insert, delete or sort. The column
+    // needs no field.
     if (m_columns[column].rowNumber)
         return QString::number(visibleRow + 1);
+    const int fi = fieldIndex(column);
+    if (fi < 0)
+        return QString();
     const QString& fmt = m_columns[column].displayFormat;
     if (fmt.isEmpty())
         return m_ds->displayTextAt(visibleRow, fi);

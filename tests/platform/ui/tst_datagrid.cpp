@@ -859,6 +859,10 @@ private Q_SLOTS:
         QCOMPARE(shown(), QStringList({"1c", "2d", "3b"}));
         ds.setIndexFieldNames(QStringLiteral("Name"));
         QCOMPARE(shown(), QStringList({"1b", "2c", "3d"}));
+        // The document windows' number columns name no field at all.
+        numb.fieldName.clear();
+        g.setColumns({numb, name});
+        QCOMPARE(shown(), QStringList({"1b", "2c", "3d"}));
     }
 
     void totalsFitTheirColumns() {
