@@ -13,11 +13,7 @@
 using namespace ravel;
 
 TFinalAct::TFinalAct(QWidget* notify) : TTradeDocForm(notify, m_model), m_model(*DM) {
-    auto* top = new QFormLayout;
-    addDate(top, QStringLiteral("Дата составления"), docfield::DocDate);
-    addText(top, QStringLiteral("Номер"), docfield::DocNum, 50);
-    addCurrency(top);
-    addVATChoice(top);
+    QFormLayout* top = headlineForm(true);
     auto* parties = new QGroupBox(this);
     auto* form = new QFormLayout(parties);
     form->addRow(QStringLiteral("Название"), addOrgChooser(tradefield::OrgName));

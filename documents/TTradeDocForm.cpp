@@ -50,13 +50,18 @@ QWidget* TTradeDocForm::addBankChooser(const QString& bankField) {
     });
 }
 
-QFormLayout* TTradeDocForm::addHeadline(QGridLayout* grid, bool rate) {
+QFormLayout* TTradeDocForm::headlineForm(bool rate) {
     auto* top = new QFormLayout;
     addDate(top, QStringLiteral("Дата составления"), docfield::DocDate);
     addText(top, QStringLiteral("Номер"), docfield::DocNum, 50);
     addCurrency(top);
     if (rate)
         addVATChoice(top);
+    return top;
+}
+
+QFormLayout* TTradeDocForm::addHeadline(QGridLayout* grid, bool rate) {
+    QFormLayout* top = headlineForm(rate);
     grid->addLayout(top, 0, 0);
     return top;
 }

@@ -22,7 +22,9 @@ protected:
     QWidget* addOrgChooser(const QString& nameField);
     QWidget* addBankChooser(const QString& bankField);
 
-    /// The date, number and currency at the grid's top left, and the VAT rate when asked.
+    /// The date, number and currency, and the VAT rate when asked, in a form of their own.
+    QFormLayout* headlineForm(bool rate);
+    /// The headline form at the grid's top left.
     QFormLayout* addHeadline(QGridLayout* grid, bool rate);
     /// The consignor's group: its name and bank with their choosers, address, OKPO and bank requisites.
     QFormLayout* addConsignor(QGridLayout* grid, const QString& title);

@@ -43,27 +43,16 @@ const DocKind& DAccModel::docKind() {
     return kind;
 }
 
-DAccModel::DAccModel(DataModule& session) : TradeDocModel(session, docKind()) {
-    addVatLineFields();
-    lines().beforePost = [this](ClientDataSet& ds) { calcVatLine(ds, headerVAT(), true); };
-}
+DAccModel::DAccModel(DataModule& session) : ServiceDocModel(session, docKind(), true) {}
 
 void DAccModel::takeRepr(const Repr& repr, const Value& name) {
-    Q_UNUSED(repr);
-    const Value v = name.toString().isEmpty() ? Value() : Value(name.toString());
-    setValue(servicefield::Customer, v);
-    setValue(daccfield::Payer, v);
-}
-
-void DAccModel::takeLine(const ClientDataSet& src) {
-    lines().fieldByName(QStringLiteral("MesName"))->setValue(operMeasure(src));
+    ServiceDocModel::takeRepr(repr, name);
+    setValue(daccfield::Payer, value(servicefield::Customer));
 }
 
 void DAccModel::takeOrg(const DocOrgChoice& org, bool byDefault) {
     Q_UNUSED(byDefault);
-    setValue(F::OrgId, org.id);
-    setValue(F::OrgName, org.OrgName);
-    setValue(servicefield::Address, org.Address);
+    takeOrgAddress(org);
     setValue(daccfield::INN, org.INN);
     setValue(daccfield::KPP, org.KPP);
     setValue(QStringLiteral("Chif"), org.Chif);

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "documents/model/FinalActModel.h"
+#include "documents/model/ServiceDocModel.h"
 
 /// The bill: the recipient organisation with its codes, bank and signatures asks the customer and the
 /// payer to pay for the operation's wares; its prices include VAT.
-class DAccModel : public TradeDocModel {
+class DAccModel : public ServiceDocModel {
 public:
     explicit DAccModel(DataModule& session);
     static const DocKind& docKind();
@@ -14,8 +14,6 @@ public:
 
 protected:
     void takeRepr(const Repr& repr, const ravel::Value& name) override;
-    bool readsReprDetails() const override { return false; }
-    void takeLine(const ravel::ClientDataSet& src) override;
     void takeOrg(const DocOrgChoice& org, bool byDefault) override;
     QVector<ravel::Value> saveArguments() const override;
     QStringList requiredFields() const override;

@@ -33,26 +33,12 @@ const DocKind& FinalActModel::docKind() {
     return kind;
 }
 
-FinalActModel::FinalActModel(DataModule& session) : TradeDocModel(session, docKind()) {
-    addVatLineFields();
-    lines().beforePost = [this](ClientDataSet& ds) { calcVatLine(ds, headerVAT()); };
-}
-
-void FinalActModel::takeRepr(const Repr& repr, const Value& name) {
-    Q_UNUSED(repr);
-    setValue(servicefield::Customer, name.toString().isEmpty() ? Value() : Value(name.toString()));
-}
-
-void FinalActModel::takeLine(const ClientDataSet& src) {
-    lines().fieldByName(QStringLiteral("MesName"))->setValue(operMeasure(src));
-}
+FinalActModel::FinalActModel(DataModule& session) : ServiceDocModel(session, docKind(), false) {}
 
 void FinalActModel::takeOrg(const DocOrgChoice& org, bool byDefault) {
     Q_UNUSED(byDefault);
     // The act names its performer only: no bank, no signatures.
-    setValue(F::OrgId, org.id);
-    setValue(F::OrgName, org.OrgName);
-    setValue(servicefield::Address, org.Address);
+    takeOrgAddress(org);
     header().post();
 }
 
