@@ -42,6 +42,7 @@ public:
     bool logInAs(const QString& login, const QString& password);
 
     TestServer& server() { return *m_server; }
+    TDM& dm() { return *m_dm; }
     qint64 oper() const { return m_oper; }
 
     /// The visible window of class W, as its opener just showed it.

@@ -7,10 +7,8 @@
 #include "platform/ui/NumberSpinBox.h"
 #include "platform/ui/OptionalDateEdit.h"
 #include "platform/ui/WindowMessage.h"
-#include "server/db/Database.h"
 #include "server/db/DemoSeed.h"
-#include "tests/documents/DocWareOperation.h"
-#include "tests/support/DmFixture.h"
+#include "tests/documents/DocWindowFixture.h"
 #include "tests/support/TestMain.h"
 #include "tests/support/TestServer.h"
 #include "tests/support/Widgets.h"
@@ -75,13 +73,11 @@ const Typed ActTexts[] = {{"edDoc_Num", "АВЗ-3"},          {"edDoc1", "Дог
 class tst_ActCL : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<test::TestServer> m_server;
-    std::unique_ptr<TDM> m_dm;
-    qint64 m_oper = -1;
+    test::DocWindowFixture m_fixture;
 
     TDocPrintParams forOper() const {
         TDocPrintParams p;
-        p.id_Oper = static_cast<int>(m_oper);
+        p.id_Oper = static_cast<int>(m_fixture.oper());
         return p;
     }
 
@@ -102,23 +98,8 @@ class tst_ActCL : public QObject {
     }
 
 private Q_SLOTS:
-    void initTestCase() {
-        m_server = std::make_unique<test::TestServer>();
-        server::Database db;
-        db.open(m_server->dbPath());
-        server::DemoSeed::seedCatalogs(db);
-        server::DemoSeed::seedCurrencies(db);
-        server::DemoSeed::seedAdmin(db);
-        server::DemoSeed::seedDocuments(db);
-        m_dm = std::make_unique<TDM>();
-        QVERIFY(test::logIn(*m_dm, *m_server, "admin", "admin"));
-        m_oper = test::SaveDocWareOperation(*m_server);
-        QVERIFY(m_oper > 0);
-    }
-    void cleanupTestCase() {
-        m_dm.reset();
-        m_server.reset();
-    }
+    void initTestCase() { QVERIFY(m_fixture.start(true)); }
+    void cleanupTestCase() { m_fixture.stop(); }
 
     void newActFromOperation_data() {
         QTest::addColumn<Value>("summSys");
@@ -135,7 +116,7 @@ private Q_SLOTS:
         QFETCH(double, summ);
         ClientDataSet oper;
         makeOffset(oper, summSys, price);
-        ActCLModel model(*m_dm);
+        ActCLModel model(m_fixture.dm());
         model.load(forOper(), &oper, nullptr);
         const ClientDataSet& h = model.header();
         QCOMPARE(h.fieldByName("Summ")->value().toDouble(), summ);
@@ -171,9 +152,7 @@ private Q_SLOTS:
         const qint64 id = notify.saved[0];
 
         ClientDataSet h;
-        h.setProvider(DM->rsCA, "dsDoc_ActCL");
-        h.setParam("@id_ActCl", Value(id));
-        h.open();
+        test::DocWindowFixture::readBack(h, "dsDoc_ActCL", "@id_ActCl", id);
         QCOMPARE(h.recordCount(), 1);
         for (const Typed& t : ActTexts)
             QVERIFY2(h.fieldByName(QLatin1String(t.editor + 2))->asString() == t.text, t.editor);
@@ -181,7 +160,7 @@ private Q_SLOTS:
         QCOMPARE(h.fieldByName("Summ2")->value().toDouble(), 800.0);
         QCOMPARE(h.fieldByName("Summ")->value().toDouble(), 5000.0);
         QCOMPARE(h.fieldByName("Doc_Date")->asDateTime().date(), QDate(2026, 3, 5));
-        QCOMPARE(h.fieldByName("id_Oper")->value().toInt(), m_oper);
+        QCOMPARE(h.fieldByName("id_Oper")->value().toInt(), m_fixture.oper());
 
         TDocPrintParams again;
         again.id_Doc = static_cast<int>(id);

@@ -8,10 +8,8 @@
 #include "platform/data/Field.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/DialogService.h"
-#include "server/db/Database.h"
 #include "server/db/DemoSeed.h"
-#include "tests/documents/DocWareOperation.h"
-#include "tests/support/DmFixture.h"
+#include "tests/documents/DocWindowFixture.h"
 #include "tests/support/TestMain.h"
 #include "tests/support/TestServer.h"
 #include "tests/support/Widgets.h"
@@ -56,17 +54,15 @@ TDocForm* shownDocument() {
 class tst_DocListWindow : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<test::TestServer> m_server;
-    std::unique_ptr<TDM> m_dm;
-    qint64 m_oper = -1;
+    test::DocWindowFixture m_fixture;
     QDate m_today;
 
     qint64 store(const StoredDoc& d, const Value& oper) {
-        m_server->execute(
+        m_fixture.server().execute(
             "INSERT INTO Doc_Doc (DocType, id_Oper, id_business, id_UserCreator, Doc_Num, Doc_Date, "
             "OrgName) VALUES (?, ?, ?, 1, ?, ?, ?)",
             {d.type, oper, Trade, QString::fromUtf8(d.number), d.date.ms, QString::fromUtf8(d.org)});
-        return m_server->scalar("SELECT MAX(id_Doc) FROM Doc_Doc").toInt();
+        return m_fixture.server().scalar("SELECT MAX(id_Doc) FROM Doc_Doc").toInt();
     }
 
     DateTime today(int h, int m, int s = 0) const {
@@ -87,17 +83,7 @@ class tst_DocListWindow : public QObject {
 
 private Q_SLOTS:
     void initTestCase() {
-        m_server = std::make_unique<test::TestServer>();
-        server::Database db;
-        db.open(m_server->dbPath());
-        server::DemoSeed::seedCatalogs(db);
-        server::DemoSeed::seedCurrencies(db);
-        server::DemoSeed::seedAdmin(db);
-        server::DemoSeed::seedDocuments(db);
-        m_dm = std::make_unique<TDM>();
-        QVERIFY(test::logIn(*m_dm, *m_server, "admin", "admin"));
-        m_oper = test::SaveDocWareOperation(*m_server);
-        QVERIFY(m_oper > 0);
+        QVERIFY(m_fixture.start(true));
         RegisterDocumentOpeners();
         // The documents library sets every slot of its subsystem but the organisation library's.
         QStringList unset = Openers::get().missing();
@@ -108,7 +94,7 @@ private Q_SLOTS:
         for (int type = 1; type <= 9; ++type)
             store({type, QByteArray("O-" + QByteArray::number(type)).constData(), "ООО «Опер»",
                    DateTime::fromDate(2024, 5, type, 10)},
-                  Value(m_oper));
+                  Value(m_fixture.oper()));
         // Today's documents of the business, and two beside the day.
         store({5, "Н-1", "ООО «Альфа»", today(0, 0)}, Value());
         store({5, "Н-2", "ООО «Бета»", today(12, 0)}, Value());
@@ -119,8 +105,7 @@ private Q_SLOTS:
     }
     void cleanupTestCase() {
         Openers::get().clear();
-        m_dm.reset();
-        m_server.reset();
+        m_fixture.stop();
     }
     void cleanup() {
         if (TDocList* w = TDocList::instance())
@@ -132,7 +117,7 @@ private Q_SLOTS:
     // Opened for an operation: no dates and no business, every document of the operation whatever its day,
     // all kinds chosen; a second opening, for another operation, only brings the same window forward.
     void openedForOperation() {
-        TDocList* w = openList(Value(m_oper), Value());
+        TDocList* w = openList(Value(m_fixture.oper()), Value());
         QVERIFY(w);
         QVERIFY(!child<QWidget>(*w, "pnlTop")->isVisibleTo(w));
         QCOMPARE(child<QListWidget>(*w, "ListBox1")->currentItem()->text(), QStringLiteral("Все документы"));
@@ -142,9 +127,9 @@ private Q_SLOTS:
         QCOMPARE(child<QLabel>(*w, "lbCount")->text(), QStringLiteral("Всего документов: 9"));
         QVERIFY(w->actions().aEdit->isEnabled());
 
-        QCOMPARE(openList(Value(m_oper + 1000), Value()), w);
+        QCOMPARE(openList(Value(m_fixture.oper() + 1000), Value()), w);
         QCOMPARE(rows.visibleRowCount(), 9);
-        QCOMPARE(w->model().operation(), Value(m_oper));
+        QCOMPARE(w->model().operation(), Value(m_fixture.oper()));
     }
 
     // From the main window: today, no business until one is chosen; then that business's documents of the
@@ -208,7 +193,7 @@ private Q_SLOTS:
         QCOMPARE(rows.visibleRowCount(), 4);
         QCOMPARE(w->model().current(), was);
         QCOMPARE(rows.fieldByName("Doc_Num")->asString(), QStringLiteral("Н-2"));
-        m_server->execute("DELETE FROM Doc_Doc WHERE id_Doc = ?", {added});
+        m_fixture.server().execute("DELETE FROM Doc_Doc WHERE id_Doc = ?", {added});
     }
 
     // Ctrl+A marks every row; "Удалить" asks once for the marked documents, deletes them one by one, says
@@ -229,7 +214,7 @@ private Q_SLOTS:
         grid->setFocus();
         QTest::keyClick(grid, Qt::Key_A, Qt::ControlModifier);
         QCOMPARE(grid->selectedRows().size(), 3);
-        m_server->execute("DELETE FROM Doc_Doc WHERE id_Doc = ?", {second});
+        m_fixture.server().execute("DELETE FROM Doc_Doc WHERE id_Doc = ?", {second});
 
         MessageScript script;
         script.answer(MessageButton::Yes).answer(MessageButton::Ok);
@@ -241,7 +226,8 @@ private Q_SLOTS:
                  QStringLiteral("Не удалены документы:\r\nЗаявка на склад №D-2: документ "
                                 "уже удален"));
         QCOMPARE(grid->dataSet()->visibleRowCount(), 0);
-        QCOMPARE(m_server->scalar("SELECT COUNT(*) FROM Doc_Doc WHERE Doc_Num LIKE 'D-%'").toInt(), 0);
+        QCOMPARE(m_fixture.server().scalar("SELECT COUNT(*) FROM Doc_Doc WHERE Doc_Num LIKE 'D-%'").toInt(),
+                 0);
         Q_UNUSED(first);
     }
 
@@ -258,7 +244,7 @@ private Q_SLOTS:
     // Every kind whose window is in the program opens the row's document: "Редактировать" for editing,
     // "Распечатать документ" read-only.
     void eachKindOpensItsWindow() {
-        TDocList* w = openList(Value(m_oper), Value());
+        TDocList* w = openList(Value(m_fixture.oper()), Value());
         DataGrid* grid = child<DataGrid>(*w, "RxDBGrid1");
         ClientDataSet& rows = *grid->dataSet();
         QSet<int> opened;

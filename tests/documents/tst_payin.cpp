@@ -7,10 +7,8 @@
 #include "platform/ui/NumberSpinBox.h"
 #include "platform/ui/OptionalDateEdit.h"
 #include "platform/ui/WindowMessage.h"
-#include "server/db/Database.h"
 #include "server/db/DemoSeed.h"
-#include "tests/documents/DocWareOperation.h"
-#include "tests/support/DmFixture.h"
+#include "tests/documents/DocWindowFixture.h"
 #include "tests/support/TestMain.h"
 #include "tests/support/TestServer.h"
 #include "tests/support/Widgets.h"
@@ -92,13 +90,11 @@ double money(const ClientDataSet& h, const char* field) {
 class tst_PayIn : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<test::TestServer> m_server;
-    std::unique_ptr<TDM> m_dm;
-    qint64 m_oper = -1;
+    test::DocWindowFixture m_fixture;
 
     TDocPrintParams forOper() const {
         TDocPrintParams p;
-        p.id_Oper = static_cast<int>(m_oper);
+        p.id_Oper = static_cast<int>(m_fixture.oper());
         return p;
     }
 
@@ -110,30 +106,9 @@ class tst_PayIn : public QObject {
         return nullptr;
     }
 
-    static void readBack(ClientDataSet& ds, qint64 id) {
-        ds.setProvider(DM->rsCA, "dsDoc_PayIn");
-        ds.setParam("@id_Pay_In", Value(id));
-        ds.open();
-    }
-
 private Q_SLOTS:
-    void initTestCase() {
-        m_server = std::make_unique<test::TestServer>();
-        server::Database db;
-        db.open(m_server->dbPath());
-        server::DemoSeed::seedCatalogs(db);
-        server::DemoSeed::seedCurrencies(db);
-        server::DemoSeed::seedAdmin(db);
-        server::DemoSeed::seedDocuments(db);
-        m_dm = std::make_unique<TDM>();
-        QVERIFY(test::logIn(*m_dm, *m_server, "admin", "admin"));
-        m_oper = test::SaveDocWareOperation(*m_server);
-        QVERIFY(m_oper > 0);
-    }
-    void cleanupTestCase() {
-        m_dm.reset();
-        m_server.reset();
-    }
+    void initTestCase() { QVERIFY(m_fixture.start(true)); }
+    void cleanupTestCase() { m_fixture.stop(); }
 
     void newOrderSum_data() {
         QTest::addColumn<Oper>("oper");
@@ -166,7 +141,7 @@ private Q_SLOTS:
         makeOperation(header, oper);
         ClientDataSet wares;
         makeLines(wares, lines);
-        PayInModel model(*m_dm);
+        PayInModel model(m_fixture.dm());
         model.load(forOper(), &header, &wares);
         const ClientDataSet& h = model.header();
         QCOMPARE(money(h, "Summ"), summ);
@@ -195,7 +170,7 @@ private Q_SLOTS:
         QFETCH(QString, attachment);
         ClientDataSet header;
         makeOperation(header, Oper{2, true, 1, 1000.0, 1180.0});
-        PayInModel model(*m_dm);
+        PayInModel model(m_fixture.dm());
         model.setPresetTexts(pin);
         model.load(forOper(), &header, nullptr);
         QCOMPARE(model.header().fieldByName("BasePM")->asString(), basis);
@@ -207,12 +182,12 @@ private Q_SLOTS:
     void existingOrderKeepsItsSum() {
         ClientDataSet header;
         makeOperation(header, Oper{2, false, Value(), 1000.0, Value()});
-        PayInModel model(*m_dm);
+        PayInModel model(m_fixture.dm());
         model.load(forOper(), &header, nullptr);
         QVERIFY(model.save());
         const qint64 id = model.docId();
         QVERIFY(id > 0);
-        PayInModel again(*m_dm);
+        PayInModel again(m_fixture.dm());
         TDocPrintParams p = forOper();
         p.id_Doc = static_cast<int>(id);
         again.load(p, &header, nullptr);
@@ -248,7 +223,7 @@ private Q_SLOTS:
         const qint64 id = notify.saved[0];
 
         ClientDataSet h;
-        readBack(h, id);
+        test::DocWindowFixture::readBack(h, "dsDoc_PayIn", "@id_Pay_In", id);
         QCOMPARE(h.recordCount(), 1);
         const std::pair<const char*, QString> texts[] = {
             {"Doc_Num", "ПКО-7"},    {"OKPO", "12345678"},       {"BasePM", "Оплата по счету №5"},
@@ -259,7 +234,7 @@ private Q_SLOTS:
         QCOMPARE(money(h, "VAT"), 10.0);
         QCOMPARE(h.fieldByName("Doc_Date")->asDateTime().date(), QDate(2026, 4, 2));
         QCOMPARE(h.fieldByName("id_DocCur")->value().toInt(), 1);
-        QCOMPARE(h.fieldByName("id_Oper")->value().toInt(), m_oper);
+        QCOMPARE(h.fieldByName("id_Oper")->value().toInt(), m_fixture.oper());
 
         TDocPrintParams again;
         again.id_Doc = static_cast<int>(id);
