@@ -83,10 +83,7 @@ class tst_ActCL : public QObject {
 
     static TActCL* openWindow(QWidget* notify, const TDocPrintParams& p, ClientDataSet* oper) {
         ShowActCL(notify, p, oper, nullptr);
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (auto* doc = qobject_cast<TActCL*>(w); doc && doc->isVisible())
-                return doc;
-        return nullptr;
+        return test::DocWindowFixture::shown<TActCL>();
     }
 
     static void typeAll(TActCL& w) {

@@ -45,10 +45,7 @@ QStringList column(ClientDataSet& ds, const char* field) {
 }
 
 TDocForm* shownDocument() {
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (auto* doc = qobject_cast<TDocForm*>(w); doc && doc->isVisible())
-            return doc;
-    return nullptr;
+    return test::DocWindowFixture::shown<TDocForm>();
 }
 
 class tst_DocListWindow : public QObject {

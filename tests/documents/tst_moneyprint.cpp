@@ -9,6 +9,7 @@
 #include "platform/data/Field.h"
 #include "server/db/Database.h"
 #include "server/db/DemoSeed.h"
+#include "tests/documents/DocWindowFixture.h"
 #include "tests/support/DmFixture.h"
 #include "tests/support/TestMain.h"
 #include "tests/support/TestServer.h"
@@ -26,13 +27,6 @@ using ravel::test::child;
 
 // The demo buyer's payment of 1000 into the cash desk.
 constexpr int BuyerPayment = 6;
-
-template <class Window> Window* shown() {
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (auto* found = qobject_cast<Window*>(w); found && found->isVisible())
-            return found;
-    return nullptr;
-}
 
 QWidget* shownEditor(const char* className) {
     for (QWidget* w : QApplication::topLevelWidgets())
@@ -86,7 +80,7 @@ private Q_SLOTS:
         auto* print = child<QPushButton>(*editor, "btnPrint");
         QVERIFY(print->isEnabled());
         QTest::mouseClick(print, Qt::LeftButton);
-        TPayIn* order = shown<TPayIn>();
+        TPayIn* order = test::DocWindowFixture::shown<TPayIn>();
         QVERIFY(order);
         QCOMPARE(order->windowTitle(), QStringLiteral("Новый приходный кассовый ордер"));
         const ClientDataSet& h = order->model().header();
@@ -113,7 +107,7 @@ private Q_SLOTS:
         QWidget* editor = shownEditor("TOperOffset");
         QVERIFY(editor);
         QTest::mouseClick(child<QPushButton>(*editor, "btnPrint"), Qt::LeftButton);
-        TActCL* act = shown<TActCL>();
+        TActCL* act = test::DocWindowFixture::shown<TActCL>();
         QVERIFY(act);
         QCOMPARE(act->windowTitle(), QStringLiteral("Новый акт взимозачета"));
         const ClientDataSet& h = act->model().header();
@@ -140,7 +134,7 @@ private Q_SLOTS:
                 item = a;
         QVERIFY(item && item->isEnabled());
         item->trigger();
-        TPayIn* order = shown<TPayIn>();
+        TPayIn* order = test::DocWindowFixture::shown<TPayIn>();
         QVERIFY(order);
         QCOMPARE(order->model().header().fieldByName("Summ")->value().toDouble(), 3350.0 * 1.18);
         delete order;

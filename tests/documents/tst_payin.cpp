@@ -100,10 +100,7 @@ class tst_PayIn : public QObject {
 
     static TPayIn* openWindow(QWidget* notify, const TDocPrintParams& p, ClientDataSet* oper) {
         ShowPayIn(notify, p, oper, nullptr);
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (auto* doc = qobject_cast<TPayIn*>(w); doc && doc->isVisible())
-                return doc;
-        return nullptr;
+        return test::DocWindowFixture::shown<TPayIn>();
     }
 
 private Q_SLOTS:
