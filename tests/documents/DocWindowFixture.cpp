@@ -8,6 +8,9 @@
 #include "tests/documents/DocWareOperation.h"
 #include "tests/support/DmFixture.h"
 #include "tests/support/TestServer.h"
+#include "tests/support/Widgets.h"
+
+#include <QLineEdit>
 
 namespace ravel::test {
 
@@ -56,6 +59,11 @@ void DocWindowFixture::readBack(ClientDataSet& ds, const char* provider, const c
     ds.setProvider(DM->rsCA, QString::fromLatin1(provider));
     ds.setParam(QString::fromLatin1(keyParam), Value(id));
     ds.open();
+}
+
+void DocWindowFixture::typeInto(QWidget& window, std::span<const TypedField> typed) {
+    for (const TypedField& t : typed)
+        child<QLineEdit>(&window, QByteArray(QByteArray("ed") + t.field).constData())->setText(t.text);
 }
 
 bool DocWindowFixture::logInAs(const QString& login, const QString& password) {

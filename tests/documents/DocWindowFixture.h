@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/data/Value.h"
 #include "platform/ui/WindowMessage.h"
 
 #include <QApplication>
@@ -7,6 +8,7 @@
 #include <QVector>
 #include <QWidget>
 #include <memory>
+#include <span>
 
 class TDM;
 namespace ravel {
@@ -16,6 +18,13 @@ class ClientDataSet;
 namespace ravel::test {
 
 class TestServer;
+
+/// What the user types into the editor "ed<field>" of a document window and what its header gives back.
+struct TypedField {
+    const char* field;
+    QString text;
+    Value stored;
+};
 
 /// The window told of saved documents, standing in for the archive frame.
 class DocStandIn : public WindowMessageTarget<QWidget> {
@@ -52,6 +61,8 @@ public:
                 return doc;
         return nullptr;
     }
+    /// Types each text into its editor "ed<field>" of the window.
+    static void typeInto(QWidget& window, std::span<const TypedField> typed);
     /// Opens a document's header or lines provider on the saved document, as a reader would.
     static void readBack(ClientDataSet& ds, const char* provider, const char* keyParam, qint64 id);
 

@@ -18,11 +18,7 @@ using namespace ravel;
 using ravel::test::child;
 
 // What the user types into an editor of the VAT invoice and what "dsDoc_AF" gives back for it.
-struct Typed {
-    const char* field;
-    QString text;
-    Value stored;
-};
+using Typed = test::TypedField;
 
 const QString LongText = QString(300, QChar(0x0416)); // "Ж" beyond the 255 a text field keeps
 
@@ -69,8 +65,7 @@ private Q_SLOTS:
             {"Chif", QStringLiteral("Ёлкин Щ.Ъ."), QStringLiteral("Ёлкин Щ.Ъ.")},
             {"RC_Address2", QString(), Value()},
         };
-        for (const Typed& t : typed)
-            child<QLineEdit>(*w, QByteArray(QByteArray("ed") + t.field).constData())->setText(t.text);
+        test::DocWindowFixture::typeInto(*w, typed);
         child<OptionalDateEdit>(*w, "edExtDocDate")->setOptionalDate(QDate(2026, 2, 3));
         child<QComboBox>(*w, "cbVAT")->setEditText(QStringLiteral("10"));
         QPointer<TAF> alive(w);

@@ -25,11 +25,7 @@ using ravel::test::child;
 using Notified = ravel::test::DocStandIn;
 
 // What the user types into an editor of the invoice and what "dsDoc_Inv" gives back for it.
-struct Typed {
-    const char* field;
-    QString text;
-    Value stored;
-};
+using Typed = test::TypedField;
 
 const QString LongText = QString(300, QChar(0x0416)); // "Ж" beyond the 255 a text field keeps
 
@@ -81,8 +77,7 @@ private Q_SLOTS:
             {"Chif_FIO", QStringLiteral("Ёлкин Щ.Ъ."), QStringLiteral("Ёлкин Щ.Ъ.")},
             {"Dept", QString(), Value()},
         };
-        for (const Typed& t : typed)
-            child<QLineEdit>(*w, QByteArray(QByteArray("ed") + t.field).constData())->setText(t.text);
+        test::DocWindowFixture::typeInto(*w, typed);
         child<OptionalDateEdit>(*w, "edBase_Date")->setOptionalDate(QDate(2026, 2, 3));
         child<QComboBox>(*w, "cbVAT")->setEditText(QStringLiteral("10"));
         QPointer<TInv> alive(w);

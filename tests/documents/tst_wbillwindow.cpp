@@ -16,11 +16,7 @@ using namespace ravel;
 using ravel::test::child;
 
 // What the user types into an editor of the note and what "dsDoc_WBill" gives back for it.
-struct Typed {
-    const char* field;
-    QString text;
-    Value stored;
-};
+using Typed = test::TypedField;
 
 class tst_WBillWindow : public QObject {
     Q_OBJECT
@@ -62,8 +58,7 @@ private Q_SLOTS:
             {"Puter_post", longText, longText.left(255)},
             {"Payer_Acc", QString(), Value()},
         };
-        for (const Typed& t : typed)
-            child<QLineEdit>(*w, QByteArray(QByteArray("ed") + t.field).constData())->setText(t.text);
+        test::DocWindowFixture::typeInto(*w, typed);
         QPointer<TWBill> alive(w);
         QTest::mouseClick(child<QPushButton>(*w, "btnOk"), Qt::LeftButton);
         QTRY_VERIFY(alive.isNull());
