@@ -1,6 +1,7 @@
 #include "tests/documents/model/SaleDocScript.h"
 
 #include "common/Names.h"
+#include "documents/model/TradeDocModel.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/Field.h"
 #include "tests/support/ScriptedConnection.h"
@@ -21,14 +22,6 @@ DataPacket saleOperation(const Value& vatIn) {
     return p;
 }
 
-DataPacket saleRates(const QStringList& values, int def) {
-    DataPacket p;
-    p.fields = {{"Val", FieldType::String, 50}, {"DefDet", FieldType::Boolean}};
-    for (int i = 0; i < values.size(); ++i)
-        p.rows.append({values[i], i == def});
-    return p;
-}
-
 DataPacket saleCurrencies() {
     DataPacket p;
     p.fields = {{"id_DocCur", FieldType::Integer},
@@ -41,6 +34,24 @@ DataPacket saleCurrencies() {
 }
 
 } // namespace
+
+DataPacket saleRates(const QStringList& values, int def) {
+    DataPacket p;
+    p.fields = {{"Val", FieldType::String, 50}, {"DefDet", FieldType::Boolean}};
+    for (int i = 0; i < values.size(); ++i)
+        p.rows.append({values[i], i == def});
+    return p;
+}
+
+VatLineTable::VatLineTable() {
+    ds.addField("Amount", FieldType::Float);
+    ds.addField("SummWare", FieldType::Currency);
+    for (const char* name : {"Price", "Price0", "VAT", "woVAT", "VATVal"})
+        ds.addField(name, FieldType::Currency, 0, FieldKind::InternalCalc);
+    ds.addField("Amount0", FieldType::Float, 0, FieldKind::InternalCalc);
+    ds.createDataSet();
+    ds.beforePost = [this](ClientDataSet& d) { TradeDocModel::calcVatLine(d, vat, withVAT); };
+}
 
 DataPacket saleOperationLines() {
     DataPacket p;

@@ -1,14 +1,11 @@
 #pragma once
 
+#include "platform/data/ClientDataSet.h"
 #include "platform/data/DataPacket.h"
 #include "platform/data/Value.h"
 
 #include <QStringList>
 #include <QVector>
-
-namespace ravel {
-class ClientDataSet;
-}
 
 namespace ravel::test {
 
@@ -30,6 +27,17 @@ struct SaleDocScript {
 
     void script(ScriptedConnection& server, const QString& headerProvider, const DataPacket& header,
                 const QString& linesProvider, const DataPacket& lines) const;
+};
+
+/// The organisation's VAT rates as "dsOrgDet" gives them, `def` the default (-1: none).
+DataPacket saleRates(const QStringList& values, int def);
+
+/// A line table of its own, posted through the trade documents' VAT arithmetic at the given rate.
+struct VatLineTable {
+    ClientDataSet ds;
+    double vat = 0;
+    bool withVAT = false;
+    VatLineTable();
 };
 
 /// The operation's lines as "dsOperWare" gives them: wares 101, 102 and 101 again.

@@ -54,20 +54,7 @@ DataPacket invoiceLines() {
     return p;
 }
 
-// A line table of its own, posted through the arithmetic at the given rate.
-struct LineTable {
-    ClientDataSet ds;
-    double vat = 0;
-    LineTable() {
-        ds.addField("Amount", FieldType::Float);
-        ds.addField("SummWare", FieldType::Currency);
-        for (const char* name : {"Price", "Price0", "VAT", "woVAT", "VATVal"})
-            ds.addField(name, FieldType::Currency, 0, FieldKind::InternalCalc);
-        ds.addField("Amount0", FieldType::Float, 0, FieldKind::InternalCalc);
-        ds.createDataSet();
-        ds.beforePost = [this](ClientDataSet& d) { TradeDocModel::calcVatLine(d, vat); };
-    }
-};
+using LineTable = test::VatLineTable;
 
 class tst_InvModel : public QObject {
     Q_OBJECT

@@ -79,11 +79,7 @@ DataPacket operationLines() {
 }
 
 DataPacket rates() {
-    DataPacket p;
-    p.fields = {{"Val", FieldType::String, 50}, {"DefDet", FieldType::Boolean}};
-    p.rows.append({QStringLiteral("10"), false});
-    p.rows.append({QStringLiteral("20"), true});
-    return p;
+    return test::saleRates({QStringLiteral("10"), QStringLiteral("20")}, 1);
 }
 
 DataPacket currencies() {
@@ -104,21 +100,7 @@ QVector<double> numbers(ClientDataSet& ds, const char* field) {
     return out;
 }
 
-// A line table of its own, posted through the arithmetic at the given rate.
-struct LineTable {
-    ClientDataSet ds;
-    double vat = 0;
-    bool withVAT = false;
-    LineTable() {
-        ds.addField("Amount", FieldType::Float);
-        ds.addField("SummWare", FieldType::Currency);
-        for (const char* name : {"Price", "Price0", "VAT", "woVAT", "VATVal"})
-            ds.addField(name, FieldType::Currency, 0, FieldKind::InternalCalc);
-        ds.addField("Amount0", FieldType::Float, 0, FieldKind::InternalCalc);
-        ds.createDataSet();
-        ds.beforePost = [this](ClientDataSet& d) { TradeDocModel::calcVatLine(d, vat, withVAT); };
-    }
-};
+using LineTable = test::VatLineTable;
 
 class tst_PricedModels : public QObject {
     Q_OBJECT

@@ -49,9 +49,7 @@ DataPacket noteLines() {
 
 // An organisation without VAT rates.
 DataPacket noRates() {
-    DataPacket p;
-    p.fields = {{"Val", FieldType::String, 50}, {"DefDet", FieldType::Boolean}};
-    return p;
+    return test::saleRates({}, -1);
 }
 
 // A line table of its own, posted through the note's arithmetic at the header's rate.
