@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QString>
 #include <cstdio>
+#include <initializer_list>
 
 using namespace ravel;
 
@@ -23,6 +24,20 @@ void line(WorkbookWriter& w, int row, const QString& text, const CellFormat& f, 
     for (int c = 2; c <= lastCol; ++c)
         w.setCell(row, c, Value(), f);
     w.merge({row, 1, row, lastCol});
+}
+
+// Signature rows from `row` on: the title, a line to sign on and the signer's marker.
+void signatureRows(WorkbookWriter& w, int row,
+                   std::initializer_list<std::pair<const char*, const char*>> signs) {
+    for (const auto& [label, marker] : signs) {
+        w.setCell(row, 1, Value(QString::fromUtf8(label)), plain());
+        w.merge({row, 1, row, 2});
+        w.setCell(row, 3, Value(QStringLiteral("____________")), plain());
+        w.merge({row, 3, row, 4});
+        w.setCell(row, 5, Value(QString::fromLatin1(marker)), plain());
+        w.merge({row, 5, row, 7});
+        ++row;
+    }
 }
 
 void writeWHOrd(const QString& path) {
@@ -158,17 +173,9 @@ void writeInv(const QString& path) {
     w.merge({row, 3, row, 5});
     w.setCell(row, 6, Value(QStringLiteral("листах")), plain());
     row += 2;
-    const std::pair<const char*, const char*> signs[] = {
-        {"Отпуск разрешил", "^Chif_FIO"}, {"Главный бухгалтер", "^Buh"}, {"Отпустил", "^Puter_Name"}};
-    for (const auto& [label, marker] : signs) {
-        w.setCell(row, 1, Value(QString::fromUtf8(label)), plain());
-        w.merge({row, 1, row, 2});
-        w.setCell(row, 3, Value(QStringLiteral("____________")), plain());
-        w.merge({row, 3, row, 4});
-        w.setCell(row, 5, Value(QString::fromLatin1(marker)), plain());
-        w.merge({row, 5, row, 7});
-        ++row;
-    }
+    signatureRows(
+        w, row,
+        {{"Отпуск разрешил", "^Chif_FIO"}, {"Главный бухгалтер", "^Buh"}, {"Отпустил", "^Puter_Name"}});
     w.save(path);
 }
 
@@ -585,17 +592,7 @@ void writeDAcc(const QString& path) {
     line(w, row, QStringLiteral("^TotalSummAdv"), words, 8);
     w.setRowHeight(row, 26);
     row += 2;
-    const std::pair<const char*, const char*> signs[] = {{"Руководитель предприятия", "^ChifAdv"},
-                                                         {"Главный бухгалтер", "^BuhAdv"}};
-    for (const auto& [label, marker] : signs) {
-        w.setCell(row, 1, Value(QString::fromUtf8(label)), plain());
-        w.merge({row, 1, row, 2});
-        w.setCell(row, 3, Value(QStringLiteral("____________")), plain());
-        w.merge({row, 3, row, 4});
-        w.setCell(row, 5, Value(QString::fromLatin1(marker)), plain());
-        w.merge({row, 5, row, 7});
-        ++row;
-    }
+    signatureRows(w, row, {{"Руководитель предприятия", "^ChifAdv"}, {"Главный бухгалтер", "^BuhAdv"}});
     w.save(path);
 }
 
