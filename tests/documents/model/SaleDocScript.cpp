@@ -35,6 +35,14 @@ DataPacket saleCurrencies() {
 
 } // namespace
 
+void appendConsigneeAndPayer(DataPacket& p) {
+    for (const char* side : {"RC_", "Payer_"}) {
+        for (const char* name : {"Name", "Address", "Bank", "Acc", "CorAcc"})
+            p.fields.append({QString::fromLatin1(side) + QLatin1String(name), FieldType::String, 255});
+        p.fields.append({QString::fromLatin1(side) + QLatin1String("BIK"), FieldType::Integer});
+    }
+}
+
 DataPacket saleRates(const QStringList& values, int def) {
     DataPacket p;
     p.fields = {{"Val", FieldType::String, 50}, {"DefDet", FieldType::Boolean}};

@@ -29,6 +29,8 @@ struct SaleDocScript {
                 const QString& linesProvider, const DataPacket& lines) const;
 };
 
+/// The consignee's ("RC_") and payer's ("Payer_") name, address and bank fields of a header packet.
+void appendConsigneeAndPayer(DataPacket& p);
 /// The organisation's VAT rates as "dsOrgDet" gives them, `def` the default (-1: none).
 DataPacket saleRates(const QStringList& values, int def);
 

@@ -37,11 +37,7 @@ DataPacket invoiceHeader() {
     for (const char* name : {"OKPO", "OKPD"})
         p.fields.append({name, FieldType::String, 20});
     p.fields.append({"BIK", FieldType::Integer});
-    for (const char* side : {"RC_", "Payer_"}) {
-        for (const char* name : {"Name", "Address", "Bank", "Acc", "CorAcc"})
-            p.fields.append({QString::fromLatin1(side) + QLatin1String(name), FieldType::String, 255});
-        p.fields.append({QString::fromLatin1(side) + QLatin1String("BIK"), FieldType::Integer});
-    }
+    test::appendConsigneeAndPayer(p);
     return p;
 }
 
