@@ -61,6 +61,16 @@ VatLineTable::VatLineTable() {
     ds.beforePost = [this](ClientDataSet& d) { TradeDocModel::calcVatLine(d, vat, withVAT); };
 }
 
+DataPacket operationLineFields() {
+    DataPacket p;
+    p.fields = {{"WareName", FieldType::String, 100},
+                {"AmountOper", FieldType::Float},
+                {"MeasureName", FieldType::String, 100},
+                {"PriceOper", FieldType::Float},
+                {"SummSys", FieldType::Float}};
+    return p;
+}
+
 DataPacket saleOperationLines() {
     DataPacket p;
     p.fields = {{"id_Goods", FieldType::Integer},        {"WareName", FieldType::String, 100},

@@ -42,6 +42,9 @@ struct VatLineTable {
     VatLineTable();
 };
 
+/// The fields of the operation's lines as "dsOperWare" gives them, without rows: name, quantity,
+/// measure, price and sum.
+DataPacket operationLineFields();
 /// The operation's lines as "dsOperWare" gives them: wares 101, 102 and 101 again.
 DataPacket saleOperationLines();
 /// The text of a field in every line, in order.

@@ -3,6 +3,7 @@
 #include "documents/model/DAccModel.h"
 #include "documents/model/FinalActModel.h"
 #include "platform/data/Field.h"
+#include "tests/documents/model/SaleDocScript.h"
 #include "tests/support/ScriptedSession.h"
 #include "tests/support/TestMain.h"
 
@@ -67,12 +68,7 @@ DataPacket operation(bool vatIn) {
 
 // The second line has no "SummSys": its sum is price times quantity.
 DataPacket operationLines() {
-    DataPacket p;
-    p.fields = {{"WareName", FieldType::String, 100},
-                {"AmountOper", FieldType::Float},
-                {"MeasureName", FieldType::String, 100},
-                {"PriceOper", FieldType::Float},
-                {"SummSys", FieldType::Float}};
+    DataPacket p = test::operationLineFields();
     p.rows.append({QStringLiteral("Монтаж"), 3.0, QStringLiteral("час (356)"), 40.0, 100.0});
     p.rows.append({QStringLiteral("Кабель"), 5.0, QStringLiteral("м"), 20.0, Value()});
     return p;

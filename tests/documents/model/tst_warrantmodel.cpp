@@ -2,6 +2,7 @@
 #include "core/model/DataModule.h"
 #include "documents/model/WarrantModel.h"
 #include "platform/data/Field.h"
+#include "tests/documents/model/SaleDocScript.h"
 #include "tests/support/ScriptedSession.h"
 #include "tests/support/TestMain.h"
 
@@ -55,22 +56,10 @@ DataPacket operation(const Value& repr) {
 }
 
 DataPacket operationLines() {
-    DataPacket p;
-    p.fields = {{"WareName", FieldType::String, 100},
-                {"AmountOper", FieldType::Float},
-                {"MeasureName", FieldType::String, 100},
-                {"PriceOper", FieldType::Float},
-                {"SummSys", FieldType::Float}};
+    DataPacket p = test::operationLineFields();
     p.rows.append({QStringLiteral("Гвозди"), 10.0, QStringLiteral("кг (кило)грамм (166)  "), 12.0, 120.0});
     p.rows.append({QStringLiteral("Доска"), 3.0, QStringLiteral("шт"), 20.0, Value()});
     return p;
-}
-
-QVector<QString> column(ClientDataSet& ds, const QString& field) {
-    QVector<QString> out;
-    for (ds.first(); !ds.eof(); ds.next())
-        out.append(ds.fieldByName(field)->asString());
-    return out;
 }
 
 class tst_WarrantModel : public QObject {
@@ -139,10 +128,10 @@ private Q_SLOTS:
         const auto text = [&h](const char* f) { return h.fieldByName(f)->asString(); };
         QCOMPARE(text("Doc_Num"), QStringLiteral("15"));
         QCOMPARE(text("customer"), repr.toString());
-        QCOMPARE(column(m->lines(), "WareName"), (QVector<QString>{"Гвозди", "Доска"}));
-        QCOMPARE(column(m->lines(), "MesName"), (QVector<QString>{"кг (кило)грамм", "шт"}));
-        QCOMPARE(column(m->lines(), "Amount"), (QVector<QString>{"10", "3"}));
-        QCOMPARE(column(m->lines(), "SummWare"), (QVector<QString>{"", ""}));
+        QCOMPARE(test::fieldColumn(m->lines(), "WareName"), (QVector<QString>{"Гвозди", "Доска"}));
+        QCOMPARE(test::fieldColumn(m->lines(), "MesName"), (QVector<QString>{"кг (кило)грамм", "шт"}));
+        QCOMPARE(test::fieldColumn(m->lines(), "Amount"), (QVector<QString>{"10", "3"}));
+        QCOMPARE(test::fieldColumn(m->lines(), "SummWare"), (QVector<QString>{"", ""}));
         const QString org = defaultOrg ? QStringLiteral("ООО Альфа") : QString();
         QCOMPARE(text("OrgName"), org);
         QCOMPARE(text("OrgName2"), org);
