@@ -61,6 +61,18 @@ void DocWindowFixture::readBack(ClientDataSet& ds, const char* provider, const c
     ds.open();
 }
 
+TDocPrintParams DocWindowFixture::forOperation(qint64 oper) {
+    TDocPrintParams p;
+    p.id_Oper = static_cast<int>(oper);
+    return p;
+}
+
+TDocPrintParams DocWindowFixture::forDocument(qint64 id) {
+    TDocPrintParams p;
+    p.id_Doc = static_cast<int>(id);
+    return p;
+}
+
 void DocWindowFixture::typeInto(QWidget& window, std::span<const TypedField> typed) {
     for (const TypedField& t : typed)
         child<QLineEdit>(&window, QByteArray(QByteArray("ed") + t.field).constData())->setText(t.text);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/model/TDocPrintParams.h"
 #include "platform/data/Value.h"
 #include "platform/ui/WindowMessage.h"
 
@@ -61,6 +62,9 @@ public:
                 return doc;
         return nullptr;
     }
+    /// The parameters opening a new document of the operation, or the saved document `id`.
+    static TDocPrintParams forOperation(qint64 oper);
+    static TDocPrintParams forDocument(qint64 id);
     /// Types each text into its editor "ed<field>" of the window.
     static void typeInto(QWidget& window, std::span<const TypedField> typed);
     /// Opens a document's header or lines provider on the saved document, as a reader would.

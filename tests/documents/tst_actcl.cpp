@@ -76,8 +76,7 @@ class tst_ActCL : public QObject {
     test::DocWindowFixture m_fixture;
 
     TDocPrintParams forOper() const {
-        TDocPrintParams p;
-        p.id_Oper = static_cast<int>(m_fixture.oper());
+        TDocPrintParams p = test::DocWindowFixture::forOperation(m_fixture.oper());
         return p;
     }
 
@@ -159,8 +158,7 @@ private Q_SLOTS:
         QCOMPARE(h.fieldByName("Doc_Date")->asDateTime().date(), QDate(2026, 3, 5));
         QCOMPARE(h.fieldByName("id_Oper")->value().toInt(), m_fixture.oper());
 
-        TDocPrintParams again;
-        again.id_Doc = static_cast<int>(id);
+        TDocPrintParams again = test::DocWindowFixture::forDocument(id);
         w = openWindow(&notify, again, nullptr);
         QVERIFY(w);
         QCOMPARE(w->windowTitle(), QStringLiteral("Акт взимозачета №АВЗ-3"));

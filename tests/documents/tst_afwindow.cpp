@@ -42,8 +42,7 @@ private Q_SLOTS:
     // the lines show their prices and an untouched OK saves nothing.
     void typedVatInvoiceReadsBack() {
         test::DocStandIn notify;
-        TDocPrintParams p;
-        p.id_Oper = static_cast<int>(m_fixture.oper());
+        TDocPrintParams p = test::DocWindowFixture::forOperation(m_fixture.oper());
         TAF* w = openWindow(&notify, p);
         QVERIFY(w);
         QCOMPARE(w->windowTitle(), QStringLiteral("Новый счет-фактура"));
@@ -91,8 +90,7 @@ private Q_SLOTS:
         QCOMPARE(l.fieldByName("Amount")->asFloat(), 5.0);
         QCOMPARE(l.fieldByName("SummWare")->asFloat(), 50.0);
 
-        TDocPrintParams again;
-        again.id_Doc = static_cast<int>(id);
+        TDocPrintParams again = test::DocWindowFixture::forDocument(id);
         w = openWindow(&notify, again);
         QVERIFY(w);
         QCOMPARE(w->windowTitle(), QStringLiteral("Счет-фактура №СФ-77"));

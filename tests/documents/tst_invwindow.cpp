@@ -56,8 +56,7 @@ private Q_SLOTS:
     // Cyrillic kept. Opened again, the lines show their prices and an untouched OK saves nothing.
     void typedInvoiceReadsBack() {
         Notified notify;
-        TDocPrintParams p;
-        p.id_Oper = static_cast<int>(m_oper);
+        TDocPrintParams p = test::DocWindowFixture::forOperation(m_oper);
         TInv* w = openWindow(&notify, p);
         QVERIFY(w);
         QCOMPARE(w->windowTitle(), QStringLiteral("Новая накладная"));
@@ -104,8 +103,7 @@ private Q_SLOTS:
         QCOMPARE(l.fieldByName("Amount")->asFloat(), 5.0);
         QCOMPARE(l.fieldByName("SummWare")->asFloat(), 50.0);
 
-        TDocPrintParams again;
-        again.id_Doc = static_cast<int>(id);
+        TDocPrintParams again = test::DocWindowFixture::forDocument(id);
         w = openWindow(&notify, again);
         QVERIFY(w);
         QCOMPARE(w->windowTitle(), QStringLiteral("Накладная №Н-77"));
@@ -125,8 +123,7 @@ private Q_SLOTS:
     // dash line for a printout of one page.
     void filledWorkbookMatchesGolden() {
         Notified notify;
-        TDocPrintParams p;
-        p.id_Oper = static_cast<int>(m_oper);
+        TDocPrintParams p = test::DocWindowFixture::forOperation(m_oper);
         TInv* w = openWindow(&notify, p);
         QVERIFY(w);
         const std::pair<const char*, QString> typed[] = {
@@ -164,8 +161,7 @@ private Q_SLOTS:
     // a rate of 0 prints as the words of no VAT, in the header and on every line.
     void longInvoiceCountsItsPages() {
         Notified notify;
-        TDocPrintParams p;
-        p.id_Oper = static_cast<int>(m_oper);
+        TDocPrintParams p = test::DocWindowFixture::forOperation(m_oper);
         TInv* w = openWindow(&notify, p);
         QVERIFY(w);
         child<QComboBox>(*w, "cbVAT")->setEditText(QStringLiteral("0"));

@@ -93,8 +93,7 @@ class tst_PayIn : public QObject {
     test::DocWindowFixture m_fixture;
 
     TDocPrintParams forOper() const {
-        TDocPrintParams p;
-        p.id_Oper = static_cast<int>(m_fixture.oper());
+        TDocPrintParams p = test::DocWindowFixture::forOperation(m_fixture.oper());
         return p;
     }
 
@@ -233,8 +232,7 @@ private Q_SLOTS:
         QCOMPARE(h.fieldByName("id_DocCur")->value().toInt(), 1);
         QCOMPARE(h.fieldByName("id_Oper")->value().toInt(), m_fixture.oper());
 
-        TDocPrintParams again;
-        again.id_Doc = static_cast<int>(id);
+        TDocPrintParams again = test::DocWindowFixture::forDocument(id);
         w = openWindow(&notify, again, nullptr);
         QVERIFY(w);
         QCOMPARE(w->windowTitle(), QStringLiteral("Приходного кассового ордер №ПКО-7"));

@@ -49,8 +49,7 @@ private Q_SLOTS:
     // OK saves nothing.
     void actSavedAndReadBack() {
         test::DocStandIn notify;
-        TDocPrintParams p;
-        p.id_Oper = static_cast<int>(m_fx.oper());
+        TDocPrintParams p = test::DocWindowFixture::forOperation(m_fx.oper());
         auto* w = openDoc<TFinalAct>(&ShowDocFinalAct, &notify, p);
         QVERIFY(w);
         QCOMPARE(w->windowTitle(), QStringLiteral("Новый акт приемки"));
@@ -89,8 +88,7 @@ private Q_SLOTS:
         QCOMPARE(l.recordCount(), 2);
         QCOMPARE(l.fieldByName("SummWare")->asFloat(), 600.0);
 
-        TDocPrintParams again;
-        again.id_Doc = static_cast<int>(id);
+        TDocPrintParams again = test::DocWindowFixture::forDocument(id);
         w = openDoc<TFinalAct>(&ShowDocFinalAct, &notify, again);
         QVERIFY(w);
         QCOMPARE(w->windowTitle(), QStringLiteral("Акт приемки №А-5"));
@@ -116,8 +114,7 @@ private Q_SLOTS:
     // shown again with their digits.
     void billSavedAndReadBack() {
         test::DocStandIn notify;
-        TDocPrintParams p;
-        p.id_Oper = static_cast<int>(m_fx.oper());
+        TDocPrintParams p = test::DocWindowFixture::forOperation(m_fx.oper());
         auto* w = openDoc<TDAcc>(&ShowDocDAcc, &notify, p);
         QVERIFY(w);
         QCOMPARE(w->windowTitle(), QStringLiteral("Новый счет"));
@@ -165,8 +162,7 @@ private Q_SLOTS:
         QCOMPARE(l.fieldByName("Amount")->asFloat(), 10.0);
         QCOMPARE(l.fieldByName("MesName")->asString(), LongMeasure);
 
-        TDocPrintParams again;
-        again.id_Doc = static_cast<int>(id);
+        TDocPrintParams again = test::DocWindowFixture::forDocument(id);
         w = openDoc<TDAcc>(&ShowDocDAcc, &notify, again);
         QVERIFY(w);
         QCOMPARE(w->windowTitle(), QStringLiteral("Счет №С-9"));

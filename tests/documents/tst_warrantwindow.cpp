@@ -56,8 +56,7 @@ private Q_SLOTS:
     // consumer is confirmed with its line and saved.
     void typedWarrantReadsBack() {
         test::DocStandIn notify;
-        TDocPrintParams p;
-        p.id_Oper = static_cast<int>(m_fx.oper());
+        TDocPrintParams p = test::DocWindowFixture::forOperation(m_fx.oper());
         TWarrant* w = openWindow(&notify, p);
         QVERIFY(w);
         QCOMPARE(w->windowTitle(), QStringLiteral("Новая доверенность"));
@@ -114,8 +113,7 @@ private Q_SLOTS:
         QCOMPARE(l.fieldByName("Amount")->asFloat(), 5.0);
         QVERIFY(l.fieldByName("SummWare")->isNull());
 
-        TDocPrintParams again;
-        again.id_Doc = static_cast<int>(id);
+        TDocPrintParams again = test::DocWindowFixture::forDocument(id);
         w = openWindow(&notify, again);
         QVERIFY(w);
         QCOMPARE(w->windowTitle(), QStringLiteral("Доверенность №Д-15"));
@@ -144,8 +142,7 @@ private Q_SLOTS:
     // A supplier left empty stops OK with the message and the focus on its editor; nothing is saved.
     void emptySupplierStopsOk() {
         test::DocStandIn notify;
-        TDocPrintParams p;
-        p.id_Oper = static_cast<int>(m_fx.oper());
+        TDocPrintParams p = test::DocWindowFixture::forOperation(m_fx.oper());
         TWarrant* w = openWindow(&notify, p);
         QVERIFY(w);
         w->activateWindow();
@@ -195,8 +192,7 @@ private Q_SLOTS:
             return true;
         });
         test::DocStandIn notify;
-        TDocPrintParams p;
-        p.id_Oper = static_cast<int>(m_fx.oper());
+        TDocPrintParams p = test::DocWindowFixture::forOperation(m_fx.oper());
         TWarrant* w = openWindow(&notify, p);
         QVERIFY(w);
         child<QLineEdit>(*w, "edOrgName2")->setText(QStringLiteral("ИП Гусев"));

@@ -38,8 +38,7 @@ private Q_SLOTS:
     // an untouched OK saves nothing.
     void typedNoteReadsBack() {
         test::DocStandIn notify;
-        TDocPrintParams p;
-        p.id_Oper = static_cast<int>(m_fixture.oper());
+        TDocPrintParams p = test::DocWindowFixture::forOperation(m_fixture.oper());
         TWBill* w = openWindow(&notify, p);
         QVERIFY(w);
         QCOMPARE(w->windowTitle(), QStringLiteral("Новая товарно-транспортная накладная"));
@@ -81,8 +80,7 @@ private Q_SLOTS:
         QCOMPARE(l.fieldByName("Amount")->asFloat(), 5.0);
         QCOMPARE(l.fieldByName("SummWare")->asFloat(), 50.0);
 
-        TDocPrintParams again;
-        again.id_Doc = static_cast<int>(id);
+        TDocPrintParams again = test::DocWindowFixture::forDocument(id);
         w = openWindow(&notify, again);
         QVERIFY(w);
         QCOMPARE(w->windowTitle(), QStringLiteral("Товарно-транспортная накладная №ТТН-5"));

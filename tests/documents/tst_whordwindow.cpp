@@ -56,8 +56,7 @@ private Q_SLOTS:
     // stores header and lines and tells the opener the new order's id.
     void newOrderSavedOnOk() {
         StandIn standIn;
-        TDocPrintParams p;
-        p.id_Oper = static_cast<int>(m_oper);
+        TDocPrintParams p = test::DocWindowFixture::forOperation(m_oper);
         TDoc_WHOrd* w = openWindow(&standIn, p);
         QVERIFY(w);
         QCOMPARE(w->windowTitle(), QStringLiteral("Новая заявка на склад"));
@@ -80,8 +79,7 @@ private Q_SLOTS:
         QCOMPARE(m_server->scalar("SELECT id_Oper FROM Doc_Doc WHERE id_Doc = ?", {id}).toInt(), m_oper);
 
         // Opened again and closed with OK unchanged: nothing is saved and nobody is told.
-        TDocPrintParams again;
-        again.id_Doc = static_cast<int>(id);
+        TDocPrintParams again = test::DocWindowFixture::forDocument(id);
         w = openWindow(&standIn, again);
         QVERIFY(w->windowTitle().startsWith(QStringLiteral("Заявка на склад №")));
         alive = w;
@@ -95,8 +93,7 @@ private Q_SLOTS:
         const qint64 rez = test::SaveDocWareOperation(*m_server, 201);
         QVERIFY(rez > 0);
         StandIn standIn;
-        TDocPrintParams p;
-        p.id_Oper = static_cast<int>(rez);
+        TDocPrintParams p = test::DocWindowFixture::forOperation(rez);
         TDoc_WHOrd* w = openWindow(&standIn, p);
         QVERIFY(w);
         ClientDataSet& lines = w->model().lines();
@@ -115,8 +112,7 @@ private Q_SLOTS:
     // makes it once.
     void refusedSaveKeepsTheWindow() {
         StandIn standIn;
-        TDocPrintParams p;
-        p.id_Oper = static_cast<int>(m_oper);
+        TDocPrintParams p = test::DocWindowFixture::forOperation(m_oper);
         TDoc_WHOrd* w = openWindow(&standIn, p);
         QVERIFY(w);
         const qint64 before = m_server->scalar("SELECT COUNT(*) FROM Doc_Doc").toInt();
@@ -156,8 +152,7 @@ private Q_SLOTS:
     // An empty shipping date stops OK before any other check and focuses the date.
     void noShipDateKeepsTheWindow() {
         StandIn standIn;
-        TDocPrintParams p;
-        p.id_Oper = static_cast<int>(m_oper);
+        TDocPrintParams p = test::DocWindowFixture::forOperation(m_oper);
         TDoc_WHOrd* w = openWindow(&standIn, p);
         QVERIFY(w);
         child<OptionalDateEdit>(*w, "edDocDate")->clear();
@@ -185,8 +180,7 @@ private Q_SLOTS:
         QFETCH(QString, typed);
         QFETCH(double, stored);
         StandIn standIn;
-        TDocPrintParams p;
-        p.id_Oper = static_cast<int>(m_oper);
+        TDocPrintParams p = test::DocWindowFixture::forOperation(m_oper);
         TDoc_WHOrd* w = openWindow(&standIn, p);
         QVERIFY(w);
         auto* grid = child<DataGrid>(*w, "DBGridEh1");
@@ -210,8 +204,7 @@ private Q_SLOTS:
     // last line's last cell back to that line's first.
     void enterWalksTheCellsOfTheLines() {
         StandIn standIn;
-        TDocPrintParams p;
-        p.id_Oper = static_cast<int>(m_oper);
+        TDocPrintParams p = test::DocWindowFixture::forOperation(m_oper);
         TDoc_WHOrd* w = openWindow(&standIn, p);
         QVERIFY(w);
         auto* grid = child<DataGrid>(*w, "DBGridEh1");
@@ -243,8 +236,7 @@ private Q_SLOTS:
         };
         const int before = orders();
         StandIn standIn;
-        TDocPrintParams p;
-        p.id_Oper = static_cast<int>(m_oper);
+        TDocPrintParams p = test::DocWindowFixture::forOperation(m_oper);
         MessageScript msgs;
         msgs.answer(MessageButton::Ok);
         bool aborted = false;
