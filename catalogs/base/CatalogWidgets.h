@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/ui/DataGridColumn.h"
+#include "platform/ui/NamedAction.h"
 
 #include <QAction>
 #include <QDialog>
@@ -16,9 +17,7 @@
 
 /// An action with an object name, owned by owner.
 inline QAction* action(QObject* owner, const char* name, const QString& caption) {
-    auto* a = new QAction(caption, owner);
-    a->setObjectName(QLatin1String(name));
-    return a;
+    return ravel::namedAction(owner, name, caption);
 }
 
 /// A line edit taking at most maxLength characters.

@@ -9,6 +9,7 @@
 #include "platform/settings/UserStore.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/DialogService.h"
+#include "platform/ui/NamedAction.h"
 
 #include <QAction>
 #include <QDialog>
@@ -57,8 +58,7 @@ void showSaveError(const QString& text, QWidget* parent) {
 }
 
 QAction* makeAction(QObject* owner, const char* name, const QString& caption, bool enabled) {
-    auto* a = new QAction(caption, owner);
-    a->setObjectName(QLatin1String(name));
+    QAction* a = ravel::namedAction(owner, name, caption);
     a->setEnabled(enabled);
     return a;
 }
