@@ -6,7 +6,6 @@
 #include <QDialog>
 #include <QGridLayout>
 #include <QGuiApplication>
-#include <QMainWindow>
 #include <QMessageBox>
 #include <QSpacerItem>
 
@@ -44,10 +43,7 @@ QWidget* ownerWindow(QWidget* given) {
         return modal;
     if (QWidget* active = QApplication::activeWindow())
         return active;
-    for (QWidget* top : QApplication::topLevelWidgets())
-        if (top->isVisible() && qobject_cast<QMainWindow*>(top))
-            return top;
-    return nullptr;
+    return ScreenFit::mainWindowBeside(nullptr);
 }
 
 void adoptOwner(QDialog& dialog) {

@@ -31,17 +31,24 @@ QRect screenAreaFor(const QRect& bounds) {
     return best ? best->availableGeometry() : QRect();
 }
 
-// The visible main window other than the window itself: what a new window is placed over.
-const QWidget* mainWindowBeside(const QWidget* window) {
-    for (const QWidget* w : QApplication::topLevelWidgets())
-        if (w != window && w->isVisible() && !w->isMinimized() && qobject_cast<const QMainWindow*>(w))
-            return w;
-    return nullptr;
+// What the window system draws around a shown top-level window; nothing while it is not known.
+QMargins measuredMargins(const QWidget* window) {
+    const QRect frame = window->frameGeometry();
+    const QRect client = window->geometry();
+    return QMargins(client.left() - frame.left(), client.top() - frame.top(), frame.right() - client.right(),
+                    frame.bottom() - client.bottom());
 }
 
 const char* const PlacedProperty = "ravelScreenFitPlaced";
 
 } // namespace
+
+QWidget* ScreenFit::mainWindowBeside(const QWidget* window) {
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w != window && w->isVisible() && !w->isMinimized() && qobject_cast<const QMainWindow*>(w))
+            return w;
+    return nullptr;
+}
 
 QRect ScreenFit::areaFor(const QWidget* window, const QRect& bounds) {
     if (const auto* sub = qobject_cast<const QMdiSubWindow*>(window)) {
@@ -82,9 +89,7 @@ void ScreenFit::clampWindow(QWidget* window) {
     if (inside == frame)
         return;
     // The frame is what must fit; the client area follows it.
-    const QMargins margins(window->geometry().left() - frame.left(), window->geometry().top() - frame.top(),
-                           frame.right() - window->geometry().right(),
-                           frame.bottom() - window->geometry().bottom());
+    const QMargins margins = measuredMargins(window);
     if (inside.size() != frame.size())
         window->resize(inside.size().shrunkBy(margins));
     window->move(inside.topLeft());
@@ -93,11 +98,8 @@ void ScreenFit::clampWindow(QWidget* window) {
 QMargins ScreenFit::frameMargins(const QWidget* window) {
     if (!window || !window->isWindow())
         return {};
-    const QRect frame = window->frameGeometry();
-    const QRect client = window->geometry();
-    if (frame != client)
-        return QMargins(client.left() - frame.left(), client.top() - frame.top(),
-                        frame.right() - client.right(), frame.bottom() - client.bottom());
+    if (window->frameGeometry() != window->geometry())
+        return measuredMargins(window);
     return QMargins(0, QApplication::style()->pixelMetric(QStyle::PM_TitleBarHeight), 0, 0);
 }
 

@@ -35,6 +35,9 @@ public:
     /// The window nobody placed (never moved, by code or by a stored placement) over the middle of its
     /// parent's window, else of the application's main window, else of its screen's free area.
     static void centreWindow(QWidget* window);
+    /// The visible main window other than the window itself (any, for none): what a new window or an
+    /// ownerless dialog is placed over.
+    static QWidget* mainWindowBeside(const QWidget* window);
 
     /// The width a top-level window needs for the window system to show its whole title: the title in the
     /// application's font, bold as title bars draw it, with room for the icon and the buttons beside it.
