@@ -4,8 +4,8 @@
 #include "core/FormPlacement.h"
 #include "core/GridLayout.h"
 #include "core/Openers.h"
+#include "core/SingleWindow.h"
 #include "core/TDM.h"
-#include "core/TMainForm.h"
 #include "core/TfBsnSelector.h"
 #include "core/model/RegKeyPath.h"
 #include "documents/model/DocTexts.h"
@@ -22,7 +22,6 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
-#include <QPointer>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QToolBar>
@@ -31,11 +30,6 @@
 using namespace ravel;
 
 namespace {
-
-QPointer<TDocList>& docListWindow() {
-    static QPointer<TDocList> window;
-    return window;
-}
 
 QString docListKey() {
     return RegKeyPath() + QStringLiteral("\\DocList");
@@ -207,7 +201,7 @@ TDocList::TDocList(QWidget* parent) : QWidget(parent), m_model(*DM) {
     connect(m_actions.aSelectAll, &QAction::triggered, this, [this] { RxDBGrid1->selectAllRows(); });
     LoadGridLayout(RxDBGrid1, docListKey());
     LoadSplitter(Splitter1, docListKey());
-    docListWindow() = this;
+    singleWindow<TDocList>() = this;
     updateActions();
 }
 
@@ -221,7 +215,7 @@ TDocList::~TDocList() {
 }
 
 TDocList* TDocList::instance() {
-    return docListWindow().data();
+    return singleWindow<TDocList>().data();
 }
 
 void TDocList::SetParams(const Value& oper, const Value& business) {
@@ -318,21 +312,15 @@ void TDocList::deleteDocs() {
 
 void ShowDocList(const Value& oper, const Value& business) {
     DM->CheckRight(func::Documents, Value());
-    if (TDocList* open = TDocList::instance()) {
-        TMainForm::BringChildToFront(open);
-        return;
-    }
-    auto* w = new TDocList;
-    try {
-        w->SetParams(oper, business);
-    } catch (const SilentAbort&) {
-        delete w;
-        throw;
-    } catch (const Error& e) {
-        delete w;
-        throw Error(DocListTexts::OpenError + e.message());
-    }
-    TMainForm::ShowChildWindow(w);
+    showSingleChild<TDocList>([&](TDocList& w) {
+        try {
+            w.SetParams(oper, business);
+        } catch (const SilentAbort&) {
+            throw;
+        } catch (const Error& e) {
+            throw Error(DocListTexts::OpenError + e.message());
+        }
+    });
 }
 
 #include "moc_TDocList.cpp"
