@@ -281,8 +281,7 @@ void ArcActions::updateStates() {
             action->setEnabled(false);
     for (const auto& [action, opener] : m_documents)
         action->setEnabled(currentRow() >= 0 && (o.*opener).isSet() &&
-                           (!ArcActionRules::governs(action->objectName()) ||
-                            ArcActionRules::enabled(action->objectName(), row)));
+                           ArcActionRules::enabled(action->objectName(), row));
     if (m_docList)
         m_docList->setEnabled(currentRow() >= 0 && currentKind() > 0 && o.OpenDocList.isSet());
 }
