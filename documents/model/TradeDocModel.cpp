@@ -3,7 +3,7 @@
 #include "common/Names.h"
 #include "core/model/BankCode.h"
 #include "core/model/DataModule.h"
-#include "core/model/SummToWords.h"
+#include "documents/model/DocMoneyText.h"
 #include "documents/model/DocNames.h"
 #include "platform/data/Field.h"
 #include "platform/net/ServerConnection.h"
@@ -294,10 +294,9 @@ QString TradeDocModel::totalInWords(qint64 units) const {
 
 QString TradeDocModel::sumInWords(qint64 units) const {
     const auto [cur, part] = currencyNames();
-    // Kopecks rounded with their carry into the roubles: 0.999 is one rouble, not "100" kopecks.
-    const qint64 cents = (units + (units >= 0 ? 50 : -50)) / 100;
-    return SummToWords(QString::number(cents / 100)) + QLatin1Char(' ') + cur + QLatin1Char(' ') +
-           QStringLiteral("%1").arg(cents % 100, 2, 10, QLatin1Char('0')) + QLatin1Char(' ') + part;
+    Currency amount;
+    amount.units = units;
+    return DocMoney::of(Value(amount)).inWords(cur, part);
 }
 
 qint64 TradeDocModel::linesTotal() const {
