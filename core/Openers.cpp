@@ -61,6 +61,9 @@ Openers::Openers() {
     named(ShowMovWH_Adv);
     named(ShowMovWH);
     named(ShowMovCA_Adv);
+    named(ShowInvMain);
+    named(ShowBJdetForInv);
+    named(ShowBlnDetail2ForCRep);
     named(ShowWizReValForm);
     named(ShowRepRez);
     named(ShowWizNoDeptCA);

@@ -199,6 +199,16 @@ public:
     Opener<void(const TParamBlnc& params, bool flag)> ShowMovWH{"ShowMovWH", Subsystem::Costing};
     /// The goods movement over counterparty lists: (kind 5 from a counterparty, 6 from a group; the record).
     Opener<void(int kind, const TParamBlnc& params)> ShowMovCA_Adv{"ShowMovCA_Adv", Subsystem::Costing};
+    /// The production-order costing window: (window told of saves, order id or -1 for a new one, copy,
+    /// automatic: saved with its plan visa and closed, never shown).
+    Opener<void(QWidget* notify, qint64 id_Project, bool copy, bool automatic)> ShowInvMain{
+        "ShowInvMain", Subsystem::Costing};
+    /// The budget detail window over an order's costing section: (caption, order number, business, mode).
+    Opener<void(const QString& caption, const QString& orderNumber, qint64 business, int mode)>
+        ShowBJdetForInv{"ShowBJdetForInv", Subsystem::Balances};
+    /// The balance-detail window in its cost-report mode: (caption, the record with variant and category).
+    Opener<void(const QString& caption, const TBlnDetailData& record)> ShowBlnDetail2ForCRep{
+        "ShowBlnDetail2ForCRep", Subsystem::Balances};
     /// The stock menu of the ware catalog.
     Opener<void(QWidget* owner, const ravel::Value& warehouse, qint64 ware)> ShowWizReValForm{
         "ShowWizReValForm", Subsystem::Operations};
