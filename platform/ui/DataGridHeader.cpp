@@ -1,9 +1,11 @@
 #include "platform/ui/DataGridHeader.h"
 
+#include <QHelpEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QStyleOptionHeader>
+#include <QToolTip>
 
 namespace ravel {
 
@@ -165,7 +167,11 @@ void DataGridHeader::paintCell(QPainter& p, const QRect& r, const QString& text,
     opt.rect = r;
     if (textColor.isValid())
         opt.palette.setColor(QPalette::ButtonText, textColor);
-    opt.text = vertical ? QString() : text;
+    constexpr int margin = 3;
+    bool wrapped = false;
+    const QString shown =
+        vertical ? QString() : fittedTitle(fontMetrics(), text, r.width() - 2 * margin, r.height(), &wrapped);
+    opt.text = wrapped ? QString() : shown;
     opt.textAlignment = Qt::AlignCenter;
     opt.position = QStyleOptionHeader::Middle;
     opt.sortIndicator = QStyleOptionHeader::None;
@@ -173,6 +179,12 @@ void DataGridHeader::paintCell(QPainter& p, const QRect& r, const QString& text,
     p.save();
     style()->drawControl(QStyle::CE_Header, &opt, &p, this);
     p.restore();
+    if (wrapped) {
+        p.save();
+        p.setPen(opt.palette.color(QPalette::ButtonText));
+        p.drawText(r.adjusted(margin, 0, -margin, 0), Qt::AlignCenter, shown);
+        p.restore();
+    }
     if (vertical) {
         p.save();
         p.translate(r.left(), r.bottom());
@@ -208,6 +220,70 @@ void DataGridHeader::paintCell(QPainter& p, const QRect& r, const QString& text,
                    QString::number(level));
     }
     p.restore();
+}
+
+QString DataGridHeader::fittedTitle(const QFontMetrics& fm, const QString& text, int width, int height,
+                                    bool* wrapped) {
+    if (wrapped)
+        *wrapped = false;
+    if (width <= 0 || fm.horizontalAdvance(text) <= width)
+        return text;
+    const QStringList words = text.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    const int lines = height / qMax(1, fm.lineSpacing());
+    if (words.size() > 1 && lines > 1) {
+        QStringList out;
+        for (const QString& w : words) {
+            if (fm.horizontalAdvance(w) > width) {
+                out.clear();
+                break;
+            }
+            if (!out.isEmpty() && fm.horizontalAdvance(out.last() + QLatin1Char(' ') + w) <= width)
+                out.last() += QLatin1Char(' ') + w;
+            else
+                out.append(w);
+        }
+        if (!out.isEmpty() && out.size() <= lines) {
+            if (wrapped)
+                *wrapped = true;
+            return out.join(QLatin1Char('\n'));
+        }
+    }
+    return fm.elidedText(text, Qt::ElideRight, width);
+}
+
+bool DataGridHeader::viewportEvent(QEvent* e) {
+    if (e->type() != QEvent::ToolTip)
+        return QHeaderView::viewportEvent(e);
+    const QPoint pos = static_cast<QHelpEvent*>(e)->pos();
+    const int logical = pos.y() < titleHeight() ? logicalIndexAt(pos) : -1;
+    const QStringList parts = logical >= 0 ? captionLevels(logical) : QStringList();
+    const int lineH = lineHeight();
+    const int level = qMin(pos.y() / qMax(1, lineH), int(parts.size()) - 1);
+    if (level < 0 || isVertical(logical)) {
+        QToolTip::hideText();
+        e->ignore();
+        return true;
+    }
+    // A band spans its neighbours; its own cell is as wide as the sections that share it.
+    int width = sectionSize(logical);
+    if (level < parts.size() - 1) {
+        width = 0;
+        for (int v = 0; v < count(); ++v) {
+            const int l = logicalIndex(v);
+            if (!isSectionHidden(l) && captionLevels(l).mid(0, level + 1) == parts.mid(0, level + 1))
+                width += sectionSize(l);
+        }
+    }
+    const int height = level == parts.size() - 1 ? titleHeight() - level * lineH : lineH;
+    const QString& text = parts[level];
+    bool wrapped = false;
+    if (fittedTitle(fontMetrics(), text, width - 6, height, &wrapped) == text || wrapped) {
+        QToolTip::hideText();
+        e->ignore();
+        return true;
+    }
+    QToolTip::showText(static_cast<QHelpEvent*>(e)->globalPos(), text, this);
+    return true;
 }
 
 void DataGridHeader::mousePressEvent(QMouseEvent* e) {

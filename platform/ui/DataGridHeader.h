@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QColor>
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QPointer>
 #include <QStringList>
@@ -39,6 +40,10 @@ public:
     int bottomReserve() const { return m_reserve; }
     /// Caption parts of a section: its title split at "|", each trimmed.
     QStringList captionLevels(int logical) const;
+    /// How a title is shown in a cell of width by height: as it is when it fits, else across lines at its
+    /// spaces when the cell has room for them and every word fits, else cut short with an ellipsis.
+    static QString fittedTitle(const QFontMetrics& fm, const QString& text, int width, int height,
+                               bool* wrapped = nullptr);
 
     QSize sizeHint() const override;
     void setModel(QAbstractItemModel* model) override;
@@ -51,6 +56,8 @@ protected:
     void paintEvent(QPaintEvent* e) override;
     void mousePressEvent(QMouseEvent* e) override;
     void mouseReleaseEvent(QMouseEvent* e) override;
+    /// A title cut short shows itself whole in a tool tip.
+    bool viewportEvent(QEvent* e) override;
 
 private:
     void paintCell(QPainter& p, const QRect& r, const QString& text, int marker, int level,

@@ -5,6 +5,7 @@
 #include "tests/support/ShownNumber.h"
 #include "tests/support/TestMain.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QImage>
 #include <QLineEdit>
@@ -917,6 +918,53 @@ private Q_SLOTS:
         ds->setData(p);
         QCOMPARE(grid->columnCount(), 1);
         QCOMPARE(grid->model()->data(grid->model()->index(0, 0), Qt::DisplayRole).toString(), QString());
+    }
+
+    // Would catch a title wider than its column drawn centred and cut at both ends ("именовани"): it
+    // wraps at its spaces when the cell has lines to spare, else it ends in an ellipsis.
+    void titlesThatDoNotFit_data() {
+        QTest::addColumn<QString>("title");
+        // The width: the advance of this many first characters; 0 all, -1 the widest word.
+        QTest::addColumn<int>("widthOf");
+        QTest::addColumn<int>("lines");     // the cell's height in lines
+        QTest::addColumn<QString>("shown"); // "=" as it is, "wrap" at the spaces, "cut" with an ellipsis
+        QTest::newRow("fits") << QStringLiteral("Кол-во") << 0 << 1 << QStringLiteral("=");
+        QTest::newRow("one line: cut") << QStringLiteral("Наименование") << 5 << 1 << QStringLiteral("cut");
+        QTest::newRow("two lines, words fit: wrapped")
+            << QStringLiteral("Масса брутто") << -1 << 2 << QStringLiteral("wrap");
+        QTest::newRow("one line, words fit: cut")
+            << QStringLiteral("Масса брутто") << -1 << 1 << QStringLiteral("cut");
+        QTest::newRow("a word wider than the cell: cut")
+            << QStringLiteral("Код по ОКЕИ") << 2 << 3 << QStringLiteral("cut");
+        QTest::newRow("more lines needed than the cell has: cut")
+            << QStringLiteral("WWWW i WWWW i WWWW") << 4 << 2 << QStringLiteral("cut");
+    }
+    void titlesThatDoNotFit() {
+        QFETCH(QString, title);
+        QFETCH(int, widthOf);
+        QFETCH(int, lines);
+        QFETCH(QString, shown);
+        const QFontMetrics fm(QApplication::font());
+        int width = fm.horizontalAdvance(widthOf > 0 ? title.left(widthOf) : title);
+        if (widthOf < 0) {
+            width = 0;
+            for (const QString& w : title.split(QLatin1Char(' ')))
+                width = qMax(width, fm.horizontalAdvance(w));
+        }
+        bool wrapped = false;
+        const QString out = DataGridHeader::fittedTitle(fm, title, width, lines * fm.lineSpacing(), &wrapped);
+        if (shown == QLatin1String("=")) {
+            QCOMPARE(out, title);
+        } else if (shown == QLatin1String("wrap")) {
+            QVERIFY(wrapped);
+            QCOMPARE(QString(out).replace(QLatin1Char('\n'), QLatin1Char(' ')), title);
+            for (const QString& line : out.split(QLatin1Char('\n')))
+                QVERIFY2(fm.horizontalAdvance(line) <= width, qPrintable(line));
+        } else {
+            QVERIFY(!wrapped);
+            QVERIFY2(out.endsWith(QChar(0x2026)), qPrintable(out));
+            QVERIFY(fm.horizontalAdvance(out) <= width);
+        }
     }
 };
 
