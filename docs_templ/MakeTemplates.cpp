@@ -108,9 +108,12 @@ void writeInv(const QString& path) {
                                                            {"Поставщик", "^OrgNameAdv2"},
                                                            {"Плательщик", "^PayerAdv"},
                                                            {"Основание", "^Base"}};
+    // A party's name stands beside the first line of its requisites, however many lines they take.
+    CellFormat partyLabel = bold;
+    partyLabel.vAlign = VAlign::Top;
     int row = 3;
     for (const auto& [label, marker] : parties) {
-        w.setCell(row, 1, Value(QString::fromUtf8(label)), bold);
+        w.setCell(row, 1, Value(QString::fromUtf8(label)), partyLabel);
         w.merge({row, 1, row, 2});
         w.setCell(row, 3, Value(QString::fromUtf8(marker)), wide);
         for (int c = 4; c <= 9; ++c)
@@ -310,8 +313,10 @@ void writeWayBill(const QString& path) {
     const std::pair<const char*, const char*> parties[] = {
         {"Грузоотправитель", "^OrgNameAdv"}, {"Грузополучатель", "^RCAdv"}, {"Плательщик", "^PayerAdv"}};
     int row = 3;
+    CellFormat partyLabel = plain(10, true);
+    partyLabel.vAlign = VAlign::Top;
     for (const auto& [label, marker] : parties) {
-        span(w, row, 1, 2, QString::fromUtf8(label), plain(10, true));
+        span(w, row, 1, 2, QString::fromUtf8(label), partyLabel);
         span(w, row, 3, last, QString::fromLatin1(marker), wide);
         w.setRowHeight(row, 26);
         ++row;

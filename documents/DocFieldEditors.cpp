@@ -59,8 +59,10 @@ QComboBox* DocFieldEditors::addCurrency(QFormLayout* form, const QString& label,
 }
 
 void DocFieldEditors::show(const ClientDataSet& header) {
-    for (auto it = m_texts.cbegin(); it != m_texts.cend(); ++it)
+    for (auto it = m_texts.cbegin(); it != m_texts.cend(); ++it) {
         it.value()->setText(header.fieldByName(it.key())->value().toString());
+        it.value()->setCursorPosition(0); // a long name is read from its start
+    }
     for (auto it = m_dates.cbegin(); it != m_dates.cend(); ++it) {
         const Value v = header.fieldByName(it.key())->value();
         if (v.isNull())

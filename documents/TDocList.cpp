@@ -136,16 +136,18 @@ TDocList::TDocList(QWidget* parent) : QWidget(parent), m_model(*DM) {
     RxDBGrid1->setMultiSelect(true);
     RxDBGrid1->setAutoSort(true);
     RxDBGrid1->setDataSet(&m_model.rows());
-    const auto column = [this](const char* field, const char* title, int width) {
+    const auto column = [this](const char* field, const char* title, int width, const char* format = "") {
         DataGridColumn c;
         c.fieldName = QString::fromLatin1(field);
         c.title = QString::fromUtf8(title);
         c.width = width;
+        c.displayFormat = QString::fromLatin1(format);
         RxDBGrid1->addColumn(c);
     };
     column("DocName", "Документ", 120);
     column("Doc_Num", "№№", 60);
-    column("Doc_Date", "Дата", 80);
+    // A document is dated by its day; the hour its operation carried would only cut the date short.
+    column("Doc_Date", "Дата", 80, "dd.mm.yyyy");
     column("OrgName", "Организация", 200);
     column("ExtInfo", "Информация", 300);
     rightLayout->addWidget(RxDBGrid1, 1);

@@ -116,6 +116,8 @@ void TFieldDocForm::showFields() {
     for (auto it = m_texts.cbegin(); it != m_texts.cend(); ++it) {
         const Value v = h.fieldByName(it.key())->value();
         it.value()->setText(fieldDocIsBankCode(it.key()) ? BankCodeText(v) : v.toString());
+        // A long name is read from its start, not from where a typist's cursor would be.
+        it.value()->setCursorPosition(0);
     }
     for (auto it = m_dates.cbegin(); it != m_dates.cend(); ++it) {
         const Value v = h.fieldByName(it.key())->value();

@@ -105,16 +105,20 @@ QVector<DocMarker> InvModel::printMarkers(const QDate& today, const DocDateWords
     const auto marker = [](const char* name, const Value& v) {
         return DocMarker{QString::fromLatin1(name), v};
     };
+    // A party's requisites run to three lines and more: their row grows to hold them.
+    const auto party = [](const char* name, const Value& v) {
+        return DocMarker{QString::fromLatin1(name), v, true};
+    };
     const QString sender = requisites(QString(), F::OrgName);
     return {
         marker("^PriceCol", QString(QStringLiteral("Цена, ") + cur)),
         marker("^SummCol", QString(QStringLiteral("Сумма с учетом НДС, ") + cur)),
         marker("^SummColwoVAT", QString(QStringLiteral("Сумма без учета НДС, ") + cur)),
         marker("^SummVat", QString(QStringLiteral("Сумма, ") + cur)),
-        marker("^OrgNameAdv", sender),
-        marker("^OrgNameAdv2", sender),
-        marker("^RCAdv", requisites(QStringLiteral("RC_"), F::RCName)),
-        marker("^PayerAdv", requisites(QStringLiteral("Payer_"), F::PayerName)),
+        party("^OrgNameAdv", sender),
+        party("^OrgNameAdv2", sender),
+        party("^RCAdv", requisites(QStringLiteral("RC_"), F::RCName)),
+        party("^PayerAdv", requisites(QStringLiteral("Payer_"), F::PayerName)),
         marker("^TotalSummAdv", totalInWords(ss)),
         marker("^WareCount", SummToWords(QString::number(lines().visibleRowCount()))),
         marker("^AmountTT", linesSum(F::Amount)),

@@ -122,12 +122,16 @@ QVector<DocMarker> WBillModel::printMarkers(const QDate& today, const DocDateWor
     const auto marker = [](const char* name, const Value& v) {
         return DocMarker{QString::fromLatin1(name), v};
     };
+    // A party's requisites run to three lines and more: their row grows to hold them.
+    const auto party = [](const char* name, const Value& v) {
+        return DocMarker{QString::fromLatin1(name), v, true};
+    };
     return {
         marker("^PriceCol", QString(QStringLiteral("Цена, ") + cur + QStringLiteral(". ") + part)),
         marker("^SummCol", QString(QStringLiteral("Сумма, ") + cur + QStringLiteral(". ") + part)),
-        marker("^OrgNameAdv", requisites(QString(), F::OrgName)),
-        marker("^RCAdv", requisites(QStringLiteral("RC_"), F::RCName)),
-        marker("^PayerAdv", requisites(QStringLiteral("Payer_"), F::PayerName)),
+        party("^OrgNameAdv", requisites(QString(), F::OrgName)),
+        party("^RCAdv", requisites(QStringLiteral("RC_"), F::RCName)),
+        party("^PayerAdv", requisites(QStringLiteral("Payer_"), F::PayerName)),
         marker("^TotalSummAdv", totalInWords(ss)),
         marker("^SummOper2TT", static_cast<double>(ss) / 10000.0),
         marker("^Doc_DateAdv1", words.formatDate(QStringLiteral("dd mm yyyy"), date)),

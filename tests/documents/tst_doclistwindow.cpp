@@ -20,6 +20,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QRegularExpression>
 #include <QtTest>
 
 namespace tst_doclistwindow {
@@ -120,6 +121,12 @@ private Q_SLOTS:
         QCOMPARE(child<QListWidget>(*w, "ListBox1")->currentItem()->text(), QStringLiteral("Все документы"));
         ClientDataSet& rows = *child<DataGrid>(*w, "RxDBGrid1")->dataSet();
         QCOMPARE(rows.visibleRowCount(), 9);
+        // Stored at 10:00, shown by their day alone.
+        const DataGrid* grid = child<DataGrid>(*w, "RxDBGrid1");
+        for (int r = 0; r < grid->model()->rowCount(); ++r)
+            QVERIFY(QRegularExpression(QStringLiteral("^0[1-9]\\.05\\.2024$"))
+                        .match(grid->model()->data(grid->model()->index(r, 2), Qt::DisplayRole).toString())
+                        .hasMatch());
         QVERIFY(rows.param("@DateFrom").isNull());
         QCOMPARE(child<QLabel>(*w, "lbCount")->text(), QStringLiteral("Всего документов: 9"));
         QVERIFY(w->actions().aEdit->isEnabled());

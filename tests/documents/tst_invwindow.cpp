@@ -61,6 +61,7 @@ private Q_SLOTS:
         QVERIFY(w);
         QCOMPARE(w->windowTitle(), QStringLiteral("Новая накладная"));
         QVERIFY(child<QLineEdit>(*w, "edOrgName")->text().startsWith(QStringLiteral("ООО «Торговый дом")));
+        QCOMPARE(child<QLineEdit>(*w, "edOrgName")->cursorPosition(), 0); // shown from its start
         QCOMPARE(child<QLineEdit>(*w, "edBIK")->text(), QStringLiteral("044525225"));
         QCOMPARE(child<QComboBox>(*w, "cbVAT")->currentText(), QStringLiteral("18"));
         DataGrid* grid = child<DataGrid>(*w, "DBGridEh1");
