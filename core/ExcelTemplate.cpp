@@ -2,6 +2,7 @@
 
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/NumberParser.h"
+#include "platform/sheet/SheetLayout.h"
 #include "platform/sheet/XlsxTemplate.h"
 
 #include <QFont>
@@ -54,8 +55,10 @@ void writeCell(XlsxTemplate& sheet, int row, int col, const Value& v) {
 
 // What fitting a cell's text needs of its cell: the font and the width the text has there.
 struct CellMeasure {
-    QFontMetrics metrics;
-    int width = 0;
+    QFontMetrics metrics; // at the canvas's resolution: a quick look at one short line
+    double pixelWidth = 0;
+    SheetContent::Look look; // what the sheet printer wraps with
+    double width = 0;        // points inside the cell's padding
 };
 
 CellMeasure measureCell(XlsxTemplate& sheet, int row, int col, const MeasureCanvas& canvas) {
@@ -63,32 +66,33 @@ CellMeasure measureCell(XlsxTemplate& sheet, int row, int col, const MeasureCanv
     QFont font(f.name);
     font.setPixelSize(std::max(1, static_cast<int>(std::lround(f.size * canvas.pixelsPerInch / 72.0))));
     font.setBold(f.bold);
-    int width = 0;
+    double points = 0;
     if (const auto area = sheet.mergedArea(row, col)) {
         for (int c = area->firstCol; c <= area->lastCol; ++c)
-            width += static_cast<int>(sheet.columnWidthPoints(c) * canvas.pixelsPerInch) / 72;
+            points += sheet.columnWidthPoints(c);
     } else {
-        width = static_cast<int>(sheet.columnWidthPoints(col) * canvas.pixelsPerInch) / 72;
+        points = sheet.columnWidthPoints(col);
     }
-    return {QFontMetrics(font), width};
+    SheetContent::Look look;
+    look.fontName = f.name;
+    look.fontSize = f.size;
+    look.bold = f.bold;
+    look.italic = f.italic;
+    return {QFontMetrics(font), points * canvas.pixelsPerInch / 72.0, look,
+            points - 2 * SheetContent::CellPadding};
 }
 
 void fitMeasured(XlsxTemplate& sheet, int row, const CellMeasure& m, const Value& v, bool fit) {
     QString text = ExcelValueText(v).trimmed();
     if (fit && text.size() > 10)
         text += QStringLiteral(" .");
-    const QFontMetrics& fm = m.metrics;
-    const int width = m.width;
-    // Most cells hold one short line: measured unwrapped, they need no layout to know the row stays.
-    if (!text.contains(QLatin1Char('\n')) && fm.horizontalAdvance(text) <= width)
+    // Most cells hold one short line: well inside the cell, they need no layout to know the row stays.
+    if (!text.contains(QLatin1Char('\n')) && m.metrics.horizontalAdvance(text) * 1.1 <= m.pixelWidth)
         return;
-    const int textHeight =
-        fm.boundingRect(QRect(0, 0, std::max(1, width), 100000), Qt::TextWordWrap, text).height();
-    const int letterHeight =
-        fm.boundingRect(QRect(0, 0, std::max(1, width), 100000), Qt::TextWordWrap, QStringLiteral("W"))
-            .height();
-    if (textHeight != letterHeight && letterHeight > 0)
-        sheet.raiseRowHeight(row, textHeight * kLineHeight / letterHeight);
+    // The row is grown by the sheet printer's own count of lines, so that what it prints fits the row.
+    const int lines = SheetLayout::wrappedTextLines(m.look, text, m.width);
+    if (lines > 1)
+        sheet.raiseRowHeight(row, lines * kLineHeight);
 }
 
 void fitRow(XlsxTemplate& sheet, int row, int col, const Value& v, bool fit, const MeasureCanvas& canvas) {

@@ -35,28 +35,6 @@ QPageSize sheetPaper(int code) {
     return QPageSize(it == papers.end() ? QPageSize::A4 : it->second);
 }
 
-// The lines a wrapped text takes in a column of `width` points. Without a
-// QGuiApplication there are no fonts to ask (a model's test runs without one), so an average glyph half as
-// wide as the font is high stands in.
-int wrappedTextLines(const SheetContent::Look& look, const QString& text, double width) {
-    if (qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
-        static QImage atPoints = [] {
-            QImage img(1, 1, QImage::Format_RGB32);
-            img.setDotsPerMeterX(qRound(kPointsPerInch / 0.0254));
-            img.setDotsPerMeterY(qRound(kPointsPerInch / 0.0254));
-            return img;
-        }();
-        const QFontMetricsF fm(look.font(), &atPoints);
-        const double h = fm.boundingRect(QRectF(0, 0, width, 1e6), Qt::TextWordWrap, text).height();
-        return std::max(1, static_cast<int>(std::lround(h / fm.lineSpacing())));
-    }
-    const double perLine = std::max(1.0, std::floor(width / (look.fontSize * 0.5)));
-    double lines = 0;
-    for (const QString& para : text.split(QLatin1Char('\n')))
-        lines += std::max(1.0, std::ceil(static_cast<double>(para.size()) / perLine));
-    return static_cast<int>(lines);
-}
-
 // Splits first..last into pages of at most `room` points: a page ends before the row that does not fit,
 // after a manual break, or after a row taller than a page by itself. Title rows repeat on the pages that
 // begin below them and take their room there.
@@ -128,6 +106,30 @@ SheetLayout::SheetLayout(SheetContent content)
                      [&](int a, int b) { return merges[a].firstRow < merges[b].firstRow; });
     fitRows();
     paginate();
+}
+
+// Measured at a printer's resolution, where the painter lays the text out, so that a row grown to the
+// count holds the text on paper. Without a QGuiApplication there are no fonts to ask (a model's test runs
+// without one), so an average glyph half as wide as the font is high stands in.
+int SheetLayout::wrappedTextLines(const SheetContent::Look& look, const QString& text, double width) {
+    if (qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
+        constexpr double dpi = 1200;
+        static QImage fine = [] {
+            QImage img(1, 1, QImage::Format_RGB32);
+            img.setDotsPerMeterX(qRound(dpi / 0.0254));
+            img.setDotsPerMeterY(qRound(dpi / 0.0254));
+            return img;
+        }();
+        const QFontMetricsF fm(look.font(), &fine);
+        const double h =
+            fm.boundingRect(QRectF(0, 0, width * dpi / kPointsPerInch, 1e9), Qt::TextWordWrap, text).height();
+        return std::max(1, static_cast<int>(std::lround(h / fm.lineSpacing())));
+    }
+    const double perLine = std::max(1.0, std::floor(width / (look.fontSize * 0.5)));
+    double lines = 0;
+    for (const QString& para : text.split(QLatin1Char('\n')))
+        lines += std::max(1.0, std::ceil(static_cast<double>(para.size()) / perLine));
+    return static_cast<int>(lines);
 }
 
 SheetLayout SheetLayout::of(const XlsxTemplate& sheet) {

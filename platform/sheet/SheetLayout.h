@@ -60,6 +60,9 @@ public:
     static SheetLayout withPageCount(XlsxTemplate& sheet,
                                      const std::function<void(const SheetLayout&)>& write);
 
+    /// The lines a text wrapped in a column of width points takes when printed in look's font.
+    static int wrappedTextLines(const SheetContent::Look& look, const QString& text, double width);
+
     int pageCount() const { return static_cast<int>(m_pages.size()); }
     const SheetPage& page(int index) const { return m_pages[index]; }
     const QVector<SheetPage>& pages() const { return m_pages; }

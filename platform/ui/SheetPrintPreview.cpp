@@ -3,8 +3,11 @@
 #include "platform/sheet/SheetError.h"
 #include "platform/sheet/SheetLayout.h"
 
+#include <QGuiApplication>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
+#include <QScreen>
+#include <QWidget>
 #include <optional>
 
 namespace ravel {
@@ -18,6 +21,11 @@ bool SheetPrintPreview::exec(QWidget* parent, const SheetLayout& layout, const Q
     QPrintPreviewDialog dialog(&printer, parent);
     if (!title.isEmpty())
         dialog.setWindowTitle(title);
+    // A page is read in the preview: it opens tall enough to show one whole at a legible size.
+    if (const QScreen* screen = parent ? parent->screen() : QGuiApplication::primaryScreen()) {
+        const QRect area = screen->availableGeometry();
+        dialog.resize(area.width() * 3 / 4, area.height() * 9 / 10);
+    }
     // An error must not cross the dialog's event loop: it is kept and raised once the dialog is closed.
     std::optional<SheetError> failed;
     QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog, [&](QPrinter* p) {
