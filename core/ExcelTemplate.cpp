@@ -90,9 +90,9 @@ void fitMeasured(XlsxTemplate& sheet, int row, const CellMeasure& m, const Value
     if (!text.contains(QLatin1Char('\n')) && m.metrics.horizontalAdvance(text) * 1.1 <= m.pixelWidth)
         return;
     // The row is grown by the sheet printer's own count of lines, so that what it prints fits the row.
-    const int lines = SheetLayout::wrappedTextLines(m.look, text, m.width);
-    if (lines > 1)
-        sheet.raiseRowHeight(row, lines * kLineHeight);
+    const SheetLayout::WrappedText wrapped = SheetLayout::wrappedText(m.look, text, m.width);
+    if (wrapped.lines > 1)
+        sheet.raiseRowHeight(row, std::max(wrapped.lines * kLineHeight, std::ceil(wrapped.height)));
 }
 
 void fitRow(XlsxTemplate& sheet, int row, int col, const Value& v, bool fit, const MeasureCanvas& canvas) {

@@ -217,7 +217,8 @@ struct LineFormats {
 
 void writeAF(const QString& path) {
     WorkbookWriter w;
-    const double widths[] = {17, 5, 6, 6, 7, 7, 6, 7, 8, 6, 7};
+    // The money columns are as wide as the longest word of their titles.
+    const double widths[] = {13, 5, 5, 6, 8, 9, 6, 7, 9, 6, 7};
     constexpr int last = 11;
     for (int c = 1; c <= last; ++c)
         w.setColumnWidth(c, widths[c - 1]);
@@ -285,9 +286,9 @@ void writeAF(const QString& path) {
                                                          {"Главный бухгалтер", "^Buh"},
                                                          {"Индивидуальный предприниматель", "^PBUL"}};
     for (const auto& [label, marker] : signs) {
-        span(w, row, 1, 2, QString::fromUtf8(label), plain());
-        span(w, row, 3, 5, QStringLiteral("____________"), plain());
-        span(w, row, 6, 11, QString::fromLatin1(marker), plain());
+        span(w, row, 1, 5, QString::fromUtf8(label), plain());
+        span(w, row, 6, 7, QStringLiteral("____________"), plain());
+        span(w, row, 8, 11, QString::fromLatin1(marker), plain());
         ++row;
     }
     w.save(path);
@@ -295,15 +296,17 @@ void writeAF(const QString& path) {
 
 void writeWayBill(const QString& path) {
     WorkbookWriter w;
-    const double widths[] = {7, 7, 7, 6, 7, 14, 5, 6, 5, 6, 8, 6};
+    // Twelve columns across a portrait page: each as wide as the longest word of its title at the table's
+    // small print.
+    const double widths[] = {8, 10, 6, 6, 6, 11, 5, 7, 5, 6, 8, 7};
     constexpr int last = 12;
     for (int c = 1; c <= last; ++c)
         w.setColumnWidth(c, widths[c - 1]);
     const CellFormat title = plain(12, true);
-    span(w, 1, 1, 5, QStringLiteral("Товарно-транспортная накладная №"), title);
-    w.setCell(1, 6, Value(QStringLiteral("^Doc_Num")), title);
-    w.setCell(1, 7, Value(QStringLiteral("от")), title);
-    span(w, 1, 8, 11, QStringLiteral("^Doc_DateAdv2"), title);
+    span(w, 1, 1, 6, QStringLiteral("Товарно-транспортная накладная №"), title);
+    w.setCell(1, 7, Value(QStringLiteral("^Doc_Num")), title);
+    w.setCell(1, 8, Value(QStringLiteral("от")), title);
+    span(w, 1, 9, 12, QStringLiteral("^Doc_DateAdv2"), title);
     w.setRowHeight(1, 18);
     span(w, 2, 1, 5, QStringLiteral("Дата составления (дд мм гггг)"), plain());
     span(w, 2, 6, 8, QStringLiteral("^Doc_DateAdv1"), plain());
@@ -324,7 +327,8 @@ void writeWayBill(const QString& path) {
     span(w, row, 1, 2, QStringLiteral("ОКПО"), plain(10, true));
     span(w, row, 3, 5, QStringLiteral("^OKPO"), plain());
     row += 2;
-    const CellFormat head = tableHead();
+    CellFormat head = tableHead();
+    head.fontSize = 8;
     const char* titles[] = {"Код продукции", "Номер прейскуранта", "Артикул",  "Кол-во",
                             "^PriceCol",     "Наименование",       "Ед. изм.", "Вид упаковки",
                             "Кол-во мест",   "Масса, т",           "^SummCol", "Номер по картотеке"};

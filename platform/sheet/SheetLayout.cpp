@@ -108,28 +108,27 @@ SheetLayout::SheetLayout(SheetContent content)
     paginate();
 }
 
-// Measured at a printer's resolution, where the painter lays the text out, so that a row grown to the
-// count holds the text on paper. Without a QGuiApplication there are no fonts to ask (a model's test runs
-// without one), so an average glyph half as wide as the font is high stands in.
-int SheetLayout::wrappedTextLines(const SheetContent::Look& look, const QString& text, double width) {
+// Measured as the painter lays text out: a point to a pixel, the transform scaling it to the device, so
+// that a row grown to the measure holds the text on paper. Without a QGuiApplication there are no fonts to
+// ask (a model's test runs without one), so an average glyph half as wide as the font is high stands in.
+SheetLayout::WrappedText SheetLayout::wrappedText(const SheetContent::Look& look, const QString& text,
+                                                  double width) {
     if (qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
-        constexpr double dpi = 1200;
-        static QImage fine = [] {
+        static QImage atPoints = [] {
             QImage img(1, 1, QImage::Format_RGB32);
-            img.setDotsPerMeterX(qRound(dpi / 0.0254));
-            img.setDotsPerMeterY(qRound(dpi / 0.0254));
+            img.setDotsPerMeterX(qRound(kPointsPerInch / 0.0254));
+            img.setDotsPerMeterY(qRound(kPointsPerInch / 0.0254));
             return img;
         }();
-        const QFontMetricsF fm(look.font(), &fine);
-        const double h =
-            fm.boundingRect(QRectF(0, 0, width * dpi / kPointsPerInch, 1e9), Qt::TextWordWrap, text).height();
-        return std::max(1, static_cast<int>(std::lround(h / fm.lineSpacing())));
+        const QFontMetricsF fm(look.font(), &atPoints);
+        const double h = fm.boundingRect(QRectF(0, 0, width, 1e6), Qt::TextWordWrap, text).height();
+        return {std::max(1, static_cast<int>(std::lround(h / fm.lineSpacing()))), h};
     }
     const double perLine = std::max(1.0, std::floor(width / (look.fontSize * 0.5)));
     double lines = 0;
     for (const QString& para : text.split(QLatin1Char('\n')))
         lines += std::max(1.0, std::ceil(static_cast<double>(para.size()) / perLine));
-    return static_cast<int>(lines);
+    return {static_cast<int>(lines), lines * look.fontSize * 1.2};
 }
 
 SheetLayout SheetLayout::of(const XlsxTemplate& sheet) {
@@ -221,10 +220,10 @@ void SheetLayout::fitRows() {
                 if (width <= 0)
                     continue;
                 // A line takes what a row of one line of the sheet's default font takes, in proportion.
-                const int lines = wrappedTextLines(look, sc.displayText(cell), width);
+                const WrappedText wrapped = wrappedText(look, sc.displayText(cell), width);
                 const double perLine =
                     sc.defaultRowHeight() * std::max(1.0, look.fontSize / sc.look(0).fontSize);
-                h = std::max(h, lines * perLine);
+                h = std::max({h, wrapped.lines * perLine, wrapped.height});
             }
         }
         heights[static_cast<size_t>(row.row - 1)] = h;

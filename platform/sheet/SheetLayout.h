@@ -60,8 +60,13 @@ public:
     static SheetLayout withPageCount(XlsxTemplate& sheet,
                                      const std::function<void(const SheetLayout&)>& write);
 
-    /// The lines a text wrapped in a column of width points takes when printed in look's font.
-    static int wrappedTextLines(const SheetContent::Look& look, const QString& text, double width);
+    /// A text wrapped in a column of width points as printed in look's font: its lines and their height
+    /// in points.
+    struct WrappedText {
+        int lines = 1;
+        double height = 0;
+    };
+    static WrappedText wrappedText(const SheetContent::Look& look, const QString& text, double width);
 
     int pageCount() const { return static_cast<int>(m_pages.size()); }
     const SheetPage& page(int index) const { return m_pages[index]; }

@@ -144,7 +144,9 @@ void TestExcelTemplate::rowGrowsToWrappedText() {
     // Column A is 40 pixels wide: each of these words takes a line of its own.
     QVERIFY(ReplaceMarker({t, {}}, QStringLiteral("^Numb"), Value(QStringLiteral("WWWWW WWWWW WWWWW")), false,
                           &canvas));
-    QVERIFY(qAbs(t.rowHeight(5) - 3 * 12.75) < 1.0);
+    // Three lines, each as tall as the printer sets the font or a template line, whichever is taller.
+    QVERIFY2(t.rowHeight(5) >= 3 * 12.75 && t.rowHeight(5) < 3 * 16,
+             qPrintable(QString::number(t.rowHeight(5))));
     t.setRowHeight(8, 100);
     QVERIFY(ReplaceMarker({t, {}}, QStringLiteral("^Name"), Value(QStringLiteral("WWWWW WWWWW WWWWW")), false,
                           &canvas));
