@@ -1,5 +1,6 @@
 #include "costing/orders/model/CostHours.h"
 
+#include <QString>
 #include <cmath>
 
 namespace costhours {
@@ -28,6 +29,16 @@ ravel::Value durationOf(const CostNum& hours) {
         return {};
     return ravel::Value(
         ravel::DateTime{oleEpochMs() + static_cast<qint64>(std::llround(*hours * MsPerHour))});
+}
+
+QString durationText(const CostNum& hours) {
+    if (!hours)
+        return {};
+    const qint64 minutes = std::llround(*hours * 60.0);
+    const qint64 days = minutes / (24 * 60);
+    const qint64 rest = minutes % (24 * 60);
+    const QString time = QString::asprintf("%02lld:%02lld", rest / 60, rest % 60);
+    return days != 0 ? QString::number(days) + QLatin1Char(' ') + time : time;
 }
 
 } // namespace costhours

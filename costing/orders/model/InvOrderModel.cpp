@@ -24,6 +24,9 @@ const QString OrderParam = QStringLiteral("@id_Project");
 constexpr int UnitCostReport = 13;
 constexpr int PricesReport = 10;
 constexpr int PlatesRow = 110;
+constexpr int FilmRow = 120;
+constexpr int ConsumedReport = 2;
+constexpr int ProducedReport = 1;
 
 // The tariffs of the fact costing.
 constexpr int PrintExpenseTariff = 1;
@@ -50,6 +53,10 @@ InvOrderModel::InvOrderModel(ravel::ServerConnection& connection) : m_connection
     m_order.setProvider(&connection, ravel::names::provider::dsPP);
     m_times.setProvider(&connection, ravel::names::provider::dsTime);
     m_wares.setProvider(&connection, ravel::names::provider::dsInvWare);
+    m_buh.setProvider(&connection, ravel::names::provider::dsBuh);
+    m_buhProducts.setProvider(&connection, ravel::names::provider::dsBuh);
+    orderlines::setUpTimeFields(m_times);
+    orderlines::setUpWareFields(m_wares);
 }
 
 void InvOrderModel::load(qint64 orderId, bool copy) {
@@ -235,6 +242,92 @@ double InvOrderModel::reportPrice(int tm, int sOrd) {
         return amount != 0.0 ? cell(ds, r, QStringLiteral("Summ")).toDouble() / amount : 0.0;
     }
     return 0.0;
+}
+
+void InvOrderModel::reloadRawLines() {
+    m_wares.cancel();
+    m_wares.close();
+    m_wares.setParam(OrderParam, Value(m_orderId));
+    m_wares.setParam(QStringLiteral("@PrjNum"), numberParam());
+    m_wares.setParam(QStringLiteral("@id_Manufact"), Value());
+    m_wares.setParam(QStringLiteral("@Mode"), Value(1));
+    m_wares.open();
+}
+
+void InvOrderModel::setWareView(qint64 manufact, orderlines::WareView view) {
+    m_wares.checkBrowseMode();
+    const QString text = orderlines::wareFilterText(manufact, view);
+    m_wares.setFiltered(false);
+    m_wares.setFilter(text);
+    m_wares.setFiltered(!text.isEmpty());
+}
+
+int InvOrderModel::lineOfWare(qint64 ware) const {
+    const int f = m_wares.fieldIndex(QStringLiteral("id_Goods"));
+    const int current = m_wares.state() == ravel::DataSetState::Insert ? -1 : m_wares.recNo() - 1;
+    for (int r = 0; r < m_wares.visibleRowCount(); ++r)
+        if (r != current && m_wares.valueAt(r, f).toInt() == ware)
+            return r;
+    return -1;
+}
+
+void InvOrderModel::putWare(bool replace, qint64 ware, const QString& name, int category, qint64 manufact,
+                            const QString& sectionName) {
+    if (replace && !m_wares.isEmpty())
+        editing(m_wares);
+    else
+        m_wares.append();
+    setField(m_wares, QStringLiteral("GName"), Value(name));
+    setField(m_wares, QStringLiteral("id_Goods"), Value(ware));
+    setField(m_wares, QStringLiteral("id_Manufact"), manufact > 0 ? Value(manufact) : Value());
+    setField(m_wares, QStringLiteral("MNName"), Value(sectionName));
+    setField(m_wares, QStringLiteral("PLLid_Goods"), category == OwnProductCategory ? Value(ware) : Value());
+    QVector<Value> args{Value(ware), Value(), Value()};
+    if (m_connection.call(ravel::names::method::PL_WareMeasureGet, args).toInt() == 1) {
+        setField(m_wares, QStringLiteral("id_Measure"), args[1]);
+        setField(m_wares, QStringLiteral("MSName"), args[2]);
+    }
+    fillPlanPrice();
+    m_wares.post();
+}
+
+void InvOrderModel::fillPlanPrice() {
+    if (m_wares.isEmpty() && m_wares.state() != ravel::DataSetState::Insert)
+        return;
+    const Value ware = m_wares.fieldByName(QStringLiteral("id_Goods"))->value();
+    if (ware.isNull())
+        return;
+    const bool wasEditing =
+        m_wares.state() == ravel::DataSetState::Edit || m_wares.state() == ravel::DataSetState::Insert;
+    double price = 0;
+    try {
+        price = m_connection.call(ravel::names::method::PL_LastPrice, {ware}).toDouble();
+    } catch (const ravel::Error&) {
+        // A ware without a known price keeps what the line had; the user types it.
+        return;
+    }
+    editing(m_wares);
+    setField(m_wares, QStringLiteral("PricePlan"), Value(price));
+    if (!wasEditing)
+        m_wares.post();
+}
+
+InvOrderModel::ReportFigures InvOrderModel::loadReport() {
+    ReportFigures r;
+    r.plateCost = m_fact.sections[0].totalCost();
+    r.filmCost = F(m_fact.sections[3].unitCost());
+    r.platePrice = reportPrice(PricesReport, PlatesRow);
+    r.filmPrice = reportPrice(PricesReport, FilmRow);
+    const auto open = [this](ClientDataSet& ds, int tm) {
+        ds.close();
+        ds.setParam(OrderParam, Value(m_orderId));
+        ds.setParam(QStringLiteral("@PrjNum"), numberParam());
+        ds.setParam(QStringLiteral("@TM"), Value(tm));
+        ds.open();
+    };
+    open(m_buh, ConsumedReport);
+    open(m_buhProducts, ProducedReport);
+    return r;
 }
 
 void InvOrderModel::writePlanned() {

@@ -2,6 +2,7 @@
 
 #include "costing/orders/model/BusyGuard.h"
 #include "costing/orders/model/CostCalc.h"
+#include "costing/orders/model/OrderLines.h"
 #include "costing/orders/model/OrderRecord.h"
 #include "costing/orders/model/TInvObj.h"
 #include "platform/data/ClientDataSet.h"
@@ -48,6 +49,33 @@ public:
     /// The preliminary costing from the plan lines with the sections' current lines and hour prices.
     void computePreliminary();
 
+    /// Reads the raw-material lines again, dropping their unsaved edits; a new order's by the number typed.
+    void reloadRawLines();
+    /// Narrows the raw-material lines to a section's manufacture (0 or less: all) and a view.
+    void setWareView(qint64 manufact, orderlines::WareView view);
+    /// The visible raw-material row other than the current one that holds the ware; -1 when none.
+    int lineOfWare(qint64 ware) const;
+    /// Puts the chosen ware on a new line, or on the current one when replace: the section, whether it is a
+    /// semi-finished product (of category 1437), its measure and its plan price. The line is posted.
+    void putWare(bool replace, qint64 ware, const QString& name, int category, qint64 manufact,
+                 const QString& sectionName);
+    /// The current line's plan price: the ware's last incoming price; a refused question leaves it as it was.
+    void fillPlanPrice();
+
+    /// The page "Отчет": the plates' and the film's cost from the fact costing, their prices from the
+    /// accounting report; then the materials consumed (buh()) and the products made (buhProducts()).
+    struct ReportFigures {
+        double plateCost = 0;
+        double filmCost = 0;
+        double platePrice = 0;
+        double filmPrice = 0;
+    };
+    ReportFigures loadReport();
+    ravel::ClientDataSet& buh() { return m_buh; }
+    ravel::ClientDataSet& buhProducts() { return m_buhProducts; }
+    /// The number typed, as the record holds it (empty when none).
+    QString numberText() const;
+
     /// Sends the record, the new order's id, the time and the raw-material lines in one server transaction;
     /// nothing stays when any of them is refused. recalcPlan also stores the planned figures (a visa, the
     /// automatic mode). True when everything was stored; a refused record gives false, refused lines an
@@ -62,6 +90,8 @@ public:
 
     inline static const QString TxtTimesRefused = QStringLiteral("Ошибка при сохранении временных затрат");
     inline static const QString TxtWaresRefused = QStringLiteral("Ошибка при сохранении сырьевых затрат");
+    /// The category of the wares made in the house: a line of one is a semi-finished product.
+    static constexpr int OwnProductCategory = 1437;
     inline static const QString TxtNoOrder = QStringLiteral("Заказ с кодом %1 не найден");
 
 private:
@@ -75,7 +105,6 @@ private:
     void clearZeroDurations();
     std::array<SectionLine, TInvObj::SectionCount> sectionLines();
     QVector<CostOperRow> operations();
-    QString numberText() const;
     ravel::Value numberParam() const;
     void writePlanned();
     /// The accounting report's "Summ" / "Amount" of the row of "S_ord" (0: the first row) for "@TM".
@@ -85,6 +114,8 @@ private:
     ravel::ClientDataSet m_order;
     ravel::ClientDataSet m_times;
     ravel::ClientDataSet m_wares;
+    ravel::ClientDataSet m_buh;
+    ravel::ClientDataSet m_buhProducts;
     TInvObj m_fact;
     TInvObj m_plan;
     BusyCount m_busy;
