@@ -2,6 +2,7 @@
 
 #include "budgets/TBJList.h"
 #include "budgets/TBJTreeSel.h"
+#include "budgets/TBJdet.h"
 #include "core/Openers.h"
 
 void RegisterBudgetOpeners() {
@@ -12,4 +13,7 @@ void RegisterBudgetOpeners() {
         [](ravel::Value& node, QString& name, qint64 budget, const ravel::Value& business) {
             return SelectBJTreeNode(node, name, budget, ravel::Value(), business, true, 10);
         });
+    o.ShowBJdetForInv.set([](const QString& caption, const QString& orderNumber, qint64 business, int mode) {
+        ShowBJdetForInv(caption, orderNumber, business, mode);
+    });
 }

@@ -6,6 +6,7 @@
 #include "core/FormPlacement.h"
 #include "core/TDM.h"
 #include "core/model/RegKeyPath.h"
+#include "platform/data/Field.h"
 #include "platform/net/ServerConnection.h"
 #include "platform/ui/WaitCursor.h"
 
@@ -42,6 +43,7 @@ TBJdet::TBJdet(QWidget* parent) : QWidget(parent, Qt::Window) {
     resize(727, 480);
     fArcLite1->actions().aRefreshe->setVisible(true);
     cdsBJDet.setProvider(DM->rsCA, names::provider::dsBJDet);
+    cdsInvCalc.setProvider(DM->rsCA, names::provider::dsInvCalc);
     connect(btnClose, &QPushButton::clicked, this, &QWidget::close);
     LoadFormPlacement(this, detKey());
 }
@@ -70,6 +72,33 @@ void TBJdet::LoadBudgetCell(const BJDetRequest& request, const Value& business) 
     cdsBJDet.setParam(QStringLiteral("@id_Oper"), request.oper);
     cdsBJDet.setParam(QStringLiteral("@DateRep"), request.dateRep);
     cdsBJDet.open();
+}
+
+void TBJdet::LoadOrderCosts(const QString& orderNumber, qint64 business, int mode) {
+    WaitCursor wait;
+    fArcLite1->SetDataSet(&cdsInvCalc);
+    fArcLite1->ShowSumColumns(QStringLiteral("WORKSUM"), QStringLiteral("Сумма"), QString(), QString(),
+                              QStringLiteral("### ### ##0.00"));
+    fArcLite1->SetupExtDataColumns(Value(business));
+    cdsInvCalc.close();
+    cdsInvCalc.setParam(QStringLiteral("@OPComment"), Value(orderNumber));
+    cdsInvCalc.setParam(QStringLiteral("@OrdN"), Value());
+    cdsInvCalc.setParam(QStringLiteral("@id_Manufact"), Value());
+    cdsInvCalc.setParam(QStringLiteral("@OperTypeIn"), Value());
+    cdsInvCalc.setParam(QStringLiteral("@Mode"), Value(mode));
+    cdsInvCalc.open();
+    // Every figure of the costing shows two decimals.
+    for (int i = 0; i < cdsInvCalc.fieldCount(); ++i)
+        if (Field* f = cdsInvCalc.field(i); f->dataType() == FieldType::Float)
+            f->setDisplayFormat(QStringLiteral("0.00"));
+}
+
+TBJdet* ShowBJdetForInv(const QString& caption, const QString& orderNumber, qint64 business, int mode) {
+    auto w = std::make_unique<TBJdet>();
+    w->setWindowTitle(caption);
+    w->show();
+    w->LoadOrderCosts(orderNumber, business, mode);
+    return w.release();
 }
 
 TBJdet* ShowBJdet(const BJDetRequest& request, const Value& business) {

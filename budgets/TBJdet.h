@@ -19,12 +19,19 @@ public:
     TfArcLite& frame() const { return *fArcLite1; }
     ravel::ClientDataSet& rows() { return cdsBJDet; }
     void LoadBudgetCell(const BJDetRequest& request, const ravel::Value& business);
+    /// The operations behind a section's costs of a production order ("dsInvCalc"): the order's number, the
+    /// business whose extra data the columns show, the section as the mode.
+    void LoadOrderCosts(const QString& orderNumber, qint64 business, int mode);
 
 private:
     TfArcLite* fArcLite1 = nullptr;
     QPushButton* btnClose = nullptr;
     ravel::ClientDataSet cdsBJDet;
+    ravel::ClientDataSet cdsInvCalc;
 };
 
 /// Opens a window over the cell; a loading error frees it and reaches the caller.
 TBJdet* ShowBJdet(const BJDetRequest& request, const ravel::Value& business);
+/// Opens a window over a production order's costs of a section; a loading error frees it and reaches the
+/// caller.
+TBJdet* ShowBJdetForInv(const QString& caption, const QString& orderNumber, qint64 business, int mode);

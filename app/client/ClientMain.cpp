@@ -16,6 +16,7 @@
 #include "core/TSplashForm.h"
 #include "core/TValListDistinct.h"
 #include "costing/movement/MovementOpeners.h"
+#include "costing/orders/OrderOpeners.h"
 #include "documents/orgs/DocOrgOpeners.h"
 #include "documents/uFormApi_Doc.h"
 #include "filter/FilterOpeners.h"
@@ -89,6 +90,7 @@ int runClient(int& argc, char** argv, const ClientHooks& hooks) {
     RegisterFilterOpeners();
     RegisterAccountOpeners();
     RegisterMovementOpeners();
+    RegisterOrderOpeners();
     RegisterBankOpeners();
     RegisterWareEditors();
     RegisterFinanceEditors();

@@ -17,6 +17,12 @@ const QString SentOnField = QStringLiteral("SendFact");
 
 InvListModel::InvListModel(ravel::ServerConnection& connection) : m_connection(connection) {
     m_rows.setProvider(&connection, ravel::names::provider::dsPrjList);
+    // The number as text, so that the filter strip narrows by what the user reads.
+    m_rows.addField(NumberTextField, ravel::FieldType::String, 20, ravel::FieldKind::Calculated);
+    m_rows.onCalcFields = [](ravel::ClientDataSet& ds) {
+        const Value n = ds.fieldByName(QStringLiteral("PrjNum"))->value();
+        ds.fieldByName(NumberTextField)->setValue(n.isNull() ? Value() : Value(QString::number(n.toInt())));
+    };
 }
 
 qint64 InvListModel::currentOrder() const {

@@ -45,6 +45,8 @@ public:
     /// Deletes the current order, then reads the list again.
     void remove();
 
+    /// The calculated text of the order number.
+    inline static const QString NumberTextField = QStringLiteral("SPrjNum");
     inline static const QString TxtConfirmDelete = QStringLiteral("Удалить заказ?");
     inline static const QString CaptionConfirmDelete = QStringLiteral("Подтвердите удаление");
     inline static const QString TxtVisaPlan = QStringLiteral("Завизировать?");

@@ -42,6 +42,15 @@ void setField(ClientDataSet& ds, const QString& field, const Value& v) {
     ds.fieldByName(field)->setValue(v);
 }
 
+// The names a line shows are the server's to keep; a picked ware brings its own onto the line.
+void setShownName(ClientDataSet& ds, const QString& field, const Value& v) {
+    ravel::Field* f = ds.fieldByName(field);
+    const bool readOnly = f->readOnly();
+    f->setReadOnly(false);
+    f->setValue(v);
+    f->setReadOnly(readOnly);
+}
+
 void editing(ClientDataSet& ds) {
     if (ds.state() != ravel::DataSetState::Edit && ds.state() != ravel::DataSetState::Insert)
         ds.edit();
@@ -218,6 +227,12 @@ std::array<SectionLine, TInvObj::SectionCount> InvOrderModel::sectionLines() {
     return lines;
 }
 
+void InvOrderModel::updateHourPrices() {
+    const auto lines = sectionLines();
+    for (size_t i = 0; i < lines.size(); ++i)
+        m_fact.sections[i].hourPrice = lines[i].hourPrice;
+}
+
 void InvOrderModel::computePreliminary() {
     m_order.checkBrowseMode();
     m_wares.checkBrowseMode();
@@ -277,15 +292,15 @@ void InvOrderModel::putWare(bool replace, qint64 ware, const QString& name, int 
         editing(m_wares);
     else
         m_wares.append();
-    setField(m_wares, QStringLiteral("GName"), Value(name));
+    setShownName(m_wares, QStringLiteral("GName"), Value(name));
     setField(m_wares, QStringLiteral("id_Goods"), Value(ware));
     setField(m_wares, QStringLiteral("id_Manufact"), manufact > 0 ? Value(manufact) : Value());
-    setField(m_wares, QStringLiteral("MNName"), Value(sectionName));
+    setShownName(m_wares, QStringLiteral("MNName"), Value(sectionName));
     setField(m_wares, QStringLiteral("PLLid_Goods"), category == OwnProductCategory ? Value(ware) : Value());
     QVector<Value> args{Value(ware), Value(), Value()};
     if (m_connection.call(ravel::names::method::PL_WareMeasureGet, args).toInt() == 1) {
         setField(m_wares, QStringLiteral("id_Measure"), args[1]);
-        setField(m_wares, QStringLiteral("MSName"), args[2]);
+        setShownName(m_wares, QStringLiteral("MSName"), args[2]);
     }
     fillPlanPrice();
     m_wares.post();
@@ -350,6 +365,7 @@ void InvOrderModel::writePlanned() {
 bool InvOrderModel::save(bool recalcPlan, bool automatic) {
     m_wares.checkBrowseMode();
     m_order.checkBrowseMode();
+    m_refusal.clear();
     if (factVisaed() && !automatic) {
         // The order is closed: only what its record may still change (the comment) goes, and the answer says
         // whether it was stored.
@@ -415,6 +431,8 @@ bool InvOrderModel::send(ClientDataSet& ds, const QString& keyField, qint64 id,
         return true;
     p.result = m_connection.applyUpdates(ds.providerName(), ds.params(), p.packet);
     const bool ok = p.result.ok();
+    if (!ok && &ds == &m_order)
+        m_refusal = p.result.errors.first().message;
     sent.push_back(std::move(p));
     return ok;
 }
@@ -427,10 +445,21 @@ bool InvOrderModel::saveAndVisaAutomatically() {
 }
 
 bool InvOrderModel::visa(bool factVisa) {
-    if (!save(true, false))
-        return false;
+    return save(true, false) && setVisa(factVisa);
+}
+
+bool InvOrderModel::setVisa(bool factVisa) {
     QVector<Value> args{Value(m_orderId), Value(ravel::DateTime::now())};
     const auto method = factVisa ? ravel::names::method::Inv_ProjectSetCheckDateFact
                                  : ravel::names::method::Inv_ProjectSetCheckDate;
     return m_connection.call(method, args).toInt() == 1;
+}
+
+QVector<costcalc::GridRow> InvOrderModel::factTable() {
+    costcalc::refreshPlateCosts(m_fact, rawLines());
+    return costcalc::factRows(m_fact);
+}
+
+QVector<costcalc::GridRow> InvOrderModel::preliminaryTable() const {
+    return costcalc::preliminaryRows(m_plan, of(m_order.fieldByName(QStringLiteral("Amount1"))->value()));
 }

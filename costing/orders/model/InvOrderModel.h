@@ -44,6 +44,8 @@ public:
     /// none. A visa asks about each such line.
     int lineWithoutPlanPrice(int after = 0);
 
+    /// The fact sections' hour prices as the tariffs now say.
+    void updateHourPrices();
     /// "Затраты": the fact costing from the lines and the order's operations, into the record.
     void computeFact();
     /// The preliminary costing from the plan lines with the sections' current lines and hour prices.
@@ -84,6 +86,15 @@ public:
     /// Saves with the planned figures and sets the visa (the plan's or the fact's); true when the server set
     /// it.
     bool visa(bool factVisa);
+    /// Asks the server to set the saved order's plan or fact visa now; true when it did.
+    bool setVisa(bool factVisa);
+    /// The server's reason for the last refused save of the record; empty when it gave none.
+    const QString& refusal() const { return m_refusal; }
+
+    /// The fact costing's table, the plate-making section's raw cost refreshed from the semi-finished lines.
+    QVector<costcalc::GridRow> factTable();
+    /// The preliminary costing's table as last computed.
+    QVector<costcalc::GridRow> preliminaryTable() const;
     /// The background mode: saves with the planned figures whatever visas the order has, then sets the plan
     /// visa, only when everything was stored.
     bool saveAndVisaAutomatically();
@@ -92,6 +103,8 @@ public:
     inline static const QString TxtWaresRefused = QStringLiteral("Ошибка при сохранении сырьевых затрат");
     /// The category of the wares made in the house: a line of one is a semi-finished product.
     static constexpr int OwnProductCategory = 1437;
+    inline static const QString TxtOrderRefused = QStringLiteral("Заказ не сохранен");
+    inline static const QString TxtVisaRefused = QStringLiteral("Виза не установлена");
     inline static const QString TxtNoOrder = QStringLiteral("Заказ с кодом %1 не найден");
 
 private:
@@ -120,4 +133,5 @@ private:
     TInvObj m_plan;
     BusyCount m_busy;
     qint64 m_orderId = -1;
+    QString m_refusal;
 };

@@ -1,0 +1,526 @@
+#include "common/Names.h"
+#include "core/Openers.h"
+#include "core/TDM.h"
+#include "core/model/OptionFlags.h"
+#include "costing/orders/OrderOpeners.h"
+#include "costing/orders/TInvList.h"
+#include "costing/orders/TInvMain.h"
+#include "costing/orders/model/CostHours.h"
+#include "platform/data/Field.h"
+#include "platform/settings/UserStore.h"
+#include "platform/ui/DataGrid.h"
+#include "platform/ui/DialogService.h"
+#include "platform/ui/FlatStyle.h"
+#include "platform/ui/OptionalDateEdit.h"
+#include "platform/ui/WindowMessage.h"
+#include "server/db/Database.h"
+#include "server/db/DemoSeed.h"
+#include "tests/support/ClientCase.h"
+#include "tests/support/DmFixture.h"
+#include "tests/support/TestMain.h"
+#include "tests/support/Widgets.h"
+
+#include <QApplication>
+#include <QDateEdit>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <memory>
+
+namespace tst_invwindows {
+
+using namespace ravel;
+using ravel::test::actionOf;
+using ravel::test::child;
+
+constexpr qint64 Costing = names::id::CostingBusiness;
+const QDate OrderDay(2024, 6, 3);
+
+// The window a costing window tells of its saves.
+class SaveProbe : public WindowMessageTarget<QWidget> {
+public:
+    QList<QPair<int, qint64>> heard;
+
+protected:
+    void windowMessage(WindowMessage& m) override { heard.append({m.message(), m.wParam()}); }
+};
+
+// The order windows offscreen against one server with the demo costing rows: the costing window's new order,
+// copy, read-only rules, header check, price question and refused save; the list's visas, deletion and
+// return to a saved order. Each case makes its own orders.
+class tst_InvWindows : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void cleanupTestCase();
+    void init();
+    void cleanup();
+
+    void newOrderIsSavedAndOpensEqual();
+    void copyHasNoVisasAndThePlanOnly();
+    void whatMayBeChanged_data();
+    void whatMayBeChanged();
+    void headerCheck_data();
+    void headerCheck();
+    void planLineWithoutPriceStopsTheVisa();
+    void refusedLinesLeaveTheWindowAndNoOrder();
+    void listVisasAndDeletion();
+    void listMovesToTheOrderSavedFromIt();
+
+private:
+    qint64 addOrder(int number, bool planVisa, bool factVisa);
+    void addLine(qint64 order, const QString& ware, double amountPlan, double pricePlan);
+    qint64 ware(const QString& name) const;
+    bool login(const QString& user);
+    TInvMain* open(qint64 order, bool copy);
+    static void fillHeader(TInvMain& w, const QString& number, const QString& amount);
+
+    std::unique_ptr<test::TestServer> m_server;
+    std::unique_ptr<TDM> m_dm;
+    std::unique_ptr<QTemporaryDir> m_store;
+    SaveProbe m_probe;
+};
+
+void tst_InvWindows::initTestCase() {
+    FlatStyle::install();
+    m_server = std::make_unique<test::TestServer>();
+    server::Database db;
+    db.open(m_server->dbPath());
+    server::DemoSeed::seedCosting(db);
+    // The plain user sees the costing business without right 1001.
+    db.execute(QStringLiteral("INSERT INTO Usr_GroupRight (id_Group, id_Business, id_Func) VALUES (?, ?, 7)"),
+               {server::DemoSeed::UserGroupId, Costing});
+    RegisterOrderOpeners();
+}
+
+void tst_InvWindows::cleanupTestCase() {
+    Openers::get().ShowInvMain.reset();
+    Openers::get().command(MainCommand::aInvList).reset();
+    m_server.reset();
+}
+
+void tst_InvWindows::init() {
+    setScriptFailureHandler([](const QString& what) { QFAIL(qPrintable(what)); });
+    m_store = std::make_unique<QTemporaryDir>();
+    UserStore::setCurrentDirectory(m_store->filePath("store"));
+    Options() = OptionFlags{};
+    m_probe.heard.clear();
+    QVERIFY(login(QStringLiteral("admin")));
+}
+
+void tst_InvWindows::cleanup() {
+    QList<QPointer<QWidget>> open;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (qobject_cast<TInvMain*>(w) || qobject_cast<TInvList*>(w))
+            open.append(w);
+    for (const QPointer<QWidget>& w : open)
+        delete w.data();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    Openers::get().SelectObject.reset();
+    m_dm.reset();
+    m_store.reset();
+    setScriptFailureHandler({});
+}
+
+bool tst_InvWindows::login(const QString& user) {
+    m_dm.reset();
+    m_dm = std::make_unique<TDM>();
+    return test::logIn(*m_dm, *m_server, user, user);
+}
+
+qint64 tst_InvWindows::addOrder(int number, bool planVisa, bool factVisa) {
+    const qint64 day = DateTime::fromQDate(OrderDay).ms;
+    m_server->execute(
+        QStringLiteral(
+            "INSERT INTO Inv_Project (id_business, id_User, PrjNum, PrjDate, DateCreate, Name, Amount1, "
+            "CheckDate, id_Checker, CheckDateFact, id_CheckerFFF) VALUES (?, 1, ?, ?, ?, 'Заказ', 100, "
+            "?, ?, ?, ?)"),
+        {Costing, number, day, day, planVisa ? Value(day) : Value(), planVisa ? Value(1) : Value(),
+         factVisa ? Value(day) : Value(), factVisa ? Value(1) : Value()});
+    const qint64 id = m_server->scalar(QStringLiteral("SELECT MAX(id_Project) FROM Inv_Project")).toInt();
+    const qint64 epoch = DateTime::fromOle(0).ms;
+    m_server->execute(
+        QStringLiteral("INSERT INTO Inv_TimeItem (id_Project, id_TimeDict, id_Lines, ExtID, ValPlan, "
+                       "Val) SELECT ?, id_TimeDict, id_Lines, ExtID, ? + 7200000, ? + 3600000 "
+                       "FROM Inv_TimeDict"),
+        {id, epoch, epoch});
+    return id;
+}
+
+qint64 tst_InvWindows::ware(const QString& name) const {
+    return m_server->scalar(QStringLiteral("SELECT id_Goods FROM PL_Goods WHERE Name = ?"), {name}).toInt();
+}
+
+void tst_InvWindows::addLine(qint64 order, const QString& wareName, double amountPlan, double pricePlan) {
+    m_server->execute(
+        QStringLiteral("INSERT INTO Inv_Ware (id_Project, id_Goods, id_Manufact, AmountPlan, "
+                       "PricePlan_m4) SELECT ?, ?, id_Manufact, ?, ? FROM Inv_MN WHERE Code = 19"),
+        {order, ware(wareName), amountPlan, qint64(pricePlan * 10000)});
+}
+
+TInvMain* tst_InvWindows::open(qint64 order, bool copy) {
+    ShowInvMain(&m_probe, order, copy, false);
+    return test::shownWindow<TInvMain>();
+}
+
+void tst_InvWindows::fillHeader(TInvMain& w, const QString& number, const QString& amount) {
+    child<QLineEdit>(w, "edNum")->setText(number);
+    child<OptionalDateEdit>(w, "DateEdit1")->setOptionalDate(OrderDay);
+    child<QLineEdit>(w, "edName")->setText(QStringLiteral("Этикетка"));
+    child<QLineEdit>(w, "edAmount1")->setText(amount);
+}
+
+void typeInto(ClientDataSet& ds, int recNo, const char* field, const Value& v) {
+    ds.setRecNo(recNo);
+    ds.edit();
+    ds.fieldByName(QLatin1String(field))->setValue(v);
+    ds.post();
+}
+
+Value fieldAt(ClientDataSet& ds, int recNo, const char* field) {
+    ds.setRecNo(recNo);
+    return ds.fieldByName(QLatin1String(field))->value();
+}
+
+// A new order with hours typed and a ware picked for the printing section is saved by OK, the list is told
+// its id, and opened again it shows the same header, hours and line.
+void tst_InvWindows::newOrderIsSavedAndOpensEqual() {
+    TInvMain* w = open(-1, false);
+    QVERIFY(w);
+    QCOMPARE(w->windowTitle(), TInvMain::CaptionNewOrder);
+    fillHeader(*w, QStringLiteral("801"), QStringLiteral("500"));
+    typeInto(w->model().times(), 3, "Val2", Value(1.5));
+    typeInto(w->model().times(), 3, "ValPlan2", Value(2.0));
+    const qint64 film = ware(QStringLiteral("Пленка полипропиленовая"));
+    Openers::get().SelectObject.set([&](QWidget*, int mask, const Value& bsn, TSelectedObj& o) {
+        if (mask != 256 || bsn.toInt() != Costing)
+            return false;
+        o.ID = Value(film);
+        o.Name = QStringLiteral("Пленка полипропиленовая");
+        return true;
+    });
+    QAction* add = actionOf(*w, "aAddWare");
+    QVERIFY(!add->isEnabled()); // no section chosen
+    child<QComboBox>(*w, "cbMnList")->setCurrentIndex(2);
+    QVERIFY(add->isEnabled());
+    {
+        MessageScript script; // the pick asks nothing and meets no error
+        add->trigger();
+        QCOMPARE(script.texts(), QStringList());
+    }
+    QCOMPARE(w->model().wares().recordCount(), 1);
+    typeInto(w->model().wares(), 1, "AmountPlan", Value(90.0));
+    const Value price = fieldAt(w->model().wares(), 1, "PricePlan");
+    QPointer<TInvMain> first(w);
+    child<QPushButton>(*w, "btnOk")->click();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(first.isNull());
+    QCOMPARE(m_probe.heard.size(), 1);
+    QCOMPARE(m_probe.heard[0].first, WM_USER + 13);
+    const qint64 id = m_probe.heard[0].second;
+    QCOMPARE(
+        m_server->scalar(QStringLiteral("SELECT PrjNum FROM Inv_Project WHERE id_Project = ?"), {id}).toInt(),
+        801);
+
+    TInvMain* back = open(id, false);
+    QVERIFY(back);
+    QCOMPARE(back->windowTitle(), TInvMain::CaptionOrder);
+    QCOMPARE(child<QLineEdit>(*back, "edNum")->text(), QStringLiteral("801"));
+    QCOMPARE(child<QLineEdit>(*back, "edName")->text(), QStringLiteral("Этикетка"));
+    QCOMPARE(child<QLineEdit>(*back, "edAmount1")->text(), QStringLiteral("500,00"));
+    QCOMPARE(child<OptionalDateEdit>(*back, "DateEdit1")->optionalDate(), OrderDay);
+    QCOMPARE(fieldAt(back->model().times(), 3, "Val2").toDouble(), 1.5);
+    QCOMPARE(fieldAt(back->model().times(), 3, "ValShown").toString(), QStringLiteral("01:30"));
+    QCOMPARE(fieldAt(back->model().times(), 3, "ValPlan2").toDouble(), 2.0);
+    QVERIFY(fieldAt(back->model().times(), 1, "Val").isNull());
+    QCOMPARE(back->model().wares().recordCount(), 1);
+    QCOMPARE(fieldAt(back->model().wares(), 1, "id_Goods").toInt(), film);
+    QCOMPARE(fieldAt(back->model().wares(), 1, "AmountPlan").toDouble(), 90.0);
+    QCOMPARE(fieldAt(back->model().wares(), 1, "PricePlan").toDouble(), price.toDouble());
+}
+
+// A copy of an order with both visas is a new order: no visas shown, only the planned line, no fact hours;
+// saved, it is another order and the original keeps its lines.
+void tst_InvWindows::copyHasNoVisasAndThePlanOnly() {
+    const qint64 original = addOrder(802, true, true);
+    addLine(original, QStringLiteral("Пленка полипропиленовая"), 50, 200);
+    addLine(original, QStringLiteral("Краска триадная"), 0, 0);
+    TInvMain* w = open(original, true);
+    QVERIFY(w);
+    QCOMPARE(w->windowTitle(), TInvMain::CaptionNewOrder);
+    QCOMPARE(child<QLineEdit>(*w, "DBEdit15")->text(), QString());
+    QCOMPARE(child<QLineEdit>(*w, "DBEdit18")->text(), QString());
+    QVERIFY(actionOf(*w, "aVisa")->isEnabled());
+    QVERIFY(actionOf(*w, "aVisaFact")->isEnabled());
+    QVERIFY(!child<DataGrid>(*w, "grdTime")->readOnly());
+    QCOMPARE(w->model().wares().recordCount(), 1);
+    for (int r = 1; r <= w->model().times().recordCount(); ++r)
+        QVERIFY(fieldAt(w->model().times(), r, "Val").isNull());
+    child<QLineEdit>(*w, "edNum")->setText(QStringLiteral("803"));
+    child<QPushButton>(*w, "btnOk")->click();
+    QCOMPARE(m_probe.heard.size(), 1);
+    const qint64 copy = m_probe.heard[0].second;
+    QVERIFY(copy != original);
+    QCOMPARE(
+        m_server
+            ->scalar(QStringLiteral("SELECT (SELECT COUNT(*) FROM Inv_Ware WHERE id_Project = ?1) || '/' || "
+                                    "(SELECT COUNT(*) FROM Inv_Ware WHERE id_Project = ?2) || '/' || "
+                                    "(SELECT CheckDate IS NULL FROM Inv_Project WHERE id_Project = ?1)"),
+                     {copy, original})
+            .toString(),
+        QStringLiteral("1/2/1"));
+}
+
+void tst_InvWindows::whatMayBeChanged_data() {
+    QTest::addColumn<QString>("user");
+    QTest::addColumn<bool>("planVisa");
+    QTest::addColumn<bool>("factVisa");
+    QTest::addColumn<bool>("readOnly");
+    QTest::addColumn<bool>("planFrozen");
+    QTest::addColumn<bool>("report");
+    QTest::newRow("open order") << "admin" << false << false << false << false << true;
+    QTest::newRow("plan visaed") << "admin" << true << false << false << true << true;
+    QTest::newRow("fact visaed") << "admin" << true << true << true << true << true;
+    QTest::newRow("without right 1001") << "user" << false << false << true << false << false;
+}
+
+// Would catch a closed order left editable, a user without the costing right changing an order or reading
+// its accounting report, or an approved plan whose figures can still be typed over.
+void tst_InvWindows::whatMayBeChanged() {
+    QFETCH(QString, user);
+    QFETCH(bool, planVisa);
+    QFETCH(bool, factVisa);
+    QFETCH(bool, readOnly);
+    QFETCH(bool, planFrozen);
+    QFETCH(bool, report);
+    static int number = 810;
+    const qint64 order = addOrder(++number, planVisa, factVisa);
+    QVERIFY(login(user));
+    TInvMain* w = open(order, false);
+    QVERIFY(w);
+    auto* grdTime = child<DataGrid>(*w, "grdTime");
+    QCOMPARE(grdTime->readOnly(), readOnly);
+    QCOMPARE(child<DataGrid>(*w, "grdRaw")->readOnly(), readOnly);
+    QCOMPARE(child<QLineEdit>(*w, "edNum")->isReadOnly(), readOnly);
+    QCOMPARE(child<QLineEdit>(*w, "edAmount1")->isReadOnly(), readOnly);
+    QCOMPARE(child<QWidget>(*w, "DateEdit1")->isEnabled(), !readOnly);
+    QCOMPARE(child<QPushButton>(*w, "btnCalcInv")->isEnabled(), !readOnly);
+    QCOMPARE(child<QWidget>(*w, "DBMemo1")->isEnabled(), !readOnly);
+    const int planHours = grdTime->columnOfField(QStringLiteral("ValPlan2"));
+    const int factHours = grdTime->columnOfField(QStringLiteral("Val2"));
+    QCOMPARE(grdTime->column(planHours).readOnly, planFrozen);
+    QVERIFY(!grdTime->column(factHours).readOnly);
+    auto* pages = child<QTabWidget>(*w, "PageControl1");
+    QCOMPARE(pages->isTabVisible(pages->indexOf(child<QWidget>(*w, "tsBuh"))), report);
+    QCOMPARE(actionOf(*w, "aVisa")->isEnabled(), !planVisa);
+    QCOMPARE(actionOf(*w, "aVisaFact")->isEnabled(), !factVisa);
+}
+
+void tst_InvWindows::headerCheck_data() {
+    QTest::addColumn<QString>("number");
+    QTest::addColumn<bool>("date");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("amount");
+    QTest::addColumn<QString>("message"); // empty: saved
+    QTest::addColumn<QString>("focus");
+    QTest::newRow("no number") << "" << true << "Этикетка"
+                               << "5"
+                               << "Не введен номер заказа"
+                               << "edNum";
+    QTest::newRow("no date") << "821" << false << "Этикетка"
+                             << "5"
+                             << "Не введена дата"
+                             << "DateEdit1";
+    QTest::newRow("no name") << "822" << true << ""
+                             << "5"
+                             << "Не введено название заказа"
+                             << "edName";
+    QTest::newRow("0,004 pieces") << "823" << true << "Этикетка"
+                                  << "0,004"
+                                  << "Не введено количество"
+                                  << "edAmount1";
+    QTest::newRow("0.005 pieces") << "824" << true << "Этикетка"
+                                  << "0.005"
+                                  << ""
+                                  << "";
+}
+
+// The header is checked in its order before anything is sent: a refusal names the first field missing,
+// focuses it and keeps the window; half a hundredth of a piece is enough to be saved.
+void tst_InvWindows::headerCheck() {
+    QFETCH(QString, number);
+    QFETCH(bool, date);
+    QFETCH(QString, name);
+    QFETCH(QString, amount);
+    QFETCH(QString, message);
+    QFETCH(QString, focus);
+    TInvMain* w = open(-1, false);
+    QVERIFY(w);
+    child<QLineEdit>(*w, "edNum")->setText(number);
+    if (date)
+        child<OptionalDateEdit>(*w, "DateEdit1")->setOptionalDate(OrderDay);
+    child<QLineEdit>(*w, "edName")->setText(name);
+    child<QLineEdit>(*w, "edAmount1")->setText(amount);
+    const int before = m_server->scalar(QStringLiteral("SELECT COUNT(*) FROM Inv_Project")).toInt();
+    MessageScript script;
+    if (!message.isEmpty())
+        script.answer(MessageButton::Ok);
+    child<QPushButton>(*w, "btnOk")->click();
+    const int after = m_server->scalar(QStringLiteral("SELECT COUNT(*) FROM Inv_Project")).toInt();
+    if (message.isEmpty()) {
+        QCOMPARE(script.log().size(), 0);
+        QCOMPARE(after, before + 1);
+        QCOMPARE(m_probe.heard.size(), 1);
+        return;
+    }
+    QCOMPARE(script.log().size(), 1);
+    QCOMPARE(script.log()[0].caption, QStringLiteral("Не введены данные"));
+    QCOMPARE(script.log()[0].text, message);
+    QCOMPARE(script.log()[0].kind, MessageKind::Error);
+    QCOMPARE(after, before);
+    QVERIFY(m_probe.heard.isEmpty());
+    QVERIFY(w->isVisible());
+    QCOMPARE(w->focusWidget() ? w->focusWidget()->objectName() : QString(), focus);
+}
+
+// A planned line without a plan price stops the visa when the user answers to correct it, with the raw
+// materials shown; answered "No", the visa goes on: the order is saved, its plan visaed and the list told.
+void tst_InvWindows::planLineWithoutPriceStopsTheVisa() {
+    const qint64 order = addOrder(830, false, false);
+    addLine(order, QStringLiteral("Пленка полипропиленовая"), 10, 0);
+    TInvMain* w = open(order, false);
+    QVERIFY(w);
+    {
+        MessageScript script;
+        script.answer(MessageButton::Yes);
+        actionOf(*w, "aVisa")->trigger();
+        QCOMPARE(script.texts(), QStringList{TInvMain::TxtNoPlanPrice});
+        QCOMPARE(script.log()[0].caption, QStringLiteral("Не введена цена"));
+    }
+    QVERIFY(w->isVisible());
+    QCOMPARE(child<QTabWidget>(*w, "PageControl1")->currentWidget(), child<QWidget>(*w, "tsWare"));
+    QVERIFY(
+        m_server->scalar(QStringLiteral("SELECT CheckDate FROM Inv_Project WHERE id_Project = ?"), {order})
+            .isNull());
+    MessageScript script;
+    script.answer(MessageButton::No);
+    actionOf(*w, "aVisa")->trigger();
+    QCOMPARE(script.log().size(), 1);
+    QVERIFY(
+        !m_server->scalar(QStringLiteral("SELECT CheckDate FROM Inv_Project WHERE id_Project = ?"), {order})
+             .isNull());
+    QCOMPARE(m_probe.heard, (QList<QPair<int, qint64>>{{WM_USER + 13, order}}));
+}
+
+// The server refuses the raw-material lines of a new order (a ware of another business): the user reads
+// why, the window stays with what was typed, and no part of the order is stored.
+void tst_InvWindows::refusedLinesLeaveTheWindowAndNoOrder() {
+    TInvMain* w = open(-1, false);
+    QVERIFY(w);
+    fillHeader(*w, QStringLiteral("840"), QStringLiteral("10"));
+    ClientDataSet& lines = w->model().wares();
+    lines.append();
+    lines.fieldByName(QStringLiteral("id_Goods"))->setValue(Value(1)); // the trading business's sugar
+    lines.fieldByName(QStringLiteral("AmountPlan"))->setValue(Value(5.0));
+    lines.post();
+    MessageScript script;
+    script.answer(MessageButton::Ok);
+    child<QPushButton>(*w, "btnOk")->click();
+    QCOMPARE(script.texts(), QStringList{InvOrderModel::TxtWaresRefused + QLatin1Char('.')});
+    QVERIFY(w->isVisible());
+    QVERIFY(m_probe.heard.isEmpty());
+    QCOMPARE(child<QLineEdit>(*w, "edNum")->text(), QStringLiteral("840"));
+    QCOMPARE(w->model().wares().recordCount(), 1);
+    QCOMPARE(m_server->scalar(QStringLiteral("SELECT COUNT(*) FROM Inv_Project WHERE PrjNum = 840")).toInt(),
+             0);
+}
+
+// The list over the orders' days: an unvisaed order in bold and not deletable; its plan visa (asked first)
+// lifts both and opens the fact visa; the visa is cleared again; a visaed order is deleted.
+void tst_InvWindows::listVisasAndDeletion() {
+    const qint64 order = addOrder(850, false, false);
+    ShowInvList();
+    auto* list = test::shownWindow<TInvList>();
+    QVERIFY(list);
+    QCOMPARE(list->windowTitle(), QStringLiteral("Список заказов"));
+    child<QDateEdit>(*list, "dtFrom")->setDate(OrderDay);
+    child<QDateEdit>(*list, "dtTo")->setDate(OrderDay);
+    actionOf(*list, "aRefreshe")->trigger();
+    auto* grid = child<DataGrid>(*list, "RxDBGrid1");
+    QVERIFY(grid->locateKey(Value(order)));
+    QVERIFY(grid->model()->rowBold(grid->currentRow()));
+    QVERIFY(!actionOf(*list, "aDelete")->isEnabled());
+    QVERIFY(!actionOf(*list, "aVisaFact")->isEnabled());
+    QVERIFY(actionOf(*list, "aVisaPlan")->isEnabled());
+    const auto planVisa = [&] {
+        return m_server->scalar(QStringLiteral("SELECT CheckDate FROM Inv_Project WHERE id_Project = ?"),
+                                {order});
+    };
+    {
+        MessageScript script;
+        script.answer(MessageButton::No);
+        actionOf(*list, "aVisaPlan")->trigger();
+        QCOMPARE(script.log()[0].caption, QStringLiteral("Подтвердите визирование"));
+        QCOMPARE(script.log()[0].text, QStringLiteral("Завизировать?"));
+        QCOMPARE(script.log()[0].defaultButton, MessageButton::No);
+        QVERIFY(planVisa().isNull());
+        script.answer(MessageButton::Yes);
+        actionOf(*list, "aVisaPlan")->trigger();
+    }
+    QVERIFY(!planVisa().isNull());
+    QCOMPARE(grid->currentKey().toInt(), order);
+    QVERIFY(!grid->model()->rowBold(grid->currentRow()));
+    QVERIFY(actionOf(*list, "aDelete")->isEnabled());
+    QVERIFY(actionOf(*list, "aVisaFact")->isEnabled());
+    {
+        MessageScript script;
+        script.answer(MessageButton::Yes);
+        actionOf(*list, "aUnvisaPlan")->trigger();
+        QCOMPARE(script.texts(), QStringList{QStringLiteral("Снять визирование?")});
+    }
+    QVERIFY(planVisa().isNull());
+    QVERIFY(grid->model()->rowBold(grid->currentRow()));
+    QVERIFY(!actionOf(*list, "aDelete")->isEnabled());
+    {
+        MessageScript script;
+        script.answer(MessageButton::Yes).answer(MessageButton::Yes);
+        actionOf(*list, "aVisaPlan")->trigger();
+        actionOf(*list, "aDelete")->trigger();
+        QCOMPARE(script.log()[1].caption, QStringLiteral("Подтвердите удаление"));
+        QCOMPARE(script.log()[1].text, QStringLiteral("Удалить заказ?"));
+    }
+    QVERIFY(!grid->locateKey(Value(order)));
+}
+
+// "Создать" from the list opens a costing window told to notify the list; once OK saved the order, the
+// list reads itself again and stands on it.
+void tst_InvWindows::listMovesToTheOrderSavedFromIt() {
+    addOrder(860, false, false);
+    ShowInvList();
+    auto* list = test::shownWindow<TInvList>();
+    QVERIFY(list);
+    child<QDateEdit>(*list, "dtFrom")->setDate(OrderDay.addDays(-1));
+    child<QDateEdit>(*list, "dtTo")->setDate(OrderDay.addDays(1));
+    actionOf(*list, "aRefreshe")->trigger();
+    QVERIFY(actionOf(*list, "aNew")->isEnabled());
+    actionOf(*list, "aNew")->trigger();
+    TInvMain* w = test::shownWindow<TInvMain>();
+    QVERIFY(w);
+    fillHeader(*w, QStringLiteral("861"), QStringLiteral("20"));
+    child<QPushButton>(*w, "btnOk")->click();
+    const qint64 saved =
+        m_server->scalar(QStringLiteral("SELECT id_Project FROM Inv_Project WHERE PrjNum = 861")).toInt();
+    QVERIFY(saved > 0);
+    QCOMPARE(list->model().currentOrder(), saved);
+    QCOMPARE(child<DataGrid>(*list, "RxDBGrid1")->currentKey().toInt(), saved);
+}
+
+RAVEL_TEST_MAIN(tst_InvWindows)
+
+} // namespace tst_invwindows
+
+#include "tst_invwindows.moc"
