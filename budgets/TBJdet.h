@@ -18,6 +18,7 @@ public:
 
     TfArcLite& frame() const { return *fArcLite1; }
     ravel::ClientDataSet& rows() { return cdsBJDet; }
+    ravel::ClientDataSet& orderCosts() { return cdsInvCalc; }
     void LoadBudgetCell(const BJDetRequest& request, const ravel::Value& business);
     /// The operations behind a section's costs of a production order ("dsInvCalc"): the order's number, the
     /// business whose extra data the columns show, the section as the mode.

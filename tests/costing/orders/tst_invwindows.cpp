@@ -1,8 +1,11 @@
+#include "archive/frame/TfArcLite.h"
+#include "budgets/TBJdet.h"
 #include "common/Names.h"
 #include "core/Openers.h"
 #include "core/TDM.h"
 #include "core/model/OptionFlags.h"
 #include "costing/orders/OrderOpeners.h"
+#include "costing/orders/TInvDet.h"
 #include "costing/orders/TInvList.h"
 #include "costing/orders/TInvMain.h"
 #include "costing/orders/model/CostHours.h"
@@ -23,6 +26,7 @@
 #include <QApplication>
 #include <QDateEdit>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPointer>
 #include <QPushButton>
 #include <QTabWidget>
@@ -68,6 +72,9 @@ private Q_SLOTS:
     void headerCheck();
     void planLineWithoutPriceStopsTheVisa();
     void refusedLinesLeaveTheWindowAndNoOrder();
+    void automaticModeVisasOnlyWhatItSaved();
+    void detailMenusOpenTheSectionsOperations();
+    void reportPageReadBeforeItsExport();
     void listVisasAndDeletion();
     void listMovesToTheOrderSavedFromIt();
 
@@ -437,6 +444,108 @@ void tst_InvWindows::refusedLinesLeaveTheWindowAndNoOrder() {
     QCOMPARE(w->model().wares().recordCount(), 1);
     QCOMPARE(m_server->scalar(QStringLiteral("SELECT COUNT(*) FROM Inv_Project WHERE PrjNum = 840")).toInt(),
              0);
+}
+
+template <class W> int alive() {
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    int n = 0;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        n += qobject_cast<W*>(w) ? 1 : 0;
+    return n;
+}
+
+// The background mode saves the order with its planned figures and visas its plan, showing and telling
+// nothing; when the save is refused (a user without the costing right) no visa is set and the caller hears
+// why instead of a visa over a record that was never stored.
+void tst_InvWindows::automaticModeVisasOnlyWhatItSaved() {
+    const qint64 order = addOrder(870, false, false);
+    ShowInvMain(&m_probe, order, false, true);
+    QCOMPARE(alive<TInvMain>(), 0);
+    QVERIFY(m_probe.heard.isEmpty());
+    QCOMPARE(
+        m_server
+            ->scalar(QStringLiteral("SELECT (CheckDate IS NOT NULL) || '/' || (KL_PRev_m4 IS NOT NULL) FROM "
+                                    "Inv_Project WHERE id_Project = ?"),
+                     {order})
+            .toString(),
+        QStringLiteral("1/1"));
+
+    const qint64 refused = addOrder(871, false, false);
+    QVERIFY(login(QStringLiteral("user")));
+    QVERIFY_THROWS_EXCEPTION(Error, ShowInvMain(&m_probe, refused, false, true));
+    QCOMPARE(alive<TInvMain>(), 0);
+    QVERIFY(
+        m_server->scalar(QStringLiteral("SELECT CheckDate FROM Inv_Project WHERE id_Project = ?"), {refused})
+            .isNull());
+}
+
+// The fact page's items open the budget detail of their section (mode 2 to 4) for the number typed; the
+// products' item and the raw-material page's items open the cost detail of the saved order.
+void tst_InvWindows::detailMenusOpenTheSectionsOperations() {
+    const qint64 order = addOrder(880, false, false);
+    TInvMain* w = open(order, false);
+    QVERIFY(w);
+    QStringList asked;
+    Openers::get().ShowBJdetForInv.set(
+        [&](const QString& caption, const QString& number, qint64 bsn, int mode) {
+            asked << QStringLiteral("%1/%2/%3/%4").arg(caption, number).arg(bsn).arg(mode);
+        });
+    const QList<QAction*> items = w->factDetailMenu()->actions();
+    QCOMPARE(items.size(), 5);
+    for (int i = 0; i < 3; ++i)
+        items[i]->trigger();
+    Openers::get().ShowBJdetForInv.reset();
+    QCOMPARE(asked, (QStringList{QStringLiteral("Детализация № 2 Уч. Печати/880/24/2"),
+                                 QStringLiteral("Детализация № 3 Уч. Ламинир./880/24/3"),
+                                 QStringLiteral("Детализация № 4 Уч. Резки/880/24/4")}));
+    QCOMPARE(items[4]->text(), TInvMain::TxtProducts);
+    items[4]->trigger();
+    auto* products = test::shownWindow<TInvDet>();
+    QVERIFY(products);
+    QCOMPARE(products->windowTitle(), QStringLiteral("Готовая продукция"));
+    QCOMPARE(paramValue(products->model().rows().params(), QStringLiteral("@Mode")).toInt(), -126);
+    delete products;
+    w->rawDetailMenu()->actions()[1]->trigger();
+    auto* section = test::shownWindow<TInvDet>();
+    QVERIFY(section);
+    QCOMPARE(section->windowTitle(), QStringLiteral("Детализация № 2 Уч. Печати"));
+    QCOMPARE(paramValue(section->model().rows().params(), QStringLiteral("@id_Manufact")).toInt(),
+             m_server->scalar(QStringLiteral("SELECT id_Manufact FROM Inv_MN WHERE Code = 19")).toInt());
+    delete section;
+
+    // The budget detail over the section's costs, as the balances give it.
+    TBJdet* det =
+        ShowBJdetForInv(QStringLiteral("Детализация № 2 Уч. Печати"), QStringLiteral("880"), Costing, 2);
+    QVERIFY(det);
+    QCOMPARE(det->windowTitle(), QStringLiteral("Детализация № 2 Уч. Печати"));
+    auto* grid = child<DataGrid>(det->frame(), "RxDBGrid1");
+    const int sum = grid->columnOfField(QStringLiteral("WORKSUM"));
+    QVERIFY(sum >= 0);
+    QCOMPARE(grid->column(sum).title, QStringLiteral("Сумма"));
+    QCOMPARE(grid->column(sum).footers.size(), 1);
+    QCOMPARE(paramValue(det->orderCosts().params(), QStringLiteral("@Mode")).toInt(), 2);
+    QCOMPARE(paramValue(det->orderCosts().params(), QStringLiteral("@OPComment")).toString(),
+             QStringLiteral("880"));
+    delete det;
+}
+
+// "В Excel" of the report page asks for "Пересчитать" first; after it the materials and products are read
+// and the four figures shown.
+void tst_InvWindows::reportPageReadBeforeItsExport() {
+    const qint64 order = addOrder(890, false, false);
+    TInvMain* w = open(order, false);
+    QVERIFY(w);
+    {
+        MessageScript script;
+        script.answer(MessageButton::Ok);
+        child<QPushButton>(*w, "BitBtn5")->click();
+        QCOMPARE(script.texts(), QStringList{QStringLiteral("Сначала нажмите \"Пересчитать\"")});
+    }
+    child<QPushButton>(*w, "Button5")->click();
+    QVERIFY(w->model().buh().active());
+    QVERIFY(w->model().buhProducts().active());
+    for (const char* e : {"ceKlishe_Inv", "cePlenka_Inv", "ceKlishe_price", "cePlenka_price"})
+        QVERIFY(!child<QLineEdit>(*w, e)->text().isEmpty());
 }
 
 // The list over the orders' days: an unvisaed order in bold and not deletable; its plan visa (asked first)
