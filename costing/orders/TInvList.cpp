@@ -103,12 +103,13 @@ TInvList::TInvList(QWidget* parent) : WindowMessageTarget<QWidget>(parent), m_mo
     RxDBGrid1->setKeyField(QStringLiteral("id_Project"));
     RxDBGrid1->setDataSet(&m_model.rows());
     const QString day = QStringLiteral("yyyy-mm-dd");
-    const auto column = [this](const char* field, const QString& title, const QString& format = {}) {
+    QVector<DataGridColumn> columns;
+    const auto column = [&columns](const char* field, const QString& title, const QString& format = {}) {
         DataGridColumn c;
         c.fieldName = QString::fromLatin1(field);
         c.title = title;
         c.displayFormat = format;
-        RxDBGrid1->addColumn(c);
+        columns.append(c);
     };
     column("id_Project", QStringLiteral("№№"));
     column("PrjDate", QStringLiteral("Дата"), QStringLiteral("dd.mm.yyyy"));
@@ -120,6 +121,7 @@ TInvList::TInvList(QWidget* parent) : WindowMessageTarget<QWidget>(parent), m_mo
     column("Komposit", QStringLiteral("Композиция"));
     column("OwnName", QStringLiteral("Заказчик"));
     column("Name", QStringLiteral("Наименование"));
+    RxDBGrid1->setColumns(columns);
     RxDBGrid1->setRowStyleFunction(
         [this](int row, DataGridRowStyle& style) { style.bold = m_model.boldAt(row); });
     layout->addWidget(RxDBGrid1, 1);

@@ -56,6 +56,32 @@ void editing(ClientDataSet& ds) {
         ds.edit();
 }
 
+// Lines reloaded as new rows keep what they show (the names, the hour price), which are the server's and
+// would otherwise be dropped as read-only.
+void reloadAsNewLines(ClientDataSet& ds, const QString& keyField, const QStringList& shown) {
+    QVector<QVector<Value>> kept;
+    for (int r = 0; r < ds.visibleRowCount(); ++r) {
+        QVector<Value> values;
+        for (const QString& f : shown)
+            values.append(ds.valueAt(r, ds.fieldIndex(f)));
+        kept.append(values);
+    }
+    ReloadKeepingRows(ds, OrderKey, keyField);
+    for (int r = 0; r < kept.size() && r < ds.visibleRowCount(); ++r) {
+        ds.setRecNo(r + 1);
+        ds.edit();
+        for (int i = 0; i < shown.size(); ++i)
+            setShownName(ds, shown[i], kept[r][i]);
+        ds.post();
+    }
+    ds.first();
+}
+
+const QStringList TimeShownFields{QStringLiteral("LName"), QStringLiteral("Name"),
+                                  QStringLiteral("TimePricePlan")};
+const QStringList WareShownFields{QStringLiteral("GName"), QStringLiteral("MSName"),
+                                  QStringLiteral("MNName")};
+
 } // namespace
 
 InvOrderModel::InvOrderModel(ravel::ServerConnection& connection) : m_connection(connection) {
@@ -105,11 +131,11 @@ void InvOrderModel::load(qint64 orderId, bool copy) {
             else
                 m_wares.deleteRecord();
         }
-        ReloadKeepingRows(m_wares, OrderKey, WareKey);
+        reloadAsNewLines(m_wares, WareKey, WareShownFields);
     }
     // A new order's time lines belong to no order yet: they go to the server as new rows.
     if (m_orderId <= 0)
-        ReloadKeepingRows(m_times, OrderKey, TimeKey);
+        reloadAsNewLines(m_times, TimeKey, TimeShownFields);
     if (m_order.isEmpty()) {
         m_order.append();
         m_order.post();

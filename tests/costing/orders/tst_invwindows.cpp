@@ -200,7 +200,11 @@ void tst_InvWindows::newOrderIsSavedAndOpensEqual() {
     QVERIFY(w);
     QCOMPARE(w->windowTitle(), TInvMain::CaptionNewOrder);
     fillHeader(*w, QStringLiteral("801"), QStringLiteral("500"));
+    // A new order's lines show their production line, action and hour price.
+    QCOMPARE(fieldAt(w->model().times(), 3, "LName").toString(), QStringLiteral("Печатная машина"));
+    QCOMPARE(fieldAt(w->model().times(), 3, "Name").toString(), QStringLiteral("Печать"));
     typeInto(w->model().times(), 3, "Val2", Value(1.5));
+    QCOMPARE(fieldAt(w->model().times(), 3, "SummF").toDouble(), 1.5 * 1200);
     typeInto(w->model().times(), 3, "ValPlan2", Value(2.0));
     const qint64 film = ware(QStringLiteral("Пленка полипропиленовая"));
     Openers::get().SelectObject.set([&](QWidget*, int mask, const Value& bsn, TSelectedObj& o) {
@@ -265,6 +269,8 @@ void tst_InvWindows::copyHasNoVisasAndThePlanOnly() {
     QVERIFY(actionOf(*w, "aVisaFact")->isEnabled());
     QVERIFY(!child<DataGrid>(*w, "grdTime")->readOnly());
     QCOMPARE(w->model().wares().recordCount(), 1);
+    QCOMPARE(fieldAt(w->model().wares(), 1, "GName").toString(), QStringLiteral("Пленка полипропиленовая"));
+    QCOMPARE(fieldAt(w->model().times(), 1, "LName").toString(), QStringLiteral("Формное оборудование"));
     for (int r = 1; r <= w->model().times().recordCount(); ++r)
         QVERIFY(fieldAt(w->model().times(), r, "Val").isNull());
     child<QLineEdit>(*w, "edNum")->setText(QStringLiteral("803"));
