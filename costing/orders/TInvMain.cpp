@@ -387,6 +387,15 @@ void TInvMain::buildCostPages() {
         g->setObjectName(QString::fromLatin1(name));
         g->setEditable(false);
         g->setDefaultRowHeight(18);
+        // The columns are there before the user's widths are read back, which later fills keep.
+        g->setColCount(TInvObj::SectionCount + 3);
+        g->setRowCount(2);
+        g->setFixedCols(1);
+        g->setFixedRows(1);
+        g->setColWidth(0, 20);
+        g->setColWidth(1, 211);
+        for (int c = 2; c < g->colCount(); ++c)
+            g->setColWidth(c, 110);
         return g;
     };
     tsPred = new QWidget;
@@ -646,12 +655,7 @@ void TInvMain::fillCostGrid(StringGrid* grid, const QVector<costcalc::GridRow>& 
     const int sections = TInvObj::SectionCount;
     const int total = sections + 2;
     grid->clearCells();
-    grid->setColCount(sections + 3);
     grid->setRowCount(static_cast<int>(rows.size()) + 1);
-    grid->setFixedCols(1);
-    grid->setFixedRows(1);
-    grid->setColWidth(0, 20);
-    grid->setColWidth(1, 211);
     grid->setCell(1, 0, QStringLiteral("Параметр"));
     for (int s = 0; s < sections; ++s)
         grid->setCell(s + 2, 0, m_model.fact().sections[static_cast<size_t>(s)].sectionCaption);

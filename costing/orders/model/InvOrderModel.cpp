@@ -77,6 +77,22 @@ void reloadAsNewLines(ClientDataSet& ds, const QString& keyField, const QStringL
     ds.first();
 }
 
+// The lines' figures as the pages show and take them; the fields come with each read.
+void showLineFormats(ClientDataSet& ds, const QStringList& fields, const QString& format) {
+    for (const QString& name : fields)
+        if (ravel::Field* f = ds.findField(name)) {
+            f->setDisplayFormat(format);
+            f->setEditFormat(format);
+        }
+}
+
+void showWareFormats(ClientDataSet& wares) {
+    showLineFormats(wares,
+                    {QStringLiteral("AmountPlan"), QStringLiteral("PricePlan"), QStringLiteral("Amount"),
+                     QStringLiteral("Summ")},
+                    QStringLiteral("#,##0.00"));
+}
+
 const QStringList TimeShownFields{QStringLiteral("LName"), QStringLiteral("Name"),
                                   QStringLiteral("TimePricePlan")};
 const QStringList WareShownFields{QStringLiteral("GName"), QStringLiteral("MSName"),
@@ -141,6 +157,8 @@ void InvOrderModel::load(qint64 orderId, bool copy) {
         m_order.post();
     }
     m_order.first();
+    showLineFormats(m_times, {QStringLiteral("TimePricePlan")}, QStringLiteral("0.00"));
+    showWareFormats(m_wares);
 }
 
 bool InvOrderModel::planVisaed() const {
@@ -293,6 +311,7 @@ void InvOrderModel::reloadRawLines() {
     m_wares.setParam(QStringLiteral("@id_Manufact"), Value());
     m_wares.setParam(QStringLiteral("@Mode"), Value(1));
     m_wares.open();
+    showWareFormats(m_wares);
 }
 
 void InvOrderModel::setWareView(qint64 manufact, orderlines::WareView view) {

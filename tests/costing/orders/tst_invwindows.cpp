@@ -15,6 +15,7 @@
 #include "platform/ui/DialogService.h"
 #include "platform/ui/FlatStyle.h"
 #include "platform/ui/OptionalDateEdit.h"
+#include "platform/ui/StringGrid.h"
 #include "platform/ui/WindowMessage.h"
 #include "server/db/Database.h"
 #include "server/db/DemoSeed.h"
@@ -225,7 +226,22 @@ void tst_InvWindows::newOrderIsSavedAndOpensEqual() {
     }
     QCOMPARE(w->model().wares().recordCount(), 1);
     typeInto(w->model().wares(), 1, "AmountPlan", Value(90.0));
+    typeInto(w->model().wares(), 1, "PricePlan", Value(210.0));
     const Value price = fieldAt(w->model().wares(), 1, "PricePlan");
+    // Both costings over what was typed: the printing hours, and the planned unit cost of 500 pieces
+    // ((90 × 210 + 2 × 1200) / 500 + the markup 0,52).
+    child<QPushButton>(*w, "btnCalcInv")->click();
+    auto* fact = child<StringGrid>(*w, "asgInv");
+    const int hoursRow = fact->findRow(1, QStringLiteral("Время факт вып-я заказа (часов)"));
+    QVERIFY(hoursRow > 0);
+    QCOMPARE(fact->cell(3, hoursRow), QStringLiteral("1,50"));
+    QCOMPARE(fact->cell(6, hoursRow), QStringLiteral("1,50"));
+    auto* pages = child<QTabWidget>(*w, "PageControl1");
+    pages->setCurrentWidget(child<QWidget>(*w, "tsPred"));
+    auto* plan = child<StringGrid>(*w, "asgPrev");
+    const int unitRow = plan->findRow(1, QStringLiteral("Итого стоимость единицы продукции"));
+    QVERIFY(unitRow > 0);
+    QCOMPARE(plan->cell(6, unitRow), QStringLiteral("43,12"));
     QPointer<TInvMain> first(w);
     child<QPushButton>(*w, "btnOk")->click();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
