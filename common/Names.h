@@ -221,6 +221,7 @@ struct NameEntry {
     X(dsInvWare2, Main) \
     X(dsBuh, Main) \
     X(dsInvCalc, Main) \
+    X(dsInv_Rep, Main) \
     X(dsPrjList, Main)
 
 #define RAVEL_METHOD_NAMES(X) \
@@ -471,6 +472,7 @@ struct NameEntry {
     X(APN_ObjDoIt, Main) \
     /* Production-order costing: tariffs, dictionaries, the new order's id, visas, deletion */ \
     X(GetINV_Form, Main) \
+    X(INV_FormEdit, Main) \
     X(Inv_GetMN, Main) \
     X(INV_LinesPrice, Main) \
     X(PL_LastPrice, Main) \

@@ -28,6 +28,7 @@
 #include "server/main/catalogs/WareCatalogFamily.h"
 #include "server/main/catalogs/WareFamily.h"
 #include "server/main/costing/InvFamily.h"
+#include "server/main/costing/InvRepFamily.h"
 #include "server/main/costing/MovFamily.h"
 #include "server/main/documents/DdFamily.h"
 #include "server/main/documents/DocFamily.h"
@@ -90,6 +91,7 @@ void registerMainService(ServiceRegistry& reg) {
     BankImportFamily::registerIn(reg);
     InvFamily::registerIn(reg);
     MovFamily::registerIn(reg);
+    InvRepFamily::registerIn(reg);
     AccountFamily::registerIn(reg);
     BalanceFamily::registerIn(reg);
     SettleFamily::registerIn(reg);

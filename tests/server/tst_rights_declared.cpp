@@ -361,6 +361,9 @@ QVector<QVector<Value>> tst_RightsDeclared::customCalls(const QString& name, QSt
         return {{QStringLiteral("Фильтр"), Value(1), Value(BusinessA)}};
     if (name == names::method::FLT_FilterEdit)
         return {{Value(1), QStringLiteral("Фильтр"), Value(BusinessA)}};
+    // A tariff always lies in the costing business, where neither user holds a right either.
+    if (name == names::method::INV_FormEdit)
+        return {{Value(1), Value(1.0)}};
     why = QStringLiteral("its business is computed: add a call aimed at business A to customCalls()");
     return {};
 }

@@ -1,0 +1,112 @@
+#include "server/main/costing/InvRepFamily.h"
+
+#include "common/Names.h"
+#include "server/db/Database.h"
+#include "server/main/costing/InvCommon.h"
+#include "server/main/service/SentNumber.h"
+#include "server/main/service/ServerFault.h"
+#include "server/main/service/ServiceRegistry.h"
+#include "server/main/service/Session.h"
+#include "server/main/service/SqlProvider.h"
+
+namespace ravel::server {
+
+namespace {
+
+using namespace inv;
+
+// The stage parts of the stored columns, in the table's column order.
+const char* const RepStages[] = {"Form", "Print", "Lam", "Rez"};
+
+// The comparison of the orders dated in the period (Null: open), one order or all (-1, Null); the stage
+// durations as stored, the money in units.
+ProviderDef comparisonTable() {
+    QVector<SqlField> fields{{QStringLiteral("PrjNum"), FieldType::Integer},
+                             {QStringLiteral("Name"), FieldType::String, 255},
+                             {QStringLiteral("Komposit"), FieldType::String, 255},
+                             {QStringLiteral("OwnName"), FieldType::String, 255},
+                             {QStringLiteral("FIO"), FieldType::String, 255},
+                             {QStringLiteral("FIOFFF"), FieldType::String, 255},
+                             {QStringLiteral("Amount1"), FieldType::Float},
+                             {QStringLiteral("Amount2"), FieldType::Float}};
+    QStringList select{QStringLiteral("p.PrjNum"),  QStringLiteral("p.Name"),   QStringLiteral("p.Komposit"),
+                       QStringLiteral("p.OwnName"), QStringLiteral("c1.FIO"),   QStringLiteral("c2.FIO"),
+                       QStringLiteral("p.Amount1"), QStringLiteral("p.Amount2")};
+    const auto money = [&](const QString& name) {
+        fields.append({name, FieldType::Float});
+        select << QStringLiteral("p.%1_m4 / 10000.0").arg(name);
+    };
+    for (const char* m : {"Inv1", "Inv2", "Price", "Klishe_Inv1", "Klishe_Inv2", "Klishe_Price"})
+        money(QString::fromLatin1(m));
+    for (const char* part : RepStages) {
+        const QString s = QString::fromLatin1(part);
+        for (const QString& t : {QStringLiteral("Time_%1%2").arg(s, QStringLiteral("1")),
+                                 QStringLiteral("Time_%1%2").arg(s, QStringLiteral("2")),
+                                 QStringLiteral("Time_%1Delta").arg(s)}) {
+            fields.append({t, FieldType::DateTime});
+            select << QStringLiteral("p.") + t;
+        }
+    }
+    for (const char* part : RepStages) {
+        const QString s = QString::fromLatin1(part);
+        money(QStringLiteral("Raw_%1%2").arg(s, QStringLiteral("1")));
+        money(QStringLiteral("Raw_%1%2").arg(s, QStringLiteral("2")));
+        money(QStringLiteral("Raw_%1Delta").arg(s));
+    }
+    fields.append({QStringLiteral("xxx"), FieldType::Integer});
+    select << QStringLiteral("CASE WHEN p.CheckDateFact IS NULL THEN 0 ELSE 1 END");
+    for (const char* d : {"CalcDate", "CheckDate", "CheckDateFact", "SendFact"}) {
+        fields.append({QString::fromLatin1(d), FieldType::DateTime});
+        select << QStringLiteral("p.") + QString::fromLatin1(d);
+    }
+    fields.append({QStringLiteral("ID_Main"), FieldType::Integer});
+    select << QStringLiteral("p.ID_Main");
+    fields.append({ProjectKey, FieldType::Integer, 0, FieldKey | FieldReadOnly});
+    select << QStringLiteral("p.id_Project");
+    // By the index (id_business, PrjDate); one order by its key.
+    ProviderDef def = sqlProvider(
+        names::provider::dsInv_Rep, fields,
+        QStringLiteral("SELECT ") + select.join(QStringLiteral(", ")) +
+            QStringLiteral(" FROM Inv_Project p LEFT JOIN v_UserName c1 ON c1.id_User = p.id_Checker "
+                           "LEFT JOIN v_UserName c2 ON c2.id_User = p.id_CheckerFFF "
+                           "WHERE p.id_business = %1 AND (:DateFrom IS NULL OR p.PrjDate >= :DateFrom) "
+                           "AND (:DateTo IS NULL OR p.PrjDate <= :DateTo) "
+                           "AND (:id_Project IS NULL OR :id_Project = -1 OR p.id_Project = :id_Project) "
+                           "ORDER BY p.PrjDate, p.id_Project")
+                .arg(CostingBusiness));
+    def.openAccess = Access::read({func::CostComparison}, costingBusiness());
+    return def;
+}
+
+// "INV_FormEdit" (code, value): the tariff of the costing business; Null removes it, so that its readers
+// fall back to their defaults. A refusal is a server error, so that the dictionary's one transaction
+// is rolled back and the user told, never a quiet 0 after which the next tariffs would still be sent.
+Value storeTariff(Session& s, QVector<Value>& a) {
+    const qint64 code = SentNumber::whole(a[0], QStringLiteral("Код тарифа"));
+    if (a[1].isNull()) {
+        s.db().execute(QStringLiteral("DELETE FROM Inv_Form WHERE id_business = ? AND Code = ?"),
+                       {CostingBusiness, code});
+        return Value(1);
+    }
+    double value = 0;
+    if (SentNumber::floatOf(a[1], &value) != SentNumber::Status::Number)
+        throw ServerFault(
+            QStringLiteral("Тариф: нужно число, получено \"%1\"").arg(SentNumber::shown(a[1].toString())));
+    s.db().execute(QStringLiteral("INSERT INTO Inv_Form (id_business, Code, Val) VALUES (?, ?, ?) "
+                                  "ON CONFLICT (id_business, Code) DO UPDATE SET Val = excluded.Val"),
+                   {CostingBusiness, code, value});
+    return Value(1);
+}
+
+} // namespace
+
+void InvRepFamily::registerIn(ServiceRegistry& reg) {
+    reg.addProvider(comparisonTable());
+    reg.addMethod({.name = names::method::INV_FormEdit,
+                   .minArgs = 2,
+                   .maxArgs = 2,
+                   .handler = storeTariff,
+                   .access = costingWrite()});
+}
+
+} // namespace ravel::server
