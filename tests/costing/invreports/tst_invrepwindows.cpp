@@ -1,0 +1,376 @@
+#include "common/Funcs.h"
+#include "common/Names.h"
+#include "core/Openers.h"
+#include "core/TDM.h"
+#include "core/model/OptionFlags.h"
+#include "costing/invreports/MaterialNormsExport.h"
+#include "costing/invreports/TInvDict.h"
+#include "costing/invreports/TInvRep.h"
+#include "costing/invreports/TInvRepList.h"
+#include "costing/orders/model/TInvObj.h"
+#include "platform/data/Field.h"
+#include "platform/settings/UserStore.h"
+#include "platform/sheet/SpreadsheetOpener.h"
+#include "platform/ui/DataGrid.h"
+#include "platform/ui/DialogService.h"
+#include "platform/ui/FlatStyle.h"
+#include "platform/ui/NumberSpinBox.h"
+#include "platform/ui/SilentAbort.h"
+#include "server/db/DemoSeed.h"
+#include "tests/support/ClientCase.h"
+#include "tests/support/DmFixture.h"
+#include "tests/support/TestMain.h"
+#include "tests/support/Widgets.h"
+#include "tests/support/WorkbookDump.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <memory>
+
+namespace tst_invrepwindows {
+
+using namespace ravel;
+using ravel::test::child;
+
+constexpr qint64 Costing = names::id::CostingBusiness;
+const QDate First(2030, 6, 1);
+const QDate Last(2030, 6, 3);
+
+template <class W> void closeEvery() {
+    QList<QPointer<W>> shown;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* found = qobject_cast<W*>(w))
+            shown.append(found);
+    for (const QPointer<W>& w : shown)
+        delete w.data();
+}
+
+// The comparison table, the loss report and the tariffs offscreen against the server. Three orders of June
+// 2030: 801 lost 10 a unit on 5 made and 1 on its cliché, its fact visaed; 802 made a profit; 803 lost
+// 0.004, which is no loss, and its fact was sent on.
+class tst_InvRepWindows : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void cleanupTestCase();
+    void init();
+    void cleanup();
+    void tableMarksAndFiltersLosses();
+    void ordersOpenThroughTheCostingOpener();
+    void unvisaAsksFirst();
+    void exportWritesTheTable();
+    void lossReportSumsThePeriod();
+    void tariffsReadAndWrittenTogether();
+    void refusedWithoutTheRights();
+    void materialNormsNeedTheReport();
+
+private:
+    qint64 order(int number, const QString& set);
+    TInvRepList* openTable();
+    int rowOf(TInvRepList& w, int number);
+    void logInAs(const QString& user);
+
+    std::unique_ptr<test::TestServer> m_server;
+    std::unique_ptr<TDM> m_dm;
+    std::unique_ptr<QTemporaryDir> m_store;
+    QHash<int, qint64> m_orders;
+};
+
+qint64 tst_InvRepWindows::order(int number, const QString& set) {
+    m_server->execute(QStringLiteral("INSERT INTO Inv_Project (id_business, PrjNum, PrjDate, Name) "
+                                     "VALUES (?, ?, ?, 'Пакет')"),
+                      {Costing, number, DateTime::fromQDate(First.addDays(number % 3)).ms});
+    const qint64 id = m_server->scalar(QStringLiteral("SELECT MAX(id_Project) FROM Inv_Project")).toInt();
+    m_server->execute(QStringLiteral("UPDATE Inv_Project SET %1 WHERE id_Project = ?").arg(set), {id});
+    return id;
+}
+
+void tst_InvRepWindows::initTestCase() {
+    FlatStyle::install();
+    m_server = std::make_unique<test::TestServer>();
+    {
+        server::Database db;
+        db.open(m_server->dbPath());
+        server::DemoSeed::seedCosting(db);
+    }
+    const QString day = QString::number(DateTime::fromQDate(First).ms);
+    m_orders[801] =
+        order(801, QStringLiteral("Amount2 = 5, Inv1_m4 = 1000000, Inv2_m4 = 1100000, "
+                                  "Klishe_Inv1_m4 = 20000, Klishe_Inv2_m4 = 30000, CheckDate = %1, "
+                                  "CheckDateFact = %1")
+                       .arg(day));
+    m_orders[802] = order(802, QStringLiteral("Amount2 = 10, Inv1_m4 = 500000, Inv2_m4 = 400000"));
+    m_orders[803] =
+        order(803, QStringLiteral("Amount2 = 1, Inv1_m4 = 100000, Inv2_m4 = 100040, CheckDate = %1, "
+                                  "CheckDateFact = %1, SendFact = %1")
+                       .arg(day));
+    // The plain user sees the costing business and may compare costs, but not edit orders.
+    for (int f : {7, func::CostComparison})
+        m_server->execute(
+            QStringLiteral("INSERT INTO Usr_GroupRight (id_Group, id_Business, id_Func) VALUES (?, ?, ?)"),
+            {server::DemoSeed::UserGroupId, Costing, f});
+}
+
+void tst_InvRepWindows::cleanupTestCase() {
+    m_server.reset();
+}
+
+void tst_InvRepWindows::init() {
+    setScriptFailureHandler([](const QString& what) { QFAIL(qPrintable(what)); });
+    m_store = std::make_unique<QTemporaryDir>();
+    UserStore::setCurrentDirectory(m_store->filePath("store"));
+    Options() = OptionFlags{};
+    logInAs(QStringLiteral("admin"));
+}
+
+void tst_InvRepWindows::cleanup() {
+    closeEvery<TInvRepList>();
+    closeEvery<TInvRep>();
+    Openers::get().ShowInvMain.reset();
+    m_dm.reset();
+    m_store.reset();
+    setScriptFailureHandler({});
+}
+
+void tst_InvRepWindows::logInAs(const QString& user) {
+    m_dm.reset();
+    m_dm = std::make_unique<TDM>();
+    QVERIFY(test::logIn(*m_dm, *m_server, user, user));
+}
+
+TInvRepList* tst_InvRepWindows::openTable() {
+    ShowInvRepList(-1, First, Last);
+    return test::shownWindow<TInvRepList>();
+}
+
+int tst_InvRepWindows::rowOf(TInvRepList& w, int number) {
+    ClientDataSet& ds = w.model().rows();
+    for (int i = 0; i < ds.recordCount(); ++i)
+        if (ds.valueAt(i, ds.fieldIndex(QStringLiteral("PrjNum"))).toInt() == number)
+            return i;
+    return -1;
+}
+
+// Would catch a loss drawn plainly or a profit drawn as one, a filter box wired to the wrong filter, and
+// footers that do not follow the filter.
+void tst_InvRepWindows::tableMarksAndFiltersLosses() {
+    TInvRepList* w = openTable();
+    QVERIFY(w);
+    QCOMPARE(w->windowTitle(), QStringLiteral("Сравнительная таблица по себестоимости"));
+    auto* grid = child<DataGrid>(*w, "RxDBGrid1");
+    auto* filter = child<QComboBox>(*w, "cbFilter");
+    QCOMPARE(grid->dataSet()->recordCount(), 3);
+    const int loss = grid->columnOfField(QStringLiteral("INV_DeltaVal"));
+    const int cliche = grid->columnOfField(QStringLiteral("KL_Delta"));
+    QVERIFY(w->cellMarked(rowOf(*w, 801), loss));
+    QVERIFY(w->cellMarked(rowOf(*w, 801), cliche));
+    QVERIFY(!w->cellMarked(rowOf(*w, 801), grid->columnOfField(QStringLiteral("Inv2"))));
+    QVERIFY(!w->cellMarked(rowOf(*w, 802), loss));
+    QVERIFY(!w->cellMarked(rowOf(*w, 803), loss));
+    const int amount = grid->columnOfField(QStringLiteral("Amount2"));
+    QCOMPARE(grid->footerText(amount, 0), QStringLiteral("16,00"));
+    for (const auto& [index, rows] : {std::pair{1, 1}, std::pair{2, 1}, std::pair{0, 3}}) {
+        filter->setCurrentIndex(index);
+        QCOMPARE(grid->dataSet()->recordCount(), rows);
+    }
+    filter->setCurrentIndex(1);
+    QCOMPARE(rowOf(*w, 801), 0);
+    QCOMPARE(grid->footerText(amount, 0), QStringLiteral("5,00"));
+}
+
+// Would catch the order opened by its number instead of its id, from the wrong row, or a command offered
+// while no costing window can open.
+void tst_InvRepWindows::ordersOpenThroughTheCostingOpener() {
+    TInvRepList* w = openTable();
+    QVERIFY(w);
+    QVERIFY(!w->actions().aEdit->isEnabled());
+    closeEvery<TInvRepList>();
+    QVector<qint64> opened;
+    QWidget* notified = nullptr;
+    Openers::get().ShowInvMain.set([&](QWidget* notify, qint64 id, bool copy, bool automatic) {
+        QVERIFY(!copy && !automatic);
+        notified = notify;
+        opened << id;
+    });
+    w = openTable();
+    QVERIFY(w->actions().aEdit->isVisible() && w->actions().aEdit->isEnabled());
+    auto* grid = child<DataGrid>(*w, "RxDBGrid1");
+    grid->setCurrentRow(rowOf(*w, 802));
+    w->actions().aEdit->trigger();
+    Q_EMIT grid->rowActivated(rowOf(*w, 803));
+    QCOMPARE(opened.first(), m_orders[802]);
+    QCOMPARE(opened.size(), 2);
+    QCOMPARE(notified, w);
+}
+
+// Would catch a fact visa taken back without asking, or one whose fact was sent on offered at all.
+void tst_InvRepWindows::unvisaAsksFirst() {
+    TInvRepList* w = openTable();
+    QVERIFY(w);
+    // The table reads again over the days its pickers show.
+    child<QDateEdit>(*w, "dtFrom")->setDate(First);
+    child<QDateEdit>(*w, "dtTo")->setDate(Last);
+    auto* grid = child<DataGrid>(*w, "RxDBGrid1");
+    grid->setCurrentRow(rowOf(*w, 803));
+    QVERIFY(!w->actions().aUnvisa->isEnabled());
+    grid->setCurrentRow(rowOf(*w, 801));
+    QVERIFY(w->actions().aUnvisa->isEnabled());
+    const auto visaed = [&] {
+        return !m_server
+                    ->scalar(QStringLiteral("SELECT CheckDateFact FROM Inv_Project WHERE id_Project = ?"),
+                             {m_orders[801]})
+                    .isNull();
+    };
+    MessageScript script;
+    script.answer(MessageButton::No).answer(MessageButton::Yes);
+    w->actions().aUnvisa->trigger();
+    QVERIFY(visaed());
+    w->actions().aUnvisa->trigger();
+    QVERIFY(!visaed());
+    QCOMPARE(script.log().size(), 2);
+    QCOMPARE(script.log().first().text, QStringLiteral("Снять визирование?"));
+    QCOMPARE(script.log().first().caption, QStringLiteral("Подтвердите визирование"));
+    QCOMPARE(w->model().table().currentOrder(), m_orders[801]);
+    m_server->execute(QStringLiteral("UPDATE Inv_Project SET CheckDateFact = CheckDate WHERE id_Project = ?"),
+                      {m_orders[801]});
+}
+
+// Would catch an export without the period in its title or without the rows the table shows.
+void tst_InvRepWindows::exportWritesTheTable() {
+    TInvRepList* w = openTable();
+    QVERIFY(w);
+    child<QDateEdit>(*w, "dtFrom")->setDate(First);
+    child<QDateEdit>(*w, "dtTo")->setDate(Last);
+    child<QComboBox>(*w, "cbFilter")->setCurrentIndex(1);
+    QTemporaryDir docs;
+    QStringList opened;
+    SpreadsheetOpener::setDocumentsFolder(docs.path());
+    SpreadsheetOpener::setAvailableOverride(true);
+    SpreadsheetOpener::setOpenHook([&](const QString& path) { opened.append(path); });
+    w->actions().aExport->trigger();
+    SpreadsheetOpener::setOpenHook({});
+    SpreadsheetOpener::setAvailableOverride(std::nullopt);
+    SpreadsheetOpener::setDocumentsFolder({});
+    QCOMPARE(opened.size(), 1);
+    QVERIFY2(QFileInfo(opened.first())
+                 .fileName()
+                 .startsWith(QStringLiteral("Сравнительная таблица по себестоимости 01-06-2030-03-06-2030")),
+             qPrintable(opened.first()));
+    const QString all = test::sheetTextLines(opened.first()).join('\n');
+    QVERIFY2(all.contains(QStringLiteral("801")) && !all.contains(QStringLiteral("802")), qPrintable(all));
+}
+
+// Would catch sums of the wrong filter, a total that is not their sum, or figures not shown as "0.00".
+void tst_InvRepWindows::lossReportSumsThePeriod() {
+    ShowInvRep();
+    auto* w = test::shownWindow<TInvRep>();
+    QVERIFY(w);
+    QCOMPARE(w->windowTitle(), QStringLiteral("Отчет по убыточным заказам"));
+    const auto edits = [w] {
+        return QStringList{child<QLineEdit>(*w, "edV1")->text(), child<QLineEdit>(*w, "edV2")->text(),
+                           child<QLineEdit>(*w, "edSSS")->text()};
+    };
+    // The last 30 days hold no order.
+    QCOMPARE(edits(), (QStringList{"0,00", "0,00", "0,00"}));
+    child<QDateEdit>(*w, "dtFrom")->setDate(First);
+    child<QDateEdit>(*w, "dtTo")->setDate(Last);
+    QTest::mouseClick(child<QPushButton>(*w, "btnCalc"), Qt::LeftButton);
+    QCOMPARE(edits(), (QStringList{"-50,00", "-1,00", "-51,00"}));
+}
+
+// Would catch an unknown tariff shown as anything but 0, a tariff written to the wrong code, a cancel that
+// writes, and a markup the next costing does not take.
+void tst_InvRepWindows::tariffsReadAndWrittenTogether() {
+    m_server->execute(QStringLiteral("DELETE FROM Inv_Form WHERE id_business = ? AND Code = 11"), {Costing});
+    ModalScript dialogs;
+    dialogs.add([](QDialog& d) {
+        QCOMPARE(child<NumberSpinBox>(d, "ceLent")->value(), 0.0);
+        QCOMPARE(child<NumberSpinBox>(d, "ceSkob")->value(), 0.02);
+        QCOMPARE(child<NumberSpinBox>(d, "ceSkob")->decimals(), 12);
+        QCOMPARE(child<NumberSpinBox>(d, "ceDiv")->value(), 500.0);
+        child<NumberSpinBox>(d, "ceFNR_Delta")->setValue(0.3);
+        child<NumberSpinBox>(d, "ceDiv")->setValue(640);
+        QTest::mouseClick(child<QPushButton>(d, "btnOk"), Qt::LeftButton);
+    });
+    dialogs.add([](QDialog& d) {
+        child<NumberSpinBox>(d, "ceFNR_Delta")->setValue(0.9);
+        QTest::mouseClick(child<QPushButton>(d, "btnCancel"), Qt::LeftButton);
+    });
+    QVERIFY(ShowInvDict(Costing));
+    QVERIFY(!ShowInvDict(Costing));
+    const auto stored = [this](int code) {
+        return m_server
+            ->scalar(QStringLiteral("SELECT Val FROM Inv_Form WHERE id_business = ? AND Code = ?"),
+                     {Costing, code})
+            .toDouble();
+    };
+    QCOMPARE(stored(11), 0.0);
+    QCOMPARE(stored(1003), 640.0);
+    QCOMPARE(stored(-13), 0.3);
+    TInvObj costing;
+    costing.load(*m_dm->rsCA);
+    QCOMPARE(costing.markup, 0.3);
+    m_server->execute(QStringLiteral("UPDATE Inv_Form SET Val = 0.52 WHERE id_business = ? AND Code = -13"),
+                      {Costing});
+}
+
+// Would catch a window opened without its right, or order commands offered to a user who may not edit
+// orders.
+void tst_InvRepWindows::refusedWithoutTheRights() {
+    logInAs(QStringLiteral("user"));
+    TInvRepList* w = openTable();
+    QVERIFY(w);
+    QVERIFY(!w->actions().aEdit->isVisible());
+    QVERIFY(!w->actions().aUnvisa->isVisible());
+    MessageScript script;
+    script.answer(MessageButton::Ok).answer(MessageButton::Ok);
+    QVERIFY_THROWS_EXCEPTION(SilentAbort, ShowInvRep());
+    QVERIFY_THROWS_EXCEPTION(SilentAbort, ShowInvDict(Costing));
+    QCOMPARE(script.log().size(), 2);
+    QVERIFY(!test::shownWindow<TInvRep>());
+    m_server->execute(QStringLiteral("DELETE FROM Usr_GroupRight WHERE id_Group = ? AND id_Func = ?"),
+                      {server::DemoSeed::UserGroupId, func::CostComparison});
+    logInAs(QStringLiteral("user"));
+    closeEvery<TInvRepList>();
+    script.answer(MessageButton::Ok);
+    QVERIFY_THROWS_EXCEPTION(SilentAbort, ShowInvRepList(-1, First, Last));
+    QVERIFY(!test::shownWindow<TInvRepList>());
+    m_server->execute(
+        QStringLiteral("INSERT INTO Usr_GroupRight (id_Group, id_Business, id_Func) VALUES (?, ?, ?)"),
+        {server::DemoSeed::UserGroupId, Costing, func::CostComparison});
+}
+
+// Would catch the norms written before "Пересчитать" read the report, or started without a spreadsheet
+// program.
+void tst_InvRepWindows::materialNormsNeedTheReport() {
+    ClientDataSet materials;
+    MaterialNormsInput in;
+    in.materials = &materials;
+    MessageScript script;
+    script.answer(MessageButton::Ok).answer(MessageButton::Ok);
+    ShowMaterialNorms(in, nullptr);
+    materials.addField(QStringLiteral("GName"), FieldType::String, 255);
+    materials.createDataSet();
+    SpreadsheetOpener::setAvailableOverride(false);
+    QVERIFY_THROWS_EXCEPTION(SilentAbort, ShowMaterialNorms(in, nullptr));
+    SpreadsheetOpener::setAvailableOverride(std::nullopt);
+    QCOMPARE(script.log().size(), 2);
+    QVERIFY2(script.log().first().text.startsWith(QStringLiteral("Сначала нажмите \"Пересчитать\"")),
+             qPrintable(script.log().first().text));
+    QVERIFY2(script.log().last().text.startsWith(QStringLiteral("Excel не установлен!")),
+             qPrintable(script.log().last().text));
+}
+
+RAVEL_TEST_MAIN(tst_InvRepWindows)
+
+} // namespace tst_invrepwindows
+
+#include "tst_invrepwindows.moc"
