@@ -15,6 +15,7 @@
 #include "core/TMainForm.h"
 #include "core/TSplashForm.h"
 #include "core/TValListDistinct.h"
+#include "costing/invreports/InvRepOpeners.h"
 #include "costing/movement/MovementOpeners.h"
 #include "costing/orders/OrderOpeners.h"
 #include "documents/orgs/DocOrgOpeners.h"
@@ -91,6 +92,7 @@ int runClient(int& argc, char** argv, const ClientHooks& hooks) {
     RegisterAccountOpeners();
     RegisterMovementOpeners();
     RegisterOrderOpeners();
+    RegisterInvRepOpeners();
     RegisterBankOpeners();
     RegisterWareEditors();
     RegisterFinanceEditors();

@@ -248,11 +248,14 @@ void TInvRepList::unvisa() {
                             InvRepListModel::TxtUnvisa, MessageButton::Yes | MessageButton::No,
                             MessageButton::No, this) != MessageButton::Yes)
         return;
+    bool done = false;
     {
         WaitCursor wait;
-        m_model.unvisaFact(dtFrom->date(), dtTo->date());
+        done = m_model.unvisaFact(dtFrom->date(), dtTo->date());
     }
     updateActions();
+    if (!done)
+        DialogService::error(InvRepListModel::TxtUnvisaRefused, QString(), this);
 }
 
 void TInvRepList::exportToExcel() {

@@ -41,6 +41,8 @@ public:
     inline static const QString Caption = QStringLiteral("Сравнительная таблица по себестоимости");
     inline static const QString TxtUnvisa = QStringLiteral("Снять визирование?");
     inline static const QString CaptionUnvisa = QStringLiteral("Подтвердите визирование");
+    /// The server kept the visa (the fact was sent on meanwhile, or the right is missing).
+    inline static const QString TxtUnvisaRefused = QStringLiteral("Визирование фактических данных не снято");
 
 private:
     ravel::ServerConnection& m_connection;

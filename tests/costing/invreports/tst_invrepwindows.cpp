@@ -159,8 +159,8 @@ int tst_InvRepWindows::rowOf(TInvRepList& w, int number) {
     return -1;
 }
 
-// Would catch a loss drawn plainly or a profit drawn as one, a filter box wired to the wrong filter, and
-// footers that do not follow the filter.
+// Would catch a loss drawn plainly or a profit drawn as one, a filter box wired to the wrong filter,
+// footers that do not follow the filter, and grid settings that leave the order number scrolling away.
 void tst_InvRepWindows::tableMarksAndFiltersLosses() {
     TInvRepList* w = openTable();
     QVERIFY(w);
@@ -184,6 +184,14 @@ void tst_InvRepWindows::tableMarksAndFiltersLosses() {
     filter->setCurrentIndex(1);
     QCOMPARE(rowOf(*w, 801), 0);
     QCOMPARE(grid->footerText(amount, 0), QStringLiteral("5,00"));
+    // Whatever the settings leave frozen, the order number stays in view, still marked.
+    grid->setFrozenColumns(3);
+    ModalScript dialogs;
+    dialogs.accept();
+    w->actions().aSettings->trigger();
+    QCOMPARE(dialogs.log().size(), 1);
+    QCOMPARE(grid->frozenColumns(), 1);
+    QVERIFY(w->cellMarked(0, loss));
 }
 
 // Would catch the order opened by its number instead of its id, from the wrong row, or a command offered
@@ -211,7 +219,8 @@ void tst_InvRepWindows::ordersOpenThroughTheCostingOpener() {
     QCOMPARE(notified, w);
 }
 
-// Would catch a fact visa taken back without asking, or one whose fact was sent on offered at all.
+// Would catch a fact visa taken back without asking, one whose fact was sent on offered at all, or a
+// refusal of the server passed over in silence.
 void tst_InvRepWindows::unvisaAsksFirst() {
     TInvRepList* w = openTable();
     QVERIFY(w);
@@ -239,7 +248,19 @@ void tst_InvRepWindows::unvisaAsksFirst() {
     QCOMPARE(script.log().first().text, QStringLiteral("Снять визирование?"));
     QCOMPARE(script.log().first().caption, QStringLiteral("Подтвердите визирование"));
     QCOMPARE(w->model().table().currentOrder(), m_orders[801]);
-    m_server->execute(QStringLiteral("UPDATE Inv_Project SET CheckDateFact = CheckDate WHERE id_Project = ?"),
+    // Visaed again and sent on behind the table's back: the server keeps the visa and the user is told.
+    m_server->execute(
+        QStringLiteral(
+            "UPDATE Inv_Project SET CheckDateFact = CheckDate, SendFact = CheckDate WHERE id_Project = ?"),
+        {m_orders[801]});
+    script.answer(MessageButton::Yes).answer(MessageButton::Ok);
+    w->actions().aUnvisa->trigger();
+    QVERIFY(visaed());
+    QCOMPARE(script.log().size(), 4);
+    QVERIFY2(script.log().last().text.startsWith(QStringLiteral("Визирование фактических данных не снято")),
+             qPrintable(script.log().last().text));
+    QVERIFY(!w->actions().aUnvisa->isEnabled());
+    m_server->execute(QStringLiteral("UPDATE Inv_Project SET SendFact = NULL WHERE id_Project = ?"),
                       {m_orders[801]});
 }
 
