@@ -205,6 +205,11 @@ struct NameEntry {
     X(dsAPSumm, Main) \
     X(dsAP, Main) \
     X(dsAPGoods, Main) \
+    /* Profit and loss by counterparty and by ware, the operations behind a figure, last shipments */ \
+    X(dsPrfLoss, Main) \
+    X(dsCAPrfLoss, Main) \
+    X(dsWarePrfLoss, Main) \
+    X(dsCAByDateLastBay, Main) \
     /* Goods movement: one warehouse, lists of warehouses or counterparties, one counterparty; state */ \
     X(dsMovGoods, Main) \
     X(dsArcWare, Main) \

@@ -30,6 +30,7 @@
 #include "server/main/costing/InvFamily.h"
 #include "server/main/costing/InvRepFamily.h"
 #include "server/main/costing/MovFamily.h"
+#include "server/main/costing/PrfFamily.h"
 #include "server/main/documents/DdFamily.h"
 #include "server/main/documents/DocFamily.h"
 #include "server/main/documents/DocListFamily.h"
@@ -92,6 +93,7 @@ void registerMainService(ServiceRegistry& reg) {
     InvFamily::registerIn(reg);
     MovFamily::registerIn(reg);
     InvRepFamily::registerIn(reg);
+    PrfFamily::registerIn(reg);
     AccountFamily::registerIn(reg);
     BalanceFamily::registerIn(reg);
     SettleFamily::registerIn(reg);

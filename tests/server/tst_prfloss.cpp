@@ -1,0 +1,473 @@
+#include "common/Funcs.h"
+#include "common/Names.h"
+#include "platform/data/DataPacket.h"
+#include "platform/data/Error.h"
+#include "platform/net/SocketConnection.h"
+#include "server/db/Database.h"
+#include "server/db/PasswordHash.h"
+#include "tests/support/TestMain.h"
+#include "tests/support/TestServer.h"
+
+#include <QtTest>
+#include <memory>
+
+namespace tst_prfloss {
+
+using namespace ravel;
+using namespace ravel::server;
+
+// The profit and loss providers over a real socket, in a business of their own, against figures worked out
+// here by hand from operations of March: a purchase (earns nothing), a sale with margin, a sale at a loss, a
+// write-off, finance profit and expense, two offsets, two rate differences, a sale settled in dollars (its
+// margin and its rate gap), a deleted sale, a reservation and a move between own warehouses (nothing), a
+// sale in February, and an operation of another business. Sums in roubles.
+
+constexpr qint64 Bsn = 9500, Other = 2;
+constexpr qint64 Buyers = 9551, Wholesale = 9552;
+constexpr qint64 Supplier = 9561, Buyer = 9562, Bulk = 9563, Silent = 9564;
+constexpr qint64 Food = 9571, Grocery = 9572, Drinks = 9573;
+constexpr qint64 Sugar = 9581, Juice = 9582, Salt = 9583;
+constexpr qint64 WhA = 9591, WhB = 9592;
+constexpr qint64 Purchase = 95001, Sale = 95002, LossSale = 95003, WriteOff = 95004, FinProfit = 95005,
+                 FinExpense = 95006, OffsetOut = 95007, OffsetIn = 95008, RateIn = 95009, RateOut = 95010,
+                 DollarSale = 95011, DeletedSale = 95012, FebSale = 95013, Move = 95014, OtherOper = 95015,
+                 Reserve = 95016;
+
+qint64 at(int month, int d) {
+    return DateTime::fromDate(2024, month, d, 12).ms;
+}
+
+using ParamList = QVector<std::pair<QString, Value>>;
+
+ParamList march(ParamList p) {
+    p.append({"@DateFrom", Value(DateTime::fromDate(2024, 3, 1).dayStart())});
+    p.append({"@DateTo", Value(DateTime::fromDate(2024, 3, 31).dayEnd())});
+    return p;
+}
+
+// The detail's period parameter is "@Date".
+ParamList marchDetail(ParamList p) {
+    p.append({"@DateFrom", Value(DateTime::fromDate(2024, 3, 1).dayStart())});
+    p.append({"@Date", Value(DateTime::fromDate(2024, 3, 31).dayEnd())});
+    return p;
+}
+
+QString fig(const DataPacket& d, const Row& r, const char* f) {
+    const int i = d.fieldIndex(QLatin1String(f));
+    if (i < 0)
+        return QStringLiteral("?");
+    const Value v = r[i];
+    return v.isNull() ? QStringLiteral("-") : QString::number(qRound64(v.toDouble() * 100) / 100.0);
+}
+
+// A report row as the test reads it: name, the four pairs of profit/cost, then cost, margin and
+// profitability.
+QString caRow(const DataPacket& d, const Row& r) {
+    return QStringLiteral("%1: %2/%3 %4/%5 %6/%7 %8/%9 | %10 %11 %12")
+        .arg(r[d.fieldIndex("Name")].toString(), fig(d, r, "WareProff"), fig(d, r, "WareLoss"),
+             fig(d, r, "FinProff"), fig(d, r, "FinLoss"), fig(d, r, "OffProff"), fig(d, r, "OffLoss"),
+             fig(d, r, "CurProff"), fig(d, r, "CurLoss"), fig(d, r, "InvSumm"))
+        .arg(fig(d, r, "RealWareProff"), fig(d, r, "Rent"));
+}
+
+QString wareRow(const DataPacket& d, const Row& r) {
+    return QStringLiteral("%1: %2/%3 %4/%5 | %6 %7 %8")
+        .arg(r[d.fieldIndex("Name")].toString(), fig(d, r, "WareProff"), fig(d, r, "WareLoss"),
+             fig(d, r, "CurProff"), fig(d, r, "CurLoss"), fig(d, r, "InvSumm"), fig(d, r, "RealWareProff"),
+             fig(d, r, "Rent"));
+}
+
+class tst_PrfLoss : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void cleanupTestCase() { m_server.reset(); }
+    void byCounterparty_data();
+    void byCounterparty();
+    void treeKeys();
+    void byWare_data();
+    void byWare();
+    void detailIsTheFigure_data();
+    void detailIsTheFigure();
+    void lastShipments_data();
+    void lastShipments();
+    void refusals_data();
+    void refusals();
+
+private:
+    std::unique_ptr<SocketConnection> login(const QString& user) const;
+    void addUser(const QString& login, const QVector<int>& funcs) const;
+    DataPacket open(SocketConnection& c, const QString& provider, const ParamList& p) const;
+
+    std::unique_ptr<test::TestServer> m_server;
+    std::unique_ptr<SocketConnection> m_reporter;
+};
+
+std::unique_ptr<SocketConnection> tst_PrfLoss::login(const QString& user) const {
+    auto c = std::make_unique<SocketConnection>(QString(names::MainObject));
+    m_server->configure(*c);
+    c->open();
+    if (c->call(names::method::DoLogin, {user, user}).toInt() != 1)
+        return nullptr;
+    return c;
+}
+
+// A user in a group of his own holding exactly funcs in the test's business.
+void tst_PrfLoss::addUser(const QString& login, const QVector<int>& funcs) const {
+    const PasswordHash h = PasswordHash::make(login, 1000);
+    Database db;
+    db.open(m_server->dbPath());
+    db.execute("INSERT INTO Usr_User (LastName, FirstName, Login, LoginKey, PwdHash, PwdSalt, PwdIter) "
+               "VALUES ('Проверка', 'Результата', ?, ?, ?, ?, ?)",
+               {login, login.toUpper(), h.hash, h.salt, h.iterations});
+    const qint64 user = db.lastInsertId();
+    db.execute("INSERT INTO Usr_Group (Name, NameKey) VALUES (?, ?)", {login, login.toUpper()});
+    const qint64 group = db.lastInsertId();
+    db.execute("INSERT INTO Usr_UserGroup (id_User, id_Group) VALUES (?, ?)", {user, group});
+    for (int f : funcs)
+        db.execute("INSERT INTO Usr_GroupRight (id_Group, id_Business, id_Func) VALUES (?, ?, ?)",
+                   {group, Bsn, f});
+}
+
+DataPacket tst_PrfLoss::open(SocketConnection& c, const QString& provider, const ParamList& p) const {
+    Params params;
+    for (const auto& [name, v] : p)
+        setParam(params, name, v);
+    return c.openProvider(provider, params);
+}
+
+void tst_PrfLoss::initTestCase() {
+    m_server = std::make_unique<test::TestServer>();
+    m_server->exec(QStringLiteral(
+        "INSERT INTO Bsn_Business (id_business, Name, NameKey, Num, Id_Currency) VALUES "
+        "(9500, 'Результат', 'РЕЗУЛЬТАТ', 'Р', 1);"
+        "INSERT INTO Obj_Group (id_Group, GrpKind, id_business, Name, NameKey, PID) VALUES "
+        "(9551, 5, 9500, 'Покупатели', 'ПОКУПАТЕЛИ', NULL), (9552, 5, 9500, 'Оптовые', 'ОПТОВЫЕ', 9551);"
+        "INSERT INTO CA_ContrAgent (id_ContrAgent, id_business, Name, NameKey, id_CAGroup) VALUES "
+        "(9561, 9500, 'Поставщик', 'ПОСТАВЩИК', NULL), (9562, 9500, 'Покупатель', 'ПОКУПАТЕЛЬ', 9551), "
+        "(9563, 9500, 'Оптовик', 'ОПТОВИК', 9552), (9564, 9500, 'Молчун', 'МОЛЧУН', NULL);"
+        "INSERT INTO PL_ctg_Goods (id_Ctg_Goods, id_business, id_BaseCtg_Goods, Name, NameKey) VALUES "
+        "(9571, 9500, NULL, 'Продукты', 'ПРОДУКТЫ'), (9572, 9500, 9571, 'Бакалея', 'БАКАЛЕЯ'), "
+        "(9573, 9500, NULL, 'Напитки', 'НАПИТКИ');"
+        "INSERT INTO PL_Goods (id_Goods, id_business, id_Ctg_Goods, Name, NameKey) VALUES "
+        "(9581, 9500, 9572, 'Сахар', 'САХАР'), (9582, 9500, 9573, 'Сок', 'СОК'), "
+        "(9583, 9500, 9572, 'Соль', 'СОЛЬ');"
+        "INSERT INTO WH_WareHouse (id_Warehouse, id_business, Name, NameKey) VALUES "
+        "(9591, 9500, 'Склад А', 'СКЛАД А'), (9592, 9500, 'Склад Б', 'СКЛАД Б');"));
+
+    // kind, direction, counterparty, Koeff, day, header price; roubles at rate 1 unless changed after.
+    const auto oper = [&](qint64 id, int kind, int in, const Value& ca, int koeff, qint64 when,
+                          double price) {
+        m_server->execute(
+            "INSERT INTO op_Oper2 (id_Oper, id_business, OperVid, OperTypeIn, id_ContrAgent, Koeff, "
+            "DateCreate, "
+            "PriceOper_m4, Id_CurrencyOper, Id_CurrencyInv, RateOper, RateInv, RateMain, id_Warehouse) "
+            "VALUES (?, 9500, ?, ?, ?, ?, ?, ?, 1, 1, 1, 1, 1, ?)",
+            {id, kind, in, ca, koeff, when, qRound64(price * 10000),
+             kind == 1 || kind == 201 ? Value(WhA) : Value()});
+    };
+    const auto line = [&](qint64 id, qint64 goods, double amount, double price, double cost) {
+        m_server->execute(
+            "INSERT INTO op_OperWare (id_Oper, id_Goods, RealKoef, AmountOper, AmountOperBaseMS, "
+            "PriceOper_m4, PriceInv_m4) VALUES (?, ?, 1, ?, ?, ?, ?)",
+            {id, goods, amount, amount, qRound64(price * 10000), qRound64(cost * 10000)});
+    };
+    oper(Purchase, 1, 1, Supplier, 0, at(3, 1), 0);
+    line(Purchase, Sugar, 100, 50, 50);
+    oper(Sale, 1, 0, Buyer, 0, at(3, 5), 0); // 10 × 80 at a cost of 50: margin 300
+    line(Sale, Sugar, 10, 80, 50);
+    oper(LossSale, 1, 0, Bulk, 0, at(3, 6), 0); // 4 × 20 at a cost of 30: 40 lost
+    line(LossSale, Juice, 4, 20, 30);
+    oper(WriteOff, 1, 0, Value(), -1, at(3, 7), 0); // 2 at 50 written off
+    line(WriteOff, Sugar, 2, 0, 50);
+    oper(FinProfit, 2, 1, Buyer, 1, at(3, 8), 1000);
+    oper(FinExpense, 2, 0, Value(), -1, at(3, 9), 250);
+    oper(OffsetOut, 4, 0, Supplier, 0, at(3, 10), 70);
+    oper(OffsetIn, 4, 1, Buyer, 0, at(3, 11), 30);
+    oper(RateIn, -1, 1, Supplier, 0, at(3, 12), 15);
+    oper(RateOut, -1, 0, Value(), 0, at(3, 13), 5);
+    // 1 × 100 roubles at a cost of 30, settled as 1.1 dollars at 100: margin 70, rate gap 10.
+    oper(DollarSale, 1, 0, Buyer, 0, at(3, 14), 0);
+    m_server->execute("UPDATE op_Oper2 SET Id_CurrencySys = 2, RateSys = 100 WHERE id_Oper = ?",
+                      {DollarSale});
+    line(DollarSale, Juice, 1, 100, 30);
+    m_server->execute("UPDATE op_OperWare SET SummSys_m4 = 11000 WHERE id_Oper = ?", {DollarSale});
+    oper(DeletedSale, 1, 0, Buyer, 0, at(3, 15), 0);
+    line(DeletedSale, Sugar, 1, 1000, 50);
+    m_server->execute("UPDATE op_Oper2 SET Deleted = 1 WHERE id_Oper = ?", {DeletedSale});
+    oper(FebSale, 1, 0, Buyer, 0, at(2, 20), 0);
+    line(FebSale, Sugar, 1, 100, 50);
+    oper(Move, 1, 0, Value(), 0, at(3, 16), 0);
+    m_server->execute("UPDATE op_Oper2 SET id_Warehouse_Ext = ? WHERE id_Oper = ?", {WhB, Move});
+    line(Move, Sugar, 5, 50, 50);
+    oper(Reserve, 201, 0, Buyer, 0, at(3, 17), 0);
+    line(Reserve, Sugar, 3, 90, 50);
+    m_server->execute(
+        "INSERT INTO op_Oper2 (id_Oper, id_business, OperVid, OperTypeIn, Koeff, DateCreate, "
+        "PriceOper_m4, Id_CurrencyOper, RateOper, RateMain) VALUES (?, ?, 2, 1, 1, ?, 10000, 1, 1, 1)",
+        {OtherOper, Other, at(3, 5)});
+
+    addUser("pl", {func::CounterpartyResult, func::WareResult});
+    addUser("plca", {func::CounterpartyResult});
+    addUser("plnone", {func::WareOps});
+    m_reporter = login("pl");
+    QVERIFY(m_reporter);
+}
+
+void tst_PrfLoss::byCounterparty_data() {
+    QTest::addColumn<ParamList>("params");
+    QTest::addColumn<QStringList>("rows");
+    const QString buyers = "Покупатели: 370/40 1000/0 0/30 10/0 | 650 330 50.77";
+    const QString wholesale = "Оптовые: 0/40 0/0 0/0 0/0 | 120 -40 -33.33";
+    const QString bulk = "Оптовик: 0/40 0/0 0/0 0/0 | 120 -40 -33.33";
+    const QString buyer = "Покупатель: 370/0 1000/0 0/30 10/0 | 530 370 69.81";
+    const QString supplier = "Поставщик: 0/0 0/0 70/0 15/0 | 0 0 -";
+    const QString none = "Без контрагента: 0/100 0/250 0/0 0/5 | 0 0 -";
+    // The deleted sale, the reservation, the move and the purchase earn nothing; the February sale is out of
+    // the period.
+    QTest::newRow("March, only rows with figures")
+        << march({{"@id_business", Bsn}, {"@OnlyNotZerro", true}})
+        << QStringList{buyers, wholesale, bulk, buyer, supplier, none};
+    QTest::newRow("March, every counterparty")
+        << march({{"@id_business", Bsn}, {"@OnlyNotZerro", false}})
+        << QStringList{buyers, wholesale, bulk, buyer, "Молчун: 0/0 0/0 0/0 0/0 | 0 0 -", supplier, none};
+    QTest::newRow("no start: the February sale counts")
+        << ParamList{{"@id_business", Bsn},
+                     {"@DateFrom", Value()},
+                     {"@DateTo", Value(DateTime::fromDate(2024, 3, 31).dayEnd())},
+                     {"@OnlyNotZerro", true}}
+        << QStringList{"Покупатели: 420/40 1000/0 0/30 10/0 | 700 380 54.29", wholesale, bulk,
+                       "Покупатель: 420/0 1000/0 0/30 10/0 | 580 420 72.41",  supplier,  none};
+    QTest::newRow("one operation, by its number, without a business")
+        << march({{"@id_business", -1}, {"@id_Oper", Sale}, {"@OnlyNotZerro", true}})
+        << QStringList{"Покупатели: 300/0 0/0 0/0 0/0 | 500 300 60",
+                       "Покупатель: 300/0 0/0 0/0 0/0 | 500 300 60"};
+    QTest::newRow("an operation number that names nothing")
+        << march({{"@id_business", -1}, {"@id_Oper", -1}, {"@OnlyNotZerro", false}}) << QStringList{};
+    QTest::newRow("an operation of another business than the one asked")
+        << march({{"@id_business", Bsn}, {"@id_Oper", OtherOper}, {"@OnlyNotZerro", false}}) << QStringList{};
+    QTest::newRow("no business and no operation")
+        << march({{"@id_business", -1}, {"@OnlyNotZerro", false}}) << QStringList{};
+}
+
+void tst_PrfLoss::byCounterparty() {
+    QFETCH(ParamList, params);
+    QFETCH(QStringList, rows);
+    params.append({"@id_User", Value()});
+    const DataPacket d = open(*m_reporter, names::provider::dsCAPrfLoss, params);
+    QStringList got;
+    for (const Row& r : d.rows)
+        got << caRow(d, r);
+    QCOMPARE(got, rows);
+}
+
+// The tree hangs by "ID" and "id_CAGroup"; a row's own group is "id_CAGroup2".
+void tst_PrfLoss::treeKeys() {
+    const DataPacket d = open(*m_reporter, names::provider::dsCAPrfLoss,
+                              march({{"@id_business", Bsn}, {"@OnlyNotZerro", true}}));
+    QStringList got;
+    for (const Row& r : d.rows)
+        got << QStringLiteral("%1 %2 ca=%3 parent=%4 group=%5")
+                   .arg(r[d.fieldIndex("ID")].toInt())
+                   .arg(r[d.fieldIndex("Name")].toString(), fig(d, r, "id_ContrAgent"),
+                        fig(d, r, "id_CAGroup"), fig(d, r, "id_CAGroup2"));
+    QCOMPARE(got, (QStringList{
+                      "1 Покупатели ca=- parent=-1 group=9551", "2 Оптовые ca=- parent=1 group=9552",
+                      "3 Оптовик ca=9563 parent=2 group=9552", "4 Покупатель ca=9562 parent=1 group=9551",
+                      "5 Поставщик ca=9561 parent=-1 group=-", "6 Без контрагента ca=-1 parent=-1 group=-"}));
+}
+
+void tst_PrfLoss::byWare_data() {
+    QTest::addColumn<ParamList>("params");
+    QTest::addColumn<QStringList>("rows");
+    const QStringList nonZero{"Напитки: 70/40 10/0 | 150 30 20", "Сок: 70/40 10/0 | 150 30 20",
+                              "Продукты: 300/100 0/0 | 500 300 60", "Бакалея: 300/100 0/0 | 500 300 60",
+                              "Сахар: 300/100 0/0 | 500 300 60"};
+    QTest::newRow("March, only rows with figures")
+        << march({{"@id_business", Bsn}, {"@OnlyNotZerro", true}}) << nonZero;
+    QStringList all = nonZero;
+    all << "Соль: 0/0 0/0 | 0 0 -";
+    QTest::newRow("March, every ware") << march({{"@id_business", Bsn}, {"@OnlyNotZerro", false}}) << all;
+    QTest::newRow("the dollar sale alone")
+        << march({{"@id_business", -1}, {"@id_Oper", DollarSale}, {"@OnlyNotZerro", true}})
+        << QStringList{"Напитки: 70/0 10/0 | 30 70 233.33", "Сок: 70/0 10/0 | 30 70 233.33"};
+}
+
+void tst_PrfLoss::byWare() {
+    QFETCH(ParamList, params);
+    QFETCH(QStringList, rows);
+    const DataPacket d = open(*m_reporter, names::provider::dsWarePrfLoss, params);
+    QStringList got;
+    for (const Row& r : d.rows)
+        got << wareRow(d, r);
+    QCOMPARE(got, rows);
+    // A ware row's key is minus the ware, under its category; a category row is keyed by itself.
+    for (const Row& r : d.rows) {
+        const Value ware = r[d.fieldIndex("id_Goods")];
+        if (!ware.isNull())
+            QCOMPARE(r[d.fieldIndex("id_Ctg_Goods")].toInt(), -ware.toInt());
+    }
+}
+
+// Each drill-down lists exactly the operations whose figures make the report's, and its columns sum to them.
+void tst_PrfLoss::detailIsTheFigure_data() {
+    QTest::addColumn<ParamList>("params");
+    QTest::addColumn<QList<qint64>>("opers");
+    QTest::addColumn<QString>("sums");
+    const auto kinds = [](ParamList p, std::initializer_list<const char*> on) {
+        for (const char* f : {"@WareProff", "@WareLoss", "@FinProff", "@FinLoss", "@OffProff", "@OffLoss",
+                              "@CurProff", "@CurLoss"}) {
+            bool set = false;
+            for (const char* o : on)
+                set = set || qstrcmp(o, f) == 0;
+            p.append({f, set});
+        }
+        p.append({"@NeedOperData", true});
+        return p;
+    };
+    const std::initializer_list<const char*> every{"@WareProff", "@WareLoss", "@FinProff", "@FinLoss",
+                                                   "@OffProff",  "@OffLoss",  "@CurProff", "@CurLoss"};
+    QTest::newRow("the buyer, every kind")
+        << kinds(marchDetail({{"@id_business", Bsn}, {"@id_ContrAgent", Buyer}}), every)
+        << QList<qint64>{Sale, FinProfit, OffsetIn, DollarSale} << "370/0 1000/0 0/30 10/0";
+    QTest::newRow("the buyer, ware profit only")
+        << kinds(marchDetail({{"@id_business", Bsn}, {"@id_ContrAgent", Buyer}}), {"@WareProff"})
+        << QList<qint64>{Sale, DollarSale} << "370/0 0/0 0/0 0/0";
+    QTest::newRow("the buyer, rate differences only")
+        << kinds(marchDetail({{"@id_business", Bsn}, {"@id_ContrAgent", Buyer}}), {"@CurProff", "@CurLoss"})
+        << QList<qint64>{DollarSale} << "0/0 0/0 0/0 10/0";
+    QTest::newRow("the sale at a loss")
+        << kinds(marchDetail({{"@id_business", Bsn}, {"@id_ContrAgent", Bulk}}), every)
+        << QList<qint64>{LossSale} << "0/40 0/0 0/0 0/0";
+    QTest::newRow("the supplier: an offset and a rate difference")
+        << kinds(marchDetail({{"@id_business", Bsn}, {"@id_ContrAgent", Supplier}}), every)
+        << QList<qint64>{OffsetOut, RateIn} << "0/0 0/0 70/0 15/0";
+    QTest::newRow("without a counterparty: write-off, expense, rate loss")
+        << kinds(marchDetail({{"@id_business", Bsn}, {"@id_ContrAgent", -1}}), every)
+        << QList<qint64>{WriteOff, FinExpense, RateOut} << "0/100 0/250 0/0 0/5";
+    QTest::newRow("sugar, the two ware kinds, no period")
+        << kinds({{"@id_business", Bsn}, {"@id_Goods", Sugar}}, {"@WareProff", "@WareLoss"})
+        << QList<qint64>{FebSale, Sale, WriteOff} << "350/100 0/0 0/0 0/0";
+    QTest::newRow("one operation by number without a business")
+        << kinds({{"@id_business", -1}, {"@id_Oper", DollarSale}}, every) << QList<qint64>{DollarSale}
+        << "70/0 0/0 0/0 10/0";
+    QTest::newRow("no kind asked for")
+        << kinds(marchDetail({{"@id_business", Bsn}}), {}) << QList<qint64>{} << "0/0 0/0 0/0 0/0";
+}
+
+void tst_PrfLoss::detailIsTheFigure() {
+    QFETCH(ParamList, params);
+    QFETCH(QList<qint64>, opers);
+    QFETCH(QString, sums);
+    const DataPacket d = open(*m_reporter, names::provider::dsPrfLoss, params);
+    QList<qint64> got;
+    double total[8] = {};
+    const char* const cols[] = {"WareProff", "WareLoss", "FinProff", "FinLoss",
+                                "OffProff",  "OffLoss",  "CurProff", "CurLoss"};
+    for (const Row& r : d.rows) {
+        got << r[d.fieldIndex("id_Oper")].toInt();
+        for (int i = 0; i < 8; ++i)
+            total[i] += r[d.fieldIndex(cols[i])].toDouble();
+    }
+    QCOMPARE(got, opers);
+    QStringList pairs;
+    for (int i = 0; i < 8; i += 2)
+        pairs << QStringLiteral("%1/%2")
+                     .arg(qRound64(total[i] * 100) / 100.0)
+                     .arg(qRound64(total[i + 1] * 100) / 100.0);
+    QCOMPARE(pairs.join(' '), sums);
+    QVERIFY(d.fieldIndex("OperVidName") >= 0 && d.fieldIndex("CheckDate") >= 0 &&
+            d.fieldIndex("is_Mirr") >= 0);
+}
+
+void tst_PrfLoss::lastShipments_data() {
+    QTest::addColumn<ParamList>("params");
+    QTest::addColumn<QStringList>("rows");
+    QTest::newRow("March: sales only, by their last day")
+        << march({{"@id_business", Bsn}})
+        << QStringList{"Покупатели -", "Оптовые -", "Оптовик 06.03.2024", "Покупатель 14.03.2024"};
+    QTest::newRow("to the 10th: the earlier sale is the last")
+        << ParamList{{"@id_business", Bsn},
+                     {"@DateFrom", Value(DateTime::fromDate(2024, 3, 1).dayStart())},
+                     {"@DateTo", Value(DateTime::fromDate(2024, 3, 10).dayEnd())}}
+        << QStringList{"Покупатели -", "Оптовые -", "Оптовик 06.03.2024", "Покупатель 05.03.2024"};
+    QTest::newRow("no business") << march({{"@id_business", -1}}) << QStringList{};
+}
+
+void tst_PrfLoss::lastShipments() {
+    QFETCH(ParamList, params);
+    QFETCH(QStringList, rows);
+    // Seeing the business is enough: the report asks no right.
+    auto c = login("plnone");
+    QVERIFY(c);
+    params.append({"@id_User", Value()});
+    const DataPacket d = open(*c, names::provider::dsCAByDateLastBay, params);
+    QStringList got;
+    for (const Row& r : d.rows) {
+        const Value last = r[d.fieldIndex("LastDate")];
+        got << r[d.fieldIndex("Name")].toString() + ' ' +
+                   (last.isNull() ? QStringLiteral("-") : last.toDateTime().date().toString("dd.MM.yyyy"));
+    }
+    QCOMPARE(got, rows);
+}
+
+void tst_PrfLoss::refusals_data() {
+    QTest::addColumn<QString>("user");
+    QTest::addColumn<QString>("provider");
+    QTest::addColumn<ParamList>("params");
+    QTest::addColumn<QString>("error");
+    const QString ca = names::provider::dsCAPrfLoss, ware = names::provider::dsWarePrfLoss,
+                  det = names::provider::dsPrfLoss, last = names::provider::dsCAByDateLastBay;
+    const QString noRight = "Недостаточно прав";
+    const QString unseen = "Бизнес с кодом 2 недоступен пользователю";
+    QTest::newRow("counterparty report without its right")
+        << "plnone" << ca << march({{"@id_business", Bsn}}) << noRight;
+    QTest::newRow("ware report with the counterparty report's right only")
+        << "plca" << ware << march({{"@id_business", Bsn}}) << noRight;
+    QTest::newRow("detail without a report's right")
+        << "plnone" << det << marchDetail({{"@id_business", Bsn}, {"@WareProff", true}}) << noRight;
+    QTest::newRow("a business the user does not see")
+        << "pl" << ca << march({{"@id_business", Other}}) << unseen;
+    QTest::newRow("last shipments of a business the user does not see")
+        << "pl" << last << march({{"@id_business", Other}}) << unseen;
+    QTest::newRow("an operation of such a business")
+        << "pl" << ware << march({{"@id_business", -1}, {"@id_Oper", OtherOper}}) << unseen;
+    QTest::newRow("its detail") << "pl" << det
+                                << ParamList{{"@id_business", -1},
+                                             {"@id_Oper", OtherOper},
+                                             {"@FinProff", true}}
+                                << unseen;
+    QTest::newRow("another user's id")
+        << "pl" << ca << march({{"@id_business", Bsn}, {"@id_User", 1}}) << "указан другой пользователь";
+    QTest::newRow("another user's id, last shipments")
+        << "pl" << last << march({{"@id_business", Bsn}, {"@id_User", 1}}) << "указан другой пользователь";
+    QTest::newRow("an operation id that is not a number")
+        << "pl" << ca << march({{"@id_business", Bsn}, {"@id_Oper", "95002 OR 1=1"}}) << "нужно целое число";
+    QTest::newRow("a counterparty id that is not a number")
+        << "pl" << det
+        << marchDetail({{"@id_business", Bsn}, {"@id_ContrAgent", "9562,9561"}, {"@WareProff", true}})
+        << "нужно целое число";
+}
+
+void tst_PrfLoss::refusals() {
+    QFETCH(QString, user);
+    QFETCH(QString, provider);
+    QFETCH(ParamList, params);
+    QFETCH(QString, error);
+    auto c = user == "pl" ? nullptr : login(user);
+    SocketConnection& conn = c ? *c : *m_reporter;
+    QString message;
+    try {
+        open(conn, provider, params);
+    } catch (const Error& e) {
+        message = e.message();
+    }
+    QVERIFY2(message.contains(error), qPrintable(message));
+}
+
+RAVEL_TEST_GUILESS_MAIN(tst_PrfLoss)
+
+} // namespace tst_prfloss
+
+#include "tst_prfloss.moc"
