@@ -18,6 +18,7 @@
 #include "costing/invreports/InvRepOpeners.h"
 #include "costing/movement/MovementOpeners.h"
 #include "costing/orders/OrderOpeners.h"
+#include "costing/profit/ProfitOpeners.h"
 #include "documents/orgs/DocOrgOpeners.h"
 #include "documents/uFormApi_Doc.h"
 #include "filter/FilterOpeners.h"
@@ -93,6 +94,7 @@ int runClient(int& argc, char** argv, const ClientHooks& hooks) {
     RegisterMovementOpeners();
     RegisterOrderOpeners();
     RegisterInvRepOpeners();
+    RegisterProfitOpeners();
     RegisterBankOpeners();
     RegisterWareEditors();
     RegisterFinanceEditors();

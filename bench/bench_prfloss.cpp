@@ -1,0 +1,219 @@
+// Profit and loss by counterparty and by ware over 1,000,000 operation lines of one business: the archive
+// seed's usual mix (sales and purchases of one to three lines, moves, profit and expense operations,
+// offsets, some settled in dollars, openings, empty ones; one in fifty deleted) with its kept rows, over
+// the seed's three years, all of which the period asked covers.
+//
+// BM_CAPrfLossDirect: the floor: one GROUP BY over the kept rows by counterparty in this process, the
+//   eight profit and cost sums written here afresh from the rules (not the server's SQL), so that checking
+//   the provider against it once per run (every counterparty's eight figures, or the program aborts) tests
+//   the rules too.
+// BM_CAPrfLoss: "dsCAPrfLoss" on a logged-in connection over loopback, end to end to the decoded rows.
+//   "x_floor" is its ratio to the floor (target: within 2x), "x_floor_cpu" the same of processor time.
+// BM_WarePrfLossDirect / BM_WarePrfLoss: the same by ware, the ware and rate figures of ware lines.
+//
+// 1,007,500 lines (650,000 operations, seeded in 72 s). One run on one core of the 8-core build machine
+// beside other builds (load 22): by counterparty 3.6 s against a floor of 3.6 s (x_floor 0.99, 391 rows);
+// by ware 5.7 s against 3.9 s (x_floor 1.45, 1,001 rows); the check against the floor held.
+#include "bench/ArcSeed.h"
+#include "bench/BenchSupport.h"
+#include "common/Names.h"
+#include "platform/data/DataPacket.h"
+#include "platform/net/SocketConnection.h"
+#include "server/db/Database.h"
+#include "server/db/DemoSeed.h"
+#include "server/db/Statement.h"
+#include "tests/support/TestServer.h"
+
+#include <array>
+#include <benchmark/benchmark.h>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <memory>
+
+using namespace ravel;
+
+namespace {
+
+constexpr qint64 Business = server::DemoSeed::TradeBusinessId;
+constexpr int Operations = 650000;
+
+struct Fixture {
+    Fixture() {
+        bench::ArcSeed::seedFile(db, server.dbPath(), Business, Operations);
+        db.exec("PRAGMA cache_size = -262144");
+        bench::logIn(server, conn);
+    }
+    test::TestServer server;
+    server::Database db;
+    SocketConnection conn{names::MainObject};
+};
+
+Fixture& fixture() {
+    static std::unique_ptr<Fixture> f = std::make_unique<Fixture>();
+    return *f;
+}
+
+const qint64 From = DateTime::fromDate(2021, 1, 1).ms;
+const qint64 To = DateTime::fromDate(2023, 12, 31).dayEnd().ms;
+
+using Sums = std::array<double, 8>;
+
+// The line's four signed figures: ware, finance, offset, rate (s the direction, k the Koeff).
+const char* const FloorFigures =
+    "SELECT %1 AS key, "
+    "CASE WHEN OperVid = 1 AND id_OperWare IS NOT NULL THEN CASE "
+    "  WHEN k = 0 AND id_ContrAgent IS NOT NULL THEN CASE WHEN OperTypeIn = 0 THEN sm - cost ELSE 0 END "
+    "  WHEN k = 0 AND (id_Warehouse_Ext IS NOT NULL OR id_Manufact_Ext IS NOT NULL) THEN 0 "
+    "  ELSE s * cost END ELSE 0 END AS w, "
+    "CASE WHEN OperVid IN (2, 3, 4) AND k <> 0 THEN s * sm ELSE 0 END AS f, "
+    "CASE WHEN OperVid IN (3, 4) AND k = 0 AND id_ContrAgent IS NOT NULL THEN -s * sm ELSE 0 END AS o, "
+    "CASE WHEN OperVid = -1 THEN s * sm WHEN OperVid BETWEEN 1 AND 4 AND k = 0 AND (id_ContrAgent IS NOT "
+    "NULL "
+    "  OR (OperVid = 2 AND id_Acc_Ext IS NOT NULL)) AND Id_CurrencySys IS NOT NULL AND Id_CurrencySys <> "
+    "  Id_CurrencyOper THEN s * (sm - offer) ELSE 0 END AS r "
+    "FROM (SELECT *, CASE WHEN OperTypeIn = 1 THEN 1 ELSE -1 END AS s, COALESCE(Koeff, 0) AS k, "
+    "  COALESCE(OperSumCalced, 0) AS sm, COALESCE(CRN_OperSum_Inv, 0) AS cost, "
+    "  COALESCE(OperSum_OfferCalced, 0) AS offer FROM op_ArcLine WHERE id_business = :b AND is_Mirr = 0 "
+    "  AND Deleted = 0 AND DateCreate BETWEEN :from AND :to AND OperVid IN (1, 2, 3, 4, -1) %2)";
+
+std::map<qint64, Sums> floorSums(bool byWare) {
+    const QString inner =
+        QString::fromLatin1(FloorFigures)
+            .arg(byWare ? QStringLiteral("id_Goods") : QStringLiteral("COALESCE(id_ContrAgent, -1)"),
+                 byWare ? QStringLiteral("AND OperVid = 1 AND id_Goods IS NOT NULL") : QString());
+    server::Statement st = fixture().db.prepare(
+        QStringLiteral(
+            "SELECT key, SUM(MAX(w, 0)), SUM(MAX(-w, 0)), SUM(MAX(f, 0)), SUM(MAX(-f, 0)), "
+            "SUM(MAX(o, 0)), SUM(MAX(-o, 0)), SUM(MAX(r, 0)), SUM(MAX(-r, 0)) FROM (%1) GROUP BY key")
+            .arg(inner));
+    st.bind(":b", Value(Business));
+    st.bind(":from", Value(From));
+    st.bind(":to", Value(To));
+    std::map<qint64, Sums> out;
+    while (st.step()) {
+        Sums s{};
+        for (int i = 0; i < 8; ++i)
+            s[static_cast<size_t>(i)] = st.columnDouble(i + 1);
+        out.emplace(st.columnInt(0), s);
+    }
+    return out;
+}
+
+DataPacket report(bool byWare) {
+    Params p;
+    setParam(p, "@id_business", Value(Business));
+    setParam(p, "@DateFrom", Value(DateTime{From}));
+    setParam(p, "@DateTo", Value(DateTime{To}));
+    setParam(p, "@id_Oper", Value());
+    setParam(p, "@OnlyNotZerro", Value(true));
+    if (!byWare)
+        setParam(p, "@id_User", Value());
+    return fixture().conn.openProvider(byWare ? names::provider::dsWarePrfLoss : names::provider::dsCAPrfLoss,
+                                       p);
+}
+
+// Every leaf row of the report against the floor; no floor key may be missing.
+void mustMatch(const DataPacket& d, const std::map<qint64, Sums>& floor, bool byWare) {
+    static const char* const Names[] = {"WareProff", "WareLoss", "FinProff", "FinLoss",
+                                        "OffProff",  "OffLoss",  "CurProff", "CurLoss"};
+    const int key = d.fieldIndex(QLatin1String(byWare ? "id_Goods" : "id_ContrAgent"));
+    qsizetype leaves = 0;
+    for (const Row& r : d.rows) {
+        if (r[key].isNull())
+            continue;
+        ++leaves;
+        const auto it = floor.find(r[key].toInt());
+        if (it == floor.end()) {
+            std::fprintf(stderr, "%lld is not in the floor\n", static_cast<long long>(r[key].toInt()));
+            std::abort();
+        }
+        for (int i = 0; i < 8; ++i) {
+            if (byWare && (i == 2 || i == 3 || i == 4 || i == 5))
+                continue;
+            const double got = r[d.fieldIndex(QLatin1String(Names[i]))].toDouble();
+            const double want = it->second[static_cast<size_t>(i)];
+            if (std::fabs(got - want) > 1e-6 * std::max(1.0, std::fabs(want))) {
+                std::fprintf(stderr, "%s of %lld: the provider sends %.6f, the floor sums %.6f\n", Names[i],
+                             static_cast<long long>(it->first), got, want);
+                std::abort();
+            }
+        }
+    }
+    qsizetype nonZero = 0;
+    for (const auto& [id, s] : floor) {
+        bool any = false;
+        for (double v : s)
+            any = any || std::fabs(v) >= 0.00005;
+        nonZero += any ? 1 : 0;
+    }
+    if (leaves != nonZero) {
+        std::fprintf(stderr, "%lld leaf rows, the floor has %lld with figures\n",
+                     static_cast<long long>(leaves), static_cast<long long>(nonZero));
+        std::abort();
+    }
+}
+
+struct FloorTimes {
+    double wall = 0;
+    double cpu = 0;
+};
+FloorTimes g_floor[2];
+
+void runFloor(benchmark::State& state, bool byWare) {
+    mustMatch(report(byWare), floorSums(byWare), byWare);
+    bench::Clock clock;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(floorSums(byWare));
+    g_floor[byWare ? 1 : 0] = {clock.wallPer(state), clock.cpuPer(state)};
+}
+
+void runReport(benchmark::State& state, bool byWare) {
+    qsizetype rows = 0;
+    bench::Clock clock;
+    for (auto _ : state)
+        rows = report(byWare).rows.size();
+    state.counters["rows"] = static_cast<double>(rows);
+    const FloorTimes& f = g_floor[byWare ? 1 : 0];
+    if (f.wall > 0) {
+        state.counters["x_floor"] = clock.wallPer(state) / f.wall;
+        state.counters["x_floor_cpu"] = clock.cpuPer(state) / f.cpu;
+    }
+}
+
+void BM_CAPrfLossDirect(benchmark::State& state) {
+    runFloor(state, false);
+}
+void BM_CAPrfLoss(benchmark::State& state) {
+    runReport(state, false);
+}
+void BM_WarePrfLossDirect(benchmark::State& state) {
+    runFloor(state, true);
+}
+void BM_WarePrfLoss(benchmark::State& state) {
+    runReport(state, true);
+}
+
+} // namespace
+
+// Each floor before its provider: the ratio is taken to it.
+BENCHMARK(BM_CAPrfLossDirect)->Unit(benchmark::kMillisecond)->MinTime(2);
+BENCHMARK(BM_CAPrfLoss)->Unit(benchmark::kMillisecond)->MinTime(2);
+BENCHMARK(BM_WarePrfLossDirect)->Unit(benchmark::kMillisecond)->MinTime(2);
+BENCHMARK(BM_WarePrfLoss)->Unit(benchmark::kMillisecond)->MinTime(2);
+
+int main(int argc, char** argv) {
+    return bench::runBenchmarks(argc, argv, [] {
+        std::printf(
+            "%lld operation lines in the period\n",
+            static_cast<long long>(
+                fixture()
+                    .db
+                    .scalar("SELECT COUNT(*) FROM op_ArcLine WHERE id_business = ? AND is_Mirr = 0 AND "
+                            "DateCreate BETWEEN ? AND ?",
+                            {Business, From, To})
+                    .toInt()));
+        std::fflush(stdout);
+    });
+}

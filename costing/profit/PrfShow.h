@@ -1,0 +1,18 @@
+#pragma once
+
+#include "platform/data/Error.h"
+#include "platform/data/Value.h"
+#include "platform/ui/DialogService.h"
+
+/// Makes a report window, reads it for the business and shows it; an error while doing so is shown to the
+/// user and the window freed (it used to be freed without a word).
+template <class Form> void showPrfWindow(const ravel::Value& business) {
+    auto* w = new Form;
+    try {
+        w->LoadReport(business);
+        w->show();
+    } catch (const ravel::Error& e) {
+        delete w;
+        ravel::DialogService::showException(e.message());
+    }
+}

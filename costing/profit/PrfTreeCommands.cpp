@@ -1,0 +1,84 @@
+#include "costing/profit/PrfTreeCommands.h"
+
+#include "core/ExcelExport.h"
+#include "platform/data/Error.h"
+#include "platform/ui/DialogService.h"
+#include "platform/ui/TreeList.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QPrintPreviewDialog>
+#include <QWidget>
+#include <memory>
+
+using namespace ravel;
+
+PrfTreeCommands::PrfTreeCommands(QWidget* owner, TreeList* tree, std::function<QString()> title)
+    : QObject(owner), m_owner(owner), m_tree(tree), m_title(std::move(title)) {
+    const auto make = [&](QAction*& member, const char* name, const char* text) {
+        member = new QAction(QString::fromUtf8(text), owner);
+        member->setObjectName(QString::fromLatin1(name));
+        owner->addAction(member);
+    };
+    make(m_actions.aPreview, "aPreview", "Просмотр");
+    make(m_actions.aExcel, "aExcel", "В Excel");
+    make(m_actions.aExpandNode, "aExpandNode", "Открыть ветку");
+    make(m_actions.aCollapseNode, "aCollapseNode", "Закрыть ветку");
+    make(m_actions.aExpandAll, "aExpandAll", "Открыть все");
+    make(m_actions.aCollapseAll, "aCollapseAll", "Закрыть все");
+    make(m_actions.aExportBranch, "aExportBranch", "Экспортировать ветку");
+    connect(m_actions.aExpandNode, &QAction::triggered, this,
+            [this] { m_tree->setBranchExpanded(m_tree->currentNode(), true); });
+    connect(m_actions.aCollapseNode, &QAction::triggered, this,
+            [this] { m_tree->setBranchExpanded(m_tree->currentNode(), false); });
+    connect(m_actions.aExpandAll, &QAction::triggered, this, [this] { m_tree->expandAll(); });
+    connect(m_actions.aCollapseAll, &QAction::triggered, this, [this] { m_tree->collapseAll(); });
+    connect(m_actions.aExcel, &QAction::triggered, this, [this] { exportTree(false); });
+    connect(m_actions.aExportBranch, &QAction::triggered, this, [this] { exportTree(true); });
+    connect(m_actions.aPreview, &QAction::triggered, this, &PrfTreeCommands::preview);
+    updateForRecord();
+}
+
+void PrfTreeCommands::addTo(QMenu* menu, bool withExcel) const {
+    menu->addAction(m_actions.aExpandNode);
+    menu->addAction(m_actions.aCollapseNode);
+    menu->addSeparator();
+    menu->addAction(m_actions.aExpandAll);
+    menu->addAction(m_actions.aCollapseAll);
+    menu->addSeparator();
+    if (withExcel)
+        menu->addAction(m_actions.aExcel);
+    menu->addAction(m_actions.aExportBranch);
+}
+
+void PrfTreeCommands::updateForMenu() {
+    TreeListNode* node = m_tree->currentNode();
+    const bool children = node && node->childCount() > 0;
+    m_actions.aExpandNode->setEnabled(children);
+    m_actions.aCollapseNode->setEnabled(children && m_tree->isExpanded(node));
+    m_actions.aExportBranch->setEnabled(node != nullptr);
+}
+
+void PrfTreeCommands::updateForRecord() {
+    const bool any = m_tree->topNodeCount() > 0;
+    m_actions.aExpandAll->setEnabled(any);
+    m_actions.aCollapseAll->setEnabled(any);
+}
+
+void PrfTreeCommands::exportTree(bool branch) {
+    try {
+        CheckExcel();
+        ExportDxTreeToExcel(*m_tree, m_title(), branch ? m_tree->currentNode() : nullptr);
+    } catch (const Error& e) {
+        DialogService::showException(e.message(), m_owner);
+    }
+}
+
+// The tree as shown, titled afresh each time.
+void PrfTreeCommands::preview() {
+    m_tree->printSettings().title = m_title();
+    std::unique_ptr<QPrintPreviewDialog> dlg(m_tree->createPrintPreview(m_owner));
+    runModal(*dlg);
+}
+
+#include "moc_PrfTreeCommands.cpp"
