@@ -1,5 +1,6 @@
 #include "costing/profit/TCAPrfLoss_Det.h"
 
+#include "archive/frame/ArcCellDelegate.h"
 #include "core/ExcelExport.h"
 #include "core/GridLayout.h"
 #include "core/TDM.h"
@@ -160,6 +161,8 @@ TCAPrfLoss_Det::TCAPrfLoss_Det(QWidget* parent) : QWidget(parent, Qt::Window), m
     for (int i = 0; i < int(std::size(PrfDetColumns)); ++i)
         if (PrfDetColumns[i].sum)
             RxDBGrid1->setFooter(i, 0, {DataGridFooterCell::Kind::Sum, QString(), Value(), PrfDetFormat});
+    // Drawn as the archive draws its rows: visa and kind icons, red frames round missing references.
+    RxDBGrid1->view()->setItemDelegate(new ArcCellDelegate(RxDBGrid1, RxDBGrid1));
     EhGridFilter1->SetDBGrid(RxDBGrid1);
     layout->addWidget(RxDBGrid1, 1);
 
