@@ -24,9 +24,8 @@ PrfDetailModel::PrfDetailModel(DataModule& dm) {
 }
 
 std::optional<QVector<PrfExtColumn>> PrfDetailModel::extColumns(int business) {
-    if (m_extRead && business == m_extBusiness)
+    if (business == m_extBusiness)
         return std::nullopt;
-    m_extRead = true;
     m_extBusiness = business;
     cdsExtDataDict.close();
     cdsExtDataDict.setParam(QStringLiteral("@id_business"), Value(business));

@@ -25,7 +25,8 @@ public:
     explicit PrfDetailModel(DataModule& dm);
 
     /// The extra-data columns of the business, read from its dictionary; nothing (no read) when they were
-    /// last read for the same business.
+    /// last read for the same business, and for none (-1) until another was read: a window that never has
+    /// a business keeps its first layout.
     std::optional<QVector<PrfExtColumn>> extColumns(int business);
     /// Keeps the record and reads its lines when the business shown is above 0 or the record names an
     /// operation; otherwise the list stays as it was.
@@ -48,7 +49,6 @@ public:
 private:
     TPL_DetailData m_record;
     int m_extBusiness = -1;
-    bool m_extRead = false;
     ravel::ClientDataSet cdsPrfLoss;
     ravel::ClientDataSet cdsExtDataDict;
 };

@@ -107,6 +107,8 @@ void tst_PrfDetailModel::extraDataColumnsOncePerBusiness() {
                                                           {3, 1, QStringLiteral("Срок"), true}}));
     s.server.rows(names::provider::dsExtDataDict, pdDict({}));
     PrfDetailModel model(s.session);
+    QVERIFY(!model.extColumns(-1));
+    QCOMPARE(s.server.opened().size(), 0);
     const auto first = model.extColumns(3);
     QVERIFY(first);
     QCOMPARE(first->size(), 3);
