@@ -227,7 +227,14 @@ struct NameEntry {
     X(dsBuh, Main) \
     X(dsInvCalc, Main) \
     X(dsInv_Rep, Main) \
-    X(dsPrjList, Main)
+    X(dsPrjList, Main) \
+    /* Tree reports: profitability, monthly shipments, materials consumption, average stock */ \
+    X(dsWPrft, Main) \
+    X(dsCA_W, Main) \
+    X(dsPL_W, Main) \
+    X(dsRPT_VSP, Main) \
+    X(dsRPT_RR, Main) \
+    X(dsWHAvg, Main)
 
 #define RAVEL_METHOD_NAMES(X) \
     /* Login and the session user */ \

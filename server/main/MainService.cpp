@@ -31,6 +31,7 @@
 #include "server/main/costing/InvRepFamily.h"
 #include "server/main/costing/MovFamily.h"
 #include "server/main/costing/PrfFamily.h"
+#include "server/main/costing/TreeRptFamily.h"
 #include "server/main/documents/DdFamily.h"
 #include "server/main/documents/DocFamily.h"
 #include "server/main/documents/DocListFamily.h"
@@ -94,6 +95,7 @@ void registerMainService(ServiceRegistry& reg) {
     MovFamily::registerIn(reg);
     InvRepFamily::registerIn(reg);
     PrfFamily::registerIn(reg);
+    TreeRptFamily::registerIn(reg);
     AccountFamily::registerIn(reg);
     BalanceFamily::registerIn(reg);
     SettleFamily::registerIn(reg);

@@ -106,6 +106,11 @@ QVector<qint64> MovObjects::counterparties(const Params& p) const {
     return objects(p, "@IDContrAgentList", "@IDContrAgentGroupList", true);
 }
 
+QVector<qint64> MovObjects::counterparties(const Params& p, const char* listParam,
+                                           const char* groupParam) const {
+    return objects(p, listParam, groupParam, true);
+}
+
 std::optional<QSet<qint64>> MovObjects::wares(const Params& p) const {
     const QVector<qint64> listed = IdList::parse(paramValue(p, QStringLiteral("@IDGoodsList")));
     const QVector<qint64> categories = IdList::parse(paramValue(p, QStringLiteral("@IDGoodsGroupList")));

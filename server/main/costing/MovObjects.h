@@ -26,6 +26,8 @@ public:
     QVector<qint64> warehouses(const Params& p) const;
     /// "@IDContrAgentList" and "@IDContrAgentGroupList".
     QVector<qint64> counterparties(const Params& p) const;
+    /// The same from lists of other names.
+    QVector<qint64> counterparties(const Params& p, const char* listParam, const char* groupParam) const;
     /// "@IDGoodsList" and "@IDGoodsGroupList" (categories with their subcategories); none: every ware.
     std::optional<QSet<qint64>> wares(const Params& p) const;
 
