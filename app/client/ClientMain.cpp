@@ -19,6 +19,7 @@
 #include "costing/movement/MovementOpeners.h"
 #include "costing/orders/OrderOpeners.h"
 #include "costing/profit/ProfitOpeners.h"
+#include "costing/treereports/TreeRptOpeners.h"
 #include "documents/orgs/DocOrgOpeners.h"
 #include "documents/uFormApi_Doc.h"
 #include "filter/FilterOpeners.h"
@@ -95,6 +96,7 @@ int runClient(int& argc, char** argv, const ClientHooks& hooks) {
     RegisterOrderOpeners();
     RegisterInvRepOpeners();
     RegisterProfitOpeners();
+    RegisterTreeReportOpeners();
     RegisterBankOpeners();
     RegisterWareEditors();
     RegisterFinanceEditors();

@@ -1,0 +1,136 @@
+#include "costing/treereports/TWHAvg.h"
+
+#include "catalogs/admin/TfObjList.h"
+#include "common/Funcs.h"
+#include "core/FormPlacement.h"
+#include "core/TDM.h"
+#include "core/TfBsnSelector.h"
+#include "core/model/RegKeyPath.h"
+#include "costing/treereports/TfAvg_Goods.h"
+
+#include <QAction>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QSplitter>
+#include <QVBoxLayout>
+
+using ravel::Value;
+
+namespace {
+
+constexpr int AvgKindWarehouse = 3;
+constexpr int AvgKindWarehouseGroup = 11;
+constexpr int AvgKindWare = 8;
+constexpr int AvgKindWareCategory = 15;
+constexpr int AvgListLimit = 40;
+
+Value avgIdList(const TfObjList& list, int kind) {
+    Value ids;
+    list.GetIDList(kind, ids);
+    return ids;
+}
+
+QGroupBox* avgGroup(QWidget* parent, const char* name, const QString& caption, QWidget* content) {
+    auto* box = new QGroupBox(caption, parent);
+    box->setObjectName(QLatin1String(name));
+    auto* l = new QVBoxLayout(box);
+    l->setContentsMargins(2, 2, 2, 2);
+    l->addWidget(content);
+    return box;
+}
+
+QString avgPlacementKey() {
+    return RegKeyPath() + QStringLiteral("\\TWHAvg");
+}
+
+} // namespace
+
+TWHAvg::TWHAvg(QWidget* parent) : QWidget(parent, Qt::Window) {
+    setObjectName(QStringLiteral("WHAvg"));
+    setWindowTitle(QStringLiteral("Средние остатки на складах"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    resize(800, 600);
+    auto* layout = new QVBoxLayout(this);
+    fBsnSelector1 = new TfBsnSelector(this);
+    fBsnSelector1->setObjectName(QStringLiteral("fBsnSelector1"));
+    layout->addWidget(fBsnSelector1);
+    fObjListWH = new TfObjList(this);
+    fObjListWH->setObjectName(QStringLiteral("fObjListWH"));
+    fObjListWare = new TfObjList(this);
+    fObjListWare->setObjectName(QStringLiteral("fObjListWare"));
+    auto* lists = new QSplitter(Qt::Horizontal, this);
+    lists->addWidget(avgGroup(this, "gbWH", QStringLiteral("Склады и группы"), fObjListWH));
+    lists->addWidget(avgGroup(this, "gbWare", QStringLiteral("Товары/категории"), fObjListWare));
+    fAvg_Goods1 = new TfAvg_Goods(this);
+    auto* split = new QSplitter(Qt::Vertical, this);
+    split->addWidget(lists);
+    split->addWidget(fAvg_Goods1);
+    split->setStretchFactor(1, 1);
+    layout->addWidget(split, 1);
+    auto* bottom = new QHBoxLayout;
+    bottom->addStretch(1);
+    btnClose = new QPushButton(QStringLiteral("Закрыть"), this);
+    btnClose->setObjectName(QStringLiteral("btnClose"));
+    bottom->addWidget(btnClose);
+    layout->addLayout(bottom);
+    connect(btnClose, &QPushButton::clicked, this, &QWidget::close);
+    auto* escape = new QAction(this);
+    escape->setShortcut(QKeySequence(Qt::Key_Escape));
+    connect(escape, &QAction::triggered, this, &QWidget::close);
+    addAction(escape);
+
+    fAvg_Goods1->SetHost(
+        [this] {
+            TreeRptRequest r;
+            r.business = fBsnSelector1->GetID_Bsn();
+            r.warehouses = avgIdList(*fObjListWH, AvgKindWarehouse);
+            r.warehouseGroups = avgIdList(*fObjListWH, AvgKindWarehouseGroup);
+            r.wares = avgIdList(*fObjListWare, AvgKindWare);
+            r.wareCategories = avgIdList(*fObjListWare, AvgKindWareCategory);
+            return r;
+        },
+        [this] { fObjListWH->focusList(); });
+    // The lists and the finder follow the business the chooser shows, also one it chose at opening.
+    connect(fBsnSelector1, &TfBsnSelector::businessChanged, this, [this] {
+        if (!Value::sameValue(fBsnSelector1->GetID_Bsn(), fObjListWH->business()))
+            InitObjectLists();
+    });
+    InitObjectLists();
+}
+
+TWHAvg::~TWHAvg() {
+    try {
+        SaveFormPlacement(this, avgPlacementKey());
+    } catch (...) {
+        // The placement is a convenience.
+    }
+}
+
+void TWHAvg::InitObjectLists() {
+    const Value bsn = fBsnSelector1->GetID_Bsn();
+    fObjListWH->Init((1u << AvgKindWarehouse) | (1u << AvgKindWarehouseGroup), bsn, AvgListLimit, true);
+    fObjListWare->Init((1u << AvgKindWare) | (1u << AvgKindWareCategory), bsn, AvgListLimit, true);
+    fAvg_Goods1->SetFinderBusiness(bsn.isNull() || bsn.toInt() == -1 ? Value() : bsn);
+}
+
+void TWHAvg::showEvent(QShowEvent* e) {
+    QWidget::showEvent(e);
+    if (m_placed)
+        return;
+    m_placed = true;
+    LoadFormPlacement(this, avgPlacementKey());
+}
+
+void ShowWHAvg() {
+    DM->CheckRight(ravel::func::WarehouseMovement, Value());
+    auto* w = new TWHAvg;
+    try {
+        w->show();
+    } catch (...) {
+        delete w;
+        throw;
+    }
+}
+
+#include "moc_TWHAvg.cpp"

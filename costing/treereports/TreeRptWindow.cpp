@@ -1,0 +1,483 @@
+#include "costing/treereports/TreeRptWindow.h"
+
+#include "catalogs/admin/TfObjList.h"
+#include "core/ExcelExport.h"
+#include "core/FormPlacement.h"
+#include "core/TDM.h"
+#include "core/TfBsnSelector.h"
+#include "core/model/RegKeyPath.h"
+#include "costing/movement/MovFrameParts.h"
+#include "platform/data/Error.h"
+#include "platform/data/Field.h"
+#include "platform/settings/UserStore.h"
+#include "platform/ui/DialogService.h"
+#include "platform/ui/NamedAction.h"
+#include "platform/ui/TreeList.h"
+#include "platform/ui/WaitCursor.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QDateEdit>
+#include <QDateTime>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QPrintPreviewDialog>
+#include <QPushButton>
+#include <QSplitter>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+#include <memory>
+
+using ravel::TreeListNode;
+using ravel::Value;
+
+namespace {
+
+constexpr int RptKindCounterparty = 5;
+constexpr int RptKindCounterpartyGroup = 6;
+constexpr int RptKindWare = 8;
+constexpr int RptKindWareCategory = 15;
+constexpr int RptListLimit = 40;
+const QString rptLayoutValue = QStringLiteral("Layout");
+const QString rptOnlyNotZero = QStringLiteral("OnlyNotZerro");
+const QString rptGrouping = QStringLiteral("cbGrp");
+// The colour of the top rows: blue 215, green 215, red 0.
+const QColor rptTopColour(0, 215, 215);
+
+Value rptIdList(const TfObjList* list, int kind) {
+    Value ids;
+    if (list)
+        list->GetIDList(kind, ids);
+    return ids;
+}
+
+QGroupBox* rptGroup(QWidget* parent, const char* name, const QString& caption, QWidget* content) {
+    auto* box = new QGroupBox(caption, parent);
+    box->setObjectName(QLatin1String(name));
+    auto* l = new QVBoxLayout(box);
+    l->setContentsMargins(2, 2, 2, 2);
+    l->addWidget(content);
+    return box;
+}
+
+QPushButton* rptButton(QWidget* parent, const char* name, const QString& caption) {
+    auto* b = new QPushButton(caption, parent);
+    b->setObjectName(QLatin1String(name));
+    return b;
+}
+
+} // namespace
+
+TreeRptWindow::TreeRptWindow(TreeRptKind kind, const Parts& parts, QWidget* parent)
+    : QWidget(parent, Qt::Window), m_model(*DM, kind), m_parts(parts) {
+    const TreeRptSpec& spec = m_model.spec();
+    setObjectName(QLatin1String(spec.formName));
+    setWindowTitle(spec.caption);
+    setAttribute(Qt::WA_DeleteOnClose);
+    resize(900, 600);
+    m_actions.aExpandNode = ravel::namedAction(this, "aExpandNode", QStringLiteral("Открыть ветку"));
+    m_actions.aCollapseNode = ravel::namedAction(this, "aCollapseNode", QStringLiteral("Закрыть ветку"));
+    m_actions.aExpandAll = ravel::namedAction(this, "aExpandAll", QStringLiteral("Открыть все"));
+    m_actions.aCollapseAll = ravel::namedAction(this, "aCollapseAll", QStringLiteral("Закрыть все"));
+    m_actions.aExport = ravel::namedAction(this, "aExport", QStringLiteral("В Excel"));
+    m_actions.aNodeExp = ravel::namedAction(this, "aNodeExp", QStringLiteral("Экспортировать ветку"));
+    m_actions.aPreview = ravel::namedAction(this, "aPreview", QStringLiteral("Просмотр"));
+    buildLayout();
+
+    connect(m_actions.aExpandNode, &QAction::triggered, this,
+            [this] { dxDBTreeList1->setBranchExpanded(dxDBTreeList1->currentNode(), true); });
+    connect(m_actions.aCollapseNode, &QAction::triggered, this,
+            [this] { dxDBTreeList1->setBranchExpanded(dxDBTreeList1->currentNode(), false); });
+    connect(m_actions.aExpandAll, &QAction::triggered, dxDBTreeList1, &ravel::TreeList::expandAll);
+    connect(m_actions.aCollapseAll, &QAction::triggered, dxDBTreeList1, &ravel::TreeList::collapseAll);
+    connect(m_actions.aExport, &QAction::triggered, this, [this] { exportTree(nullptr); });
+    connect(m_actions.aNodeExp, &QAction::triggered, this, [this] {
+        if (TreeListNode* node = dxDBTreeList1->currentNode())
+            exportTree(node);
+    });
+    connect(m_actions.aPreview, &QAction::triggered, this, &TreeRptWindow::preview);
+    connect(btnReread, &QPushButton::clicked, this, &TreeRptWindow::reread);
+    connect(btnExcel, &QPushButton::clicked, m_actions.aExport, &QAction::trigger);
+    if (btnPreview)
+        connect(btnPreview, &QPushButton::clicked, m_actions.aPreview, &QAction::trigger);
+    connect(btnClose, &QPushButton::clicked, this, &QWidget::close);
+    auto* escape = new QAction(this);
+    escape->setShortcut(QKeySequence(Qt::Key_Escape));
+    connect(escape, &QAction::triggered, this, &QWidget::close);
+    addAction(escape);
+    if (fBsnSelector1)
+        connect(fBsnSelector1, &TfBsnSelector::businessChanged, this, &TreeRptWindow::businessChosen);
+    if (cbGrp)
+        connect(cbGrp, &QCheckBox::toggled, this, [this] { applyGrouping(); });
+    if (pmSett)
+        connect(pmSett, &QMenu::triggered, this, [this] { settingsChanged(); });
+    dxDBTreeList1->view()->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(dxDBTreeList1->view(), &QWidget::customContextMenuRequested, this, [this](const QPoint& p) {
+        updateTreeCommands();
+        PopupMenu1->popup(dxDBTreeList1->view()->viewport()->mapToGlobal(p));
+    });
+    connect(dxDBTreeList1, &ravel::TreeList::currentNodeChanged, this, [this] {
+        updateTreeCommands();
+        updateRecordCommands();
+    });
+    dxDBTreeList1->setCellLookHook(
+        [this](const TreeListNode* n, int col, ravel::TreeListTarget, ravel::TreeListCellLook& look) {
+            const bool selected = n->isSelected();
+            if (!n->parent() && !selected && (!cbGrp || cbGrp->isChecked()))
+                look.background = rptTopColour;
+            cellLook(n, col, selected, look);
+        });
+    dxDBTreeList1->setDataSet(&m_model.rows(), spec.keyField, spec.parentField);
+}
+
+TreeRptWindow::~TreeRptWindow() {
+    disconnect(dxDBTreeList1, nullptr, this, nullptr);
+    try {
+        SaveFormPlacement(this, RegKeyPath() + QLatin1Char('\\') + QLatin1String(m_model.spec().className));
+        saveValues();
+    } catch (...) {
+        // Placement and settings are a convenience: a store that cannot be written costs nothing else.
+    }
+}
+
+QString TreeRptWindow::formKey() const {
+    return RegKeyPath() + QLatin1Char('\\') + QLatin1String(m_model.spec().formName);
+}
+
+void TreeRptWindow::buildLayout() {
+    auto* layout = new QVBoxLayout(this);
+    auto* top = new QHBoxLayout;
+    if (m_model.spec().hasBusiness) {
+        fBsnSelector1 = new TfBsnSelector(this);
+        fBsnSelector1->setObjectName(QStringLiteral("fBsnSelector1"));
+        top->addWidget(fBsnSelector1, 1);
+    }
+    const QDateTime now = QDateTime::currentDateTime();
+    dtFrom = movframe::newDateEdit(this, "dtFrom");
+    dtTo = movframe::newDateEdit(this, "dtTo");
+    dtFrom->setDate(now.date().addDays(-30));
+    dtTo->setDate(now.date());
+    top->addWidget(new QLabel(QStringLiteral("Дата c"), this));
+    top->addWidget(dtFrom);
+    top->addWidget(new QLabel(QStringLiteral("по"), this));
+    top->addWidget(dtTo);
+    if (m_parts.stockDate) {
+        dtWH = movframe::newDateEdit(this, "dtWH");
+        dtWH->setDate(now.date());
+        top->addWidget(new QLabel(QStringLiteral("Остаток на"), this));
+        top->addWidget(dtWH);
+    }
+    if (m_parts.onlyNotZero) {
+        cbOnlyNotZerro = movframe::newCheckBox(this, "cbOnlyNotZerro", QStringLiteral("Только ненулевые"));
+        cbOnlyNotZerro->setChecked(true);
+        cbOnlyNotZerro->setVisible(m_parts.onlyNotZeroShown);
+        top->addWidget(cbOnlyNotZerro);
+    }
+    if (m_parts.grouping) {
+        cbGrp = movframe::newCheckBox(this, "cbGrp", QStringLiteral("Группировать"));
+        cbGrp->setChecked(true);
+        top->addWidget(cbGrp);
+    }
+    if (!m_parts.settings.isEmpty()) {
+        btnSett = rptButton(this, "btnSett", QStringLiteral("Настройки"));
+        pmSett = new QMenu(btnSett);
+        pmSett->setObjectName(QStringLiteral("pmSett"));
+        for (const auto& [item, caption] : m_parts.settings) {
+            QAction* a = ravel::namedAction(pmSett, item, caption);
+            a->setCheckable(true);
+            a->setChecked(true);
+            pmSett->addAction(a);
+        }
+        btnSett->setMenu(pmSett);
+        top->addWidget(btnSett);
+    }
+    btnReread = rptButton(this, "btnReread", QStringLiteral("Перечитать"));
+    top->addWidget(btnReread);
+    top->addStretch(1);
+    layout->addLayout(top);
+
+    dxDBTreeList1 = new ravel::TreeList(this);
+    dxDBTreeList1->setObjectName(QStringLiteral("dxDBTreeList1"));
+    dxDBTreeList1->view()->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    dxDBTreeList1->view()->setSelectionBehavior(QAbstractItemView::SelectRows);
+    if (m_parts.wares || m_parts.counterparties) {
+        auto* lists = new QSplitter(Qt::Horizontal, this);
+        lists->setObjectName(QStringLiteral("pnLists"));
+        if (m_parts.counterparties) {
+            fObjListCA = new TfObjList(this);
+            fObjListCA->setObjectName(QStringLiteral("fObjListCA"));
+            lists->addWidget(rptGroup(this, "gbCA", QStringLiteral("Контрагенты и группы"), fObjListCA));
+        }
+        fObjListWare = new TfObjList(this);
+        fObjListWare->setObjectName(QStringLiteral("fObjListWare"));
+        lists->addWidget(rptGroup(this, "gbWare", QStringLiteral("Товары/категории"), fObjListWare));
+        auto* split = new QSplitter(Qt::Vertical, this);
+        split->addWidget(lists);
+        split->addWidget(dxDBTreeList1);
+        split->setStretchFactor(1, 1);
+        layout->addWidget(split, 1);
+    } else {
+        layout->addWidget(dxDBTreeList1, 1);
+    }
+
+    auto* bottom = new QHBoxLayout;
+    if (m_parts.preview) {
+        btnPreview = rptButton(this, "btnPreview", QStringLiteral("Просмотр"));
+        bottom->addWidget(btnPreview);
+    }
+    btnExcel = rptButton(this, "btnExcel", QStringLiteral("В Excel"));
+    bottom->addWidget(btnExcel);
+    bottom->addStretch(1);
+    btnClose = rptButton(this, "btnClose", QStringLiteral("Закрыть"));
+    bottom->addWidget(btnClose);
+    layout->addLayout(bottom);
+
+    PopupMenu1 = new QMenu(this);
+    PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
+    m_firstCommonAction = PopupMenu1->addSeparator();
+    PopupMenu1->addActions({m_actions.aExpandNode, m_actions.aCollapseNode});
+    PopupMenu1->addSeparator();
+    PopupMenu1->addActions({m_actions.aExpandAll, m_actions.aCollapseAll});
+    PopupMenu1->addSeparator();
+    PopupMenu1->addActions({m_actions.aExport, m_actions.aNodeExp});
+}
+
+void TreeRptWindow::addRecordCommand(QAction* action) {
+    PopupMenu1->insertAction(m_firstCommonAction, action);
+}
+
+void TreeRptWindow::finishSetUp() {
+    // The settings decide which month columns exist, so they are read before the columns are made.
+    restoreValues();
+    buildColumns();
+    buildMonthColumns();
+    const QString className = QLatin1String(m_model.spec().className);
+    try {
+        ravel::RegistryKey key;
+        if (key.openKey(RegKeyPath() + QLatin1Char('\\') + m_parts.treeKeyPrefix + className, false) &&
+            key.valueExists(rptLayoutValue))
+            dxDBTreeList1->restoreLayout(key.readString(rptLayoutValue).toUtf8());
+    } catch (...) {
+        // A layout that cannot be read leaves the default.
+    }
+    layoutRestored();
+    if (cbGrp) {
+        // Ungrouped, only counterparty rows remain: without their group rows they stand as a flat list.
+        m_model.rows().onFilterRecord = [](ravel::ClientDataSet& ds) {
+            const ravel::Field* ca = ds.findField(QStringLiteral("id_ContrAgent"));
+            return ca && !ca->value().isNull() && ca->value().toInt() > 0;
+        };
+        applyGrouping();
+    }
+    if (fObjListWare)
+        fObjListWare->Init((1u << RptKindWare) | (1u << RptKindWareCategory), business(), RptListLimit, true);
+    if (fObjListCA)
+        fObjListCA->Init((1u << RptKindCounterparty) | (1u << RptKindCounterpartyGroup), business(),
+                         RptListLimit, true);
+    m_shownBusiness = business();
+    updateTreeCommands();
+    updateRecordCommands();
+}
+
+void TreeRptWindow::restoreValues() {
+    const QString className = QLatin1String(m_model.spec().className);
+    if (pmSett)
+        LoadMenuChecks(pmSett, RegKeyPath() + QLatin1Char('\\') + className + QStringLiteral("\\pmSett"));
+    // The ware report always sends "only not zero": its box is hidden and not kept.
+    if (cbOnlyNotZerro && m_parts.onlyNotZeroShown) {
+        Value v;
+        ReadRegVariant(v, formKey(), rptOnlyNotZero);
+        if (!v.isNull())
+            cbOnlyNotZerro->setChecked(v.toBool());
+    }
+    if (cbGrp) {
+        Value v;
+        ReadRegVariant(v, formKey(), rptGrouping);
+        if (!v.isNull())
+            cbGrp->setChecked(v.toBool());
+    }
+}
+
+void TreeRptWindow::saveValues() {
+    const QString className = QLatin1String(m_model.spec().className);
+    ravel::RegistryKey key(RegKeyPath() + QLatin1Char('\\') + m_parts.treeKeyPrefix + className, true);
+    key.writeString(rptLayoutValue, QString::fromUtf8(dxDBTreeList1->saveLayout()));
+    key.closeKey();
+    if (pmSett)
+        SaveMenuChecks(pmSett, RegKeyPath() + QLatin1Char('\\') + className + QStringLiteral("\\pmSett"));
+    if (cbOnlyNotZerro && m_parts.onlyNotZeroShown)
+        WriteRegVariant(Value(cbOnlyNotZerro->isChecked()), formKey(), rptOnlyNotZero);
+    if (cbGrp)
+        WriteRegVariant(Value(cbGrp->isChecked()), formKey(), rptGrouping);
+}
+
+void TreeRptWindow::showEvent(QShowEvent* e) {
+    QWidget::showEvent(e);
+    if (m_placed)
+        return;
+    m_placed = true;
+    LoadFormPlacement(this, RegKeyPath() + QLatin1Char('\\') + QLatin1String(m_model.spec().className));
+}
+
+void TreeRptWindow::businessChosen() {
+    const Value now = business();
+    if (Value::sameValue(now, m_shownBusiness))
+        return;
+    m_shownBusiness = now;
+    if (fObjListWare)
+        fObjListWare->Init((1u << RptKindWare) | (1u << RptKindWareCategory), now, RptListLimit, true);
+    if (fObjListCA)
+        fObjListCA->Init((1u << RptKindCounterparty) | (1u << RptKindCounterpartyGroup), now, RptListLimit,
+                         true);
+}
+
+Value TreeRptWindow::business() const {
+    return fBsnSelector1 ? fBsnSelector1->GetID_Bsn() : Value(-1);
+}
+
+QString TreeRptWindow::businessName() const {
+    return fBsnSelector1 ? fBsnSelector1->GetBsnName() : QString();
+}
+
+QDate TreeRptWindow::dateFrom() const {
+    return dtFrom->date();
+}
+
+QDate TreeRptWindow::dateTo() const {
+    return dtTo->date();
+}
+
+void TreeRptWindow::applyGrouping() {
+    m_model.rows().setFiltered(!cbGrp->isChecked());
+    dxDBTreeList1->view()->viewport()->update();
+}
+
+bool TreeRptWindow::grouped() const {
+    return cbGrp && cbGrp->isChecked();
+}
+
+bool TreeRptWindow::settingChecked(const char* item) const {
+    if (!pmSett)
+        return true;
+    for (QAction* a : pmSett->actions())
+        if (a->objectName() == QLatin1String(item))
+            return a->isChecked();
+    return true;
+}
+
+void TreeRptWindow::LoadReport(const Value& bsn) {
+    if (fBsnSelector1) {
+        const QSignalBlocker quiet(fBsnSelector1);
+        fBsnSelector1->SetID_Bsn(bsn);
+    }
+    ravel::WaitCursor wait;
+    TreeRptRequest r;
+    r.business = bsn;
+    r.from = dtFrom->date();
+    r.to = dtTo->date();
+    r.stockDate = dtWH ? dtWH->date() : QDate();
+    r.onlyNotZero = !cbOnlyNotZerro || cbOnlyNotZerro->isChecked();
+    r.wares = rptIdList(fObjListWare, RptKindWare);
+    r.wareCategories = rptIdList(fObjListWare, RptKindWareCategory);
+    r.counterparties = rptIdList(fObjListCA, RptKindCounterparty);
+    r.counterpartyGroups = rptIdList(fObjListCA, RptKindCounterpartyGroup);
+    if (!m_model.load(r))
+        return;
+    dxDBTreeList1->rebuild();
+    if (dxDBTreeList1->topNodeCount() == 0)
+        return;
+    TreeListNode* first = dxDBTreeList1->topNode(0);
+    dxDBTreeList1->collapseAll();
+    dxDBTreeList1->setCurrentNode(first);
+    dxDBTreeList1->setExpanded(first, true);
+}
+
+void TreeRptWindow::reread() {
+    const TreeRptSpec& spec = m_model.spec();
+    MovNodeKeys keys;
+    if (TreeListNode* node = dxDBTreeList1->currentNode(); node && dxDBTreeList1->topNodeCount() > 0)
+        keys = TreeRptRules::rememberKeys(nodeValue(node, spec.leafField), nodeValue(node, spec.groupField));
+    const QSignalBlocker quiet(dxDBTreeList1);
+    try {
+        buildMonthColumns();
+        LoadReport(business());
+    } catch (...) {
+        LocateRow(keys.ware, keys.category);
+        throw;
+    }
+    LocateRow(keys.ware, keys.category);
+}
+
+void TreeRptWindow::LocateRow(qint64 leaf, qint64 group) {
+    const TreeRptSpec& spec = m_model.spec();
+    MovNodeKeys keys;
+    keys.ware = leaf;
+    keys.category = group;
+    movframe::locate(*dxDBTreeList1, keys, MovTreeFields{spec.groupField, spec.parentField, spec.leafField});
+    updateTreeCommands();
+    updateRecordCommands();
+}
+
+int TreeRptWindow::addColumn(const QString& caption, const QString& field, int band, int width,
+                             bool visible) {
+    ravel::TreeListColumn c;
+    c.caption = caption;
+    c.fieldName = field;
+    c.band = band;
+    c.width = width;
+    c.visible = visible;
+    c.displayFormat =
+        field == QLatin1String("DateFirstOper") ? QStringLiteral("dd-mm-yyyy") : QStringLiteral("0.00");
+    return dxDBTreeList1->addColumn(c);
+}
+
+void TreeRptWindow::addHiddenColumns(const QStringList& fields) {
+    for (const QString& f : fields)
+        if (dxDBTreeList1->columnByField(f) < 0)
+            addColumn(f, f, -1, 50, false);
+}
+
+Value TreeRptWindow::nodeValue(const TreeListNode* node, const QString& field) const {
+    const int col = dxDBTreeList1->columnByField(field);
+    return node && col >= 0 ? node->value(col) : Value();
+}
+
+Value TreeRptWindow::currentValue(const QString& field) const {
+    return nodeValue(dxDBTreeList1->currentNode(), field);
+}
+
+void TreeRptWindow::updateTreeCommands() {
+    TreeListNode* node = dxDBTreeList1->currentNode();
+    const bool children = node && node->childCount() > 0;
+    m_actions.aExpandNode->setEnabled(children);
+    m_actions.aCollapseNode->setEnabled(children && node->isExpanded());
+    m_actions.aNodeExp->setEnabled(node != nullptr);
+    const bool rows = m_model.rows().active() && !m_model.rows().isEmpty();
+    m_actions.aExpandAll->setEnabled(rows);
+    m_actions.aCollapseAll->setEnabled(rows);
+}
+
+void TreeRptWindow::exportTree(TreeListNode* branch) {
+    try {
+        ravel::CheckExcel();
+        ravel::ExportDxTreeToExcel(*dxDBTreeList1, m_model.spec().hasBusiness ? businessName() : QString(),
+                                   branch);
+    } catch (const ravel::Error& e) {
+        ravel::DialogService::showException(e.message(), this);
+    }
+}
+
+// "Просмотр" previews the tree as shown, titled afresh with the report's caption and business.
+void TreeRptWindow::preview() {
+    auto& print = dxDBTreeList1->printSettings();
+    print.orientation = QPageLayout::Landscape;
+    print.title =
+        windowTitle() + (businessName().isEmpty() ? QString() : QStringLiteral(" - ") + businessName());
+    std::unique_ptr<QPrintPreviewDialog> dlg(dxDBTreeList1->createPrintPreview(this));
+    ravel::runModal(*dlg);
+}
+
+#include "moc_TreeRptWindow.cpp"
