@@ -219,6 +219,10 @@ struct NameEntry {
     X(dsUnArcWare_CA, Main) \
     X(dsWareCASmp, Main) \
     X(dsWareState, Main) \
+    /* Cost-category reports: the rows, one category, its values */ \
+    X(dsCRep, Main) \
+    X(dsCCP, Main) \
+    X(dsCCFlt, Main) \
     /* Production-order costing: the order, its time and material lines, its fact, the order list */ \
     X(dsPP, Main) \
     X(dsTime, Main) \
@@ -482,6 +486,10 @@ struct NameEntry {
     X(APN_AccListDoIt, Main) \
     X(APN_AccListDoItList, Main) \
     X(APN_ObjDoIt, Main) \
+    /* Cost-category reports: the report's name, adding and deleting a category */ \
+    X(CustRep_RepGetProp, Main) \
+    X(CustRep_CatAdd, Main) \
+    X(CustRep_CatDel, Main) \
     /* Production-order costing: tariffs, dictionaries, the new order's id, visas, deletion */ \
     X(GetINV_Form, Main) \
     X(INV_FormEdit, Main) \

@@ -27,6 +27,7 @@
 #include "server/main/catalogs/UnSelFamily.h"
 #include "server/main/catalogs/WareCatalogFamily.h"
 #include "server/main/catalogs/WareFamily.h"
+#include "server/main/costing/CostCatFamily.h"
 #include "server/main/costing/InvFamily.h"
 #include "server/main/costing/InvRepFamily.h"
 #include "server/main/costing/MovFamily.h"
@@ -105,6 +106,7 @@ void registerMainService(ServiceRegistry& reg) {
     ApnListFamily::registerIn(reg);
     ApnRunFamily::registerIn(reg);
     DoFilterFamily::registerIn(reg);
+    CostCatFamily::registerIn(reg);
 }
 
 } // namespace ravel::server
