@@ -26,5 +26,6 @@ void RegisterBalanceOpeners() {
     });
     o.ShowBalanceBsn.set(ShowBalanceBsn);
     o.ShowBlnDetail.set(ShowBlnDetail);
+    o.ShowBlnDetail2ForCRep.set(ShowBlnDetail2ForCRep);
     o.SelectBalanceObjects.set(SelectBalanceObjects);
 }

@@ -4,6 +4,8 @@
 #include "balances/model/BalanceRules.h"
 #include "balances/model/BalanceTexts.h"
 #include "balances/model/BlnDetailModel.h"
+#include "common/Names.h"
+#include "core/TDM.h"
 #include "platform/ui/WaitCursor.h"
 
 #include <QDateEdit>
@@ -25,7 +27,9 @@ QDateEdit* blnDayEdit(QWidget* parent, const char* name) {
 
 } // namespace
 
-TBlnDetail::TBlnDetail(QWidget* parent) : TBlnDetailBase(baltext::Detail1Key, parent) {
+TBlnDetail::TBlnDetail(QWidget* parent, bool costReport)
+    : TBlnDetailBase(baltext::Detail1Key, parent), m_model(*DM) {
+    m_costReport = costReport;
     datesRow->addWidget(new QLabel(QStringLiteral("Дата с"), this));
     dtFrom = blnDayEdit(this, "dtFrom");
     datesRow->addWidget(dtFrom);
@@ -34,9 +38,25 @@ TBlnDetail::TBlnDetail(QWidget* parent) : TBlnDetailBase(baltext::Detail1Key, pa
     datesRow->addWidget(dtTo);
     datesRow->addWidget(btnReload);
     datesRow->addStretch(1);
+    if (costReport) {
+        fArcLite->SetDataSet(&m_model.costRows());
+        fArcLite->ShowSumColumns(QStringLiteral("S_IN"), baltext::CostIn, QStringLiteral("S_OUT"),
+                                 baltext::CostOut, QStringLiteral("### ### ##0.00"));
+    }
 }
 
 void TBlnDetail::Load(const TBlnDetailData& record) {
+    if (m_costReport) {
+        TBlnDetailData r = record;
+        r.id_business = Value(names::id::CostingBusiness);
+        takeRecord(r);
+        if (!record.DateFrom.isNull())
+            dtFrom->setDate(record.DateFrom.toDateTime().date());
+        if (!record.DateTo.isNull())
+            dtTo->setDate(record.DateTo.toDateTime().date());
+        loadCostReport();
+        return;
+    }
     takeRecord(record);
     if (!record.DateFrom.isNull())
         dtFrom->setDate(record.DateFrom.toDateTime().date());
@@ -50,7 +70,19 @@ void TBlnDetail::Load(const TBlnDetailData& record) {
     showTotal(BlnDetailModel::totalText(*fArcLite->model().dataSet()));
 }
 
+void TBlnDetail::loadCostReport() {
+    WaitCursor wait;
+    m_model.loadCostReport(m_record);
+    fArcLite->ApplyLocalFilter();
+}
+
 void TBlnDetail::Reload() {
+    if (m_costReport) {
+        m_record.DateFrom = Value(DateTime::fromQDate(dtFrom->date()).dayStart());
+        m_record.DateTo = Value(DateTime::fromQDate(dtTo->date()).dayEnd());
+        loadCostReport();
+        return;
+    }
     TBlnDetailData r = m_record;
     r.id_business = business();
     r.DateFrom = Value(DateTime::fromQDate(dtFrom->date()));
@@ -61,6 +93,20 @@ void TBlnDetail::Reload() {
 void ShowBlnDetail(const TBlnDetailData& record) {
     auto* w = new TBlnDetail;
     try {
+        w->show();
+        w->repaint();
+        w->Load(record);
+        w->restorePlacement();
+    } catch (...) {
+        delete w;
+        throw;
+    }
+}
+
+void ShowBlnDetail2ForCRep(const QString& caption, const TBlnDetailData& record) {
+    auto* w = new TBlnDetail(nullptr, true);
+    try {
+        w->setWindowTitle(caption);
         w->show();
         w->repaint();
         w->Load(record);

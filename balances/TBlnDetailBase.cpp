@@ -65,7 +65,8 @@ TBlnDetailBase::~TBlnDetailBase() {
 }
 
 QString TBlnDetailBase::placementKey() const {
-    return RegKeyPath() + QLatin1Char('\\') + m_formName + BalanceRules::flagsKey(m_record);
+    return RegKeyPath() + QLatin1Char('\\') + m_formName +
+           (m_costReport ? baltext::CostReportKeySuffix : BalanceRules::flagsKey(m_record));
 }
 
 void TBlnDetailBase::restorePlacement() {

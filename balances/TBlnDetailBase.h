@@ -49,6 +49,7 @@ protected:
     QLineEdit* edTotal = nullptr;
     QPushButton* btnClose = nullptr;
     TBlnDetailData m_record;
+    bool m_costReport = false; // placed under its own key, whatever the record
 
 private:
     QString placementKey() const;

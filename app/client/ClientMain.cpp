@@ -16,6 +16,7 @@
 #include "core/TSplashForm.h"
 #include "core/TValListDistinct.h"
 #include "costing/invreports/InvRepOpeners.h"
+#include "costing/categories/CostCategoryOpeners.h"
 #include "costing/movement/MovementOpeners.h"
 #include "costing/orders/OrderOpeners.h"
 #include "costing/profit/ProfitOpeners.h"
@@ -97,6 +98,7 @@ int runClient(int& argc, char** argv, const ClientHooks& hooks) {
     RegisterInvRepOpeners();
     RegisterProfitOpeners();
     RegisterTreeReportOpeners();
+    RegisterCostCategoryOpeners();
     RegisterBankOpeners();
     RegisterWareEditors();
     RegisterFinanceEditors();

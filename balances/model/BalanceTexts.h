@@ -45,6 +45,10 @@ inline const QString ValCurRez = QStringLiteral("cbCurRez");
 inline const QString ValBsn = QStringLiteral("id_Bsn");
 inline const QString BalanceSelKey = QStringLiteral("TBalanceSel");
 inline const QString Detail1Key = QStringLiteral("BlnDetail");
+/// The placement of the detail window in its cost-report mode: the window's own key and this.
+inline const QString CostReportKeySuffix = QStringLiteral("CR");
+inline const QString CostIn = QStringLiteral("Компенсации");
+inline const QString CostOut = QStringLiteral("Затраты");
 inline const QString Detail2Key = QStringLiteral("BlnDetail_2");
 inline const QString Detail3Key = QStringLiteral("BlnDetail_3");
 

@@ -10,6 +10,7 @@ using namespace ravel;
 BlnDetailModel::BlnDetailModel(DataModule& dm) {
     cdsBlnDet2.setProvider(dm.rsCA, names::provider::dsBlnDet2);
     cdsArcLite_v2.setProvider(dm.rsCA, names::provider::dsBalDet);
+    cdsCRepDet.setProvider(dm.rsCA, names::provider::dsCRep);
 }
 
 bool BlnDetailModel::hasBusiness(const Value& business) {
@@ -51,6 +52,16 @@ bool BlnDetailModel::loadArticle(const TBlnDetailData& r, const Value& asOf, con
     cdsArcLite_v2.setParam(QStringLiteral("@id_CA"), r.id_ContrAgent);
     cdsArcLite_v2.open();
     return true;
+}
+
+void BlnDetailModel::loadCostReport(const TBlnDetailData& r) {
+    cdsCRepDet.close();
+    cdsCRepDet.setParam(QStringLiteral("@DateFrom"), r.DateFrom);
+    cdsCRepDet.setParam(QStringLiteral("@DateTo"), r.DateTo);
+    cdsCRepDet.setParam(QStringLiteral("@id_Rep"), r.id_Rep);
+    cdsCRepDet.setParam(QStringLiteral("@id_X"), r.id_X);
+    cdsCRepDet.setParam(QStringLiteral("@V"), Value(2));
+    cdsCRepDet.open();
 }
 
 QString BlnDetailModel::totalText(const ClientDataSet& ds) {

@@ -570,6 +570,20 @@ Value TreeList::footerValue(int col) const {
     qint64 count = 0;
     double sum = 0;
     bool seen = false;
+    if (!m_columns[col].footerField.isEmpty() && m_ds && m_ds->active()) {
+        const int f = m_ds->fieldIndex(m_columns[col].footerField);
+        for (int r = 0; f >= 0 && r < m_ds->visibleRowCount(); ++r) {
+            const Value v = m_ds->valueAt(r, f);
+            if (v.isNull())
+                continue;
+            ++count;
+            seen = true;
+            sum += v.toDouble();
+        }
+        if (m_columns[col].footer == TreeListColumn::Footer::Count)
+            return Value(count);
+        return seen ? Value(sum) : Value();
+    }
     for (TreeListNode* n : allNodes()) {
         if (n->childCount() > 0)
             continue;
@@ -590,7 +604,9 @@ QString TreeList::footerText(int col) const {
     if (v.isNull())
         return QString();
     if (v.kind() == Value::Kind::Float)
-        return DisplayFormat::formatFloat(v.asFloat(), QStringLiteral("0.00"));
+        return DisplayFormat::formatFloat(v.asFloat(), m_columns[col].footerFormat.isEmpty()
+                                                           ? QStringLiteral("0.00")
+                                                           : m_columns[col].footerFormat);
     return v.toString();
 }
 

@@ -66,6 +66,8 @@ struct TreeListColumn {
     Qt::Alignment alignment; // empty: right for numbers, left otherwise
     QString displayFormat;   // for the data-bound mode; empty: the field's own
     Footer footer = Footer::None;
+    QString footerField;  // data-bound mode: the footer sums this field over every row, not the leaves
+    QString footerFormat; // empty: "0.00"
 };
 
 /// Where a cell is drawn: its owner may colour the screen and the paper differently.

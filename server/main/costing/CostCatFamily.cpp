@@ -324,7 +324,8 @@ void secondVersionRows(CostClassifier& cc, const CostPeriod& p, RowSink& sink) {
                    {QStringLiteral("DateCreate"), FieldType::DateTime},
                    {QStringLiteral("S_IN"), FieldType::Float},
                    {QStringLiteral("S_OUT"), FieldType::Float},
-                   {QStringLiteral("APlan"), FieldType::Float}});
+                   {QStringLiteral("APlan"), FieldType::Float},
+                   {QStringLiteral("OperVid"), FieldType::Integer}});
     const QVector<CostClassifier::Category>& cats = cc.categories();
     const int n = static_cast<int>(cats.size());
     QVector<double> in(n, 0), out(n, 0);
@@ -376,19 +377,56 @@ void secondVersionRows(CostClassifier& cc, const CostPeriod& p, RowSink& sink) {
         const CostClassifier::Category& c = cats[i];
         const Row& st = c.settings;
         rowId[i] = nextId++;
-        sink.row({Value(rowId[i]), c.parentIndex < 0 ? Value() : Value(rowId[c.parentIndex]), Value(c.depth),
-                  Value(0), st[12], Value(st[13].toBool()), Value(c.id), Value(), st[2], st[11], st[6], st[4],
-                  st[7], st[8], st[5], Value(), Value(in[i]), Value(out[i]), sumOrNull(plan[i], hasPlan[i])});
+        sink.row({Value(rowId[i]),
+                  c.parentIndex < 0 ? Value() : Value(rowId[c.parentIndex]),
+                  Value(c.depth),
+                  Value(0),
+                  st[12],
+                  Value(st[13].toBool()),
+                  Value(c.id),
+                  Value(),
+                  st[2],
+                  st[11],
+                  st[6],
+                  st[4],
+                  st[7],
+                  st[8],
+                  st[5],
+                  Value(),
+                  Value(in[i]),
+                  Value(out[i]),
+                  sumOrNull(plan[i], hasPlan[i]),
+                  Value()});
         for (const CostClassifier::Operation& op : grouped[i])
-            sink.row({Value(nextId++), Value(rowId[i]), Value(c.depth + 1), Value(1), Value(), Value(false),
-                      Value(c.id), Value(op.id), Value(op.label), Value(), Value(), Value(), Value(), Value(),
-                      Value(), Value(DateTime{op.date}), op.incoming ? Value(op.sum) : Value(0.0),
-                      op.incoming ? Value(0.0) : Value(op.sum), Value()});
+            sink.row({Value(nextId++),
+                      Value(rowId[i]),
+                      Value(c.depth + 1),
+                      Value(1),
+                      Value(),
+                      Value(false),
+                      Value(c.id),
+                      Value(op.id),
+                      Value(op.label),
+                      Value(),
+                      Value(),
+                      Value(),
+                      Value(),
+                      Value(),
+                      Value(),
+                      Value(DateTime{op.date}),
+                      op.incoming ? Value(op.sum) : Value(0.0),
+                      op.incoming ? Value(0.0) : Value(op.sum),
+                      Value(),
+                      Value(op.kind)});
     }
     auto summary = [&](qint64 id, const char* name, double sIn, double sOut) {
-        sink.row({Value(nextId++), Value(), Value(0), Value(2), Value(), Value(false), Value(id), Value(),
-                  Value(QString::fromUtf8(name)), Value(), Value(), Value(), Value(), Value(), Value(),
-                  Value(), Value(sIn), Value(sOut), Value()});
+        sink.row({Value(nextId++), Value(),    Value(0),
+                  Value(2),        Value(),    Value(false),
+                  Value(id),       Value(),    Value(QString::fromUtf8(name)),
+                  Value(),         Value(),    Value(),
+                  Value(),         Value(),    Value(),
+                  Value(),         Value(sIn), Value(sOut),
+                  Value(),         Value()});
     };
     if (anyRate)
         summary(RateDifferenceRow, "Курсовые разницы", rateIn, rateOut);
@@ -444,7 +482,8 @@ void firstVersionRows(Session& s, CostClassifier& cc, const CostPeriod& p, RowSi
                    {QStringLiteral("SRub"), FieldType::Float},
                    {QStringLiteral("DateCreate"), FieldType::DateTime},
                    {QStringLiteral("RateCB"), FieldType::Float},
-                   {QStringLiteral("S_USD"), FieldType::Float}});
+                   {QStringLiteral("S_USD"), FieldType::Float},
+                   {QStringLiteral("OperVid"), FieldType::Integer}});
     const QVector<CostClassifier::Category>& cats = cc.categories();
     const int n = static_cast<int>(cats.size());
     QVector<int> top(n, -1);
@@ -466,13 +505,13 @@ void firstVersionRows(Session& s, CostClassifier& cc, const CostPeriod& p, RowSi
         for (const CostClassifier::Operation& op : payments[i])
             total += op.incoming ? op.sum : -op.sum;
         sink.row({Value(catRow), Value(), Value(cats[i].id), Value(0), Value(), cats[i].settings[2],
-                  Value(total), Value(), Value(), Value()});
+                  Value(total), Value(), Value(), Value(), Value()});
         for (const CostClassifier::Operation& op : payments[i]) {
             const double rub = op.incoming ? op.sum : -op.sum;
             const Value rate = dollar.at(op.date);
             sink.row({Value(nextId++), Value(catRow), Value(cats[i].id), Value(1), Value(op.id),
                       Value(op.label.left(255)), Value(rub), Value(DateTime{op.date}), rate,
-                      rate.isNull() ? Value() : Value(rub / rate.toDouble())});
+                      rate.isNull() ? Value() : Value(rub / rate.toDouble()), Value(op.kind)});
         }
     }
 }

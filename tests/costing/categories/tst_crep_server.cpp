@@ -686,7 +686,8 @@ void tst_CRepServer::rights() {
                        {DemoSeed::UserGroupId, names::id::CostingBusiness});
 }
 
+RAVEL_TEST_MAIN(tst_CRepServer)
+
 } // namespace tst_crep_server
 
 #include "tst_crep_server.moc"
-RAVEL_TEST_MAIN(tst_crep_server::tst_CRepServer)
