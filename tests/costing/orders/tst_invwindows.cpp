@@ -73,6 +73,7 @@ private Q_SLOTS:
     void headerCheck();
     void planLineWithoutPriceStopsTheVisa();
     void refusedLinesLeaveTheWindowAndNoOrder();
+    void wareTwiceAndClearingTheShownLines();
     void automaticModeVisasOnlyWhatItSaved();
     void detailMenusOpenTheSectionsOperations();
     void reportPageReadBeforeItsExport();
@@ -466,6 +467,51 @@ void tst_InvWindows::refusedLinesLeaveTheWindowAndNoOrder() {
     QCOMPARE(w->model().wares().recordCount(), 1);
     QCOMPARE(m_server->scalar(QStringLiteral("SELECT COUNT(*) FROM Inv_Project WHERE PrjNum = 840")).toInt(),
              0);
+}
+
+// A ware already on the order, answered "No", changes nothing and puts the user on that line's plan
+// quantity; "Очистить" with only the planned lines shown removes those alone.
+void tst_InvWindows::wareTwiceAndClearingTheShownLines() {
+    const qint64 order = addOrder(875, false, false);
+    addLine(order, QStringLiteral("Пленка полипропиленовая"), 50, 200);
+    addLine(order, QStringLiteral("Краска триадная"), 0, 0);
+    addLine(order, QStringLiteral("Пленка с печатью"), 3, 100);
+    TInvMain* w = open(order, false);
+    QVERIFY(w);
+    const qint64 ink = ware(QStringLiteral("Краска триадная"));
+    Openers::get().SelectObject.set([&](QWidget*, int, const Value&, TSelectedObj& o) {
+        o.ID = Value(ink);
+        o.Name = QStringLiteral("Краска триадная");
+        return true;
+    });
+    child<QComboBox>(*w, "cbMnList")->setCurrentIndex(2);
+    auto* grid = child<DataGrid>(*w, "grdRaw");
+    grid->setCurrentRow(0);
+    {
+        MessageScript script;
+        script.answer(MessageButton::No);
+        actionOf(*w, "aAddWare")->trigger();
+        QCOMPARE(script.log()[0].caption, QStringLiteral("Этот товар уже выбран"));
+        QCOMPARE(script.log()[0].defaultButton, MessageButton::No);
+    }
+    QCOMPARE(w->model().wares().recordCount(), 3);
+    QCOMPARE(grid->currentRow(), 1);
+    QCOMPARE(grid->currentColumn(), grid->columnOfField(QStringLiteral("AmountPlan")));
+
+    child<QComboBox>(*w, "cbMnList")->setCurrentIndex(0);
+    child<QComboBox>(*w, "cbFFF")->setCurrentIndex(1); // only the plan
+    QCOMPARE(w->model().wares().recordCount(), 2);
+    QVERIFY(!grid->isColumnVisible(grid->columnOfField(QStringLiteral("Summ"))));
+    {
+        MessageScript script;
+        script.answer(MessageButton::Yes);
+        actionOf(*w, "aClearWare")->trigger();
+        QCOMPARE(script.texts(), QStringList{QStringLiteral("Очистить перечень товаров?")});
+    }
+    child<QComboBox>(*w, "cbFFF")->setCurrentIndex(0);
+    QCOMPARE(w->model().wares().recordCount(), 1);
+    QCOMPARE(fieldAt(w->model().wares(), 1, "id_Goods").toInt(), ink);
+    QVERIFY(grid->isColumnVisible(grid->columnOfField(QStringLiteral("Summ"))));
 }
 
 template <class W> int alive() {
