@@ -79,6 +79,7 @@ private Q_SLOTS:
     void reportPageReadBeforeItsExport();
     void listVisasAndDeletion();
     void listMovesToTheOrderSavedFromIt();
+    void orderGoneMeanwhileIsSaid();
 
 private:
     qint64 addOrder(int number, bool planVisa, bool factVisa);
@@ -694,6 +695,26 @@ void tst_InvWindows::listMovesToTheOrderSavedFromIt() {
     QVERIFY(saved > 0);
     QCOMPARE(list->model().currentOrder(), saved);
     QCOMPARE(child<DataGrid>(*list, "RxDBGrid1")->currentKey().toInt(), saved);
+}
+
+// An order deleted by someone else after the list was read: "Редактировать" says so and leaves no empty
+// window behind, where a new order would otherwise have opened in its place.
+void tst_InvWindows::orderGoneMeanwhileIsSaid() {
+    const qint64 order = addOrder(865, false, false);
+    ShowInvList();
+    auto* list = test::shownWindow<TInvList>();
+    QVERIFY(list);
+    child<QDateEdit>(*list, "dtFrom")->setDate(OrderDay);
+    child<QDateEdit>(*list, "dtTo")->setDate(OrderDay);
+    actionOf(*list, "aRefreshe")->trigger();
+    QVERIFY(child<DataGrid>(*list, "RxDBGrid1")->locateKey(Value(order)));
+    m_server->execute(QStringLiteral("DELETE FROM Inv_TimeItem WHERE id_Project = ?"), {order});
+    m_server->execute(QStringLiteral("DELETE FROM Inv_Project WHERE id_Project = ?"), {order});
+    MessageScript script;
+    script.answer(MessageButton::Ok);
+    actionOf(*list, "aEdit")->trigger();
+    QCOMPARE(script.texts(), QStringList{InvOrderModel::TxtNoOrder.arg(order) + QLatin1Char('.')});
+    QCOMPARE(alive<TInvMain>(), 0);
 }
 
 RAVEL_TEST_MAIN(tst_InvWindows)
