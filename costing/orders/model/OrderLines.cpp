@@ -5,6 +5,8 @@
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/Field.h"
 
+#include <memory>
+
 using namespace costnum;
 using ravel::ClientDataSet;
 using ravel::Field;
@@ -24,9 +26,70 @@ Field* lineCalcField(ClientDataSet& ds, const char* name, FieldType type, const 
     return f;
 }
 
-CostNum lineNumber(const ClientDataSet& ds, const char* name) {
-    return of(ds.fieldByName(QLatin1String(name))->value());
-}
+// The fields a line's calculation reads and writes, found by name once per layout: the calculation runs for
+// every row of a read, and a thousand lines would otherwise look each name up a dozen times.
+class LineFields {
+public:
+    explicit LineFields(QStringList names) : m_names(std::move(names)) {}
+
+    Field* operator()(ClientDataSet& ds, int i) {
+        if (ds.fieldCount() == 0 || ds.field(0) != m_first || ds.fieldCount() != m_count) {
+            m_index.clear();
+            for (const QString& n : m_names)
+                m_index.append(ds.fieldIndex(n));
+            m_first = ds.fieldCount() > 0 ? ds.field(0) : nullptr;
+            m_count = ds.fieldCount();
+        }
+        return ds.field(m_index[i]);
+    }
+
+private:
+    QStringList m_names;
+    QVector<int> m_index;
+    const Field* m_first = nullptr;
+    int m_count = -1;
+};
+
+enum TimeField {
+    TfValPlan,
+    TfVal,
+    TfPrice,
+    TfValPlan2,
+    TfVal2,
+    TfPlanShown,
+    TfShown,
+    TfSummPlan,
+    TfSummF,
+    TfRrr,
+    TfRrrPPP
+};
+const QStringList TimeFieldNames{
+    QStringLiteral("ValPlan"),  QStringLiteral("Val"),      QStringLiteral("TimePricePlan"),
+    QStringLiteral("ValPlan2"), QStringLiteral("Val2"),     QStringLiteral("ValPlanShown"),
+    QStringLiteral("ValShown"), QStringLiteral("SummPlan"), QStringLiteral("SummF"),
+    QStringLiteral("rrr"),      QStringLiteral("rrrPPP")};
+
+enum WareField {
+    WfSemi,
+    WfAmountPlan,
+    WfPricePlan,
+    WfAmount,
+    WfSumm,
+    WfFpp,
+    WfSummOper2,
+    WfDelta,
+    WfPriceAvg,
+    WfPPPPrice,
+    WfPPPPricePlan,
+    WfKAmountPlan,
+    WfKAmount
+};
+const QStringList WareFieldNames{
+    QStringLiteral("PLLid_Goods"), QStringLiteral("AmountPlan"),   QStringLiteral("PricePlan"),
+    QStringLiteral("Amount"),      QStringLiteral("Summ"),         QStringLiteral("FPP"),
+    QStringLiteral("SummOper2"),   QStringLiteral("Delta"),        QStringLiteral("PriceAvg"),
+    QStringLiteral("PPPPrice"),    QStringLiteral("PPPPricePlan"), QStringLiteral("K_AmountPlan"),
+    QStringLiteral("K_Amount")};
 
 void setLineValue(ClientDataSet& ds, const char* name, const Value& v) {
     ds.fieldByName(QLatin1String(name))->setValue(v);
@@ -40,36 +103,44 @@ void hoursTypedInto(Field* hours, const char* duration) {
     };
 }
 
-void calcTimeLine(ClientDataSet& ds) {
-    const CostNum plan = costhours::hoursOf(ds.fieldByName(QStringLiteral("ValPlan"))->value());
-    const CostNum fact = costhours::hoursOf(ds.fieldByName(QStringLiteral("Val"))->value());
-    const CostNum price = lineNumber(ds, "TimePricePlan");
-    setLineValue(ds, "ValPlan2", value(plan));
-    setLineValue(ds, "Val2", value(fact));
-    setLineValue(ds, "ValPlanShown", Value(costhours::durationText(plan)));
-    setLineValue(ds, "ValShown", Value(costhours::durationText(fact)));
-    setLineValue(ds, "SummPlan", value(mul(plan, price)));
-    setLineValue(ds, "SummF", value(mul(fact, price)));
-    setLineValue(ds, "rrr", plan && fact ? Value(*plan - *fact) : Value());
-    setLineValue(ds, "rrrPPP", price ? Value(*price * (F(plan) - F(fact))) : Value());
+ClientDataSet::Handler timeLineCalc() {
+    auto fields = std::make_shared<LineFields>(TimeFieldNames);
+    return [fields](ClientDataSet& ds) {
+        LineFields& f = *fields;
+        const CostNum plan = costhours::hoursOf(f(ds, TfValPlan)->value());
+        const CostNum fact = costhours::hoursOf(f(ds, TfVal)->value());
+        const CostNum price = of(f(ds, TfPrice)->value());
+        f(ds, TfValPlan2)->setValue(value(plan));
+        f(ds, TfVal2)->setValue(value(fact));
+        f(ds, TfPlanShown)->setValue(Value(costhours::durationText(plan)));
+        f(ds, TfShown)->setValue(Value(costhours::durationText(fact)));
+        f(ds, TfSummPlan)->setValue(value(mul(plan, price)));
+        f(ds, TfSummF)->setValue(value(mul(fact, price)));
+        f(ds, TfRrr)->setValue(plan && fact ? Value(*plan - *fact) : Value());
+        f(ds, TfRrrPPP)->setValue(price ? Value(*price * (F(plan) - F(fact))) : Value());
+    };
 }
 
-void calcWareLine(ClientDataSet& ds) {
-    const CostRawLine line{0,
-                           !ds.fieldByName(QStringLiteral("PLLid_Goods"))->isNull(),
-                           lineNumber(ds, "AmountPlan"),
-                           lineNumber(ds, "PricePlan"),
-                           lineNumber(ds, "Amount"),
-                           lineNumber(ds, "Summ")};
-    const RawLineFigures f = rawLineFigures(line);
-    setLineValue(ds, "FPP", Value(f.fpp));
-    setLineValue(ds, "SummOper2", Value(f.summOper2));
-    setLineValue(ds, "Delta", Value(f.delta));
-    setLineValue(ds, "PriceAvg", Value(f.priceAvg));
-    setLineValue(ds, "PPPPrice", value(f.pppPrice));
-    setLineValue(ds, "PPPPricePlan", value(f.pppPricePlan));
-    setLineValue(ds, "K_AmountPlan", value(f.kAmountPlan));
-    setLineValue(ds, "K_Amount", value(f.kAmount));
+ClientDataSet::Handler wareLineCalc() {
+    auto fields = std::make_shared<LineFields>(WareFieldNames);
+    return [fields](ClientDataSet& ds) {
+        LineFields& f = *fields;
+        const CostRawLine line{0,
+                               !f(ds, WfSemi)->isNull(),
+                               of(f(ds, WfAmountPlan)->value()),
+                               of(f(ds, WfPricePlan)->value()),
+                               of(f(ds, WfAmount)->value()),
+                               of(f(ds, WfSumm)->value())};
+        const RawLineFigures r = rawLineFigures(line);
+        f(ds, WfFpp)->setValue(Value(r.fpp));
+        f(ds, WfSummOper2)->setValue(Value(r.summOper2));
+        f(ds, WfDelta)->setValue(Value(r.delta));
+        f(ds, WfPriceAvg)->setValue(Value(r.priceAvg));
+        f(ds, WfPPPPrice)->setValue(value(r.pppPrice));
+        f(ds, WfPPPPricePlan)->setValue(value(r.pppPricePlan));
+        f(ds, WfKAmountPlan)->setValue(value(r.kAmountPlan));
+        f(ds, WfKAmount)->setValue(value(r.kAmount));
+    };
 }
 
 } // namespace
@@ -84,7 +155,7 @@ void setUpTimeFields(ClientDataSet& times) {
     lineCalcField(times, "SummF", FieldType::Float, hours, FieldKind::Calculated);
     lineCalcField(times, "rrr", FieldType::Float, hours, FieldKind::Calculated);
     lineCalcField(times, "rrrPPP", FieldType::Float, hours, FieldKind::Calculated);
-    times.onCalcFields = calcTimeLine;
+    times.onCalcFields = timeLineCalc();
 }
 
 void setUpWareFields(ClientDataSet& wares) {
@@ -96,7 +167,7 @@ void setUpWareFields(ClientDataSet& wares) {
     lineCalcField(wares, "PriceAvg", FieldType::Float, plain, FieldKind::Calculated);
     for (const char* name : {"PPPPrice", "PPPPricePlan", "K_AmountPlan", "K_Amount"})
         lineCalcField(wares, name, FieldType::Float, plain, FieldKind::Calculated);
-    wares.onCalcFields = calcWareLine;
+    wares.onCalcFields = wareLineCalc();
 }
 
 QString wareFilterText(qint64 manufact, WareView view) {
