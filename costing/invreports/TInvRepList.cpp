@@ -9,6 +9,7 @@
 #include "core/TDM.h"
 #include "core/model/RegKeyPath.h"
 #include "costing/invreports/LossCellDelegate.h"
+#include "costing/orders/model/InvListModel.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/DialogService.h"
 #include "platform/ui/WaitCursor.h"
@@ -244,8 +245,8 @@ void TInvRepList::edit() {
 
 void TInvRepList::unvisa() {
     if (!m_model.enabled().unvisa ||
-        DialogService::show(MessageKind::Confirmation, InvRepListModel::CaptionUnvisa,
-                            InvRepListModel::TxtUnvisa, MessageButton::Yes | MessageButton::No,
+        DialogService::show(MessageKind::Confirmation, InvListModel::CaptionConfirmVisa,
+                            InvListModel::TxtUnvisaPlan, MessageButton::Yes | MessageButton::No,
                             MessageButton::No, this) != MessageButton::Yes)
         return;
     bool done = false;

@@ -39,8 +39,6 @@ public:
     static QString exportTitle(const QString& caption, const QDate& from, const QDate& to);
 
     inline static const QString Caption = QStringLiteral("Сравнительная таблица по себестоимости");
-    inline static const QString TxtUnvisa = QStringLiteral("Снять визирование?");
-    inline static const QString CaptionUnvisa = QStringLiteral("Подтвердите визирование");
     /// The server kept the visa (the fact was sent on meanwhile, or the right is missing).
     inline static const QString TxtUnvisaRefused = QStringLiteral("Визирование фактических данных не снято");
 

@@ -184,6 +184,11 @@ void tst_InvRepWindows::tableMarksAndFiltersLosses() {
     filter->setCurrentIndex(1);
     QCOMPARE(rowOf(*w, 801), 0);
     QCOMPARE(grid->footerText(amount, 0), QStringLiteral("5,00"));
+    // Read again over the same days, the filter still holds.
+    child<QDateEdit>(*w, "dtFrom")->setDate(First);
+    child<QDateEdit>(*w, "dtTo")->setDate(Last);
+    w->actions().aRefresh->trigger();
+    QCOMPARE(grid->dataSet()->recordCount(), 1);
     // Whatever the settings leave frozen, the order number stays in view, still marked.
     grid->setFrozenColumns(3);
     ModalScript dialogs;
