@@ -9,6 +9,8 @@
 #include "server/main/service/Session.h"
 #include "server/main/service/SqlProvider.h"
 
+#include <limits>
+
 namespace ravel::server {
 
 namespace {
@@ -63,17 +65,20 @@ ProviderDef comparisonTable() {
     select << QStringLiteral("p.ID_Main");
     fields.append({ProjectKey, FieldType::Integer, 0, FieldKey | FieldReadOnly});
     select << QStringLiteral("p.id_Project");
-    // By the index (id_business, PrjDate); one order by its key.
+    // A range of the index (id_business, PrjDate) even when a bound is left open: a bound written as
+    // "(:b IS NULL OR ...)" would make SQLite read every order of the business.
     ProviderDef def = sqlProvider(
         names::provider::dsInv_Rep, fields,
         QStringLiteral("SELECT ") + select.join(QStringLiteral(", ")) +
             QStringLiteral(" FROM Inv_Project p LEFT JOIN v_UserName c1 ON c1.id_User = p.id_Checker "
                            "LEFT JOIN v_UserName c2 ON c2.id_User = p.id_CheckerFFF "
-                           "WHERE p.id_business = %1 AND (:DateFrom IS NULL OR p.PrjDate >= :DateFrom) "
-                           "AND (:DateTo IS NULL OR p.PrjDate <= :DateTo) "
+                           "WHERE p.id_business = %1 AND p.PrjDate >= COALESCE(:DateFrom, %2) "
+                           "AND p.PrjDate <= COALESCE(:DateTo, %3) "
                            "AND (:id_Project IS NULL OR :id_Project = -1 OR p.id_Project = :id_Project) "
                            "ORDER BY p.PrjDate, p.id_Project")
-                .arg(CostingBusiness));
+                .arg(CostingBusiness)
+                .arg(std::numeric_limits<qint64>::min())
+                .arg(std::numeric_limits<qint64>::max()));
     def.openAccess = Access::read({func::CostComparison}, costingBusiness());
     return def;
 }
