@@ -23,6 +23,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDateEdit>
+#include <QLineEdit>
 #include <QPointer>
 #include <QPrintPreviewDialog>
 #include <QPushButton>
@@ -81,6 +82,7 @@ private Q_SLOTS:
     void kindsDialogCases();
     void wareDrillDownSkipsTheDialog();
     void rereadKeepsTheWare();
+    void operationNumberReadsWithoutABusiness();
     void onlyNotZeroSurvivesARestart();
     void previewShowsTheTree_data();
     void previewShowsTheTree();
@@ -260,6 +262,32 @@ void tst_PrfWindows::rereadKeepsTheWare() {
     QVERIFY(current);
     QCOMPARE(current->value(tree.columnByField("id_Goods")).toInt(), Sugar);
     QVERIFY(current->isSelected());
+}
+
+// With an operation number the chooser shows no business and the report still reads that operation alone.
+void tst_PrfWindows::operationNumberReadsWithoutABusiness() {
+    const qint64 sale =
+        m_server
+            ->scalar("SELECT MIN(o.id_Oper) FROM op_Oper2 o JOIN op_OperWare w ON w.id_Oper = "
+                     "o.id_Oper WHERE o.id_business = ? AND o.OperVid = 1 AND o.OperTypeIn = 0 "
+                     "AND o.id_ContrAgent = ? AND o.Deleted = 0",
+                     {Trade, Buyer})
+            .toInt();
+    QVERIFY(sale > 0);
+    auto* w = openReport<TCAPrfLoss>(ShowCAPrfLoss, Value());
+    QVERIFY(w);
+    child<QLineEdit>(w, "ceOper")->setText(QString::number(sale));
+    child<QPushButton>(w, "btnReread")->click();
+    const Params& sent = w->model().rows().params();
+    QCOMPARE(paramValue(sent, QStringLiteral("@id_Oper")).toInt(), sale);
+    QCOMPARE(paramValue(sent, QStringLiteral("@id_business")).toInt(), -1);
+    TreeList& tree = *child<TreeList>(w, "dxDBTreeList1");
+    TreeListNode* buyer = prfNode(tree, "id_ContrAgent", Buyer);
+    QVERIFY(buyer);
+    int leaves = 0;
+    for (const TreeListNode* n : tree.allNodes())
+        leaves += n->value(tree.columnByField("id_ContrAgent")).isNull() ? 0 : 1;
+    QCOMPARE(leaves, 1);
 }
 
 void tst_PrfWindows::onlyNotZeroSurvivesARestart() {
