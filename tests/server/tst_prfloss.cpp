@@ -92,6 +92,7 @@ private Q_SLOTS:
     void detailIsTheFigure();
     void lastShipments_data();
     void lastShipments();
+    void permitsKeepTheCounterparties();
     void refusals_data();
     void refusals();
 
@@ -211,6 +212,11 @@ void tst_PrfLoss::initTestCase() {
     addUser("pl", {func::CounterpartyResult, func::WareResult});
     addUser("plca", {func::CounterpartyResult});
     addUser("plnone", {func::WareOps});
+    // A user limited by permits, who may see the buyer only.
+    addUser("plpermit", {func::CounterpartyResult, func::WareResult});
+    m_server->exec(QStringLiteral("UPDATE Usr_User SET isPPP = 1 WHERE Login = 'plpermit';"
+                                  "INSERT INTO Usr_Permit (id_Group, id_business, id_ContrAgent) SELECT "
+                                  "id_Group, 9500, 9562 FROM Usr_Group WHERE Name = 'plpermit';"));
     m_reporter = login("pl");
     QVERIFY(m_reporter);
 }
@@ -410,6 +416,29 @@ void tst_PrfLoss::lastShipments() {
                    (last.isNull() ? QStringLiteral("-") : last.toDateTime().date().toString("dd.MM.yyyy"));
     }
     QCOMPARE(got, rows);
+}
+
+// Would catch a user limited by permits summing the lines of counterparties he may not see.
+void tst_PrfLoss::permitsKeepTheCounterparties() {
+    auto c = login("plpermit");
+    QVERIFY(c);
+    const DataPacket d = open(*c, names::provider::dsCAPrfLoss,
+                              march({{"@id_business", Bsn}, {"@OnlyNotZerro", true}, {"@id_User", Value()}}));
+    QStringList got;
+    for (const Row& r : d.rows)
+        got << caRow(d, r);
+    QCOMPARE(got, (QStringList{"Покупатели: 370/0 1000/0 0/30 10/0 | 530 370 69.81",
+                               "Покупатель: 370/0 1000/0 0/30 10/0 | 530 370 69.81",
+                               "Без контрагента: 0/100 0/250 0/0 0/5 | 0 0 -"}));
+    // Every counterparty listed is still only the ones he sees.
+    const DataPacket all =
+        open(*c, names::provider::dsCAPrfLoss,
+             march({{"@id_business", Bsn}, {"@OnlyNotZerro", false}, {"@id_User", Value()}}));
+    QCOMPARE(all.rows.size(), d.rows.size());
+    Params p;
+    for (const auto& [name, v] : marchDetail({{"@id_business", Bsn}, {"@OffProff", true}}))
+        setParam(p, name, v);
+    QCOMPARE(c->openProvider(names::provider::dsPrfLoss, p).rows.size(), 0); // the supplier's offset
 }
 
 void tst_PrfLoss::refusals_data() {

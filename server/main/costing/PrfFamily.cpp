@@ -120,10 +120,10 @@ ProviderDef caPrfLoss() {
             prfSumsBy(s, scope, QStringLiteral("COALESCE(a.id_ContrAgent, -1)"), QString(),
                       {Kind::Ware, Kind::Finance, Kind::Offset, Kind::Rate});
         const bool onlyNotZero = prfFlag(params, "@OnlyNotZerro");
-        QVector<PrfNode> tree =
-            PrfTree::build(PrfTree::counterpartyGroups(s.db(), scope.business),
-                           PrfTree::counterparties(s.db(), scope.business, sums.keys()), sums,
-                           [&](qint64 id) { return !onlyNotZero || prfNonZero(sums.value(id, PrfSums{})); });
+        QVector<PrfNode> tree = PrfTree::build(
+            PrfTree::counterpartyGroups(s.db(), scope.business),
+            PrfTree::counterparties(s.db(), scope.business, sums.keys(), scope.ppp ? scope.user : 0), sums,
+            [&](qint64 id) { return !onlyNotZero || prfNonZero(sums.value(id, PrfSums{})); });
         // "Без контрагента" closes the list when some line has no counterparty.
         if (prfNonZero(sums.value(PrfNoCounterparty, PrfSums{}))) {
             PrfNode none;

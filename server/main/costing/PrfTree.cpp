@@ -58,13 +58,22 @@ QVector<PrfTree::Group> PrfTree::counterpartyGroups(Database& db, qint64 busines
         business, PrfCAGroupKind);
 }
 
-QVector<PrfTree::Leaf> PrfTree::counterparties(Database& db, qint64 business, const QList<qint64>& named) {
+QVector<PrfTree::Leaf> PrfTree::counterparties(Database& db, qint64 business, const QList<qint64>& named,
+                                               qint64 pppUser) {
     QVector<Leaf> out = prfRead<Leaf>(
         db, QStringLiteral("SELECT id_ContrAgent, id_CAGroup, Name FROM CA_ContrAgent WHERE id_business = ?"),
         business);
     prfAddNamed(db, out, named,
                 QStringLiteral("SELECT id_ContrAgent, Name FROM CA_ContrAgent WHERE id_ContrAgent IN "
                                "(SELECT value FROM json_each(?))"));
+    if (pppUser > 0) {
+        QSet<qint64> seen;
+        for (const Row& r : db.query(
+                 QStringLiteral("SELECT ID FROM v_UserObj WHERE id_User = ? AND ObjKind = 5"), {pppUser}))
+            seen.insert(r[0].toInt());
+        out.erase(std::remove_if(out.begin(), out.end(), [&](const Leaf& l) { return !seen.contains(l.id); }),
+                  out.end());
+    }
     return out;
 }
 

@@ -42,7 +42,9 @@ public:
     /// The groups and leaves of a business: counterparties under their groups, or wares under categories;
     /// leaves of another business that sums name are added (without their group).
     static QVector<Group> counterpartyGroups(Database& db, qint64 business);
-    static QVector<Leaf> counterparties(Database& db, qint64 business, const QList<qint64>& named);
+    /// pppUser (above 0): a user limited by permits, who is shown only the counterparties he may see.
+    static QVector<Leaf> counterparties(Database& db, qint64 business, const QList<qint64>& named,
+                                        qint64 pppUser = 0);
     static QVector<Group> categories(Database& db, qint64 business);
     static QVector<Leaf> wares(Database& db, qint64 business, const QList<qint64>& named);
 
