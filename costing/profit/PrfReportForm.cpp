@@ -58,7 +58,8 @@ PrfReportForm::PrfReportForm(PrfReportModel::Kind kind, const QString& caption, 
     auto* layout = new QVBoxLayout(this);
 
     auto* top = new QHBoxLayout;
-    cbFrom = new QCheckBox(QStringLiteral("Дата c"), this); // the c is a Latin letter, as always shown
+    cbFrom =
+        new QCheckBox(QStringLiteral("Дата c"), this); // a Latin c: the caption is kept letter for letter
     cbFrom->setObjectName(QStringLiteral("cbFrom"));
     top->addWidget(cbFrom);
     dtFrom = new QDateEdit(QDate::currentDate().addDays(-30), this);

@@ -5,7 +5,7 @@
 #include "platform/ui/DialogService.h"
 
 /// Makes a report window, reads it for the business and shows it; an error while doing so is shown to the
-/// user and the window freed (it used to be freed without a word).
+/// user, not swallowed, and the window freed.
 template <class Form> void showPrfWindow(const ravel::Value& business) {
     auto* w = new Form;
     try {

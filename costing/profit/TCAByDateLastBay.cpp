@@ -36,7 +36,8 @@ TCAByDateLastBay::TCAByDateLastBay(QWidget* parent) : QWidget(parent, Qt::Window
         member->setCalendarPopup(true);
         top->addWidget(member);
     };
-    top->addWidget(new QLabel(QStringLiteral("Дата c"), this)); // a Latin c, as always shown
+    top->addWidget(
+        new QLabel(QStringLiteral("Дата c"), this)); // a Latin c: the caption is kept letter for letter
     dateEdit(dtFrom, "dtFrom", QDate::currentDate().addDays(-30));
     top->addWidget(new QLabel(QStringLiteral("по"), this));
     dateEdit(dtTo, "dtTo", QDate::currentDate());

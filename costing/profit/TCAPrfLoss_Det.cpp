@@ -62,7 +62,7 @@ const PrfDetColumn PrfDetColumns[] = {
     {"PriceInv", "Себестоимость|Себест. ед.", true, true},
     {"CRN_OperSum_Inv", "Себестоимость|Сумма", false, true},
     {"CurrencyInvShortName", "Себестоимость|Валюта", false, true},
-    {"SummSys", "Зачтено|Cумма", true, true}, // the first letter is a Latin C, as the title always read
+    {"SummSys", "Зачтено|Cумма", true, true}, // a Latin C: the title is kept letter for letter
     {"SummSysIn", "Зачтено|Приход", false, false},
     {"SummSysOut", "Зачтено|Расход", false, false},
     {"CurrencySysShortName", "Зачтено|Валюта", false, true},

@@ -315,7 +315,7 @@ void tst_PrfWindows::previewShowsTheTree_data() {
     QTest::newRow("last shipments") << 2;
 }
 
-// "Просмотр" had nothing behind it; it previews the tree as shown, titled with the business.
+// Would catch "Просмотр" doing nothing: it previews the tree as shown, titled with the business.
 void tst_PrfWindows::previewShowsTheTree() {
     QFETCH(int, report);
     QWidget* w = report == 0 ? static_cast<QWidget*>(openReport<TCAPrfLoss>(ShowCAPrfLoss, Value(Trade)))
@@ -336,7 +336,7 @@ void tst_PrfWindows::previewShowsTheTree() {
     QVERIFY(!tree.printSettings().title.contains('\n'));
 }
 
-// A user without the report's right used to get no window and no word; now he is told why.
+// Would catch a refused report dropping its window without a word: the user is told why.
 void tst_PrfWindows::openingErrorIsShown() {
     m_dm = std::make_unique<TDM>();
     QVERIFY(test::logIn(*m_dm, *m_server, "user", "user"));
