@@ -2,9 +2,9 @@
 
 #include "core/model/DataModule.h"
 #include "costing/movement/model/MovTexts.h"
-#include "platform/net/ServerConnection.h"
 #include "costing/treereports/model/TreeRptRules.h"
 #include "platform/data/Field.h"
+#include "platform/net/ServerConnection.h"
 
 using namespace ravel;
 
