@@ -87,6 +87,7 @@ private Q_SLOTS:
     void settingsAndOnlyNotZeroSurviveARestart();
     void monthBandsFollowThePeriod();
     void groupingFlattensTheCounterparties();
+    void wareListNarrowsAndFollowsTheBusiness();
     void averageStockNeedsABusiness();
     void averageStockRefusedWithoutTheRight();
 
@@ -314,6 +315,28 @@ void tst_TreeRptWindows::groupingFlattensTheCounterparties() {
         QCOMPARE(tree->topNode(i)->childCount(), 0);
         QVERIFY(!tree->cellLook(tree->topNode(i), 0, TreeListTarget::Screen).background.isValid());
     }
+}
+
+// Would catch the chosen wares not sent, or a list kept for another business (its ids would name nothing
+// there) or emptied when the same business is chosen again.
+void tst_TreeRptWindows::wareListNarrowsAndFollowsTheBusiness() {
+    ShowInvPrft(Value());
+    auto* w = test::shownWindow<TInv_Prft>();
+    auto* bsn = child<TfBsnSelector>(*w, "fBsnSelector1");
+    bsn->SetID_Bsn(Value(Trade));
+    auto* wares = child<TfObjList>(*w, "fObjListWare");
+    QCOMPARE(wares->business().toInt(), Trade);
+    wares->model().addChosen(8, Value(Sugar), QStringLiteral("Сахар"));
+    choose(*w, 0, QDate(2024, 2, 1), QDate(2024, 2, 29));
+    auto* tree = child<TreeList>(*w, "dxDBTreeList1");
+    tree->expandAll();
+    QVERIFY(nodeOf(*tree, "id_Goods", Sugar));
+    QVERIFY(!nodeOf(*tree, "id_Goods", Juice));
+    bsn->SetID_Bsn(Value(Trade));
+    QCOMPARE(wares->Count(), 1);
+    bsn->SetID_Bsn(Value(2));
+    QCOMPARE(wares->Count(), 0);
+    QCOMPARE(wares->business().toInt(), 2);
 }
 
 // Refresh without a business shows the message and reads nothing; with one it reads, and the preview title is
