@@ -384,15 +384,16 @@ void TreeRptWindow::LoadReport(const Value& bsn) {
     r.wareCategories = rptIdList(fObjListWare, RptKindWareCategory);
     r.counterparties = rptIdList(fObjListCA, RptKindCounterparty);
     r.counterpartyGroups = rptIdList(fObjListCA, RptKindCounterpartyGroup);
-    if (!m_model.load(r))
-        return;
+    const bool read = m_model.load(r);
     dxDBTreeList1->rebuild();
-    if (dxDBTreeList1->topNodeCount() == 0)
-        return;
-    TreeListNode* first = dxDBTreeList1->topNode(0);
-    dxDBTreeList1->collapseAll();
-    dxDBTreeList1->setCurrentNode(first);
-    dxDBTreeList1->setExpanded(first, true);
+    if (read && dxDBTreeList1->topNodeCount() > 0) {
+        TreeListNode* first = dxDBTreeList1->topNode(0);
+        dxDBTreeList1->collapseAll();
+        dxDBTreeList1->setCurrentNode(first);
+        dxDBTreeList1->setExpanded(first, true);
+    }
+    updateTreeCommands();
+    updateRecordCommands();
 }
 
 void TreeRptWindow::reread() {
