@@ -158,10 +158,11 @@ void CostClassifier::addConditions(qint64 report) {
         if (any || !c.text.isEmpty())
             place(c);
     }
+    buildTexts();
 }
 
-// Each condition is kept under the one key that an operation must have for it to hold, so an operation
-// meets only the conditions that may concern it.
+// A condition is kept under the one key an operation must have for it to hold, the most selective first:
+// the counterparty, the account, the substring (found by the automaton), the distributions, the kind.
 void CostClassifier::place(const Condition& c) {
     const int at = static_cast<int>(m_conditions.size());
     m_conditions.append(c);
@@ -169,19 +170,88 @@ void CostClassifier::place(const Condition& c) {
         m_byCounterparty[c.counterparty].append(at);
     else if (c.account != 0)
         m_byAccount[c.account].append(at);
+    else if (!c.text.isEmpty())
+        m_byText.append(at);
     else if (c.formal > 0)
         m_byFormal[c.formal].append(at);
     else if (c.functional > 0)
         m_byFunctional[c.functional].append(at);
     else if (c.hasKind)
         m_byKind[c.kind].append(at);
-    else if (!c.text.isEmpty() && c.formal == 0 && c.functional == 0)
-        m_textOnly.append(at);
     else
         m_rest.append(at);
 }
 
-bool CostClassifier::holds(const Condition& c, const Operation& op, const QString& foldedComment) const {
+// The substrings of every condition in one automaton (Aho-Corasick): a comment is read once, whatever the
+// number of conditions.
+void CostClassifier::buildTexts() {
+    const auto byPriority = [this](int a, int b) {
+        return m_conditions[a].priority < m_conditions[b].priority;
+    };
+    for (auto* lists : {&m_byCounterparty, &m_byAccount, &m_byFormal, &m_byFunctional, &m_byKind})
+        for (QVector<int>& list : *lists)
+            std::sort(list.begin(), list.end(), byPriority);
+    std::sort(m_rest.begin(), m_rest.end(), byPriority);
+    m_matched.fill(0, m_conditions.size());
+    m_texts = {TextState{}};
+    for (int i = 0; i < m_conditions.size(); ++i) {
+        const QString& text = m_conditions[i].text;
+        if (text.isEmpty())
+            continue;
+        int state = 0;
+        for (const QChar ch : text) {
+            const int next = m_texts[state].next.value(ch.unicode(), -1);
+            if (next >= 0) {
+                state = next;
+                continue;
+            }
+            m_texts.append(TextState{});
+            const int made = static_cast<int>(m_texts.size()) - 1;
+            m_texts[state].next.insert(ch.unicode(), made);
+            state = made;
+        }
+        m_texts[state].conditions.append(i);
+    }
+    // Fail links breadth first: the longest proper suffix that is a state, its conditions inherited.
+    QVector<int> queue;
+    for (const int child : std::as_const(m_texts[0].next))
+        queue.append(child);
+    for (int q = 0; q < queue.size(); ++q) {
+        const int state = queue[q];
+        const QHash<char16_t, int> next = m_texts[state].next;
+        for (auto it = next.constBegin(); it != next.constEnd(); ++it) {
+            int f = m_texts[state].fail;
+            while (f != 0 && !m_texts[f].next.contains(it.key()))
+                f = m_texts[f].fail;
+            const int target = m_texts[f].next.value(it.key(), 0);
+            m_texts[it.value()].fail = target == it.value() ? 0 : target;
+            m_texts[it.value()].conditions += m_texts[m_texts[it.value()].fail].conditions;
+            queue.append(it.value());
+        }
+    }
+}
+
+void CostClassifier::matchTexts(const QString& folded) {
+    ++m_serial;
+    m_found.clear();
+    if (m_texts.size() < 2)
+        return;
+    int state = 0;
+    for (const QChar ch : folded) {
+        const char16_t c = ch.unicode();
+        while (state != 0 && !m_texts[state].next.contains(c))
+            state = m_texts[state].fail;
+        state = m_texts[state].next.value(c, 0);
+        for (int i : m_texts[state].conditions) {
+            if (m_matched[i] == m_serial)
+                continue;
+            m_matched[i] = m_serial;
+            m_found.append(i);
+        }
+    }
+}
+
+bool CostClassifier::holds(const Condition& c, int index, const Operation& op) const {
     if (c.hasKind && c.kind != op.kind)
         return false;
     if (c.counterparty != 0 && c.counterparty != op.counterparty)
@@ -193,14 +263,15 @@ bool CostClassifier::holds(const Condition& c, const Operation& op, const QStrin
     if (c.functional > 0 ? op.functional != c.functional
                          : (c.functional < 0 && op.functional == -c.functional))
         return false;
-    return c.text.isEmpty() || foldedComment.contains(c.text);
+    return c.text.isEmpty() || m_matched[index] == m_serial;
 }
 
-void CostClassifier::tryList(const QVector<int>& list, const Operation& op, const QString& folded,
-                             int& best) const {
+void CostClassifier::tryList(const QVector<int>& list, const Operation& op, int& best) const {
     for (int i : list) {
         const Condition& c = m_conditions[i];
-        if (c.priority < best && holds(c, op, folded))
+        if (c.priority >= best)
+            return; // the list is in priority order
+        if (holds(c, i, op))
             best = c.priority;
     }
 }
@@ -208,28 +279,20 @@ void CostClassifier::tryList(const QVector<int>& list, const Operation& op, cons
 int CostClassifier::categoryOf(const Operation& op) {
     constexpr int none = std::numeric_limits<int>::max();
     int best = none;
-    const QString comment = op.comment.toUpper();
+    matchTexts(op.comment.toUpper());
+    for (int i : m_found)
+        if (m_conditions[i].priority < best && holds(m_conditions[i], i, op))
+            best = m_conditions[i].priority;
     if (op.counterparty != 0)
-        tryList(m_byCounterparty.value(op.counterparty), op, comment, best);
+        tryList(m_byCounterparty.value(op.counterparty), op, best);
     if (op.account != 0)
-        tryList(m_byAccount.value(op.account), op, comment, best);
+        tryList(m_byAccount.value(op.account), op, best);
     if (op.formal != 0)
-        tryList(m_byFormal.value(op.formal), op, comment, best);
+        tryList(m_byFormal.value(op.formal), op, best);
     if (op.functional != 0)
-        tryList(m_byFunctional.value(op.functional), op, comment, best);
-    tryList(m_byKind.value(op.kind), op, comment, best);
-    tryList(m_rest, op, comment, best);
-    if (!m_textOnly.isEmpty()) {
-        auto memo = m_textMemo.constFind(comment);
-        int text = none;
-        if (memo != m_textMemo.constEnd()) {
-            text = *memo;
-        } else {
-            tryList(m_textOnly, op, comment, text);
-            m_textMemo.insert(comment, text);
-        }
-        best = std::min(best, text);
-    }
+        tryList(m_byFunctional.value(op.functional), op, best);
+    tryList(m_byKind.value(op.kind), op, best);
+    tryList(m_rest, op, best);
     return best == none ? NoCategory : m_postOrder[best];
 }
 

@@ -76,8 +76,18 @@ private:
     void readCategories(qint64 report);
     void addConditions(qint64 report);
     void place(const Condition& c);
-    bool holds(const Condition& c, const Operation& op, const QString& foldedComment) const;
-    void tryList(const QVector<int>& list, const Operation& op, const QString& folded, int& best) const;
+    void buildTexts();
+    /// Marks in m_matched every condition whose substring the folded comment holds.
+    void matchTexts(const QString& folded);
+    bool holds(const Condition& c, int index, const Operation& op) const;
+    void tryList(const QVector<int>& list, const Operation& op, int& best) const;
+
+    // One state of the automaton that finds every condition's substring in one pass over a comment.
+    struct TextState {
+        QHash<char16_t, int> next;
+        int fail = 0;
+        QVector<int> conditions; // whose substring ends here, through the fail links too
+    };
 
     Database& m_db;
     QVector<Category> m_categories;
@@ -85,14 +95,18 @@ private:
     QVector<int> m_priorityOf; // by category index
     QVector<int> m_postOrder;  // category indexes by priority
     QVector<Condition> m_conditions;
+    // Each condition is kept under the one key an operation must have for it to hold, in priority order.
     QHash<qint64, QVector<int>> m_byCounterparty;
     QHash<qint64, QVector<int>> m_byAccount;
     QHash<qint64, QVector<int>> m_byFormal;
     QHash<qint64, QVector<int>> m_byFunctional;
     QHash<qint64, QVector<int>> m_byKind;
-    QVector<int> m_textOnly; // a substring and nothing else: judged once per distinct comment
-    QVector<int> m_rest;     // conditions of "<>" alone
-    QHash<QString, int> m_textMemo;
+    QVector<int> m_rest; // conditions of "<>" alone
+    QVector<TextState> m_texts;
+    QVector<int> m_byText;      // conditions found by their substring, the automaton's candidates
+    QVector<quint32> m_matched; // by condition: the serial of the last comment holding its substring
+    quint32 m_serial = 0;
+    QVector<int> m_found; // the text-keyed conditions the current comment holds
 };
 
 } // namespace ravel::server
