@@ -8,6 +8,9 @@
 #include "costing/categories/TCust_DDD.h"
 #include "costing/categories/TCust_V2.h"
 #include "costing/categories/TfCRepTree.h"
+#include "operations/finance/FinanceEditors.h"
+#include "operations/finance/TOperFin.h"
+#include "operations/finance/TOperOffset.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/ui/DialogService.h"
 #include "platform/ui/TreeList.h"
@@ -21,6 +24,7 @@
 #include <QDateEdit>
 #include <QLineEdit>
 #include <QPointer>
+#include <QPrintPreviewDialog>
 #include <QPushButton>
 #include <QTreeWidget>
 #include <QtTest>
@@ -54,6 +58,8 @@ private Q_SLOTS:
     void editorShowsTheDistributionSign();
     void failedApplyIsReportedAndKeepsTheDialog();
     void firstVersionEditorRefusesABlankName();
+    void operationOpensReadOnlyInItsOwnEditor();
+    void previewShowsTheTree();
 
 private:
     template <class W> W* openReport(void (*opener)(qint64), qint64 report);
@@ -100,7 +106,7 @@ void tst_CRepWindows::init() {
 void tst_CRepWindows::cleanup() {
     QList<QPointer<QWidget>> windows;
     for (QWidget* w : QApplication::topLevelWidgets())
-        if (qobject_cast<CRepWindow*>(w) || qobject_cast<TBlnDetail*>(w))
+        if (qobject_cast<CRepWindow*>(w) || qobject_cast<TBlnDetail*>(w) || qobject_cast<IOper*>(w))
             windows.append(w);
     for (const QPointer<QWidget>& w : windows)
         delete w.data();
@@ -416,6 +422,55 @@ void tst_CRepWindows::firstVersionEditorRefusesABlankName() {
 }
 
 RAVEL_TEST_MAIN(tst_CRepWindows)
+
+// Would catch an operation opened for editing, or an offset forced into the finance operation's editor.
+void tst_CRepWindows::operationOpensReadOnlyInItsOwnEditor() {
+    RegisterFinanceEditors();
+    const qint64 offset = m_seed->operation({.kind = 4,
+                                             .sum = 40,
+                                             .date = test::costDay(20),
+                                             .counterparty = Value(m_supplier),
+                                             .comment = QStringLiteral("зачет аренды")});
+    auto* w = openReport<TCust_DDD>(&ShowCust_DDD, 1);
+    QVERIFY(w);
+    read(*w);
+    auto* tree = child<TreeList>(*w, "dxDBTreeList1");
+    const int oper = tree->columnByField("id_Oper");
+    tree->setCurrentNode(
+        tree->findNode([&](const TreeListNode* n) { return n->value(oper).toInt() == offset; }));
+    QVERIFY(w->actions().aOpenOper->isEnabled());
+    w->actions().aOpenOper->trigger();
+    auto* offsetEditor = test::shownWindow<TOperOffset>();
+    QVERIFY(offsetEditor);
+    QVERIFY(!test::shownWindow<TOperFin>());
+    QCOMPARE(offsetEditor->GetID_Oper(), offset);
+    QVERIFY(!child<QWidget>(*offsetEditor, "pnlSum")->isEnabled());
+    delete offsetEditor;
+
+    tree->setCurrentNode(tree->topNode(0)->childNode(0));
+    Q_EMIT tree->nodeDoubleClicked(tree->currentNode());
+    auto* finance = test::shownWindow<TOperFin>();
+    QVERIFY(finance);
+    QVERIFY(!child<QWidget>(*finance, "pnlHeader")->isEnabled());
+    QCOMPARE(finance->GetID_Oper(), tree->currentNode()->value(oper).toInt());
+    delete finance;
+}
+
+void tst_CRepWindows::previewShowsTheTree() {
+    auto* w = openReport<TCust_V2>(&ShowCust_V2, Variant);
+    QVERIFY(w);
+    read(*w);
+    ModalScript modal;
+    bool shown = false;
+    modal.add([&shown](QDialog& dlg) {
+        shown = qobject_cast<QPrintPreviewDialog*>(&dlg) != nullptr;
+        dlg.reject();
+    });
+    child<QPushButton>(*w, "BitBtn1")->click();
+    QVERIFY(shown);
+    auto* tree = child<TreeList>(*w, "dxDBTreeList1");
+    QCOMPARE(tree->printSettings().title, w->windowTitle());
+}
 
 } // namespace tst_crepwindows
 
