@@ -80,6 +80,7 @@ void AppServer::prepareDatabase(const Options& options) {
             DemoSeed::seedOperations(db);
             DemoSeed::seedDocumentSamples(db);
             DemoSeed::seedCosting(db);
+            DemoSeed::seedCostCategories(db);
         }
     }
     db.exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));

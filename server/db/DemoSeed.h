@@ -58,6 +58,9 @@ public:
     /// for, production lines with hour prices, the kinds of time, the tariffs and a few materials; does
     /// nothing when the sections are there.
     static void seedCosting(Database& db);
+    /// Cost categories of the first report and of variant 3 with a few payments of the costing business in
+    /// March 2024 that fall into them (and one that falls into none); does nothing when categories exist.
+    static void seedCostCategories(Database& db);
 };
 
 } // namespace ravel::server
