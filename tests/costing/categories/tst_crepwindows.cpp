@@ -12,12 +12,14 @@
 #include "operations/finance/TOperFin.h"
 #include "operations/finance/TOperOffset.h"
 #include "platform/data/ClientDataSet.h"
+#include "platform/sheet/SpreadsheetOpener.h"
 #include "platform/ui/DialogService.h"
 #include "platform/ui/TreeList.h"
 #include "tests/costing/categories/CostCatSeed.h"
 #include "tests/support/ClientCase.h"
 #include "tests/support/TestMain.h"
 #include "tests/support/Widgets.h"
+#include "tests/support/WorkbookDump.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -26,6 +28,7 @@
 #include <QPointer>
 #include <QPrintPreviewDialog>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTreeWidget>
 #include <QtTest>
 #include <memory>
@@ -60,6 +63,7 @@ private Q_SLOTS:
     void firstVersionEditorRefusesABlankName();
     void operationOpensReadOnlyInItsOwnEditor();
     void previewShowsTheTree();
+    void exportsTheTreeAndABranch();
 
 private:
     template <class W> W* openReport(void (*opener)(qint64), qint64 report);
@@ -470,6 +474,37 @@ void tst_CRepWindows::previewShowsTheTree() {
     QVERIFY(shown);
     auto* tree = child<TreeList>(*w, "dxDBTreeList1");
     QCOMPARE(tree->printSettings().title, w->windowTitle());
+}
+
+// Would catch a branch export that takes the whole tree, or a whole export without its title.
+void tst_CRepWindows::exportsTheTreeAndABranch() {
+    auto* w = openReport<TCust_V2>(&ShowCust_V2, Variant);
+    QVERIFY(w);
+    read(*w);
+    auto* tree = child<TreeList>(*w, "dxDBTreeList1");
+    tree->expandAll();
+    QTemporaryDir docs;
+    QStringList opened;
+    SpreadsheetOpener::setDocumentsFolder(docs.path());
+    SpreadsheetOpener::setAvailableOverride(true);
+    SpreadsheetOpener::setOpenHook([&](const QString& path) { opened.append(path); });
+    child<QPushButton>(*w, "BitBtn5")->click();
+    tree->setCurrentNode(tree->topNode(0));
+    w->updatePopupActions();
+    w->actions().aExportNode->trigger();
+    SpreadsheetOpener::setOpenHook({});
+    SpreadsheetOpener::setAvailableOverride(std::nullopt);
+    SpreadsheetOpener::setDocumentsFolder({});
+    QCOMPARE(opened.size(), 2);
+    const QString whole = test::sheetTextLines(opened[0]).join('\n');
+    const QString branch = test::sheetTextLines(opened[1]).join('\n');
+    QVERIFY2(whole.contains(QStringLiteral("КРОНТ")), qPrintable(whole));
+    for (const char* name : {"Цех", "Аренда", "Лак", "Офис", "Не определенные операции"})
+        QVERIFY2(whole.contains(QString::fromUtf8(name)), name);
+    for (const char* name : {"Цех", "Аренда", "Лак"})
+        QVERIFY2(branch.contains(QString::fromUtf8(name)), name);
+    QVERIFY2(!branch.contains(QStringLiteral("Офис")), qPrintable(branch));
+    QVERIFY(!branch.contains(QStringLiteral("КРОНТ")));
 }
 
 } // namespace tst_crepwindows
