@@ -62,6 +62,7 @@ Openers::Openers() {
     named(ShowMovWH);
     named(ShowMovCA_Adv);
     named(ShowInvMain);
+    named(ShowCAPrfLossDet);
     named(ShowBJdetForInv);
     named(ShowBlnDetail2ForCRep);
     named(ShowWizReValForm);

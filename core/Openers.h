@@ -6,6 +6,7 @@
 #include "core/model/DocOrgChoice.h"
 #include "core/model/TBlnDetailData.h"
 #include "core/model/TDocPrintParams.h"
+#include "core/model/TPL_DetailData.h"
 #include "core/model/TParamBlnc.h"
 #include "core/model/TSelectedObj.h"
 #include "platform/data/Value.h"
@@ -203,6 +204,9 @@ public:
     /// automatic: saved with its plan visa and closed, never shown).
     Opener<void(QWidget* notify, qint64 id_Project, bool copy, bool automatic)> ShowInvMain{
         "ShowInvMain", Subsystem::Costing};
+    /// The operations behind a profit-and-loss figure: (caption, the record, the kinds dialog skipped).
+    Opener<void(const QString& caption, const TPL_DetailData& data, bool skipKinds)> ShowCAPrfLossDet{
+        "ShowCAPrfLossDet", Subsystem::Costing};
     /// The budget detail window over an order's costing section: (caption, order number, business, mode).
     Opener<void(const QString& caption, const QString& orderNumber, qint64 business, int mode)>
         ShowBJdetForInv{"ShowBJdetForInv", Subsystem::Balances};

@@ -8,6 +8,7 @@
 #include "core/Openers.h"
 #include "core/TDM.h"
 #include "core/model/RegKeyPath.h"
+#include "costing/invreports/model/MaterialNorms.h"
 #include "costing/orders/TInvDet.h"
 #include "platform/data/DisplayFormat.h"
 #include "platform/data/Error.h"
@@ -507,8 +508,13 @@ void TInvMain::buildReportPage() {
             DialogService::error(TxtReportFirst, {}, this);
             return;
         }
-        guarded(
-            [this] { ExportRxGridToExcel(*dbgB, QStringLiteral("Расход сырья, заказ №") + edNum->text()); });
+        guarded([this] {
+            CheckExcel();
+            WaitCursor wait;
+            MaterialNormsToExcel({edNum->text(), &m_model.buh(), &m_model.buhProducts(), m_report.platePrice,
+                                  m_report.filmPrice,
+                                  grdTime->footerText(grdTime->columnOfField("Val2"), 0)});
+        });
     });
 }
 
@@ -728,6 +734,7 @@ void TInvMain::recalcReport() {
     guarded([this] {
         WaitCursor wait;
         const InvOrderModel::ReportFigures r = m_model.loadReport();
+        m_report = r;
         const QString money = QStringLiteral(",0.00;-,0.00");
         ceKlishe_Inv->setText(DisplayFormat::formatFloat(r.plateCost, money));
         cePlenka_Inv->setText(DisplayFormat::formatFloat(r.filmCost, money));

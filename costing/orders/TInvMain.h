@@ -145,6 +145,7 @@ private:
     QLineEdit* cePlenka_Inv = nullptr;
     QLineEdit* ceKlishe_price = nullptr;
     QLineEdit* cePlenka_price = nullptr;
+    InvOrderModel::ReportFigures m_report; // the page "Отчет"'s last reading, for its workbook
     QPushButton* Button5 = nullptr;
     QPushButton* BitBtn5 = nullptr;
     ravel::DataGrid* dbgBGP = nullptr;

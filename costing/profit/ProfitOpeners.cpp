@@ -3,6 +3,7 @@
 #include "core/Openers.h"
 #include "costing/profit/TCAByDateLastBay.h"
 #include "costing/profit/TCAPrfLoss.h"
+#include "costing/profit/TCAPrfLoss_Det.h"
 #include "costing/profit/TWarePrfLoss.h"
 
 void RegisterProfitOpeners() {
@@ -11,4 +12,7 @@ void RegisterProfitOpeners() {
     o.command(MainCommand::aCAPrfLoss).set([](QWidget*) { ShowCAPrfLoss(ravel::Value()); });
     o.command(MainCommand::aWarePrfLoss).set([](QWidget*) { ShowWarePrfLoss(ravel::Value()); });
     o.command(MainCommand::aCAByDateLastBay).set([](QWidget*) { ShowCAByDateLastBay(ravel::Value()); });
+    o.ShowCAPrfLossDet.set([](const QString& caption, const TPL_DetailData& data, bool skipKinds) {
+        ShowCAPrfLossDet(caption, data, skipKinds);
+    });
 }

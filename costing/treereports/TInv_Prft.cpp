@@ -1,7 +1,10 @@
 #include "costing/treereports/TInv_Prft.h"
 
+#include "core/Openers.h"
+#include "platform/ui/NamedAction.h"
 #include "platform/ui/TreeList.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QMenu>
 #include <QStyle>
@@ -37,7 +40,28 @@ TreeRptWindow::Parts prftParts() {
 } // namespace
 
 TInv_Prft::TInv_Prft(QWidget* parent) : TreeRptWindow(TreeRptKind::InvPrft, prftParts(), parent) {
+    aDetail = ravel::namedAction(this, "aDetail", QStringLiteral("Детализация"));
+    addRecordCommand(aDetail);
+    connect(aDetail, &QAction::triggered, this, &TInv_Prft::showDetail);
     finishSetUp();
+}
+
+void TInv_Prft::updateRecordCommands() {
+    aDetail->setEnabled(!currentValue(QStringLiteral("id_Goods")).isNull() &&
+                        Openers::get().ShowCAPrfLossDet.isSet());
+}
+
+void TInv_Prft::showDetail() {
+    const Value ware = currentValue(QStringLiteral("id_Goods"));
+    if (ware.isNull())
+        return;
+    TPL_DetailData d;
+    InitPLDetailData(d);
+    const Value bsn = business();
+    d.id_business = bsn.isNull() ? -1 : bsn.toInt();
+    d.id_Goods = ware;
+    Openers::get().ShowCAPrfLossDet(
+        windowTitle() + QStringLiteral(" - ") + currentValue(QStringLiteral("Name")).toString(), d, true);
 }
 
 void TInv_Prft::buildColumns() {

@@ -11,11 +11,18 @@ public:
     /// Shows each pair of columns exactly when its settings item is checked.
     void ApplyColumnSettings();
 
+    /// "Детализация": the operations behind the current ware, without the choice of kinds.
+    void showDetail();
+
 protected:
     void buildColumns() override;
+    void updateRecordCommands() override;
     void settingsChanged() override { ApplyColumnSettings(); }
     void cellLook(const ravel::TreeListNode* node, int col, bool selected,
                   ravel::TreeListCellLook& look) const override;
+
+private:
+    QAction* aDetail = nullptr;
 };
 
 /// Opens the report for the business (Null: empty, no business chosen).

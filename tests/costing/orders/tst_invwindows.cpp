@@ -11,6 +11,7 @@
 #include "costing/orders/model/CostHours.h"
 #include "platform/data/Field.h"
 #include "platform/settings/UserStore.h"
+#include "platform/sheet/SpreadsheetOpener.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/DialogService.h"
 #include "platform/ui/FlatStyle.h"
@@ -23,6 +24,7 @@
 #include "tests/support/DmFixture.h"
 #include "tests/support/TestMain.h"
 #include "tests/support/Widgets.h"
+#include "tests/support/WorkbookDump.h"
 
 #include <QApplication>
 #include <QDateEdit>
@@ -615,6 +617,21 @@ void tst_InvWindows::reportPageReadBeforeItsExport() {
     QVERIFY(w->model().buhProducts().active());
     for (const char* e : {"ceKlishe_Inv", "cePlenka_Inv", "ceKlishe_price", "cePlenka_price"})
         QVERIFY(!child<QLineEdit>(*w, e)->text().isEmpty());
+
+    // Then "В Excel" writes the order's material norms and opens them.
+    QTemporaryDir docs;
+    QStringList opened;
+    SpreadsheetOpener::setDocumentsFolder(docs.path());
+    SpreadsheetOpener::setAvailableOverride(true);
+    SpreadsheetOpener::setOpenHook([&](const QString& path) { opened.append(path); });
+    child<QPushButton>(*w, "BitBtn5")->click();
+    SpreadsheetOpener::setOpenHook({});
+    SpreadsheetOpener::setAvailableOverride(std::nullopt);
+    SpreadsheetOpener::setDocumentsFolder({});
+    QCOMPARE(opened.size(), 1);
+    const QString all = test::sheetTextLines(opened.first()).join('\n');
+    QVERIFY2(all.contains(QStringLiteral("Нормы расхода сырья на заказ №890")), qPrintable(all));
+    QVERIFY2(all.contains(QStringLiteral("Стоимость клише")), qPrintable(all));
 }
 
 // The list over the orders' days: an unvisaed order in bold and not deletable; its plan visa (asked first)

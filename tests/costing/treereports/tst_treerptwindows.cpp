@@ -197,6 +197,29 @@ void tst_TreeRptWindows::profitabilityReadsTheChosenBusiness() {
         QCOMPARE(script.pending(), 0);
     }
     QVERIFY(tree->printSettings().title.startsWith(w->windowTitle()));
+
+    // "Детализация" of the ware: its operations in the business, every kind, without asking for kinds.
+    QString caption;
+    TPL_DetailData sent;
+    bool skipped = false;
+    Openers::get().ShowCAPrfLossDet.set([&](const QString& c, const TPL_DetailData& d, bool skip) {
+        caption = c;
+        sent = d;
+        skipped = skip;
+    });
+    tree->setCurrentNode(sugar);
+    auto* detail = w->findChild<QAction*>(QStringLiteral("aDetail"));
+    QVERIFY(detail && detail->isEnabled());
+    detail->trigger();
+    Openers::get().ShowCAPrfLossDet.reset();
+    QCOMPARE(caption,
+             w->windowTitle() + QStringLiteral(" - ") + sugar->value(tree->columnByField("Name")).toString());
+    QCOMPARE(sent.id_business, Trade);
+    QCOMPARE(sent.id_Goods.toInt(), Sugar);
+    QVERIFY(sent.id_Oper.isNull() && sent.DateFrom.isNull() && sent.Date.isNull() && !sent.WareProff);
+    QVERIFY(skipped);
+    tree->setCurrentNode(sugar->parentNode());
+    QVERIFY(!detail->isEnabled());
 }
 
 // Would catch the current row lost on re-reading, or found by the -1 every ware row carries.
