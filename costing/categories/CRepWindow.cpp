@@ -225,7 +225,7 @@ qint64 CRepWindow::currentId() const {
 }
 
 QString CRepWindow::currentName() const {
-    ClientDataSet& ds = const_cast<CRepModel&>(m_model).rows();
+    const ClientDataSet& ds = m_model.rows();
     if (!ds.active() || ds.isEmpty())
         return QString();
     const bool second = m_model.version() == CRepModel::Version::Second;

@@ -144,10 +144,10 @@ void TCRepCat_v2::LoadCat(qint64 category, qint64 variant, bool isCat, qint64 pa
     m_model.load(category, variant, parent);
     if (category < 0)
         setModelField(field::isCat, Value(isCat));
-    show();
+    showCategory();
 }
 
-void TCRepCat_v2::show() {
+void TCRepCat_v2::showCategory() {
     m_filling = true;
     ClientDataSet& ds = m_model.category();
     DBEdit1->setText(ds.findField(field::Name)->value().toString());
@@ -210,12 +210,12 @@ void TCRepCat_v2::onOk() {
         if (!m_model.save()) {
             // The server refused the change: the user sees why nothing was saved and may go on editing.
             DialogService::error(SaveFailed, QString(), this);
-            show();
+            showCategory();
             return;
         }
     } catch (const std::exception& e) {
         DialogService::showException(QString::fromUtf8(e.what()), this);
-        show();
+        showCategory();
         return;
     }
     accept();

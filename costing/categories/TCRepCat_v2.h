@@ -18,7 +18,7 @@ public:
     void LoadCat(qint64 category, qint64 variant, bool isCat, qint64 parent);
 
 private:
-    void show();
+    void showCategory();
     void fillLookup(QComboBox* combo, ravel::ClientDataSet& ds, const QString& key, const ravel::Value& id);
     void setModelField(const QString& field, const ravel::Value& v);
     void chooseParent();

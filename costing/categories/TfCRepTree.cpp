@@ -13,6 +13,7 @@
 #include <QToolBar>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include <functional>
 
 using namespace ravel;
 using namespace crep;

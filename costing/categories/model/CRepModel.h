@@ -27,6 +27,7 @@ public:
     /// Reads the rows of [from 00:00:00.000, to 23:59:59.999].
     void load(const QDate& from, const QDate& to);
     ravel::ClientDataSet& rows() { return cdsCRep; }
+    const ravel::ClientDataSet& rows() const { return cdsCRep; }
 
     /// The current row is a category the user may edit and delete: the first version's top-level rows of
     /// a category, any category row of the second.

@@ -58,6 +58,7 @@ private Q_SLOTS:
     void newSubcategoryThroughTheEditor();
     void pickerGreysTheCategoryAndItsBranch();
     void unhookMakesATopLevelCategory();
+    void pickerTreeCreatesAndDeletesCategories();
     void editorShowsTheDistributionSign();
     void failedApplyIsReportedAndKeepsTheDialog();
     void firstVersionEditorRefusesABlankName();
@@ -355,6 +356,50 @@ void tst_CRepWindows::unhookMakesATopLevelCategory() {
     QVERIFY(
         m_case->server->scalar(QStringLiteral("SELECT PID FROM CustRep_Cat WHERE id_Cat = ?"), {m_varnish})
             .isNull());
+}
+
+// Would catch a delete offered on a category with subcategories, a deletion without its answer read, or a
+// new subcategory that the tree does not show.
+void tst_CRepWindows::pickerTreeCreatesAndDeletesCategories() {
+    TCRepCtgSelector picker;
+    picker.openFor(Variant, Value(), Value());
+    TfCRepTree& frame = picker.frame();
+    QVERIFY(frame.actions().aCreateBase->isEnabled());
+    QVERIFY(frame.SelectByID(Value(m_shop)));
+    QVERIFY(frame.actions().aEdit->isEnabled());
+    QVERIFY(!frame.actions().aDelete->isEnabled()); // it has subcategories
+    {
+        ModalScript modal;
+        modal.add([](QDialog& editor) {
+            QCOMPARE(child<QLineEdit>(editor, "edPName")->text(), QStringLiteral("Цех"));
+            auto* edit = child<QLineEdit>(editor, "DBEdit1");
+            edit->setText(QStringLiteral("Клей"));
+            Q_EMIT edit->textEdited(edit->text());
+            child<QPushButton>(editor, "btnOk")->click();
+        });
+        frame.actions().aCreate->trigger();
+    }
+    const qint64 glue =
+        m_case->server->scalar(QStringLiteral("SELECT id_Cat FROM CustRep_Cat WHERE Name = 'Клей'")).toInt();
+    QCOMPARE(frame.GetSelectedID().toInt(), glue);
+    QCOMPARE(frame.tree()->currentItem()->parent()->text(0), QStringLiteral("Цех"));
+    QVERIFY(frame.actions().aDelete->isEnabled());
+    {
+        MessageScript box;
+        box.answer(MessageButton::Yes);
+        frame.actions().aDelete->trigger();
+        QCOMPARE(box.texts(), QStringList{QStringLiteral("Удалить раздел \"Клей\"?")});
+    }
+    QVERIFY(m_case->server->scalar(QStringLiteral("SELECT id_Cat FROM CustRep_Cat WHERE Name = 'Клей'"))
+                .isNull());
+    QVERIFY(!frame.itemOf(glue));
+    // A category someone else deleted meanwhile: the answer says nothing was deleted.
+    QVERIFY(frame.SelectByID(Value(m_varnish)));
+    m_seed->db.execute(QStringLiteral("DELETE FROM CustRep_Cat WHERE id_Cat = ?"), {m_varnish});
+    MessageScript box;
+    box.answer(MessageButton::Yes).answer(MessageButton::Ok);
+    frame.actions().aDelete->trigger();
+    QCOMPARE(box.texts().last(), QStringLiteral("Раздел не удален: его уже нет"));
 }
 
 void tst_CRepWindows::editorShowsTheDistributionSign() {
