@@ -357,6 +357,12 @@ QVector<QVector<Value>> tst_RightsDeclared::customCalls(const QString& name, QSt
             return {{item, Value(3)}};
         return {{item}};
     }
+    // The cost categories live in the costing business alone, where neither test user holds a right.
+    if (name == names::method::CustRep_CatAdd)
+        return {{Value(3), QStringLiteral("Раздел"), Value(), Value(), Value(), Value(), Value(), Value(true),
+                 Value(), Value()}};
+    if (name == names::method::CustRep_CatDel)
+        return {{Value(1)}};
     if (name == names::method::FLT_FilterAdd)
         return {{QStringLiteral("Фильтр"), Value(1), Value(BusinessA)}};
     if (name == names::method::FLT_FilterEdit)
@@ -445,6 +451,16 @@ bool tst_RightsDeclared::packetIntoA(const ProviderDef& p, ChangePacket& packet,
         if (p.name == names::provider::dsPP) {
             packet.fields = {FieldDef{QStringLiteral("PrjNum"), FieldType::Integer, 0, 0}};
             insert.newValues = {Value(9001)};
+            break;
+        }
+        // So do the cost categories and their values.
+        if (p.name == names::provider::dsCCP || p.name == names::provider::dsCCFlt) {
+            const bool category = p.name == names::provider::dsCCP;
+            packet.fields = {FieldDef{category ? QStringLiteral("id_Rep") : QStringLiteral("id_Cat"),
+                                      FieldType::Integer, 0, 0},
+                             FieldDef{category ? QStringLiteral("Name") : QStringLiteral("ExtStr"),
+                                      FieldType::String, 255, 0}};
+            insert.newValues = {Value(category ? 3 : 1), QStringLiteral("x")};
             break;
         }
         why = QStringLiteral("its business is computed: aim a packet at business A by hand");
