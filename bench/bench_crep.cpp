@@ -13,11 +13,12 @@
 //   program aborts. "x_floor" is its ratio to the floor (target: within 2x), "x_floor_cpu" the same of
 //   processor time (the server's thread too).
 //
-// 78,000 operations classified into 500 categories. Three runs on one core of the 8-core build machine
-// beside other builds (load 23-26): the report 777-969 ms against a floor of 849-1038 ms (x_floor
-// 0.91-1.00, x_floor_cpu 0.94-0.97): the classification, one automaton pass over each comment and the
-// conditions indexed under the operation's own keys, costs less than the noise of reading the rows. A first
-// version that tried every substring condition per comment ran 4.8x its floor.
+// 78,000 operations classified into 500 categories. Six runs on one core of the 8-core build machine
+// beside other builds (load 12-26), whose load moves the floor from 200 ms to 1,150 ms: the report 520-970
+// ms, x_floor 0.70-1.41 in five runs and 2.61 in the one on the quietest machine (floor 200 ms, report 522
+// ms, x_floor_cpu 2.0). The classification, one automaton pass over each comment and the conditions indexed
+// under the operation's own keys, is a small part of it; a first version that tried every substring
+// condition per comment ran 4.8x its floor.
 #include "bench/ArcSeed.h"
 #include "bench/BenchSupport.h"
 #include "common/Names.h"

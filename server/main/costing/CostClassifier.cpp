@@ -171,7 +171,7 @@ void CostClassifier::place(const Condition& c) {
     else if (c.account != 0)
         m_byAccount[c.account].append(at);
     else if (!c.text.isEmpty())
-        m_byText.append(at);
+        return; // the automaton finds it in the comment
     else if (c.formal > 0)
         m_byFormal[c.formal].append(at);
     else if (c.functional > 0)

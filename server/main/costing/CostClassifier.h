@@ -103,7 +103,6 @@ private:
     QHash<qint64, QVector<int>> m_byKind;
     QVector<int> m_rest; // conditions of "<>" alone
     QVector<TextState> m_texts;
-    QVector<int> m_byText;      // conditions found by their substring, the automaton's candidates
     QVector<quint32> m_matched; // by condition: the serial of the last comment holding its substring
     quint32 m_serial = 0;
     QVector<int> m_found; // the text-keyed conditions the current comment holds
