@@ -1,5 +1,6 @@
 #include "documents/DocFieldEditors.h"
 
+#include "core/model/BankCode.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/Field.h"
 #include "platform/ui/NumberSpinBox.h"
@@ -16,6 +17,11 @@ namespace {
 const QString DocCurId = QStringLiteral("id_DocCur");
 const QString DocCurNameField = QStringLiteral("DocCurName");
 const QString DocCurPartNameField = QStringLiteral("DocCurPartName");
+
+// Bank codes are whole numbers shown with their leading zeros.
+bool docFieldIsBankCode(const QString& field) {
+    return field.endsWith(QLatin1String("BIK"));
+}
 
 template <class Editor>
 Editor* placedEditor(Editor* e, QFormLayout* form, const QString& label, const QString& field) {
@@ -51,7 +57,6 @@ NumberSpinBox* DocFieldEditors::addMoney(QFormLayout* form, const QString& label
 QComboBox* DocFieldEditors::addCurrency(QFormLayout* form, const QString& label, ClientDataSet& list) {
     m_currency = new QComboBox(m_owner);
     m_currency->setObjectName(QStringLiteral("cbDocCur"));
-    m_currency->setMaxVisibleItems(8);
     m_currencies = &list;
     if (form)
         form->addRow(label, m_currency);
@@ -60,7 +65,8 @@ QComboBox* DocFieldEditors::addCurrency(QFormLayout* form, const QString& label,
 
 void DocFieldEditors::show(const ClientDataSet& header) {
     for (auto it = m_texts.cbegin(); it != m_texts.cend(); ++it) {
-        it.value()->setText(header.fieldByName(it.key())->value().toString());
+        const Value v = header.fieldByName(it.key())->value();
+        it.value()->setText(docFieldIsBankCode(it.key()) ? BankCodeText(v) : v.toString());
         it.value()->setCursorPosition(0); // a long name is read from its start
     }
     for (auto it = m_dates.cbegin(); it != m_dates.cend(); ++it) {
@@ -95,7 +101,14 @@ void DocFieldEditors::store(const ClientDataSet& header,
                             const std::function<void(const QString&, const Value&)>& store) const {
     for (auto it = m_texts.cbegin(); it != m_texts.cend(); ++it) {
         const QString text = it.value()->text();
-        store(it.key(), text.isEmpty() ? Value() : Value(text));
+        // Bank codes, taxpayer numbers and registration codes are kept as whole numbers.
+        if (header.fieldByName(it.key())->dataType() == FieldType::Integer) {
+            bool ok = false;
+            const qint64 code = text.trimmed().toLongLong(&ok);
+            store(it.key(), ok ? Value(code) : Value());
+        } else {
+            store(it.key(), text.isEmpty() ? Value() : Value(text));
+        }
     }
     for (auto it = m_dates.cbegin(); it != m_dates.cend(); ++it) {
         const OptionalDateEdit* e = it.value();

@@ -17,7 +17,8 @@ class OptionalDateEdit;
 } // namespace ravel
 
 /// The plain editors of a document's header fields, texts, dates and sums, each named "ed" + its field:
-/// shown from the header and read back from it by field name.
+/// shown from the header and read back from it by field name. A text editor over a whole-number field (a
+/// bank code with its nine digits, a taxpayer number) stores the number it reads.
 class DocFieldEditors {
 public:
     explicit DocFieldEditors(QWidget* owner) : m_owner(owner) {}
@@ -32,7 +33,7 @@ public:
 
     void show(const ravel::ClientDataSet& header);
     /// Hands each editor's value to store (field, value): an empty text is Null, a date keeps the stored
-    /// time of its day, a sum of 0 leaves an empty field empty.
+    /// time of its day, a sum of 0 leaves an empty field empty; the currency last.
     void store(const ravel::ClientDataSet& header,
                const std::function<void(const QString&, const ravel::Value&)>& store) const;
     QWidget* editorOf(const QString& field) const;

@@ -1,30 +1,23 @@
 #pragma once
 
-#include "documents/DocFieldEditors.h"
-#include "documents/TDocForm.h"
+#include "documents/TFieldDocForm.h"
 #include "documents/model/ActCLModel.h"
 
 class QPushButton;
 
 /// The offset act's window: date, number and currency; for the organisation and the counterparty their
 /// name, debt, contracts, post and signatory; the sum set off.
-class TActCL : public TDocForm {
+class TActCL : public TFieldDocForm {
     Q_OBJECT
 public:
     explicit TActCL(QWidget* notify);
     ~TActCL() override;
     ActCLModel& model() { return m_model; }
 
-protected:
-    void showFields() override;
-    void storeFields() override;
-    QWidget* editorOf(const QString& field) override;
-
 private:
     void BitBtn3Click();
 
     ActCLModel m_model;
-    DocFieldEditors m_editors;
     QPushButton* BitBtn3 = nullptr;
 };
 

@@ -1,12 +1,10 @@
 #include "documents/TFieldDocForm.h"
 
 #include "core/Openers.h"
-#include "core/model/BankCode.h"
 #include "documents/model/DocModel.h"
 #include "documents/model/DocNames.h"
 #include "platform/data/Field.h"
 #include "platform/ui/DataGrid.h"
-#include "platform/ui/OptionalDateEdit.h"
 
 #include <QFormLayout>
 #include <QGridLayout>
@@ -17,35 +15,24 @@
 
 using namespace ravel;
 
-namespace {
-
-// Bank codes are whole numbers shown with their leading zeros.
-bool fieldDocIsBankCode(const QString& field) {
-    return field.endsWith(QLatin1String("BIK"));
-}
-
-} // namespace
-
-TFieldDocForm::TFieldDocForm(QWidget* notify, DocModel& model) : TDocForm(notify, model) {}
+TFieldDocForm::TFieldDocForm(QWidget* notify, DocModel& model) : TDocForm(notify, model), m_editors(this) {}
 
 TFieldDocForm::~TFieldDocForm() = default;
 
 QLineEdit* TFieldDocForm::addText(QFormLayout* form, const QString& label, const QString& field, int size) {
-    auto* e = new QLineEdit(this);
-    e->setObjectName(QStringLiteral("ed") + field);
-    e->setMaxLength(size);
-    m_texts.insert(field, e);
-    if (form)
-        form->addRow(label, e);
-    return e;
+    return m_editors.addText(form, label, field, size);
 }
 
 OptionalDateEdit* TFieldDocForm::addDate(QFormLayout* form, const QString& label, const QString& field) {
-    auto* e = new OptionalDateEdit(this);
-    e->setObjectName(QStringLiteral("ed") + field);
-    m_dates.insert(field, e);
-    form->addRow(label, e);
-    return e;
+    return m_editors.addDate(form, label, field);
+}
+
+NumberSpinBox* TFieldDocForm::addMoney(QFormLayout* form, const QString& label, const QString& field) {
+    return m_editors.addMoney(form, label, field);
+}
+
+QComboBox* TFieldDocForm::addCurrency(QFormLayout* form, const QString& label, ClientDataSet& list) {
+    return m_editors.addCurrency(form, label, list);
 }
 
 QWidget* TFieldDocForm::addChooser(const QString& field, const char* name,
@@ -112,53 +99,20 @@ DataGridColumn TFieldDocForm::numberColumn() {
 }
 
 void TFieldDocForm::showFields() {
-    ClientDataSet& h = docModel().header();
-    for (auto it = m_texts.cbegin(); it != m_texts.cend(); ++it) {
-        const Value v = h.fieldByName(it.key())->value();
-        it.value()->setText(fieldDocIsBankCode(it.key()) ? BankCodeText(v) : v.toString());
-        // A long name is read from its start, not from where a typist's cursor would be.
-        it.value()->setCursorPosition(0);
-    }
-    for (auto it = m_dates.cbegin(); it != m_dates.cend(); ++it) {
-        const Value v = h.fieldByName(it.key())->value();
-        if (v.isNull())
-            it.value()->clear();
-        else
-            it.value()->setOptionalDate(v.toDateTime().date());
-    }
+    m_editors.show(docModel().header());
 }
 
 void TFieldDocForm::storeFields() {
     ClientDataSet& h = docModel().header();
     if (!h.active() || h.isEmpty())
         return;
-    for (auto it = m_texts.cbegin(); it != m_texts.cend(); ++it) {
-        const QString text = it.value()->text().trimmed();
-        // Bank codes, taxpayer numbers and registration codes are kept as whole numbers.
-        if (h.fieldByName(it.key())->dataType() == FieldType::Integer) {
-            bool ok = false;
-            const qint64 code = text.toLongLong(&ok);
-            storeHeaderValue(h, it.key(), ok ? Value(code) : Value());
-        } else {
-            storeHeaderValue(h, it.key(), headerText(it.value()->text()));
-        }
-    }
-    for (auto it = m_dates.cbegin(); it != m_dates.cend(); ++it) {
-        const OptionalDateEdit* e = it.value();
-        const Value date = e->isEmpty() ? Value() : Value(DateTime::fromQDate(e->optionalDate()));
-        // The stored time of day stays when the day is the same.
-        const Value old = h.fieldByName(it.key())->value();
-        if (date.isNull() || old.isNull() || old.toDateTime().date() != date.toDateTime().date())
-            storeHeaderValue(h, it.key(), date);
-    }
+    m_editors.store(h, [&h](const QString& field, const Value& v) { storeHeaderValue(h, field, v); });
     if (h.state() == DataSetState::Edit || h.state() == DataSetState::Insert)
         h.post();
 }
 
 QWidget* TFieldDocForm::editorOf(const QString& field) {
-    if (QWidget* d = m_dates.value(field))
-        return d;
-    return m_texts.value(field);
+    return m_editors.editorOf(field);
 }
 
 #include "moc_TFieldDocForm.cpp"

@@ -2,22 +2,18 @@
 
 #include "core/model/DocOrgBankChoice.h"
 #include "core/model/DocOrgChoice.h"
+#include "documents/DocFieldEditors.h"
 #include "documents/TDocForm.h"
 
-#include <QHash>
 #include <functional>
 
 class QFormLayout;
 class QGridLayout;
 class QLineEdit;
-class QPushButton;
-namespace ravel {
-class OptionalDateEdit;
-}
 
-/// A document window whose header is edited in plain editors, each named "ed" + its field: line edits over
-/// texts and whole-number codes (a bank code with its nine digits), date edits over dates. Only what the
-/// user changed goes into the header.
+/// A document window whose header is edited in plain editors, each named "ed" + its field (DocFieldEditors):
+/// texts and whole-number codes, dates, sums and the document currency. Only what the user changed goes
+/// into the header.
 class TFieldDocForm : public TDocForm {
     Q_OBJECT
 protected:
@@ -27,6 +23,9 @@ protected:
     /// A text editor of the field, in form under label when form is given.
     QLineEdit* addText(QFormLayout* form, const QString& label, const QString& field, int size);
     ravel::OptionalDateEdit* addDate(QFormLayout* form, const QString& label, const QString& field);
+    ravel::NumberSpinBox* addMoney(QFormLayout* form, const QString& label, const QString& field);
+    /// "cbDocCur" over the document currencies of list.
+    QComboBox* addCurrency(QFormLayout* form, const QString& label, ravel::ClientDataSet& list);
     /// The field's text editor with a "..." button named name beside it, running choose.
     QWidget* addChooser(const QString& field, const char* name, const std::function<void()>& choose);
     /// The organisation selector over the header's business, current preselected; true on a choice.
@@ -44,6 +43,5 @@ protected:
     QWidget* editorOf(const QString& field) override;
 
 private:
-    QHash<QString, QLineEdit*> m_texts;
-    QHash<QString, ravel::OptionalDateEdit*> m_dates;
+    DocFieldEditors m_editors;
 };

@@ -1,6 +1,5 @@
 #include "documents/TPayIn.h"
 
-#include "core/Openers.h"
 #include "core/TDM.h"
 #include "documents/model/DocNames.h"
 #include "platform/data/DisplayFormat.h"
@@ -29,12 +28,12 @@ QComboBox* payInCombo(QWidget* owner, const char* name) {
 
 } // namespace
 
-TPayIn::TPayIn(QWidget* notify) : TDocForm(notify, m_model), m_model(*DM), m_editors(this) {
+TPayIn::TPayIn(QWidget* notify) : TFieldDocForm(notify, m_model), m_model(*DM) {
     m_model.setPresetTexts(DM->settings.PIN);
     auto* form = new QFormLayout;
-    m_editors.addDate(form, QStringLiteral("Дата составления"), docfield::DocDate);
-    m_editors.addText(form, QStringLiteral("Номер"), docfield::DocNum, 50);
-    QLineEdit* org = m_editors.addText(nullptr, QString(), PF::OrgName, 255);
+    addDate(form, QStringLiteral("Дата составления"), docfield::DocDate);
+    addText(form, QStringLiteral("Номер"), docfield::DocNum, 50);
+    QLineEdit* org = addText(nullptr, QString(), PF::OrgName, 255);
     BitBtn3 = new QPushButton(QStringLiteral("..."), this);
     BitBtn3->setObjectName(QStringLiteral("BitBtn3"));
     QFont bold = BitBtn3->font();
@@ -44,9 +43,9 @@ TPayIn::TPayIn(QWidget* notify) : TDocForm(notify, m_model), m_model(*DM), m_edi
     orgRow->addWidget(org, 1);
     orgRow->addWidget(BitBtn3);
     form->addRow(QStringLiteral("Организация"), orgRow);
-    m_editors.addText(form, QStringLiteral("ОКПО"), PF::OKPO, 20);
-    NumberSpinBox* summ = m_editors.addMoney(form, QStringLiteral("Сумма"), PF::Summ);
-    m_editors.addCurrency(form, QStringLiteral("Валюта"), m_model.currencies());
+    addText(form, QStringLiteral("ОКПО"), PF::OKPO, 20);
+    NumberSpinBox* summ = addMoney(form, QStringLiteral("Сумма"), PF::Summ);
+    addCurrency(form, QStringLiteral("Валюта"), m_model.currencies())->setMaxVisibleItems(8);
     cbVAT = payInCombo(this, "cbVAT");
     form->addRow(QStringLiteral("НДС (%)"), cbVAT);
     edVatVal = new QLineEdit(this);
@@ -54,12 +53,12 @@ TPayIn::TPayIn(QWidget* notify) : TDocForm(notify, m_model), m_model(*DM), m_edi
     edVatVal->setReadOnly(true);
     edVatVal->setBackgroundRole(QPalette::Window);
     form->addRow(QStringLiteral("Сумма НДС"), edVatVal);
-    m_editors.addText(form, QStringLiteral("Основание платежа"), PF::BasePM, 255);
-    m_editors.addText(form, QStringLiteral("Принято от"), PF::Payer, 255);
-    m_editors.addText(form, QStringLiteral("Главный бухгалтер"), PF::Buh, 255);
+    addText(form, QStringLiteral("Основание платежа"), PF::BasePM, 255);
+    addText(form, QStringLiteral("Принято от"), PF::Payer, 255);
+    addText(form, QStringLiteral("Главный бухгалтер"), PF::Buh, 255);
     cbCasser = payInCombo(this, "cbCasser");
     form->addRow(QStringLiteral("Кассир"), cbCasser);
-    m_editors.addText(form, QStringLiteral("Приложение:"), PF::ExtInfo, 255);
+    addText(form, QStringLiteral("Приложение:"), PF::ExtInfo, 255);
     body()->addLayout(form);
     body()->addStretch(1);
     connect(BitBtn3, &QPushButton::clicked, this, &TPayIn::BitBtn3Click);
@@ -85,8 +84,8 @@ void TPayIn::showVatValue() {
 
 void TPayIn::showFields() {
     m_showing = true;
+    TFieldDocForm::showFields();
     const ClientDataSet& h = m_model.header();
-    m_editors.show(h);
     {
         const QSignalBlocker quiet(cbVAT);
         cbVAT->clear();
@@ -105,10 +104,10 @@ void TPayIn::showFields() {
 }
 
 void TPayIn::storeFields() {
+    TFieldDocForm::storeFields();
     ClientDataSet& h = m_model.header();
     if (!h.active() || h.isEmpty())
         return;
-    m_editors.store(h, [&h](const QString& field, const Value& v) { storeHeaderValue(h, field, v); });
     const QString rateText = cbVAT->currentText().trimmed();
     Currency rate;
     if (rateText.isEmpty())
@@ -125,18 +124,12 @@ QWidget* TPayIn::editorOf(const QString& field) {
         return cbVAT;
     if (field == PF::Casser)
         return cbCasser;
-    return m_editors.editorOf(field);
+    return TFieldDocForm::editorOf(field);
 }
 
 void TPayIn::BitBtn3Click() {
-    auto& select = Openers::get().SelectDocOrg;
-    if (!select.isSet())
-        return;
-    storeFields();
     DocOrgChoice choice;
-    choice.id = m_model.header().fieldByName(PF::OrgId)->value();
-    const qint64 business = m_model.header().fieldByName(docfield::Business)->value().toInt();
-    if (!select(this, business, choice))
+    if (!chooseOrg(m_model.header().fieldByName(PF::OrgId)->value(), choice))
         return;
     m_model.applyOrg(choice);
     showFields();

@@ -1,7 +1,6 @@
 #pragma once
 
-#include "documents/DocFieldEditors.h"
-#include "documents/TDocForm.h"
+#include "documents/TFieldDocForm.h"
 #include "documents/model/PayInModel.h"
 
 class QComboBox;
@@ -11,7 +10,7 @@ class QPushButton;
 /// The cash receipt order's window: date and number, the receiving organisation and its OKPO, the sum with
 /// its currency, the VAT rate and the VAT in the sum, the basis, the payer, the chief accountant, the cashier
 /// and the attachment.
-class TPayIn : public TDocForm {
+class TPayIn : public TFieldDocForm {
     Q_OBJECT
 public:
     explicit TPayIn(QWidget* notify);
@@ -28,7 +27,6 @@ private:
     void BitBtn3Click();
 
     PayInModel m_model;
-    DocFieldEditors m_editors;
     QComboBox* cbDocCur = nullptr;
     QComboBox* cbVAT = nullptr;
     QComboBox* cbCasser = nullptr;

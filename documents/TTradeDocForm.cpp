@@ -16,12 +16,6 @@ TTradeDocForm::TTradeDocForm(QWidget* notify, TradeDocModel& model)
 
 TTradeDocForm::~TTradeDocForm() = default;
 
-void TTradeDocForm::addCurrency(QFormLayout* form) {
-    cbDocCur = new QComboBox(this);
-    cbDocCur->setObjectName(QStringLiteral("cbDocCur"));
-    form->addRow(QStringLiteral("Валюта"), cbDocCur);
-}
-
 void TTradeDocForm::addVATChoice(QFormLayout* form) {
     cbVAT = new QComboBox(this);
     cbVAT->setObjectName(QStringLiteral("cbVAT"));
@@ -54,7 +48,7 @@ QFormLayout* TTradeDocForm::headlineForm(bool rate) {
     auto* top = new QFormLayout;
     addDate(top, QStringLiteral("Дата составления"), docfield::DocDate);
     addText(top, QStringLiteral("Номер"), docfield::DocNum, 50);
-    addCurrency(top);
+    addCurrency(top, QStringLiteral("Валюта"), m_trade.currencies());
     if (rate)
         addVATChoice(top);
     return top;
@@ -116,49 +110,8 @@ void TTradeDocForm::rateChosen(const QString& text) {
 void TTradeDocForm::showFields() {
     m_showing = true;
     TFieldDocForm::showFields();
-    ClientDataSet& h = m_trade.header();
-    if (cbDocCur) {
-        cbDocCur->clear();
-        ClientDataSet& cur = m_trade.currencies();
-        if (cur.active()) {
-            int found = -1;
-            const Value id = h.fieldByName(tradefield::DocCur)->value();
-            const int idCol = cur.fieldByName(tradefield::DocCur)->index();
-            const int nameCol = cur.fieldByName(tradefield::DocCurName)->index();
-            for (int i = 0; i < cur.recordCount(); ++i) {
-                cbDocCur->addItem(cur.valueAt(i, nameCol).toString(), cur.valueAt(i, idCol).toInt());
-                if (cur.valueAt(i, idCol) == id)
-                    found = i;
-            }
-            // A currency the list no longer holds stays the document's until the user picks another.
-            cbDocCur->setCurrentIndex(found);
-        }
-    }
     fillRates();
     m_showing = false;
-}
-
-void TTradeDocForm::storeFields() {
-    TFieldDocForm::storeFields();
-    ClientDataSet& h = m_trade.header();
-    if (!h.active() || h.isEmpty() || !cbDocCur || cbDocCur->currentIndex() < 0)
-        return;
-    const Value id(cbDocCur->currentData().toInt());
-    storeHeaderValue(h, tradefield::DocCur, id);
-    ClientDataSet& cur = m_trade.currencies();
-    if (cur.locate(tradefield::DocCur, id)) {
-        // Printing names the chosen currency.
-        for (const QString& name : {tradefield::DocCurName, tradefield::DocCurPartName})
-            storeHeaderValue(h, name, cur.fieldByName(name)->value());
-    }
-    if (h.state() == DataSetState::Edit || h.state() == DataSetState::Insert)
-        h.post();
-}
-
-QWidget* TTradeDocForm::editorOf(const QString& field) {
-    if (field == tradefield::DocCur)
-        return cbDocCur;
-    return TFieldDocForm::editorOf(field);
 }
 
 #include "moc_TTradeDocForm.cpp"

@@ -13,8 +13,6 @@ protected:
     TTradeDocForm(QWidget* notify, TradeDocModel& model);
     ~TTradeDocForm() override;
 
-    /// "Валюта" (cbDocCur) over the document currencies.
-    void addCurrency(QFormLayout* form);
     /// "НДС (%)" (cbVAT), editable, over the organisation's rates; a rate chosen or typed applies to every
     /// line.
     void addVATChoice(QFormLayout* form);
@@ -32,15 +30,12 @@ protected:
     void addConsigneeAndPayer(QGridLayout* grid);
 
     void showFields() override;
-    void storeFields() override;
-    QWidget* editorOf(const QString& field) override;
 
 private:
     void fillRates();
     void rateChosen(const QString& text);
 
     TradeDocModel& m_trade;
-    QComboBox* cbDocCur = nullptr;
     QComboBox* cbVAT = nullptr;
     bool m_showing = false;
 };
