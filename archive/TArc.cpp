@@ -4,6 +4,7 @@
 #include "archive/model/ArcTexts.h"
 #include "core/FormPlacement.h"
 #include "core/Openers.h"
+#include "core/SingleWindow.h"
 #include "core/TDM.h"
 #include "core/TfBsnSelector.h"
 #include "core/model/RegKeyPath.h"
@@ -13,18 +14,12 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
 
 using namespace ravel;
 
 namespace {
-
-QPointer<TArc>& arcWindow() {
-    static QPointer<TArc> window;
-    return window;
-}
 
 // The object types of the combo with their chooser kinds.
 const QPair<const char*, int> Types[] = {
@@ -61,7 +56,7 @@ const QString KeptTo = QStringLiteral("DateTo");
 } // namespace
 
 TArc* TArc::instance() {
-    return arcWindow().data();
+    return singleWindow<TArc>().data();
 }
 
 TArc::TArc(QWidget* parent) : QWidget(parent) {
@@ -102,26 +97,26 @@ TArc::TArc(QWidget* parent) : QWidget(parent) {
     fArc1->setStatusBarVisible(false);
     layout->addWidget(fArc1, 1);
     InitParamBlnc(FArcParams);
-    arcWindow() = this;
+    singleWindow<TArc>() = this;
 
     connect(cbType, &QComboBox::currentIndexChanged, this, [this] { cbTypeChange(); });
     connect(BitBtn1, &QPushButton::clicked, this, [this] { BitBtn1Click(); });
     connect(fBsnSelector1, &TfBsnSelector::businessChanged, this, [this] { businessChanged(); });
     if (DM) {
         DM->CurrentArcHandle = [] {
-            return arcWindow() ? static_cast<QWidget*>(arcWindow()->fArc1) : nullptr;
+            return singleWindow<TArc>() ? static_cast<QWidget*>(singleWindow<TArc>()->fArc1) : nullptr;
         };
         DM->CurrentArcBusiness = [] {
-            return arcWindow() && !arcWindow()->fArc1->model().FBusiness.isNull()
-                       ? static_cast<int>(arcWindow()->fArc1->model().FBusiness.toInt())
+            return singleWindow<TArc>() && !singleWindow<TArc>()->fArc1->model().FBusiness.isNull()
+                       ? static_cast<int>(singleWindow<TArc>()->fArc1->model().FBusiness.toInt())
                        : -1;
         };
     }
 }
 
 TArc::~TArc() {
-    if (arcWindow() == this || arcWindow().isNull())
-        arcWindow() = nullptr;
+    if (singleWindow<TArc>() == this || singleWindow<TArc>().isNull())
+        singleWindow<TArc>() = nullptr;
     try {
         const Value bsn = fBsnSelector1->GetID_Bsn();
         if (!bsn.isNull()) {

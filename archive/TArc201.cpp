@@ -1,16 +1,16 @@
 #include "archive/TArc201.h"
 
-#include "archive/reports/RepRezTexts.h"
 #include "archive/frame/TfArc.h"
+#include "archive/reports/RepRezTexts.h"
 #include "archive/reports/TfRepRez.h"
-#include "core/model/ArcDates.h"
 #include "common/Funcs.h"
 #include "core/FormPlacement.h"
 #include "core/Openers.h"
+#include "core/SingleWindow.h"
 #include "core/TBsnSelector.h"
 #include "core/TDM.h"
-#include "core/TMainForm.h"
 #include "core/TfBsnSelector.h"
+#include "core/model/ArcDates.h"
 #include "core/model/RegKeyPath.h"
 #include "platform/settings/UserStore.h"
 #include "platform/ui/DialogService.h"
@@ -25,7 +25,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
-#include <QPointer>
 #include <QSplitter>
 #include <QToolBar>
 #include <QToolButton>
@@ -45,11 +44,6 @@ const QString OperParent = QStringLiteral("@id_OperParent");
 
 QString stateKey() {
     return RegKeyPath() + QStringLiteral("\\TArc201\\pmOperFilter");
-}
-
-QPointer<TArc201>& arc201Window() {
-    static QPointer<TArc201> window;
-    return window;
 }
 
 QToolButton* button(const char* name, const QString& text, QWidget* parent) {
@@ -177,7 +171,7 @@ TArc201::TArc201(QWidget* parent) : QWidget(parent) {
         FID_Goods = Value();
         edGoods->clear();
     });
-    arc201Window() = this;
+    singleWindow<TArc201>() = this;
     loadState();
 }
 
@@ -187,8 +181,8 @@ TArc201::~TArc201() {
     } catch (...) {
         // A store that cannot be written loses the settings, never the window's closing.
     }
-    if (arc201Window() == this)
-        arc201Window() = nullptr;
+    if (singleWindow<TArc201>() == this)
+        singleWindow<TArc201>() = nullptr;
 }
 
 void TArc201::loadState() {
@@ -251,7 +245,7 @@ void TArc201::ShowReserveOpers(qint64 id) {
 }
 
 TArc201* TArc201::instance() {
-    return arc201Window();
+    return singleWindow<TArc201>();
 }
 
 void TArc201::SetBusiness(const Value& business) {
@@ -330,25 +324,21 @@ void TArc201::chooseRecipient() {
 }
 
 void ShowArc201() {
-    if (TArc201* window = TArc201::instance()) {
-        TMainForm::BringChildToFront(window);
+    if (bringSingleChildToFront<TArc201>())
         return;
-    }
     Value bsn;
     QString name;
     if (!SelectBusiness(bsn, name, Value(func::ArchiveView), nullptr, false, true))
         return;
-    auto* window = new TArc201;
-    window->SetBusiness(bsn);
     try {
-        window->RefreshKeepRow();
+        showSingleChild<TArc201>([&bsn](TArc201& w) {
+            w.SetBusiness(bsn);
+            w.RefreshKeepRow();
+            w.setAttribute(Qt::WA_DeleteOnClose);
+        });
     } catch (const std::exception&) {
         // A first load that fails leaves no window and says nothing.
-        delete window;
-        return;
     }
-    window->setAttribute(Qt::WA_DeleteOnClose);
-    TMainForm::ShowChildWindow(window);
 }
 
 #include "moc_TArc201.cpp"

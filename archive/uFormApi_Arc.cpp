@@ -1,43 +1,28 @@
 #include "archive/uFormApi_Arc.h"
 
-#include "archive/model/ArcTexts.h"
-#include "archive/frame/RelatedArc.h"
+#include "archive/TArc.h"
 #include "archive/TArc201.h"
 #include "archive/TBsnImp.h"
-#include "archive/reports/TRepRez.h"
-#include "archive/TArc.h"
 #include "archive/TOperBuff.h"
-#include "archive/reports/TRptForm.h"
-#include "archive/frame/TfArc.h"
 #include "archive/exchange/uFormApi_Exchange.h"
+#include "archive/frame/RelatedArc.h"
+#include "archive/frame/TfArc.h"
+#include "archive/model/ArcTexts.h"
+#include "archive/reports/TRepRez.h"
+#include "archive/reports/TRptForm.h"
 #include "common/Funcs.h"
 #include "core/Openers.h"
+#include "core/SingleWindow.h"
 #include "core/TBsnSelector.h"
 #include "core/TDM.h"
-#include "core/TMainForm.h"
 #include "platform/ui/SilentAbort.h"
 
 #include <QApplication>
 
 namespace {
 
-bool bringToFront() {
-    TArc* arc = TArc::instance();
-    if (!arc)
-        return false;
-    TMainForm::BringChildToFront(arc);
-    return true;
-}
-
 void openWith(const TParamBlnc& params) {
-    auto* arc = new TArc;
-    try {
-        arc->Open(params);
-    } catch (...) {
-        delete arc;
-        throw;
-    }
-    TMainForm::ShowChildWindow(arc);
+    showSingleChild<TArc>([&params](TArc& arc) { arc.Open(params); });
 }
 
 } // namespace
@@ -45,7 +30,7 @@ void openWith(const TParamBlnc& params) {
 void ShowArc(const ravel::Value& unused, const ravel::Value& visaState) {
     Q_UNUSED(unused);
     DM->CheckRight(ravel::func::ArchiveView, ravel::Value());
-    if (bringToFront())
+    if (bringSingleChildToFront<TArc>())
         return;
     // The archive starts where the user left it: the chooser on his last business, his last period.
     const TArc::KeptChoice kept = TArc::keptChoice();
@@ -66,7 +51,7 @@ void ShowArc(const ravel::Value& unused, const ravel::Value& visaState) {
 }
 
 void ShowArcWithParams(const TParamBlnc& params) {
-    if (bringToFront())
+    if (bringSingleChildToFront<TArc>())
         return;
     // The archive shows a business's operations to those who hold the archive right there.
     DM->CheckRight(ravel::func::ArchiveView, params.id_business);
@@ -82,11 +67,15 @@ void RegisterArchiveOpeners() {
     Openers::get().command(MainCommand::aArc).set([](QWidget*) { ShowArc(ravel::Value(), ravel::Value()); });
     Openers::get().command(MainCommand::aOperBuff).set([](QWidget* main) { ShowOperBuff(main); });
     const std::pair<MainCommand, OperList> lists[] = {
-        {MainCommand::aOperListDel, OperList::Del},         {MainCommand::aOperListCorr, OperList::Corr},
-        {MainCommand::aOperListEmpty, OperList::Empty},     {MainCommand::aOperListHasViza, OperList::HasViza},
+        {MainCommand::aOperListDel, OperList::Del},
+        {MainCommand::aOperListCorr, OperList::Corr},
+        {MainCommand::aOperListEmpty, OperList::Empty},
+        {MainCommand::aOperListHasViza, OperList::HasViza},
         {MainCommand::aOperListNotHasViza, OperList::NotHasViza},
-        {MainCommand::aOperListZatrata, OperList::Zatrata}, {MainCommand::aOperListRate, OperList::Rate},
-        {MainCommand::aOperListMinus, OperList::Minus},     {MainCommand::aOperListFoget, OperList::Foget},
+        {MainCommand::aOperListZatrata, OperList::Zatrata},
+        {MainCommand::aOperListRate, OperList::Rate},
+        {MainCommand::aOperListMinus, OperList::Minus},
+        {MainCommand::aOperListFoget, OperList::Foget},
         {MainCommand::aOperListSelf, OperList::Self},
     };
     for (const auto& [command, list] : lists)

@@ -1,17 +1,10 @@
 #include "filter/TFltList.h"
 
+#include "core/SingleWindow.h"
 #include "core/TDM.h"
-#include "core/TMainForm.h"
 #include "filter/TfFltList.h"
 
-#include <QPointer>
 #include <QVBoxLayout>
-
-namespace {
-
-QPointer<TFltList> fltListWindow;
-
-} // namespace
 
 TFltList::TFltList(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("TFltList"));
@@ -21,12 +14,12 @@ TFltList::TFltList(QWidget* parent) : QWidget(parent) {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(fFltList1);
-    fltListWindow = this;
+    singleWindow<TFltList>() = this;
 }
 
 TFltList::~TFltList() {
-    if (fltListWindow == this)
-        fltListWindow = nullptr;
+    if (singleWindow<TFltList>() == this)
+        singleWindow<TFltList>() = nullptr;
 }
 
 void TFltList::Load(TSelectObjectEvent selectObject) {
@@ -34,15 +27,9 @@ void TFltList::Load(TSelectObjectEvent selectObject) {
 }
 
 TFltList* TFltList::Instance() {
-    return fltListWindow;
+    return singleWindow<TFltList>().data();
 }
 
 void ShowFltList(TSelectObjectEvent selectObject) {
-    if (TFltList* shown = TFltList::Instance()) {
-        TMainForm::BringChildToFront(shown);
-        return;
-    }
-    auto* window = new TFltList;
-    TMainForm::ShowChildWindow(window);
-    window->Load(std::move(selectObject));
+    showSingleChildThen<TFltList>([&](TFltList& w) { w.Load(std::move(selectObject)); });
 }

@@ -4,8 +4,8 @@
 #include "catalogs/currencies/model/CrnTexts.h"
 #include "common/Funcs.h"
 #include "core/GridLayout.h"
+#include "core/SingleWindow.h"
 #include "core/TDM.h"
-#include "core/TMainForm.h"
 #include "core/model/RegKeyPath.h"
 #include "core/model/ServerTrans.h"
 #include "platform/data/Field.h"
@@ -14,18 +14,12 @@
 
 #include <QAction>
 #include <QEvent>
-#include <QPointer>
 #include <QToolBar>
 #include <QVBoxLayout>
 
 using namespace ravel;
 
 namespace {
-
-QPointer<TURLList>& openUrlList() {
-    static QPointer<TURLList> list;
-    return list;
-}
 
 DataGridColumn column(const QString& field, const QString& title) {
     DataGridColumn c;
@@ -40,6 +34,7 @@ TURLList::TURLList(QWidget* parent) : QWidget(parent), m_model(*DM) {
     setObjectName(QStringLiteral("URLList"));
     setWindowTitle(crn::CapURLList);
     setAttribute(Qt::WA_DeleteOnClose);
+    singleWindow<TURLList>() = this;
     auto* layout = new QVBoxLayout(this);
     auto* bar = new QToolBar(this);
     aNew = bar->addAction(QStringLiteral("Новый"));
@@ -152,13 +147,7 @@ void TURLList::Refresh() {
 
 void ShowURLList() {
     DM->CheckRight(func::Currencies, Value());
-    QPointer<TURLList>& list = openUrlList();
-    if (list) {
-        TMainForm::BringChildToFront(list);
-        return;
-    }
-    list = new TURLList;
-    TMainForm::ShowChildWindow(list);
+    showSingleChild<TURLList>();
 }
 
 #include "moc_TURLList.cpp"

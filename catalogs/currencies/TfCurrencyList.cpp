@@ -7,8 +7,8 @@
 #include "core/FormPlacement.h"
 #include "core/GridLayout.h"
 #include "core/GridServices.h"
+#include "core/SingleWindow.h"
 #include "core/TDM.h"
-#include "core/TMainForm.h"
 #include "core/TfBsnSelector.h"
 #include "core/model/RegKeyPath.h"
 #include "core/model/ServerTrans.h"
@@ -16,20 +16,10 @@
 #include "platform/ui/DataGrid.h"
 
 #include <QAction>
-#include <QPointer>
 #include <QToolBar>
 #include <QVBoxLayout>
 
 using namespace ravel;
-
-namespace {
-
-QPointer<TCurrencyList>& openCurrencyList() {
-    static QPointer<TCurrencyList> list;
-    return list;
-}
-
-} // namespace
 
 TfCurrencyList::TfCurrencyList(QWidget* parent) : QWidget(parent), m_model(*DM) {
     // The owner window's class, taken before the window moves into the main window's MDI area.
@@ -167,6 +157,7 @@ TCurrencyList::TCurrencyList(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("CurrencyList"));
     setWindowTitle(crn::CapCurrencyList);
     setAttribute(Qt::WA_DeleteOnClose);
+    singleWindow<TCurrencyList>() = this;
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     fCurrencyList = new TfCurrencyList(this);
@@ -180,14 +171,8 @@ void TCurrencyList::Initialize(const Value& id, const Value& fastAccess, const V
 
 void ShowCurrencyList(const Value& id, const Value& fastAccess, const Value& avForPay) {
     DM->CheckRight(func::Currencies, Value());
-    QPointer<TCurrencyList>& list = openCurrencyList();
-    if (list) {
-        TMainForm::BringChildToFront(list);
-        return;
-    }
-    list = new TCurrencyList;
-    TMainForm::ShowChildWindow(list);
-    list->Initialize(id, fastAccess, avForPay);
+    showSingleChildThen<TCurrencyList>(
+        [&](TCurrencyList& list) { list.Initialize(id, fastAccess, avForPay); });
 }
 
 #include "moc_TfCurrencyList.cpp"

@@ -2,16 +2,9 @@
 
 #include "catalogs/dictionaries/TBsnDictForm.h"
 #include "catalogs/dictionaries/TfMSG.h"
-#include "core/TMainForm.h"
+#include "core/SingleWindow.h"
 
-#include <QPointer>
 #include <QVBoxLayout>
-
-namespace {
-
-QPointer<TSMGList> MessagesWindow;
-
-} // namespace
 
 TSMGList::TSMGList(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("SMGList"));
@@ -23,6 +16,7 @@ TSMGList::TSMGList(QWidget* parent) : QWidget(parent) {
     fMSG->setObjectName(QStringLiteral("fMSG"));
     layout->addWidget(fMSG);
     fMSG->LoadState();
+    singleWindow<TSMGList>() = this;
 }
 
 void TSMGList::Refresh() {
@@ -30,14 +24,7 @@ void TSMGList::Refresh() {
 }
 
 void ShowMSGList() {
-    if (MessagesWindow) {
-        TMainForm::BringChildToFront(MessagesWindow);
-        return;
-    }
-    auto* window = new TSMGList;
-    MessagesWindow = window;
-    TMainForm::ShowChildWindow(window);
-    window->Refresh();
+    showSingleChildThen<TSMGList>([](TSMGList& w) { w.Refresh(); });
 }
 
 #include "moc_TSMGList.cpp"

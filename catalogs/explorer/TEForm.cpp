@@ -1,18 +1,9 @@
 #include "catalogs/explorer/TEForm.h"
 
 #include "catalogs/explorer/TfEForm.h"
+#include "core/SingleWindow.h"
 
-#include <QPointer>
 #include <QVBoxLayout>
-
-namespace {
-
-QPointer<TEForm>& openForm() {
-    static QPointer<TEForm> form;
-    return form;
-}
-
-} // namespace
 
 TEForm::TEForm(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("EForm"));
@@ -22,16 +13,16 @@ TEForm::TEForm(QWidget* parent) : QWidget(parent) {
     layout->setContentsMargins(0, 0, 0, 0);
     fEForm1 = new TfEForm(this);
     layout->addWidget(fEForm1);
-    openForm() = this;
+    singleWindow<TEForm>() = this;
 }
 
 TEForm::~TEForm() {
-    if (openForm() == this)
-        openForm() = nullptr;
+    if (singleWindow<TEForm>() == this)
+        singleWindow<TEForm>() = nullptr;
 }
 
 TEForm* TEForm::instance() {
-    return openForm().data();
+    return singleWindow<TEForm>().data();
 }
 
 void TEForm::Init(const TSelectedObj& preselection, const ravel::Value& bsn) {

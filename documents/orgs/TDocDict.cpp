@@ -1,25 +1,15 @@
 #include "documents/orgs/TDocDict.h"
 
 #include "common/Funcs.h"
+#include "core/SingleWindow.h"
 #include "core/TDM.h"
-#include "core/TMainForm.h"
 #include "core/TfBsnSelector.h"
 #include "documents/orgs/TfDocOrg.h"
 #include "documents/orgs/model/DocOrgTexts.h"
 
-#include <QPointer>
 #include <QVBoxLayout>
 
 using namespace ravel;
-
-namespace {
-
-QPointer<TDocDict>& docDictWindow() {
-    static QPointer<TDocDict> window;
-    return window;
-}
-
-} // namespace
 
 TDocDict::TDocDict(QWidget* parent) : QWidget(parent) {
     setObjectName(docorgtext::KeyDocDict);
@@ -39,13 +29,13 @@ TDocDict::TDocDict(QWidget* parent) : QWidget(parent) {
             return;
         LoadOrgs();
     });
-    docDictWindow() = this;
+    singleWindow<TDocDict>() = this;
 }
 
 TDocDict::~TDocDict() = default;
 
 TDocDict* TDocDict::instance() {
-    return docDictWindow().data();
+    return singleWindow<TDocDict>().data();
 }
 
 void TDocDict::LoadOrgs() {
@@ -56,13 +46,7 @@ void TDocDict::LoadOrgs() {
 
 void ShowDocDict() {
     DM->CheckRight(func::Documents, Value());
-    if (TDocDict* open = TDocDict::instance()) {
-        TMainForm::BringChildToFront(open);
-        return;
-    }
-    auto* w = new TDocDict;
-    w->LoadOrgs();
-    TMainForm::ShowChildWindow(w);
+    showSingleChild<TDocDict>([](TDocDict& w) { w.LoadOrgs(); });
 }
 
 #include "moc_TDocDict.cpp"
