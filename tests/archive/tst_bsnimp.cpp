@@ -1,11 +1,10 @@
+#include "archive/TBsnImp.h"
 #include "archive/model/BsnImpModel.h"
 #include "archive/model/BsnImpTexts.h"
-#include "archive/TBsnImp.h"
 #include "core/TBsnSelector.h"
 #include "core/TDM.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/ui/DialogService.h"
-#include "server/db/PasswordHash.h"
 #include "tests/support/DmFixture.h"
 #include "tests/support/TestMain.h"
 #include "tests/support/Widgets.h"
@@ -73,19 +72,8 @@ void tst_BsnImp::cleanup() {
 }
 
 void tst_BsnImp::addCopier(const QVector<int>& targetFuncs) {
-    const server::PasswordHash h = server::PasswordHash::make("copier", 1000);
-    m_server->execute("INSERT INTO Usr_User (LastName, Login, LoginKey, PwdHash, PwdSalt, PwdIter) "
-                      "VALUES ('Копия', 'copier', 'COPIER', ?, ?, ?)",
-                      {h.hash, h.salt, h.iterations});
-    const qint64 user = m_server->scalar("SELECT MAX(id_User) FROM Usr_User").toInt();
-    m_server->execute("INSERT INTO Usr_Group (Name, NameKey) VALUES ('copier', 'COPIER')");
-    const qint64 group = m_server->scalar("SELECT MAX(id_Group) FROM Usr_Group").toInt();
-    m_server->execute("INSERT INTO Usr_UserGroup (id_User, id_Group) VALUES (?, ?)", {user, group});
-    m_server->execute("INSERT INTO Usr_GroupRight (id_Group, id_Business, id_Func) VALUES (?, 50, 10)",
-                      {group});
-    for (int f : targetFuncs)
-        m_server->execute("INSERT INTO Usr_GroupRight (id_Group, id_Business, id_Func) VALUES (?, 51, ?)",
-                          {group, f});
+    m_server->addUser(QStringLiteral("copier"), QStringLiteral("Копия"), QString(),
+                      {{50, {10}}, {51, targetFuncs}});
     QVERIFY(test::logIn(*m_dm, *m_server, "copier", "copier"));
 }
 

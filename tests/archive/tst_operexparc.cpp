@@ -1,24 +1,23 @@
-#include "archive/exchange/model/ArcOperModel.h"
 #include "archive/exchange/TArcImp.h"
-#include "archive/exchange/file/ExchangeFile.h"
 #include "archive/exchange/TfArc_Oper.h"
+#include "archive/exchange/file/ExchangeFile.h"
+#include "archive/exchange/model/ArcOperModel.h"
 #include "common/Funcs.h"
+#include "core/TDM.h"
 #include "core/model/OptionFlags.h"
 #include "core/model/RecordPackers.h"
-#include "core/TDM.h"
 #include "platform/data/Field.h"
 #include "platform/net/SocketConnection.h"
 #include "platform/settings/UserStore.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/DialogService.h"
-#include "server/db/PasswordHash.h"
 #include "tests/support/DmFixture.h"
 #include "tests/support/ExchangeSeed.h"
 #include "tests/support/TestMain.h"
 #include "tests/support/Widgets.h"
 
-#include <QDir>
 #include <QAction>
+#include <QDir>
 #include <QFile>
 #include <QListWidget>
 #include <QTemporaryDir>
@@ -351,7 +350,8 @@ void tst_OperExpArc::badArchiveFilesAreRefusedAndWriteNothing() {
     QFETCH(QString, fault);
     QFETCH(QString, message);
     seed(12);
-    m_server->execute("INSERT INTO Acc_Acc (id_business, Name, NameKey) VALUES (2, 'Счет цеха', 'СЧЕТ ЦЕХА')");
+    m_server->execute(
+        "INSERT INTO Acc_Acc (id_business, Name, NameKey) VALUES (2, 'Счет цеха', 'СЧЕТ ЦЕХА')");
     const qint64 foreign = count("SELECT MAX(id_Acc) FROM Acc_Acc WHERE id_business = 2");
     QVERIFY(foreign > 0);
     if (message.contains(QLatin1String("%1")))
@@ -421,18 +421,9 @@ void tst_OperExpArc::badArchiveFilesAreRefusedAndWriteNothing() {
 // visa right gets no visa, and the operation lands in the business he restores into, as his.
 void tst_OperExpArc::fileDecidesNeitherBusinessNorCreatorNorVisa() {
     seed(4);
-    const server::PasswordHash h = server::PasswordHash::make("keeper", 1000);
-    m_server->execute(
-        "INSERT INTO Usr_User (LastName, FirstName, Login, LoginKey, PwdHash, PwdSalt, PwdIter) "
-        "VALUES ('Архив', 'Хранитель', 'keeper', 'KEEPER', ?, ?, ?)",
-        {h.hash, h.salt, h.iterations});
-    const qint64 keeper = count("SELECT id_User FROM Usr_User WHERE Login = 'keeper'");
-    m_server->execute("INSERT INTO Usr_Group (Name, NameKey) VALUES ('keeper', 'KEEPER')");
-    const qint64 group = count("SELECT MAX(id_Group) FROM Usr_Group");
-    m_server->execute("INSERT INTO Usr_UserGroup (id_User, id_Group) VALUES (?, ?)", {keeper, group});
-    for (int f : {func::WaresArchiving, func::FinanceOps})
-        m_server->execute("INSERT INTO Usr_GroupRight (id_Group, id_Business, id_Func) VALUES (?, 1, ?)",
-                          {group, f});
+    const qint64 keeper =
+        m_server->addUser(QStringLiteral("keeper"), QStringLiteral("Архив"), QStringLiteral("Хранитель"),
+                          {{1, {func::WaresArchiving, func::FinanceOps}}});
     auto c = std::make_unique<SocketConnection>(QStringLiteral("svc_Dict.Dic"));
     m_server->configure(*c);
     c->open();

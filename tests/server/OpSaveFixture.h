@@ -1,13 +1,12 @@
 #pragma once
 
+#include "common/Names.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/Field.h"
-#include "common/Names.h"
 #include "platform/net/SocketConnection.h"
 #include "server/db/Database.h"
 #include "server/db/DemoSeed.h"
 #include "tests/support/BudgetSeed.h"
-#include "server/db/PasswordHash.h"
 #include "tests/support/TestServer.h"
 
 #include <QtTest>
@@ -43,9 +42,8 @@ public:
         server::DemoSeed::seedCurrencies(db);
         server::DemoSeed::seedAdmin(db);
         server::DemoSeed::seedOperations(db);
-        db.exec(
-            "INSERT INTO MN_Manufact (id_Manufact, id_business, Name, NameKey, ID_Main) "
-            "VALUES (10, 1, 'Цех торгового дома', 'ЦЕХ ТОРГОВОГО ДОМА', 10);");
+        db.exec("INSERT INTO MN_Manufact (id_Manufact, id_business, Name, NameKey, ID_Main) "
+                "VALUES (10, 1, 'Цех торгового дома', 'ЦЕХ ТОРГОВОГО ДОМА', 10);");
         seedTwoBudgets(db);
     }
 
@@ -61,19 +59,7 @@ public:
 
     /// A user in a group of his own holding exactly funcs in the trade business.
     void addUser(const QString& login, const QVector<int>& funcs) const {
-        const server::PasswordHash h = server::PasswordHash::make(login, 1000);
-        server::Database db;
-        db.open(server->dbPath());
-        db.execute("INSERT INTO Usr_User (LastName, FirstName, Login, LoginKey, PwdHash, PwdSalt, PwdIter) "
-                   "VALUES ('Проверка', 'Прав', ?, ?, ?, ?, ?)",
-                   {login, login.toUpper(), h.hash, h.salt, h.iterations});
-        const qint64 user = db.lastInsertId();
-        db.execute("INSERT INTO Usr_Group (Name, NameKey) VALUES (?, ?)", {login, login.toUpper()});
-        const qint64 group = db.lastInsertId();
-        db.execute("INSERT INTO Usr_UserGroup (id_User, id_Group) VALUES (?, ?)", {user, group});
-        for (int f : funcs)
-            db.execute("INSERT INTO Usr_GroupRight (id_Group, id_Business, id_Func) VALUES (?, ?, ?)",
-                       {group, Trade, f});
+        server->addUser(login, QStringLiteral("Проверка"), QStringLiteral("Прав"), {{Trade, funcs}});
     }
 
     /// A finance payment of 100 roubles from the bank account to the supplier; extra data unassigned.

@@ -1,7 +1,6 @@
 #include "common/Names.h"
 #include "platform/net/SocketConnection.h"
 #include "server/db/Database.h"
-#include "server/db/PasswordHash.h"
 #include "tests/support/TestMain.h"
 #include "tests/support/TestServer.h"
 
@@ -113,20 +112,7 @@ std::unique_ptr<SocketConnection> tst_BsnImpServer::login(const QString& user) {
 }
 
 void tst_BsnImpServer::addUser(const QString& login, const QVector<int>& targetFuncs) {
-    const server::PasswordHash h = server::PasswordHash::make(login, 1000);
-    m_server->execute("INSERT INTO Usr_User (LastName, Login, LoginKey, PwdHash, PwdSalt, PwdIter) "
-                      "VALUES ('Копия', ?, ?, ?, ?, ?)",
-                      {login, login.toUpper(), h.hash, h.salt, h.iterations});
-    const qint64 user = m_server->scalar("SELECT MAX(id_User) FROM Usr_User").toInt();
-    m_server->execute("INSERT INTO Usr_Group (Name, NameKey) VALUES (?, ?)", {login, login.toUpper()});
-    const qint64 group = m_server->scalar("SELECT MAX(id_Group) FROM Usr_Group").toInt();
-    m_server->execute("INSERT INTO Usr_UserGroup (id_User, id_Group) VALUES (?, ?)", {user, group});
-    for (int f : {1, 3, 10})
-        m_server->execute("INSERT INTO Usr_GroupRight (id_Group, id_Business, id_Func) VALUES (?, 50, ?)",
-                          {group, f});
-    for (int f : targetFuncs)
-        m_server->execute("INSERT INTO Usr_GroupRight (id_Group, id_Business, id_Func) VALUES (?, 51, ?)",
-                          {group, f});
+    m_server->addUser(login, QStringLiteral("Копия"), QString(), {{50, {1, 3, 10}}, {51, targetFuncs}});
 }
 
 // Catches a kind left out, a disabled object copied, a group link lost or pointing at the source, a tree

@@ -3,8 +3,6 @@
 #include "platform/data/DataPacket.h"
 #include "platform/data/Error.h"
 #include "platform/net/SocketConnection.h"
-#include "server/db/Database.h"
-#include "server/db/PasswordHash.h"
 #include "tests/support/TestMain.h"
 #include "tests/support/TestServer.h"
 
@@ -106,29 +104,12 @@ private:
 };
 
 std::unique_ptr<SocketConnection> tst_PrfLoss::login(const QString& user) const {
-    auto c = std::make_unique<SocketConnection>(QString(names::MainObject));
-    m_server->configure(*c);
-    c->open();
-    if (c->call(names::method::DoLogin, {user, user}).toInt() != 1)
-        return nullptr;
-    return c;
+    return m_server->login(user);
 }
 
 // A user in a group of his own holding exactly funcs in the test's business.
 void tst_PrfLoss::addUser(const QString& login, const QVector<int>& funcs) const {
-    const PasswordHash h = PasswordHash::make(login, 1000);
-    Database db;
-    db.open(m_server->dbPath());
-    db.execute("INSERT INTO Usr_User (LastName, FirstName, Login, LoginKey, PwdHash, PwdSalt, PwdIter) "
-               "VALUES ('Проверка', 'Результата', ?, ?, ?, ?, ?)",
-               {login, login.toUpper(), h.hash, h.salt, h.iterations});
-    const qint64 user = db.lastInsertId();
-    db.execute("INSERT INTO Usr_Group (Name, NameKey) VALUES (?, ?)", {login, login.toUpper()});
-    const qint64 group = db.lastInsertId();
-    db.execute("INSERT INTO Usr_UserGroup (id_User, id_Group) VALUES (?, ?)", {user, group});
-    for (int f : funcs)
-        db.execute("INSERT INTO Usr_GroupRight (id_Group, id_Business, id_Func) VALUES (?, ?, ?)",
-                   {group, Bsn, f});
+    m_server->addUser(login, QStringLiteral("Проверка"), QStringLiteral("Результата"), {{Bsn, funcs}});
 }
 
 DataPacket tst_PrfLoss::open(SocketConnection& c, const QString& provider, const ParamList& p) const {

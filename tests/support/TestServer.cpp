@@ -3,6 +3,7 @@
 #include "common/Names.h"
 #include "platform/net/SocketConnection.h"
 #include "server/db/Database.h"
+#include "server/db/PasswordHash.h"
 
 #include <QFile>
 #include <QHash>
@@ -170,6 +171,26 @@ void TestServer::exec(const QString& script) const {
     server::Database db;
     db.open(m_dbPath);
     db.exec(script);
+}
+
+qint64 TestServer::addUser(const QString& login, const QString& lastName, const QString& firstName,
+                           const QVector<Rights>& rights) const {
+    const server::PasswordHash h = server::PasswordHash::make(login, 1000);
+    server::Database db;
+    db.open(m_dbPath);
+    db.execute("INSERT INTO Usr_User (LastName, FirstName, Login, LoginKey, PwdHash, PwdSalt, PwdIter) "
+               "VALUES (?, ?, ?, ?, ?, ?, ?)",
+               {lastName, firstName.isEmpty() ? Value() : Value(firstName), login, login.toUpper(), h.hash,
+                h.salt, h.iterations});
+    const qint64 user = db.lastInsertId();
+    db.execute("INSERT INTO Usr_Group (Name, NameKey) VALUES (?, ?)", {login, login.toUpper()});
+    const qint64 group = db.lastInsertId();
+    db.execute("INSERT INTO Usr_UserGroup (id_User, id_Group) VALUES (?, ?)", {user, group});
+    for (const Rights& r : rights)
+        for (int f : r.funcs)
+            db.execute("INSERT INTO Usr_GroupRight (id_Group, id_Business, id_Func) VALUES (?, ?, ?)",
+                       {group, r.business, f});
+    return user;
 }
 
 } // namespace ravel::test

@@ -3,6 +3,7 @@
 #include "server/app/AppServer.h"
 
 #include <QTemporaryDir>
+#include <QVector>
 #include <memory>
 
 class QThread;
@@ -39,6 +40,15 @@ public:
     Value scalar(const QString& sql, std::initializer_list<Value> args = {}) const;
     void execute(const QString& sql, std::initializer_list<Value> args = {}) const;
     void exec(const QString& script) const;
+    /// Functions a test user's group holds in a business.
+    struct Rights {
+        qint64 business;
+        QVector<int> funcs;
+    };
+    /// A user of these names (an empty first name stays Null) whose password is his login, in a group of
+    /// his own named as the login holding exactly rights; the user's id.
+    qint64 addUser(const QString& login, const QString& lastName, const QString& firstName,
+                   const QVector<Rights>& rights) const;
     /// Ends every session now, as a server restart would.
     void dropSessions();
     /// Stops the server as a crash would leave the file (sessions end, their transactions roll back) and
