@@ -91,30 +91,13 @@ void TBlnDetail::Reload() {
 }
 
 void ShowBlnDetail(const TBlnDetailData& record) {
-    auto* w = new TBlnDetail;
-    try {
-        w->show();
-        w->repaint();
-        w->Load(record);
-        w->restorePlacement();
-    } catch (...) {
-        delete w;
-        throw;
-    }
+    TBlnDetailBase::showNew(new TBlnDetail, record);
 }
 
 void ShowBlnDetail2ForCRep(const QString& caption, const TBlnDetailData& record) {
     auto* w = new TBlnDetail(nullptr, true);
-    try {
-        w->setWindowTitle(caption);
-        w->show();
-        w->repaint();
-        w->Load(record);
-        w->restorePlacement();
-    } catch (...) {
-        delete w;
-        throw;
-    }
+    w->setWindowTitle(caption);
+    TBlnDetailBase::showNew(w, record);
 }
 
 #include "moc_TBlnDetail.cpp"

@@ -74,6 +74,18 @@ void TBlnDetailBase::restorePlacement() {
     LoadFormPlacement(this, m_placementKey);
 }
 
+void TBlnDetailBase::showNew(TBlnDetailBase* w, const TBlnDetailData& record) {
+    try {
+        w->show();
+        w->repaint();
+        w->Load(record);
+        w->restorePlacement();
+    } catch (...) {
+        delete w;
+        throw;
+    }
+}
+
 void TBlnDetailBase::takeRecord(const TBlnDetailData& record) {
     fArcLite->SetupExtDataColumns(record.id_business);
     m_record = record;

@@ -29,6 +29,9 @@ public:
     virtual void Load(const TBlnDetailData& record) = 0;
     /// Restores the placement kept under the window's key (the opener calls it once loaded).
     void restorePlacement();
+    /// The openers' one way: shows the new window w, lists the record's operations in it and restores its
+    /// placement; a load that fails deletes the window.
+    static void showNew(TBlnDetailBase* w, const TBlnDetailData& record);
 
 protected:
     TBlnDetailBase(const QString& formName, QWidget* parent);

@@ -49,16 +49,7 @@ void TBlnDetail_2::Reload() {
 }
 
 void ShowBlnDetail2(const TBlnDetailData& record) {
-    auto* w = new TBlnDetail_2;
-    try {
-        w->show();
-        w->repaint();
-        w->Load(record);
-        w->restorePlacement();
-    } catch (...) {
-        delete w;
-        throw;
-    }
+    TBlnDetailBase::showNew(new TBlnDetail_2, record);
 }
 
 #include "moc_TBlnDetail_2.cpp"

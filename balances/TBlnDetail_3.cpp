@@ -56,16 +56,8 @@ void TBlnDetail_3::Reload() {
 
 void ShowBlnDetail3(const QString& title, const TBlnDetailData& record) {
     auto* w = new TBlnDetail_3;
-    try {
-        w->setWindowTitle(title);
-        w->show();
-        w->repaint();
-        w->Load(record);
-        w->restorePlacement();
-    } catch (...) {
-        delete w;
-        throw;
-    }
+    w->setWindowTitle(title);
+    TBlnDetailBase::showNew(w, record);
 }
 
 #include "moc_TBlnDetail_3.cpp"
