@@ -569,34 +569,24 @@ Value TreeList::footerValue(int col) const {
         return Value();
     qint64 count = 0;
     double sum = 0;
-    bool seen = false;
+    const auto take = [&count, &sum](const Value& v) {
+        if (v.isNull())
+            return;
+        ++count;
+        sum += v.toDouble();
+    };
     if (!m_columns[col].footerField.isEmpty() && m_ds && m_ds->active()) {
         const int f = m_ds->fieldIndex(m_columns[col].footerField);
-        for (int r = 0; f >= 0 && r < m_ds->visibleRowCount(); ++r) {
-            const Value v = m_ds->valueAt(r, f);
-            if (v.isNull())
-                continue;
-            ++count;
-            seen = true;
-            sum += v.toDouble();
-        }
-        if (m_columns[col].footer == TreeListColumn::Footer::Count)
-            return Value(count);
-        return seen ? Value(sum) : Value();
-    }
-    for (TreeListNode* n : allNodes()) {
-        if (n->childCount() > 0)
-            continue;
-        const Value v = n->value(col);
-        if (v.isNull())
-            continue;
-        ++count;
-        seen = true;
-        sum += v.toDouble();
+        for (int r = 0; f >= 0 && r < m_ds->visibleRowCount(); ++r)
+            take(m_ds->valueAt(r, f));
+    } else {
+        for (TreeListNode* n : allNodes())
+            if (n->childCount() == 0)
+                take(n->value(col));
     }
     if (m_columns[col].footer == TreeListColumn::Footer::Count)
         return Value(count);
-    return seen ? Value(sum) : Value();
+    return count > 0 ? Value(sum) : Value();
 }
 
 QString TreeList::footerText(int col) const {
