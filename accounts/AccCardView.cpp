@@ -1,5 +1,6 @@
 #include "accounts/AccCardView.h"
 
+#include "accounts/model/ACardModel.h"
 #include "accounts/model/CardRequest.h"
 #include "catalogs/admin/TfObjList.h"
 #include "core/FormPlacement.h"
@@ -151,6 +152,36 @@ void fillCurrencies(QComboBox& box, ClientDataSet& cur) {
     for (cur.first(); !cur.eof(); cur.next())
         box.addItem(cur.fieldByName(QStringLiteral("Name"))->asString(),
                     cur.fieldByName(QStringLiteral("Id_Currency"))->value().toVariant());
+}
+
+void fillDocs(QComboBox& box, const ACardModel& model) {
+    const QSignalBlocker block(&box);
+    box.clear();
+    for (const ACardDocItem& i : model.docItems())
+        box.addItem(i.text, i.value.toVariant());
+}
+
+Value docValue(const QComboBox& box) {
+    return box.currentIndex() < 0 ? Value() : Value::fromVariant(box.currentData());
+}
+
+void selectDoc(QComboBox& box, const ACardModel& model, const Value& value) {
+    if (value.isNull()) {
+        box.setCurrentIndex(-1);
+        return;
+    }
+    if (const int i = model.docIndexOf(value); i >= 0)
+        box.setCurrentIndex(i);
+}
+
+void setBusiness(ACardModel& model, QComboBox& currencies, QComboBox& docs, const Value& business) {
+    const Value doc = docValue(docs);
+    if (!model.setBusiness(business))
+        return;
+    fillCurrencies(currencies, model.currencies());
+    fillDocs(docs, model);
+    docs.setCurrentIndex(-1);
+    selectDoc(docs, model, doc);
 }
 
 const TAccCardOperDate* operationOf(const QVector<TAccCardOperDate>& opers, int row) {

@@ -19,6 +19,7 @@ class QToolBar;
 class QToolButton;
 class QVBoxLayout;
 class QWidget;
+class ACardModel;
 class TfBsnSelector;
 class TfObjList;
 struct CardAccountList;
@@ -64,6 +65,13 @@ TParamBlnc pickerDays(const TParamBlnc& params, const QDateEdit& from, const QDa
 void setCell(ravel::StringGrid& grid, int col, int row, int style, const QString& text);
 /// The "все" item, then one item per currency of the set.
 void fillCurrencies(QComboBox& box, ravel::ClientDataSet& currencies);
+/// The extra-data choice of the simple cards: the model's items, the chosen one's value (Null when none),
+/// choosing by value (a value the list lacks leaves the choice alone).
+void fillDocs(QComboBox& box, const ACardModel& model);
+ravel::Value docValue(const QComboBox& box);
+void selectDoc(QComboBox& box, const ACardModel& model, const ravel::Value& value);
+/// The model on another business: its currencies and extra data anew, the chosen extra data kept.
+void setBusiness(ACardModel& model, QComboBox& currencies, QComboBox& docs, const ravel::Value& business);
 
 const TAccCardOperDate* operationOf(const QVector<TAccCardOperDate>& opers, int row);
 /// Makes current the row of the operation, if the grid still shows it.

@@ -209,33 +209,19 @@ TBalance::~TBalance() {
 }
 
 void TBalance::FillDocList() {
-    const QSignalBlocker block(cbDoc);
-    cbDoc->clear();
-    for (const ACardDocItem& i : m_model.docItems())
-        cbDoc->addItem(i.text, i.value.toVariant());
+    acccard::fillDocs(*cbDoc, m_model);
 }
 
 Value TBalance::GetDocValue() const {
-    return cbDoc->currentIndex() < 0 ? Value() : Value::fromVariant(cbDoc->currentData());
+    return acccard::docValue(*cbDoc);
 }
 
 void TBalance::SelectDoc(const Value& value) {
-    if (value.isNull()) {
-        cbDoc->setCurrentIndex(-1);
-        return;
-    }
-    if (const int i = m_model.docIndexOf(value); i >= 0)
-        cbDoc->setCurrentIndex(i);
+    acccard::selectDoc(*cbDoc, m_model, value);
 }
 
 void TBalance::SetBusiness(const Value& business) {
-    const Value doc = GetDocValue();
-    if (!m_model.setBusiness(business))
-        return;
-    acccard::fillCurrencies(*lcCur, m_model.currencies());
-    FillDocList();
-    cbDoc->setCurrentIndex(-1);
-    SelectDoc(doc);
+    acccard::setBusiness(m_model, *lcCur, *cbDoc, business);
 }
 
 void TBalance::Open(const TParamBlnc& params) {
