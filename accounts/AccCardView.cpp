@@ -1,11 +1,14 @@
 #include "accounts/AccCardView.h"
 
 #include "accounts/model/ACardModel.h"
+#include "accounts/model/AccCardModel.h"
 #include "accounts/model/CardRequest.h"
 #include "catalogs/admin/TfObjList.h"
 #include "core/FormPlacement.h"
 #include "core/GridServices.h"
+#include "core/TGridDate.h"
 #include "core/TfBsnSelector.h"
+#include "core/model/RegKeyPath.h"
 #include "operations/uFormApi_Oper.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/DisplayFormat.h"
@@ -182,6 +185,24 @@ void setBusiness(ACardModel& model, QComboBox& currencies, QComboBox& docs, cons
     fillDocs(docs, model);
     docs.setCurrentIndex(-1);
     selectDoc(docs, model, doc);
+}
+
+void addColumns(TGridDate& cols, const QVector<AccCardColumn>& columns) {
+    for (const AccCardColumn& c : columns)
+        cols.AddColumn(-1, c.caption, c.field, true);
+}
+
+void setBusiness(AccCardModel& model, TGridDate& cols, QComboBox& currencies, const Value& business) {
+    if (!model.setBusiness(business))
+        return;
+    cols.Clear();
+    addColumns(cols, model.columns());
+    fillCurrencies(currencies, model.currencies());
+}
+
+void saveLayout(const AccCardModel& model, TGridDate& cols) {
+    if (model.mayStoreLayout())
+        cols.SaveLayout(model.layoutKey(RegKeyPath()));
 }
 
 const TAccCardOperDate* operationOf(const QVector<TAccCardOperDate>& opers, int row) {

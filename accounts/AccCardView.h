@@ -20,6 +20,9 @@ class QToolButton;
 class QVBoxLayout;
 class QWidget;
 class ACardModel;
+class AccCardModel;
+struct AccCardColumn;
+class TGridDate;
 class TfBsnSelector;
 class TfObjList;
 struct CardAccountList;
@@ -72,6 +75,12 @@ ravel::Value docValue(const QComboBox& box);
 void selectDoc(QComboBox& box, const ACardModel& model, const ravel::Value& value);
 /// The model on another business: its currencies and extra data anew, the chosen extra data kept.
 void setBusiness(ACardModel& model, QComboBox& currencies, QComboBox& docs, const ravel::Value& business);
+/// The columns into the card's column set.
+void addColumns(TGridDate& cols, const QVector<AccCardColumn>& columns);
+/// The column cards on another business: their model's columns and currencies anew.
+void setBusiness(AccCardModel& model, TGridDate& cols, QComboBox& currencies, const ravel::Value& business);
+/// Keeps the column layout once the model has read one.
+void saveLayout(const AccCardModel& model, TGridDate& cols);
 
 const TAccCardOperDate* operationOf(const QVector<TAccCardOperDate>& opers, int row);
 /// Makes current the row of the operation, if the grid still shows it.

@@ -112,8 +112,7 @@ QString TAccCard_adv_v2::KeyPath() {
 }
 
 void TAccCard_adv_v2::AddStdColumns() {
-    for (const AccCardColumn& c : AccCardModel::standardColumns())
-        m_cols.AddColumn(-1, c.caption, c.field, true);
+    acccard::addColumns(m_cols, AccCardModel::standardColumns());
 }
 
 void TAccCard_adv_v2::saveLayout() {

@@ -119,21 +119,15 @@ TAccCard_v2::~TAccCard_v2() {
 }
 
 void TAccCard_v2::AddStdColumns() {
-    for (const AccCardColumn& c : m_model.columns())
-        m_cols.AddColumn(-1, c.caption, c.field, true);
+    acccard::addColumns(m_cols, m_model.columns());
 }
 
 void TAccCard_v2::SetBusiness(const Value& business) {
-    if (!m_model.setBusiness(business))
-        return;
-    m_cols.Clear();
-    AddStdColumns();
-    acccard::fillCurrencies(*lcCur, m_model.currencies());
+    acccard::setBusiness(m_model, m_cols, *lcCur, business);
 }
 
 void TAccCard_v2::saveLayout() {
-    if (m_model.mayStoreLayout())
-        m_cols.SaveLayout(m_model.layoutKey(RegKeyPath()));
+    acccard::saveLayout(m_model, m_cols);
 }
 
 void TAccCard_v2::Load(const TParamBlnc& params) {
