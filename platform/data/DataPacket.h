@@ -92,6 +92,9 @@ struct ApplyResult {
     };
     QVector<RowError> errors;
     QVector<Row> applied; // per change: the row as stored (server-assigned keys filled in); empty for deletes
+    /// On the wire only: a bit per change whose stored row is its new row exactly, sent empty and put back
+    /// by the receiver (net::restoreEchoes); empty in every answer a caller sees.
+    QByteArray echoed;
     bool ok() const { return errors.isEmpty(); }
     bool operator==(const ApplyResult&) const = default;
 };

@@ -3,9 +3,9 @@
 #include "platform/data/AsciiRun.h"
 #include "platform/net/CborWriter.h"
 
-#include <QCborStreamReader>
 #include <QtEndian>
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 namespace ravel::net {
@@ -18,26 +18,33 @@ constexpr qint64 MaxReserve = 4096;
 // A frame reader's buffer kept between frames; beyond this it is released.
 constexpr qsizetype RetainedBufferBytes = 256 * 1024;
 
-[[noreturn]] void fail(const QString& what)
-{
+[[noreturn]] void fail(const QString& what) {
     throw ProtocolError(QStringLiteral("Нарушен протокол обмена с сервером: %1").arg(what));
 }
 
 // ---- writing ----
 
-void writeString(CborWriter& w, const QString& s)
-{
+void writeString(CborWriter& w, const QString& s) {
     w.appendText(s);
 }
 
-void writeValue(CborWriter& w, const Value& v)
-{
+void writeValue(CborWriter& w, const Value& v) {
     switch (v.kind()) {
-    case Value::Kind::Unassigned: w.appendUndefined(); break;
-    case Value::Kind::Null: w.append(nullptr); break;
-    case Value::Kind::Boolean: w.append(v.asBool()); break;
-    case Value::Kind::Integer: w.append(v.asInt()); break;
-    case Value::Kind::Float: w.append(v.asFloat()); break;
+    case Value::Kind::Unassigned:
+        w.appendUndefined();
+        break;
+    case Value::Kind::Null:
+        w.append(nullptr);
+        break;
+    case Value::Kind::Boolean:
+        w.append(v.asBool());
+        break;
+    case Value::Kind::Integer:
+        w.append(v.asInt());
+        break;
+    case Value::Kind::Float:
+        w.append(v.asFloat());
+        break;
     case Value::Kind::Currency:
         w.append(QCborTag(TagCurrency));
         w.append(v.asCurrency().units);
@@ -46,13 +53,16 @@ void writeValue(CborWriter& w, const Value& v)
         w.append(QCborTag(TagDateTime));
         w.append(v.asDateTime().ms);
         break;
-    case Value::Kind::String: writeString(w, v.asString()); break;
-    case Value::Kind::Bytes: w.appendByteString(v.asBytes().constData(), v.asBytes().size()); break;
+    case Value::Kind::String:
+        writeString(w, v.asString());
+        break;
+    case Value::Kind::Bytes:
+        w.appendByteString(v.asBytes().constData(), v.asBytes().size());
+        break;
     }
 }
 
-void writeRow(CborWriter& w, const Row& row)
-{
+void writeRow(CborWriter& w, const Row& row) {
     w.startArray(row.size());
     for (const Value& v : row)
         writeValue(w, v);
@@ -60,16 +70,21 @@ void writeRow(CborWriter& w, const Row& row)
 }
 
 // A table's cells go out as their Values would, read from the columns.
-void writeCell(CborWriter& w, const TableColumn& col, qsizetype row)
-{
+void writeCell(CborWriter& w, const TableColumn& col, qsizetype row) {
     if (!col.packed(row)) {
         writeValue(w, col.value(row));
         return;
     }
     switch (col.kind()) {
-    case TableColumn::Kind::Boolean: w.append(col.boolAt(row)); break;
-    case TableColumn::Kind::Integer: w.append(col.wordAt(col.rank(row))); break;
-    case TableColumn::Kind::Float: w.append(col.floatAt(col.rank(row))); break;
+    case TableColumn::Kind::Boolean:
+        w.append(col.boolAt(row));
+        break;
+    case TableColumn::Kind::Integer:
+        w.append(col.wordAt(col.rank(row)));
+        break;
+    case TableColumn::Kind::Float:
+        w.append(col.floatAt(col.rank(row)));
+        break;
     case TableColumn::Kind::Currency:
         w.append(QCborTag(TagCurrency));
         w.append(col.wordAt(col.rank(row)));
@@ -78,18 +93,21 @@ void writeCell(CborWriter& w, const TableColumn& col, qsizetype row)
         w.append(QCborTag(TagDateTime));
         w.append(col.wordAt(col.rank(row)));
         break;
-    case TableColumn::Kind::String: w.appendText(col.textAt(col.rank(row))); break;
+    case TableColumn::Kind::String:
+        w.appendText(col.textAt(col.rank(row)));
+        break;
     case TableColumn::Kind::Bytes: {
         const QByteArrayView b = col.bytesAt(col.rank(row));
         w.appendByteString(b.data(), b.size());
         break;
     }
-    case TableColumn::Kind::Unset: w.append(nullptr); break;
+    case TableColumn::Kind::Unset:
+        w.append(nullptr);
+        break;
     }
 }
 
-void writeTable(CborWriter& w, const RowTable& rows)
-{
+void writeTable(CborWriter& w, const RowTable& rows) {
     w.startArray(rows.size());
     for (qsizetype r = 0; r < rows.size(); ++r) {
         const int width = rows.width(r);
@@ -101,16 +119,14 @@ void writeTable(CborWriter& w, const RowTable& rows)
     w.endArray();
 }
 
-void writeRows(CborWriter& w, const QVector<Row>& rows)
-{
+void writeRows(CborWriter& w, const QVector<Row>& rows) {
     w.startArray(rows.size());
     for (const Row& r : rows)
         writeRow(w, r);
     w.endArray();
 }
 
-void writeFields(CborWriter& w, const QVector<FieldDef>& fields)
-{
+void writeFields(CborWriter& w, const QVector<FieldDef>& fields) {
     w.startArray(fields.size());
     for (const FieldDef& f : fields) {
         w.startArray(4);
@@ -123,8 +139,7 @@ void writeFields(CborWriter& w, const QVector<FieldDef>& fields)
     w.endArray();
 }
 
-void writeParams(CborWriter& w, const Params& params)
-{
+void writeParams(CborWriter& w, const Params& params) {
     w.startArray(params.size());
     for (const Param& p : params) {
         w.startArray(2);
@@ -135,16 +150,14 @@ void writeParams(CborWriter& w, const Params& params)
     w.endArray();
 }
 
-void writeValues(CborWriter& w, const QVector<Value>& values)
-{
+void writeValues(CborWriter& w, const QVector<Value>& values) {
     w.startArray(values.size());
     for (const Value& v : values)
         writeValue(w, v);
     w.endArray();
 }
 
-void writePacket(CborWriter& w, const ChangePacket& p)
-{
+void writePacket(CborWriter& w, const ChangePacket& p) {
     w.startArray(2);
     writeFields(w, p.fields);
     w.startArray(p.changes.size());
@@ -163,9 +176,8 @@ void writePacket(CborWriter& w, const ChangePacket& p)
     w.endArray();
 }
 
-void writeApplyResult(CborWriter& w, const ApplyResult& a)
-{
-    w.startArray(2);
+void writeApplyResult(CborWriter& w, const ApplyResult& a) {
+    w.startArray(a.echoed.isEmpty() ? 2 : 3);
     w.startArray(a.errors.size());
     for (const auto& e : a.errors) {
         w.startArray(2);
@@ -175,21 +187,37 @@ void writeApplyResult(CborWriter& w, const ApplyResult& a)
     }
     w.endArray();
     writeRows(w, a.applied);
+    if (!a.echoed.isEmpty())
+        w.appendByteString(a.echoed.constData(), a.echoed.size());
     w.endArray();
 }
 
 // ---- reading ----
 
+double halfFloat(quint16 bits) {
+    const int exponent = (bits >> 10) & 0x1F;
+    const int mantissa = bits & 0x3FF;
+    double d = 0;
+    if (exponent == 0)
+        d = std::ldexp(mantissa, -24);
+    else if (exponent == 31)
+        d = mantissa ? std::numeric_limits<double>::quiet_NaN() : std::numeric_limits<double>::infinity();
+    else
+        d = std::ldexp(mantissa + 1024, exponent - 25);
+    return bits & 0x8000 ? -d : d;
+}
+
+// The general reader: every CBOR form a peer may send, read straight from the bytes. Each item is checked as
+// it is read (a length past the message, a count the bytes cannot hold, a text that is not UTF-8), so a
+// broken message stops at its first fault.
 class Reader {
 public:
     explicit Reader(const QByteArray& data, DecodeBudget* budget = nullptr)
-        : m_data(data), m_r(data), m_budget(budget)
-    {
-    }
+        : m_data(data), m_p(reinterpret_cast<const uchar*>(data.constData())), m_end(m_p + data.size()),
+          m_budget(budget) {}
 
     // Counts memory about to be kept; past the budget the request is refused before it is allocated.
-    void charge(qint64 bytes)
-    {
+    void charge(qint64 bytes) {
         if (!m_budget)
             return;
         if (bytes > m_budget->limit - m_budget->spent)
@@ -201,178 +229,168 @@ public:
         }
         m_budget->spent += bytes;
     }
-    // The announced size of the text or byte chunk at hand, as far as the message could hold it.
-    qint64 chunkSize()
-    {
-        return std::clamp<qint64>(m_r.currentStringChunkSize(), 0, m_data.size());
-    }
     // The request the refusal names.
     void setId(quint64 id) { m_id = id; }
 
     // Room for the elements of an array just entered (n from enterArray), charged before it is taken: a
     // count is believed only as far as the bytes left could hold it, one byte per element at least. An array
     // of unknown length is charged per element as it grows (elementCharge).
-    template <typename Container>
-    void reserveFor(Container& c, qint64 n)
-    {
+    template <typename Container> void reserveFor(Container& c, qint64 n) {
         if (n <= 0)
             return;
         if (!m_budget) {
             c.reserve(static_cast<qsizetype>(std::min(n, MaxReserve)));
             return;
         }
-        if (n > m_data.size() - m_r.currentOffset())
+        if (n > left())
             fail(QStringLiteral("обрыв данных (массив)"));
         charge(n * qint64(sizeof(typename Container::value_type)));
         c.reserve(n);
     }
-    template <typename Container>
-    void elementCharge(qint64 n)
-    {
+    template <typename Container> void elementCharge(qint64 n) {
         // A growing array may hold its old and its new buffer at once.
         if (n < 0)
             charge(3 * qint64(sizeof(typename Container::value_type)));
     }
 
-    void check()
-    {
-        if (m_r.lastError() != QCborError::NoError)
-            fail(m_r.lastError().toString());
-    }
-
     // Enters an array and returns its element count when the length is given, else -1.
-    qint64 enterArray(const char* what)
-    {
-        check();
-        if (!m_r.isArray())
+    qint64 enterArray(const char* what) {
+        if (!hasNext() || m_p >= m_end || (*m_p >> 5) != 4)
             fail(QStringLiteral("ожидался массив (%1)").arg(QString::fromUtf8(what)));
-        const qint64 n = m_r.isLengthKnown() ? static_cast<qint64>(m_r.length()) : -1;
-        if (!m_r.enterContainer())
-            fail(QStringLiteral("обрыв данных (%1)").arg(QString::fromUtf8(what)));
+        consumed();
+        qint64 n = -1;
+        if ((*m_p & 0x1F) == 31) {
+            ++m_p;
+        } else {
+            const quint64 count = argument(what);
+            // Every element takes a byte at least.
+            if (count > quint64(left()))
+                fail(QStringLiteral("обрыв данных (%1)").arg(QString::fromUtf8(what)));
+            n = qint64(count);
+        }
+        m_open.push_back(n);
         return n;
     }
-    bool hasNext()
-    {
-        check();
-        return m_r.hasNext();
-    }
-    void leaveArray()
-    {
-        check();
-        if (m_r.hasNext())
-            fail(QStringLiteral("лишние элементы массива"));
-        if (!m_r.leaveContainer())
+    bool hasNext() {
+        if (m_open.empty())
+            return m_p < m_end;
+        const qint64 n = m_open.back();
+        if (n >= 0)
+            return n > 0;
+        if (m_p >= m_end)
             fail(QStringLiteral("обрыв данных"));
+        return *m_p != 0xFF;
     }
-    void expectNext(const char* what)
-    {
+    void leaveArray() {
+        if (hasNext())
+            fail(QStringLiteral("лишние элементы массива"));
+        if (m_open.back() < 0)
+            ++m_p; // the break
+        m_open.pop_back();
+    }
+    void expectNext(const char* what) {
         if (!hasNext())
             fail(QStringLiteral("не хватает элемента (%1)").arg(QString::fromUtf8(what)));
+        if (m_p >= m_end)
+            fail(QStringLiteral("обрыв данных (%1)").arg(QString::fromUtf8(what)));
     }
 
-    qint64 integer(const char* what)
-    {
+    qint64 integer(const char* what) {
         expectNext(what);
-        qint64 v = 0;
-        if (m_r.isUnsignedInteger()) {
-            const quint64 u = m_r.toUnsignedInteger();
-            if (u > static_cast<quint64>(std::numeric_limits<qint64>::max()))
-                fail(QStringLiteral("число вне диапазона (%1)").arg(QString::fromUtf8(what)));
-            v = static_cast<qint64>(u);
-        } else if (m_r.isNegativeInteger()) {
-            // Qt gives the magnitude: the value is -u, with 0 standing for -2^64.
-            const quint64 u = quint64(m_r.toNegativeInteger());
-            constexpr quint64 minMagnitude = quint64(1) << 63;
-            if (u == 0 || u > minMagnitude)
-                fail(QStringLiteral("число вне диапазона (%1)").arg(QString::fromUtf8(what)));
-            v = static_cast<qint64>(0 - u);
-        } else {
+        const int major = *m_p >> 5;
+        if (major > 1 || (*m_p & 0x1F) >= 28)
             fail(QStringLiteral("ожидалось целое число (%1)").arg(QString::fromUtf8(what)));
-        }
-        m_r.next();
-        check();
-        return v;
+        consumed();
+        const quint64 u = argument(what);
+        if (u > static_cast<quint64>(std::numeric_limits<qint64>::max()))
+            fail(QStringLiteral("число вне диапазона (%1)").arg(QString::fromUtf8(what)));
+        return major == 0 ? qint64(u) : -1 - qint64(u);
     }
 
-    bool boolean(const char* what)
-    {
+    bool boolean(const char* what) {
         expectNext(what);
-        if (!m_r.isBool())
+        if (*m_p != 0xF4 && *m_p != 0xF5)
             fail(QStringLiteral("ожидалось логическое значение (%1)").arg(QString::fromUtf8(what)));
-        const bool b = m_r.toBool();
-        m_r.next();
-        check();
-        return b;
+        consumed();
+        return *m_p++ == 0xF5;
     }
 
-    QByteArray bytes(const char* what)
-    {
+    QByteArray bytes(const char* what) {
         expectNext(what);
-        if (!m_r.isByteArray())
+        if ((*m_p >> 5) != 2)
             fail(QStringLiteral("ожидались байты (%1)").arg(QString::fromUtf8(what)));
         return readBytes();
     }
 
-    QString string(const char* what)
-    {
+    QString string(const char* what) {
         expectNext(what);
-        if (!m_r.isString())
+        if ((*m_p >> 5) != 3)
             fail(QStringLiteral("ожидалась строка (%1)").arg(QString::fromUtf8(what)));
         return readString();
     }
 
-    Value value()
-    {
+    Value value() {
         expectNext("значение");
-        switch (m_r.type()) {
-        case QCborStreamReader::UnsignedInteger:
-        case QCborStreamReader::NegativeInteger: return Value(integer("значение"));
-        case QCborStreamReader::String: return Value(readString());
-        case QCborStreamReader::ByteArray: return Value(readBytes());
-        case QCborStreamReader::Float16:
-        case QCborStreamReader::Float:
-        case QCborStreamReader::Double: {
-            double d = 0;
-            if (m_r.isDouble())
-                d = m_r.toDouble();
-            else if (m_r.isFloat())
-                d = m_r.toFloat();
-            else
-                d = static_cast<double>(m_r.toFloat16());
-            m_r.next();
-            check();
-            return Value(d);
-        }
-        case QCborStreamReader::SimpleType: {
-            Value v;
-            if (m_r.isNull())
-                v = Value();
-            else if (m_r.isUndefined())
-                v = Value::unassigned();
-            else if (m_r.isBool())
-                v = Value(m_r.toBool());
-            else
-                fail(QStringLiteral("неизвестный простой тип"));
-            m_r.next();
-            check();
-            return v;
-        }
-        case QCborStreamReader::Tag: {
-            const quint64 tag = quint64(m_r.toTag());
-            m_r.next();
-            check();
+        const uchar b = *m_p;
+        switch (b >> 5) {
+        case 0:
+        case 1:
+            return Value(integer("значение"));
+        case 2:
+            return Value(readBytes());
+        case 3:
+            return Value(readString());
+        case 6: {
+            // The tag and its item are one element of the array: the item counts it.
+            const quint64 tag = tagNumber();
             if (tag == TagCurrency)
                 return Value(Currency{integer("сумма")});
             if (tag == TagDateTime)
                 return Value(DateTime{integer("дата")});
             fail(QStringLiteral("неизвестный тег %1").arg(tag));
         }
-        default: fail(QStringLiteral("недопустимый тип значения"));
+        case 7: {
+            double d = 0;
+            switch (b & 0x1F) {
+            case 20:
+            case 21:
+                consumed();
+                ++m_p;
+                return Value(b == 0xF5);
+            case 22:
+                consumed();
+                ++m_p;
+                return Value();
+            case 23:
+                consumed();
+                ++m_p;
+                return Value::unassigned();
+            case 25: {
+                need(3);
+                d = halfFloat(qFromBigEndian<quint16>(m_p + 1));
+                break;
+            }
+            case 26:
+                need(5);
+                d = double(qFromBigEndian<float>(m_p + 1));
+                break;
+            case 27:
+                need(9);
+                d = qFromBigEndian<double>(m_p + 1);
+                break;
+            default:
+                fail(QStringLiteral("неизвестный простой тип"));
+            }
+            consumed();
+            m_p += 1 + ((b & 0x1F) == 25 ? 2 : (b & 0x1F) == 26 ? 4 : 8);
+            return Value(d);
+        }
+        default:
+            fail(QStringLiteral("недопустимый тип значения"));
         }
     }
 
-    Row row()
-    {
+    Row row() {
         Row r;
         const qint64 n = enterArray("строка");
         reserveFor(r, n);
@@ -384,8 +402,7 @@ public:
         return r;
     }
 
-    QVector<Row> rows()
-    {
+    QVector<Row> rows() {
         QVector<Row> out;
         const qint64 n = enterArray("строки");
         reserveFor(out, n);
@@ -398,8 +415,7 @@ public:
     }
 
     // Rows straight into the table's columns, no Value built for a number, date or text.
-    void table(RowTable& t)
-    {
+    void table(RowTable& t) {
         enterArray("строки");
         while (hasNext()) {
             enterArray("строка");
@@ -415,23 +431,26 @@ public:
         leaveArray();
     }
 
-    void cell(TableColumn& col)
-    {
+    void cell(TableColumn& col) {
         expectNext("значение");
-        switch (m_r.type()) {
-        case QCborStreamReader::UnsignedInteger:
-        case QCborStreamReader::NegativeInteger:
+        const uchar b = *m_p;
+        switch (b >> 5) {
+        case 0:
+        case 1:
             col.appendWord(TableColumn::Kind::Integer, integer("значение"));
             return;
-        case QCborStreamReader::String:
-            readUtf8();
-            if (!col.appendUtf8(m_utf8.constData(), m_utf8.size()))
-                fail(QStringLiteral("испорченная строка"));
-            return;
-        case QCborStreamReader::Tag: {
-            const quint64 tag = quint64(m_r.toTag());
-            m_r.next();
-            check();
+        case 3:
+            if ((b & 0x1F) != 31) {
+                consumed();
+                const qsizetype n = stringLength("строка");
+                if (!col.appendUtf8(reinterpret_cast<const char*>(m_p), n))
+                    fail(QStringLiteral("испорченная строка"));
+                m_p += n;
+                return;
+            }
+            break;
+        case 6: {
+            const quint64 tag = tagNumber();
             if (tag == TagCurrency)
                 col.appendWord(TableColumn::Kind::Currency, integer("сумма"));
             else if (tag == TagDateTime)
@@ -440,27 +459,27 @@ public:
                 fail(QStringLiteral("неизвестный тег %1").arg(tag));
             return;
         }
-        case QCborStreamReader::SimpleType:
-            if (m_r.isNull()) {
+        case 7:
+            if (b == 0xF6) {
+                consumed();
+                ++m_p;
                 col.appendNull();
-                m_r.next();
-                check();
                 return;
             }
-            if (m_r.isBool()) {
-                col.appendBool(m_r.toBool());
-                m_r.next();
-                check();
+            if (b == 0xF4 || b == 0xF5) {
+                consumed();
+                ++m_p;
+                col.appendBool(b == 0xF5);
                 return;
             }
             break;
-        default: break;
+        default:
+            break;
         }
         col.append(value());
     }
 
-    QVector<FieldDef> fields()
-    {
+    QVector<FieldDef> fields() {
         QVector<FieldDef> out;
         const qint64 n = enterArray("поля");
         reserveFor(out, n);
@@ -488,8 +507,7 @@ public:
         return out;
     }
 
-    Params params()
-    {
+    Params params() {
         Params out;
         const qint64 n = enterArray("параметры");
         reserveFor(out, n);
@@ -506,8 +524,7 @@ public:
         return out;
     }
 
-    QVector<Value> values()
-    {
+    QVector<Value> values() {
         QVector<Value> out;
         const qint64 n = enterArray("аргументы");
         reserveFor(out, n);
@@ -519,8 +536,7 @@ public:
         return out;
     }
 
-    ChangePacket packet()
-    {
+    ChangePacket packet() {
         ChangePacket p;
         enterArray("пакет изменений");
         p.fields = fields();
@@ -551,8 +567,7 @@ public:
         return p;
     }
 
-    ApplyResult applyResult()
-    {
+    ApplyResult applyResult() {
         ApplyResult a;
         enterArray("ответ на пакет");
         enterArray("ошибки");
@@ -569,76 +584,130 @@ public:
         }
         leaveArray();
         a.applied = rows();
+        if (hasNext()) {
+            a.echoed = bytes("повторенные строки");
+            if (a.echoed.isEmpty() || a.echoed.size() > (a.applied.size() + 7) / 8)
+                fail(QStringLiteral("недопустимый список повторенных строк"));
+        }
         leaveArray();
         return a;
     }
 
-    void finish()
-    {
-        check();
-        if (m_r.currentOffset() != m_data.size())
+    void finish() {
+        if (!m_open.empty() || m_p != m_end)
             fail(QStringLiteral("лишние данные после сообщения"));
     }
 
 private:
-    // The raw UTF-8 of a text item into m_utf8; its validity is checked where it is decoded.
-    void readUtf8()
-    {
-        m_utf8.clear();
-        QCborStreamReader::StringResult<qsizetype> r;
-        do {
-            const qsizetype len = std::max<qsizetype>(m_r.currentStringChunkSize(), 0);
-            if (len > m_data.size() - m_r.currentOffset())
-                fail(QStringLiteral("обрыв данных (строка)"));
-            const qsizetype old = m_utf8.size();
-            m_utf8.resize(old + len);
-            r = m_r.readStringChunk(m_utf8.data() + old, len);
-            if (r.status == QCborStreamReader::Ok)
-                m_utf8.resize(old + r.data);
-        } while (r.status == QCborStreamReader::Ok);
-        if (r.status == QCborStreamReader::Error)
-            fail(m_r.lastError() != QCborError::NoError ? m_r.lastError().toString()
-                                                         : QStringLiteral("испорченная строка"));
-        check();
+    qint64 left() const { return m_end - m_p; }
+    void need(qint64 n) {
+        if (left() < n)
+            fail(QStringLiteral("обрыв данных"));
+    }
+    // One more element of the array at hand is being read.
+    void consumed() {
+        if (!m_open.empty() && m_open.back() > 0)
+            --m_open.back();
+    }
+    // The argument of the head at m_p, which it passes; an indefinite or reserved one is a fault here.
+    quint64 argument(const char* what) {
+        const int info = *m_p & 0x1F;
+        if (info < 24) {
+            ++m_p;
+            return quint64(info);
+        }
+        const int size = info == 24 ? 1 : info == 25 ? 2 : info == 26 ? 4 : info == 27 ? 8 : 0;
+        if (size == 0)
+            fail(QStringLiteral("недопустимый заголовок (%1)").arg(QString::fromUtf8(what)));
+        if (left() < 1 + size)
+            fail(QStringLiteral("обрыв данных (%1)").arg(QString::fromUtf8(what)));
+        quint64 arg = 0;
+        for (int i = 1; i <= size; ++i)
+            arg = (arg << 8) | m_p[i];
+        m_p += 1 + size;
+        return arg;
+    }
+    // A tag's number, passed; the tagged item that follows is the element it belongs to.
+    quint64 tagNumber() { return argument("тег"); }
+    // The length of a definite text or byte string whose head is at m_p, passed; its bytes are all there.
+    qsizetype stringLength(const char* what) {
+        const quint64 n = argument(what);
+        if (n > quint64(left()))
+            fail(QStringLiteral("обрыв данных (%1)").arg(QString::fromUtf8(what)));
+        return qsizetype(n);
+    }
+    // The announced size of a string whose head is at m_p, as far as the message could hold it.
+    qint64 announced() const {
+        const int info = *m_p & 0x1F;
+        if (info >= 28)
+            return 0;
+        if (info < 24)
+            return info;
+        const int size = info == 24 ? 1 : info == 25 ? 2 : info == 26 ? 4 : 8;
+        if (m_end - m_p < 1 + size)
+            return 0;
+        quint64 arg = 0;
+        for (int i = 1; i <= size; ++i)
+            arg = (arg << 8) | m_p[i];
+        return qint64(std::min<quint64>(arg, quint64(m_data.size())));
     }
 
-    QString readString()
-    {
+    // A text or byte string (major 3 or 2) at m_p, definite or in chunks: `kept` takes each chunk's bytes
+    // once it is charged `perByte` a byte (and `extra` once, for the string itself).
+    template <typename Keep> void chunks(int major, int perByte, Keep kept) {
+        consumed();
+        const bool definite = (*m_p & 0x1F) != 31;
+        const char* what = major == 3 ? "строка" : "байты";
+        if (definite) {
+            charge(perByte * announced() + 32);
+            const qsizetype n = stringLength(what);
+            kept(reinterpret_cast<const char*>(m_p), n);
+            m_p += n;
+            return;
+        }
+        ++m_p;
+        charge(32);
+        for (;;) {
+            need(1);
+            if (*m_p == 0xFF) {
+                ++m_p;
+                return;
+            }
+            if ((*m_p >> 5) != major || (*m_p & 0x1F) == 31)
+                fail(major == 3 ? QStringLiteral("испорченная строка") : QStringLiteral("испорченные байты"));
+            charge(perByte * announced());
+            const qsizetype n = stringLength(what);
+            kept(reinterpret_cast<const char*>(m_p), n);
+            m_p += n;
+        }
+    }
+
+    QString readString() {
         QString s;
         // UTF-16 takes at most two bytes per byte of UTF-8, plus the string's header.
-        charge(2 * chunkSize() + 32);
-        auto chunk = m_r.readString();
-        while (chunk.status == QCborStreamReader::Ok) {
-            s += chunk.data;
-            charge(2 * chunkSize());
-            chunk = m_r.readString();
-        }
-        if (chunk.status == QCborStreamReader::Error)
-            fail(m_r.lastError() != QCborError::NoError ? m_r.lastError().toString()
-                                                         : QStringLiteral("испорченная строка"));
+        chunks(3, 2, [&](const char* text, qsizetype n) {
+            if (!isWellFormedUtf8(text, n))
+                fail(QStringLiteral("испорченная строка"));
+            if (s.isEmpty())
+                s = QString::fromUtf8(text, n);
+            else
+                s += QString::fromUtf8(text, n);
+        });
         return s;
     }
-    QByteArray readBytes()
-    {
+    QByteArray readBytes() {
         QByteArray b;
-        charge(chunkSize() + 32);
-        auto chunk = m_r.readByteArray();
-        while (chunk.status == QCborStreamReader::Ok) {
-            b += chunk.data;
-            charge(chunkSize());
-            chunk = m_r.readByteArray();
-        }
-        if (chunk.status == QCborStreamReader::Error)
-            fail(m_r.lastError() != QCborError::NoError ? m_r.lastError().toString()
-                                                         : QStringLiteral("испорченные байты"));
+        chunks(2, 1, [&](const char* data, qsizetype n) { b.append(data, n); });
         return b;
     }
 
     const QByteArray& m_data;
-    QCborStreamReader m_r;
-    QByteArray m_utf8;
+    const uchar* m_p;
+    const uchar* m_end;
     DecodeBudget* m_budget;
     quint64 m_id = 0;
+    // Per open array: the elements left to read, or -1 for one closed by a break.
+    std::vector<qint64> m_open;
 };
 
 // A Rows reply read byte by byte, for speed: only the forms a sender writes for rows (definite texts,
@@ -647,12 +716,9 @@ private:
 class FastRows {
 public:
     FastRows(const QByteArray& data)
-        : m_p(reinterpret_cast<const uchar*>(data.constData())), m_end(m_p + data.size())
-    {
-    }
+        : m_p(reinterpret_cast<const uchar*>(data.constData())), m_end(m_p + data.size()) {}
 
-    bool read(RowTable& rows, quint64& id)
-    {
+    bool read(RowTable& rows, quint64& id) {
         quint64 n = 0;
         if (!head(4, n) || n != 3 || !unsignedInt(n) || n != quint64(Reply::Kind::Rows) || !unsignedInt(id) ||
             id > quint64(std::numeric_limits<qint64>::max()))
@@ -674,15 +740,13 @@ private:
     bool atBreak() const { return m_p < m_end && *m_p == 0xFF; }
 
     // The argument of an item of the given major type; false for an indefinite length (as argument()).
-    bool head(int major, quint64& arg)
-    {
+    bool head(int major, quint64& arg) {
         if (m_p >= m_end || (*m_p >> 5) != major)
             return false;
         return argument(arg);
     }
     // The item's argument; false where it has none (indefinite length, reserved) or is cut short.
-    bool argument(quint64& arg)
-    {
+    bool argument(quint64& arg) {
         const int info = *m_p++ & 0x1F;
         if (info < 24) {
             arg = quint64(info);
@@ -698,8 +762,7 @@ private:
         return true;
     }
     bool unsignedInt(quint64& v) { return head(0, v); }
-    bool arrayHead(quint64& count, bool& indefinite)
-    {
+    bool arrayHead(quint64& count, bool& indefinite) {
         if (m_p >= m_end || (*m_p >> 5) != 4)
             return false;
         indefinite = (*m_p & 0x1F) == 31;
@@ -709,8 +772,7 @@ private:
         }
         return argument(count);
     }
-    bool row(RowTable& rows)
-    {
+    bool row(RowTable& rows) {
         bool indefinite = false;
         quint64 count = 0;
         if (!arrayHead(count, indefinite) || count > quint64(std::numeric_limits<int>::max()))
@@ -735,20 +797,17 @@ private:
         rows.endRow(c);
         return true;
     }
-    bool integer(qint64& v)
-    {
+    bool integer(qint64& v) {
         if (m_p >= m_end)
             return false;
         const int major = *m_p >> 5;
         quint64 arg = 0;
-        if ((major != 0 && major != 1) || !argument(arg) ||
-            arg > quint64(std::numeric_limits<qint64>::max()))
+        if ((major != 0 && major != 1) || !argument(arg) || arg > quint64(std::numeric_limits<qint64>::max()))
             return false;
         v = major == 0 ? qint64(arg) : -1 - qint64(arg);
         return true;
     }
-    bool cell(TableColumn& col)
-    {
+    bool cell(TableColumn& col) {
         if (m_p >= m_end)
             return false;
         const uchar b = *m_p;
@@ -784,8 +843,14 @@ private:
                 ++m_p;
                 col.appendBool(b == 0xF5);
                 return true;
-            case 22: ++m_p; col.appendNull(); return true;
-            case 23: ++m_p; col.append(Value::unassigned()); return true;
+            case 22:
+                ++m_p;
+                col.appendNull();
+                return true;
+            case 23:
+                ++m_p;
+                col.append(Value::unassigned());
+                return true;
             case 26: {
                 if (m_end - m_p < 5)
                     return false;
@@ -801,9 +866,11 @@ private:
                 col.appendWord(TableColumn::Kind::Float, qFromBigEndian<qint64>(m_p - 8));
                 return true;
             }
-            default: return false;
+            default:
+                return false;
             }
-        default: return false;
+        default:
+            return false;
         }
     }
 
@@ -811,8 +878,7 @@ private:
     const uchar* m_end;
 };
 
-quint64 readId(Reader& r)
-{
+quint64 readId(Reader& r) {
     const qint64 id = r.integer("номер запроса");
     if (id < 0)
         fail(QStringLiteral("отрицательный номер запроса"));
@@ -823,8 +889,7 @@ quint64 readId(Reader& r)
 
 namespace {
 
-void writeRequest(CborWriter& w, const Request& r)
-{
+void writeRequest(CborWriter& w, const Request& r) {
     const bool keyed = r.op != RequestOp::Open && r.op != RequestOp::Batch && !r.retryKey.isEmpty();
     const int n = (r.op == RequestOp::Apply ? 6 : 5) + (keyed ? 1 : 0);
     w.startArray(n);
@@ -833,12 +898,16 @@ void writeRequest(CborWriter& w, const Request& r)
     writeString(w, r.object);
     writeString(w, r.name);
     switch (r.op) {
-    case RequestOp::Open: writeParams(w, r.params); break;
+    case RequestOp::Open:
+        writeParams(w, r.params);
+        break;
     case RequestOp::Apply:
         writeParams(w, r.params);
         writePacket(w, r.packet);
         break;
-    case RequestOp::Call: writeValues(w, r.args); break;
+    case RequestOp::Call:
+        writeValues(w, r.args);
+        break;
     case RequestOp::Batch:
         // Each item as a request of its own, then the answer its call expects.
         w.startArray(static_cast<qsizetype>(r.batch.size()));
@@ -856,8 +925,7 @@ void writeRequest(CborWriter& w, const Request& r)
     w.endArray();
 }
 
-Request readRequest(Reader& rd, bool item)
-{
+Request readRequest(Reader& rd, bool item) {
     Request r;
     rd.enterArray("запрос");
     const qint64 op = rd.integer("вид запроса");
@@ -873,12 +941,16 @@ Request readRequest(Reader& rd, bool item)
     r.object = rd.string("объект сервера");
     r.name = rd.string("имя");
     switch (r.op) {
-    case RequestOp::Open: r.params = rd.params(); break;
+    case RequestOp::Open:
+        r.params = rd.params();
+        break;
     case RequestOp::Apply:
         r.params = rd.params();
         r.packet = rd.packet();
         break;
-    case RequestOp::Call: r.args = rd.values(); break;
+    case RequestOp::Call:
+        r.args = rd.values();
+        break;
     case RequestOp::Batch: {
         const qint64 n = rd.enterArray("пакет запросов");
         rd.reserveFor(r.batch, n);
@@ -906,8 +978,7 @@ Request readRequest(Reader& rd, bool item)
     return r;
 }
 
-void writeReply(CborWriter& w, const Reply& r)
-{
+void writeReply(CborWriter& w, const Reply& r) {
     switch (r.kind) {
     case Reply::Kind::Fields:
         w.startArray(3);
@@ -951,8 +1022,7 @@ void writeReply(CborWriter& w, const Reply& r)
 }
 
 // A Done or an Error: what a batch item is answered with.
-Reply readItemReply(Reader& rd)
-{
+Reply readItemReply(Reader& rd) {
     Reply r;
     rd.enterArray("ответ");
     const qint64 kind = rd.integer("вид ответа");
@@ -978,45 +1048,125 @@ Reply readItemReply(Reader& rd)
 namespace {
 
 // What the writer holds after its prefix, as a frame: the prefix is the length.
-QByteArray takeFrame(CborWriter& w)
-{
+QByteArray takeFrame(CborWriter& w) {
     qToBigEndian<quint32>(static_cast<quint32>(w.size()), w.prefix());
     return w.take();
 }
 
 } // namespace
 
-QByteArray frameRequest(const Request& r)
-{
+namespace {
+
+// The same value in the same form: a Float to the bit (its sign of zero), so that what is put back is what
+// was answered.
+bool sameCell(const Value& a, const Value& b) {
+    if (a.kind() != b.kind())
+        return false;
+    if (a.kind() == Value::Kind::Float)
+        return std::bit_cast<quint64>(a.asFloat()) == std::bit_cast<quint64>(b.asFloat());
+    return a == b;
+}
+
+bool sameCells(const QVector<Value>& a, const QVector<Value>& b) {
+    if (a.size() != b.size())
+        return false;
+    for (qsizetype i = 0; i < a.size(); ++i)
+        if (!sameCell(a[i], b[i]))
+            return false;
+    return true;
+}
+
+bool sameParams(const Params& a, const Params& b) {
+    if (a.size() != b.size())
+        return false;
+    for (qsizetype i = 0; i < a.size(); ++i)
+        if (a[i].name != b[i].name || !sameCell(a[i].value, b[i].value))
+            return false;
+    return true;
+}
+
+} // namespace
+
+void markEchoes(Reply& reply, const Request& request) {
+    if (request.op == RequestOp::Open)
+        return;
+    if (reply.kind == Reply::Kind::Batch) {
+        for (size_t i = 0; i < reply.items.size() && i < request.batch.size(); ++i)
+            markEchoes(reply.items[i], request.batch[i]);
+        return;
+    }
+    if (reply.kind != Reply::Kind::Done)
+        return;
+    // An empty list comes back empty already; a list cleared by the method would be put back wrongly.
+    if (!request.args.isEmpty() && sameCells(reply.args, request.args))
+        reply.args.clear();
+    if (!request.params.isEmpty() && sameParams(reply.params, request.params))
+        reply.params.clear();
+    ApplyResult& a = reply.apply;
+    const QVector<RowChange>& sent = request.packet.changes;
+    const qsizetype n = std::min(a.applied.size(), sent.size());
+    for (qsizetype i = 0; i < n; ++i) {
+        if (a.applied[i].isEmpty() || !sameCells(a.applied[i], sent[i].newValues))
+            continue;
+        if (a.echoed.isEmpty())
+            a.echoed = QByteArray((a.applied.size() + 7) / 8, '\0');
+        a.echoed[i / 8] = char(a.echoed[i / 8] | (1 << (i % 8)));
+        a.applied[i] = Row();
+    }
+}
+
+void restoreEchoes(Reply& reply, const Request& request) {
+    if (request.op == RequestOp::Open)
+        return;
+    if (reply.kind == Reply::Kind::Batch) {
+        for (size_t i = 0; i < reply.items.size() && i < request.batch.size(); ++i)
+            restoreEchoes(reply.items[i], request.batch[i]);
+        return;
+    }
+    if (reply.kind != Reply::Kind::Done)
+        return;
+    if (reply.args.isEmpty())
+        reply.args = request.args;
+    if (reply.params.isEmpty())
+        reply.params = request.params;
+    ApplyResult& a = reply.apply;
+    const QVector<RowChange>& sent = request.packet.changes;
+    for (qsizetype i = 0; i < a.applied.size() && i / 8 < a.echoed.size(); ++i) {
+        if (!(a.echoed[i / 8] & (1 << (i % 8))))
+            continue;
+        if (i >= sent.size() || !a.applied[i].isEmpty())
+            fail(QStringLiteral("повторенная строка не из пакета"));
+        a.applied[i] = sent[i].newValues;
+    }
+    a.echoed.clear();
+}
+
+QByteArray frameRequest(const Request& r) {
     CborWriter w(FrameHeaderSize);
     writeRequest(w, r);
     return takeFrame(w);
 }
 
-QByteArray frameReply(const Reply& r)
-{
+QByteArray frameReply(const Reply& r) {
     CborWriter w(FrameHeaderSize);
     writeReply(w, r);
     return takeFrame(w);
 }
 
-QByteArray encodeRequest(const Request& r)
-{
+QByteArray encodeRequest(const Request& r) {
     CborWriter w;
     writeRequest(w, r);
     return w.take();
 }
 
-Request decodeRequest(const QByteArray& cbor)
-{
+Request decodeRequest(const QByteArray& cbor) {
     Reader rd(cbor);
     Request r = readRequest(rd, false);
     rd.finish();
     return r;
 }
 
-quint64 peekRequestId(const QByteArray& cbor)
-{
+quint64 peekRequestId(const QByteArray& cbor) {
     try {
         Reader rd(cbor);
         rd.enterArray("запрос");
@@ -1027,23 +1177,20 @@ quint64 peekRequestId(const QByteArray& cbor)
     }
 }
 
-Request decodeRequest(const QByteArray& cbor, DecodeBudget& budget)
-{
+Request decodeRequest(const QByteArray& cbor, DecodeBudget& budget) {
     Reader rd(cbor, &budget);
     Request r = readRequest(rd, false);
     rd.finish();
     return r;
 }
 
-QByteArray encodeReply(const Reply& r)
-{
+QByteArray encodeReply(const Reply& r) {
     CborWriter w;
     writeReply(w, r);
     return w.take();
 }
 
-Reply decodeReply(const QByteArray& cbor)
-{
+Reply decodeReply(const QByteArray& cbor) {
     Reply r;
     RowTable rows;
     r = decodeReply(cbor, rows);
@@ -1051,8 +1198,7 @@ Reply decodeReply(const QByteArray& cbor)
     return r;
 }
 
-Reply decodeReply(const QByteArray& cbor, RowTable& rows)
-{
+Reply decodeReply(const QByteArray& cbor, RowTable& rows) {
     {
         const qsizetype rowsBefore = rows.size();
         const int columnsBefore = rows.columnCount();
@@ -1071,7 +1217,9 @@ Reply decodeReply(const QByteArray& cbor, RowTable& rows)
     r.kind = static_cast<Reply::Kind>(kind);
     r.id = readId(rd);
     switch (r.kind) {
-    case Reply::Kind::Fields: r.fields = rd.fields(); break;
+    case Reply::Kind::Fields:
+        r.fields = rd.fields();
+        break;
     case Reply::Kind::Rows: {
         // A broken message leaves the rows already received as they were.
         const qsizetype rowsBefore = rows.size();
@@ -1108,8 +1256,7 @@ Reply decodeReply(const QByteArray& cbor, RowTable& rows)
     return r;
 }
 
-QByteArray frame(const QByteArray& payload)
-{
+QByteArray frame(const QByteArray& payload) {
     QByteArray out;
     out.resize(FrameHeaderSize + payload.size());
     qToBigEndian<quint32>(static_cast<quint32>(payload.size()), out.data());
@@ -1117,8 +1264,7 @@ QByteArray frame(const QByteArray& payload)
     return out;
 }
 
-bool isWellFormedUtf8(const char* text, qsizetype size)
-{
+bool isWellFormedUtf8(const char* text, qsizetype size) {
     const auto* p = reinterpret_cast<const unsigned char*>(text);
     const unsigned char* const end = p + size;
     while (p < end) {
@@ -1156,13 +1302,11 @@ bool isWellFormedUtf8(const char* text, qsizetype size)
     return true;
 }
 
-RowsFrame::RowsFrame(quint64 id) : m_id(id), m_w(FrameHeaderSize, 4096)
-{
+RowsFrame::RowsFrame(quint64 id) : m_id(id), m_w(FrameHeaderSize, 4096) {
     start();
 }
 
-void RowsFrame::start()
-{
+void RowsFrame::start() {
     m_w.startArray(3);
     m_w.append(static_cast<qint64>(Reply::Kind::Rows));
     m_w.append(static_cast<qint64>(m_id));
@@ -1170,21 +1314,18 @@ void RowsFrame::start()
     m_rows = 0;
 }
 
-bool RowsFrame::utf8(const char* text, qsizetype size)
-{
+bool RowsFrame::utf8(const char* text, qsizetype size) {
     if (!isWellFormedUtf8(text, size))
         return false;
     m_w.appendTextString(text, size);
     return true;
 }
 
-void RowsFrame::value(const Value& v)
-{
+void RowsFrame::value(const Value& v) {
     writeValue(m_w, v);
 }
 
-QByteArray RowsFrame::take()
-{
+QByteArray RowsFrame::take() {
     m_w.endArray();
     m_w.endArray();
     QByteArray out = takeFrame(m_w);
@@ -1196,26 +1337,20 @@ QByteArray RowsFrame::take()
 RequestTooCostly::RequestTooCostly(qint64 limit, quint64 id)
     : ProtocolError(QStringLiteral("Запрос слишком велик: для его разбора серверу нужно больше %1 МБ памяти")
                         .arg((limit + 1024 * 1024 - 1) / (1024 * 1024))),
-      m_limit(limit), m_id(id)
-{
-}
+      m_limit(limit), m_id(id) {}
 
 FrameTooLarge::FrameTooLarge(quint32 length, quint32 limit)
     : ProtocolError(
           QStringLiteral("Нарушен протокол обмена с сервером: кадр длиной %1 байт больше допустимых %2")
               .arg(length)
               .arg(limit)),
-      m_length(length), m_limit(limit)
-{
-}
+      m_length(length), m_limit(limit) {}
 
-quint32 FrameReader::announced() const
-{
+quint32 FrameReader::announced() const {
     return pending() < FrameHeaderSize ? 0 : qFromBigEndian<quint32>(m_buffer.constData() + m_pos);
 }
 
-bool FrameReader::next(QByteArray* payload)
-{
+bool FrameReader::next(QByteArray* payload) {
     if (pending() < FrameHeaderSize)
         return false;
     const quint32 len = qFromBigEndian<quint32>(m_buffer.constData() + m_pos);

@@ -7,7 +7,6 @@
 #include <QByteArray>
 #include <QString>
 #include <QVector>
-
 #include <functional>
 #include <limits>
 #include <vector>
@@ -46,9 +45,9 @@ private:
 };
 
 /// What decoding one request may take in memory. The reader charges every value, text, row, parameter and
-/// batch item before it keeps it (what it will hold, counted from the item's announced length), and stops with
-/// RequestTooCostly as soon as the charge passes `limit`. Past `granted` it asks `more` for the rest first,
-/// which raises `granted` or throws.
+/// batch item before it keeps it (what it will hold, counted from the item's announced length), and stops
+/// with RequestTooCostly as soon as the charge passes `limit`. Past `granted` it asks `more` for the rest
+/// first, which raises `granted` or throws.
 struct DecodeBudget {
     qint64 limit = std::numeric_limits<qint64>::max();
     qint64 granted = std::numeric_limits<qint64>::max();
@@ -76,9 +75,9 @@ enum class RequestOp { Open = 1, Apply = 2, Call = 3, Batch = 4 };
 struct Request {
     quint64 id = 0;
     RequestOp op = RequestOp::Call;
-    QString object; // server object: "svc_Dict.Dic", "UNFilterApp.UnFilter"
-    QString name;   // provider or method
-    Params params;  // Open, Apply
+    QString object;      // server object: "svc_Dict.Dic", "UNFilterApp.UnFilter"
+    QString name;        // provider or method
+    Params params;       // Open, Apply
     QVector<Value> args; // Call
     ChangePacket packet; // Apply
     /// Call, Apply: RetryKeySize random bytes made once per logical write and sent again unchanged when the
@@ -101,18 +100,25 @@ struct Reply {
     enum class Kind { Fields = 10, Rows = 11, Done = 12, Error = 13, Batch = 14 };
     quint64 id = 0;
     Kind kind = Kind::Done;
-    QVector<FieldDef> fields;   // Fields
-    RowTable rows;              // Rows
-    Value result;               // Done: a method's answer
-    QVector<Value> args;        // Done: a call's arguments as the method left them (by-reference outputs)
-    Params params;              // Done: an open's or apply's parameters as the provider left them
-    ApplyResult apply;          // Done: an apply's answer
-    QString errorClass;         // Error
-    QString errorMessage;       // Error
+    QVector<FieldDef> fields; // Fields
+    RowTable rows;            // Rows
+    Value result;             // Done: a method's answer
+    QVector<Value> args;      // Done: a call's arguments as the method left them (by-reference outputs)
+    Params params;            // Done: an open's or apply's parameters as the provider left them
+    ApplyResult apply;        // Done: an apply's answer
+    QString errorClass;       // Error
+    QString errorMessage;     // Error
     /// Batch: one Done or Error per item in order, up to the item that stopped it.
     std::vector<Reply> items;
     bool operator==(const Reply&) const = default;
 };
+
+/// What an answer need not carry back. A server marks, before it sends, each stored row that is its change's
+/// new row exactly (the usual case), and drops a call's arguments and an apply's parameters that come back
+/// as they went; the client puts them back from its request (restoreEchoes), so that a caller of either side
+/// sees the whole answer.
+void markEchoes(Reply& reply, const Request& request);
+void restoreEchoes(Reply& reply, const Request& request);
 
 QByteArray encodeRequest(const Request& r);
 Request decodeRequest(const QByteArray& cbor); // throws ProtocolError
@@ -142,8 +148,7 @@ public:
     RowsFrame& operator=(const RowsFrame&) = delete;
 
     void beginRow(int width) { m_w.startArray(quint64(width)); }
-    void endRow()
-    {
+    void endRow() {
         m_w.endArray();
         ++m_rows;
     }
@@ -151,13 +156,11 @@ public:
     void boolean(bool b) { m_w.append(b); }
     void integer(qint64 i) { m_w.append(i); }
     void real(double d) { m_w.append(d); }
-    void currency(qint64 units)
-    {
+    void currency(qint64 units) {
         m_w.append(QCborTag(TagCurrency));
         m_w.append(units);
     }
-    void dateTime(qint64 ms)
-    {
+    void dateTime(qint64 ms) {
         m_w.append(QCborTag(TagDateTime));
         m_w.append(ms);
     }

@@ -179,6 +179,11 @@ net::Reply SocketConnection::readAnswer(const net::Request& request,
         case net::Reply::Kind::Batch:
             if ((reply.kind == net::Reply::Kind::Batch) != (request.op == net::RequestOp::Batch))
                 dropWith(QStringLiteral("Нарушен протокол обмена с сервером: ответ не того вида"));
+            try {
+                net::restoreEchoes(reply, request);
+            } catch (const net::ProtocolError& e) {
+                dropWith(e.message());
+            }
             return reply;
         case net::Reply::Kind::Fields:
         case net::Reply::Kind::Rows:

@@ -13,7 +13,6 @@
 #include <QFile>
 #include <QTcpSocket>
 #include <QtTest>
-
 #include <atomic>
 #include <thread>
 
@@ -27,12 +26,27 @@ constexpr int WideText = 1000;
 
 // An echo for big requests and a provider whose answer is far bigger than any socket buffer.
 void addLimitFamily(ServiceRegistry& reg) {
-    reg.addMethod({"Test_Echo", 1, 1, false, false,
-                   [](Session&, QVector<Value>& a) { return Value(qint64(a[0].toString().size())); }, {}});
-    reg.addMethod({"Test_Bytes", 1, 1, false, false,
-                   [](Session&, QVector<Value>& a) { return Value(qint64(a[0].asBytes().size())); }, {}});
-    reg.addMethod({"Test_Many", 1, 10'000'000, false, false,
-                   [](Session&, QVector<Value>& a) { return Value(qint64(a[0].toString().size())); }, {}});
+    reg.addMethod({"Test_Echo",
+                   1,
+                   1,
+                   false,
+                   false,
+                   [](Session&, QVector<Value>& a) { return Value(qint64(a[0].toString().size())); },
+                   {}});
+    reg.addMethod({"Test_Bytes",
+                   1,
+                   1,
+                   false,
+                   false,
+                   [](Session&, QVector<Value>& a) { return Value(qint64(a[0].asBytes().size())); },
+                   {}});
+    reg.addMethod({"Test_Many",
+                   1,
+                   10'000'000,
+                   false,
+                   false,
+                   [](Session&, QVector<Value>& a) { return Value(qint64(a[0].toString().size())); },
+                   {}});
     ProviderDef wide;
     wide.name = QStringLiteral("dsTestWide");
     wide.open = [](Session&, Params&, RowSink& sink) {
@@ -186,6 +200,7 @@ private Q_SLOTS:
     void connectionThatDoesNotLogInIsClosed();
     void disabledOrDeletedUserIsRefusedAtTheNextCall_data();
     void disabledOrDeletedUserIsRefusedAtTheNextCall();
+    void activeUserAnswerEndsWithItsTransaction();
     void repeatedWrongPasswordsAreSlowedPerName();
     void unreadAnswerStaysBoundedInTheServer();
     void clientThatNeverReadsIsDropped();
@@ -393,6 +408,31 @@ void tst_SessionLimits::disabledOrDeletedUserIsRefusedAtTheNextCall() {
     QCOMPARE(user.call(names::method::id_User).toInt(), DemoSeed::PlainUserId);
 }
 
+// The session asks whether its user is still active once per transaction it holds: the answer it kept there
+// must not outlive the transaction, or a user switched off after a commit would go on working.
+void tst_SessionLimits::activeUserAnswerEndsWithItsTransaction() {
+    start([](AppServer::Options&) {});
+    SocketConnection user(names::MainObject);
+    login(user, "user", "user");
+    for (const QString& end : {QString(names::method::CommitTrans), QString(names::method::RollbackTrans)}) {
+        user.call(names::method::BeginTruns);
+        QCOMPARE(user.call(names::method::id_User).toInt(), DemoSeed::PlainUserId);
+        QCOMPARE(user.call(names::method::id_User).toInt(), DemoSeed::PlainUserId);
+        user.call(end);
+        m_server->execute(QStringLiteral("UPDATE Usr_User SET Disabled = 1 WHERE id_User = ?"),
+                          {Value(DemoSeed::PlainUserId)});
+        try {
+            user.call(names::method::id_User);
+            QFAIL(qPrintable(QStringLiteral("a switched-off user's call after %1 was carried out").arg(end)));
+        } catch (const ServerError& e) {
+            QCOMPARE(e.message(), QStringLiteral("Пользователь отключен или удален"));
+        }
+        m_server->execute(QStringLiteral("UPDATE Usr_User SET Disabled = 0 WHERE id_User = ?"),
+                          {Value(DemoSeed::PlainUserId)});
+        QCOMPARE(user.call(names::method::DoLogin, {"user", "user"}).toInt(), 1);
+    }
+}
+
 // Guessing is slowed per name, the same for a name that exists and one that does not, the name folded as
 // the login folds it; the right password clears only its own name.
 void tst_SessionLimits::repeatedWrongPasswordsAreSlowedPerName() {
@@ -509,8 +549,8 @@ void tst_SessionLimits::sessionCapFitsTheDescriptorLimit() {
 }
 
 // The shared memory is handed out in the order it was asked for: a large claim is not passed over by small
-// ones that would fit, a claim that cannot come in time gives up its place, and one larger than the whole never
-// waits.
+// ones that would fit, a claim that cannot come in time gives up its place, and one larger than the whole
+// never waits.
 void tst_SessionLimits::requestMemoryIsTakenInArrivalOrder() {
     RequestMemory pool(100);
     QVERIFY(pool.acquire(60, QDeadlineTimer(0)));
@@ -591,9 +631,11 @@ void tst_SessionLimits::costlyRequestIsRefusedAsItDecodes() {
     QVERIFY2(mb == 12, qPrintable(r.errorMessage));
     // The frame in the test's hands and the server's, and the budget: nothing like the decoded form.
     const qint64 grown = peakResidentBytes() - before;
-    QVERIFY2(grown < Budget + 4 * qint64(frame.size()) + 16 * 1024 * 1024, qPrintable(QString::number(grown)));
+    QVERIFY2(grown < Budget + 4 * qint64(frame.size()) + 16 * 1024 * 1024,
+             qPrintable(QString::number(grown)));
     QVERIFY(m_server->requestMemory().peak() + m_server->frameMemory().peak() <= Budget);
-    QTRY_COMPARE(m_server->requestMemory().inUse() + m_server->frameMemory().inUse(), 0); // returned once answered
+    QTRY_COMPARE(m_server->requestMemory().inUse() + m_server->frameMemory().inUse(),
+                 0); // returned once answered
     QCOMPARE(m_server->counters().requestsRefusedForMemory.load(), 1);
 
     peer.send(net::RequestOp::Call, QStringLiteral("Test_Echo"), {Value(QStringLiteral("abc"))});
@@ -642,7 +684,8 @@ void tst_SessionLimits::requestsAtOnceShareOneBudget() {
              qPrintable(QString::number(m_server->requestMemory().peak())));
     QVERIFY(m_server->requestMemory().peak() > Budget / 4);
     QVERIFY(m_server->frameMemory().peak() <= Budget / 2);
-    QTRY_COMPARE(m_server->requestMemory().inUse() + m_server->frameMemory().inUse(), 0); // returned once answered
+    QTRY_COMPARE(m_server->requestMemory().inUse() + m_server->frameMemory().inUse(),
+                 0); // returned once answered
     QCOMPARE(m_server->counters().requestsRefusedForMemory.load(), 0);
 }
 
@@ -691,7 +734,8 @@ void tst_SessionLimits::framesBeingSentClaimTheirMemoryFromTheirHeader() {
     }
     QCOMPARE(answered, 2);
     QCOMPARE(refused, QStringLiteral("Сервер занят разбором других больших запросов: повторите позже"));
-    QTRY_COMPARE(m_server->requestMemory().inUse() + m_server->frameMemory().inUse(), 0); // returned once answered
+    QTRY_COMPARE(m_server->requestMemory().inUse() + m_server->frameMemory().inUse(),
+                 0); // returned once answered
 }
 
 RAVEL_TEST_GUILESS_MAIN(tst_SessionLimits)

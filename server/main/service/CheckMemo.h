@@ -14,11 +14,12 @@ namespace ravel::server {
 
 class Database;
 
-/// What the checks of a batch's items found, kept while the batch runs in one transaction: its items mostly
-/// ask the same questions (the user's right in one business, the business of one row), each a query. An
-/// answer is kept only while a transaction is open, so no other connection's commit can change it, and is
-/// forgotten when the transaction ends, at a rollback to a savepoint, and when this connection writes a row
-/// of a table it came from.
+/// What the checks of a session's requests found, kept while its transaction is open: the items of a batch
+/// and the requests of a held transaction mostly ask the same questions (whether the user is still active,
+/// the user's right in one business, the business of one row), each a query. An answer is kept only while
+/// a transaction is open, so no other connection's commit can change it, and is forgotten when the
+/// transaction ends, at a rollback to a savepoint, and when this connection writes a row of a table it came
+/// from.
 class CheckMemo {
 public:
     explicit CheckMemo(Database& db) : m_db(db) {}
@@ -32,9 +33,9 @@ public:
     /// Forgets every answer (a new user logged in).
     void clear();
 
-    /// The user's standing in a business: a right (func), seeing it, its existence. ask runs when no
-    /// answer is kept.
-    enum class Question : int { Sees = -1000000, Exists = -1000001 };
+    /// The user's standing in a business: a right (func), seeing it, its existence; or the user's own
+    /// (Active, with a Null business). ask runs when no answer is kept.
+    enum class Question : int { Sees = -1000000, Exists = -1000001, Active = -1000002 };
     template <typename Ask> bool right(qint64 user, int func, const Value& business, Ask ask) {
         if (!keeping())
             return ask();

@@ -9,11 +9,12 @@ namespace ravel::server {
 
 namespace {
 
-// What a retry must repeat: the same object, name, arguments or packet; the request id may differ.
+// What a retry must repeat: the same object, name, arguments or packet; the request id may differ. A big
+// packet is digested on every keyed write: BLAKE2b takes it in well under half the time SHA-256 does here.
 QByteArray digestOf(net::Request request) {
     request.id = 0;
     request.retryKey.clear();
-    return QCryptographicHash::hash(net::encodeRequest(request), QCryptographicHash::Sha256);
+    return QCryptographicHash::hash(net::encodeRequest(request), QCryptographicHash::Blake2b_256);
 }
 
 } // namespace

@@ -253,11 +253,16 @@ bool Session::userStillActive(quint64 requestId) {
     if (!m_userId)
         return true;
     try {
-        if (!m_userCheck.isValid())
-            m_userCheck = m_db.prepare(
-                QStringLiteral("SELECT 1 FROM Usr_User WHERE id_User = ? AND Disabled = 0 AND Deleted = 0"));
-        m_userCheck.bindAll({Value(*m_userId)});
-        if (!m_userCheck.scalar().isNull())
+        const qint64 user = *m_userId;
+        // Inside a held transaction the answer stands until a row of the users is written or it ends.
+        const bool active = m_checks.standing(user, CheckMemo::Question::Active, Value(), [&] {
+            if (!m_userCheck.isValid())
+                m_userCheck = m_db.prepare(QStringLiteral(
+                    "SELECT 1 FROM Usr_User WHERE id_User = ? AND Disabled = 0 AND Deleted = 0"));
+            m_userCheck.bindAll({Value(user)});
+            return !m_userCheck.scalar().isNull();
+        });
+        if (active)
             return true;
     } catch (const Error& e) {
         sendError(requestId, e.className(), e.message());
@@ -285,6 +290,7 @@ qint64 Session::userId() const {
 
 void Session::bindUser(qint64 userId) {
     m_checks.clear();
+    m_checks.start();
     m_userId = userId;
     m_userRevoked = false;
     if (m_loginTimer)
@@ -597,11 +603,7 @@ void Session::doBatch(const net::Request& request) {
     // A stopped batch ends the levels it began itself: no item may roll the held transaction back whole.
     m_inBatch = true;
     m_batchDepth = depth;
-    m_checks.start();
-    const auto batchEnded = qScopeGuard([this] {
-        m_inBatch = false;
-        m_checks.stop();
-    });
+    const auto batchEnded = qScopeGuard([this] { m_inBatch = false; });
     for (const net::Request& item : request.batch) {
         net::Reply r;
         bool stop = false;
@@ -633,11 +635,14 @@ void Session::doBatch(const net::Request& request) {
         }
         break;
     }
+    net::markEchoes(answer, request);
     send(answer);
 }
 
 void Session::doCall(const ServiceRegistry& reg, const net::Request& request) {
-    send(callReply(reg, request));
+    net::Reply reply = callReply(reg, request);
+    net::markEchoes(reply, request);
+    send(reply);
 }
 
 net::Reply Session::callReply(const ServiceRegistry& reg, const net::Request& request) {
@@ -809,7 +814,9 @@ void Session::doOpen(const ServiceRegistry& reg, const net::Request& request) {
 }
 
 void Session::doApply(const ServiceRegistry& reg, const net::Request& request) {
-    send(applyReply(reg, request));
+    net::Reply reply = applyReply(reg, request);
+    net::markEchoes(reply, request);
+    send(reply);
 }
 
 net::Reply Session::applyReply(const ServiceRegistry& reg, const net::Request& request) {

@@ -4,6 +4,7 @@
 #include <QCborStreamWriter>
 #include <QtEndian>
 #include <QtTest>
+#include <cmath>
 
 namespace tst_protocol {
 
@@ -20,12 +21,16 @@ private Q_SLOTS:
     void valuesSurviveTheWire();
     void requestsRoundTrip();
     void repliesRoundTrip();
+    void answersLeaveOutWhatTheClientSent();
+    void echoOfARowNotSentIsRefused();
     void chunksDecodeIntoOneTable();
     void rowsWrittenCellByCellDecodeAsRows();
     void rowsGoOutAsTheStandardWriterWritesThem_data();
     void rowsGoOutAsTheStandardWriterWritesThem();
     void rowsInEveryEncodingDecodeAlike_data();
     void rowsInEveryEncodingDecodeAlike();
+    void argumentsInEveryEncodingDecodeAlike_data();
+    void argumentsInEveryEncodingDecodeAlike();
     void onlyWellFormedUtf8GoesOutAsText_data();
     void onlyWellFormedUtf8GoesOutAsText();
     void brokenChunkLeavesTheTable_data();
@@ -39,16 +44,23 @@ private Q_SLOTS:
     void limitIsCheckedFromTheHeaderAlone();
 };
 
-static Row allKinds()
-{
-    return {Value(), Value::unassigned(), Value(true), Value(false), Value(qint64(-9007199254740993LL)),
-            Value(std::numeric_limits<qint64>::max()), Value(std::numeric_limits<qint64>::min()), Value(0.1),
-            Value(Currency{-12345678}), Value(DateTime::fromDate(2026, 12, 13, 23, 59, 59, 999)),
-            Value(QStringLiteral("Счёт № 5 «Касса»")), Value(QString()), Value(QByteArray("\0\1\2", 3))};
+static Row allKinds() {
+    return {Value(),
+            Value::unassigned(),
+            Value(true),
+            Value(false),
+            Value(qint64(-9007199254740993LL)),
+            Value(std::numeric_limits<qint64>::max()),
+            Value(std::numeric_limits<qint64>::min()),
+            Value(0.1),
+            Value(Currency{-12345678}),
+            Value(DateTime::fromDate(2026, 12, 13, 23, 59, 59, 999)),
+            Value(QStringLiteral("Счёт № 5 «Касса»")),
+            Value(QString()),
+            Value(QByteArray("\0\1\2", 3))};
 }
 
-void tst_Protocol::valuesSurviveTheWire()
-{
+void tst_Protocol::valuesSurviveTheWire() {
     Request r;
     r.id = 7;
     r.op = RequestOp::Call;
@@ -58,11 +70,11 @@ void tst_Protocol::valuesSurviveTheWire()
     const Request back = decodeRequest(encodeRequest(r));
     QCOMPARE(back.args.size(), r.args.size());
     for (int i = 0; i < r.args.size(); ++i)
-        QVERIFY2(back.args[i] == r.args[i], qPrintable(back.args[i].debugText() + " vs " + r.args[i].debugText()));
+        QVERIFY2(back.args[i] == r.args[i],
+                 qPrintable(back.args[i].debugText() + " vs " + r.args[i].debugText()));
 }
 
-void tst_Protocol::requestsRoundTrip()
-{
+void tst_Protocol::requestsRoundTrip() {
     Request open;
     open.id = 1;
     open.op = RequestOp::Open;
@@ -111,8 +123,7 @@ void tst_Protocol::requestsRoundTrip()
         QCOMPARE(frameRequest(r).toHex(), frame(encodeRequest(r)).toHex());
 }
 
-void tst_Protocol::repliesRoundTrip()
-{
+void tst_Protocol::repliesRoundTrip() {
     Reply f;
     f.id = 3;
     f.kind = Reply::Kind::Fields;
@@ -153,31 +164,26 @@ void tst_Protocol::repliesRoundTrip()
 // CBOR items built by hand so the reader sees what a broken or hostile peer would send.
 using Item = std::function<void(QCborStreamWriter&)>;
 
-static QByteArray cbor(const Item& fill)
-{
+static QByteArray cbor(const Item& fill) {
     QByteArray out;
     QCborStreamWriter w(&out);
     fill(w);
     return out;
 }
 
-static Item num(qint64 v)
-{
+static Item num(qint64 v) {
     return [v](QCborStreamWriter& w) { w.append(v); };
 }
 
-static Item text(const char* latin1)
-{
+static Item text(const char* latin1) {
     return [latin1](QCborStreamWriter& w) { w.append(QLatin1String(latin1)); };
 }
 
-static Item bytes(const QByteArray& b)
-{
+static Item bytes(const QByteArray& b) {
     return [b](QCborStreamWriter& w) { w.appendByteString(b.constData(), b.size()); };
 }
 
-static Item tagged(quint64 tag, const Item& item)
-{
+static Item tagged(quint64 tag, const Item& item) {
     return [tag, item](QCborStreamWriter& w) {
         w.append(QCborTag(tag));
         item(w);
@@ -185,8 +191,7 @@ static Item tagged(quint64 tag, const Item& item)
 }
 
 // An array of as many elements as it is given.
-static Item array(const QList<Item>& items)
-{
+static Item array(const QList<Item>& items) {
     return [items](QCborStreamWriter& w) {
         w.startArray(items.size());
         for (const Item& item : items)
@@ -196,13 +201,11 @@ static Item array(const QList<Item>& items)
 }
 
 // The items of a well-formed call: op 3, id 1, object "o", method "n", no arguments.
-static QList<Item> call()
-{
+static QList<Item> call() {
     return {num(3), num(1), text("o"), text("n"), array({})};
 }
 
-static QByteArray rowsReply(const RowTable& rows)
-{
+static QByteArray rowsReply(const RowTable& rows) {
     Reply r;
     r.id = 5;
     r.kind = Reply::Kind::Rows;
@@ -210,8 +213,118 @@ static QByteArray rowsReply(const RowTable& rows)
     return encodeReply(r);
 }
 
-void tst_Protocol::chunksDecodeIntoOneTable()
-{
+// A row stored as sent, arguments and parameters as they went travel back as marks, and the client's
+// answer is whole again; what the server changed, even a kind or a zero's sign, travels in full.
+void tst_Protocol::answersLeaveOutWhatTheClientSent() {
+    Request apply;
+    apply.id = 8;
+    apply.op = RequestOp::Apply;
+    apply.params = {{QStringLiteral("@id_Doc"), Value(5)}};
+    const auto change = [](RowChange::Kind kind, const Row& now) {
+        RowChange c;
+        c.kind = kind;
+        c.newValues = now;
+        return c;
+    };
+    const Row text{Value(1), Value(QStringLiteral("Строка длиной в несколько слов")), Value(2.5)};
+    apply.packet.changes = {
+        change(RowChange::Kind::Insert, {Value(), text[1], text[2]}), change(RowChange::Kind::Modify, text),
+        change(RowChange::Kind::Delete, {}),
+        change(RowChange::Kind::Modify, {Value(2), Value(QStringLiteral("б")), Value(0.0)}),
+        change(RowChange::Kind::Modify, {Value(3), Value(QStringLiteral("в")), Value(3)})};
+    for (int i = 0; i < 12; ++i)
+        apply.packet.changes.append(change(RowChange::Kind::Modify, text));
+    Reply done;
+    done.id = 8;
+    done.kind = Reply::Kind::Done;
+    done.params = apply.params;
+    for (const RowChange& c : apply.packet.changes)
+        done.apply.applied.append(c.newValues);
+    done.apply.applied[0][0] = Value(77);   // the server's key
+    done.apply.applied[3][2] = Value(-0.0); // another zero
+    done.apply.applied[4][2] = Value(3.0);  // stored as declared
+    const Reply whole = done;
+
+    Reply marked = done;
+    markEchoes(marked, apply);
+    QVERIFY(marked.params.isEmpty());
+    QCOMPARE(marked.apply.applied[1], Row());
+    QCOMPARE(marked.apply.applied[0], whole.apply.applied[0]);
+    QCOMPARE(marked.apply.applied[3], whole.apply.applied[3]);
+    QCOMPARE(marked.apply.applied[4], whole.apply.applied[4]);
+    QVERIFY(encodeReply(marked).size() * 4 < encodeReply(whole).size());
+    Reply back = decodeReply(encodeReply(marked));
+    restoreEchoes(back, apply);
+    QCOMPARE(back, whole);
+    QVERIFY(std::signbit(back.apply.applied[3][2].asFloat()));
+
+    Request call;
+    call.id = 9;
+    call.op = RequestOp::Call;
+    call.args = {Value(1), Value(QStringLiteral("вход"))};
+    for (const bool changed : {false, true}) {
+        Reply r;
+        r.id = 9;
+        r.kind = Reply::Kind::Done;
+        r.result = Value(true);
+        r.args = call.args;
+        if (changed)
+            r.args[1] = Value(QStringLiteral("выход"));
+        Reply sent = r;
+        markEchoes(sent, call);
+        QCOMPARE(sent.args.isEmpty(), !changed);
+        Reply got = decodeReply(encodeReply(sent));
+        restoreEchoes(got, call);
+        QCOMPARE(got, r);
+    }
+
+    // A batch's items each against their own request.
+    Request batch;
+    batch.id = 10;
+    batch.op = RequestOp::Batch;
+    batch.batch = {call, apply};
+    Reply answers;
+    answers.id = 10;
+    answers.kind = Reply::Kind::Batch;
+    Reply callDone;
+    callDone.id = 9;
+    callDone.kind = Reply::Kind::Done;
+    callDone.args = call.args;
+    answers.items = {callDone, whole};
+    Reply sentBatch = answers;
+    markEchoes(sentBatch, batch);
+    QVERIFY(sentBatch.items[0].args.isEmpty());
+    Reply gotBatch = decodeReply(encodeReply(sentBatch));
+    restoreEchoes(gotBatch, batch);
+    QCOMPARE(gotBatch, answers);
+}
+
+// A mark for a row the client did not send, or beside a row sent all the same, is a broken answer.
+void tst_Protocol::echoOfARowNotSentIsRefused() {
+    Request apply;
+    apply.id = 8;
+    apply.op = RequestOp::Apply;
+    RowChange c;
+    c.newValues = {Value(1)};
+    apply.packet.changes = {c};
+    for (const char* bits : {"02", "01"}) {
+        Reply r;
+        r.id = 8;
+        r.kind = Reply::Kind::Done;
+        r.apply.applied = {bits == QByteArrayView("01") ? Row{Value(1)} : Row(), Row()};
+        r.apply.echoed = QByteArray::fromHex(bits);
+        Reply got = decodeReply(encodeReply(r));
+        QVERIFY_THROWS_EXCEPTION(ProtocolError, restoreEchoes(got, apply));
+    }
+    Reply tooLong;
+    tooLong.id = 8;
+    tooLong.kind = Reply::Kind::Done;
+    tooLong.apply.applied = {Row()};
+    tooLong.apply.echoed = QByteArray::fromHex("0100");
+    QVERIFY_THROWS_EXCEPTION(ProtocolError, decodeReply(encodeReply(tooLong)));
+}
+
+void tst_Protocol::chunksDecodeIntoOneTable() {
     // Chunks of one answer: a column Null throughout the first, a Float column that once carries an
     // Integer, repeated and distinct texts, a row of another length.
     const QVector<RowTable> chunks{
@@ -233,8 +346,7 @@ void tst_Protocol::chunksDecodeIntoOneTable()
 }
 
 // A frame's payload as the reader takes it off the stream.
-static QByteArray payloadOf(const QByteArray& frameBytes)
-{
+static QByteArray payloadOf(const QByteArray& frameBytes) {
     FrameReader reader;
     reader.feed(frameBytes);
     QByteArray payload;
@@ -243,8 +355,7 @@ static QByteArray payloadOf(const QByteArray& frameBytes)
     return payload;
 }
 
-void tst_Protocol::rowsWrittenCellByCellDecodeAsRows()
-{
+void tst_Protocol::rowsWrittenCellByCellDecodeAsRows() {
     RowsFrame out(42);
     const QByteArray name = QStringLiteral("Товар «1»").toUtf8();
     out.beginRow(5);
@@ -271,23 +382,31 @@ void tst_Protocol::rowsWrittenCellByCellDecodeAsRows()
     QCOMPARE(r.kind, Reply::Kind::Rows);
     QCOMPARE(r.id, quint64(42));
     decodeReply(payloadOf(second), all);
-    const QVector<Row> expected{
-        {Value(std::numeric_limits<qint64>::min()), Value(-0.25), Value(QStringLiteral("Товар «1»")), Value(true),
-         Value()},
-        {Value(Currency{-15}), Value(DateTime::fromDate(2026, 12, 14))},
-        {Value(QString())}};
+    const QVector<Row> expected{{Value(std::numeric_limits<qint64>::min()), Value(-0.25),
+                                 Value(QStringLiteral("Товар «1»")), Value(true), Value()},
+                                {Value(Currency{-15}), Value(DateTime::fromDate(2026, 12, 14))},
+                                {Value(QString())}};
     QCOMPARE(all.toRows(), expected);
 }
 
 // The cells as QCborStreamWriter writes them, the writer the wire was first written with.
-static void writeStandard(QCborStreamWriter& w, const Value& v)
-{
+static void writeStandard(QCborStreamWriter& w, const Value& v) {
     switch (v.kind()) {
-    case Value::Kind::Unassigned: w.append(QCborSimpleType::Undefined); break;
-    case Value::Kind::Null: w.append(nullptr); break;
-    case Value::Kind::Boolean: w.append(v.asBool()); break;
-    case Value::Kind::Integer: w.append(v.asInt()); break;
-    case Value::Kind::Float: w.append(v.asFloat()); break;
+    case Value::Kind::Unassigned:
+        w.append(QCborSimpleType::Undefined);
+        break;
+    case Value::Kind::Null:
+        w.append(nullptr);
+        break;
+    case Value::Kind::Boolean:
+        w.append(v.asBool());
+        break;
+    case Value::Kind::Integer:
+        w.append(v.asInt());
+        break;
+    case Value::Kind::Float:
+        w.append(v.asFloat());
+        break;
     case Value::Kind::Currency:
         w.append(QCborTag(40001));
         w.append(v.asCurrency().units);
@@ -301,12 +420,13 @@ static void writeStandard(QCborStreamWriter& w, const Value& v)
         w.appendTextString(utf8.constData(), utf8.size());
         break;
     }
-    case Value::Kind::Bytes: w.appendByteString(v.asBytes().constData(), v.asBytes().size()); break;
+    case Value::Kind::Bytes:
+        w.appendByteString(v.asBytes().constData(), v.asBytes().size());
+        break;
     }
 }
 
-void tst_Protocol::rowsGoOutAsTheStandardWriterWritesThem_data()
-{
+void tst_Protocol::rowsGoOutAsTheStandardWriterWritesThem_data() {
     // Every length of head (the argument in the byte, then in 1, 2, 4 and 8 more) on each side of its edge.
     QTest::addColumn<Row>("row");
     Row integers;
@@ -315,7 +435,11 @@ void tst_Protocol::rowsGoOutAsTheStandardWriterWritesThem_data()
     integers << Value(qint64(0)) << Value(std::numeric_limits<qint64>::max())
              << Value(std::numeric_limits<qint64>::min());
     QTest::newRow("integers") << integers;
-    QTest::newRow("reals") << Row{Value(0.0), Value(-0.0), Value(1.5), Value(0.1), Value(1e300),
+    QTest::newRow("reals") << Row{Value(0.0),
+                                  Value(-0.0),
+                                  Value(1.5),
+                                  Value(0.1),
+                                  Value(1e300),
                                   Value(std::numeric_limits<double>::infinity()),
                                   Value(std::numeric_limits<double>::quiet_NaN())};
     Row texts;
@@ -324,13 +448,17 @@ void tst_Protocol::rowsGoOutAsTheStandardWriterWritesThem_data()
     texts << Value(QStringLiteral("Ёж \U0001F600 ok")) << Value(QString(QChar(0xD800)) + QChar(0x41))
           << Value(QString(QChar(0xDC00))) << Value(QString(QChar(0xFFFF)));
     QTest::newRow("texts") << texts;
-    QTest::newRow("other kinds") << Row{Value(), Value::unassigned(), Value(true), Value(false),
-                                        Value(Currency{-12345678}), Value(DateTime{1765670400000LL}),
-                                        Value(QByteArray()), Value(QByteArray(300, '\1'))};
+    QTest::newRow("other kinds") << Row{Value(),
+                                        Value::unassigned(),
+                                        Value(true),
+                                        Value(false),
+                                        Value(Currency{-12345678}),
+                                        Value(DateTime{1765670400000LL}),
+                                        Value(QByteArray()),
+                                        Value(QByteArray(300, '\1'))};
 }
 
-void tst_Protocol::rowsGoOutAsTheStandardWriterWritesThem()
-{
+void tst_Protocol::rowsGoOutAsTheStandardWriterWritesThem() {
     QFETCH(Row, row);
     // Reply 300's table as Qt's writer writes it: the row `copies` times, in a rows array of known length
     // or of unknown length (a break at its end).
@@ -388,13 +516,11 @@ void tst_Protocol::rowsGoOutAsTheStandardWriterWritesThem()
 }
 
 // A Rows reply of id 5 around the given CBOR of its rows array.
-static QByteArray rowsPayload(const QByteArray& rowsArray)
-{
+static QByteArray rowsPayload(const QByteArray& rowsArray) {
     return QByteArray::fromHex("830b05") + rowsArray;
 }
 
-void tst_Protocol::rowsInEveryEncodingDecodeAlike_data()
-{
+void tst_Protocol::rowsInEveryEncodingDecodeAlike_data() {
     // Legal CBOR a sender may write besides the usual forms: each must give the same table.
     QTest::addColumn<QByteArray>("payload");
     QTest::addColumn<QVector<Row>>("expected");
@@ -402,22 +528,21 @@ void tst_Protocol::rowsInEveryEncodingDecodeAlike_data()
     QTest::newRow("definite") << rowsPayload(QByteArray::fromHex("818201626162")) << one;
     QTest::newRow("indefinite rows") << rowsPayload(QByteArray::fromHex("9f8201626162ff")) << one;
     QTest::newRow("indefinite row") << rowsPayload(QByteArray::fromHex("819f01626162ff")) << one;
-    QTest::newRow("long integer form") << rowsPayload(QByteArray::fromHex("81821b0000000000000001626162"))
-                                       << one;
+    QTest::newRow("long integer form")
+        << rowsPayload(QByteArray::fromHex("81821b0000000000000001626162")) << one;
     QTest::newRow("chunked text") << rowsPayload(QByteArray::fromHex("8182017f61616162ff")) << one;
     QTest::newRow("half, single, double")
         << rowsPayload(QByteArray::fromHex("8183f93e00fa3fc00000fb3ff8000000000000"))
         << QVector<Row>{{Value(1.5), Value(1.5), Value(1.5)}};
     QTest::newRow("tags, bytes, simple")
         << rowsPayload(QByteArray::fromHex("8186d99c4121d99c42190100420102f5f6f7"))
-        << QVector<Row>{{Value(Currency{-2}), Value(DateTime{256}), Value(QByteArray("\x01\x02", 2)), Value(true),
-                         Value(), Value::unassigned()}};
+        << QVector<Row>{{Value(Currency{-2}), Value(DateTime{256}), Value(QByteArray("\x01\x02", 2)),
+                         Value(true), Value(), Value::unassigned()}};
     QTest::newRow("most negative") << rowsPayload(QByteArray::fromHex("81813b7fffffffffffffff"))
                                    << QVector<Row>{{Value(std::numeric_limits<qint64>::min())}};
 }
 
-void tst_Protocol::rowsInEveryEncodingDecodeAlike()
-{
+void tst_Protocol::rowsInEveryEncodingDecodeAlike() {
     QFETCH(QByteArray, payload);
     QFETCH(QVector<Row>, expected);
     RowTable rows;
@@ -427,8 +552,48 @@ void tst_Protocol::rowsInEveryEncodingDecodeAlike()
     QCOMPARE(rows.toRows(), expected);
 }
 
-void tst_Protocol::onlyWellFormedUtf8GoesOutAsText_data()
-{
+void tst_Protocol::argumentsInEveryEncodingDecodeAlike_data() {
+    // A call's arguments in legal CBOR a peer may write besides the usual forms.
+    QTest::addColumn<QByteArray>("args");
+    QTest::addColumn<QVector<Value>>("expected");
+    const QVector<Value> textAndNumber{Value(QStringLiteral("ая")), Value(7)};
+    QTest::newRow("definite") << QByteArray::fromHex("8264d0b0d18f07") << textAndNumber;
+    QTest::newRow("indefinite arguments") << QByteArray::fromHex("9f64d0b0d18f07ff") << textAndNumber;
+    QTest::newRow("text in chunks") << QByteArray::fromHex("827f62d0b062d18fff07") << textAndNumber;
+    QTest::newRow("empty chunked text") << QByteArray::fromHex("817fff") << QVector<Value>{Value(QString())};
+    QTest::newRow("bytes in chunks") << QByteArray::fromHex("815f41014102ff")
+                                     << QVector<Value>{Value(QByteArray("\x01\x02", 2))};
+    QTest::newRow("long forms") << QByteArray::fromHex("827804d0b0d18f1b0000000000000007") << textAndNumber;
+    QTest::newRow("half floats") << QByteArray::fromHex("85f93e00f9c000f90001f97c00f98000")
+                                 << QVector<Value>{Value(1.5), Value(-2.0), Value(std::ldexp(1.0, -24)),
+                                                   Value(std::numeric_limits<double>::infinity()),
+                                                   Value(-0.0)};
+    QTest::newRow("tags and simple values") << QByteArray::fromHex("85d99c4121d99c42190100f4f6f7")
+                                            << QVector<Value>{Value(Currency{-2}), Value(DateTime{256}),
+                                                              Value(false), Value(), Value::unassigned()};
+}
+
+// The server reads a request whatever legal form its peer chose, and the forms give the same values.
+void tst_Protocol::argumentsInEveryEncodingDecodeAlike() {
+    QFETCH(QByteArray, args);
+    QFETCH(QVector<Value>, expected);
+    const QByteArray head = QByteArray::fromHex("850305616f616e");
+    for (const bool budgeted : {false, true}) {
+        DecodeBudget budget;
+        const Request r = budgeted ? decodeRequest(head + args, budget) : decodeRequest(head + args);
+        QCOMPARE(r.op, RequestOp::Call);
+        QCOMPARE(r.id, quint64(5));
+        QCOMPARE(r.name, QStringLiteral("n"));
+        QCOMPARE(r.args.size(), expected.size());
+        for (int i = 0; i < expected.size(); ++i)
+            QVERIFY2(Value::sameValue(r.args[i], expected[i]) &&
+                         (expected[i].kind() != Value::Kind::Float ||
+                          std::signbit(r.args[i].asFloat()) == std::signbit(expected[i].asFloat())),
+                     qPrintable(QStringLiteral("argument %1").arg(i)));
+    }
+}
+
+void tst_Protocol::onlyWellFormedUtf8GoesOutAsText_data() {
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<bool>("taken");
     QTest::newRow("ascii") << QByteArray("abc") << true;
@@ -455,8 +620,7 @@ void tst_Protocol::onlyWellFormedUtf8GoesOutAsText_data()
     QTest::newRow("ascii in place of a continuation") << QByteArray("\xE2\x28\xA1") << false;
 }
 
-void tst_Protocol::onlyWellFormedUtf8GoesOutAsText()
-{
+void tst_Protocol::onlyWellFormedUtf8GoesOutAsText() {
     QFETCH(QByteArray, bytes);
     QFETCH(bool, taken);
     RowsFrame out(1);
@@ -470,8 +634,7 @@ void tst_Protocol::onlyWellFormedUtf8GoesOutAsText()
     QCOMPARE(rows.toRows(), QVector<Row>{{Value(QString::fromUtf8(bytes))}});
 }
 
-void tst_Protocol::brokenChunkLeavesTheTable_data()
-{
+void tst_Protocol::brokenChunkLeavesTheTable_data() {
     QTest::addColumn<QByteArray>("chunk");
     const QByteArray good = rowsReply(RowTable{{Value(7), Value("Касса"), Value(Currency{5})}, {Value(8)}});
     // A rows reply whose second row is the one given.
@@ -485,8 +648,7 @@ void tst_Protocol::brokenChunkLeavesTheTable_data()
     QTest::newRow("unknown tag in a cell") << rowsOf(array({num(10), text("x"), tagged(99999, num(1))}));
 }
 
-void tst_Protocol::brokenChunkLeavesTheTable()
-{
+void tst_Protocol::brokenChunkLeavesTheTable() {
     QFETCH(QByteArray, chunk);
     const RowTable first{{Value(1), Value("Банк")}, {Value(2), Value()}};
     RowTable all;
@@ -500,8 +662,7 @@ void tst_Protocol::brokenChunkLeavesTheTable()
     QCOMPARE(all.row(2), (Row{Value(3), Value("Касса")}));
 }
 
-void tst_Protocol::malformedMessagesAreRefused_data()
-{
+void tst_Protocol::malformedMessagesAreRefused_data() {
     QTest::addColumn<QByteArray>("bytes");
     QTest::newRow("empty") << QByteArray();
     QTest::newRow("not an array") << cbor(num(5));
@@ -509,8 +670,8 @@ void tst_Protocol::malformedMessagesAreRefused_data()
     QTest::newRow("name is a number") << cbor(array({num(3), num(1), text("o"), num(42), array({})}));
     QTest::newRow("missing args") << cbor(array({num(3), num(1), text("o"), text("n")}));
     QTest::newRow("extra element") << cbor(array(call() << num(1)));
-    QTest::newRow("unknown tag")
-        << cbor(array({num(3), num(1), text("o"), text("n"), array({tagged(99999, num(1))})}));
+    QTest::newRow("unknown tag") << cbor(
+        array({num(3), num(1), text("o"), text("n"), array({tagged(99999, num(1))})}));
     QTest::newRow("currency tag on text")
         << cbor(array({num(3), num(1), text("o"), text("n"), array({tagged(40001, text("12"))})}));
     QTest::newRow("negative id") << cbor(array({num(3), num(-1), text("o"), text("n"), array({})}));
@@ -523,16 +684,26 @@ void tst_Protocol::malformedMessagesAreRefused_data()
     QTest::newRow("retry key on an open")
         << cbor(array({num(1), num(1), text("o"), text("n"), array({}), bytes(key)}));
     QTest::newRow("huge declared array") << QByteArray::fromHex("9b00ffffffffffffff03");
+    // [Call, id 1, "o", "n", args]: the head of a call, then its arguments.
+    const QByteArray head = QByteArray::fromHex("850301616f616e");
+    QTest::newRow("argument text not UTF-8") << head + QByteArray::fromHex("8162c328");
+    QTest::newRow("bytes chunk in a text") << head + QByteArray::fromHex("817f4161ff");
+    QTest::newRow("chunked text never closed") << head + QByteArray::fromHex("817f6161");
+    QTest::newRow("chunk inside a chunk") << head + QByteArray::fromHex("817f7f6161ffff");
+    QTest::newRow("reserved head") << head + QByteArray::fromHex("811c");
+    QTest::newRow("break in a counted array") << head + QByteArray::fromHex("82ff01");
+    QTest::newRow("unknown simple value") << head + QByteArray::fromHex("81f820");
+    QTest::newRow("map as a value") << head + QByteArray::fromHex("81a0");
+    QTest::newRow("text longer than the message") << head + QByteArray::fromHex("81676162");
+    QTest::newRow("more arguments announced than sent") << head + QByteArray::fromHex("830102");
 }
 
-void tst_Protocol::malformedMessagesAreRefused()
-{
+void tst_Protocol::malformedMessagesAreRefused() {
     QFETCH(QByteArray, bytes);
     QVERIFY_THROWS_EXCEPTION(ProtocolError, decodeRequest(bytes));
 }
 
-void tst_Protocol::everyTruncationIsRefused()
-{
+void tst_Protocol::everyTruncationIsRefused() {
     Reply done;
     done.id = 3;
     done.kind = Reply::Kind::Done;
@@ -552,8 +723,7 @@ void tst_Protocol::everyTruncationIsRefused()
     QCOMPARE(decodeReply(whole), done);
 }
 
-void tst_Protocol::framesArriveInPieces()
-{
+void tst_Protocol::framesArriveInPieces() {
     const QByteArray a = QByteArray("first");
     const QByteArray b = QByteArray(100000, 'x');
     const QByteArray stream = frame(a) + frame(b);
@@ -569,16 +739,14 @@ void tst_Protocol::framesArriveInPieces()
     QCOMPARE(reader.pending(), 0);
 }
 
-void tst_Protocol::badFrameLengthsAreRefused_data()
-{
+void tst_Protocol::badFrameLengthsAreRefused_data() {
     QTest::addColumn<quint32>("length");
     QTest::newRow("zero") << 0u;
     QTest::newRow("over the limit") << MaxFrameSize + 1;
     QTest::newRow("all ones") << 0xffffffffu;
 }
 
-void tst_Protocol::badFrameLengthsAreRefused()
-{
+void tst_Protocol::badFrameLengthsAreRefused() {
     QFETCH(quint32, length);
     QByteArray header(4, 0);
     qToBigEndian<quint32>(length, header.data());
@@ -590,8 +758,7 @@ void tst_Protocol::badFrameLengthsAreRefused()
 
 // A server sets a small limit before the login: the header alone must trip it, before any of the body is
 // waited for, and the exception must tell the announced length from the limit.
-void tst_Protocol::limitIsCheckedFromTheHeaderAlone()
-{
+void tst_Protocol::limitIsCheckedFromTheHeaderAlone() {
     FrameReader reader(1000);
     QByteArray payload;
     reader.feed(frame(QByteArray(1000, 'a')));
@@ -614,9 +781,11 @@ void tst_Protocol::decodingChargesBeforeItKeeps_data() {
     QTest::addColumn<bool>("tooCostly");
     // [Call, id 5, "o", "n", args...]: the head of a call, then what follows it.
     const QByteArray head = QByteArray::fromHex("850305616f616e");
-    QTest::newRow("a billion arguments announced, three sent") << head + QByteArray::fromHex("9a40000000f6f6f6") << false;
+    QTest::newRow("a billion arguments announced, three sent")
+        << head + QByteArray::fromHex("9a40000000f6f6f6") << false;
     QTest::newRow("a terabyte text announced") << head + QByteArray::fromHex("817b0000010000000000") << false;
-    QTest::newRow("a terabyte byte string announced") << head + QByteArray::fromHex("815b0000010000000000") << false;
+    QTest::newRow("a terabyte byte string announced")
+        << head + QByteArray::fromHex("815b0000010000000000") << false;
     // 600 KB of UTF-8 become 1.2 MB of UTF-16: refused from the text's header, before it is read.
     QTest::newRow("a text twice the budget once decoded")
         << head + QByteArray::fromHex("817a000927c0") + QByteArray(600000, 'x') << true;
@@ -624,8 +793,8 @@ void tst_Protocol::decodingChargesBeforeItKeeps_data() {
         << QByteArray::fromHex("850105616f616e9a40000000") << false;
 }
 
-// Counts on the wire are believed only as far as the bytes can hold them, and a text's announced size is charged
-// before it is read: neither reserves what the frame cannot carry, and the refusal names the request.
+// Counts on the wire are believed only as far as the bytes can hold them, and a text's announced size is
+// charged before it is read: neither reserves what the frame cannot carry, and the refusal names the request.
 void tst_Protocol::decodingChargesBeforeItKeeps() {
     QFETCH(QByteArray, cbor);
     QFETCH(bool, tooCostly);
@@ -655,7 +824,8 @@ void tst_Protocol::decodingChargeIsExactAndBounded() {
         item.id = quint64(i);
         item.object = QStringLiteral("o");
         item.name = QStringLiteral("Метод");
-        item.args = {Value(), Value(qint64(i)), Value(QStringLiteral("текст %1").arg(i)), Value(QByteArray(10, 'b'))};
+        item.args = {Value(), Value(qint64(i)), Value(QStringLiteral("текст %1").arg(i)),
+                     Value(QByteArray(10, 'b'))};
         r.batch.push_back(item);
     }
     const QByteArray cbor = net::encodeRequest(r);
