@@ -98,8 +98,10 @@ ApSaveFixture& fixture() {
     return f;
 }
 
-void report(benchmark::State& state, double seconds, int trips) {
+// cpu: the processor time of the process (the server's threads too) over the same spans.
+void report(benchmark::State& state, double seconds, double cpu, int trips) {
     state.counters["ms_per_save_and_reopen"] = seconds * 1000.0 / static_cast<double>(state.iterations());
+    state.counters["cpu_ms"] = cpu * 1000.0 / static_cast<double>(state.iterations());
     state.counters["round_trips_per_save"] = trips;
 }
 
@@ -120,20 +122,23 @@ void BM_ConditionOverServer(benchmark::State& state) {
     ApCondModel model(f.session);
     model.load(f.condition, Trade, false);
     double seconds = 0;
+    double cpu = 0;
     double saving = 0;
     int round = 0;
     for (auto _ : state) {
         fillCondition(model.params(), ++round);
         const auto start = std::chrono::steady_clock::now();
+        const double cpuStart = bench::Clock::processSeconds();
         model.save();
         const auto saved = std::chrono::steady_clock::now();
         model.load(f.condition, Trade, false);
         seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        cpu += bench::Clock::processSeconds() - cpuStart;
         saving += std::chrono::duration<double>(saved - start).count();
         if (model.params().extra.size() != 45 || model.params().carried.size() != 4)
             state.SkipWithError("the condition did not read back");
     }
-    report(state, seconds, model.lastSaveTrips());
+    report(state, seconds, cpu, model.lastSaveTrips());
     state.counters["ms_of_the_save"] = saving * 1000.0 / static_cast<double>(state.iterations());
 }
 
@@ -142,11 +147,13 @@ void BM_ConditionDirect(benchmark::State& state) {
     server::Database db;
     db.open(f.server.dbPath());
     double seconds = 0;
+    double cpu = 0;
     int round = 0;
     for (auto _ : state) {
         ApCondParams p;
         fillCondition(p, ++round);
         const auto start = std::chrono::steady_clock::now();
+        const double cpuStart = bench::Clock::processSeconds();
         {
             server::Transaction tr(db);
             db.execute("UPDATE AP_Obj SET Name = ?, OperVid = 2 WHERE id_AP_Obj = ?",
@@ -172,23 +179,27 @@ void BM_ConditionDirect(benchmark::State& state) {
                                 db.query("SELECT * FROM AP_Cond WHERE id_AP_Obj = ?", {f.condition}))
             read += r.size() > 0;
         seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        cpu += bench::Clock::processSeconds() - cpuStart;
         benchmark::DoNotOptimize(read);
     }
-    report(state, seconds, 0);
+    report(state, seconds, cpu, 0);
 }
 
 void BM_TemplateOverServer(benchmark::State& state) {
     ApSaveFixture& f = fixture();
     double seconds = 0;
+    double cpu = 0;
     int trips = 0;
     for (auto _ : state) {
         ApOperModel model(f.session);
         model.load(f.item, f.condition, Trade, true);
         const auto start = std::chrono::steady_clock::now();
+        const double cpuStart = bench::Clock::processSeconds();
         model.save(true);
         const qint64 copy = model.id();
         model.load(copy, f.condition, Trade, false);
         seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        cpu += bench::Clock::processSeconds() - cpuStart;
         trips = model.lastSaveTrips();
         if (model.wares().recordCount() != Wares)
             state.SkipWithError("the ware lines did not read back");
@@ -196,7 +207,7 @@ void BM_TemplateOverServer(benchmark::State& state) {
         f.conn.call(names::method::AP_ObjItemDel, {copy});
         state.ResumeTiming();
     }
-    report(state, seconds, trips);
+    report(state, seconds, cpu, trips);
 }
 
 void BM_TemplateDirect(benchmark::State& state) {
@@ -204,8 +215,10 @@ void BM_TemplateDirect(benchmark::State& state) {
     server::Database db;
     db.open(f.server.dbPath());
     double seconds = 0;
+    double cpu = 0;
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
+        const double cpuStart = bench::Clock::processSeconds();
         qint64 copy = 0;
         {
             server::Transaction tr(db);
@@ -245,6 +258,7 @@ void BM_TemplateDirect(benchmark::State& state) {
                                 "g.id_Goods WHERE g.id_ObjItem = ?"})
             read += static_cast<int>(db.query(QString::fromLatin1(sql), {copy}).size());
         seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        cpu += bench::Clock::processSeconds() - cpuStart;
         benchmark::DoNotOptimize(read);
         state.PauseTiming();
         for (const char* table : {"AP_Goods", "AP_Oper", "AP_ObjItemSumm", "AP_ObjItem"})
@@ -252,7 +266,7 @@ void BM_TemplateDirect(benchmark::State& state) {
                        {copy});
         state.ResumeTiming();
     }
-    report(state, seconds, 0);
+    report(state, seconds, cpu, 0);
 }
 
 BENCHMARK(BM_ConditionDirect)->Unit(benchmark::kMillisecond)->Iterations(20)->UseRealTime();

@@ -119,6 +119,7 @@ void BM_OrderOpenFloor(benchmark::State& state) {
 void BM_OrderSave(benchmark::State& state) {
     CostingFixture& f = fixture();
     int round = 0;
+    double cpu = 0;
     for (auto _ : state) {
         state.PauseTiming();
         InvOrderModel m(f.conn);
@@ -130,10 +131,13 @@ void BM_OrderSave(benchmark::State& state) {
             m.wares().post();
         }
         state.ResumeTiming();
+        const double cpuStart = bench::Clock::processSeconds();
         if (!m.save(false, false))
             state.SkipWithError("not saved");
+        cpu += bench::Clock::processSeconds() - cpuStart;
     }
     state.SetItemsProcessed(state.iterations() * (RawLines + TimeLines));
+    state.counters["cpu_ms"] = cpu * 1000.0 / static_cast<double>(state.iterations());
 }
 
 void BM_OrderSaveFloor(benchmark::State& state) {
@@ -141,6 +145,7 @@ void BM_OrderSaveFloor(benchmark::State& state) {
     server::Database db;
     db.open(f.server.dbPath());
     int round = 0;
+    const bench::Clock clock;
     for (auto _ : state) {
         ++round;
         db.exec("BEGIN IMMEDIATE");
@@ -160,6 +165,7 @@ void BM_OrderSaveFloor(benchmark::State& state) {
         db.exec("COMMIT");
     }
     state.SetItemsProcessed(state.iterations() * (RawLines + TimeLines));
+    state.counters["cpu_ms"] = clock.cpuPer(state) * 1000.0;
 }
 
 void BM_Costing(benchmark::State& state) {

@@ -247,6 +247,7 @@ void BM_InvoiceSave(benchmark::State& state) {
     Fixture& f = fixture();
     const Value record = invoiceRecord();
     int saved = 0;
+    double cpu = 0;
     for (auto _ : state) {
         // The window was offered a free number when it opened.
         QByteArray bytes = record.asBytes().left(invLayout().size());
@@ -265,6 +266,7 @@ void BM_InvoiceSave(benchmark::State& state) {
             lines.post();
         }
         const auto start = std::chrono::steady_clock::now();
+        const double cpuStart = bench::Clock::processSeconds();
         f.conn.call(names::method::BeginTruns);
         QVector<Value> args{Value(-1), numbered, Value(1)};
         const Value id = f.conn.call(names::method::Doc_InvoiceEdit, args);
@@ -276,9 +278,11 @@ void BM_InvoiceSave(benchmark::State& state) {
         if (lines.applyUpdates(0) != 0)
             state.SkipWithError("the lines were refused");
         f.conn.call(names::method::CommitTrans);
+        cpu += bench::Clock::processSeconds() - cpuStart;
         state.SetIterationTime(
             std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
     }
+    state.counters["cpu_ms"] = cpu * 1000.0 / static_cast<double>(state.iterations());
 }
 BENCHMARK(BM_InvoiceSave)->Iterations(20)->UseManualTime()->Unit(benchmark::kMillisecond);
 
@@ -286,6 +290,7 @@ void BM_InvoiceSaveDirect(benchmark::State& state) {
     Fixture& f = fixture();
     server::Database db;
     db.open(f.server.dbPath());
+    const bench::Clock clock;
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
         db.exec("BEGIN IMMEDIATE");
@@ -306,6 +311,7 @@ void BM_InvoiceSaveDirect(benchmark::State& state) {
         state.SetIterationTime(
             std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
     }
+    state.counters["cpu_ms"] = clock.cpuPer(state) * 1000.0;
 }
 BENCHMARK(BM_InvoiceSaveDirect)->Iterations(20)->UseManualTime()->Unit(benchmark::kMillisecond);
 

@@ -10,6 +10,7 @@
 // BM_WHOrdFillFloor, its baseline: the template engine's own work per line on the same template: a copy of
 //   the line row inserted and its four cells set, then the workbook written.
 // Target: each within 1.5x of its floor.
+#include "bench/BenchSupport.h"
 #include "core/TDM.h"
 #include "core/model/ServerTrans.h"
 #include "documents/DocPrinter.h"
@@ -112,20 +113,25 @@ Fixture& fixture() {
 
 void BM_WHOrdSave(benchmark::State& state) {
     Fixture& f = fixture();
+    double cpu = 0;
     for (auto _ : state) {
         state.PauseTiming();
         auto order = f.newOrder();
         state.ResumeTiming();
+        const double cpuStart = bench::Clock::processSeconds();
         if (!order->save())
             state.SkipWithError("not saved");
+        cpu += bench::Clock::processSeconds() - cpuStart;
     }
     state.SetItemsProcessed(state.iterations() * Lines);
+    state.counters["cpu_ms"] = cpu * 1000.0 / static_cast<double>(state.iterations());
 }
 
 void BM_WHOrdSaveFloor(benchmark::State& state) {
     Fixture& f = fixture();
     server::Database db;
     db.open(f.server.dbPath());
+    const bench::Clock clock;
     for (auto _ : state) {
         db.exec("BEGIN IMMEDIATE");
         db.execute("INSERT INTO Doc_Doc (DocType, id_Oper, id_business, id_UserCreator, Doc_Num, Doc_Date, "
@@ -142,6 +148,7 @@ void BM_WHOrdSaveFloor(benchmark::State& state) {
         db.exec("COMMIT");
     }
     state.SetItemsProcessed(state.iterations() * Lines);
+    state.counters["cpu_ms"] = clock.cpuPer(state) * 1000.0;
 }
 
 void BM_WHOrdFill(benchmark::State& state) {
