@@ -952,8 +952,10 @@ int ClientDataSet::takeApplyResult(const ChangePacket& sent, const ApplyResult& 
     for (int p = 0; p < m_meta.size(); ++p)
         if (m_meta[p].status != UpdateStatus::Unmodified)
             phys.push_back(p);
+    // A row stored as it was sent (mostly the very row the answer put back) holds its values already.
     for (int i = 0; i < sent.changes.size() && i < m_lastApply.applied.size() && i < phys.size(); ++i)
-        if (sent.changes[i].kind != RowChange::Kind::Delete && !m_lastApply.applied[i].isEmpty())
+        if (sent.changes[i].kind != RowChange::Kind::Delete && !m_lastApply.applied[i].isEmpty() &&
+            m_lastApply.applied[i] != sent.changes[i].newValues)
             writeApplied(phys[i], m_lastApply.applied[i], sent.fields);
     mergeChangeLog();
     rebuildView(curPhys());

@@ -104,7 +104,11 @@ void addProbeFamily(ServiceRegistry& reg, const std::shared_ptr<Probe>& probe) {
         ApplyResult result;
         for (const RowChange& c : packet.changes) {
             s.db().execute("INSERT INTO t_probe (v) VALUES (?)", {c.newValues.value(1)});
-            result.applied.append({Value(s.db().lastInsertId())});
+            // The row as sent, the key filled in where it came empty.
+            Row answer = c.newValues;
+            if (answer.value(0).isNull())
+                answer = {Value(s.db().lastInsertId()), c.newValues.value(1)};
+            result.applied.append(answer);
         }
         return result;
     };
@@ -712,6 +716,21 @@ void tst_Transactions::keyedPacketIsAppliedOnce() {
     // Without a shared key the same packet is a new write.
     QVERIFY(again.applyUpdates("dsTestProbe", {}, insertPacket("пакет")).ok());
     QCOMPARE(rows("пакет"), 2);
+
+    // An answer row that is the sent row travels as a mark, in the stored answer too: the retry gets it
+    // back whole.
+    ChangePacket two = insertPacket("эхо");
+    two.changes.append(two.changes[0]);
+    two.changes[1].newValues = {Value(-7), Value(QStringLiteral("эхо 2"))};
+    const QByteArray echoKey = SocketConnection::newRetryKey();
+    const ApplyResult e1 = first.applyUpdates("dsTestProbe", {}, two, echoKey);
+    QVERIFY(e1.ok());
+    QCOMPARE(e1.applied.size(), 2);
+    QVERIFY(e1.applied[0][0].toInt() > 0);
+    QCOMPARE(e1.applied[1], two.changes[1].newValues);
+    QVERIFY(e1.echoed.isEmpty());
+    QCOMPARE(again.applyUpdates("dsTestProbe", {}, two, echoKey), e1);
+    QCOMPARE(rows("эхо 2"), 1);
 }
 
 // An answer is stored with its write or not at all: a failed write and a write whose held transaction was

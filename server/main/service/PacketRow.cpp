@@ -10,43 +10,38 @@ namespace ravel::server {
 PacketRow::PacketRow(Session& session, const PacketLayout& layout, const RowChange& change, int index)
     : m_session(&session), m_layout(&layout), m_change(&change), m_index(index) {
     const int n = static_cast<int>(layout.columns().size());
-    // Only the values the change has: an insert has no old ones, a delete no new ones.
+    // Only the values the change has: an insert has no old ones, a delete no new ones. Each is converted
+    // when first asked for (most of a wide row never is) and refused only then: a joined name of an odd
+    // kind harms nobody. Unassigned marks one not converted yet; a conversion never answers it.
     if (change.kind != RowChange::Kind::Delete)
-        m_new.resize(n);
+        m_new.fill(Value::unassigned(), n);
     if (change.kind != RowChange::Kind::Insert)
-        m_old.resize(n);
-    m_writes.reserve(n);
-    // Converted up front, refused only when used: a joined name of an odd kind harms nobody.
-    QString error;
-    for (int i = 0; i < n; ++i) {
-        const PacketColumn& c = layout.column(i);
-        if (c.at < 0)
-            continue;
-        for (const bool old : {false, true}) {
-            Row& values = old ? m_old : m_new;
-            if (values.isEmpty())
-                continue;
-            values[i] =
-                PacketValue::declared((old ? change.oldValues : change.newValues)[c.at], c.field, &error);
-            if (error.isEmpty())
-                continue;
-            if (m_errors.isEmpty())
-                m_errors.resize(2 * n);
-            m_errors[old ? n + i : i] = std::exchange(error, QString());
-        }
-    }
+        m_old.fill(Value::unassigned(), n);
 }
 
 Value PacketRow::declaredValue(int column, bool old) const {
-    const Row& values = old ? m_old : m_new;
-    if (column < 0 || column >= values.size() || m_layout->column(column).at < 0)
+    Row& values = old ? m_old : m_new;
+    if (column < 0 || column >= values.size())
         return Value();
+    const PacketColumn& c = m_layout->column(column);
+    if (c.at < 0)
+        return Value();
+    Value& v = values[column];
+    if (v.isUnassigned()) {
+        QString error;
+        v = PacketValue::declared((old ? m_change->oldValues : m_change->newValues)[c.at], c.field, &error);
+        if (!error.isEmpty()) {
+            if (m_errors.isEmpty())
+                m_errors.resize(2 * values.size());
+            m_errors[old ? values.size() + column : column] = error;
+        }
+    }
     if (!m_errors.isEmpty()) {
         const QString& error = m_errors[old ? values.size() + column : column];
         if (!error.isEmpty())
             refuse(error);
     }
-    return values[column];
+    return v;
 }
 
 Value PacketRow::value(const QString& field) const {

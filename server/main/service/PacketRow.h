@@ -66,9 +66,10 @@ private:
     const PacketLayout* m_layout;
     const RowChange* m_change;
     int m_index;
-    Row m_new;
-    Row m_old;
-    QVector<QString> m_errors; // the refusals of new values, then of old ones; empty while there are none
+    // The declared values, converted as they are asked for (see the constructor).
+    mutable Row m_new;
+    mutable Row m_old;
+    mutable QVector<QString> m_errors; // the refusals of new values, then of old ones; empty while none
     QVector<Cell> m_writes;
     QVector<Cell> m_guards;
     Value m_key;

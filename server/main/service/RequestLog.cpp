@@ -20,7 +20,7 @@ QByteArray digestOf(net::Request request) {
 } // namespace
 
 RequestLog::RequestLog(Database& db, qint64 userId, const net::Request& request, qint64 lifeMs)
-    : m_db(db), m_user(userId), m_key(request.retryKey), m_digest(digestOf(request)),
+    : m_db(db), m_request(request), m_user(userId), m_key(request.retryKey), m_digest(digestOf(request)),
       m_requestId(request.id), m_lifeMs(lifeMs) {}
 
 std::optional<net::Reply> RequestLog::find() {
@@ -40,8 +40,10 @@ std::optional<net::Reply> RequestLog::find() {
 }
 
 void RequestLog::store(const net::Reply& reply) {
+    // Kept as it is sent: what the client sent unchanged stays out, and its retry puts it back the same way.
     net::Reply stored = reply;
     stored.id = 0;
+    net::markEchoes(stored, m_request);
     m_db.execute(QStringLiteral("INSERT INTO srv_Request (id_User, RetryKey, Digest, Created, Answer) "
                                 "VALUES (?, ?, ?, ?, ?)"),
                  {m_user, m_key, m_digest, DateTime::now().ms, net::encodeReply(stored)});

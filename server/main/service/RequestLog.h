@@ -14,7 +14,7 @@ class Database;
 /// lock.
 class RequestLog {
 public:
-    /// Digests the request and touches no table: made before the write's turn.
+    /// Digests the request and touches no table: made before the write's turn. The request outlives the log.
     RequestLog(Database& db, qint64 userId, const net::Request& request, qint64 lifeMs);
 
     /// Forgets answers older than the life, then the answer stored for this user and key, its id set to this
@@ -24,6 +24,7 @@ public:
 
 private:
     Database& m_db;
+    const net::Request& m_request;
     qint64 m_user;
     QByteArray m_key;
     QByteArray m_digest;
