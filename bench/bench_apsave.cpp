@@ -11,6 +11,14 @@
 //   a new template (header and sums as calls, fields and lines as one batch) and read again.
 // BM_TemplateDirect, its baseline: the same rows inserted and read back in SQLite.
 // Each reports ms per save and reopen and the server round trips of a save; target: within 3x.
+// cpu_ms: the processor time of the process over the same spans, the server's threads included.
+//
+// 2026-12-16, three runs each on one core of the 8-core machine beside other builds (load 22-26), so the
+// processor times are the steadier figure. Before requests were read straight from their bytes and answers
+// left out what the client sent: condition 1.7-2.3 ms against 0.41-0.67 ms (3.5-4.5x), template 18.5-20.0 ms
+// against 5.1-5.5 ms (3.4-3.8x). After: condition 0.86-1.12 ms against 0.24-0.30 ms (3.5-4.0x), template
+// 8.1-13.0 ms against 2.6-3.2 ms (3.2-4.1x). Both still miss 3x: the floors fell with the machine's load as
+// much as the saves did, and what is left is the session's per-request work and the socket round trips.
 #include "autoposting/model/ApCondModel.h"
 #include "autoposting/model/ApOperModel.h"
 #include "bench/BenchSupport.h"

@@ -18,6 +18,11 @@
 // processor time) against 0.8 ms: the change packets update and check each of the 1,100 rows apart, which the
 // floor's plain updates do not; the save misses its target. The costing 14-15 us per 1,000 lines, 1.7 ms per
 // 100,000 (O(N), RMS 2-3 %).
+// 2026-12-16, three runs beside other builds (load 22-26), processor time of the save (cpu_ms, the server's
+// thread too): before requests were read straight from their bytes, answers left out the rows stored as sent
+// and a packet's values were converted only when asked for, 50-54 ms against a floor of 1.7-2.0 ms (25-30x);
+// after, 18-19 ms against 0.9-1.2 ms (16-21x). Still far from 2x: each of the 1,100 rows is still sent old
+// and new, decoded, checked and updated apart, and the keyed packets are digested and their answers stored.
 #include "bench/BenchSupport.h"
 #include "common/Names.h"
 #include "costing/orders/model/CostCalc.h"

@@ -15,6 +15,11 @@
 //   dataset outside the timing (that is the window's loading).
 // BM_InvoiceSaveDirect, its floor: the same header and lines inserted straight into SQLite in one
 //   transaction. Target: within 2x.
+// cpu_ms (the saves): the processor time of the process over the save, the server's threads included.
+// 2026-12-16, three runs beside other builds (load 22-26), processor time: before requests were read straight
+// from their bytes and answers left out what the client sent, 26.2-28.1 ms against 6.9-7.3 ms (3.8-3.9x);
+// after, 15.3-16.6 ms against 4.1-4.8 ms (3.3-4.0x); wall 18.7-40.5 ms against 6.3-17.2 ms. Misses 2x: each
+// inserted line's answer still carries its whole row for its new key.
 #include "bench/BenchSupport.h"
 #include "common/Names.h"
 #include "common/PackedRecordLayouts.h"

@@ -10,6 +10,15 @@
 // BM_WHOrdFillFloor, its baseline: the template engine's own work per line on the same template: a copy of
 //   the line row inserted and its four cells set, then the workbook written.
 // Target: each within 1.5x of its floor.
+// cpu_ms (the saves): the processor time of the process over the save, the server's threads included.
+//
+// 2026-12-16, three runs on one core of the 8-core machine beside other builds (load 22-26). Save, processor
+// time: before requests were read straight from their bytes and answers left out what the client sent,
+// 206-245 ms against a floor of 64-69 ms (3.0-3.8x; wall 276-325 ms); after, 115-176 ms against 32-43 ms
+// (3.5-4.1x; wall 161-456 ms). The floor moved with the load as much as the save: the save still misses 1.5x.
+// Each inserted line's answer still carries its whole row for the one cell the server set (its key). On a
+// quiet machine (load 5) before: save 91-122 ms against 29-32 ms, fill 374-437 ms against 203-217 ms
+// (1.8-2.0x).
 #include "bench/BenchSupport.h"
 #include "core/TDM.h"
 #include "core/model/ServerTrans.h"

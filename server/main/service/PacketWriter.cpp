@@ -99,6 +99,7 @@ private:
 
     void insert(PacketRow& row) {
         const QVector<PacketColumn>& columns = m_layout.columns();
+        row.m_writes.reserve(columns.size());
         for (int i = 0; i < columns.size(); ++i)
             if (columns[i].at >= 0 && columns[i].onInsert)
                 row.write(i, row.declaredValue(i, false));
