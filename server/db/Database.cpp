@@ -303,9 +303,10 @@ void Database::exec(const QString& sql) {
     const bool rollsBack = sql.contains(QLatin1String("ROLLBACK"), Qt::CaseInsensitive);
     if (rollsBack)
         m_pendingTemp.clear();
+    const bool wasIn = inTransaction();
     char* err = nullptr;
     const int rc = sqlite3_exec(m_db, sql.toUtf8().constData(), nullptr, nullptr, &err);
-    if (rollsBack && m_writeListener)
+    if ((rollsBack || (wasIn && !inTransaction())) && m_writeListener)
         m_writeListener(nullptr);
     leaveGateIfEnded();
     if (rc != SQLITE_OK) {
@@ -372,17 +373,23 @@ bool Database::inTransaction() const {
 }
 
 void Database::control(const QString& sql) {
-    if (!inTransaction())
+    const bool wasIn = inTransaction();
+    if (!wasIn)
         m_savepointDepth = 0;
     try {
         prepare(sql).exec();
     } catch (...) {
         leaveGateIfEnded();
+        if (wasIn && !inTransaction() && m_writeListener)
+            m_writeListener(nullptr);
         throw;
     }
     if (!inTransaction()) {
         m_savepointDepth = 0;
         leaveGateIfEnded();
+        // A transaction that wrote nothing ends without SQLite's commit hook, and its snapshot with it.
+        if (wasIn && m_writeListener)
+            m_writeListener(nullptr);
     }
 }
 
