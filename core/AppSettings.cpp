@@ -60,6 +60,8 @@ void AppSettings::read(const ravel::IniFile& ini) {
     FFF201 = ini.readBool(Section, QStringLiteral("FFF201"), true);
     DefB = static_cast<int>(ini.readInteger(Section, QStringLiteral("DefB"), -1));
     DefB_APN = static_cast<int>(ini.readInteger(Section, QStringLiteral("DefB_APN"), -1));
+    CAFile = ini.readString(Section, QStringLiteral("CAFile"));
+    PlainTCP = ini.readBool(Section, QStringLiteral("PlainTCP"), false);
 }
 
 void AppSettings::applyToProcess() const {

@@ -22,6 +22,11 @@ struct AppSettings {
     bool FFF201 = true;
     int DefB = -1;
     int DefB_APN = -1;
+    /// Certificates of the office's authority (PEM): when set, the server's certificate is checked against
+    /// them instead of the fingerprint trusted on first use.
+    QString CAFile;
+    /// Plain TCP without encryption, for a server started with --plain.
+    bool PlainTCP = false;
 
     /// The executable's folder and name with "ini" in place of its extension (name.ini for a bare name).
     static QString iniFilePath();

@@ -1,13 +1,16 @@
 #include "core/TDM.h"
 
 #include "common/Names.h"
-#include "core/model/OptionFlags.h"
+#include "core/KnownServers.h"
 #include "core/TLogInForm.h"
 #include "core/TSettings.h"
 #include "core/TSplashForm.h"
+#include "core/model/OptionFlags.h"
 #include "platform/net/SocketConnection.h"
 #include "platform/ui/DialogService.h"
 #include "platform/ui/WaitCursor.h"
+
+#include <QSslCertificate>
 
 namespace names = ravel::names;
 
@@ -20,7 +23,22 @@ QString ComposeConnectionError(const QString& message, const QString& host, cons
            QStringLiteral("Программа будет закрыта.");
 }
 
-TDM::TDM(QObject* parent) : DataModule(parent) {
+QString TxtNewServer(const QString& host, int port, const QString& fingerprint) {
+    return QStringLiteral("Первое соединение с сервером приложений %1, порт %2.\r\n"
+                          "Отпечаток сертификата сервера (SHA-256):\r\n%3\r\n"
+                          "Сверьте его с отпечатком, который сообщил администратор сервера. "
+                          "Доверять этому серверу?")
+        .arg(host)
+        .arg(port)
+        .arg(fingerprint);
+}
+
+QString TxtNoCAFile(const QString& file) {
+    return QStringLiteral("Не удалось прочитать сертификаты из файла %1 (CAFile). Программа будет закрыта")
+        .arg(file);
+}
+
+TDM::TDM(QObject* parent) : DataModule(parent), trust(std::make_shared<ravel::ServerTrust>()) {
     namespace method = ravel::names::method;
     mainSocket = new ravel::SocketConnection(ravel::names::MainObject, this);
     mainSocket->setTransactionMethods({method::BeginTruns}, {method::CommitTrans, method::RollbackTrans});
@@ -28,6 +46,8 @@ TDM::TDM(QObject* parent) : DataModule(parent) {
     filterSocket->setTransactionMethods({method::BeginTrans}, {method::CommitTrans, method::RollbackTrans});
     rsCA = mainSocket;
     rsFlt = filterSocket;
+    mainSocket->setTrust(trust);
+    filterSocket->setTrust(trust);
     DM = this;
 }
 
@@ -47,12 +67,41 @@ bool TDM::DataModuleCreate() {
         return false;
     }
     settings.applyToProcess();
+    if (!readTrust())
+        return false;
     Options().read();
     Options().ReadOneObj = false;
     UserID = ReadUserID();
     NotConnected = true;
     NotConnected = !Connect();
     return !NotConnected;
+}
+
+bool TDM::readTrust() {
+    trust->plain = settings.PlainTCP;
+    trust->authorities.clear();
+    if (!settings.CAFile.isEmpty()) {
+        trust->authorities = QSslCertificate::fromPath(settings.CAFile, QSsl::Pem);
+        if (trust->authorities.isEmpty()) {
+            ravel::DialogService::show(ravel::MessageKind::Error, QString(), TxtNoCAFile(settings.CAFile),
+                                       ravel::MessageButton::Ok);
+            return false;
+        }
+    }
+    KnownServers known;
+    known.read();
+    trust->known = known.fingerprints;
+    trust->firstUse = [](const QString& host, int port, const QString& fingerprint) {
+        if (ravel::DialogService::show(ravel::MessageKind::Confirmation, CapNewServer,
+                                       TxtNewServer(host, port, fingerprint),
+                                       ravel::MessageButton::Yes | ravel::MessageButton::No,
+                                       ravel::MessageButton::No) != ravel::MessageButton::Yes)
+            return false;
+        // Kept for this run even when the shared ini cannot be written.
+        KnownServers::add(ravel::ServerTrust::knownKey(host, port), fingerprint);
+        return true;
+    };
+    return true;
 }
 
 // One attempt after the dialog was confirmed; throws on a connection error.
@@ -179,6 +228,5 @@ bool TDM::Connect() {
     CloseSplash(1000);
     return true;
 }
-
 
 #include "moc_TDM.cpp"

@@ -14,7 +14,8 @@
 
 namespace ravel {
 class SocketConnection;
-}
+struct ServerTrust;
+} // namespace ravel
 class QAction;
 class QComboBox;
 class QMenu;
@@ -39,6 +40,8 @@ public:
     ravel::SocketConnection* filterSocket = nullptr;
 
     AppSettings settings;
+    /// What both connections accept as their server, made from the settings at the start.
+    std::shared_ptr<ravel::ServerTrust> trust;
 
     /// Returns when the right is held; otherwise names the missing right in a message box and throws
     /// ravel::SilentAbort. The third argument is kept for the callers and not used.
@@ -61,6 +64,9 @@ public:
 
 private:
     void attemptLogin(class TLogInForm& form, bool* refused);
+    /// The trust from the settings: plain or TLS, the authorities' file, the servers known; false (after
+    /// its message) when the authorities' file cannot be read.
+    bool readTrust();
     /// Logs a new connection in as the login did, so that a lost connection resumes (throws when refused).
     void restoreSession(ravel::SocketConnection& c) const;
 };
@@ -76,4 +82,9 @@ inline const QString TxtNoServerParams =
     QStringLiteral("Не введены параметры сервера. Программа будет закрыта");
 inline const QString CapNoServerParams = QStringLiteral("Необходимо ввести параметры сервера");
 inline const QString TxtBadLogin = QStringLiteral("Неверное имя или пароль");
+inline const QString CapNewServer = QStringLiteral("Новый сервер приложений");
+/// The first connection to a server: its host, port and certificate fingerprint, to be compared with the
+/// one its administrator gives.
+QString TxtNewServer(const QString& host, int port, const QString& fingerprint);
+QString TxtNoCAFile(const QString& file);
 QString ComposeConnectionError(const QString& message, const QString& host, const QString& dbName);

@@ -1,7 +1,9 @@
 #include "core/TSettings.h"
 
 #include "core/AppSettings.h"
+#include "core/TDM.h"
 #include "core/model/OptionFlags.h"
+#include "platform/net/ServerTrust.h"
 #include "platform/ui/DialogService.h"
 #include "platform/ui/OkCancelRow.h"
 
@@ -43,6 +45,13 @@ TSettings::TSettings(bool connectionOnly, QWidget* parent) : QDialog(parent) {
     grid->addWidget(lbPort, 1, 0);
     grid->addWidget(edPort, 1, 1);
     grid->addWidget(lbHint, 2, 0, 1, 2);
+    lbFingerprint = new QLabel(pnlServer);
+    lbFingerprint->setObjectName(QStringLiteral("lbFingerprint"));
+    lbFingerprint->setWordWrap(true);
+    lbFingerprint->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    grid->addWidget(lbFingerprint, 3, 0, 1, 2);
+    connect(edServer, &QLineEdit::textChanged, this, &TSettings::showFingerprint);
+    connect(edPort, &QLineEdit::textChanged, this, &TSettings::showFingerprint);
 
     pnlFlags = new QWidget(this);
     pnlFlags->setObjectName(QStringLiteral("pnlFlags"));
@@ -81,9 +90,35 @@ void TSettings::values(AppSettings& settings, OptionFlags& flags) const {
     settings.Port = edPort->text();
 }
 
+void TSettings::setTrust(const ravel::ServerTrust& trust) {
+    m_plain = trust.plain;
+    m_byAuthority = !trust.authorities.isEmpty();
+    m_known = trust.known;
+    showFingerprint();
+}
+
+void TSettings::showFingerprint() {
+    if (m_plain) {
+        lbFingerprint->setText(QStringLiteral("Соединение без шифрования"));
+        return;
+    }
+    if (m_byAuthority) {
+        lbFingerprint->setText(QStringLiteral("Сертификат сервера проверяется центром сертификации"));
+        return;
+    }
+    const QString fingerprint =
+        m_known.value(ravel::ServerTrust::knownKey(edServer->text(), edPort->text().toInt()));
+    lbFingerprint->setText(
+        fingerprint.isEmpty()
+            ? QStringLiteral("Отпечаток сертификата сервера будет показан при первом соединении с ним")
+            : QStringLiteral("Отпечаток сертификата сервера (SHA-256):\n") + fingerprint);
+}
+
 bool ShowSettings(bool connectionOnly, AppSettings& settings, QWidget* parent) {
     TSettings dialog(connectionOnly, parent);
     dialog.setValues(settings, Options());
+    if (DM && DM->trust)
+        dialog.setTrust(*DM->trust);
     if (ravel::runModal(dialog) != QDialog::Accepted)
         return false;
     dialog.values(settings, Options());

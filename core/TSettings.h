@@ -1,13 +1,18 @@
 #pragma once
 
 #include <QDialog>
+#include <QHash>
 #include <vector>
 
 class QCheckBox;
+class QLabel;
 class QLineEdit;
 class QWidget;
 struct AppSettings;
 struct OptionFlags;
+namespace ravel {
+struct ServerTrust;
+}
 
 /// The settings dialog "Настройки": server and port, and in full mode the option flags.
 class TSettings : public QDialog {
@@ -19,8 +24,17 @@ public:
     void setValues(const AppSettings& settings, const OptionFlags& flags);
     /// Takes the fields back into settings (HostName, Port) and flags (every box, hidden or not).
     void values(AppSettings& settings, OptionFlags& flags) const;
+    /// What the client knows of the server the fields name: the fingerprint of its certificate trusted on
+    /// first use, shown under the fields and following them.
+    void setTrust(const ravel::ServerTrust& trust);
 
 private:
+    void showFingerprint();
+
+    QLabel* lbFingerprint = nullptr;
+    bool m_plain = false;
+    bool m_byAuthority = false;
+    QHash<QString, QString> m_known;
     QLineEdit* edServer = nullptr;
     QLineEdit* edPort = nullptr;
     QWidget* pnlFlags = nullptr;

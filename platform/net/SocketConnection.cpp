@@ -3,7 +3,8 @@
 #include <QDeadlineTimer>
 #include <QRandomGenerator>
 #include <QScopeGuard>
-#include <QTcpSocket>
+#include <QSslConfiguration>
+#include <QSslSocket>
 #include <algorithm>
 
 namespace ravel {
@@ -39,9 +40,10 @@ void SocketConnection::open() {
     close();
     if (m_port <= 0 || m_port > 65535)
         throw ConnectionError(QStringLiteral("Недопустимый порт сервера: %1").arg(m_port));
-    m_socket = new QTcpSocket(this);
+    m_socket = new QSslSocket(this);
     m_socket->setReadBufferSize(AnswerReadBytes);
-    m_socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
+    m_fingerprint.clear();
+    // Connected first and encrypted after, so that a server that is not there reads as before.
     m_socket->connectToHost(m_host, static_cast<quint16>(m_port));
     if (!m_socket->waitForConnected(m_timeoutMs)) {
         const QString reason = m_socket->errorString();
@@ -49,13 +51,79 @@ void SocketConnection::open() {
         throw ConnectionError(QStringLiteral("Не удалось соединиться с сервером приложений %1 (%2)")
                                   .arg(address(m_host, m_port), reason));
     }
+    m_socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
+    if (!m_trust->plain)
+        secure();
     m_reader = net::FrameReader();
+}
+
+void SocketConnection::secure() {
+    const QString where = address(m_host, m_port);
+    if (!QSslSocket::supportsSsl()) {
+        close();
+        throw ConnectionError(
+            QStringLiteral("Не удалось зашифровать соединение с сервером приложений %1: библиотека TLS "
+                           "(OpenSSL) не найдена")
+                .arg(where));
+    }
+    QSslConfiguration conf = m_socket->sslConfiguration();
+    conf.setProtocol(QSsl::TlsV1_2OrLater);
+    if (m_trust->authorities.isEmpty()) {
+        // The certificate is checked against the kept fingerprint below, before anything is sent.
+        conf.setPeerVerifyMode(QSslSocket::QueryPeer);
+    } else {
+        conf.setCaCertificates(m_trust->authorities);
+        conf.setPeerVerifyMode(QSslSocket::VerifyPeer);
+    }
+    m_socket->setSslConfiguration(conf);
+    m_socket->startClientEncryption();
+    if (!m_socket->waitForEncrypted(m_timeoutMs)) {
+        QStringList errors;
+        for (const QSslError& e : m_socket->sslHandshakeErrors())
+            errors << e.errorString();
+        const QString reason = m_socket->errorString();
+        close();
+        if (!errors.isEmpty())
+            throw ConnectionError(QStringLiteral("Сертификат сервера приложений %1 не подтвержден: %2")
+                                      .arg(where, errors.join(QStringLiteral("; "))));
+        throw ConnectionError(
+            QStringLiteral("Сервер приложений %1 не установил защищенное соединение (%2). Если сервер "
+                           "работает без шифрования, соединение без шифрования нужно явно разрешить в "
+                           "настройках клиента.")
+                .arg(where, reason));
+    }
+    m_fingerprint = ServerTrust::fingerprint(m_socket->peerCertificate());
+    if (m_trust->authorities.isEmpty())
+        checkFingerprint(m_fingerprint);
+}
+
+void SocketConnection::checkFingerprint(const QString& fingerprint) {
+    const QString known = m_trust->knownFingerprint(m_host, m_port);
+    if (known == fingerprint)
+        return;
+    const QString where = address(m_host, m_port);
+    if (!known.isEmpty()) {
+        close();
+        throw ConnectionError(
+            QStringLiteral("Сертификат сервера приложений %1 изменился: известный отпечаток SHA-256 %2, "
+                           "полученный %3. Соединение отклонено: возможно, это чужой сервер. Если сертификат "
+                           "сервера заменен намеренно, удалите его прежний отпечаток из настроек клиента.")
+                .arg(where, known, fingerprint));
+    }
+    if (!m_trust->firstUse || !m_trust->firstUse(m_host, m_port, fingerprint)) {
+        close();
+        throw ConnectionError(
+            QStringLiteral("Сертификат сервера приложений %1 (отпечаток SHA-256 %2) не принят: соединение "
+                           "отклонено")
+                .arg(where, fingerprint));
+    }
+    m_trust->known.insert(ServerTrust::knownKey(m_host, m_port), fingerprint);
 }
 
 void SocketConnection::close() {
     if (!m_socket)
         return;
-    QTcpSocket* s = m_socket;
+    QSslSocket* s = m_socket;
     m_socket = nullptr;
     s->abort();
     s->deleteLater();
@@ -158,6 +226,8 @@ net::Reply SocketConnection::exchange(const net::Request& request,
         sendFailed(
             QStringLiteral("Не удалось отправить запрос серверу приложений %1").arg(address(m_host, m_port)),
             false);
+    // Over TLS the bytes are encrypted and handed to the system here, not at the next turn of an event loop.
+    m_socket->flush();
     QDeadlineTimer deadline(m_timeoutMs);
     while (m_socket->bytesToWrite() > 0) {
         if (!m_socket->waitForBytesWritten(int(deadline.remainingTime())))

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/net/ServerConnection.h"
+#include "platform/net/ServerTrust.h"
 
 #include <QObject>
 #include <QString>
@@ -9,10 +10,11 @@
 #include <functional>
 #include <initializer_list>
 #include <map>
+#include <memory>
 #include <optional>
 #include <set>
 
-class QTcpSocket;
+class QSslSocket;
 
 namespace ravel {
 
@@ -44,6 +46,12 @@ public:
     void setPort(int port) { m_port = port; }
     int timeout() const { return m_timeoutMs; }
     void setTimeout(int ms) { m_timeoutMs = ms; }
+    /// What the connection accepts as its server; shared by the connections of one client, so that a
+    /// server trusted on one is known on the others. Taken at the next open().
+    const std::shared_ptr<ServerTrust>& trust() const { return m_trust; }
+    void setTrust(std::shared_ptr<ServerTrust> trust) { m_trust = std::move(trust); }
+    /// The fingerprint of the certificate the server showed on the current connection (empty: plain).
+    const QString& serverFingerprint() const { return m_fingerprint; }
 
     void open() override; // throws ConnectionError
     void close() override;
@@ -104,6 +112,10 @@ private:
     [[noreturn]] void dropLost(const QString& message);
     [[noreturn]] void sendFailed(const QString& fallback, bool expired);
     void ensureOpen();
+    /// The TLS handshake and the check of the server's certificate; throws ConnectionError.
+    void secure();
+    /// Throws unless the certificate is the one trusted for this server (or the user trusts it now).
+    void checkFingerprint(const QString& fingerprint);
     net::Request newRequest(net::RequestOp op, const QString& name);
     /// The next reply, which must answer the request `id`.
     net::Reply readReplyTo(quint64 id);
@@ -130,7 +142,9 @@ private:
     QString m_host;
     int m_port = 0;
     int m_timeoutMs = 120000;
-    QTcpSocket* m_socket = nullptr;
+    QSslSocket* m_socket = nullptr;
+    std::shared_ptr<ServerTrust> m_trust = std::make_shared<ServerTrust>();
+    QString m_fingerprint;
     net::FrameReader m_reader;
     quint64 m_nextId = 1;
     SessionRestore m_restore;

@@ -2,7 +2,9 @@
 
 #include "common/Names.h"
 #include "platform/net/FreedMemory.h"
+#include "platform/net/ServerTrust.h"
 #include "server/app/DescriptorBudget.h"
+#include "server/app/ServerCertificate.h"
 #include "server/db/DemoSeed.h"
 #include "server/db/MigrationRunner.h"
 #include "server/filter/FilterService.h"
@@ -12,7 +14,7 @@
 #include "server/main/service/Session.h"
 
 #include <QFileInfo>
-#include <QTcpSocket>
+#include <QSslSocket>
 #include <QThread>
 #include <QTimer>
 #include <unistd.h>
@@ -97,6 +99,19 @@ void AppServer::start(const QHostAddress& host, quint16 port) {
         m_checkpointer = std::make_unique<WalCheckpointer>(m_config.dbPath);
         m_config.checkpointer = m_checkpointer.get();
     }
+    m_config.tls.plain = m_options.plain;
+    if (!m_options.plain && m_fingerprint.isEmpty()) {
+        if (!QSslSocket::supportsSsl())
+            throw ServerFault(QStringLiteral("Библиотека TLS (OpenSSL) не найдена: запустите сервер с "
+                                             "параметром --plain или установите её"));
+        const bool given = !m_options.certificateFile.isEmpty() || !m_options.keyFile.isEmpty();
+        const ServerCertificate c =
+            given ? ServerCertificate::load(m_options.certificateFile, m_options.keyFile)
+                  : ServerCertificate::loadOrMake(ServerCertificate::certificateFileBeside(m_config.dbPath),
+                                                  ServerCertificate::keyFileBeside(m_config.dbPath));
+        m_config.tls.configuration = c.serverConfiguration();
+        m_fingerprint = ServerTrust::fingerprint(c.certificate);
+    }
     if (!listen(host, port))
         throw ServerFault(QStringLiteral("Не удалось открыть порт %1: %2").arg(port).arg(errorString()));
 }
@@ -117,15 +132,16 @@ void AppServer::refuse(qintptr socketDescriptor, const QString& message) {
         ::close(static_cast<int>(socketDescriptor));
         return;
     }
-    auto* socket = new QTcpSocket;
+    auto* socket = new QSslSocket;
     if (!socket->setSocketDescriptor(socketDescriptor)) {
         delete socket;
         ::close(static_cast<int>(socketDescriptor));
         return;
     }
     ++m_refusing;
-    auto* linger =
-        new LingeringClose(socket, LingeringClose::errorFrame(message), m_config.limits.lingerMs, this);
+    // The refusal goes over TLS to a TLS client, which would not read it in plain text.
+    auto* linger = new LingeringClose(socket, LingeringClose::errorFrame(message), m_config.limits.lingerMs,
+                                      this, &m_config.tls);
     socket->setParent(linger);
     connect(linger, &LingeringClose::done, this, [this, linger] {
         --m_refusing;

@@ -40,6 +40,10 @@ public:
         bool serveFilter = true; // false: the filter object is missing, as on a server without it
         ServerLimits limits;
         LoginThrottle::Settings loginThrottle;
+        /// The certificate and key (PEM); empty: the pair beside the database, made on the first start.
+        QString certificateFile;
+        QString keyFile;
+        bool plain = false; // plain TCP, only for clients that cannot speak TLS
     };
 
     explicit AppServer(Options options, QObject* parent = nullptr);
@@ -50,8 +54,11 @@ public:
     /// The same for the file options.dbPath names, with no server (the tests' template databases); the
     /// file is closed and its log checkpointed on return, so a copy of it is a whole database.
     static void prepareDatabase(const Options& options);
-    /// prepareDatabase() and listen; throws on failure. Port 0 picks a free port.
+    /// prepareDatabase(), the certificate loaded (or made) and listen; throws on failure. Port 0 picks a
+    /// free port.
     void start(const QHostAddress& host, quint16 port);
+    /// The SHA-256 fingerprint of the certificate the server shows (empty when plain), from start() on.
+    QString fingerprint() const { return m_fingerprint; }
     /// Ends every session (open transactions roll back) and stops listening.
     void stop();
     int sessionCount() const;
@@ -88,6 +95,7 @@ private:
     ServiceRegistry m_filter;
     QList<QThread*> m_threads;
     QHash<QThread*, QPointer<Session>> m_sessions;
+    QString m_fingerprint;
 };
 
 } // namespace ravel::server

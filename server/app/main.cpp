@@ -91,6 +91,17 @@ int main(int argc, char** argv)
                                QStringLiteral("seconds"), QStringLiteral("300"));
     parser.addOptions({dbOpt, hostOpt, portOpt, nameOpt, demoOpt, maxConnOpt, loginTimeOpt, requestTimeOpt,
                        sendTimeOpt, loginFrameOpt, frameOpt, memoryOpt, busyOpt, idleOpt});
+    QCommandLineOption certOpt(
+        QStringLiteral("cert"),
+        QStringLiteral("The server's TLS certificate, PEM (default: <db>-cert.pem beside "
+                       "the database, made with its key on the first start)."),
+        QStringLiteral("file"));
+    QCommandLineOption keyOpt(QStringLiteral("key"), QStringLiteral("The private key of --cert, PEM."),
+                              QStringLiteral("file"));
+    QCommandLineOption plainOpt(QStringLiteral("plain"),
+                                QStringLiteral("Plain TCP without encryption, for clients set up for it; "
+                                               "TLS clients are refused."));
+    parser.addOptions({certOpt, keyOpt, plainOpt});
     parser.process(app);
 
     QString db = parser.value(dbOpt);
@@ -139,6 +150,13 @@ int main(int argc, char** argv)
     limits.frameBytes = static_cast<quint32>(boundedOption(parser, frameOpt, 1, 1024) * 1024 * 1024);
     limits.requestMemoryBytes = boundedOption(parser, memoryOpt, 16, 1024 * 1024) * 1024 * 1024;
     options.transactions = transactions;
+    options.certificateFile = parser.value(certOpt);
+    options.keyFile = parser.value(keyOpt);
+    options.plain = parser.isSet(plainOpt);
+    if (options.certificateFile.isEmpty() != options.keyFile.isEmpty()) {
+        std::fprintf(stderr, "ravel-appserver: --cert and --key go together\n");
+        return 2;
+    }
     ravel::server::AppServer server(options);
     try {
         server.start(host, static_cast<quint16>(port));
@@ -148,6 +166,11 @@ int main(int argc, char** argv)
     }
     std::printf("ravel-appserver: %s on %s:%d, at most %d sessions\n", qPrintable(options.dbPath),
                 qPrintable(host.toString()), server.serverPort(), server.sessionCap());
+    if (options.plain)
+        std::printf(
+            "ravel-appserver: plain TCP, no encryption: passwords and data cross the network in clear\n");
+    else
+        std::printf("ravel-appserver: TLS certificate SHA-256 %s\n", qPrintable(server.fingerprint()));
     std::fflush(stdout);
     std::signal(SIGINT, quitOnSignal);
     std::signal(SIGTERM, quitOnSignal);

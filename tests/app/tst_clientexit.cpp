@@ -129,7 +129,10 @@ void tst_ClientExit::leavingEndsTheProcessCleanly() {
     QTemporaryDir dir;
     QFile ini(dir.filePath("ravel.ini"));
     QVERIFY(ini.open(QIODevice::WriteOnly));
-    ini.write(QStringLiteral("[AppServer]\r\nHostName=127.0.0.1\r\nPort=%1\r\n").arg(server.port()).toUtf8());
+    ini.write(QStringLiteral("[AppServer]\r\nHostName=127.0.0.1\r\nPort=%1\r\n%2")
+                  .arg(server.port())
+                  .arg(test::TestServer::trustIniLine())
+                  .toUtf8());
     ini.close();
 
     QProcess client;

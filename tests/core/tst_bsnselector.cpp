@@ -1,10 +1,10 @@
 #include "core/AppSettings.h"
-#include "core/model/OptionFlags.h"
-#include "core/model/RegKeyPath.h"
 #include "core/TBsnSelector.h"
 #include "core/TDM.h"
 #include "core/TLogInForm.h"
 #include "core/TfBsnSelector.h"
+#include "core/model/OptionFlags.h"
+#include "core/model/RegKeyPath.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/settings/UserStore.h"
 #include "platform/ui/DataGrid.h"
@@ -59,8 +59,10 @@ void tst_BsnSelector::init() {
     AppSettings::setIniFilePath(m_dir->filePath("ravel.ini"));
     QFile f(m_dir->filePath("ravel.ini"));
     QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write(
-        QStringLiteral("[AppServer]\r\nHostName=127.0.0.1\r\nPort=%1\r\n").arg(m_server->port()).toUtf8());
+    f.write(QStringLiteral("[AppServer]\r\nHostName=127.0.0.1\r\nPort=%1\r\n%2")
+                .arg(m_server->port())
+                .arg(test::TestServer::trustIniLine())
+                .toUtf8());
     Options() = OptionFlags();
 }
 

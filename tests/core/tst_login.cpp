@@ -1,11 +1,11 @@
 #include "common/Names.h"
 #include "core/AppSettings.h"
 #include "core/ErrorLog.h"
-#include "core/model/OptionFlags.h"
 #include "core/TDM.h"
 #include "core/TLogInForm.h"
 #include "core/TMainForm.h"
 #include "core/TSettings.h"
+#include "core/model/OptionFlags.h"
 #include "platform/net/SocketConnection.h"
 #include "platform/ui/DialogService.h"
 #include "server/db/Database.h"
@@ -16,6 +16,7 @@
 #include "tests/support/TestServer.h"
 #include "tests/support/Widgets.h"
 
+#include <QLabel>
 #include <QLineEdit>
 #include <QStringDecoder>
 #include <QTemporaryDir>
@@ -69,6 +70,8 @@ private Q_SLOTS:
     void mainWindowShowsTheUserAndAsksBeforeClosing();
     void errorsAfterLoginGoToTheLog();
     void lostConnectionResumesWithTheLogin();
+    void firstConnectionAsksOnceAndKeepsTheServer_data();
+    void firstConnectionAsksOnceAndKeepsTheServer();
 
 private:
     void writeIni(quint16 port, const QString& extra = {});
@@ -93,8 +96,10 @@ void tst_Login::cleanup() {
 void tst_Login::writeIni(quint16 port, const QString& extra) {
     QFile f(m_dir->filePath("ravel.ini"));
     QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write(
-        QStringLiteral("[AppServer]\r\nHostName=127.0.0.1\r\nPort=%1\r\n%2").arg(port).arg(extra).toUtf8());
+    f.write(QStringLiteral("[AppServer]\r\nHostName=127.0.0.1\r\nPort=%1\r\n%2%3")
+                .arg(port)
+                .arg(test::TestServer::trustIniLine(), extra)
+                .toUtf8());
 }
 
 void tst_Login::wrongPasswordAsksAgainKeepingTheName() {
@@ -288,6 +293,9 @@ void tst_Login::userWithoutBusinessesLogsIn() {
 
 void tst_Login::missingIniAsksForTheServer() {
     test::TestServer server;
+    // A server just typed in is not known yet: its certificate is shown once and trusted.
+    MessageScript boxes;
+    boxes.answer(MessageButton::Yes);
     ModalScript dialogs;
     bool connectionOnly = false;
     dialogs
@@ -312,6 +320,8 @@ void tst_Login::missingIniAsksForTheServer() {
     QCOMPARE(written.SAName, QStringLiteral("SA"));
     QCOMPARE(written.FFF201, true);
     QCOMPARE(written.DefB, -1);
+    QCOMPARE(boxes.log().size(), 1);
+    QCOMPARE(boxes.log().first().caption, CapNewServer);
 }
 
 void tst_Login::missingIniCancelledEndsWithItsMessage() {
@@ -438,6 +448,71 @@ void tst_Login::lostConnectionResumesWithTheLogin() {
     server.listenAgain();
     QCOMPARE(dm.rsCA->call(names::method::id_User).toInt(), dm.id_User.toInt());
     QCOMPARE(dm.rsFlt->call(names::method::DoLogin, {"user", "user"}).toInt(), 1);
+}
+
+void tst_Login::firstConnectionAsksOnceAndKeepsTheServer_data() {
+    QTest::addColumn<bool>("trusted");
+    QTest::newRow("trusted") << true;
+    QTest::newRow("declined") << false;
+}
+
+// With no authority set the first connection to a server shows its host, port and fingerprint once; a
+// trusted server is kept in the ini and asked about no more, and the settings dialog shows its fingerprint.
+// A declined one connects nothing and keeps nothing.
+void tst_Login::firstConnectionAsksOnceAndKeepsTheServer() {
+    QFETCH(bool, trusted);
+    test::TestServer server;
+    QFile f(m_dir->filePath("ravel.ini"));
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(QStringLiteral("[AppServer]\r\nHostName=127.0.0.1\r\nPort=%1\r\n").arg(server.port()).toUtf8());
+    f.close();
+    MessageScript boxes;
+    boxes.answer(trusted ? MessageButton::Yes : MessageButton::No);
+    ModalScript dialogs;
+    dialogs.add(typeLogin("admin", "admin"));
+    const QString known = QStringLiteral("127.0.0.1:%1=%2").arg(server.port()).arg(server.fingerprint());
+    {
+        TDM dm;
+        if (trusted) {
+            QVERIFY(dm.DataModuleCreate());
+        } else {
+            try {
+                dm.DataModuleCreate();
+                QFAIL("connected to a server the user declined");
+            } catch (const Error& e) {
+                QVERIFY2(e.message().contains(QStringLiteral("не принят")), qPrintable(e.message()));
+            }
+        }
+        QCOMPARE(boxes.log().size(), 1);
+        QCOMPARE(boxes.log().first().kind, MessageKind::Confirmation);
+        QCOMPARE(boxes.log().first().caption, CapNewServer);
+        QCOMPARE(boxes.texts(),
+                 QStringList{QStringLiteral("Первое соединение с сервером приложений 127.0.0.1, порт %1.\r\n"
+                                            "Отпечаток сертификата сервера (SHA-256):\r\n%2\r\n"
+                                            "Сверьте его с отпечатком, который сообщил администратор "
+                                            "сервера. Доверять этому серверу?")
+                                 .arg(server.port())
+                                 .arg(server.fingerprint())});
+        QFile ini(m_dir->filePath("ravel.ini"));
+        QVERIFY(ini.open(QIODevice::ReadOnly));
+        QCOMPARE(QString::fromUtf8(ini.readAll()).contains(known), trusted);
+        if (!trusted)
+            return;
+        QVERIFY(dm.rsFlt->connected());
+
+        ModalScript settings;
+        QString shown;
+        settings.add([&shown](QDialog& d) {
+            shown = child<QLabel>(&d, "lbFingerprint")->text();
+            d.reject();
+        });
+        QVERIFY(!ShowSettings(true, dm.settings));
+        QCOMPARE(shown, QStringLiteral("Отпечаток сертификата сервера (SHA-256):\n") + server.fingerprint());
+    }
+    dialogs.add(typeLogin("admin", "admin"));
+    TDM second;
+    QVERIFY(second.DataModuleCreate());
+    QCOMPARE(boxes.log().size(), 1);
 }
 
 RAVEL_TEST_MAIN(tst_Login)

@@ -2,12 +2,12 @@
 #include "core/AppSettings.h"
 #include "core/ErrorLog.h"
 #include "core/Openers.h"
-#include "core/model/OptionFlags.h"
-#include "core/model/RegKeyPath.h"
 #include "core/TDM.h"
 #include "core/TLogInForm.h"
 #include "core/TMainForm.h"
 #include "core/TTasks.h"
+#include "core/model/OptionFlags.h"
+#include "core/model/RegKeyPath.h"
 #include "core/qdMyFunc.h"
 #include "platform/net/SocketConnection.h"
 #include "platform/settings/UserStore.h"
@@ -102,9 +102,9 @@ std::unique_ptr<TDM> tst_MainForm::login(test::TestServer& server, const QString
     QFile f(m_dir->filePath("ravel.ini"));
     if (!f.open(QIODevice::WriteOnly))
         return nullptr;
-    f.write(QStringLiteral("[AppServer]\r\nHostName=127.0.0.1\r\nPort=%1\r\n%2")
+    f.write(QStringLiteral("[AppServer]\r\nHostName=127.0.0.1\r\nPort=%1\r\n%2%3")
                 .arg(server.port())
-                .arg(extraIni)
+                .arg(test::TestServer::trustIniLine(), extraIni)
                 .toUtf8());
     f.close();
     ModalScript dialogs;

@@ -283,6 +283,7 @@ void tst_AccrualServer::twoClientsRunningAtOnceAccrueEachLineOnce() {
         SocketConnection c{QString(names::MainObject)};
         c.setHost(QStringLiteral("127.0.0.1"));
         c.setPort(quint16(port));
+        c.setTrust(test::TestServer::testTrust());
         c.open();
         QList<qint64> due;
         if (c.call(names::method::DoLogin, {"acc", "acc"}).toInt() == 1)

@@ -344,6 +344,7 @@ void tst_DocStore::savesAtOnceKeepDistinctNumbers() {
         SocketConnection c{QString(names::MainObject)};
         c.setHost(QStringLiteral("127.0.0.1"));
         c.setPort(port);
+        c.setTrust(test::TestServer::testTrust());
         c.open();
         if (c.call(names::method::DoLogin, {Admin, Admin}).toInt() != 1)
             return;

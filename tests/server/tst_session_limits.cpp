@@ -11,7 +11,7 @@
 
 #include <QDir>
 #include <QFile>
-#include <QTcpSocket>
+#include <QSslSocket>
 #include <QtTest>
 #include <atomic>
 #include <thread>
@@ -60,12 +60,16 @@ void addLimitFamily(ServiceRegistry& reg) {
     reg.addProvider(wide);
 }
 
-// A client speaking the protocol by hand, so that it can misbehave: stop reading, send half a request.
+// A client speaking the protocol by hand, so that it can misbehave: stop reading, send half a request. It
+// speaks TLS as every client does, trusting the test certificate.
 class RawPeer {
 public:
     explicit RawPeer(quint16 port, bool smallBuffers = false) {
-        m_socket.connectToHost(QHostAddress::LocalHost, port);
-        m_connected = m_socket.waitForConnected(10000);
+        QSslConfiguration conf = m_socket.sslConfiguration();
+        conf.setCaCertificates(test::TestServer::testTrust()->authorities);
+        m_socket.setSslConfiguration(conf);
+        m_socket.connectToHostEncrypted(QStringLiteral("127.0.0.1"), port);
+        m_connected = m_socket.waitForEncrypted(10000);
         if (smallBuffers) {
             // Nothing is taken off the wire unless the test reads, and the system buffers too little to
             // hide the answer: the server's answer backs up to it.
@@ -74,7 +78,7 @@ public:
         }
     }
     bool connected() const { return m_connected; }
-    QTcpSocket& socket() { return m_socket; }
+    QSslSocket& socket() { return m_socket; }
 
     void write(const QByteArray& bytes) {
         if (bytes.size() > 1024 * 1024)
@@ -131,7 +135,7 @@ public:
     }
 
 private:
-    QTcpSocket m_socket;
+    QSslSocket m_socket;
     net::FrameReader m_reader;
     quint64 m_nextId = 1;
     bool m_connected = false;

@@ -1,6 +1,7 @@
 #include "tests/support/AnswerLosingProxy.h"
 
 #include "platform/net/SocketConnection.h"
+#include "tests/support/TestServer.h"
 
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -37,6 +38,17 @@ AnswerLosingProxy::~AnswerLosingProxy() {
 void AnswerLosingProxy::configure(SocketConnection& c) const {
     c.setHost(QStringLiteral("127.0.0.1"));
     c.setPort(m_port);
+    c.setTrust(TestServer::testTrust()); // the relay passes the server's handshake through
+}
+
+void AnswerLosingProxy::keep(const QByteArray& bytes) {
+    const QMutexLocker lock(&m_wireLock);
+    m_wire += bytes;
+}
+
+QByteArray AnswerLosingProxy::wire() const {
+    const QMutexLocker lock(&m_wireLock);
+    return m_wire;
 }
 
 void AnswerLosingProxy::accept() {
@@ -56,11 +68,13 @@ void AnswerLosingProxy::accept() {
             client->deleteLater();
             server->deleteLater();
         };
-        QObject::connect(client, &QTcpSocket::readyRead, server, [client, server, pending] {
+        QObject::connect(client, &QTcpSocket::readyRead, server, [this, client, server, pending] {
+            const QByteArray bytes = client->readAll();
+            keep(bytes);
             if (server->state() == QAbstractSocket::ConnectedState)
-                server->write(client->readAll());
+                server->write(bytes);
             else
-                pending->append(client->readAll());
+                pending->append(bytes);
         });
         QObject::connect(server, &QTcpSocket::connected, server, [server, pending] {
             server->write(*pending);
@@ -71,7 +85,9 @@ void AnswerLosingProxy::accept() {
                 cut();
                 return;
             }
-            client->write(server->readAll());
+            const QByteArray bytes = server->readAll();
+            keep(bytes);
+            client->write(bytes);
         });
         QObject::connect(client, &QTcpSocket::disconnected, server, cut);
         QObject::connect(server, &QTcpSocket::disconnected, client, cut);

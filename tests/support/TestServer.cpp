@@ -2,6 +2,7 @@
 
 #include "common/Names.h"
 #include "platform/net/SocketConnection.h"
+#include "server/app/ServerCertificate.h"
 #include "server/db/Database.h"
 #include "server/db/PasswordHash.h"
 
@@ -29,7 +30,44 @@ QString freshDatabaseTemplate(const server::AppServer::Options& o) {
     made.insert(key, t.dbPath);
     return t.dbPath;
 }
+// One key and certificate per process: making a key for every server would cost each test its time.
+struct TestCertificate {
+    QTemporaryDir dir;
+    QString certificateFile = dir.filePath(QStringLiteral("test-cert.pem"));
+    QString keyFile = dir.filePath(QStringLiteral("test-key.pem"));
+    server::ServerCertificate made = server::ServerCertificate::make(certificateFile, keyFile);
+};
+
+const TestCertificate& testCertificate() {
+    static const TestCertificate c;
+    return c;
+}
 } // namespace
+
+QString TestServer::certificateFile() {
+    return testCertificate().certificateFile;
+}
+
+QString TestServer::keyFile() {
+    return testCertificate().keyFile;
+}
+
+std::shared_ptr<ServerTrust> TestServer::testTrust() {
+    static const std::shared_ptr<ServerTrust> trust = [] {
+        auto t = std::make_shared<ServerTrust>();
+        t->authorities = {testCertificate().made.certificate};
+        return t;
+    }();
+    return trust;
+}
+
+QString TestServer::trustIniLine() {
+    return QStringLiteral("CAFile=%1\r\n").arg(certificateFile());
+}
+
+QString TestServer::fingerprint() const {
+    return m_server->fingerprint();
+}
 
 server::AppServer::Options TestServer::defaultOptions() {
     server::AppServer::Options o;
@@ -53,6 +91,10 @@ void TestServer::startWith(server::AppServer::Options o, quint16 port) {
     Q_ASSERT(m_dir.isValid());
     m_dbPath = m_dir.filePath(QStringLiteral("ravel-test.db"));
     o.dbPath = m_dbPath;
+    if (!o.plain && o.certificateFile.isEmpty()) {
+        o.certificateFile = certificateFile();
+        o.keyFile = keyFile();
+    }
     m_options = o;
     if (o.demo && !QFile::exists(m_dbPath) && !QFile::copy(freshDatabaseTemplate(o), m_dbPath))
         qFatal("test server: cannot copy the template database to %s", qPrintable(m_dbPath));
@@ -136,6 +178,13 @@ std::unique_ptr<SocketConnection> TestServer::loginFilter(const QString& user) c
 void TestServer::configure(SocketConnection& c) const {
     c.setHost(QStringLiteral("127.0.0.1"));
     c.setPort(m_port);
+    if (m_options.plain) {
+        auto plain = std::make_shared<ServerTrust>();
+        plain->plain = true;
+        c.setTrust(plain);
+    } else {
+        c.setTrust(testTrust());
+    }
 }
 
 void TestServer::dropSessions() {

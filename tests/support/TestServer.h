@@ -10,7 +10,8 @@ class QThread;
 
 namespace ravel {
 class SocketConnection;
-}
+struct ServerTrust;
+} // namespace ravel
 
 namespace ravel::test {
 
@@ -28,8 +29,18 @@ public:
     QString dbPath() const { return m_dbPath; }
     QString dbName() const;
     QString dir() const { return m_dir.path(); }
-    /// Points a connection at this server.
+    /// Points a connection at this server, trusting the test certificate (or plain, for a plain server).
     void configure(SocketConnection& c) const;
+    /// The certificate and key every test server of the process shows unless told otherwise: made once,
+    /// at the first call, in a temporary folder.
+    static QString certificateFile();
+    static QString keyFile();
+    /// What a client of a test server trusts: the test certificate as its authority, for any port.
+    static std::shared_ptr<ServerTrust> testTrust();
+    /// The line of the client's ini ("AppServer" section) that trusts the test certificate.
+    static QString trustIniLine();
+    /// The fingerprint of the certificate this server shows (empty when plain).
+    QString fingerprint() const;
     /// A connection to the main object logged in as a demo user (whose password is the name); nullptr
     /// when the login is refused.
     std::unique_ptr<SocketConnection> login(const QString& user) const;

@@ -2,14 +2,21 @@
 
 #include "platform/net/Protocol.h"
 #include "server/main/service/ServerFault.h"
+#include "server/main/service/TlsAdmission.h"
 
-#include <QTcpSocket>
+#include <QSslSocket>
 
 namespace ravel::server {
 
-LingeringClose::LingeringClose(QTcpSocket* socket, const QByteArray& lastFrame, int graceMs, QObject* parent)
-    : QObject(parent), m_socket(socket) {
-    connect(m_socket, &QTcpSocket::readyRead, this, [this] { m_socket->readAll(); });
+LingeringClose::LingeringClose(QTcpSocket* socket, const QByteArray& lastFrame, int graceMs, QObject* parent,
+                               const ServerTls* admitFirst)
+    : QObject(parent), m_socket(socket), m_frame(lastFrame),
+      // A plain server has no handshake to wait for: the frame goes at once, as it always did.
+      m_admit(qobject_cast<QSslSocket*>(socket) && admitFirst && !admitFirst->plain ? admitFirst : nullptr) {
+    connect(m_socket, &QTcpSocket::readyRead, this, [this] {
+        if (admitted())
+            m_socket->readAll();
+    });
     connect(m_socket, &QTcpSocket::disconnected, this, &LingeringClose::finish);
     m_grace.setSingleShot(true);
     connect(&m_grace, &QTimer::timeout, this, &LingeringClose::finish);
@@ -17,12 +24,34 @@ LingeringClose::LingeringClose(QTcpSocket* socket, const QByteArray& lastFrame, 
         QMetaObject::invokeMethod(this, &LingeringClose::finish, Qt::QueuedConnection);
         return;
     }
-    m_socket->readAll();
-    if (!lastFrame.isEmpty()) {
-        m_socket->write(lastFrame);
+    m_grace.start(qMax(0, graceMs));
+    if (!m_admit) {
+        m_socket->readAll();
+        if (!m_frame.isEmpty()) {
+            m_socket->write(m_frame);
+            m_socket->flush();
+        }
+    } else if (admitted()) {
+        m_socket->readAll();
+    }
+}
+
+bool LingeringClose::admitted() {
+    if (!m_admit)
+        return true;
+    QString refusal;
+    const TlsAdmission::Verdict verdict =
+        TlsAdmission::admit(*static_cast<QSslSocket*>(m_socket), *m_admit, &refusal);
+    if (verdict == TlsAdmission::Verdict::Wait)
+        return false;
+    m_admit = nullptr;
+    if (verdict == TlsAdmission::Verdict::Refuse)
+        m_frame = errorFrame(refusal);
+    if (!m_frame.isEmpty()) {
+        m_socket->write(m_frame); // over TLS it leaves once the handshake is done
         m_socket->flush();
     }
-    m_grace.start(qMax(0, graceMs));
+    return true;
 }
 
 QByteArray LingeringClose::errorFrame(const QString& message) {

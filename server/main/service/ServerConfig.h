@@ -2,6 +2,7 @@
 
 #include "server/db/PasswordHash.h"
 #include "server/main/service/ServerLimits.h"
+#include "server/main/service/ServerTls.h"
 #include "server/main/service/TransactionSettings.h"
 
 #include <QHash>
@@ -27,10 +28,11 @@ struct ServerConfig {
     ServerLimits limits;
     LoginThrottle* loginThrottle = nullptr; // none: failed logins are not slowed
     ServerCounters* counters = nullptr;
-    RequestMemory* requestMemory = nullptr; // requests being decoded and run; none: no memory bound
-    RequestMemory* frameMemory = nullptr;   // frames being taken in; none: no memory bound
-    WriteGate* writeGate = nullptr;         // the sessions' turns to write; none: SQLite's busy handler
+    RequestMemory* requestMemory = nullptr;  // requests being decoded and run; none: no memory bound
+    RequestMemory* frameMemory = nullptr;    // frames being taken in; none: no memory bound
+    WriteGate* writeGate = nullptr;          // the sessions' turns to write; none: SQLite's busy handler
     WalCheckpointer* checkpointer = nullptr; // copies the log back; none: each commit that finds it long
+    ServerTls tls;
 };
 
 } // namespace ravel::server

@@ -13,10 +13,11 @@
 #include "server/main/service/ServerFault.h"
 #include "server/main/service/ServiceRegistry.h"
 #include "server/main/service/SqlProvider.h"
+#include "server/main/service/TlsAdmission.h"
 
 #include <QDeadlineTimer>
 #include <QScopeGuard>
-#include <QTcpSocket>
+#include <QSslSocket>
 #include <QThread>
 #include <QTimer>
 #include <climits>
@@ -154,7 +155,7 @@ void Session::start() {
         return;
     }
     // The socket first: whatever fails after, the connection is answered and closed, never leaked.
-    m_socket = new QTcpSocket(this);
+    m_socket = new QSslSocket(this);
     if (!m_socket->setSocketDescriptor(m_descriptor)) {
         qWarning("session: cannot take the connection over: %s", qPrintable(m_socket->errorString()));
         endSession();
@@ -229,8 +230,8 @@ void Session::closeWith(const QString& message) {
     }
     qInfo("session: closing a connection: %s", qPrintable(message));
     disconnect(m_socket, nullptr, this, nullptr);
-    m_linger =
-        new LingeringClose(m_socket, LingeringClose::errorFrame(message), m_config.limits.lingerMs, this);
+    m_linger = new LingeringClose(m_socket, LingeringClose::errorFrame(message), m_config.limits.lingerMs,
+                                  this, m_admitted ? nullptr : &m_config.tls);
     connect(m_linger, &LingeringClose::done, this, &Session::endSession);
 }
 
@@ -318,6 +319,20 @@ void Session::onReadyRead() {
     // Bytes that come while a request runs (a streamed answer waiting for the client) are read after it.
     if (m_inRequest || m_closing || m_linger)
         return;
+    if (!m_admitted) {
+        QString refusal;
+        switch (TlsAdmission::admit(*static_cast<QSslSocket*>(m_socket), m_config.tls, &refusal)) {
+        case TlsAdmission::Verdict::Wait:
+            return;
+        case TlsAdmission::Verdict::Refuse:
+            m_admitted = true; // the refusal goes as the client speaks
+            closeWith(refusal);
+            return;
+        case TlsAdmission::Verdict::Serve:
+            m_admitted = true;
+            break;
+        }
+    }
     const ServerLimits& limits = m_config.limits;
     QByteArray payload;
     bool completed = false;
@@ -477,8 +492,8 @@ bool Session::decode(QByteArray& payload, net::Request& request, RequestMemory::
 bool Session::waitForRoom() {
     const qint64 bound = m_config.limits.unsentBytes;
     if (m_config.counters)
-        m_config.counters->notePeakUnsent(m_socket->bytesToWrite());
-    if (bound <= 0 || m_socket->bytesToWrite() <= bound)
+        m_config.counters->notePeakUnsent(unsentBytes());
+    if (bound <= 0 || unsentBytes() <= bound)
         return true;
     if (m_config.counters)
         ++m_config.counters->sendPauses;
@@ -486,13 +501,19 @@ bool Session::waitForRoom() {
     const QDeadlineTimer deadline =
         timeout > 0 ? QDeadlineTimer(timeout) : QDeadlineTimer(QDeadlineTimer::Forever);
     // The session's own thread waits here, so the rows behind stay unread in the database, not in memory.
-    while (m_socket->bytesToWrite() > bound) {
+    while (unsentBytes() > bound) {
         if (m_socket->state() != QAbstractSocket::ConnectedState || deadline.hasExpired())
             return false;
         const qint64 left = deadline.remainingTime();
         m_socket->waitForBytesWritten(left < 0 ? -1 : static_cast<int>(qMin<qint64>(left, INT_MAX)));
     }
     return true;
+}
+
+qint64 Session::unsentBytes() const {
+    // A TLS socket counts only what it has not yet encrypted; the encrypted bytes wait below it.
+    const auto* tls = static_cast<const QSslSocket*>(m_socket);
+    return tls->bytesToWrite() + tls->encryptedBytesToWrite();
 }
 
 void Session::send(const net::Reply& reply) {
@@ -506,7 +527,7 @@ void Session::sendFrame(const QByteArray& frame, bool streamed) {
     m_socket->write(frame);
     // The frames of one answer leave together: a small answer (its fields, rows and end) is one write and
     // wakes the client once; a big one still leaves a chunk at a time as its rows are read.
-    if (streamed && m_socket->bytesToWrite() < ChunkBytes)
+    if (streamed && unsentBytes() < ChunkBytes)
         return;
     m_socket->flush();
     if (waitForRoom())

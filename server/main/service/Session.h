@@ -77,6 +77,8 @@ private:
     void updateFrameTimer(bool frameCompleted);
     /// Blocks while more than the limit waits unsent; false when the client took nothing in time.
     bool waitForRoom();
+    /// Bytes written and not yet taken by the system, encrypted or not.
+    qint64 unsentBytes() const;
     void send(const net::Reply& reply);
     /// A whole frame; `streamed` (rows or fields of an answer) throws when the client stopped reading.
     void sendFrame(const QByteArray& frame, bool streamed);
@@ -125,6 +127,7 @@ private:
     int m_batchDepth = 0;      // the held transaction's levels when the batch began
     bool m_peerGone = false;   // the client vanished while a request ran
     bool m_sendFailed = false; // the client read nothing within the send time-out
+    bool m_admitted = false;   // the first bytes said the client speaks as the server does (TLS or plain)
 };
 
 } // namespace ravel::server

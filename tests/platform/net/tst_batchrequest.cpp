@@ -88,6 +88,10 @@ public:
         c.setHost(QStringLiteral("127.0.0.1"));
         c.setPort(m_port);
         c.setTimeout(10000);
+        // The peer speaks the frames of the protocol only, as a server told to serve plain TCP.
+        auto plain = std::make_shared<ServerTrust>();
+        plain->plain = true;
+        c.setTrust(plain);
     }
 
 protected:
