@@ -1,35 +1,18 @@
 #include "server/db/PasswordHash.h"
 
-#include <QMessageAuthenticationCode>
+#include <QPasswordDigestor>
 #include <QRandomGenerator>
-#include <QtEndian>
 
 namespace ravel::server {
 
 QByteArray PasswordHash::pbkdf2(const QByteArray& password, const QByteArray& salt, int iterations,
                                 int length) {
-    QByteArray out;
-    out.reserve(length);
-    QMessageAuthenticationCode mac(QCryptographicHash::Sha256, password);
-    for (quint32 block = 1; out.size() < length; ++block) {
-        char counter[4];
-        qToBigEndian(block, counter);
-        mac.reset();
-        mac.addData(salt);
-        mac.addData(counter, 4);
-        QByteArray u = mac.result();
-        QByteArray t = u;
-        for (int i = 1; i < iterations; ++i) {
-            mac.reset();
-            mac.addData(u);
-            u = mac.result();
-            for (int k = 0; k < t.size(); ++k)
-                t[k] = static_cast<char>(t[k] ^ u[k]);
-        }
-        out.append(t);
-    }
-    out.truncate(length);
-    return out;
+    return QPasswordDigestor::deriveKeyPbkdf2(QCryptographicHash::Sha256, password, salt, iterations,
+                                              static_cast<quint64>(length));
+}
+
+bool PasswordHash::needsRehash(const QByteArray& hash, const QByteArray& salt, int iterations, int wanted) {
+    return hash.size() != HashBytes || salt.size() != SaltBytes || iterations != wanted;
 }
 
 PasswordHash PasswordHash::make(const QString& password, int iterations) {

@@ -60,6 +60,8 @@ private Q_SLOTS:
     void authorityChecksTheCertificateInsteadOfFingerprints();
     void mismatchedPlainAndTlsAreRefusedWithTheirReason();
     void madeCertificateIsKeptBesideTheDatabase();
+    void oldHashIsAcceptedAndRenewedAtLogin_data();
+    void oldHashIsAcceptedAndRenewedAtLogin();
 
 private:
     std::unique_ptr<test::TestServer> m_server;
@@ -302,6 +304,46 @@ void tst_Tls::madeCertificateIsKeptBesideTheDatabase() {
     QFile::remove(dir.filePath("office-cert.pem"));
     AppServer halfGone(o);
     QVERIFY_THROWS_EXCEPTION(ServerFault, halfGone.start(QHostAddress::LocalHost, 0));
+}
+
+void tst_Tls::oldHashIsAcceptedAndRenewedAtLogin_data() {
+    QTest::addColumn<int>("storedIterations");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("renewed");
+    QTest::newRow("lower cost, right password") << 500 << "admin" << true;
+    QTest::newRow("higher cost, right password") << 3000 << "admin" << true;
+    QTest::newRow("lower cost, wrong password") << 500 << "wrong" << false;
+    QTest::newRow("the server's cost") << 1000 << "admin" << false;
+}
+
+// A hash stored at another cost still lets its user in; the right password then stores it anew at the
+// server's cost (a wrong one changes nothing).
+void tst_Tls::oldHashIsAcceptedAndRenewedAtLogin() {
+    QFETCH(int, storedIterations);
+    QFETCH(QString, typed);
+    QFETCH(bool, renewed);
+    const PasswordHash old = PasswordHash::make("admin", storedIterations);
+    m_server->execute(
+        QStringLiteral("UPDATE Usr_User SET PwdHash = ?, PwdSalt = ?, PwdIter = ? WHERE id_User = ?"),
+        {old.hash, old.salt, old.iterations, DemoSeed::AdminUserId});
+
+    SocketConnection c(names::MainObject);
+    m_server->configure(c);
+    c.open();
+    QCOMPARE(c.call(names::method::DoLogin, {"admin", typed}).toInt(), typed == "admin" ? 1 : 0);
+    const auto stored = [this](const char* column) {
+        return m_server->scalar(QStringLiteral("SELECT %1 FROM Usr_User WHERE id_User = ?").arg(column),
+                                {DemoSeed::AdminUserId});
+    };
+    QCOMPARE(stored("PwdIter").toInt(), renewed ? 1000 : storedIterations);
+    QCOMPARE(stored("PwdHash").toBytes() != old.hash, renewed);
+    QVERIFY(PasswordHash::verify("admin", stored("PwdHash").toBytes(), stored("PwdSalt").toBytes(),
+                                 static_cast<int>(stored("PwdIter").toInt())));
+
+    SocketConnection again(names::MainObject);
+    m_server->configure(again);
+    again.open();
+    QCOMPARE(again.call(names::method::DoLogin, {"admin", "admin"}).toInt(), 1);
 }
 
 RAVEL_TEST_GUILESS_MAIN(tst_Tls)

@@ -2,6 +2,7 @@
 
 #include "common/Names.h"
 #include "server/db/PasswordHash.h"
+#include "server/db/Transaction.h"
 #include "server/main/rights/LoginThrottle.h"
 #include "server/main/service/ServerFault.h"
 #include "server/main/service/ServiceRegistry.h"
@@ -12,6 +13,29 @@
 namespace ravel::server {
 
 namespace {
+
+// A hash of an older shape or another cost is made anew with the password just proven right; a failure
+// leaves the old one, which still works. Not inside the client's held transaction, whose rollback would
+// undo it.
+void rehashIfDue(Session& s, qint64 id, const Row& stored, const QString& password) {
+    const int wanted = s.config().passwordIterations;
+    if (!PasswordHash::needsRehash(stored[1].toBytes(), stored[2].toBytes(),
+                                   static_cast<int>(stored[3].toInt()), wanted) ||
+        s.db().inTransaction())
+        return;
+    try {
+        const PasswordHash h = PasswordHash::make(password, wanted);
+        Transaction t(s.db());
+        // Only the hash that was checked: a password changed meanwhile stays.
+        s.db().execute(QStringLiteral("UPDATE Usr_User SET PwdHash = ?, PwdSalt = ?, PwdIter = ? "
+                                      "WHERE id_User = ? AND PwdHash = ?"),
+                       {h.hash, h.salt, h.iterations, id, stored[1]});
+        t.commit();
+    } catch (const std::exception& e) {
+        qWarning("login: the password hash of user %lld was not renewed: %s", static_cast<long long>(id),
+                 e.what());
+    }
+}
 
 // Answers 1 and binds the connection to the user when the name and password match an active user.
 // A connection already bound only re-checks its own user's password. Needs no transaction: the row is read
@@ -49,6 +73,7 @@ Value doLogin(Session& s, QVector<Value>& a)
     }
     if (throttle)
         throttle->recordSuccess(login);
+    rehashIfDue(s, id, rows.first(), a[1].toString());
     s.bindUser(id);
     return Value(1);
 }
