@@ -2,6 +2,7 @@
 #include "core/model/OptionFlags.h"
 #include "core/model/RegKeyPath.h"
 #include "core/TSettings.h"
+#include "platform/net/ServerTrust.h"
 #include "platform/settings/UserStore.h"
 #include "platform/ui/DialogService.h"
 #include "tests/support/TestMain.h"
@@ -9,6 +10,7 @@
 
 #include <QCheckBox>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -303,6 +305,45 @@ private Q_SLOTS:
         SaveSettings(settings);
         QCOMPARE(settings.HostName, QString("h"));
         QVERIFY(RegistryKey().keyExists(RegKeyPath()));
+    }
+
+    void fingerprintFollowsTheServerInTheFields_data() {
+        QTest::addColumn<QString>("host");
+        QTest::addColumn<QString>("port");
+        QTest::addColumn<QString>("shown");
+        const QString print = QStringLiteral("AB:CD");
+        QTest::newRow("known") << "Office"
+                               << "2110"
+                               << QStringLiteral("Отпечаток сертификата сервера (SHA-256):\n") + print;
+        QTest::newRow("other port")
+            << "office"
+            << "2111"
+            << QStringLiteral("Отпечаток сертификата сервера будет показан при первом соединении с ним");
+        QTest::newRow("other host")
+            << "office2"
+            << "2110"
+            << QStringLiteral("Отпечаток сертификата сервера будет показан при первом соединении с ним");
+    }
+
+    // The fingerprint shown is the one kept for the host and port as typed, so a user who retypes the
+    // server sees it is not the one he trusted.
+    void fingerprintFollowsTheServerInTheFields() {
+        QFETCH(QString, host);
+        QFETCH(QString, port);
+        QFETCH(QString, shown);
+        ravel::ServerTrust trust;
+        trust.known.insert(ravel::ServerTrust::knownKey("office", 2110), "AB:CD");
+        TSettings dialog(true);
+        AppSettings settings;
+        dialog.setValues(settings, Options());
+        dialog.setTrust(trust);
+        child<QLineEdit>(&dialog, "edServer")->setText(host);
+        child<QLineEdit>(&dialog, "edPort")->setText(port);
+        QCOMPARE(child<QLabel>(&dialog, "lbFingerprint")->text(), shown);
+        trust.authorities = {QSslCertificate()};
+        dialog.setTrust(trust);
+        QCOMPARE(child<QLabel>(&dialog, "lbFingerprint")->text(),
+                 QStringLiteral("Сертификат сервера проверяется центром сертификации"));
     }
 };
 
