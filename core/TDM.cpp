@@ -92,6 +92,8 @@ bool TDM::readTrust() {
     known.read();
     trust->known = known.fingerprints;
     trust->firstUse = [](const QString& host, int port, const QString& fingerprint) {
+        // The question must be read: the start-up splash stays on top of every window.
+        CloseSplash(0);
         if (ravel::DialogService::show(ravel::MessageKind::Confirmation, CapNewServer,
                                        TxtNewServer(host, port, fingerprint),
                                        ravel::MessageButton::Yes | ravel::MessageButton::No,

@@ -1,8 +1,8 @@
 #include "core/TfBsnSelector.h"
 
-#include "core/model/RegKeyPath.h"
 #include "core/TBsnSelector.h"
 #include "core/TDM.h"
+#include "core/model/RegKeyPath.h"
 #include "platform/settings/UserStore.h"
 
 #include <QAction>
@@ -23,6 +23,8 @@ TfBsnSelector::TfBsnSelector(QWidget* parent) : QWidget(parent), FBsn(-1) {
     Edit1 = new QLineEdit(this);
     Edit1->setObjectName(QStringLiteral("Edit1"));
     Edit1->setReadOnly(true);
+    // A business's name is read whole, however full the panel holding the chooser.
+    Edit1->setMinimumWidth(Edit1->fontMetrics().averageCharWidth() * 18);
     Button1 = new QToolButton(this);
     Button1->setObjectName(QStringLiteral("Button1"));
     Button1->setText(QStringLiteral("..."));
@@ -81,6 +83,7 @@ void TfBsnSelector::SetID_Bsn(const Value& bsn) {
         name.clear();
     }
     Edit1->setText(name);
+    Edit1->setCursorPosition(0);
     if (name.isEmpty())
         FBsn = Value();
     Q_EMIT businessChanged();
@@ -105,6 +108,7 @@ void TfBsnSelector::Button1Click() {
         return;
     FBsn = bsn;
     Edit1->setText(name);
+    Edit1->setCursorPosition(0);
     Q_EMIT businessChanged();
 }
 

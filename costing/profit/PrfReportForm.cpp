@@ -180,6 +180,9 @@ void PrfReportForm::buildTree() {
         c.band = band;
         c.visible = visible;
         c.width = field == prffield::Name ? 220 : 80;
+        // Profitability is a computed ratio: shown to the hundredth like the sums beside it.
+        if (field == prffield::Rent)
+            c.displayFormat = QStringLiteral("0.00");
         t.addColumn(c);
     };
     column(QStringLiteral("Название"), prffield::Name, first, true);

@@ -27,6 +27,7 @@
 #include <QPointer>
 #include <QPrintPreviewDialog>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest>
 #include <memory>
@@ -162,6 +163,12 @@ void tst_PrfWindows::counterpartyDrillDownSumsToTheRow() {
     TreeListNode* buyer = prfNode(tree, "id_ContrAgent", Buyer);
     QVERIFY(buyer);
     QVERIFY(prfCell(tree, buyer, "WareProff") > 0);
+    // Its profitability to the hundredth, as the sums beside it, not every digit of the ratio.
+    const QString rent = tree.cellText(buyer, tree.columnByField("Rent"));
+    QVERIFY2(QRegularExpression(QStringLiteral("^-?[0-9\\s]+[.,][0-9]{2}$")).match(rent).hasMatch(),
+             qPrintable(rent));
+    // The business chosen is read from its start.
+    QCOMPARE(child<QLineEdit>(w, "Edit1")->cursorPosition(), 0);
     tree.setCurrentNode(buyer);
     QVERIFY(w->actions().aDetail->isEnabled());
     ModalScript kinds;
