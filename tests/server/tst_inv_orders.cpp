@@ -5,6 +5,7 @@
 #include "platform/net/SocketConnection.h"
 #include "server/db/Database.h"
 #include "server/db/DemoSeed.h"
+#include "tests/support/ServerCalls.h"
 #include "tests/support/TestMain.h"
 #include "tests/support/TestServer.h"
 
@@ -68,7 +69,7 @@ private:
     void seedFactOperations();
 
     std::unique_ptr<test::TestServer> m_server;
-    std::vector<std::unique_ptr<SocketConnection>> m_conns;
+    test::Logins m_conns;
     bool m_factSeeded = false;
 };
 
@@ -93,19 +94,12 @@ void tst_InvOrders::cleanupTestCase() {
 }
 
 SocketConnection& tst_InvOrders::login(const QString& name) {
-    m_conns.push_back(m_server->login(name));
-    if (!m_conns.back())
-        qFatal("login %s failed", qPrintable(name));
-    return *m_conns.back();
+    return m_conns.login(*m_server, name);
 }
 
 void tst_InvOrders::open(ClientDataSet& ds, SocketConnection& c, const QLatin1StringView& provider,
                          const QVector<std::pair<QString, Value>>& params) {
-    ds.close();
-    ds.setProvider(&c, provider);
-    for (const auto& [name, v] : params)
-        ds.setParam(name, v);
-    ds.open();
+    test::openProvider(ds, c, provider, params);
 }
 
 qint64 tst_InvOrders::id(const QString& sql) {

@@ -100,29 +100,17 @@ void tst_MovGoods::addUser(const QString& login, const QVector<int>& funcs) cons
 
 // A ware operation in roubles of the trade business unless the columns say otherwise.
 void tst_MovGoods::oper(qint64 id, const ParamList& columns) const {
-    ParamList all{{"id_Oper", id},        {"id_business", Trade}, {"OperVid", 1},
-                  {"Id_CurrencyOper", 1}, {"Id_CurrencyInv", 1},  {"RateOper", 1.0},
-                  {"RateInv", 1.0},       {"RateMain", 1.0},      {"Koeff", 0}};
-    for (const auto& c : columns) {
-        auto same = std::find_if(all.begin(), all.end(), [&](const auto& a) { return a.first == c.first; });
-        if (same != all.end())
-            same->second = c.second;
-        else
-            all.append(c);
-    }
-    QStringList names, marks;
-    Row row;
-    for (const auto& [name, value] : all) {
-        names << name;
-        marks << "?";
-        row << value;
-    }
-    Database db;
-    db.open(m_server->dbPath());
-    Statement st = db.prepare(
-        QStringLiteral("INSERT INTO op_Oper2 (%1) VALUES (%2)").arg(names.join(','), marks.join(',')));
-    st.bindAll(row);
-    st.exec();
+    m_server->insertRow("op_Oper2",
+                        {{"id_Oper", id},
+                         {"id_business", Trade},
+                         {"OperVid", 1},
+                         {"Id_CurrencyOper", 1},
+                         {"Id_CurrencyInv", 1},
+                         {"RateOper", 1.0},
+                         {"RateInv", 1.0},
+                         {"RateMain", 1.0},
+                         {"Koeff", 0}},
+                        columns);
 }
 
 void tst_MovGoods::line(qint64 oper, qint64 goods, double amount, double cost) const {

@@ -222,6 +222,30 @@ void TestServer::exec(const QString& script) const {
     db.exec(script);
 }
 
+void TestServer::insertRow(const QString& table, Columns defaults, const Columns& overrides) const {
+    for (const auto& c : overrides) {
+        auto same =
+            std::find_if(defaults.begin(), defaults.end(), [&](const auto& d) { return d.first == c.first; });
+        if (same != defaults.end())
+            same->second = c.second;
+        else
+            defaults.append(c);
+    }
+    QStringList names, marks;
+    Row row;
+    for (const auto& [name, value] : defaults) {
+        names << name;
+        marks << QStringLiteral("?");
+        row << value;
+    }
+    server::Database db;
+    db.open(m_dbPath);
+    server::Statement st = db.prepare(
+        QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(table, names.join(','), marks.join(',')));
+    st.bindAll(row);
+    st.exec();
+}
+
 qint64 TestServer::addUser(const QString& login, const QString& lastName, const QString& firstName,
                            const QVector<Rights>& rights) const {
     const server::PasswordHash h = server::PasswordHash::make(login, 1000);

@@ -51,6 +51,10 @@ public:
     Value scalar(const QString& sql, std::initializer_list<Value> args = {}) const;
     void execute(const QString& sql, std::initializer_list<Value> args = {}) const;
     void exec(const QString& script) const;
+    /// A row of table: the default columns, each of overrides replacing the one of its name or following
+    /// them.
+    using Columns = QVector<std::pair<QString, Value>>;
+    void insertRow(const QString& table, Columns defaults, const Columns& overrides = {}) const;
     /// Functions a test user's group holds in a business.
     struct Rights {
         qint64 business;

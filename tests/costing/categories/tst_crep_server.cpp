@@ -5,6 +5,7 @@
 #include "platform/net/SocketConnection.h"
 #include "server/db/DemoSeed.h"
 #include "tests/costing/categories/CostCatSeed.h"
+#include "tests/support/ServerCalls.h"
 #include "tests/support/TestMain.h"
 #include "tests/support/TestServer.h"
 
@@ -56,7 +57,7 @@ private:
 
     std::unique_ptr<test::TestServer> m_server;
     std::unique_ptr<CostCatSeed> m_seed;
-    std::vector<std::unique_ptr<SocketConnection>> m_conns;
+    test::Logins m_conns;
     qint64 m_a = 0, m_b = 0, m_second = 0, m_f1 = 0, m_f2 = 0, m_u1 = 0, m_u2 = 0, m_foreign = 0;
 };
 
@@ -98,19 +99,12 @@ void tst_CRepServer::cleanupTestCase() {
 }
 
 SocketConnection& tst_CRepServer::login(const QString& name) {
-    m_conns.push_back(m_server->login(name));
-    if (!m_conns.back())
-        qFatal("login %s failed", qPrintable(name));
-    return *m_conns.back();
+    return m_conns.login(*m_server, name);
 }
 
 void tst_CRepServer::open(ClientDataSet& ds, SocketConnection& c, const QLatin1StringView& provider,
                           const QVector<std::pair<QString, Value>>& params) {
-    ds.close();
-    ds.setProvider(&c, provider);
-    for (const auto& [name, v] : params)
-        ds.setParam(name, v);
-    ds.open();
+    test::openProvider(ds, c, provider, params);
 }
 
 void tst_CRepServer::openReport(ClientDataSet& ds, SocketConnection& c, qint64 report, const Value& v,

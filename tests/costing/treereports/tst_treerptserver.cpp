@@ -3,7 +3,6 @@
 #include "platform/data/DataPacket.h"
 #include "platform/net/SocketConnection.h"
 #include "server/db/Database.h"
-#include "server/db/PasswordHash.h"
 #include "server/db/Statement.h"
 #include "tests/support/TestMain.h"
 #include "tests/support/TestServer.h"
@@ -100,46 +99,25 @@ std::unique_ptr<SocketConnection> tst_TreeRptServer::login(const QString& user) 
 }
 
 void tst_TreeRptServer::addUser(const QString& login, const QVector<std::pair<qint64, int>>& rights) const {
-    const PasswordHash h = PasswordHash::make(login, 1000);
-    Database db;
-    db.open(m_server->dbPath());
-    db.execute("INSERT INTO Usr_User (LastName, FirstName, Login, LoginKey, PwdHash, PwdSalt, PwdIter) "
-               "VALUES ('Проверка', 'Отчетов', ?, ?, ?, ?, ?)",
-               {login, login.toUpper(), h.hash, h.salt, h.iterations});
-    const qint64 user = db.lastInsertId();
-    db.execute("INSERT INTO Usr_Group (Name, NameKey) VALUES (?, ?)", {login, login.toUpper()});
-    const qint64 group = db.lastInsertId();
-    db.execute("INSERT INTO Usr_UserGroup (id_User, id_Group) VALUES (?, ?)", {user, group});
+    QVector<test::TestServer::Rights> held;
     for (const auto& [business, f] : rights)
-        db.execute("INSERT INTO Usr_GroupRight (id_Group, id_Business, id_Func) VALUES (?, ?, ?)",
-                   {group, business, f});
+        held.append(test::TestServer::Rights{business, QVector<int>{f}});
+    m_server->addUser(login, QStringLiteral("Проверка"), QStringLiteral("Отчетов"), held);
 }
 
 // A visaed ware operation in roubles of the trade business unless the columns say otherwise.
 void tst_TreeRptServer::oper(qint64 id, const ParamList& columns) const {
-    ParamList all{{"id_Oper", id},        {"id_business", Trade}, {"OperVid", 1},
-                  {"Id_CurrencyOper", 1}, {"Id_CurrencyInv", 1},  {"RateOper", 1.0},
-                  {"RateInv", 1.0},       {"RateMain", 1.0},      {"Koeff", 0}};
-    for (const auto& c : columns) {
-        auto same = std::find_if(all.begin(), all.end(), [&](const auto& a) { return a.first == c.first; });
-        if (same != all.end())
-            same->second = c.second;
-        else
-            all.append(c);
-    }
-    QStringList names, marks;
-    Row row;
-    for (const auto& [name, value] : all) {
-        names << name;
-        marks << "?";
-        row << value;
-    }
-    Database db;
-    db.open(m_server->dbPath());
-    Statement st = db.prepare(
-        QStringLiteral("INSERT INTO op_Oper2 (%1) VALUES (%2)").arg(names.join(','), marks.join(',')));
-    st.bindAll(row);
-    st.exec();
+    m_server->insertRow("op_Oper2",
+                        {{"id_Oper", id},
+                         {"id_business", Trade},
+                         {"OperVid", 1},
+                         {"Id_CurrencyOper", 1},
+                         {"Id_CurrencyInv", 1},
+                         {"RateOper", 1.0},
+                         {"RateInv", 1.0},
+                         {"RateMain", 1.0},
+                         {"Koeff", 0}},
+                        columns);
 }
 
 void tst_TreeRptServer::line(qint64 oper, qint64 goods, double amount, double price, double cost) const {
