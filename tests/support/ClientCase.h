@@ -1,13 +1,14 @@
 #pragma once
 
-#include "core/model/OptionFlags.h"
 #include "core/TDM.h"
+#include "core/model/OptionFlags.h"
 #include "platform/ui/DialogService.h"
 #include "platform/ui/FlatStyle.h"
 #include "tests/support/DmFixture.h"
 #include "tests/support/TestServer.h"
 
 #include <QApplication>
+#include <QPointer>
 #include <QWidget>
 #include <QtTest>
 #include <memory>
@@ -54,6 +55,16 @@ template <class W> W* shownWindow() {
         if (auto* found = qobject_cast<W*>(w); found && found->isVisible())
             return found;
     return nullptr;
+}
+
+/// Deletes every top-level window of the class, shown or hidden, so that the next case starts with none.
+template <class W> void deleteWindows() {
+    QList<QPointer<W>> shown;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* found = qobject_cast<W*>(w))
+            shown.append(found);
+    for (const QPointer<W>& w : shown)
+        delete w.data();
 }
 
 } // namespace ravel::test

@@ -44,15 +44,6 @@ constexpr qint64 Costing = names::id::CostingBusiness;
 const QDate First(2030, 6, 1);
 const QDate Last(2030, 6, 3);
 
-template <class W> void closeEvery() {
-    QList<QPointer<W>> shown;
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (auto* found = qobject_cast<W*>(w))
-            shown.append(found);
-    for (const QPointer<W>& w : shown)
-        delete w.data();
-}
-
 // The comparison table, the loss report and the tariffs offscreen against the server. Three orders of June
 // 2030: 801 lost 10 a unit on 5 made and 1 on its cliché, its fact visaed; 802 made a profit; 803 lost
 // 0.004, which is no loss, and its fact was sent on.
@@ -133,8 +124,8 @@ void tst_InvRepWindows::init() {
 }
 
 void tst_InvRepWindows::cleanup() {
-    closeEvery<TInvRepList>();
-    closeEvery<TInvRep>();
+    test::deleteWindows<TInvRepList>();
+    test::deleteWindows<TInvRep>();
     Openers::get().ShowInvMain.reset();
     m_dm.reset();
     m_store.reset();
@@ -206,7 +197,7 @@ void tst_InvRepWindows::ordersOpenThroughTheCostingOpener() {
     TInvRepList* w = openTable();
     QVERIFY(w);
     QVERIFY(!w->actions().aEdit->isEnabled());
-    closeEvery<TInvRepList>();
+    test::deleteWindows<TInvRepList>();
     QVector<qint64> opened;
     QWidget* notified = nullptr;
     Openers::get().ShowInvMain.set([&](QWidget* notify, qint64 id, bool copy, bool automatic) {
@@ -366,7 +357,7 @@ void tst_InvRepWindows::refusedWithoutTheRights() {
     m_server->execute(QStringLiteral("DELETE FROM Usr_GroupRight WHERE id_Group = ? AND id_Func = ?"),
                       {server::DemoSeed::UserGroupId, func::CostComparison});
     logInAs(QStringLiteral("user"));
-    closeEvery<TInvRepList>();
+    test::deleteWindows<TInvRepList>();
     script.answer(MessageButton::Ok);
     QVERIFY_THROWS_EXCEPTION(SilentAbort, ShowInvRepList(-1, First, Last));
     QVERIFY(!test::shownWindow<TInvRepList>());

@@ -81,15 +81,6 @@ QDateEdit* frameDate(QWidget& frame, const char* name) {
     return nullptr;
 }
 
-template <class W> void closeAll() {
-    QList<QPointer<W>> shown;
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (auto* found = qobject_cast<W*>(w))
-            shown.append(found);
-    for (const QPointer<W>& w : shown)
-        delete w.data();
-}
-
 class tst_MovWindows : public QObject {
     Q_OBJECT
 
@@ -147,9 +138,9 @@ void tst_MovWindows::init() {
 }
 
 void tst_MovWindows::cleanup() {
-    closeAll<TMovWH>();
-    closeAll<MovAdvForm>();
-    closeAll<TMovCA>();
+    test::deleteWindows<TMovWH>();
+    test::deleteWindows<MovAdvForm>();
+    test::deleteWindows<TMovCA>();
     Openers::get().ShowMovCA_Adv.reset();
     m_dm.reset();
     m_store.reset();

@@ -44,15 +44,6 @@ constexpr qint64 Trade = 1;
 constexpr qint64 Buyer = 1;
 constexpr qint64 Sugar = 1;
 
-template <class W> void prfCloseAll() {
-    QList<QPointer<W>> shown;
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (auto* found = qobject_cast<W*>(w))
-            shown.append(found);
-    for (const QPointer<W>& w : shown)
-        delete w.data();
-}
-
 TreeListNode* prfNode(TreeList& tree, const char* field, qint64 id) {
     const int col = tree.columnByField(QString::fromLatin1(field));
     return tree.findNode(
@@ -118,10 +109,10 @@ void tst_PrfWindows::init() {
 }
 
 void tst_PrfWindows::cleanup() {
-    prfCloseAll<TCAPrfLoss_Det>();
-    prfCloseAll<TCAPrfLoss>();
-    prfCloseAll<TWarePrfLoss>();
-    prfCloseAll<TCAByDateLastBay>();
+    test::deleteWindows<TCAPrfLoss_Det>();
+    test::deleteWindows<TCAPrfLoss>();
+    test::deleteWindows<TWarePrfLoss>();
+    test::deleteWindows<TCAByDateLastBay>();
     Openers::get().ShowBalance.reset();
     m_dm.reset();
     m_store.reset();
