@@ -61,12 +61,42 @@ bool copyDatabase(sqlite3* from, sqlite3* to) {
     return rc == SQLITE_DONE;
 }
 
-QString series(int count) {
+} // namespace
+
+QString seriesOf(int count) {
     return QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < %1) ")
         .arg(count - 1);
 }
 
-} // namespace
+QVector<Row> dropKeepTriggers(server::Database& db) {
+    const QVector<Row> triggers =
+        db.query(QStringLiteral("SELECT name, sql FROM sqlite_master WHERE type = 'trigger' AND name LIKE "
+                                "'tr\\_keep\\_%' ESCAPE '\\'"));
+    for (const Row& t : triggers)
+        db.exec(QStringLiteral("DROP TRIGGER ") + t[0].toString());
+    return triggers;
+}
+
+qint64 seedWareTree(server::Database& db, qint64 business, int groups, int subgroups, int wares) {
+    const Value bsn(business);
+    db.execute(seriesOf(groups) +
+                   QStringLiteral("INSERT INTO PL_ctg_Goods (id_business, Name, NameKey, ID_Main) "
+                                  "SELECT ?, 'Группа ' || i, 'ГРУППА ' || i, 0 FROM n"),
+               {bsn});
+    const qint64 group = firstOf(db, groups);
+    db.execute(
+        seriesOf(groups * subgroups) +
+            QStringLiteral("INSERT INTO PL_ctg_Goods (id_business, id_BaseCtg_Goods, Name, NameKey, ID_Main) "
+                           "SELECT ?, ? + i / ?, 'Подгруппа ' || i, 'ПОДГРУППА ' || i, 0 FROM n"),
+        {bsn, group, subgroups});
+    const qint64 leaf = firstOf(db, groups * subgroups);
+    db.execute(seriesOf(wares) +
+                   QStringLiteral("INSERT INTO PL_Goods (id_business, id_Ctg_Goods, Name, NameKey, "
+                                  "id_Measure, ID_Main) SELECT ?, ? + i % ?, 'Товар ' || i, "
+                                  "'ТОВАР ' || i, ?, 0 FROM n"),
+               {bsn, leaf, groups * subgroups, server::DemoSeed::PieceMeasureId});
+    return firstOf(db, wares);
+}
 
 ArcSeedCounts ArcSeed::fill(server::Database& db, qint64 business, int operations) {
     using server::DemoSeed;
@@ -75,22 +105,23 @@ ArcSeedCounts ArcSeed::fill(server::Database& db, qint64 business, int operation
     server::Transaction tr(db);
     const Value bsn(business);
 
-    db.execute(series(Accounts) + QStringLiteral("INSERT INTO Acc_Acc (id_business, Name, NameKey, ID_Main) "
-                                                 "SELECT ?, 'Счет ' || i, 'СЧЕТ ' || i, 0 FROM n"),
+    db.execute(seriesOf(Accounts) +
+                   QStringLiteral("INSERT INTO Acc_Acc (id_business, Name, NameKey, ID_Main) "
+                                  "SELECT ?, 'Счет ' || i, 'СЧЕТ ' || i, 0 FROM n"),
                {bsn});
     const qint64 acc = firstOf(db, Accounts);
-    db.execute(series(Warehouses) +
+    db.execute(seriesOf(Warehouses) +
                    QStringLiteral("INSERT INTO WH_WareHouse (id_business, Name, NameKey, ID_Main) "
                                   "SELECT ?, 'Склад ' || i, 'СКЛАД ' || i, 0 FROM n"),
                {bsn});
     const qint64 wh = firstOf(db, Warehouses);
     db.execute(
-        series(Counterparties) +
+        seriesOf(Counterparties) +
             QStringLiteral("INSERT INTO CA_ContrAgent (id_business, Name, NameKey, Id_Currency, ID_Main) "
                            "SELECT ?, 'Контрагент ' || i, 'КОНТРАГЕНТ ' || i, ?, 0 FROM n"),
         {bsn, DemoSeed::BaseCurrencyId});
     const qint64 ca = firstOf(db, Counterparties);
-    db.execute(series(Counterparties) +
+    db.execute(seriesOf(Counterparties) +
                    QStringLiteral("INSERT INTO CA_Repr (id_ContrAgent, id_business, isJur, Name, NameKey, "
                                   "Id_Currency, ID_Main) SELECT ? + i, ?, 1, 'Представитель ' || i, "
                                   "'ПРЕДСТАВИТЕЛЬ ' || i, ?, 0 FROM n"),
@@ -101,18 +132,14 @@ ArcSeedCounts ArcSeed::fill(server::Database& db, qint64 business, int operation
                {bsn});
     const qint64 ctg = db.lastInsertId();
     db.execute(
-        series(Wares) +
+        seriesOf(Wares) +
             QStringLiteral("INSERT INTO PL_Goods (id_business, id_Ctg_Goods, Name, NameKey, "
                            "id_Measure, ID_Main) SELECT ?, ?, 'Товар ' || i, 'ТОВАР ' || i, ?, 0 FROM n"),
         {bsn, ctg, DemoSeed::PieceMeasureId});
     const qint64 ware = firstOf(db, Wares);
 
     // The kept rows are made once at the end instead of by the triggers at every written row.
-    const QVector<Row> triggers =
-        db.query(QStringLiteral("SELECT name, sql FROM sqlite_master WHERE type = 'trigger' AND name LIKE "
-                                "'tr\\_keep\\_%' ESCAPE '\\'"));
-    for (const Row& t : triggers)
-        db.exec(QStringLiteral("DROP TRIGGER ") + t[0].toString());
+    const QVector<Row> triggers = dropKeepTriggers(db);
 
     ArcSeedCounts out;
     out.firstOperation =
@@ -126,7 +153,7 @@ ArcSeedCounts ArcSeed::fill(server::Database& db, qint64 business, int operation
         QStringLiteral("CASE WHEN i % 20 < 10 THEN 1 WHEN i % 20 < 16 THEN 2 WHEN i % 20 < 18 THEN 4 "
                        "WHEN i % 20 = 18 THEN 101 ELSE 0 END");
     server::Statement op = db.prepare(
-        series(operations) +
+        seriesOf(operations) +
         QStringLiteral(
             "INSERT INTO op_Oper2 (id_Oper, id_business, OperVid, OperTypeIn, Correct, DateCreate, "
             "DateLocal, RealDataCreate, id_UserCreator, Id_CurrencyOper, PriceOper_m4, RateOper, "

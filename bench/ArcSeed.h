@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/data/RowTable.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -11,6 +13,15 @@ class Database;
 }
 
 namespace ravel::bench {
+
+/// The head of a series insert: `n(i)` counts 0 .. count - 1 for the SELECT that follows.
+QString seriesOf(int count);
+/// Drops the triggers that keep rows up to date at every write, answering their names and SQL for putting
+/// back; a seed makes those rows once at its end.
+QVector<Row> dropKeepTriggers(server::Database& db);
+/// Ware groups of the business, each with its subgroups, and the wares spread over the subgroups in turn,
+/// counted by piece; the first ware's id.
+qint64 seedWareTree(server::Database& db, qint64 business, int groups, int subgroups, int wares);
 
 /// What ArcSeed::fill wrote.
 struct ArcSeedCounts {

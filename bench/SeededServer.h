@@ -1,13 +1,10 @@
 #pragma once
 
 #include "platform/net/SocketConnection.h"
+#include "server/db/Database.h"
 #include "tests/support/TestServer.h"
 
 #include <functional>
-
-namespace ravel::server {
-class Database;
-}
 
 namespace ravel::bench {
 
@@ -23,6 +20,19 @@ public:
 
     test::TestServer server;
     SocketConnection conn;
+};
+
+/// A test server over a file the benchmark seeds itself (its cached seeds copy a whole file in), a connection
+/// of the benchmark's own to that file with a large cache, and a connection logged in as the demo
+/// administrator; `kept` is what the seed answered.
+class SeededFile {
+public:
+    explicit SeededFile(const std::function<QByteArray(server::Database&, const QString& path)>& seed);
+
+    test::TestServer server;
+    server::Database db;
+    SocketConnection conn;
+    QByteArray kept;
 };
 
 } // namespace ravel::bench

@@ -25,6 +25,7 @@
 // slower than the providers.
 #include "bench/ArcSeed.h"
 #include "bench/BenchSupport.h"
+#include "bench/SeededServer.h"
 #include "common/Names.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/DataPacket.h"
@@ -56,11 +57,6 @@ constexpr int Groups = 10;
 constexpr int Subgroups = 4;
 constexpr int Wares = 2000;
 
-QString movSeries(int count) {
-    return QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < %1) ")
-        .arg(count - 1);
-}
-
 // The catalogs, then the operations as one series insert and their lines as another. Answers the first
 // warehouse's id.
 QByteArray fillMovement(server::Database& db) {
@@ -68,40 +64,20 @@ QByteArray fillMovement(server::Database& db) {
     db.exec(QStringLiteral("PRAGMA cache_size = -262144"));
     server::Transaction tr(db);
     const Value bsn(Business);
-    db.execute(movSeries(Warehouses) +
+    db.execute(bench::seriesOf(Warehouses) +
                    QStringLiteral("INSERT INTO WH_WareHouse (id_business, Name, NameKey, ID_Main) "
                                   "SELECT ?, 'Склад ' || i, 'СКЛАД ' || i, 0 FROM n"),
                {bsn});
     const qint64 wh = db.lastInsertId() - Warehouses + 1;
     db.execute(
-        movSeries(Counterparties) +
+        bench::seriesOf(Counterparties) +
             QStringLiteral("INSERT INTO CA_ContrAgent (id_business, Name, NameKey, Id_Currency, ID_Main) "
                            "SELECT ?, 'Контрагент ' || i, 'КОНТРАГЕНТ ' || i, ?, 0 FROM n"),
         {bsn, DemoSeed::BaseCurrencyId});
     const qint64 ca = db.lastInsertId() - Counterparties + 1;
-    db.execute(movSeries(Groups) +
-                   QStringLiteral("INSERT INTO PL_ctg_Goods (id_business, Name, NameKey, ID_Main) "
-                                  "SELECT ?, 'Группа ' || i, 'ГРУППА ' || i, 0 FROM n"),
-               {bsn});
-    const qint64 group = db.lastInsertId() - Groups + 1;
-    db.execute(
-        movSeries(Groups * Subgroups) +
-            QStringLiteral("INSERT INTO PL_ctg_Goods (id_business, id_BaseCtg_Goods, Name, NameKey, ID_Main) "
-                           "SELECT ?, ? + i / ?, 'Подгруппа ' || i, 'ПОДГРУППА ' || i, 0 FROM n"),
-        {bsn, group, Subgroups});
-    const qint64 leaf = db.lastInsertId() - Groups * Subgroups + 1;
-    db.execute(movSeries(Wares) +
-                   QStringLiteral("INSERT INTO PL_Goods (id_business, id_Ctg_Goods, Name, NameKey, "
-                                  "id_Measure, ID_Main) SELECT ?, ? + i % ?, 'Товар ' || i, "
-                                  "'ТОВАР ' || i, ?, 0 FROM n"),
-               {bsn, leaf, Groups * Subgroups, DemoSeed::PieceMeasureId});
-    const qint64 ware = db.lastInsertId() - Wares + 1;
+    const qint64 ware = bench::seedWareTree(db, Business, Groups, Subgroups, Wares);
 
-    const QVector<Row> triggers =
-        db.query(QStringLiteral("SELECT name, sql FROM sqlite_master WHERE type = 'trigger' AND name LIKE "
-                                "'tr\\_keep\\_%' ESCAPE '\\'"));
-    for (const Row& t : triggers)
-        db.exec(QStringLiteral("DROP TRIGGER ") + t[0].toString());
+    const QVector<Row> triggers = bench::dropKeepTriggers(db);
     const qint64 first =
         db.scalar(QStringLiteral("SELECT COALESCE(MAX(id_Oper), 0) + 1 FROM op_Oper2")).toInt();
     const qint64 start = DateTime::fromDate(2024, 1, 1).ms;
@@ -109,7 +85,7 @@ QByteArray fillMovement(server::Database& db) {
     // k = i % 20: 0..7 receipts, 8..15 sales, 16..17 moves to the next warehouse, 18 an opening,
     // 19 a reservation.
     server::Statement op = db.prepare(
-        movSeries(Operations) +
+        bench::seriesOf(Operations) +
         QStringLiteral(
             "INSERT INTO op_Oper2 (id_Oper, id_business, OperVid, OperTypeIn, DateCreate, id_UserCreator, "
             "Id_CurrencyOper, RateOper, Id_CurrencyInv, RateInv, RateMain, id_Warehouse, id_Warehouse_Ext, "
@@ -148,20 +124,16 @@ QByteArray fillMovement(server::Database& db) {
     return QByteArray::number(wh);
 }
 
-struct Fixture {
-    Fixture() {
-        firstWarehouse =
-            bench::ArcSeed::seedCachedFile(db, server.dbPath(), QStringLiteral("movseed-%1").arg(Operations),
-                                           {QStringLiteral("bench/bench_movgoods.cpp")},
-                                           QStringLiteral("%1 operations").arg(Operations), fillMovement)
-                .toLongLong();
-        db.exec("PRAGMA cache_size = -262144");
-        bench::logIn(server, conn);
-    }
-    test::TestServer server;
-    server::Database db;
-    SocketConnection conn{names::MainObject};
-    qint64 firstWarehouse = 0;
+struct Fixture : bench::SeededFile {
+    Fixture()
+        : SeededFile([](server::Database& db, const QString& path) {
+              return bench::ArcSeed::seedCachedFile(
+                  db, path, QStringLiteral("movseed-%1").arg(Operations),
+                  {QStringLiteral("bench/bench_movgoods.cpp"), QStringLiteral("bench/ArcSeed.cpp")},
+                  QStringLiteral("%1 operations").arg(Operations), fillMovement);
+          }),
+          firstWarehouse(kept.toLongLong()) {}
+    qint64 firstWarehouse;
 };
 
 Fixture& fixture() {

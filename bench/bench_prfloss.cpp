@@ -16,6 +16,7 @@
 // by ware 5.7 s against 3.9 s (x_floor 1.45, 1,001 rows); the check against the floor held.
 #include "bench/ArcSeed.h"
 #include "bench/BenchSupport.h"
+#include "bench/SeededServer.h"
 #include "common/Names.h"
 #include "platform/data/DataPacket.h"
 #include "platform/net/SocketConnection.h"
@@ -39,15 +40,12 @@ namespace {
 constexpr qint64 Business = server::DemoSeed::TradeBusinessId;
 constexpr int Operations = 650000;
 
-struct Fixture {
-    Fixture() {
-        bench::ArcSeed::seedFile(db, server.dbPath(), Business, Operations);
-        db.exec("PRAGMA cache_size = -262144");
-        bench::logIn(server, conn);
-    }
-    test::TestServer server;
-    server::Database db;
-    SocketConnection conn{names::MainObject};
+struct Fixture : bench::SeededFile {
+    Fixture()
+        : SeededFile([](server::Database& db, const QString& path) {
+              bench::ArcSeed::seedFile(db, path, Business, Operations);
+              return QByteArray();
+          }) {}
 };
 
 Fixture& fixture() {

@@ -21,6 +21,7 @@
 // the lines once in C++ where the aggregates format a month per line or go through the postings view.
 #include "bench/ArcSeed.h"
 #include "bench/BenchSupport.h"
+#include "bench/SeededServer.h"
 #include "common/Names.h"
 #include "platform/data/DataPacket.h"
 #include "platform/net/SocketConnection.h"
@@ -50,55 +51,30 @@ constexpr int Groups = 10;
 constexpr int Subgroups = 4;
 constexpr int Wares = 2000;
 
-QString rptSeries(int count) {
-    return QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < %1) ")
-        .arg(count - 1);
-}
-
 QByteArray fillReports(server::Database& db) {
     using server::DemoSeed;
     db.exec(QStringLiteral("PRAGMA cache_size = -262144"));
     server::Transaction tr(db);
     const Value bsn(Business);
-    db.execute(rptSeries(Warehouses) +
+    db.execute(bench::seriesOf(Warehouses) +
                    QStringLiteral("INSERT INTO WH_WareHouse (id_business, Name, NameKey, ID_Main) "
                                   "SELECT ?, 'Склад ' || i, 'СКЛАД ' || i, 0 FROM n"),
                {bsn});
     const qint64 wh = db.lastInsertId() - Warehouses + 1;
-    db.execute(rptSeries(CaGroups) +
+    db.execute(bench::seriesOf(CaGroups) +
                    QStringLiteral("INSERT INTO Obj_Group (GrpKind, id_business, Name, NameKey) "
                                   "SELECT 5, ?, 'Группа клиентов ' || i, 'ГРУППА КЛИЕНТОВ ' || i FROM n"),
                {bsn});
     const qint64 caGroup = db.lastInsertId() - CaGroups + 1;
-    db.execute(rptSeries(Counterparties) +
+    db.execute(bench::seriesOf(Counterparties) +
                    QStringLiteral(
                        "INSERT INTO CA_ContrAgent (id_business, Name, NameKey, Id_Currency, id_CAGroup, "
                        "ID_Main) SELECT ?, 'Контрагент ' || i, 'КОНТРАГЕНТ ' || i, ?, ? + i % ?, 0 FROM n"),
                {bsn, DemoSeed::BaseCurrencyId, caGroup, CaGroups});
     const qint64 ca = db.lastInsertId() - Counterparties + 1;
-    db.execute(rptSeries(Groups) +
-                   QStringLiteral("INSERT INTO PL_ctg_Goods (id_business, Name, NameKey, ID_Main) "
-                                  "SELECT ?, 'Группа ' || i, 'ГРУППА ' || i, 0 FROM n"),
-               {bsn});
-    const qint64 group = db.lastInsertId() - Groups + 1;
-    db.execute(
-        rptSeries(Groups * Subgroups) +
-            QStringLiteral("INSERT INTO PL_ctg_Goods (id_business, id_BaseCtg_Goods, Name, NameKey, ID_Main) "
-                           "SELECT ?, ? + i / ?, 'Подгруппа ' || i, 'ПОДГРУППА ' || i, 0 FROM n"),
-        {bsn, group, Subgroups});
-    const qint64 leaf = db.lastInsertId() - Groups * Subgroups + 1;
-    db.execute(rptSeries(Wares) +
-                   QStringLiteral("INSERT INTO PL_Goods (id_business, id_Ctg_Goods, Name, NameKey, "
-                                  "id_Measure, ID_Main) SELECT ?, ? + i % ?, 'Товар ' || i, "
-                                  "'ТОВАР ' || i, ?, 0 FROM n"),
-               {bsn, leaf, Groups * Subgroups, DemoSeed::PieceMeasureId});
-    const qint64 ware = db.lastInsertId() - Wares + 1;
+    const qint64 ware = bench::seedWareTree(db, Business, Groups, Subgroups, Wares);
 
-    const QVector<Row> triggers =
-        db.query(QStringLiteral("SELECT name, sql FROM sqlite_master WHERE type = 'trigger' AND name LIKE "
-                                "'tr\\_keep\\_%' ESCAPE '\\'"));
-    for (const Row& t : triggers)
-        db.exec(QStringLiteral("DROP TRIGGER ") + t[0].toString());
+    const QVector<Row> triggers = bench::dropKeepTriggers(db);
     const qint64 first =
         db.scalar(QStringLiteral("SELECT COALESCE(MAX(id_Oper), 0) + 1 FROM op_Oper2")).toInt();
     const qint64 start = DateTime::fromDate(2024, 1, 1).ms;
@@ -106,7 +82,7 @@ QByteArray fillReports(server::Database& db) {
     // k = i % 20: 0..7 receipts, 8..15 sales, 16..17 moves to the next warehouse, 18 an opening, 19 a
     // write-off.
     server::Statement op = db.prepare(
-        rptSeries(Operations) +
+        bench::seriesOf(Operations) +
         QStringLiteral(
             "INSERT INTO op_Oper2 (id_Oper, id_business, OperVid, OperTypeIn, DateCreate, id_UserCreator, "
             "Id_CurrencyOper, RateOper, Id_CurrencyInv, RateInv, RateMain, id_Warehouse, id_Warehouse_Ext, "
@@ -143,17 +119,14 @@ QByteArray fillReports(server::Database& db) {
     return QByteArray::number(first);
 }
 
-struct Fixture {
-    Fixture() {
-        bench::ArcSeed::seedCachedFile(db, server.dbPath(), QStringLiteral("treerptseed-%1").arg(Operations),
-                                       {QStringLiteral("bench/bench_treereports.cpp")},
-                                       QStringLiteral("%1 operations").arg(Operations), fillReports);
-        db.exec("PRAGMA cache_size = -262144");
-        bench::logIn(server, conn);
-    }
-    test::TestServer server;
-    server::Database db;
-    SocketConnection conn{names::MainObject};
+struct Fixture : bench::SeededFile {
+    Fixture()
+        : SeededFile([](server::Database& db, const QString& path) {
+              return bench::ArcSeed::seedCachedFile(
+                  db, path, QStringLiteral("treerptseed-%1").arg(Operations),
+                  {QStringLiteral("bench/bench_treereports.cpp"), QStringLiteral("bench/ArcSeed.cpp")},
+                  QStringLiteral("%1 operations").arg(Operations), fillReports);
+          }) {}
 };
 
 Fixture& fixture() {
