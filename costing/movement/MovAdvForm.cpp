@@ -4,6 +4,7 @@
 #include "core/ExcelExport.h"
 #include "core/TDM.h"
 #include "core/TfBsnSelector.h"
+#include "costing/movement/MovFrameParts.h"
 #include "costing/movement/TfMov_WareUn.h"
 #include "costing/movement/model/MovTexts.h"
 #include "platform/data/Error.h"
@@ -27,33 +28,6 @@
 #include <QVBoxLayout>
 
 using ravel::Value;
-
-namespace {
-
-constexpr int KindWarehouse = 3;
-constexpr int KindWarehouseGroup = 11;
-constexpr int KindCounterparty = 5;
-constexpr int KindCounterpartyGroup = 6;
-constexpr int KindWare = 8;
-constexpr int KindWareCategory = 15;
-constexpr int AdvListLimit = 40;
-
-Value advIdList(const TfObjList& list, int kind) {
-    Value ids;
-    list.GetIDList(kind, ids);
-    return ids;
-}
-
-QGroupBox* advGroup(QWidget* parent, const char* name, const QString& caption, QWidget* content) {
-    auto* box = new QGroupBox(caption, parent);
-    box->setObjectName(QLatin1String(name));
-    auto* l = new QVBoxLayout(box);
-    l->setContentsMargins(2, 2, 2, 2);
-    l->addWidget(content);
-    return box;
-}
-
-} // namespace
 
 MovAdvForm::MovAdvForm(Objects objects, const QString& placementName, QWidget* parent)
     : MovWindow(placementName, parent), m_objects(objects), m_model(*DM) {
@@ -96,10 +70,10 @@ MovAdvForm::MovAdvForm(Objects objects, const QString& placementName, QWidget* p
     fObjList1->setObjectName(warehouses() ? QStringLiteral("fObjListWH") : QStringLiteral("fObjListCA"));
     fObjListWare = new TfObjList(main);
     fObjListWare->setObjectName(QStringLiteral("fObjListWare"));
-    p1 = advGroup(main, "p1",
-                  warehouses() ? QStringLiteral("Склады и группы") : QStringLiteral("Контрагенты и группы"),
-                  fObjList1);
-    p2 = advGroup(main, "p2", QStringLiteral("Товары/категории"), fObjListWare);
+    p1 = movframe::newGroup(
+        main, "p1", warehouses() ? QStringLiteral("Склады и группы") : QStringLiteral("Контрагенты и группы"),
+        fObjList1);
+    p2 = movframe::newGroup(main, "p2", QStringLiteral("Товары/категории"), fObjListWare);
     AdvStringGrid1 = new ravel::StringGrid(main);
     AdvStringGrid1->setObjectName(QStringLiteral("AdvStringGrid1"));
     auto* splitter = new QSplitter(Qt::Vertical, main);
@@ -161,13 +135,16 @@ void MovAdvForm::SetParams(const TParamBlnc& params) {
 void MovAdvForm::InitObjLists() {
     const Value bsn = fBsnSelector1->GetID_Bsn();
     if (warehouses())
-        fObjList1->Init((1u << KindWarehouse) | (1u << KindWarehouseGroup), bsn, AdvListLimit, true);
+        fObjList1->Init((1u << movframe::KindWarehouse) | (1u << movframe::KindWarehouseGroup), bsn,
+                        movframe::ListLimit, true);
     else
-        fObjList1->Init((1u << KindCounterparty) | (1u << KindCounterpartyGroup), bsn, AdvListLimit, true);
+        fObjList1->Init((1u << movframe::KindCounterparty) | (1u << movframe::KindCounterpartyGroup), bsn,
+                        movframe::ListLimit, true);
     if (!m_kept.id_business.isNull())
         fObjList1->FillFromParamBlnc(m_kept);
     InitParamBlnc(m_kept);
-    fObjListWare->Init((1u << KindWare) | (1u << KindWareCategory), bsn, AdvListLimit, true);
+    fObjListWare->Init((1u << movframe::KindWare) | (1u << movframe::KindWareCategory), bsn,
+                       movframe::ListLimit, true);
     m_model.clearState();
     fillStateGrid();
 }
@@ -177,14 +154,16 @@ void MovAdvForm::InitMovFrame() {
     const TfObjList* objects = fObjList1;
     const TfObjList* wareList = fObjListWare;
     if (warehouses()) {
-        lists.warehouses = [objects] { return advIdList(*objects, KindWarehouse); };
-        lists.warehouseGroups = [objects] { return advIdList(*objects, KindWarehouseGroup); };
+        lists.warehouses = [objects] { return movframe::idsOf(objects, movframe::KindWarehouse); };
+        lists.warehouseGroups = [objects] { return movframe::idsOf(objects, movframe::KindWarehouseGroup); };
     } else {
-        lists.counterparties = [objects] { return advIdList(*objects, KindCounterparty); };
-        lists.counterpartyGroups = [objects] { return advIdList(*objects, KindCounterpartyGroup); };
+        lists.counterparties = [objects] { return movframe::idsOf(objects, movframe::KindCounterparty); };
+        lists.counterpartyGroups = [objects] {
+            return movframe::idsOf(objects, movframe::KindCounterpartyGroup);
+        };
     }
-    lists.wares = [wareList] { return advIdList(*wareList, KindWare); };
-    lists.wareCategories = [wareList] { return advIdList(*wareList, KindWareCategory); };
+    lists.wares = [wareList] { return movframe::idsOf(wareList, movframe::KindWare); };
+    lists.wareCategories = [wareList] { return movframe::idsOf(wareList, movframe::KindWareCategory); };
     fMov_WareUn1->InitMovWareUn(warehouses() ? MovWareUnModel::WarehouseMode
                                              : MovWareUnModel::CounterpartyListMode,
                                 fBsnSelector1->GetID_Bsn(), lists);
@@ -206,10 +185,10 @@ void MovAdvForm::loadState() {
     if (!checkWarehouseListed())
         return;
     MovAdvModel::StateRequest r;
-    r.warehouses = advIdList(*fObjList1, KindWarehouse);
-    r.warehouseGroups = advIdList(*fObjList1, KindWarehouseGroup);
-    r.wares = advIdList(*fObjListWare, KindWare);
-    r.wareCategories = advIdList(*fObjListWare, KindWareCategory);
+    r.warehouses = movframe::idsOf(fObjList1, movframe::KindWarehouse);
+    r.warehouseGroups = movframe::idsOf(fObjList1, movframe::KindWarehouseGroup);
+    r.wares = movframe::idsOf(fObjListWare, movframe::KindWare);
+    r.wareCategories = movframe::idsOf(fObjListWare, movframe::KindWareCategory);
     r.date = dtTo->date();
     r.byWarehouse = cbShowByWH->isChecked();
     ravel::WaitCursor wait;

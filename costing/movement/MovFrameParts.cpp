@@ -1,6 +1,7 @@
 #include "costing/movement/MovFrameParts.h"
 
 #include "archive/frame/TfArc.h"
+#include "catalogs/admin/TfObjList.h"
 #include "core/model/RegKeyPath.h"
 #include "core/qdMyFunc.h"
 #include "costing/movement/model/MovTexts.h"
@@ -10,10 +11,12 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDateEdit>
+#include <QGroupBox>
 #include <QSplitter>
 #include <QStyle>
 #include <QToolButton>
 #include <QTreeWidget>
+#include <QVBoxLayout>
 
 using ravel::TreeList;
 using ravel::TreeListNode;
@@ -203,6 +206,22 @@ void saveLayout(const TreeList& tree, const QSplitter& splitter, const QWidget& 
     } catch (...) {
         // The layout is a convenience: a store that cannot be written costs nothing else.
     }
+}
+
+QGroupBox* newGroup(QWidget* parent, const char* name, const QString& caption, QWidget* content) {
+    auto* box = new QGroupBox(caption, parent);
+    box->setObjectName(QLatin1String(name));
+    auto* l = new QVBoxLayout(box);
+    l->setContentsMargins(2, 2, 2, 2);
+    l->addWidget(content);
+    return box;
+}
+
+Value idsOf(const TfObjList* list, int kind) {
+    Value ids;
+    if (list)
+        list->GetIDList(kind, ids);
+    return ids;
 }
 
 } // namespace movframe

@@ -1,16 +1,19 @@
 #pragma once
 
 #include "costing/movement/model/MovRules.h"
+#include "platform/data/Value.h"
 
 #include <QString>
 #include <QStringList>
 
 class QCheckBox;
 class QDateEdit;
+class QGroupBox;
 class QSplitter;
 class QToolButton;
 class QWidget;
 class TfArc;
+class TfObjList;
 namespace ravel {
 class TreeList;
 class TreeListNode;
@@ -23,6 +26,19 @@ namespace movframe {
 QDateEdit* newDateEdit(QWidget* parent, const char* name);
 QCheckBox* newCheckBox(QWidget* parent, const char* name, const QString& caption);
 QToolButton* newButton(QWidget* parent, const char* name, const QString& caption);
+/// A captioned box holding one widget with a thin margin, as the choice forms frame their object lists.
+QGroupBox* newGroup(QWidget* parent, const char* name, const QString& caption, QWidget* content);
+
+/// The kinds of objects the choice forms' lists hold, and how many a list may hold.
+constexpr int KindWarehouse = 3;
+constexpr int KindCounterparty = 5;
+constexpr int KindCounterpartyGroup = 6;
+constexpr int KindWare = 8;
+constexpr int KindWarehouseGroup = 11;
+constexpr int KindWareCategory = 15;
+constexpr int ListLimit = 40;
+/// The ids of one kind a list holds (Null when none or no list).
+ravel::Value idsOf(const TfObjList* list, int kind);
 
 /// The fields of the movement figures, which a host's display format reaches.
 QStringList figureFields(bool reserves);

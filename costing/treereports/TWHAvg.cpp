@@ -6,6 +6,7 @@
 #include "core/TDM.h"
 #include "core/TfBsnSelector.h"
 #include "core/model/RegKeyPath.h"
+#include "costing/movement/MovFrameParts.h"
 #include "costing/treereports/TfAvg_Goods.h"
 
 #include <QAction>
@@ -18,27 +19,6 @@
 using ravel::Value;
 
 namespace {
-
-constexpr int AvgKindWarehouse = 3;
-constexpr int AvgKindWarehouseGroup = 11;
-constexpr int AvgKindWare = 8;
-constexpr int AvgKindWareCategory = 15;
-constexpr int AvgListLimit = 40;
-
-Value avgIdList(const TfObjList& list, int kind) {
-    Value ids;
-    list.GetIDList(kind, ids);
-    return ids;
-}
-
-QGroupBox* avgGroup(QWidget* parent, const char* name, const QString& caption, QWidget* content) {
-    auto* box = new QGroupBox(caption, parent);
-    box->setObjectName(QLatin1String(name));
-    auto* l = new QVBoxLayout(box);
-    l->setContentsMargins(2, 2, 2, 2);
-    l->addWidget(content);
-    return box;
-}
 
 QString avgPlacementKey() {
     return RegKeyPath() + QStringLiteral("\\TWHAvg");
@@ -60,8 +40,8 @@ TWHAvg::TWHAvg(QWidget* parent) : QWidget(parent, Qt::Window) {
     fObjListWare = new TfObjList(this);
     fObjListWare->setObjectName(QStringLiteral("fObjListWare"));
     auto* lists = new QSplitter(Qt::Horizontal, this);
-    lists->addWidget(avgGroup(this, "gbWH", QStringLiteral("Склады и группы"), fObjListWH));
-    lists->addWidget(avgGroup(this, "gbWare", QStringLiteral("Товары/категории"), fObjListWare));
+    lists->addWidget(movframe::newGroup(this, "gbWH", QStringLiteral("Склады и группы"), fObjListWH));
+    lists->addWidget(movframe::newGroup(this, "gbWare", QStringLiteral("Товары/категории"), fObjListWare));
     fAvg_Goods1 = new TfAvg_Goods(this);
     auto* split = new QSplitter(Qt::Vertical, this);
     split->addWidget(lists);
@@ -84,10 +64,10 @@ TWHAvg::TWHAvg(QWidget* parent) : QWidget(parent, Qt::Window) {
         [this] {
             TreeRptRequest r;
             r.business = fBsnSelector1->GetID_Bsn();
-            r.warehouses = avgIdList(*fObjListWH, AvgKindWarehouse);
-            r.warehouseGroups = avgIdList(*fObjListWH, AvgKindWarehouseGroup);
-            r.wares = avgIdList(*fObjListWare, AvgKindWare);
-            r.wareCategories = avgIdList(*fObjListWare, AvgKindWareCategory);
+            r.warehouses = movframe::idsOf(fObjListWH, movframe::KindWarehouse);
+            r.warehouseGroups = movframe::idsOf(fObjListWH, movframe::KindWarehouseGroup);
+            r.wares = movframe::idsOf(fObjListWare, movframe::KindWare);
+            r.wareCategories = movframe::idsOf(fObjListWare, movframe::KindWareCategory);
             return r;
         },
         [this] { fObjListWH->focusList(); });
@@ -109,8 +89,10 @@ TWHAvg::~TWHAvg() {
 
 void TWHAvg::InitObjectLists() {
     const Value bsn = fBsnSelector1->GetID_Bsn();
-    fObjListWH->Init((1u << AvgKindWarehouse) | (1u << AvgKindWarehouseGroup), bsn, AvgListLimit, true);
-    fObjListWare->Init((1u << AvgKindWare) | (1u << AvgKindWareCategory), bsn, AvgListLimit, true);
+    fObjListWH->Init((1u << movframe::KindWarehouse) | (1u << movframe::KindWarehouseGroup), bsn,
+                     movframe::ListLimit, true);
+    fObjListWare->Init((1u << movframe::KindWare) | (1u << movframe::KindWareCategory), bsn,
+                       movframe::ListLimit, true);
     fAvg_Goods1->SetFinderBusiness(bsn.isNull() || bsn.toInt() == -1 ? Value() : bsn);
 }
 

@@ -36,32 +36,11 @@ using ravel::Value;
 
 namespace {
 
-constexpr int RptKindCounterparty = 5;
-constexpr int RptKindCounterpartyGroup = 6;
-constexpr int RptKindWare = 8;
-constexpr int RptKindWareCategory = 15;
-constexpr int RptListLimit = 40;
 const QString rptLayoutValue = QStringLiteral("Layout");
 const QString rptOnlyNotZero = QStringLiteral("OnlyNotZerro");
 const QString rptGrouping = QStringLiteral("cbGrp");
 // The colour of the top rows: blue 215, green 215, red 0.
 const QColor rptTopColour(0, 215, 215);
-
-Value rptIdList(const TfObjList* list, int kind) {
-    Value ids;
-    if (list)
-        list->GetIDList(kind, ids);
-    return ids;
-}
-
-QGroupBox* rptGroup(QWidget* parent, const char* name, const QString& caption, QWidget* content) {
-    auto* box = new QGroupBox(caption, parent);
-    box->setObjectName(QLatin1String(name));
-    auto* l = new QVBoxLayout(box);
-    l->setContentsMargins(2, 2, 2, 2);
-    l->addWidget(content);
-    return box;
-}
 
 QPushButton* rptButton(QWidget* parent, const char* name, const QString& caption) {
     auto* b = new QPushButton(caption, parent);
@@ -209,11 +188,13 @@ void TreeRptWindow::buildLayout() {
         if (m_parts.counterparties) {
             fObjListCA = new TfObjList(this);
             fObjListCA->setObjectName(QStringLiteral("fObjListCA"));
-            lists->addWidget(rptGroup(this, "gbCA", QStringLiteral("Контрагенты и группы"), fObjListCA));
+            lists->addWidget(
+                movframe::newGroup(this, "gbCA", QStringLiteral("Контрагенты и группы"), fObjListCA));
         }
         fObjListWare = new TfObjList(this);
         fObjListWare->setObjectName(QStringLiteral("fObjListWare"));
-        lists->addWidget(rptGroup(this, "gbWare", QStringLiteral("Товары/категории"), fObjListWare));
+        lists->addWidget(
+            movframe::newGroup(this, "gbWare", QStringLiteral("Товары/категории"), fObjListWare));
         auto* split = new QSplitter(Qt::Vertical, this);
         split->addWidget(lists);
         split->addWidget(dxDBTreeList1);
@@ -273,10 +254,11 @@ void TreeRptWindow::finishSetUp() {
         applyGrouping();
     }
     if (fObjListWare)
-        fObjListWare->Init((1u << RptKindWare) | (1u << RptKindWareCategory), business(), RptListLimit, true);
+        fObjListWare->Init((1u << movframe::KindWare) | (1u << movframe::KindWareCategory), business(),
+                           movframe::ListLimit, true);
     if (fObjListCA)
-        fObjListCA->Init((1u << RptKindCounterparty) | (1u << RptKindCounterpartyGroup), business(),
-                         RptListLimit, true);
+        fObjListCA->Init((1u << movframe::KindCounterparty) | (1u << movframe::KindCounterpartyGroup),
+                         business(), movframe::ListLimit, true);
     m_shownBusiness = business();
     updateTreeCommands();
     updateRecordCommands();
@@ -328,10 +310,11 @@ void TreeRptWindow::businessChosen() {
         return;
     m_shownBusiness = now;
     if (fObjListWare)
-        fObjListWare->Init((1u << RptKindWare) | (1u << RptKindWareCategory), now, RptListLimit, true);
+        fObjListWare->Init((1u << movframe::KindWare) | (1u << movframe::KindWareCategory), now,
+                           movframe::ListLimit, true);
     if (fObjListCA)
-        fObjListCA->Init((1u << RptKindCounterparty) | (1u << RptKindCounterpartyGroup), now, RptListLimit,
-                         true);
+        fObjListCA->Init((1u << movframe::KindCounterparty) | (1u << movframe::KindCounterpartyGroup), now,
+                         movframe::ListLimit, true);
 }
 
 Value TreeRptWindow::business() const {
@@ -380,10 +363,10 @@ void TreeRptWindow::LoadReport(const Value& bsn) {
     r.to = dtTo->date();
     r.stockDate = dtWH ? dtWH->date() : QDate();
     r.onlyNotZero = !cbOnlyNotZerro || cbOnlyNotZerro->isChecked();
-    r.wares = rptIdList(fObjListWare, RptKindWare);
-    r.wareCategories = rptIdList(fObjListWare, RptKindWareCategory);
-    r.counterparties = rptIdList(fObjListCA, RptKindCounterparty);
-    r.counterpartyGroups = rptIdList(fObjListCA, RptKindCounterpartyGroup);
+    r.wares = movframe::idsOf(fObjListWare, movframe::KindWare);
+    r.wareCategories = movframe::idsOf(fObjListWare, movframe::KindWareCategory);
+    r.counterparties = movframe::idsOf(fObjListCA, movframe::KindCounterparty);
+    r.counterpartyGroups = movframe::idsOf(fObjListCA, movframe::KindCounterpartyGroup);
     const bool read = m_model.load(r);
     dxDBTreeList1->rebuild();
     if (read && dxDBTreeList1->topNodeCount() > 0) {
