@@ -246,6 +246,20 @@ void TestServer::insertRow(const QString& table, Columns defaults, const Columns
     st.exec();
 }
 
+void TestServer::insertWareOper(qint64 id, qint64 business, const Columns& columns) const {
+    insertRow(QStringLiteral("op_Oper2"),
+              {{"id_Oper", id},
+               {"id_business", business},
+               {"OperVid", 1},
+               {"Id_CurrencyOper", 1},
+               {"Id_CurrencyInv", 1},
+               {"RateOper", 1.0},
+               {"RateInv", 1.0},
+               {"RateMain", 1.0},
+               {"Koeff", 0}},
+              columns);
+}
+
 qint64 TestServer::addUser(const QString& login, const QString& lastName, const QString& firstName,
                            const QVector<Rights>& rights) const {
     const server::PasswordHash h = server::PasswordHash::make(login, 1000);

@@ -55,6 +55,8 @@ public:
     /// them.
     using Columns = QVector<std::pair<QString, Value>>;
     void insertRow(const QString& table, Columns defaults, const Columns& overrides = {}) const;
+    /// A ware operation of the business in roubles at rate 1 unless the columns say otherwise.
+    void insertWareOper(qint64 id, qint64 business, const Columns& columns) const;
     /// Functions a test user's group holds in a business.
     struct Rights {
         qint64 business;

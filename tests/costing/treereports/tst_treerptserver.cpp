@@ -107,17 +107,7 @@ void tst_TreeRptServer::addUser(const QString& login, const QVector<std::pair<qi
 
 // A visaed ware operation in roubles of the trade business unless the columns say otherwise.
 void tst_TreeRptServer::oper(qint64 id, const ParamList& columns) const {
-    m_server->insertRow("op_Oper2",
-                        {{"id_Oper", id},
-                         {"id_business", Trade},
-                         {"OperVid", 1},
-                         {"Id_CurrencyOper", 1},
-                         {"Id_CurrencyInv", 1},
-                         {"RateOper", 1.0},
-                         {"RateInv", 1.0},
-                         {"RateMain", 1.0},
-                         {"Koeff", 0}},
-                        columns);
+    m_server->insertWareOper(id, Trade, columns);
 }
 
 void tst_TreeRptServer::line(qint64 oper, qint64 goods, double amount, double price, double cost) const {
