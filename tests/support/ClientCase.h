@@ -2,6 +2,7 @@
 
 #include "core/TDM.h"
 #include "core/model/OptionFlags.h"
+#include "platform/settings/UserStore.h"
 #include "platform/ui/DialogService.h"
 #include "platform/ui/FlatStyle.h"
 #include "tests/support/DmFixture.h"
@@ -9,6 +10,7 @@
 
 #include <QApplication>
 #include <QPointer>
+#include <QTemporaryDir>
 #include <QWidget>
 #include <QtTest>
 #include <memory>
@@ -55,6 +57,16 @@ template <class W> W* shownWindow() {
         if (auto* found = qobject_cast<W*>(w); found && found->isVisible())
             return found;
     return nullptr;
+}
+
+/// What each window case starts from: message-box scripts that fail the case when they go wrong, the
+/// default options and a user store of its own in the folder answered, which the case keeps until cleanup.
+inline std::unique_ptr<QTemporaryDir> startWindowCase() {
+    setScriptFailureHandler([](const QString& what) { QFAIL(qPrintable(what)); });
+    auto store = std::make_unique<QTemporaryDir>();
+    UserStore::setCurrentDirectory(store->filePath("store"));
+    Options() = OptionFlags{};
+    return store;
 }
 
 /// Deletes every top-level window of the class, shown or hidden, so that the next case starts with none.

@@ -116,10 +116,7 @@ void tst_InvRepWindows::cleanupTestCase() {
 }
 
 void tst_InvRepWindows::init() {
-    setScriptFailureHandler([](const QString& what) { QFAIL(qPrintable(what)); });
-    m_store = std::make_unique<QTemporaryDir>();
-    UserStore::setCurrentDirectory(m_store->filePath("store"));
-    Options() = OptionFlags{};
+    m_store = test::startWindowCase();
     logInAs(QStringLiteral("admin"));
 }
 

@@ -116,10 +116,7 @@ void tst_InvWindows::cleanupTestCase() {
 }
 
 void tst_InvWindows::init() {
-    setScriptFailureHandler([](const QString& what) { QFAIL(qPrintable(what)); });
-    m_store = std::make_unique<QTemporaryDir>();
-    UserStore::setCurrentDirectory(m_store->filePath("store"));
-    Options() = OptionFlags{};
+    m_store = test::startWindowCase();
     m_probe.heard.clear();
     QVERIFY(login(QStringLiteral("admin")));
 }

@@ -100,10 +100,7 @@ void tst_PrfWindows::cleanupTestCase() {
 }
 
 void tst_PrfWindows::init() {
-    setScriptFailureHandler([](const QString& what) { QFAIL(qPrintable(what)); });
-    m_store = std::make_unique<QTemporaryDir>();
-    UserStore::setCurrentDirectory(m_store->filePath("store"));
-    Options() = OptionFlags{};
+    m_store = test::startWindowCase();
     m_dm = std::make_unique<TDM>();
     QVERIFY(test::logIn(*m_dm, *m_server, "admin", "admin"));
 }
