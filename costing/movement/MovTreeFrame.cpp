@@ -2,7 +2,6 @@
 
 #include "archive/frame/TfArc.h"
 #include "catalogs/wares/uFormApi_Ware.h"
-#include "core/ExcelExport.h"
 #include "core/model/RegKeyPath.h"
 #include "costing/movement/MovFrameParts.h"
 #include "costing/movement/model/MovTexts.h"
@@ -219,12 +218,7 @@ void MovTreeFrame::UpdateTreeCommands() {
 }
 
 void MovTreeFrame::exportTree(TreeListNode* branch) {
-    try {
-        ravel::CheckExcel();
-        ravel::ExportDxTreeToExcel(*dxDBTreeList1, QString(), branch);
-    } catch (const ravel::Error& e) {
-        ravel::DialogService::showException(e.message(), this);
-    }
+    movframe::exportTree(*dxDBTreeList1, branch, this);
 }
 
 void MovTreeFrame::preview() {

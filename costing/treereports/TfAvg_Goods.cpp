@@ -1,7 +1,6 @@
 #include "costing/treereports/TfAvg_Goods.h"
 
 #include "catalogs/wares/uFormApi_Ware.h"
-#include "core/ExcelExport.h"
 #include "core/Openers.h"
 #include "core/TDM.h"
 #include "core/model/RegKeyPath.h"
@@ -226,12 +225,7 @@ void TfAvg_Goods::updateTreeCommands() {
 }
 
 void TfAvg_Goods::exportTree(TreeListNode* branch) {
-    try {
-        ravel::CheckExcel();
-        ravel::ExportDxTreeToExcel(*dxDBTreeList1, QString(), branch);
-    } catch (const ravel::Error& e) {
-        ravel::DialogService::showException(e.message(), this);
-    }
+    movframe::exportTree(*dxDBTreeList1, branch, this);
 }
 
 // The title is set afresh before each preview, so previewing again does not grow it.
