@@ -167,10 +167,10 @@ void DataGridHeader::paintCell(QPainter& p, const QRect& r, const QString& text,
     opt.rect = r;
     if (textColor.isValid())
         opt.palette.setColor(QPalette::ButtonText, textColor);
-    constexpr int margin = 3;
     bool wrapped = false;
     const QString shown =
-        vertical ? QString() : fittedTitle(fontMetrics(), text, r.width() - 2 * margin, r.height(), &wrapped);
+        vertical ? QString()
+                 : fittedTitle(fontMetrics(), text, r.width() - 2 * TitleMargin, r.height(), &wrapped);
     opt.text = wrapped ? QString() : shown;
     opt.textAlignment = Qt::AlignCenter;
     opt.position = QStyleOptionHeader::Middle;
@@ -182,7 +182,7 @@ void DataGridHeader::paintCell(QPainter& p, const QRect& r, const QString& text,
     if (wrapped) {
         p.save();
         p.setPen(opt.palette.color(QPalette::ButtonText));
-        p.drawText(r.adjusted(margin, 0, -margin, 0), Qt::AlignCenter, shown);
+        p.drawText(r.adjusted(TitleMargin, 0, -TitleMargin, 0), Qt::AlignCenter, shown);
         p.restore();
     }
     if (vertical) {
@@ -277,7 +277,7 @@ bool DataGridHeader::viewportEvent(QEvent* e) {
     const int height = level == parts.size() - 1 ? titleHeight() - level * lineH : lineH;
     const QString& text = parts[level];
     bool wrapped = false;
-    if (fittedTitle(fontMetrics(), text, width - 6, height, &wrapped) == text || wrapped) {
+    if (fittedTitle(fontMetrics(), text, width - 2 * TitleMargin, height, &wrapped) == text || wrapped) {
         QToolTip::hideText();
         e->ignore();
         return true;

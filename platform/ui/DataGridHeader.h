@@ -60,6 +60,8 @@ protected:
     bool viewportEvent(QEvent* e) override;
 
 private:
+    /// Blank each side of a title, drawn and measured alike.
+    static constexpr int TitleMargin = 3;
     void paintCell(QPainter& p, const QRect& r, const QString& text, int marker, int level,
                    bool vertical = false, const QColor& textColor = QColor()) const;
     bool isVertical(int logical) const;
