@@ -40,7 +40,7 @@ TAF::TAF(QWidget* notify) : TTradeDocForm(notify, m_model), m_model(*DM) {
     addText(signs, QStringLiteral("Главный бухгалтер"), QStringLiteral("Buh"), 255);
     body()->addLayout(grid);
 
-    const QString money = QStringLiteral("0.00");
+    const QString money = moneyFormat();
     addLinesGrid(
         {numberColumn(), column("WareName", QStringLiteral("Наименование"), 220),
          column("MesName", QStringLiteral("Единица измерения|Полное название"), 90),

@@ -35,7 +35,7 @@ TDAcc::TDAcc(QWidget* notify) : TTradeDocForm(notify, m_model), m_model(*DM) {
     body()->addLayout(top);
     body()->addWidget(parties);
 
-    const QString money = QStringLiteral("0.00");
+    const QString money = moneyFormat();
     addLinesGrid({numberColumn(), column("WareName", QStringLiteral("Наименование"), 260),
                   column("MesName", QStringLiteral("Ед. изм"), 70),
                   column("Amount", QStringLiteral("Кол-во"), 70, QStringLiteral("#,##0.00")),

@@ -83,7 +83,7 @@ DataGridColumn TFieldDocForm::column(const char* field, const QString& title, in
     if (sum) {
         DataGridFooterCell f;
         f.kind = DataGridFooterCell::Kind::Sum;
-        f.displayFormat = QStringLiteral("0.00");
+        f.displayFormat = moneyFormat();
         c.footers = {f};
     }
     return c;

@@ -37,6 +37,8 @@ protected:
     static ravel::DataGridColumn column(const char* field, const QString& title, int width,
                                         const QString& format = {}, bool readOnly = false, bool sum = false);
     static ravel::DataGridColumn numberColumn();
+    /// Sums and prices in line grids and their footers, grouped by thousands as the printed forms are.
+    static QString moneyFormat() { return QStringLiteral("#,##0.00"); }
 
     void showFields() override;
     void storeFields() override;

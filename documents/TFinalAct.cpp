@@ -26,7 +26,7 @@ TFinalAct::TFinalAct(QWidget* notify) : TTradeDocForm(notify, m_model), m_model(
     head->addWidget(parties, 1);
     body()->addLayout(head);
 
-    const QString money = QStringLiteral("0.00");
+    const QString money = moneyFormat();
     addLinesGrid({numberColumn(), column("WareName", QStringLiteral("Наименование"), 260),
                   column("MesName", QStringLiteral("Ед. изм"), 70),
                   column("Amount", QStringLiteral("Кол-во"), 70, QStringLiteral("#,##0.00")),

@@ -31,7 +31,7 @@ TInv::TInv(QWidget* notify) : TTradeDocForm(notify, m_model), m_model(*DM) {
     addDate(signs, QStringLiteral("Дата"), QStringLiteral("Puter_Date"));
     body()->addLayout(grid);
 
-    const QString money = QStringLiteral("0.00");
+    const QString money = moneyFormat();
     addLinesGrid({numberColumn(), column("WareName", QStringLiteral("Наименование"), 220),
                   column("MesName", QStringLiteral("Ед. изм|Наименование"), 70),
                   column("MesCode", QStringLiteral("Ед. изм|Код по ОКЕИ"), 60),

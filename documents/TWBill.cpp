@@ -33,13 +33,13 @@ TWBill::TWBill(QWidget* notify) : TTradeDocForm(notify, m_model), m_model(*DM) {
                   column("PRCNum", QStringLiteral("Номер прейскуранта"), 80),
                   column("Articul", QStringLiteral("Артикул"), 80),
                   column("Amount", QStringLiteral("Кол-во"), 70, QStringLiteral("#,##0.00")),
-                  column("Price", QStringLiteral("Цена"), 80, QStringLiteral("0.00")),
+                  column("Price", QStringLiteral("Цена"), 80, moneyFormat()),
                   column("WareName", QStringLiteral("Наименование"), 200),
                   column("MesName", QStringLiteral("Ед. изм"), 60),
                   column("PackType", QStringLiteral("Вид упаковки"), 80),
                   column("PalaceCount", QStringLiteral("Кол-во мест"), 70, {}, false, true),
                   column("Brutto", QStringLiteral("Масса (т.)"), 70, {}, false, true),
-                  column("SummWare", QStringLiteral("Сумма"), 90, QStringLiteral("0.00"), false, true),
+                  column("SummWare", QStringLiteral("Сумма"), 90, moneyFormat(), false, true),
                   column("CardNum", QStringLiteral("Номер по складской картотеке"), 100), vat});
     resize(1000, 720);
 }
