@@ -36,6 +36,9 @@ Editor* placedEditor(Editor* e, QFormLayout* form, const QString& label, const Q
 QLineEdit* DocFieldEditors::addText(QFormLayout* form, const QString& label, const QString& field, int size) {
     auto* e = placedEditor(new QLineEdit(m_owner), form, label, field);
     e->setMaxLength(size);
+    // Names and addresses must be readable without scrolling through the field.
+    if (size >= 100)
+        e->setMinimumWidth(e->fontMetrics().averageCharWidth() * 32);
     m_texts.insert(field, e);
     return e;
 }

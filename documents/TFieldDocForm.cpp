@@ -39,6 +39,8 @@ QWidget* TFieldDocForm::addChooser(const QString& field, const char* name,
                                    const std::function<void()>& choose) {
     auto* button = new QPushButton(QStringLiteral("..."), this);
     button->setObjectName(QString::fromLatin1(name));
+    // The chooser button takes no more room than its dots: the name beside it is what is read.
+    button->setFixedWidth(button->fontMetrics().horizontalAdvance(button->text()) * 3);
     connect(button, &QPushButton::clicked, this, choose);
     auto* w = new QWidget;
     auto* h = new QHBoxLayout(w);
