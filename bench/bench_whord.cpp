@@ -18,7 +18,10 @@
 // (3.5-4.1x; wall 161-456 ms). The floor moved with the load as much as the save: the save still misses 1.5x.
 // Each inserted line's answer still carries its whole row for the one cell the server set (its key). On a
 // quiet machine (load 5) before: save 91-122 ms against 29-32 ms, fill 374-437 ms against 203-217 ms
-// (1.8-2.0x).
+// (1.8-2.0x). Then numbers were written by the shortest round trip in one pass instead of four formattings, a
+// short line's width bounded by its letters' advances instead of shaping it, and "^PageCount" looked for
+// before the lines instead of through their 10,000 rows: fill 225-296 ms against 162-179 ms (1.28-1.69x, load
+// 6-7; 1.28-1.40x in three of four runs).
 #include "bench/BenchSupport.h"
 #include "core/TDM.h"
 #include "core/model/ServerTrans.h"

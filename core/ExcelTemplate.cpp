@@ -59,6 +59,24 @@ struct CellMeasure {
     double pixelWidth = 0;
     SheetContent::Look look; // what the sheet printer wraps with
     double width = 0;        // points inside the cell's padding
+    // Advances of Latin and Cyrillic letters, asked of the font once: their sum bounds a short line's width
+    // without shaping it, since kerning only draws letters closer.
+    mutable std::vector<int> advances = std::vector<int>(0x500, -1);
+
+    // At most the shaped width of a single line, or -1 where a letter lies beyond the kept ones.
+    int advanceSum(const QString& text) const {
+        int sum = 0;
+        for (const QChar ch : text) {
+            const char16_t u = ch.unicode();
+            if (u >= advances.size())
+                return -1;
+            int& a = advances[u];
+            if (a < 0)
+                a = metrics.horizontalAdvance(ch);
+            sum += a;
+        }
+        return sum;
+    }
 };
 
 CellMeasure measureCell(XlsxTemplate& sheet, int row, int col, const MeasureCanvas& canvas) {
@@ -87,8 +105,13 @@ void fitMeasured(XlsxTemplate& sheet, int row, const CellMeasure& m, const Value
     if (fit && text.size() > 10)
         text += QStringLiteral(" .");
     // Most cells hold one short line: well inside the cell, they need no layout to know the row stays.
-    if (!text.contains(QLatin1Char('\n')) && m.metrics.horizontalAdvance(text) * 1.1 <= m.pixelWidth)
-        return;
+    if (!text.contains(QLatin1Char('\n'))) {
+        const int bound = m.advanceSum(text);
+        if (bound >= 0 && bound * 1.1 <= m.pixelWidth)
+            return;
+        if (bound < 0 && m.metrics.horizontalAdvance(text) * 1.1 <= m.pixelWidth)
+            return;
+    }
     // The row is grown by the sheet printer's own count of lines, so that what it prints fits the row.
     const SheetLayout::WrappedText wrapped = SheetLayout::wrappedText(m.look, text, m.width);
     if (wrapped.lines > 1)

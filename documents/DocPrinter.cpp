@@ -66,10 +66,16 @@ void FillDocWorkbook(DocModel& model, const QString& path, const QDate& today) {
         for (const DocMarker& m : data.markers)
             ReplaceMarker(range, m.marker, m.value, false, m.fitRow ? &canvas : nullptr);
         FillMarkersFromRecord(*data.header, range);
-        if (data.lines)
+        // Found before the lines: afterwards it would be looked for through every line's row.
+        auto cell = sheet.findCell(QStringLiteral("^PageCount"));
+        if (data.lines) {
+            const auto linesAt = sheet.findCell(data.linesMarker);
             FillTemplateLines(*data.lines, range, data.linesMarker, data.linesFit);
+            if (cell && linesAt && cell->first > linesAt->first)
+                cell->first += std::max(0, data.lines->recordCount() - 1);
+        }
         // The pages after the first, as the sheet printer lays them out with the words written in.
-        if (const auto cell = sheet.findCell(QStringLiteral("^PageCount")))
+        if (cell)
             SheetLayout::withPageCount(sheet, [&](const SheetLayout& layout) {
                 const int pages = layout.pageCount();
                 sheet.setText(cell->first, cell->second,

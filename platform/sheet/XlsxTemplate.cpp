@@ -5,6 +5,7 @@
 
 #include <QRegularExpression>
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <map>
 #include <pugixml.hpp>
@@ -76,11 +77,15 @@ double numberAttr(const pugi::xml_attribute& a, double def = 0) {
     return ok ? v : def;
 }
 
+// The shortest text that reads back as the same number: a sheet of many numbers spends its time here.
 QString formatNumber(double d) {
-    return QString::number(d, 'g', 17).length() > QString::number(d, 'g', 15).length() &&
-                   QString::number(d, 'g', 15).toDouble() == d
-               ? QString::number(d, 'g', 15)
-               : QString::number(d, 'g', 17);
+    char buf[64];
+    const double a = std::fabs(d);
+    // Plain decimals where a reader expects them ("500000", not "5e+05").
+    const bool plain = a == 0 || (a >= 1e-5 && a < 1e15);
+    const auto r = plain ? std::to_chars(buf, buf + sizeof buf, d, std::chars_format::fixed)
+                         : std::to_chars(buf, buf + sizeof buf, d);
+    return QString::fromLatin1(buf, r.ptr - buf);
 }
 
 QString unquoteSheet(QString q) {
