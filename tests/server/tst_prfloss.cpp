@@ -3,6 +3,7 @@
 #include "platform/data/DataPacket.h"
 #include "platform/data/Error.h"
 #include "platform/net/SocketConnection.h"
+#include "server/db/DemoSeed.h"
 #include "tests/support/TestMain.h"
 #include "tests/support/TestServer.h"
 
@@ -91,6 +92,8 @@ private Q_SLOTS:
     void lastShipments_data();
     void lastShipments();
     void permitsKeepTheCounterparties();
+    void shipmentReportsAgree_data();
+    void shipmentReportsAgree();
     void refusals_data();
     void refusals();
 
@@ -120,7 +123,10 @@ DataPacket tst_PrfLoss::open(SocketConnection& c, const QString& provider, const
 }
 
 void tst_PrfLoss::initTestCase() {
-    m_server = std::make_unique<test::TestServer>();
+    // The demo operations too, whose figures the reports must state alike.
+    server::AppServer::Options o = test::TestServer::defaultOptions();
+    o.demoExtras = true;
+    m_server = std::make_unique<test::TestServer>(o);
     m_server->exec(QStringLiteral(
         "INSERT INTO Bsn_Business (id_business, Name, NameKey, Num, Id_Currency) VALUES "
         "(9500, 'Результат', 'РЕЗУЛЬТАТ', 'Р', 1);"
@@ -190,11 +196,11 @@ void tst_PrfLoss::initTestCase() {
         "PriceOper_m4, Id_CurrencyOper, RateOper, RateMain) VALUES (?, ?, 2, 1, 1, ?, 10000, 1, 1, 1)",
         {OtherOper, Other, at(3, 5)});
 
-    addUser("pl", {func::CounterpartyResult, func::WareResult});
+    addUser("pl", {func::CounterpartyResult, func::WareResult, func::ShipmentReports});
     addUser("plca", {func::CounterpartyResult});
     addUser("plnone", {func::WareOps});
     // A user limited by permits, who may see the buyer only.
-    addUser("plpermit", {func::CounterpartyResult, func::WareResult});
+    addUser("plpermit", {func::CounterpartyResult, func::WareResult, func::ShipmentReports});
     m_server->exec(QStringLiteral("UPDATE Usr_User SET isPPP = 1 WHERE Login = 'plpermit';"
                                   "INSERT INTO Usr_Permit (id_Group, id_business, id_ContrAgent) SELECT "
                                   "id_Group, 9500, 9562 FROM Usr_Group WHERE Name = 'plpermit';"));
@@ -420,6 +426,75 @@ void tst_PrfLoss::permitsKeepTheCounterparties() {
     for (const auto& [name, v] : marchDetail({{"@id_business", Bsn}, {"@OffProff", true}}))
         setParam(p, name, v);
     QCOMPARE(c->openProvider(names::provider::dsPrfLoss, p).rows.size(), 0); // the supplier's offset
+}
+
+// Each leaf's sales as "cost/margin" (cents), by the key field; keys without sales are left out. A monthly
+// report sums its month bands.
+QMap<qint64, QString> salesBy(const DataPacket& d, const char* key) {
+    const bool monthly = d.fieldIndex("M1_InvSumm") >= 0;
+    QMap<qint64, QString> out;
+    for (const Row& r : d.rows) {
+        const Value k = r[d.fieldIndex(QLatin1String(key))];
+        if (k.isNull())
+            continue;
+        double cost = 0, margin = 0;
+        if (monthly) {
+            for (int m = 1; m <= 18; ++m) {
+                cost += r[d.fieldIndex(QStringLiteral("M%1_InvSumm").arg(m))].toDouble();
+                margin += r[d.fieldIndex(QStringLiteral("M%1_WareProff").arg(m))].toDouble();
+            }
+        } else {
+            cost = r[d.fieldIndex("InvSumm")].toDouble();
+            margin = r[d.fieldIndex("RealWareProff")].toDouble();
+        }
+        if (qRound64(cost * 100) != 0 || qRound64(margin * 100) != 0)
+            out.insert(k.toInt(),
+                       QStringLiteral("%1/%2").arg(qRound64(cost * 100)).arg(qRound64(margin * 100)));
+    }
+    return out;
+}
+
+void tst_PrfLoss::shipmentReportsAgree_data() {
+    QTest::addColumn<QString>("user");
+    QTest::addColumn<qint64>("business");
+    QTest::newRow("the report business") << "pl" << Bsn;
+    QTest::newRow("a user limited by permits") << "plpermit" << Bsn;
+    QTest::newRow("the demo trade business") << "admin" << qint64(DemoSeed::TradeBusinessId);
+}
+
+// Would catch the shipment reports and the P&L counting other sales or pricing them apart (a sale in
+// dollars, one before the period, a deleted one, a write-off; sales to counterparties a user limited by
+// permits may not see): for every counterparty and every ware of February and March, the cost of the sales
+// and their margin agree across "dsCAPrfLoss" and "dsCA_W", and across "dsWarePrfLoss", "dsWPrft" and
+// "dsPL_W", whose quantities agree too.
+void tst_PrfLoss::shipmentReportsAgree() {
+    QFETCH(QString, user);
+    QFETCH(qint64, business);
+    auto c = login(user);
+    QVERIFY(c);
+    const ParamList p{{"@id_business", business},
+                      {"@DateFrom", Value(DateTime::fromDate(2024, 2, 1).dayStart())},
+                      {"@DateTo", Value(DateTime::fromDate(2024, 3, 31).dayEnd())},
+                      {"@OnlyNotZerro", true},
+                      {"@id_User", Value()}};
+    const QMap<qint64, QString> byCa = salesBy(open(*c, names::provider::dsCAPrfLoss, p), "id_ContrAgent");
+    QVERIFY(!byCa.isEmpty());
+    QCOMPARE(salesBy(open(*c, names::provider::dsCA_W, p), "id_ContrAgent"), byCa);
+    const QMap<qint64, QString> byWare = salesBy(open(*c, names::provider::dsWarePrfLoss, p), "id_Goods");
+    QVERIFY(!byWare.isEmpty());
+    const DataPacket prft = open(*c, names::provider::dsWPrft, p);
+    QCOMPARE(salesBy(prft, "id_Goods"), byWare);
+    const DataPacket monthly = open(*c, names::provider::dsPL_W, p);
+    QCOMPARE(salesBy(monthly, "id_Goods"), byWare);
+    const auto quantities = [](const DataPacket& d, const char* field) {
+        QMap<qint64, double> out;
+        for (const Row& r : d.rows)
+            if (!r[d.fieldIndex("id_Goods")].isNull())
+                out.insert(r[d.fieldIndex("id_Goods")].toInt(),
+                           r[d.fieldIndex(QLatin1String(field))].toDouble());
+        return out;
+    };
+    QCOMPARE(quantities(monthly, "S_ByPeriod"), quantities(prft, "AmountOper2"));
 }
 
 void tst_PrfLoss::refusals_data() {

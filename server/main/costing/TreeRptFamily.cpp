@@ -88,6 +88,10 @@ ShipmentScope shipmentScope(Session& s, const Params& p, const QString& provider
     if (counterparties) {
         const QVector<qint64> ids = objects.counterparties(p, "@IDCAList", "@IDCAGroupList");
         scope.counterparties = QSet<qint64>(ids.cbegin(), ids.cend());
+    } else if (isPPP(s)) {
+        // A ware's sales to counterparties the user may not see would reach him through its figures.
+        const QVector<qint64> ids = objects.counterparties(Params{}, "@IDCAList", "@IDCAGroupList");
+        scope.counterparties = QSet<qint64>(ids.cbegin(), ids.cend());
     }
     return scope;
 }
