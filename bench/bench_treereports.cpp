@@ -3,22 +3,30 @@
 // warehouses, openings and write-offs; one to three lines each, one in fifty deleted) over 2,000 wares in
 // 40 categories under 10 groups.
 //
-// BM_CA_WDirect: the floor of "dsCA_W" over the 18 months, in this process: two aggregates in SQL over the
-//   same sale lines (kind 1, outgoing, Koeff 0, to a counterparty) through the business's date index: by
-//   counterparty and calendar month over the period (count, quantity, revenue, cost), and by counterparty
-//   up to the period's end (quantity, first date).
-// BM_CA_W: "dsCA_W" on a logged-in connection over loopback, end to end to the decoded rows. Checked once
-//   against the floor counterparty by counterparty (all-time and period quantity, each month's revenue and
-//   cost), or the program aborts. "x_floor" is its ratio to the floor (target: within 2x), "x_floor_cpu"
-//   the same of processor time (the server's thread too).
-// BM_WHAvgDirect / BM_WHAvg: the same for "dsWHAvg" over the year 2024 on every warehouse, the floor one
-//   aggregate of the warehouse postings (v_PostWare) by ware, each weighted by the days it holds in the
-//   period.
+// Each floor is the most direct code doing the provider's work in this process: the same statement over the
+// same rows (the same index walk), each row summed in C++ as it comes into a hash table by key, with no tree,
+// no packet and no socket; it is checked once per run against the provider's decoded rows, key by key and
+// figure by figure, or the program aborts. Each provider runs on a logged-in connection over loopback, end to
+// end to the decoded rows; "x_floor" is its ratio to the floor just before it (target: within 2x),
+// "x_floor_cpu" the same of processor time (the server's thread too).
+// BM_CA_WDirect / BM_CA_W: "dsCA_W" over the 18 months: the sale lines (kind 1, outgoing, Koeff 0, to a
+//   counterparty, live) up to the period's end through the business's date index, by counterparty: all-time,
+//   twelve months' and period quantity, each calendar month's revenue, cost and quantity.
+// BM_PL_WDirect / BM_PL_W: "dsPL_W", the same by ware.
+// BM_WPrftDirect / BM_WPrft: "dsWPrft" over January to June 2025: the period's sale lines by ware: quantity,
+//   cost, margin, the margins above and below cost apart.
+// BM_WHAvgDirect / BM_WHAvg: "dsWHAvg" over 2024 on every warehouse: the business's ware lines (kinds 1 and
+//   101) by date up to the period's end, as the provider reads them when most of the warehouses are asked;
+//   each line's posting at the own warehouse and at the second one of a move, costed and rounded as the
+//   postings view does, weighted by the days it holds in the period, by ware.
 //
-// 1,000,001 lines (seeded in 47 s). One run on one core of the 8-core build machine beside other builds
-// (load 22): the counterparties over 18 months 1.19 s against an SQL floor of 6.1 s (x_floor 0.19, 208
-// rows); the average stock over 2024 1.74 s against 8.5 s (x_floor 0.20, 2,050 rows). The providers read
-// the lines once in C++ where the aggregates format a month per line or go through the postings view.
+// 1,000,001 lines (seeded in 9 s). 2026-12-16, three runs on core 5 of the 8-core build machine beside other
+// builds (load 6-7): by counterparty 545-942 ms against a floor of 445-757 ms (x_floor 1.22-1.24, 208 rows);
+// by ware 580-800 ms against 442-718 ms (x_floor 1.09-1.31, 1,028 rows); profitability 192-278 ms against
+// 147-216 ms (x_floor 1.28-1.30, 1,028 rows); the average stock 614-890 ms against 507-790 ms (x_floor
+// 1.13-1.21, 2,050 rows); x_floor_cpu within 0.01 of x_floor; every check held. The floors before these,
+// aggregates in SQL that formatted a month per line or went through the postings view, took 6.1 s and 8.5 s
+// and came out five times slower than the providers they bound.
 #include "bench/ArcSeed.h"
 #include "bench/BenchSupport.h"
 #include "bench/SeededServer.h"
@@ -31,11 +39,15 @@
 #include "server/db/Transaction.h"
 #include "tests/support/TestServer.h"
 
+#include <QHash>
+#include <QSet>
+#include <algorithm>
+#include <array>
 #include <benchmark/benchmark.h>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <map>
+#include <functional>
 #include <memory>
 
 using namespace ravel;
@@ -136,17 +148,10 @@ Fixture& fixture() {
 
 const qint64 CaFrom = DateTime::fromDate(2024, 1, 1).ms;
 const qint64 CaTo = DateTime::fromDate(2025, 6, 30).dayEnd().ms;
+const qint64 PrftFrom = DateTime::fromDate(2025, 1, 1).ms;
+const qint64 PrftTo = DateTime::fromDate(2025, 6, 30).dayEnd().ms;
 const qint64 AvgFrom = DateTime::fromDate(2024, 1, 1).ms;
 const qint64 AvgTo = DateTime::fromDate(2024, 12, 31).dayEnd().ms;
-
-DataPacket caW() {
-    Params p;
-    setParam(p, "@id_business", Value(Business));
-    setParam(p, "@DateFrom", Value(DateTime{CaFrom}));
-    setParam(p, "@DateTo", Value(DateTime{CaTo}));
-    setParam(p, "@OnlyNotZerro", Value(true));
-    return fixture().conn.openProvider(names::provider::dsCA_W, p);
-}
 
 DataPacket whAvg() {
     Params p;
@@ -157,139 +162,235 @@ DataPacket whAvg() {
     return fixture().conn.openProvider(names::provider::dsWHAvg, p);
 }
 
-// A sale line's quantity, revenue and cost in business currency, as the provider counts them.
-const char* const SaleFiguresSql =
-    "COALESCE(w.AmountOperBaseMS, w.AmountOper * COALESCE(w.RealKoef, 1)) AS q, "
+// The provider's statement of sale lines (kind 1, outgoing, Koeff 0, to a counterparty, live): the
+// counterparty, the moment, the ware, and the quantity, revenue and cost in business currency.
+const char* const SaleLinesSql =
+    "SELECT o.id_ContrAgent, o.DateCreate, w.id_Goods, "
+    "COALESCE(w.AmountOperBaseMS, w.AmountOper * COALESCE(w.RealKoef, 1)), "
     "(CASE WHEN COALESCE(w.AmountOper, 0) = 0 THEN w.PriceOper_m4 "
     "ELSE CAST(ROUND(w.AmountOper * w.PriceOper_m4) AS INTEGER) END) / 10000.0 * COALESCE(o.RateOper, 1) "
-    "/ COALESCE(NULLIF(o.RateMain, 0), 1) AS r, "
+    "/ COALESCE(NULLIF(o.RateMain, 0), 1), "
     "COALESCE(w.AmountOper * w.PriceInv_m4 / 10000.0 * COALESCE(o.RateInv, 1) "
-    "/ COALESCE(NULLIF(o.RateMain, 0), 1), 0) AS c "
+    "/ COALESCE(NULLIF(o.RateMain, 0), 1), 0) "
     "FROM op_Oper2 o JOIN op_OperWare w ON w.id_Oper = o.id_Oper "
-    "WHERE o.id_business = :b AND o.DateCreate <= :to AND o.HidedOper = 0 AND o.Deleted = 0 "
-    "AND o.OperVid = 1 AND o.OperTypeIn = 0 AND COALESCE(o.Koeff, 0) = 0 AND o.id_ContrAgent IS NOT NULL";
+    "WHERE o.id_business = :b AND o.DateCreate >= :from AND o.DateCreate <= :to AND o.HidedOper = 0 "
+    "AND o.Deleted = 0 AND o.OperVid = 1 AND o.OperTypeIn = 0 AND COALESCE(o.Koeff, 0) = 0 "
+    "AND o.id_ContrAgent IS NOT NULL";
 
-struct CaFloor {
+// One counterparty's or ware's shipments: the all-time, twelve months' and period quantities, the period's
+// revenue and cost with the margins split by sign, and per month revenue, cost and quantity.
+struct ShipFloor {
     double total = 0;
+    double year = 0;
     double period = 0;
-    std::map<int, std::pair<double, double>> months; // month number -> revenue, cost
+    double revenue = 0;
+    double cost = 0;
+    double gain = 0;
+    double loss = 0;
+    qint64 lines = 0;
+    std::array<std::array<double, 3>, 18> months{};
 };
 
-std::map<qint64, CaFloor> directCaW() {
+// Reads the sale lines up to `to` (all of them, or from `from` on when `fromOnly`) and sums them by
+// counterparty or by ware in a hash table as they come; the months are the calendar months from `from`'s.
+QHash<qint64, ShipFloor> directShipments(qint64 from, qint64 to, bool byWare, bool fromOnly) {
     Fixture& f = fixture();
-    std::map<qint64, CaFloor> out;
-    server::Statement months = f.db.prepare(
-        QStringLiteral("SELECT id_ContrAgent, m, TOTAL(q), TOTAL(r), TOTAL(c) FROM (SELECT o.id_ContrAgent, "
-                       "CAST(strftime('%Y', o.DateCreate / 1000, 'unixepoch') AS INTEGER) * 12 + "
-                       "CAST(strftime('%m', o.DateCreate / 1000, 'unixepoch') AS INTEGER) AS m, ") +
-        QLatin1String(SaleFiguresSql) + QStringLiteral(" AND o.DateCreate >= :from) GROUP BY 1, 2"));
-    months.bind(":b", Value(Business));
-    months.bind(":from", Value(CaFrom));
-    months.bind(":to", Value(CaTo));
-    const int firstMonth = 2024 * 12 + 1;
-    while (months.step()) {
-        CaFloor& c = out[months.columnInt(0)];
-        c.period += months.column(2).toDouble();
-        c.months[static_cast<int>(months.columnInt(1)) - firstMonth] = {months.column(3).toDouble(),
-                                                                        months.column(4).toDouble()};
+    std::array<qint64, 19> starts{};
+    QDate month = DateTime{from}.date();
+    month = QDate(month.year(), month.month(), 1);
+    for (qint64& s : starts) {
+        s = DateTime::fromQDate(month).ms;
+        month = month.addMonths(1);
     }
-    server::Statement totals =
-        f.db.prepare(QStringLiteral("SELECT o.id_ContrAgent, TOTAL(q), MIN(o.DateCreate) "
-                                    "FROM (SELECT o.id_ContrAgent, o.DateCreate, ") +
-                     QLatin1String(SaleFiguresSql) + QStringLiteral(") o GROUP BY 1"));
-    totals.bind(":b", Value(Business));
-    totals.bind(":to", Value(CaTo));
-    while (totals.step())
-        out[totals.columnInt(0)].total = totals.column(1).toDouble();
+    const qint64 yearStart = DateTime::fromQDateTime(DateTime{to}.toQDateTime().addYears(-1)).ms;
+    server::Statement st = f.db.prepare(QLatin1String(SaleLinesSql));
+    st.bind(":b", Value(Business));
+    st.bind(":from", Value(fromOnly ? from : DateTime::MinMs));
+    st.bind(":to", Value(to));
+    QHash<qint64, ShipFloor> out;
+    while (st.step()) {
+        const qint64 date = st.columnInt(1);
+        const double qty = st.columnDouble(3), revenue = st.columnDouble(4), cost = st.columnDouble(5);
+        ShipFloor& s = out[st.columnInt(byWare ? 2 : 0)];
+        s.total += qty;
+        if (date > yearStart)
+            s.year += qty;
+        if (date < from)
+            continue;
+        s.period += qty;
+        s.revenue += revenue;
+        s.cost += cost;
+        (revenue >= cost ? s.gain : s.loss) += std::fabs(revenue - cost);
+        ++s.lines;
+        if (date < starts.back()) {
+            auto& m = s.months[static_cast<size_t>(std::upper_bound(starts.begin(), starts.end(), date) -
+                                                   starts.begin() - 1)];
+            m[0] += revenue;
+            m[1] += cost;
+            m[2] += qty;
+        }
+    }
+    // The report keeps the keys shipped in the period.
+    for (auto it = out.begin(); it != out.end();)
+        it = it->lines == 0 ? out.erase(it) : std::next(it);
     return out;
+}
+
+QHash<qint64, ShipFloor> caShipments() {
+    return directShipments(CaFrom, CaTo, false, false);
+}
+QHash<qint64, ShipFloor> wareShipments() {
+    return directShipments(CaFrom, CaTo, true, false);
+}
+QHash<qint64, ShipFloor> prftShipments() {
+    return directShipments(PrftFrom, PrftTo, true, true);
 }
 
 bool rptClose(double a, double b) {
     return std::fabs(a - b) <= 1e-6 * std::max(1.0, std::fabs(b));
 }
 
-[[noreturn]] void rptMismatch(const char* what, qint64 key, double got, double want) {
-    std::fprintf(stderr, "%s of %lld: %.6f, the floor %.6f\n", what, static_cast<long long>(key), got, want);
+[[noreturn]] void rptMismatch(const QString& what, qint64 key, double got, double want) {
+    std::fprintf(stderr, "%s of %lld: %.6f, the floor %.6f\n", qPrintable(what), static_cast<long long>(key),
+                 got, want);
     std::abort();
 }
 
-void caMustMatch(const DataPacket& d, const std::map<qint64, CaFloor>& floor) {
-    const auto col = [&](const QString& f) { return d.fieldIndex(f); };
-    const int caCol = col("id_ContrAgent");
-    size_t seen = 0;
+// Every leaf row (its key field set) holds the floor's figures of its key, and every key of the floor has
+// its row; `want` answers the floor's figure of a field.
+template <class Floor>
+void mustMatch(const DataPacket& d, const char* keyField, const QHash<qint64, Floor>& floor,
+               const QStringList& fields, const std::function<double(const Floor&, int field)>& want) {
+    const int keyCol = d.fieldIndex(QLatin1String(keyField));
+    qsizetype seen = 0;
     for (const Row& r : d.rows) {
-        if (r[caCol].isNull())
+        if (r[keyCol].isNull())
             continue;
         ++seen;
-        const qint64 key = r[caCol].toInt();
-        const auto it = floor.find(key);
-        if (it == floor.end())
-            rptMismatch("a counterparty", key, 0, 0);
-        if (!rptClose(r[col("S_Total")].toDouble(), it->second.total))
-            rptMismatch("S_Total", key, r[col("S_Total")].toDouble(), it->second.total);
-        if (!rptClose(r[col("S_ByPeriod")].toDouble(), it->second.period))
-            rptMismatch("S_ByPeriod", key, r[col("S_ByPeriod")].toDouble(), it->second.period);
-        for (int m = 0; m < 18; ++m) {
-            const auto month = it->second.months.find(m);
-            const double revenue = month == it->second.months.end() ? 0 : month->second.first;
-            const double cost = month == it->second.months.end() ? 0 : month->second.second;
-            const QString n = QStringLiteral("M%1_").arg(m + 1);
-            if (!rptClose(r[col(n + "CRN_OperSum")].toDouble(), revenue))
-                rptMismatch("a month's revenue", key, r[col(n + "CRN_OperSum")].toDouble(), revenue);
-            if (!rptClose(r[col(n + "InvSumm")].toDouble(), cost))
-                rptMismatch("a month's cost", key, r[col(n + "InvSumm")].toDouble(), cost);
+        const qint64 key = r[keyCol].toInt();
+        const auto it = floor.constFind(key);
+        if (it == floor.cend())
+            rptMismatch(QLatin1String(keyField), key, 0, 0);
+        for (int i = 0; i < fields.size(); ++i) {
+            const int col = d.fieldIndex(fields[i]);
+            if (col < 0)
+                rptMismatch(QStringLiteral("no field ") + fields[i], key, 0, 0);
+            const double got = r[col].toDouble(), expected = want(*it, i);
+            if (!rptClose(got, expected))
+                rptMismatch(fields[i], key, got, expected);
         }
     }
     if (seen != floor.size())
-        rptMismatch("counterparties", 0, static_cast<double>(seen), static_cast<double>(floor.size()));
+        rptMismatch(QStringLiteral("rows"), 0, static_cast<double>(seen), static_cast<double>(floor.size()));
 }
 
-std::map<qint64, std::pair<double, double>> directWHAvg() {
+// The monthly reports' figures: quantities, then each month's revenue, cost and quantity.
+void monthlyMustMatch(const DataPacket& d, const char* keyField, const QHash<qint64, ShipFloor>& floor,
+                      bool withYear) {
+    QStringList fields{QStringLiteral("S_Total"), QStringLiteral("S_ByPeriod"), QStringLiteral("S_Year")};
+    if (!withYear)
+        fields.removeLast();
+    const int head = static_cast<int>(fields.size());
+    for (int m = 1; m <= 18; ++m)
+        for (const char* n : {"_CRN_OperSum", "_InvSumm", "_Amount"})
+            fields << QStringLiteral("M%1%2").arg(m).arg(QLatin1String(n));
+    mustMatch<ShipFloor>(d, keyField, floor, fields, [head](const ShipFloor& s, int i) {
+        if (i < head)
+            return i == 0 ? s.total : i == 1 ? s.period : s.year;
+        return s.months[static_cast<size_t>((i - head) / 3)][static_cast<size_t>((i - head) % 3)];
+    });
+}
+
+// The profitability report's figures by ware.
+void profitabilityMustMatch(const DataPacket& d, const QHash<qint64, ShipFloor>& floor) {
+    mustMatch<ShipFloor>(d, "id_Goods", floor,
+                         {QStringLiteral("AmountOper2"), QStringLiteral("InvSumm"),
+                          QStringLiteral("RealWareProff"), QStringLiteral("WareProff"),
+                          QStringLiteral("WareLoss")},
+                         [](const ShipFloor& s, int i) {
+                             const double figures[] = {s.period, s.cost, s.revenue - s.cost, s.gain, s.loss};
+                             return figures[i];
+                         });
+}
+
+// The provider's statement of the business's warehouse lines (kinds 1 and 101) by date, as it reads them
+// when a request names most of the business's warehouses.
+const char* const StockLinesSql =
+    "SELECT o.DateCreate, o.OperTypeIn, o.RateInv, o.RateMain, w.id_Goods, w.AmountOper, "
+    "w.AmountOperBaseMS, w.RealKoef, w.PriceInv_m4, o.id_Warehouse, o.id_Warehouse_Ext, o.OperVid "
+    "FROM op_Oper2 o JOIN op_OperWare w ON w.id_Oper = o.id_Oper WHERE o.id_business = :b "
+    "AND o.Deleted = 0 AND o.HidedOper = 0 AND o.DateCreate <= :to AND o.OperVid IN (1, 101)";
+
+// SQLite's ROUND then CAST AS INTEGER, as the postings round a cost.
+qint64 floorRound(double r) {
+    return static_cast<qint64>(r + (r < 0 ? -0.5 : 0.5));
+}
+
+struct AvgFloor {
+    double qty = 0;
+    double sum = 0;
+};
+
+// Each posting on the business's warehouses (the own place, and the second place of a move, signed the
+// other way) in base measure and at cost rounded to ten-thousandths, weighted by the days it holds in the
+// period (a posting before the period all of them), summed by ware.
+QHash<qint64, AvgFloor> directWHAvg() {
     Fixture& f = fixture();
+    QSet<qint64> places;
+    {
+        server::Statement wh =
+            f.db.prepare(QStringLiteral("SELECT id_Warehouse FROM WH_WareHouse WHERE id_business = ?"));
+        wh.bind(1, Value(Business));
+        while (wh.step())
+            places.insert(wh.columnInt(0));
+    }
     const qint64 lastDay = DateTime{AvgTo}.day();
     const double days = static_cast<double>(lastDay - DateTime{AvgFrom}.day() + 1);
-    server::Statement st = f.db.prepare(QStringLiteral(
-        "SELECT id_Goods, TOTAL(Qty * wt), TOTAL(SummBsn_m4 / 10000.0 * wt) FROM (SELECT id_Goods, Qty, "
-        "SummBsn_m4, CASE WHEN DateCreate < :from THEN 1.0 ELSE (:last - DateCreate / 86400000 + 1) / :days "
-        "END "
-        "AS wt FROM v_PostWare WHERE id_business = :b AND ObjKind = 'W' AND DateCreate <= :to) GROUP BY "
-        "id_Goods"));
-    st.bind(":from", Value(AvgFrom));
-    st.bind(":to", Value(AvgTo));
-    st.bind(":last", Value(lastDay));
-    st.bind(":days", Value(days));
+    server::Statement st = f.db.prepare(QLatin1String(StockLinesSql));
     st.bind(":b", Value(Business));
-    std::map<qint64, std::pair<double, double>> out;
-    while (st.step())
-        out[st.columnInt(0)] = {st.column(1).toDouble(), st.column(2).toDouble()};
+    st.bind(":to", Value(AvgTo));
+    QHash<qint64, AvgFloor> out;
+    while (st.step()) {
+        const qint64 date = st.columnInt(0);
+        const int dir = !st.isNull(1) && st.columnInt(1) == 1 ? 1 : -1;
+        const double base =
+            st.isNull(6) ? (st.isNull(5) ? 0 : st.columnDouble(5)) * (st.isNull(7) ? 1 : st.columnDouble(7))
+                         : st.columnDouble(6);
+        double cost = 0;
+        if (!st.isNull(5) && !st.isNull(8)) {
+            const double rateMain = st.isNull(3) || st.columnDouble(3) == 0 ? 1.0 : st.columnDouble(3);
+            cost = st.columnDouble(5) * static_cast<double>(st.columnInt(8)) / 10000.0 *
+                   (st.isNull(2) ? 1 : st.columnDouble(2)) / rateMain;
+        }
+        const double weight =
+            date < AvgFrom ? 1.0 : static_cast<double>(lastDay - DateTime{date}.day() + 1) / days;
+        const auto post = [&](int sign) {
+            AvgFloor& a = out[st.columnInt(4)];
+            a.qty += sign * base * weight;
+            a.sum += static_cast<double>(floorRound(sign * cost * 10000)) / 10000.0 * weight;
+        };
+        if (!st.isNull(9) && places.contains(st.columnInt(9)))
+            post(dir);
+        if (!st.isNull(10) && st.columnInt(11) == 1 && places.contains(st.columnInt(10)))
+            post(-dir);
+    }
+    // The report leaves out the wares whose two averages are zero.
+    for (auto it = out.begin(); it != out.end();)
+        it = std::fabs(it->qty) <= 1e-9 && std::fabs(it->sum) < 0.00005 ? out.erase(it) : std::next(it);
     return out;
 }
 
-void avgMustMatch(const DataPacket& d, const std::map<qint64, std::pair<double, double>>& floor) {
-    const int ware = d.fieldIndex("id_Goods"), qty = d.fieldIndex("TotalAmountOld"),
-              sum = d.fieldIndex("TotalSumOld");
-    size_t seen = 0;
-    for (const Row& r : d.rows) {
-        if (r[ware].isNull())
-            continue;
-        ++seen;
-        const auto it = floor.find(r[ware].toInt());
-        if (it == floor.end())
-            rptMismatch("a ware", r[ware].toInt(), 0, 0);
-        if (!rptClose(r[qty].toDouble(), it->second.first))
-            rptMismatch("TotalAmountOld", it->first, r[qty].toDouble(), it->second.first);
-        if (!rptClose(r[sum].toDouble(), it->second.second))
-            rptMismatch("TotalSumOld", it->first, r[sum].toDouble(), it->second.second);
-    }
-    if (seen != floor.size())
-        rptMismatch("wares", 0, static_cast<double>(seen), static_cast<double>(floor.size()));
+void avgMustMatch(const DataPacket& d, const QHash<qint64, AvgFloor>& floor) {
+    mustMatch<AvgFloor>(d, "id_Goods", floor,
+                        {QStringLiteral("TotalAmountOld"), QStringLiteral("TotalSumOld")},
+                        [](const AvgFloor& a, int i) { return i == 0 ? a.qty : a.sum; });
 }
 
 struct FloorTimes {
     double wall = 0;
     double cpu = 0;
 };
-FloorTimes g_floor[2];
+FloorTimes g_floor[4];
 
 void runFloor(benchmark::State& state, int slot, const std::function<void()>& once,
               const std::function<void()>& run) {
@@ -312,32 +413,77 @@ void runProvider(benchmark::State& state, int slot, const std::function<qsizetyp
     }
 }
 
+DataPacket monthly(const QString& provider) {
+    Params p;
+    setParam(p, "@id_business", Value(Business));
+    setParam(p, "@DateFrom", Value(DateTime{CaFrom}));
+    setParam(p, "@DateTo", Value(DateTime{CaTo}));
+    setParam(p, "@OnlyNotZerro", Value(true));
+    return fixture().conn.openProvider(provider, p);
+}
+
+DataPacket profitability() {
+    Params p;
+    setParam(p, "@id_business", Value(Business));
+    setParam(p, "@DateFrom", Value(DateTime{PrftFrom}));
+    setParam(p, "@DateTo", Value(DateTime{PrftTo}));
+    setParam(p, "@OnlyNotZerro", Value(true));
+    return fixture().conn.openProvider(names::provider::dsWPrft, p);
+}
+
 void BM_CA_WDirect(benchmark::State& state) {
     runFloor(
-        state, 0, [] { caMustMatch(caW(), directCaW()); }, [] { benchmark::DoNotOptimize(directCaW()); });
+        state, 0,
+        [] { monthlyMustMatch(monthly(names::provider::dsCA_W), "id_ContrAgent", caShipments(), true); },
+        [] { benchmark::DoNotOptimize(caShipments()); });
 }
 
 void BM_CA_W(benchmark::State& state) {
-    runProvider(state, 0, [] { return caW().rows.size(); });
+    runProvider(state, 0, [] { return monthly(names::provider::dsCA_W).rows.size(); });
+}
+
+void BM_PL_WDirect(benchmark::State& state) {
+    runFloor(
+        state, 1,
+        [] { monthlyMustMatch(monthly(names::provider::dsPL_W), "id_Goods", wareShipments(), false); },
+        [] { benchmark::DoNotOptimize(wareShipments()); });
+}
+
+void BM_PL_W(benchmark::State& state) {
+    runProvider(state, 1, [] { return monthly(names::provider::dsPL_W).rows.size(); });
+}
+
+void BM_WPrftDirect(benchmark::State& state) {
+    runFloor(
+        state, 2, [] { profitabilityMustMatch(profitability(), prftShipments()); },
+        [] { benchmark::DoNotOptimize(prftShipments()); });
+}
+
+void BM_WPrft(benchmark::State& state) {
+    runProvider(state, 2, [] { return profitability().rows.size(); });
 }
 
 void BM_WHAvgDirect(benchmark::State& state) {
     runFloor(
-        state, 1, [] { avgMustMatch(whAvg(), directWHAvg()); },
+        state, 3, [] { avgMustMatch(whAvg(), directWHAvg()); },
         [] { benchmark::DoNotOptimize(directWHAvg()); });
 }
 
 void BM_WHAvg(benchmark::State& state) {
-    runProvider(state, 1, [] { return whAvg().rows.size(); });
+    runProvider(state, 3, [] { return whAvg().rows.size(); });
 }
 
 } // namespace
 
 // Each floor before its provider: the ratio is taken to it.
-BENCHMARK(BM_CA_WDirect)->Unit(benchmark::kMillisecond)->MinTime(2);
-BENCHMARK(BM_CA_W)->Unit(benchmark::kMillisecond)->MinTime(2);
-BENCHMARK(BM_WHAvgDirect)->Unit(benchmark::kMillisecond)->MinTime(2);
-BENCHMARK(BM_WHAvg)->Unit(benchmark::kMillisecond)->MinTime(2);
+BENCHMARK(BM_CA_WDirect)->Unit(benchmark::kMillisecond)->MinTime(2)->UseRealTime();
+BENCHMARK(BM_CA_W)->Unit(benchmark::kMillisecond)->MinTime(2)->UseRealTime();
+BENCHMARK(BM_PL_WDirect)->Unit(benchmark::kMillisecond)->MinTime(2)->UseRealTime();
+BENCHMARK(BM_PL_W)->Unit(benchmark::kMillisecond)->MinTime(2)->UseRealTime();
+BENCHMARK(BM_WPrftDirect)->Unit(benchmark::kMillisecond)->MinTime(2)->UseRealTime();
+BENCHMARK(BM_WPrft)->Unit(benchmark::kMillisecond)->MinTime(2)->UseRealTime();
+BENCHMARK(BM_WHAvgDirect)->Unit(benchmark::kMillisecond)->MinTime(2)->UseRealTime();
+BENCHMARK(BM_WHAvg)->Unit(benchmark::kMillisecond)->MinTime(2)->UseRealTime();
 
 int main(int argc, char** argv) {
     return bench::runBenchmarks(argc, argv, [] {
