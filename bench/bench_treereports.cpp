@@ -3,11 +3,11 @@
 // warehouses, openings and write-offs; one to three lines each, one in fifty deleted) over 2,000 wares in
 // 40 categories under 10 groups.
 //
-// Each floor is the most direct code doing the provider's work in this process: the same statement over the
-// same rows (the same index walk), each row summed in C++ as it comes into a hash table by key, with no tree,
-// no packet and no socket; it is checked once per run against the provider's decoded rows, key by key and
-// figure by figure, or the program aborts. Each provider runs on a logged-in connection over loopback, end to
-// end to the decoded rows; "x_floor" is its ratio to the floor just before it (target: within 2x),
+// Each floor is the most direct code doing the provider's work in this process: the same statement over
+// the same rows (the same index walk), each row summed in C++ as it comes into a hash table by key, with no
+// tree, no packet and no socket; it is checked once per run against the provider's decoded rows, key by key
+// and figure by figure, or the program aborts. Each provider runs on a logged-in connection over loopback,
+// end to end to the decoded rows; "x_floor" is its ratio to the floor just before it (target: within 2x),
 // "x_floor_cpu" the same of processor time (the server's thread too).
 // BM_CA_WDirect / BM_CA_W: "dsCA_W" over the 18 months: the sale lines (kind 1, outgoing, Koeff 0, to a
 //   counterparty, live) up to the period's end through the business's date index, by counterparty: all-time,
