@@ -3,6 +3,7 @@
 #include "platform/data/Value.h"
 #include "server/db/Database.h"
 #include "server/db/DemoSeed.h"
+#include "server/db/Statement.h"
 #include "server/db/Transaction.h"
 
 #include <QCoreApplication>
@@ -96,6 +97,76 @@ qint64 seedWareTree(server::Database& db, qint64 business, int groups, int subgr
                                   "'ТОВАР ' || i, ?, 0 FROM n"),
                {bsn, leaf, groups * subgroups, server::DemoSeed::PieceMeasureId});
     return firstOf(db, wares);
+}
+
+qint64 WareTradeSeed::fill(server::Database& db, qint64 business) const {
+    using server::DemoSeed;
+    db.exec(QStringLiteral("PRAGMA cache_size = -262144"));
+    server::Transaction tr(db);
+    const Value bsn(business);
+    db.execute(seriesOf(warehouses) +
+                   QStringLiteral("INSERT INTO WH_WareHouse (id_business, Name, NameKey, ID_Main) "
+                                  "SELECT ?, 'Склад ' || i, 'СКЛАД ' || i, 0 FROM n"),
+               {bsn});
+    const qint64 wh = firstOf(db, warehouses);
+    qint64 caGroup = 0;
+    if (counterpartyGroups > 0) {
+        db.execute(seriesOf(counterpartyGroups) +
+                       QStringLiteral("INSERT INTO Obj_Group (GrpKind, id_business, Name, NameKey) "
+                                      "SELECT 5, ?, 'Группа клиентов ' || i, 'ГРУППА КЛИЕНТОВ ' || i FROM n"),
+                   {bsn});
+        caGroup = firstOf(db, counterpartyGroups);
+    }
+    db.execute(seriesOf(counterparties) +
+                   QStringLiteral("INSERT INTO CA_ContrAgent (id_business, Name, NameKey, Id_Currency, "
+                                  "id_CAGroup, ID_Main) SELECT ?, 'Контрагент ' || i, 'КОНТРАГЕНТ ' || i, ?, "
+                                  "? + i % NULLIF(?, 0), 0 FROM n"),
+               {bsn, DemoSeed::BaseCurrencyId, caGroup, counterpartyGroups});
+    const qint64 ca = firstOf(db, counterparties);
+    const qint64 ware = seedWareTree(db, business, wareGroups, wareSubgroups, wares);
+
+    const QVector<Row> triggers = dropKeepTriggers(db);
+    const qint64 first =
+        db.scalar(QStringLiteral("SELECT COALESCE(MAX(id_Oper), 0) + 1 FROM op_Oper2")).toInt();
+    server::Statement op = db.prepare(
+        seriesOf(operations) +
+        QStringLiteral(
+            "INSERT INTO op_Oper2 (id_Oper, id_business, OperVid, OperTypeIn, DateCreate, id_UserCreator, "
+            "Id_CurrencyOper, RateOper, Id_CurrencyInv, RateInv, RateMain, id_Warehouse, id_Warehouse_Ext, "
+            "id_ContrAgent, Koeff, CheckDate, id_UserChecker, Deleted) "
+            "SELECT :first + i, :bsn, CASE WHEN k = 18 THEN 101 WHEN k = 19 AND :rez THEN 201 ELSE 1 END, "
+            "  k < 8 OR k = 18, :start + i * :step, :user, 1, 1, 1, 1, 1, :wh + i % :whs, "
+            "  CASE WHEN k IN (16, 17) THEN :wh + (i + 1) % :whs END, "
+            "  CASE WHEN k < 16 OR (k = 19 AND :rez) THEN :ca + i % :cas END, "
+            "  CASE WHEN k = 19 AND NOT :rez THEN -1 ELSE 0 END, "
+            "  CASE WHEN i % 3 <> 0 THEN :start + i * :step + 3600000 END, "
+            "  CASE WHEN i % 3 <> 0 THEN :user END, i % 50 = 7 "
+            "FROM (SELECT i, i % 20 AS k FROM n)"));
+    op.bind(":first", Value(first));
+    op.bind(":bsn", bsn);
+    op.bind(":rez", Value(reservations));
+    op.bind(":start", Value(from));
+    op.bind(":step", Value((to - from) / operations));
+    op.bind(":user", Value(DemoSeed::AdminUserId));
+    op.bind(":wh", Value(wh));
+    op.bind(":whs", Value(warehouses));
+    op.bind(":ca", Value(ca));
+    op.bind(":cas", Value(counterparties));
+    op.exec();
+    db.execute(
+        QStringLiteral("INSERT INTO op_OperWare (id_Oper, id_Goods, id_Measure, RealKoef, AmountOper, "
+                       "AmountOperBaseMS, PriceOper_m4, PriceInv_m4) "
+                       "SELECT o.id_Oper, ?1 + (o.id_Oper * 7 + l.n * 13) % ?2, ?3, 1, 1 + o.id_Oper % 9, "
+                       "1 + o.id_Oper % 9, 10000 * (50 + (o.id_Oper + l.n) % 400), 10000 * (30 + (o.id_Oper "
+                       "+ l.n) % 300) "
+                       "FROM op_Oper2 o JOIN (SELECT 1 AS n UNION ALL SELECT 2 UNION ALL SELECT 3) l "
+                       "ON l.n <= 1 + o.id_Oper % 3 WHERE o.id_Oper >= ?4"),
+        {ware, wares, DemoSeed::PieceMeasureId, first});
+    for (const Row& t : triggers)
+        db.exec(t[1].toString());
+    tr.commit();
+    db.exec(QStringLiteral("ANALYZE"));
+    return wh;
 }
 
 ArcSeedCounts ArcSeed::fill(server::Database& db, qint64 business, int operations) {

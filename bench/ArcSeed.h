@@ -23,6 +23,28 @@ QVector<Row> dropKeepTriggers(server::Database& db);
 /// counted by piece; the first ware's id.
 qint64 seedWareTree(server::Database& db, qint64 business, int groups, int subgroups, int wares);
 
+/// Ware trade of one business for the movement and tree report benchmarks: its warehouses, counterparties
+/// (in groups when there are any) and ware tree, then operations spread evenly over [from, to), the kind
+/// chosen by k = i % 20: 0..7 receipts from and 8..15 sales to a counterparty, 16..17 moves to the next
+/// warehouse, 18 an opening and 19 a reservation for a counterparty or a write-off (Koeff -1); one to three
+/// lines each, two in three visaed an hour after, one in fifty deleted. Straight SQL in one transaction, the
+/// kept rows' triggers dropped meanwhile and put back (the kept rows are not made), then ANALYZE.
+struct WareTradeSeed {
+    int operations = 0;
+    int warehouses = 0;
+    int counterparties = 0;
+    int counterpartyGroups = 0; // none: counterparties without a group
+    int wareGroups = 0;
+    int wareSubgroups = 0;
+    int wares = 0;
+    qint64 from = 0;
+    qint64 to = 0;
+    bool reservations = false; // k = 19 reserves, else writes off
+
+    /// Answers the first warehouse's id.
+    qint64 fill(server::Database& db, qint64 business) const;
+};
+
 /// What ArcSeed::fill wrote.
 struct ArcSeedCounts {
     qint64 operations = 0;

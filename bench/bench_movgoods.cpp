@@ -34,7 +34,6 @@
 #include "server/db/Database.h"
 #include "server/db/DemoSeed.h"
 #include "server/db/Statement.h"
-#include "server/db/Transaction.h"
 #include "tests/support/TestServer.h"
 
 #include <benchmark/benchmark.h>
@@ -57,71 +56,19 @@ constexpr int Groups = 10;
 constexpr int Subgroups = 4;
 constexpr int Wares = 2000;
 
-// The catalogs, then the operations as one series insert and their lines as another. Answers the first
-// warehouse's id.
+// The catalogs and the operations (k = 19 a reservation); answers the first warehouse's id.
 QByteArray fillMovement(server::Database& db) {
-    using server::DemoSeed;
-    db.exec(QStringLiteral("PRAGMA cache_size = -262144"));
-    server::Transaction tr(db);
-    const Value bsn(Business);
-    db.execute(bench::seriesOf(Warehouses) +
-                   QStringLiteral("INSERT INTO WH_WareHouse (id_business, Name, NameKey, ID_Main) "
-                                  "SELECT ?, 'Склад ' || i, 'СКЛАД ' || i, 0 FROM n"),
-               {bsn});
-    const qint64 wh = db.lastInsertId() - Warehouses + 1;
-    db.execute(
-        bench::seriesOf(Counterparties) +
-            QStringLiteral("INSERT INTO CA_ContrAgent (id_business, Name, NameKey, Id_Currency, ID_Main) "
-                           "SELECT ?, 'Контрагент ' || i, 'КОНТРАГЕНТ ' || i, ?, 0 FROM n"),
-        {bsn, DemoSeed::BaseCurrencyId});
-    const qint64 ca = db.lastInsertId() - Counterparties + 1;
-    const qint64 ware = bench::seedWareTree(db, Business, Groups, Subgroups, Wares);
-
-    const QVector<Row> triggers = bench::dropKeepTriggers(db);
-    const qint64 first =
-        db.scalar(QStringLiteral("SELECT COALESCE(MAX(id_Oper), 0) + 1 FROM op_Oper2")).toInt();
-    const qint64 start = DateTime::fromDate(2024, 1, 1).ms;
-    const qint64 step = (DateTime::fromDate(2025, 1, 1).ms - start) / Operations;
-    // k = i % 20: 0..7 receipts, 8..15 sales, 16..17 moves to the next warehouse, 18 an opening,
-    // 19 a reservation.
-    server::Statement op = db.prepare(
-        bench::seriesOf(Operations) +
-        QStringLiteral(
-            "INSERT INTO op_Oper2 (id_Oper, id_business, OperVid, OperTypeIn, DateCreate, id_UserCreator, "
-            "Id_CurrencyOper, RateOper, Id_CurrencyInv, RateInv, RateMain, id_Warehouse, id_Warehouse_Ext, "
-            "id_ContrAgent, Koeff, CheckDate, id_UserChecker, Deleted) "
-            "SELECT :first + i, :bsn, CASE WHEN k = 18 THEN 101 WHEN k = 19 THEN 201 ELSE 1 END, "
-            "  k < 8 OR k = 18, :start + i * :step, :user, 1, 1, 1, 1, 1, :wh + i % :whs, "
-            "  CASE WHEN k IN (16, 17) THEN :wh + (i + 1) % :whs END, "
-            "  CASE WHEN k < 16 OR k = 19 THEN :ca + i % :cas END, 0, "
-            "  CASE WHEN i % 3 <> 0 THEN :start + i * :step + 3600000 END, CASE WHEN i % 3 <> 0 THEN :user "
-            "END, "
-            "  i % 50 = 7 "
-            "FROM (SELECT i, i % 20 AS k FROM n)"));
-    op.bind(":first", Value(first));
-    op.bind(":bsn", bsn);
-    op.bind(":start", Value(start));
-    op.bind(":step", Value(step));
-    op.bind(":user", Value(DemoSeed::AdminUserId));
-    op.bind(":wh", Value(wh));
-    op.bind(":whs", Value(Warehouses));
-    op.bind(":ca", Value(ca));
-    op.bind(":cas", Value(Counterparties));
-    op.exec();
-    db.execute(
-        QStringLiteral("INSERT INTO op_OperWare (id_Oper, id_Goods, id_Measure, RealKoef, AmountOper, "
-                       "AmountOperBaseMS, PriceOper_m4, PriceInv_m4) "
-                       "SELECT o.id_Oper, ?1 + (o.id_Oper * 7 + l.n * 13) % ?2, ?3, 1, 1 + o.id_Oper % 9, "
-                       "1 + o.id_Oper % 9, 10000 * (50 + (o.id_Oper + l.n) % 400), 10000 * (30 + (o.id_Oper "
-                       "+ l.n) % 300) "
-                       "FROM op_Oper2 o JOIN (SELECT 1 AS n UNION ALL SELECT 2 UNION ALL SELECT 3) l "
-                       "ON l.n <= 1 + o.id_Oper % 3 WHERE o.id_Oper >= ?4"),
-        {ware, Wares, DemoSeed::PieceMeasureId, first});
-    for (const Row& t : triggers)
-        db.exec(t[1].toString());
-    tr.commit();
-    db.exec(QStringLiteral("ANALYZE"));
-    return QByteArray::number(wh);
+    bench::WareTradeSeed seed;
+    seed.operations = Operations;
+    seed.warehouses = Warehouses;
+    seed.counterparties = Counterparties;
+    seed.wareGroups = Groups;
+    seed.wareSubgroups = Subgroups;
+    seed.wares = Wares;
+    seed.from = DateTime::fromDate(2024, 1, 1).ms;
+    seed.to = DateTime::fromDate(2025, 1, 1).ms;
+    seed.reservations = true;
+    return QByteArray::number(seed.fill(db, Business));
 }
 
 struct Fixture : bench::SeededFile {

@@ -1,7 +1,7 @@
 // The tree reports over about 1,000,000 operation lines in one business: 500,000 operations from January
 // 2024 to June 2025 (receipts from and sales to 500 counterparties in 10 groups, moves between 20
-// warehouses, openings and write-offs; one to three lines each, one in fifty deleted) over 2,000 wares in
-// 40 categories under 10 groups.
+// warehouses, openings and write-offs; one to three lines each, two in three visaed, one in fifty deleted)
+// over 2,000 wares in 40 categories under 10 groups (bench::WareTradeSeed).
 //
 // Each floor is the most direct code doing the provider's work in this process: the same statement over
 // the same rows (the same index walk), each row summed in C++ as it comes into a hash table by key, with no
@@ -20,13 +20,13 @@
 //   each line's posting at the own warehouse and at the second one of a move, costed and rounded as the
 //   postings view does, weighted by the days it holds in the period, by ware.
 //
-// 1,000,001 lines (seeded in 9 s). 2026-12-16, three runs on core 5 of the 8-core build machine beside other
-// builds (load 6-7): by counterparty 545-942 ms against a floor of 445-757 ms (x_floor 1.22-1.24, 208 rows);
-// by ware 580-800 ms against 442-718 ms (x_floor 1.09-1.31, 1,028 rows); profitability 192-278 ms against
-// 147-216 ms (x_floor 1.28-1.30, 1,028 rows); the average stock 614-890 ms against 507-790 ms (x_floor
-// 1.13-1.21, 2,050 rows); x_floor_cpu within 0.01 of x_floor; every check held. The floors before these,
-// aggregates in SQL that formatted a month per line or went through the postings view, took 6.1 s and 8.5 s
-// and came out five times slower than the providers they bound.
+// 1,000,001 lines (seeded in 9-17 s). 2026-12-16, three runs on core 5 of the 8-core build machine beside
+// other builds (load 6-7): by counterparty 545-942 ms against a floor of 445-757 ms (x_floor 1.22-1.24, 208
+// rows); by ware 580-800 ms against 442-718 ms (x_floor 1.09-1.31, 1,028 rows); profitability 192-278 ms
+// against 147-216 ms (x_floor 1.28-1.30, 1,028 rows); the average stock 614-890 ms against 507-790 ms
+// (x_floor 1.13-1.21, 2,050 rows); x_floor_cpu within 0.01 of x_floor; every check held. The floors before
+// these, aggregates in SQL that formatted a month per line or went through the postings view, took 6.1 s
+// and 8.5 s and came out five times slower than the providers they bound.
 #include "bench/ArcSeed.h"
 #include "bench/BenchSupport.h"
 #include "bench/SeededServer.h"
@@ -36,7 +36,6 @@
 #include "server/db/Database.h"
 #include "server/db/DemoSeed.h"
 #include "server/db/Statement.h"
-#include "server/db/Transaction.h"
 #include "tests/support/TestServer.h"
 
 #include <QHash>
@@ -63,72 +62,19 @@ constexpr int Groups = 10;
 constexpr int Subgroups = 4;
 constexpr int Wares = 2000;
 
+// The catalogs and the operations (k = 19 a write-off).
 QByteArray fillReports(server::Database& db) {
-    using server::DemoSeed;
-    db.exec(QStringLiteral("PRAGMA cache_size = -262144"));
-    server::Transaction tr(db);
-    const Value bsn(Business);
-    db.execute(bench::seriesOf(Warehouses) +
-                   QStringLiteral("INSERT INTO WH_WareHouse (id_business, Name, NameKey, ID_Main) "
-                                  "SELECT ?, 'Склад ' || i, 'СКЛАД ' || i, 0 FROM n"),
-               {bsn});
-    const qint64 wh = db.lastInsertId() - Warehouses + 1;
-    db.execute(bench::seriesOf(CaGroups) +
-                   QStringLiteral("INSERT INTO Obj_Group (GrpKind, id_business, Name, NameKey) "
-                                  "SELECT 5, ?, 'Группа клиентов ' || i, 'ГРУППА КЛИЕНТОВ ' || i FROM n"),
-               {bsn});
-    const qint64 caGroup = db.lastInsertId() - CaGroups + 1;
-    db.execute(bench::seriesOf(Counterparties) +
-                   QStringLiteral(
-                       "INSERT INTO CA_ContrAgent (id_business, Name, NameKey, Id_Currency, id_CAGroup, "
-                       "ID_Main) SELECT ?, 'Контрагент ' || i, 'КОНТРАГЕНТ ' || i, ?, ? + i % ?, 0 FROM n"),
-               {bsn, DemoSeed::BaseCurrencyId, caGroup, CaGroups});
-    const qint64 ca = db.lastInsertId() - Counterparties + 1;
-    const qint64 ware = bench::seedWareTree(db, Business, Groups, Subgroups, Wares);
-
-    const QVector<Row> triggers = bench::dropKeepTriggers(db);
-    const qint64 first =
-        db.scalar(QStringLiteral("SELECT COALESCE(MAX(id_Oper), 0) + 1 FROM op_Oper2")).toInt();
-    const qint64 start = DateTime::fromDate(2024, 1, 1).ms;
-    const qint64 step = (DateTime::fromDate(2025, 7, 1).ms - start) / Operations;
-    // k = i % 20: 0..7 receipts, 8..15 sales, 16..17 moves to the next warehouse, 18 an opening, 19 a
-    // write-off.
-    server::Statement op = db.prepare(
-        bench::seriesOf(Operations) +
-        QStringLiteral(
-            "INSERT INTO op_Oper2 (id_Oper, id_business, OperVid, OperTypeIn, DateCreate, id_UserCreator, "
-            "Id_CurrencyOper, RateOper, Id_CurrencyInv, RateInv, RateMain, id_Warehouse, id_Warehouse_Ext, "
-            "id_ContrAgent, Koeff, CheckDate, Deleted) "
-            "SELECT :first + i, :bsn, CASE WHEN k = 18 THEN 101 ELSE 1 END, k < 8 OR k = 18, :start + i * "
-            ":step, "
-            "  :user, 1, 1, 1, 1, 1, :wh + i % :whs, CASE WHEN k IN (16, 17) THEN :wh + (i + 1) % :whs END, "
-            "  CASE WHEN k < 16 THEN :ca + i % :cas END, CASE WHEN k = 19 THEN -1 ELSE 0 END, "
-            "  :start + i * :step, i % 50 = 7 "
-            "FROM (SELECT i, i % 20 AS k FROM n)"));
-    op.bind(":first", Value(first));
-    op.bind(":bsn", bsn);
-    op.bind(":start", Value(start));
-    op.bind(":step", Value(step));
-    op.bind(":user", Value(DemoSeed::AdminUserId));
-    op.bind(":wh", Value(wh));
-    op.bind(":whs", Value(Warehouses));
-    op.bind(":ca", Value(ca));
-    op.bind(":cas", Value(Counterparties));
-    op.exec();
-    db.execute(
-        QStringLiteral("INSERT INTO op_OperWare (id_Oper, id_Goods, id_Measure, RealKoef, AmountOper, "
-                       "AmountOperBaseMS, PriceOper_m4, PriceInv_m4) "
-                       "SELECT o.id_Oper, ?1 + (o.id_Oper * 7 + l.n * 13) % ?2, ?3, 1, 1 + o.id_Oper % 9, "
-                       "1 + o.id_Oper % 9, 10000 * (50 + (o.id_Oper + l.n) % 400), 10000 * (30 + "
-                       "(o.id_Oper + l.n) % 300) "
-                       "FROM op_Oper2 o JOIN (SELECT 1 AS n UNION ALL SELECT 2 UNION ALL SELECT 3) l "
-                       "ON l.n <= 1 + o.id_Oper % 3 WHERE o.id_Oper >= ?4"),
-        {ware, Wares, DemoSeed::PieceMeasureId, first});
-    for (const Row& t : triggers)
-        db.exec(t[1].toString());
-    tr.commit();
-    db.exec(QStringLiteral("ANALYZE"));
-    return QByteArray::number(first);
+    bench::WareTradeSeed seed;
+    seed.operations = Operations;
+    seed.warehouses = Warehouses;
+    seed.counterparties = Counterparties;
+    seed.counterpartyGroups = CaGroups;
+    seed.wareGroups = Groups;
+    seed.wareSubgroups = Subgroups;
+    seed.wares = Wares;
+    seed.from = DateTime::fromDate(2024, 1, 1).ms;
+    seed.to = DateTime::fromDate(2025, 7, 1).ms;
+    return QByteArray::number(seed.fill(db, Business));
 }
 
 struct Fixture : bench::SeededFile {
