@@ -6,19 +6,22 @@
 //
 // BM_CRepDirect: the floor, in this process: the same operations read straight from SQLite, the one
 //   streamed SELECT of their kept rows by (id_business, DateCreate) the provider runs, each column read
-//   into a value and the sums added per operation.
+//   into a value and the sums added per operation, on a connection opened as the server's sessions open
+//   theirs (SQLite's own 2 MB page cache, not the seed's 256 MB one).
 // BM_CRep: "dsCRep" with "@V" 2 and "@id_X" -1 for the three years on a logged-in connection over loopback,
 //   end to end to the decoded rows (request, the categories read, every operation classified, the tree
 //   sums, encoding, transfer, decoding). Checked once: the top-level rows' sums equal the floor's, or the
-//   program aborts. "x_floor" is its ratio to the floor (target: within 2x), "x_floor_cpu" the same of
-//   processor time (the server's thread too).
+//   program aborts. Each iteration also reads the floor, untimed, right after the report: "x_floor" is the
+//   report's time over the floor's in those same iterations (target: within 2x), "x_floor_cpu" the same
+//   of processor time (the server's thread too), so that a load that comes and goes weighs on both alike.
 //
-// 78,000 operations classified into 500 categories. Six runs on one core of the 8-core build machine
-// beside other builds (load 12-26), whose load moves the floor from 200 ms to 1,150 ms: the report 520-970
-// ms, x_floor 0.70-1.41 in five runs and 2.61 in the one on the quietest machine (floor 200 ms, report 522
-// ms, x_floor_cpu 2.0). The classification, one automaton pass over each comment and the conditions indexed
-// under the operation's own keys, is a small part of it; a first version that tried every substring
-// condition per comment ran 4.8x its floor.
+// 78,000 operations classified into 500 categories (2026-12-16, one core of the 8-core build machine
+// beside other builds, load 6-7): three runs, floor 284-356 ms, the report 284-390 ms, x_floor 1.21-1.29
+// (x_floor_cpu the same). Before, the floor alone was timed first and the report after it, so a load
+// that changed between them moved the ratio from 0.70 to 2.61 (and the floor had a 256 MB page cache the
+// server's connections have not: a 2 MB one changed it by less than the noise); the classifier then
+// looked its automaton's edges up in a hash per state and tried every condition whose substring a
+// comment held, 1.6-1.9x. A first version that tried every substring condition per comment ran 4.8x.
 #include "bench/ArcSeed.h"
 #include "bench/BenchSupport.h"
 #include "common/Names.h"
@@ -33,6 +36,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 
 using namespace ravel;
@@ -112,7 +116,9 @@ struct CRepFixture {
             db, server.dbPath(), QStringLiteral("crepseed-%1").arg(Operations),
             {QStringLiteral("bench/bench_crep.cpp"), QStringLiteral("bench/ArcSeed.cpp")},
             QStringLiteral("%1 operations").arg(Operations), fillCategories);
-        db.exec("PRAGMA cache_size = -262144");
+        // The floor reads on a connection set up as the server's sessions are, not with the seed's cache.
+        db.close();
+        db.open(server.dbPath());
         bench::logIn(server, conn);
     }
     test::TestServer server;
@@ -126,13 +132,9 @@ CRepFixture& fixture() {
 }
 
 struct CRepFloor {
-    double wall = 0;
-    double cpu = 0;
     double total = 0; // Σ of every operation's sum, both directions
     qint64 operations = 0;
 };
-CRepFloor g_floor;
-
 // The operations as the provider reads them, straight from the file.
 CRepFloor readDirect(server::Database& db) {
     server::Statement st = db.prepare(
@@ -164,54 +166,64 @@ CRepFloor readDirect(server::Database& db) {
 
 void BM_CRepDirect(benchmark::State& state) {
     CRepFixture& f = fixture();
-    const bench::Clock clock;
     CRepFloor r;
     for (auto _ : state)
         r = readDirect(f.db);
-    r.wall = clock.wallPer(state);
-    r.cpu = clock.cpuPer(state);
-    g_floor = r;
     state.counters["operations"] = static_cast<double>(r.operations);
 }
 
-void BM_CRep(benchmark::State& state) {
-    CRepFixture& f = fixture();
-    if (g_floor.wall == 0)
-        g_floor = readDirect(f.db);
-    const bench::Clock clock;
+// The report's rows as the client decodes them: their number and the top-level rows' sums.
+struct CRepAnswer {
     qsizetype rows = 0;
     double total = 0;
+};
+
+CRepAnswer readReport(SocketConnection& conn) {
+    ClientDataSet ds;
+    ds.setProvider(&conn, names::provider::dsCRep);
+    ds.setParam("@DateFrom", Value(DateTime{From}));
+    ds.setParam("@DateTo", Value(DateTime{To}));
+    ds.setParam("@id_Rep", Value(Variant));
+    ds.setParam("@id_X", Value(-1));
+    ds.setParam("@V", Value(2));
+    ds.open();
+    CRepAnswer a;
+    a.rows = ds.recordCount();
+    const int pid = ds.fieldIndex("PID");
+    const int in = ds.fieldIndex("S_IN");
+    const int out = ds.fieldIndex("S_OUT");
+    for (int r = 0; r < ds.visibleRowCount(); ++r)
+        if (ds.valueAt(r, pid).isNull())
+            a.total += ds.valueAt(r, in).toDouble() + ds.valueAt(r, out).toDouble();
+    return a;
+}
+
+// Each iteration also reads the floor, untimed, so that the ratio compares the two under the same load.
+void BM_CRep(benchmark::State& state) {
+    CRepFixture& f = fixture();
+    const CRepAnswer first = readReport(f.conn);
+    const CRepFloor floor = readDirect(f.db);
+    if (std::abs(first.total - floor.total) > 0.01 * std::max(1.0, std::abs(floor.total) * 1e-9) + 0.01) {
+        std::fprintf(stderr, "dsCRep sums %.4f, the operations %.4f\n", first.total, floor.total);
+        std::abort();
+    }
+    double reportWall = 0, reportCpu = 0, floorWall = 0, floorCpu = 0;
+    const auto timed = [](double& wall, double& cpu, const std::function<void()>& run) {
+        const bench::Clock clock;
+        run();
+        wall += std::chrono::duration<double>(std::chrono::steady_clock::now() - clock.wall).count();
+        cpu += bench::Clock::processSeconds() - clock.cpu;
+    };
+    CRepAnswer answer;
     for (auto _ : state) {
-        ClientDataSet ds;
-        ds.setProvider(&f.conn, names::provider::dsCRep);
-        ds.setParam("@DateFrom", Value(DateTime{From}));
-        ds.setParam("@DateTo", Value(DateTime{To}));
-        ds.setParam("@id_Rep", Value(Variant));
-        ds.setParam("@id_X", Value(-1));
-        ds.setParam("@V", Value(2));
-        ds.open();
-        rows = ds.recordCount();
-        total = 0;
-        const int pid = ds.fieldIndex("PID");
-        const int in = ds.fieldIndex("S_IN");
-        const int out = ds.fieldIndex("S_OUT");
-        for (int r = 0; r < ds.visibleRowCount(); ++r)
-            if (ds.valueAt(r, pid).isNull())
-                total += ds.valueAt(r, in).toDouble() + ds.valueAt(r, out).toDouble();
+        timed(reportWall, reportCpu, [&] { answer = readReport(f.conn); });
+        state.PauseTiming();
+        timed(floorWall, floorCpu, [&] { benchmark::DoNotOptimize(readDirect(f.db).total); });
+        state.ResumeTiming();
     }
-    static bool checked = false;
-    if (!checked) {
-        checked = true;
-        if (std::abs(total - g_floor.total) > 0.01 * std::max(1.0, std::abs(g_floor.total) * 1e-9) + 0.01) {
-            std::fprintf(stderr, "dsCRep sums %.4f, the operations %.4f\n", total, g_floor.total);
-            std::abort();
-        }
-    }
-    state.counters["rows"] = static_cast<double>(rows);
-    if (g_floor.wall > 0) {
-        state.counters["x_floor"] = clock.wallPer(state) / g_floor.wall;
-        state.counters["x_floor_cpu"] = clock.cpuPer(state) / std::max(g_floor.cpu, 1e-9);
-    }
+    state.counters["rows"] = static_cast<double>(answer.rows);
+    state.counters["x_floor"] = reportWall / std::max(floorWall, 1e-9);
+    state.counters["x_floor_cpu"] = reportCpu / std::max(floorCpu, 1e-9);
 }
 
 BENCHMARK(BM_CRepDirect)->Unit(benchmark::kMillisecond)->Iterations(5);

@@ -162,16 +162,24 @@ void CostClassifier::addConditions(qint64 report) {
 }
 
 // A condition is kept under the one key an operation must have for it to hold, the most selective first:
-// the counterparty, the account, the substring (found by the automaton), the distributions, the kind.
-void CostClassifier::place(const Condition& c) {
+// the counterparty, the account, the text (found by the automaton), the distributions, the kind.
+void CostClassifier::place(Condition c) {
     const int at = static_cast<int>(m_conditions.size());
+    if (!c.text.isEmpty()) {
+        auto it = m_patternOf.constFind(c.text);
+        if (it == m_patternOf.constEnd()) {
+            it = m_patternOf.insert(c.text, static_cast<int>(m_byPattern.size()));
+            m_byPattern.append(QVector<int>());
+        }
+        c.pattern = *it;
+    }
     m_conditions.append(c);
     if (c.counterparty != 0)
         m_byCounterparty[c.counterparty].append(at);
     else if (c.account != 0)
         m_byAccount[c.account].append(at);
-    else if (!c.text.isEmpty())
-        return; // the automaton finds it in the comment
+    else if (c.pattern >= 0)
+        m_byPattern[c.pattern].append(at);
     else if (c.formal > 0)
         m_byFormal[c.formal].append(at);
     else if (c.functional > 0)
@@ -182,8 +190,18 @@ void CostClassifier::place(const Condition& c) {
         m_rest.append(at);
 }
 
-// The substrings of every condition in one automaton (Aho-Corasick): a comment is read once, whatever the
-// number of conditions.
+namespace {
+
+// A code unit not yet seen in a comment, and one whose upper case is not one code unit (the comment is
+// then upper-cased whole, as the texts are).
+constexpr int UnseenSymbol = -1;
+constexpr int SpecialCase = -2;
+
+} // namespace
+
+// The automaton over the distinct texts: a trie whose edges are kept sorted per state, the root's in full,
+// with failure links and each state's texts (its own and its suffixes') listed once. Its size is that of
+// the texts; a comment is read once whatever the number of conditions.
 void CostClassifier::buildTexts() {
     const auto byPriority = [this](int a, int b) {
         return m_conditions[a].priority < m_conditions[b].priority;
@@ -191,67 +209,128 @@ void CostClassifier::buildTexts() {
     for (auto* lists : {&m_byCounterparty, &m_byAccount, &m_byFormal, &m_byFunctional, &m_byKind})
         for (QVector<int>& list : *lists)
             std::sort(list.begin(), list.end(), byPriority);
+    for (QVector<int>& list : m_byPattern)
+        std::sort(list.begin(), list.end(), byPriority);
     std::sort(m_rest.begin(), m_rest.end(), byPriority);
-    m_matched.fill(0, m_conditions.size());
-    m_texts = {TextState{}};
-    for (int i = 0; i < m_conditions.size(); ++i) {
-        const QString& text = m_conditions[i].text;
-        if (text.isEmpty())
-            continue;
+    const int patterns = static_cast<int>(m_byPattern.size());
+    m_seen.fill(0, patterns);
+    if (patterns == 0)
+        return;
+    QVector<QString> texts(patterns);
+    for (auto it = m_patternOf.constBegin(); it != m_patternOf.constEnd(); ++it)
+        texts[it.value()] = it.key();
+    QHash<quint64, int> child; // state << 32 | symbol -> state
+    QVector<QVector<int>> own{{}};
+    for (int p = 0; p < patterns; ++p) {
         int state = 0;
-        for (const QChar ch : text) {
-            const int next = m_texts[state].next.value(ch.unicode(), -1);
-            if (next >= 0) {
-                state = next;
-                continue;
+        for (const QChar ch : std::as_const(texts[p])) {
+            auto sym = m_symbols.constFind(ch.unicode());
+            if (sym == m_symbols.constEnd())
+                sym = m_symbols.insert(ch.unicode(), static_cast<int>(m_symbols.size()) + 1);
+            const quint64 key = (quint64(state) << 32) | quint32(*sym);
+            auto next = child.constFind(key);
+            if (next == child.constEnd()) {
+                next = child.insert(key, static_cast<int>(own.size()));
+                own.append(QVector<int>());
             }
-            m_texts.append(TextState{});
-            const int made = static_cast<int>(m_texts.size()) - 1;
-            m_texts[state].next.insert(ch.unicode(), made);
-            state = made;
+            state = *next;
         }
-        m_texts[state].conditions.append(i);
+        own[state].append(p);
     }
-    // Fail links breadth first: the longest proper suffix that is a state, its conditions inherited.
+    const int states = static_cast<int>(own.size());
+    QVector<QVector<QPair<int, int>>> edges(states);
+    for (auto it = child.constBegin(); it != child.constEnd(); ++it)
+        edges[int(it.key() >> 32)].append({int(it.key() & 0xffffffffu), it.value()});
+    m_rootNext.fill(0, static_cast<int>(m_symbols.size()) + 1);
+    m_edgeStart.resize(states + 1);
+    for (int st = 0; st < states; ++st) {
+        std::sort(edges[st].begin(), edges[st].end());
+        m_edgeStart[st] = static_cast<int>(m_edges.size());
+        if (st == 0)
+            for (const auto& [sym, to] : std::as_const(edges[st]))
+                m_rootNext[sym] = to;
+        else
+            m_edges += edges[st];
+    }
+    m_edgeStart[states] = static_cast<int>(m_edges.size());
+    // Breadth first, so that a state's failure (shallower) is complete before it.
+    m_fail.fill(0, states);
+    QVector<QVector<int>> out(states);
     QVector<int> queue;
-    for (const int child : std::as_const(m_texts[0].next))
-        queue.append(child);
+    for (const auto& e : std::as_const(edges[0]))
+        queue.append(e.second);
     for (int q = 0; q < queue.size(); ++q) {
-        const int state = queue[q];
-        const QHash<char16_t, int> next = m_texts[state].next;
-        for (auto it = next.constBegin(); it != next.constEnd(); ++it) {
-            int f = m_texts[state].fail;
-            while (f != 0 && !m_texts[f].next.contains(it.key()))
-                f = m_texts[f].fail;
-            const int target = m_texts[f].next.value(it.key(), 0);
-            m_texts[it.value()].fail = target == it.value() ? 0 : target;
-            m_texts[it.value()].conditions += m_texts[m_texts[it.value()].fail].conditions;
-            queue.append(it.value());
+        const int st = queue[q];
+        out[st] = own[st] + out[m_fail[st]];
+        for (const auto& [sym, to] : std::as_const(edges[st])) {
+            m_fail[to] = step(m_fail[st], sym);
+            queue.append(to);
         }
     }
+    m_outStart.resize(states + 1);
+    for (int st = 0; st < states; ++st) {
+        m_outStart[st] = static_cast<int>(m_outs.size());
+        m_outs += out[st];
+    }
+    m_outStart[states] = static_cast<int>(m_outs.size());
+    m_symbolOf.fill(UnseenSymbol, 0x10000);
 }
 
-void CostClassifier::matchTexts(const QString& folded) {
+// The state after reading the symbol in the state, following failures.
+int CostClassifier::step(int state, int symbol) const {
+    while (state != 0) {
+        const auto first = m_edges.constBegin() + m_edgeStart[state];
+        const auto last = m_edges.constBegin() + m_edgeStart[state + 1];
+        const auto it = std::lower_bound(first, last, QPair<int, int>(symbol, 0));
+        if (it != last && it->first == symbol)
+            return it->second;
+        state = m_fail[state];
+    }
+    return m_rootNext[symbol];
+}
+
+int CostClassifier::symbolOf(char16_t c) {
+    int& sym = m_symbolOf[c];
+    if (sym == UnseenSymbol) {
+        const QString upper = QString(QChar(c)).toUpper();
+        sym =
+            upper.size() != 1 || QChar::isSurrogate(c) ? SpecialCase : m_symbols.value(upper[0].unicode(), 0);
+    }
+    return sym;
+}
+
+// False when the symbol function meets a code unit it cannot read alone.
+template <typename Symbol> bool CostClassifier::runTexts(const QString& text, Symbol symbol) {
+    int state = 0;
+    for (const QChar ch : text) {
+        const int sym = symbol(ch.unicode());
+        if (sym == SpecialCase)
+            return false;
+        state = sym == 0 ? 0 : step(state, sym);
+        for (int o = m_outStart[state], end = m_outStart[state + 1]; o < end; ++o) {
+            const int p = m_outs[o];
+            if (m_seen[p] != m_serial) {
+                m_seen[p] = m_serial;
+                m_found.append(p);
+            }
+        }
+    }
+    return true;
+}
+
+void CostClassifier::matchTexts(const QString& comment) {
     ++m_serial;
     m_found.clear();
-    if (m_texts.size() < 2)
+    if (m_byPattern.isEmpty())
         return;
-    int state = 0;
-    for (const QChar ch : folded) {
-        const char16_t c = ch.unicode();
-        while (state != 0 && !m_texts[state].next.contains(c))
-            state = m_texts[state].fail;
-        state = m_texts[state].next.value(c, 0);
-        for (int i : m_texts[state].conditions) {
-            if (m_matched[i] == m_serial)
-                continue;
-            m_matched[i] = m_serial;
-            m_found.append(i);
-        }
-    }
+    if (runTexts(comment, [this](char16_t c) { return symbolOf(c); }))
+        return;
+    ++m_serial;
+    m_found.clear();
+    runTexts(comment.toUpper(), [this](char16_t c) { return m_symbols.value(c, 0); });
 }
 
-bool CostClassifier::holds(const Condition& c, int index, const Operation& op) const {
+bool CostClassifier::holds(const Condition& c, const Operation& op) const {
     if (c.hasKind && c.kind != op.kind)
         return false;
     if (c.counterparty != 0 && c.counterparty != op.counterparty)
@@ -263,7 +342,7 @@ bool CostClassifier::holds(const Condition& c, int index, const Operation& op) c
     if (c.functional > 0 ? op.functional != c.functional
                          : (c.functional < 0 && op.functional == -c.functional))
         return false;
-    return c.text.isEmpty() || m_matched[index] == m_serial;
+    return c.pattern < 0 || m_seen[c.pattern] == m_serial;
 }
 
 void CostClassifier::tryList(const QVector<int>& list, const Operation& op, int& best) const {
@@ -271,7 +350,7 @@ void CostClassifier::tryList(const QVector<int>& list, const Operation& op, int&
         const Condition& c = m_conditions[i];
         if (c.priority >= best)
             return; // the list is in priority order
-        if (holds(c, i, op))
+        if (holds(c, op))
             best = c.priority;
     }
 }
@@ -279,19 +358,23 @@ void CostClassifier::tryList(const QVector<int>& list, const Operation& op, int&
 int CostClassifier::categoryOf(const Operation& op) {
     constexpr int none = std::numeric_limits<int>::max();
     int best = none;
-    matchTexts(op.comment.toUpper());
-    for (int i : m_found)
-        if (m_conditions[i].priority < best && holds(m_conditions[i], i, op))
-            best = m_conditions[i].priority;
+    matchTexts(op.comment);
+    for (int p : std::as_const(m_found))
+        tryList(m_byPattern[p], op, best);
+    const auto keyed = [&](const QHash<qint64, QVector<int>>& lists, qint64 key) {
+        const auto it = lists.constFind(key);
+        if (it != lists.constEnd())
+            tryList(*it, op, best);
+    };
     if (op.counterparty != 0)
-        tryList(m_byCounterparty.value(op.counterparty), op, best);
+        keyed(m_byCounterparty, op.counterparty);
     if (op.account != 0)
-        tryList(m_byAccount.value(op.account), op, best);
+        keyed(m_byAccount, op.account);
     if (op.formal != 0)
-        tryList(m_byFormal.value(op.formal), op, best);
+        keyed(m_byFormal, op.formal);
     if (op.functional != 0)
-        tryList(m_byFunctional.value(op.functional), op, best);
-    tryList(m_byKind.value(op.kind), op, best);
+        keyed(m_byFunctional, op.functional);
+    keyed(m_byKind, op.kind);
     tryList(m_rest, op, best);
     return best == none ? NoCategory : m_postOrder[best];
 }

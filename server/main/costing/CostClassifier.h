@@ -71,23 +71,22 @@ private:
         qint64 account = 0;
         qint64 formal = 0;
         qint64 functional = 0;
-        QString text; // folded
+        QString text;     // folded
+        int pattern = -1; // the text's index among the distinct texts
     };
     void readCategories(qint64 report);
     void addConditions(qint64 report);
-    void place(const Condition& c);
+    void place(Condition c);
     void buildTexts();
-    /// Marks in m_matched every condition whose substring the folded comment holds.
-    void matchTexts(const QString& folded);
-    bool holds(const Condition& c, int index, const Operation& op) const;
+    /// The symbol of a comment's code unit as upper case, 0 for one no text holds, SpecialCase for one
+    /// whose upper case is not one code unit.
+    int symbolOf(char16_t c);
+    /// Lists in m_found every distinct text the comment holds.
+    void matchTexts(const QString& comment);
+    template <typename Symbol> bool runTexts(const QString& text, Symbol symbol);
+    int step(int state, int symbol) const;
+    bool holds(const Condition& c, const Operation& op) const;
     void tryList(const QVector<int>& list, const Operation& op, int& best) const;
-
-    // One state of the automaton that finds every condition's substring in one pass over a comment.
-    struct TextState {
-        QHash<char16_t, int> next;
-        int fail = 0;
-        QVector<int> conditions; // whose substring ends here, through the fail links too
-    };
 
     Database& m_db;
     QVector<Category> m_categories;
@@ -102,10 +101,22 @@ private:
     QHash<qint64, QVector<int>> m_byFunctional;
     QHash<qint64, QVector<int>> m_byKind;
     QVector<int> m_rest; // conditions of "<>" alone
-    QVector<TextState> m_texts;
-    QVector<quint32> m_matched; // by condition: the serial of the last comment holding its substring
+    QHash<QString, int> m_patternOf;
+    QVector<QVector<int>> m_byPattern; // by distinct text: the conditions kept under it
+
+    // The automaton (Aho-Corasick) that finds every distinct text in one pass over a comment. Its states
+    // are the texts' prefixes, 0 the empty one; its symbols the code units the texts hold, from 1.
+    QHash<char16_t, int> m_symbols;
+    QVector<int> m_symbolOf;          // by code unit, filled as comments show them
+    QVector<int> m_rootNext;          // by symbol
+    QVector<int> m_edgeStart;         // by state: where its edges start in m_edges (sorted by symbol)
+    QVector<QPair<int, int>> m_edges; // symbol, state
+    QVector<int> m_fail;              // by state: the longest proper suffix that is a state
+    QVector<int> m_outStart;          // by state: where the texts ending there start in m_outs
+    QVector<int> m_outs;
+    QVector<quint32> m_seen; // by text: the serial of the last comment holding it
     quint32 m_serial = 0;
-    QVector<int> m_found; // the text-keyed conditions the current comment holds
+    QVector<int> m_found; // the texts the current comment holds
 };
 
 } // namespace ravel::server

@@ -172,6 +172,19 @@ void tst_CRepServer::classification_data() {
     QTest::newRow("text with quotes found literally") << "Хитрый ext=%'~OR~1=1~--"
                                                       << "comment=x~%'~or~1=1~--~y"
                                                       << "Хитрый";
+    QTest::newRow("text after a false start") << "Клей ext=ааб"
+                                              << "comment=аааб"
+                                              << "Клей";
+    QTest::newRow("text inside a longer one's prefix") << "Внутри ord=1 ext=бв;Снаружи ord=2 ext=абвг"
+                                                       << "comment=xабвy"
+                                                       << "Внутри";
+    QTest::newRow("one text, the first whose kind holds")
+        << "Платежи ord=1 kind=2 ext=5;Зачеты ord=2 kind=4 ext=5"
+        << "kind=4 comment=№~15"
+        << "Зачеты";
+    QTest::newRow("text upper-cased to two letters") << "Улица ext=strasse"
+                                                     << "comment=Hauptstraße~1"
+                                                     << "Улица";
     QTest::newRow("account") << "Счет acc=second"
                              << "acc=second"
                              << "Счет";
