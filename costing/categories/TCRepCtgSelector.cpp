@@ -54,9 +54,7 @@ TCRepCtgSelector::TCRepCtgSelector(QWidget* parent) : QDialog(parent) {
 void TCRepCtgSelector::openFor(qint64 variant, const Value& current, const Value& excluded) {
     m_current = current;
     fCRepTree->setExcluded(excluded);
-    fCRepTree->LoadTree(current, variant);
-    paintNodes();
-    selectionChanged();
+    fCRepTree->LoadTree(current, variant); // the frame then tells the selection, greying the nodes
 }
 
 bool TCRepCtgSelector::choosable(const QTreeWidgetItem* item) const {

@@ -10,6 +10,7 @@
 #include <QHeaderView>
 #include <QMenu>
 #include <QSignalBlocker>
+#include <QStyle>
 #include <QToolBar>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -48,8 +49,11 @@ TfCRepTree::TfCRepTree(QWidget* parent) : QWidget(parent), m_model(*DM) {
     TreeView1->addActions(all);
     layout->addWidget(TreeView1, 1);
 
-    connect(TreeView1, &QTreeWidget::itemExpanded, this,
-            [this](QTreeWidgetItem* item) { ensureChildren(item); });
+    connect(TreeView1, &QTreeWidget::itemExpanded, this, [this](QTreeWidgetItem* item) {
+        ensureChildren(item);
+        updateImage(item);
+    });
+    connect(TreeView1, &QTreeWidget::itemCollapsed, this, &TfCRepTree::updateImage);
     connect(TreeView1, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* item) {
         if (item)
             ensureChildren(item);
@@ -113,6 +117,8 @@ void TfCRepTree::LoadTree(const Value& select, qint64 variant) {
     }
     SelectByID(select);
     updateActions();
+    // Also when nothing is selected: a picker greys the new nodes and sets its "OK" again.
+    Q_EMIT selectionChanged();
 }
 
 void TfCRepTree::LoadLevel(QTreeWidgetItem* node, qint64 variant, const Value& parent) {
@@ -128,7 +134,18 @@ void TfCRepTree::LoadLevel(QTreeWidgetItem* node, qint64 variant, const Value& p
         if (info.pending)
             item->setChildIndicatorPolicy(QTreeWidgetItem::ShowIndicator);
         m_items.insert(item, info);
+        updateImage(item);
     }
+}
+
+// A category with subcategories is a folder, open while expanded; one without is a leaf.
+void TfCRepTree::updateImage(QTreeWidgetItem* item) {
+    const auto it = m_items.constFind(item);
+    const bool folder = item->childCount() > 0 || (it != m_items.constEnd() && it->pending);
+    const QStyle::StandardPixmap image = !folder              ? QStyle::SP_FileIcon
+                                         : item->isExpanded() ? QStyle::SP_DirOpenIcon
+                                                              : QStyle::SP_DirClosedIcon;
+    item->setIcon(0, TreeView1->style()->standardIcon(image));
 }
 
 void TfCRepTree::ensureChildren(QTreeWidgetItem* item) {
@@ -164,6 +181,7 @@ void TfCRepTree::RefreshNode(qint64 id, QTreeWidgetItem* node, bool expand) {
                                                          : QTreeWidgetItem::DontShowIndicator);
     if (expand || wasExpanded)
         node->setExpanded(true);
+    updateImage(node);
     TreeView1->setCurrentItem(node);
     updateActions();
 }

@@ -47,6 +47,7 @@ Q_SIGNALS:
 private:
     void LoadLevel(QTreeWidgetItem* node, qint64 variant, const ravel::Value& parent);
     void ensureChildren(QTreeWidgetItem* item);
+    void updateImage(QTreeWidgetItem* item);
     void updateActions();
     void createCategory(bool base);
     void editCategory();

@@ -28,6 +28,7 @@
 #include <QPointer>
 #include <QPrintPreviewDialog>
 #include <QPushButton>
+#include <QStyle>
 #include <QTemporaryDir>
 #include <QTreeWidget>
 #include <QtTest>
@@ -59,6 +60,9 @@ private Q_SLOTS:
     void pickerGreysTheCategoryAndItsBranch();
     void unhookMakesATopLevelCategory();
     void pickerTreeCreatesAndDeletesCategories();
+    void pickerOpensOnItsCurrentCategory();
+    void pickerTreeDrawsFoldersAndLeaves();
+    void editorPickerOpensOnTheLastChosenParent();
     void editorShowsTheDistributionSign();
     void failedApplyIsReportedAndKeepsTheDialog();
     void firstVersionEditorRefusesABlankName();
@@ -400,6 +404,112 @@ void tst_CRepWindows::pickerTreeCreatesAndDeletesCategories() {
     box.answer(MessageButton::Yes).answer(MessageButton::Ok);
     frame.actions().aDelete->trigger();
     QCOMPARE(box.texts().last(), QStringLiteral("Раздел не удален: его уже нет"));
+}
+
+// Would catch a picker that opens on another node than its current category, leaves a deep one in a
+// closed branch, offers the current one again, or forgets the grey after "Обновить" with nothing selected.
+void tst_CRepWindows::pickerOpensOnItsCurrentCategory() {
+    const qint64 store = m_seed->category(Variant, QStringLiteral("Склад"), m_rent);
+    TCRepCtgSelector picker;
+    picker.openFor(Variant, Value(store), Value());
+    TfCRepTree& frame = picker.frame();
+    auto* ok = child<QPushButton>(picker, "btnOk");
+    QCOMPARE(frame.GetSelectedID().toInt(), store);
+    QVERIFY(frame.itemOf(m_shop)->isExpanded());
+    QVERIFY(frame.itemOf(m_rent)->isExpanded());
+    QVERIFY(!ok->isEnabled());
+    QVERIFY(frame.actions().aCreateBase->isEnabled());
+    QVERIFY(frame.tree()->currentItem()->foreground(0).style() != Qt::NoBrush);
+    QVERIFY(frame.SelectByID(Value(m_office)));
+    QVERIFY(ok->isEnabled());
+
+    // Nothing current, the workshop excluded: nothing selected, "OK" off, the workshop grey after a refresh.
+    TCRepCtgSelector other;
+    other.openFor(Variant, Value(), Value(m_shop));
+    TfCRepTree& tree = other.frame();
+    QVERIFY(tree.GetSelectedID().isNull());
+    QVERIFY(!child<QPushButton>(other, "btnOk")->isEnabled());
+    tree.actions().aRefresh->trigger();
+    QVERIFY(tree.itemOf(m_shop)->foreground(0).style() != Qt::NoBrush);
+    QCOMPARE(tree.itemOf(m_office)->foreground(0).style(), Qt::NoBrush);
+}
+
+namespace {
+
+// Which of the tree's three images the item shows.
+QString imageOf(const QTreeWidgetItem* item) {
+    const QImage shown = item->icon(0).pixmap(16).toImage();
+    QStyle* style = item->treeWidget()->style();
+    const std::pair<QStyle::StandardPixmap, const char*> images[] = {{QStyle::SP_DirOpenIcon, "open"},
+                                                                     {QStyle::SP_DirClosedIcon, "closed"},
+                                                                     {QStyle::SP_FileIcon, "leaf"}};
+    for (const auto& [pixmap, name] : images)
+        if (style->standardIcon(pixmap).pixmap(16).toImage() == shown)
+            return QString::fromLatin1(name);
+    return QStringLiteral("none");
+}
+
+} // namespace
+
+// Would catch a tree that draws every category alike, keeps a folder closed when it is opened, or leaves a
+// category a leaf after a subcategory is made below it.
+void tst_CRepWindows::pickerTreeDrawsFoldersAndLeaves() {
+    TCRepCtgSelector picker;
+    picker.openFor(Variant, Value(), Value());
+    TfCRepTree& frame = picker.frame();
+    QStyle* style = frame.tree()->style();
+    QVERIFY(style->standardIcon(QStyle::SP_DirOpenIcon).pixmap(16).toImage() !=
+            style->standardIcon(QStyle::SP_DirClosedIcon).pixmap(16).toImage());
+    QCOMPARE(imageOf(frame.itemOf(m_shop)), QStringLiteral("closed"));
+    QCOMPARE(imageOf(frame.itemOf(m_office)), QStringLiteral("leaf"));
+    frame.itemOf(m_shop)->setExpanded(true);
+    QCOMPARE(imageOf(frame.itemOf(m_shop)), QStringLiteral("open"));
+    QCOMPARE(imageOf(frame.itemOf(m_rent)), QStringLiteral("leaf"));
+    frame.itemOf(m_shop)->setExpanded(false);
+    QCOMPARE(imageOf(frame.itemOf(m_shop)), QStringLiteral("closed"));
+
+    QVERIFY(frame.SelectByID(Value(m_office)));
+    ModalScript modal;
+    modal.add([](QDialog& editor) {
+        auto* edit = child<QLineEdit>(editor, "DBEdit1");
+        edit->setText(QStringLiteral("Бумага"));
+        Q_EMIT edit->textEdited(edit->text());
+        child<QPushButton>(editor, "btnOk")->click();
+    });
+    frame.actions().aCreate->trigger();
+    QCOMPARE(imageOf(frame.itemOf(m_office)), QStringLiteral("open"));
+    QCOMPARE(imageOf(frame.tree()->currentItem()), QStringLiteral("leaf"));
+}
+
+// Would catch a parent's picker that opens on the category's stored parent after another was chosen.
+void tst_CRepWindows::editorPickerOpensOnTheLastChosenParent() {
+    ModalScript modal;
+    modal.add([this](QDialog& editor) {
+        ModalScript first;
+        first.add([this](QDialog& picker) {
+            auto* frame = child<TfCRepTree>(picker, "fCRepTree");
+            QCOMPARE(frame->GetSelectedID().toInt(), m_shop);
+            QVERIFY(!child<QPushButton>(picker, "btnOk")->isEnabled());
+            QVERIFY(frame->SelectByID(Value(m_office)));
+            child<QPushButton>(picker, "btnOk")->click();
+        });
+        child<QPushButton>(editor, "BitBtn1")->click();
+        ModalScript again;
+        again.add([this](QDialog& picker) {
+            QCOMPARE(child<TfCRepTree>(picker, "fCRepTree")->GetSelectedID().toInt(), m_office);
+            QVERIFY(!child<QPushButton>(picker, "btnOk")->isEnabled());
+            child<QPushButton>(picker, "btnCancel")->click();
+        });
+        child<QPushButton>(editor, "BitBtn1")->click();
+        QCOMPARE(child<QLineEdit>(editor, "edPName")->text(), QStringLiteral("Офис"));
+        child<QPushButton>(editor, "btnOk")->click();
+    });
+    qint64 id = m_varnish;
+    QVERIFY(EditCRepCat_v2(id, Variant, true, -1));
+    QCOMPARE(
+        m_case->server->scalar(QStringLiteral("SELECT PID FROM CustRep_Cat WHERE id_Cat = ?"), {m_varnish})
+            .toInt(),
+        m_office);
 }
 
 void tst_CRepWindows::editorShowsTheDistributionSign() {
