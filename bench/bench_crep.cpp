@@ -16,12 +16,14 @@
 //   of processor time (the server's thread too), so that a load that comes and goes weighs on both alike.
 //
 // 78,000 operations classified into 500 categories (2026-12-16, one core of the 8-core build machine
-// beside other builds, load 6-7): three runs, floor 284-356 ms, the report 284-390 ms, x_floor 1.21-1.29
+// beside other builds, load 6-11): six runs, floor 199-356 ms, the report 240-390 ms, x_floor 1.18-1.29
 // (x_floor_cpu the same). Before, the floor alone was timed first and the report after it, so a load
 // that changed between them moved the ratio from 0.70 to 2.61 (and the floor had a 256 MB page cache the
 // server's connections have not: a 2 MB one changed it by less than the noise); the classifier then
 // looked its automaton's edges up in a hash per state and tried every condition whose substring a
 // comment held, 1.6-1.9x. A first version that tried every substring condition per comment ran 4.8x.
+// Profiled: the SELECT the floor runs too (SQLite and its page reads) is four fifths of the server's
+// time, the classification a sixth; the client decodes 500 rows.
 #include "bench/ArcSeed.h"
 #include "bench/BenchSupport.h"
 #include "common/Names.h"
