@@ -111,24 +111,35 @@ void ApOperModel::load(qint64 id, qint64 condition, qint64 business, bool copy) 
     sum = ApOperSum();
     offsetSum = ApOperSum();
     m_wares.close();
+    // The condition, the header, the sums and the fields are asked for together: one round trip.
+    ClientDataSet cond;
+    ClientDataSet head;
+    ClientDataSet sums;
+    ClientDataSet rows;
+    ServerConnection* c = m_session.rsCA;
+    const QString byItem = QStringLiteral("@id_ObjItem");
+    if (condition > 0)
+        ApAskRecord(cond, c, names::provider::dsAPObj, QStringLiteral("@id_AP_Obj"), condition);
+    if (id > 0) {
+        ApAskRecord(head, c, names::provider::dsAPOI, byItem, id);
+        ApAskRecord(sums, c, names::provider::dsAPSumm, byItem, id);
+        ApAskRecord(rows, c, names::provider::dsAP, byItem, id);
+    }
     if (condition > 0) {
-        ClientDataSet cond;
-        ApOpenRecord(cond, m_session.rsCA, names::provider::dsAPObj, QStringLiteral("@id_AP_Obj"), condition,
+        ApOpenRecord(cond, c, names::provider::dsAPObj, QStringLiteral("@id_AP_Obj"), condition,
                      aptext::CondCaption);
         m_conditionName = cond.fieldByName(QStringLiteral("Name"))->value().toString();
     }
     m_lists.load(business);
     if (id > 0) {
-        ClientDataSet head;
-        ApOpenRecord(head, m_session.rsCA, names::provider::dsAPOI, QStringLiteral("@id_ObjItem"), id,
-                     aptext::OperCaption);
+        ApOpenRecord(head, c, names::provider::dsAPOI, byItem, id, aptext::OperCaption);
         auto f = [&head](const char* n) { return head.fieldByName(QLatin1String(n))->value(); };
         kind = f("OperVid").isNull() ? Value() : Value(f("OperVid").toInt());
         direction = f("OperTypeIn").isNull() ? Value() : Value(f("OperTypeIn").toBool());
         correct = f("Correct").isNull() ? Value() : Value(f("Correct").toBool());
         name = f("OpName").toString();
-        readSums();
-        readItems();
+        readSums(sums);
+        readItems(rows);
     }
     readNames();
     showWares();
@@ -142,10 +153,7 @@ void ApOperModel::load(qint64 id, qint64 condition, qint64 business, bool copy) 
     }
 }
 
-void ApOperModel::readSums() {
-    ClientDataSet sums;
-    sums.setProvider(m_session.rsCA, names::provider::dsAPSumm);
-    sums.setParam(QStringLiteral("@id_ObjItem"), m_id);
+void ApOperModel::readSums(ClientDataSet& sums) {
     sums.open();
     for (sums.first(); !sums.eof(); sums.next()) {
         auto f = [&sums](const char* n) { return sums.fieldByName(QLatin1String(n))->value(); };
@@ -178,10 +186,7 @@ void ApOperModel::readSums() {
     }
 }
 
-void ApOperModel::readItems() {
-    ClientDataSet rows;
-    rows.setProvider(m_session.rsCA, names::provider::dsAP);
-    rows.setParam(QStringLiteral("@id_ObjItem"), m_id);
+void ApOperModel::readItems(ClientDataSet& rows) {
     rows.open();
     for (rows.first(); !rows.eof(); rows.next()) {
         auto f = [&rows](const char* n) { return rows.fieldByName(QLatin1String(n))->value(); };
@@ -559,20 +564,14 @@ void ApOperModel::save(bool sendWares) {
         ++m_trips;
         id = ApCallForNewId(c, names::method::AP_ObjItemEdit, args);
     }
-    Value sumIds[2];
-    for (int i = 0; i < 2; ++i) {
-        if (sums[i].mode == apmode::None && sums[i].curMode == apmode::None)
-            continue;
-        QVector<Value> args = summArgs(sums[i], i == 1, id);
-        const Value answer = c->call(names::method::AP_ObjItemSummAdd, args);
-        ++m_trips;
-        if (!answer.isNumeric() || answer.toInt() <= 0)
-            throw Error(aptext::SaveFailed);
-        sumIds[i] = answer;
-    }
+    // The sums go in the batch; an answer that is no id rolls the whole save back through the guard.
     ServerTransBatch batch(c);
     if (m_id > 0)
         batch.Call(names::method::AP_ObjItemEdit, headArgs(m_id), Value(m_id));
+    int sumItems[2] = {ServerTransBatch::None, ServerTransBatch::None};
+    for (int i = 0; i < 2; ++i)
+        if (sums[i].mode != apmode::None || sums[i].curMode != apmode::None)
+            sumItems[i] = batch.Call(names::method::AP_ObjItemSummAdd, summArgs(sums[i], i == 1, id));
     batch.Call(names::method::AP_OperClear, {id}, Value(1));
     for (const QVector<Value>& r : operRows(id))
         batch.Call(names::method::AP_OperAdd, r, Value(1));
@@ -584,6 +583,15 @@ void ApOperModel::save(bool sendWares) {
         if (batch.Stopped() == wareItem && wareItem != ServerTransBatch::None)
             throw Error(aptext::OperWaresNotSaved);
         ApThrowBatchError(batch);
+    }
+    Value sumIds[2];
+    for (int i = 0; i < 2; ++i) {
+        if (sumItems[i] == ServerTransBatch::None)
+            continue;
+        const net::Reply* answer = batch.Answer(sumItems[i]);
+        if (!answer || !answer->result.isNumeric() || answer->result.toInt() <= 0)
+            throw Error(aptext::SaveFailed);
+        sumIds[i] = answer->result;
     }
     guard.Commit();
     ++m_trips;

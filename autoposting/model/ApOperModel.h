@@ -135,8 +135,8 @@ public:
     int lastSaveTrips() const { return m_trips; }
 
 private:
-    void readSums();
-    void readItems();
+    void readSums(ravel::ClientDataSet& sums);
+    void readItems(ravel::ClientDataSet& rows);
     void readNames();
     QString nameOf(const QString& method, const ravel::Value& id) const;
     static void prepareSum(ApOperSum& s);

@@ -20,6 +20,13 @@ void ApThrowBatchError(const ServerTransBatch& batch) {
     throw Error(text.isEmpty() ? aptext::SaveFailed : text);
 }
 
+void ApAskRecord(ClientDataSet& rows, ServerConnection* c, const QString& provider, const QString& param,
+                 const Value& id) {
+    rows.setProvider(c, provider);
+    rows.setParam(param, id);
+    rows.prefetch();
+}
+
 void ApOpenRecord(ClientDataSet& rows, ServerConnection* c, const QString& provider, const QString& param,
                   const Value& id, const QString& what) {
     rows.setProvider(c, provider);

@@ -17,6 +17,9 @@ class ServerConnection;
 qint64 ApCallForNewId(ravel::ServerConnection* c, const QString& method, QVector<ravel::Value>& args);
 /// Raises the error a batch stopped on, the save failure when the server gave no text.
 [[noreturn]] void ApThrowBatchError(const ServerTransBatch& batch);
+/// Sends the read of a provider's rows for the id under param without waiting (ApOpenRecord takes it).
+void ApAskRecord(ravel::ClientDataSet& rows, ravel::ServerConnection* c, const QString& provider,
+                 const QString& param, const ravel::Value& id);
 /// Opens a provider's rows for the id under param; raises the load failure of what when there are none.
 void ApOpenRecord(ravel::ClientDataSet& rows, ravel::ServerConnection* c, const QString& provider,
                   const QString& param, const ravel::Value& id, const QString& what);

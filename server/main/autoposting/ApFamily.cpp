@@ -439,11 +439,13 @@ ProviderDef waresProvider() {
     spec.before = [](PacketRow& row) {
         if (row.kind() == RowChange::Kind::Delete)
             return;
-        Session& s = row.session();
-        const Value ware = row.value(QStringLiteral("id_Goods"));
-        const Value business = RightsGuard::businessOf(s, QStringLiteral("PL_Goods"),
-                                                       QStringLiteral("id_Goods"), arg::idOrNull(ware));
-        if (business.isNull() || business.toInt() != templateBusiness(s, row.stamp()).toInt())
+        // One statement per line: hundreds of lines come in one packet.
+        static const QString sameBusiness = QStringLiteral(
+            "SELECT 1 FROM AP_ObjItem i JOIN AP_Obj o ON o.id_AP_Obj = i.id_AP_Obj JOIN PL_Goods w ON "
+            "w.id_business = o.id_business WHERE i.id_ObjItem = ? AND w.id_Goods = ?");
+        const Value ware = arg::idOrNull(row.value(QStringLiteral("id_Goods")));
+        if (ware.isNull() ||
+            row.session().db().scalar(sameBusiness, {arg::idOrNull(row.stamp()), ware}).isNull())
             row.refuse(QStringLiteral("Товар другого бизнеса или не указан"));
         if (row.value(QStringLiteral("Disabled")).isNull())
             row.set(QStringLiteral("Disabled"), Value(false));

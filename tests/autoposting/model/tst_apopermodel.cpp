@@ -85,9 +85,9 @@ void tst_ApOperModel::aNewTemplateSendsItsSumsPreparedAndItsFieldsAsOneBatch() {
     QCOMPARE(model.id(), qint64(41));
     QCOMPARE(model.sum.id, Value(70));
     QCOMPARE(s.server.methods(),
-             (QStringList{"BeginTruns", "AP_ObjItemEdit", "AP_ObjItemSummAdd", "BeginTruns", "AP_OperClear",
+             (QStringList{"BeginTruns", "AP_ObjItemEdit", "BeginTruns", "AP_ObjItemSummAdd", "AP_OperClear",
                           "AP_OperAdd", "CommitTrans", "CommitTrans"}));
-    const QVector<Value> sum = s.server.calls()[2].args;
+    const QVector<Value> sum = s.server.calls()[3].args;
     QCOMPARE(sum.size(), 20);
     QCOMPARE(sum[0], Value(-1));
     QCOMPARE(sum[1], Value(41));
