@@ -1,5 +1,6 @@
 #include "autoposting/ApParamGrid.h"
 
+#include "autoposting/ApSpanHeader.h"
 #include "autoposting/model/ApTexts.h"
 #include "core/GridLayout.h"
 #include "core/model/RegKeyPath.h"
@@ -14,6 +15,7 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QToolButton>
+#include <algorithm>
 #include <exception>
 
 using namespace ravel;
@@ -24,10 +26,15 @@ ApParamGrid::ApParamGrid(QWidget* parent, const QString& name, int columns) : QT
     QStringList titles{QString(), aptext::ParamTitle, aptext::ValueTitle};
     while (titles.size() < columns)
         titles.append(QString());
+    setHorizontalHeader(new ApSpanHeader(ValueCol, this));
     setHorizontalHeaderLabels(titles);
+    // The value cells take what the window gives beyond the captions.
+    horizontalHeader()->setStretchLastSection(true);
     verticalHeader()->hide();
     setColumnWidth(0, 8);
-    setColumnWidth(CaptionCol, 200);
+    // The longest caption on one line.
+    const int widest = fontMetrics().horizontalAdvance(ApCondModel::caption(apcond::Func));
+    setColumnWidth(CaptionCol, std::max(200, widest + 2 * fontMetrics().averageCharWidth()));
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_keys = new GridCellKeys(this);
 }

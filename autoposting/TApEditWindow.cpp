@@ -6,8 +6,10 @@
 #include "platform/ui/WindowMessage.h"
 
 #include <QCloseEvent>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QPushButton>
+#include <QScreen>
 #include <QVBoxLayout>
 #include <exception>
 
@@ -41,7 +43,14 @@ TApEditWindow::TApEditWindow(QObject* notify, const QString& placementKey)
 
 void TApEditWindow::setFrame(QWidget* frame) {
     m_layout->insertWidget(0, frame, 1);
+    // Until a placement is kept, the window opens tall enough for the rows of a parameter grid.
+    QSize first(DefaultWidth, DefaultHeight);
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        first = first.boundedTo(screen->availableGeometry().size());
+    resize(first.expandedTo(minimumSize()));
     LoadFormPlacement(this, m_placementKey);
+    // Typing goes to the name first.
+    frame->setFocus();
 }
 
 bool TApEditWindow::saveAndNotify() {

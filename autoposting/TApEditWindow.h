@@ -25,6 +25,9 @@ protected:
     virtual qint64 savedId() const = 0;
 
 private:
+    static constexpr int DefaultWidth = 760;
+    static constexpr int DefaultHeight = 760;
+
     bool saveAndNotify();
 
     QVBoxLayout* m_layout = nullptr;

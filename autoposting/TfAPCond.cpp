@@ -35,6 +35,7 @@ TfAPCond::TfAPCond(QWidget* parent) : QWidget(parent), m_model(*DM) {
     Edit1->setObjectName(QStringLiteral("Edit1"));
     Edit1->setMaxLength(50);
     layout->addWidget(Edit1);
+    setFocusProxy(Edit1);
     connect(Edit1, &QLineEdit::textChanged, this, [this](const QString& t) { m_model.params().name = t; });
     AdvStringGrid1 = new ApParamGrid(this, QStringLiteral("AdvStringGrid1"), 5);
     AdvStringGrid1->keepColumnWidths("TfAPCond", parent ? parent->window() : nullptr);

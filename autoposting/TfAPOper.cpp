@@ -68,6 +68,7 @@ TfAPOper::TfAPOper(QWidget* parent) : QWidget(parent), m_model(*DM) {
     edName->setMaxLength(255);
     connect(edName, &QLineEdit::textChanged, this, [this](const QString& t) { m_model.name = t; });
     top->addWidget(edName, 1);
+    setFocusProxy(edName);
     layout->addLayout(top);
     auto* splitter = new QSplitter(Qt::Vertical, this);
     splitter->setObjectName(QStringLiteral("Splitter1"));

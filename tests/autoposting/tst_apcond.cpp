@@ -46,6 +46,7 @@ private Q_SLOTS:
     void failedSaveAsksAgainOnClosing();
     void aRowRefusedMidwayLeavesTheStoredConditionAsItWas();
     void failedLoadIsShown();
+    void typingStartsInTheName();
     void enterMovesToTheNextCellThatTakesInput_data();
     void enterMovesToTheNextCellThatTakesInput();
     void escClearsAChoice_data();
@@ -369,6 +370,13 @@ void tst_APCond::failedLoadIsShown() {
     QCOMPARE(box.texts().size(), 1);
     QVERIFY(box.texts().first().startsWith(aptext::LoadFailed.arg(aptext::CondCaption)));
     QVERIFY(!test::shownWindow<TAPCond>());
+}
+
+// A window that opened with the focus nowhere made the user click into the name before typing it.
+void tst_APCond::typingStartsInTheName() {
+    TAPCond* w = open(-1);
+    QVERIFY(w);
+    QCOMPARE(w->focusWidget(), test::child<QLineEdit>(*w, "Edit1"));
 }
 
 void tst_APCond::enterMovesToTheNextCellThatTakesInput_data() {

@@ -56,6 +56,7 @@ private Q_SLOTS:
     void wareLinesAreAddedOnceAndRemovedAsMarked();
     void conditionAndTemplateMadeHereGenerateTheOperation();
     void escInTheEssenceSettlesWithTheCounterparty();
+    void typingStartsInTheName();
 
 private:
     TAPOper* open(qint64 id, bool copy = false);
@@ -572,6 +573,13 @@ void tst_APOper::escInTheEssenceSettlesWithTheCounterparty() {
     QTest::keyClick(kind, Qt::Key_Escape);
     QCOMPARE(kind->currentText(), QString());
     QVERIFY(w->frame().model().kind.isNull());
+}
+
+// A window that opened with the focus nowhere made the user click into the name before typing it.
+void tst_APOper::typingStartsInTheName() {
+    TAPOper* w = open(-1);
+    QVERIFY(w);
+    QCOMPARE(w->focusWidget(), test::child<QLineEdit>(*w, "edName"));
 }
 
 RAVEL_TEST_MAIN(tst_APOper)
