@@ -7,6 +7,7 @@
 #include "platform/ui/WaitCursor.h"
 
 #include <QAction>
+#include <QEvent>
 #include <QHeaderView>
 #include <QMenu>
 #include <QSignalBlocker>
@@ -54,12 +55,16 @@ TfCRepTree::TfCRepTree(QWidget* parent) : QWidget(parent), m_model(*DM) {
         updateImage(item);
     });
     connect(TreeView1, &QTreeWidget::itemCollapsed, this, &TfCRepTree::updateImage);
-    connect(TreeView1, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* item) {
-        if (item)
-            ensureChildren(item);
-        updateActions();
-        Q_EMIT selectionChanged();
-    });
+    TreeView1->installEventFilter(this);
+    connect(TreeView1, &QTreeWidget::currentItemChanged, this,
+            [this](QTreeWidgetItem* item, QTreeWidgetItem* previous) {
+                setBold(previous, false);
+                setBold(item, TreeView1->hasFocus());
+                if (item)
+                    ensureChildren(item);
+                updateActions();
+                Q_EMIT selectionChanged();
+            });
     connect(m_actions.aRefresh, &QAction::triggered, this, [this] {
         const CRepNode* n = selectedNode();
         LoadTree(n ? Value(n->id) : Value(), n ? n->variant : m_variant);
@@ -146,6 +151,21 @@ void TfCRepTree::updateImage(QTreeWidgetItem* item) {
                                          : item->isExpanded() ? QStyle::SP_DirOpenIcon
                                                               : QStyle::SP_DirClosedIcon;
     item->setIcon(0, TreeView1->style()->standardIcon(image));
+}
+
+// The selected category is bold while the tree has the focus.
+void TfCRepTree::setBold(QTreeWidgetItem* item, bool bold) {
+    if (!item || !m_items.contains(item))
+        return;
+    QFont font = item->font(0);
+    font.setBold(bold);
+    item->setFont(0, font);
+}
+
+bool TfCRepTree::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == TreeView1 && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut))
+        setBold(TreeView1->currentItem(), event->type() == QEvent::FocusIn);
+    return QWidget::eventFilter(watched, event);
 }
 
 void TfCRepTree::ensureChildren(QTreeWidgetItem* item) {

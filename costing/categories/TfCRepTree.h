@@ -44,10 +44,14 @@ public:
 Q_SIGNALS:
     void selectionChanged();
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void LoadLevel(QTreeWidgetItem* node, qint64 variant, const ravel::Value& parent);
     void ensureChildren(QTreeWidgetItem* item);
     void updateImage(QTreeWidgetItem* item);
+    void setBold(QTreeWidgetItem* item, bool bold);
     void updateActions();
     void createCategory(bool base);
     void editCategory();

@@ -62,6 +62,7 @@ private Q_SLOTS:
     void pickerTreeCreatesAndDeletesCategories();
     void pickerOpensOnItsCurrentCategory();
     void pickerTreeDrawsFoldersAndLeaves();
+    void selectedCategoryIsBoldWhileTheTreeHasTheFocus();
     void editorPickerOpensOnTheLastChosenParent();
     void editorShowsTheDistributionSign();
     void failedApplyIsReportedAndKeepsTheDialog();
@@ -479,6 +480,25 @@ void tst_CRepWindows::pickerTreeDrawsFoldersAndLeaves() {
     frame.actions().aCreate->trigger();
     QCOMPARE(imageOf(frame.itemOf(m_office)), QStringLiteral("open"));
     QCOMPARE(imageOf(frame.tree()->currentItem()), QStringLiteral("leaf"));
+}
+
+// Would catch a bold node left behind when the selection or the focus moves on.
+void tst_CRepWindows::selectedCategoryIsBoldWhileTheTreeHasTheFocus() {
+    TCRepCtgSelector picker;
+    picker.openFor(Variant, Value(m_shop), Value());
+    picker.show();
+    QApplication::setActiveWindow(&picker);
+    TfCRepTree& frame = picker.frame();
+    QTreeWidget* view = frame.tree();
+    view->setFocus();
+    QTRY_VERIFY(view->hasFocus());
+    QVERIFY(frame.itemOf(m_shop)->font(0).bold());
+    QVERIFY(frame.SelectByID(Value(m_office)));
+    QVERIFY(frame.itemOf(m_office)->font(0).bold());
+    QVERIFY(!frame.itemOf(m_shop)->font(0).bold());
+    child<QPushButton>(picker, "btnCancel")->setFocus();
+    QTRY_VERIFY(!view->hasFocus());
+    QVERIFY(!frame.itemOf(m_office)->font(0).bold());
 }
 
 // Would catch a parent's picker that opens on the category's stored parent after another was chosen.
