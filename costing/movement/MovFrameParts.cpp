@@ -2,13 +2,10 @@
 
 #include "archive/frame/TfArc.h"
 #include "catalogs/admin/TfObjList.h"
-#include "core/ExcelExport.h"
 #include "core/model/RegKeyPath.h"
 #include "core/qdMyFunc.h"
 #include "costing/movement/model/MovTexts.h"
-#include "platform/data/Error.h"
 #include "platform/settings/UserStore.h"
-#include "platform/ui/DialogService.h"
 #include "platform/ui/TreeList.h"
 
 #include <QApplication>
@@ -225,15 +222,6 @@ Value idsOf(const TfObjList* list, int kind) {
     if (list)
         list->GetIDList(kind, ids);
     return ids;
-}
-
-void exportTree(TreeList& tree, TreeListNode* branch, QWidget* parent) {
-    try {
-        ravel::CheckExcel();
-        ravel::ExportDxTreeToExcel(tree, QString(), branch);
-    } catch (const ravel::Error& e) {
-        ravel::DialogService::showException(e.message(), parent);
-    }
 }
 
 } // namespace movframe

@@ -49,9 +49,6 @@ void buildColumns(ravel::TreeList& tree, const MovTreeFields& fields, bool reser
 /// buffer and (one warehouse) deleting and correcting; its grid's layout under RegKeyPath\fArc1\grdList1.
 void setUpArchive(TfArc& arc, bool oneWarehouse);
 
-/// The tree, or one branch of it, written to a workbook; a failure is shown over the parent.
-void exportTree(ravel::TreeList& tree, ravel::TreeListNode* branch, QWidget* parent);
-
 /// The keys of the focused node: its ware, its category unless -1.
 MovNodeKeys keysOf(const ravel::TreeList& tree, const ravel::TreeListNode* node, const MovTreeFields& fields);
 /// Finds, shows and focuses the first node of the keys in depth-first order (collapsed branches too);

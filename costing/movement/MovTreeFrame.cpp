@@ -6,8 +6,6 @@
 #include "costing/movement/MovFrameParts.h"
 #include "costing/movement/model/MovTexts.h"
 #include "platform/data/ClientDataSet.h"
-#include "platform/data/Error.h"
-#include "platform/ui/DialogService.h"
 #include "platform/ui/NamedAction.h"
 #include "platform/ui/TreeList.h"
 #include "platform/ui/WaitCursor.h"
@@ -19,7 +17,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
-#include <QPrintPreviewDialog>
 #include <QSplitter>
 #include <QToolBar>
 #include <QToolButton>
@@ -33,15 +30,14 @@ using ravel::Value;
 MovTreeFrame::MovTreeFrame(QWidget* parent, const MovFrameShape& shape)
     : QWidget(parent), m_fields(shape.fields), m_treeKeyName(shape.treeKeyName) {
     setObjectName(QLatin1String(shape.name));
-    m_actions.aPreview = ravel::namedAction(this, "aPreview", QStringLiteral("Просмотр"));
-    m_actions.aExport = ravel::namedAction(this, "aExport", QStringLiteral("В Excel"));
+    dxDBTreeList1 = new ravel::TreeList(this);
+    dxDBTreeList1->setObjectName(QStringLiteral("dxDBTreeList1"));
+    // The print is titled afresh with the frame's title line before each preview.
+    m_commands = new TreeCommands(this, dxDBTreeList1, {},
+                                  [this]() -> QString { return QStringLiteral("\n") + lbInfo->text(); });
+    static_cast<TreeCommands::Actions&>(m_actions) = m_commands->actions();
     m_actions.aExportOpers =
         ravel::namedAction(this, "aExportOpers", QStringLiteral("Экспортировать операции"));
-    m_actions.aExpandNode = ravel::namedAction(this, "aExpandNode", QStringLiteral("Открыть ветку"));
-    m_actions.aCollapseNode = ravel::namedAction(this, "aCollapseNode", QStringLiteral("Закрыть ветку"));
-    m_actions.aExpandAll = ravel::namedAction(this, "aExpandAll", QStringLiteral("Открыть все"));
-    m_actions.aCollapseAll = ravel::namedAction(this, "aCollapseAll", QStringLiteral("Закрыть все"));
-    m_actions.aNodeExp = ravel::namedAction(this, "aNodeExp", QStringLiteral("Экспортировать ветку"));
 
     ToolBar1 = new QToolBar(this);
     ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
@@ -75,8 +71,6 @@ MovTreeFrame::MovTreeFrame(QWidget* parent, const MovFrameShape& shape)
     bold.setBold(true);
     lbInfo->setFont(bold);
 
-    dxDBTreeList1 = new ravel::TreeList(this);
-    dxDBTreeList1->setObjectName(QStringLiteral("dxDBTreeList1"));
     fArc1 = new TfArc(this);
     fArc1->setObjectName(QStringLiteral("fArc1"));
     auto* top = new QWidget(this);
@@ -97,11 +91,7 @@ MovTreeFrame::MovTreeFrame(QWidget* parent, const MovFrameShape& shape)
 
     PopupMenu1 = new QMenu(this);
     PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
-    PopupMenu1->addActions({m_actions.aExpandNode, m_actions.aCollapseNode});
-    PopupMenu1->addSeparator();
-    PopupMenu1->addActions({m_actions.aExpandAll, m_actions.aCollapseAll});
-    PopupMenu1->addSeparator();
-    PopupMenu1->addAction(m_actions.aNodeExp);
+    m_commands->addTo(PopupMenu1, false);
 
     movframe::buildColumns(*dxDBTreeList1, m_fields, shape.oneWarehouse);
     dxDBTreeList1->view()->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -119,19 +109,7 @@ MovTreeFrame::MovTreeFrame(QWidget* parent, const MovFrameShape& shape)
         PopupMenu1->popup(dxDBTreeList1->view()->viewport()->mapToGlobal(p));
     });
     connect(btnFind, &QToolButton::clicked, this, &MovTreeFrame::findWare);
-    connect(m_actions.aExpandNode, &QAction::triggered, this,
-            [this] { dxDBTreeList1->setBranchExpanded(dxDBTreeList1->currentNode(), true); });
-    connect(m_actions.aCollapseNode, &QAction::triggered, this,
-            [this] { dxDBTreeList1->setBranchExpanded(dxDBTreeList1->currentNode(), false); });
-    connect(m_actions.aExpandAll, &QAction::triggered, dxDBTreeList1, &ravel::TreeList::expandAll);
-    connect(m_actions.aCollapseAll, &QAction::triggered, dxDBTreeList1, &ravel::TreeList::collapseAll);
-    connect(m_actions.aExport, &QAction::triggered, this, [this] { exportTree(nullptr); });
-    connect(m_actions.aNodeExp, &QAction::triggered, this, [this] {
-        if (TreeListNode* node = dxDBTreeList1->currentNode())
-            exportTree(node);
-    });
     connect(m_actions.aExportOpers, &QAction::triggered, fArc1->actions().aGreedToExcel, &QAction::trigger);
-    connect(m_actions.aPreview, &QAction::triggered, this, &MovTreeFrame::preview);
     m_actions.aExportOpers->setEnabled(false);
     MovTreeFrame::UpdateTreeCommands();
 }
@@ -210,21 +188,7 @@ QList<QCheckBox*> MovTreeFrame::filterBoxes() const {
 }
 
 void MovTreeFrame::UpdateTreeCommands() {
-    TreeListNode* node = dxDBTreeList1->currentNode();
-    const bool children = node && node->childCount() > 0;
-    m_actions.aExpandNode->setEnabled(children);
-    m_actions.aCollapseNode->setEnabled(children && node->isExpanded());
-    m_actions.aNodeExp->setEnabled(node != nullptr);
-}
-
-void MovTreeFrame::exportTree(TreeListNode* branch) {
-    movframe::exportTree(*dxDBTreeList1, branch, this);
-}
-
-void MovTreeFrame::preview() {
-    dxDBTreeList1->printSettings().title = QStringLiteral("\n") + lbInfo->text();
-    std::unique_ptr<QPrintPreviewDialog> dlg(dxDBTreeList1->createPrintPreview(this));
-    ravel::runModal(*dlg);
+    m_commands->updateForMenu();
 }
 
 void MovTreeFrame::findWare() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/TreeCommands.h"
 #include "costing/movement/model/MovRules.h"
 
 #include <QMarginsF>
@@ -39,15 +40,8 @@ struct MovFrameShape {
 class MovTreeFrame : public QWidget {
     Q_OBJECT
 public:
-    struct Actions {
-        QAction* aPreview = nullptr;
-        QAction* aExport = nullptr;
+    struct Actions : TreeCommands::Actions {
         QAction* aExportOpers = nullptr;
-        QAction* aExpandNode = nullptr;
-        QAction* aCollapseNode = nullptr;
-        QAction* aExpandAll = nullptr;
-        QAction* aCollapseAll = nullptr;
-        QAction* aNodeExp = nullptr;
     };
 
     MovTreeFrame(QWidget* parent, const MovFrameShape& shape);
@@ -85,6 +79,7 @@ protected:
     MovFilters checkedFilters() const;
     QList<QCheckBox*> filterBoxes() const;
 
+    TreeCommands* m_commands = nullptr;
     Actions m_actions;
     QToolButton* BitBtn2 = nullptr;
     ravel::TreeList* dxDBTreeList1 = nullptr;
@@ -93,8 +88,6 @@ protected:
 
 private:
     QString treeKey() const;
-    void exportTree(ravel::TreeListNode* branch);
-    void preview();
     void findWare();
 
     MovTreeFields m_fields;

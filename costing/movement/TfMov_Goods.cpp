@@ -35,8 +35,8 @@ struct RowEventsOff {
 TfMov_Goods::TfMov_Goods(QWidget* parent)
     : WindowMessageTarget<MovTreeFrame>(parent, goodsFrameShape), m_model(*DM, this) {
     m_goodsActions.aReVal = ravel::namedAction(this, "aReVal", QStringLiteral("Переоценить"));
-    PopupMenu1->insertAction(m_actions.aNodeExp, m_goodsActions.aReVal);
-    PopupMenu1->insertSeparator(m_actions.aNodeExp);
+    PopupMenu1->insertAction(m_actions.aExportBranch, m_goodsActions.aReVal);
+    PopupMenu1->insertSeparator(m_actions.aExportBranch);
 
     showData(m_model.rows(), m_model.opers());
     loadTreeLayout();

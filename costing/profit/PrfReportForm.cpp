@@ -4,8 +4,8 @@
 #include "core/Openers.h"
 #include "core/TDM.h"
 #include "core/TfBsnSelector.h"
+#include "core/TreeCommands.h"
 #include "core/model/RegKeyPath.h"
-#include "costing/profit/PrfTreeCommands.h"
 #include "costing/profit/TCAPrfLoss_Det.h"
 #include "costing/profit/model/PrfTexts.h"
 #include "platform/data/Error.h"
@@ -96,7 +96,10 @@ PrfReportForm::PrfReportForm(PrfReportModel::Kind kind, const QString& caption, 
     layout->addWidget(dxDBTreeList1, 1);
     buildTree();
 
-    m_commands = new PrfTreeCommands(this, dxDBTreeList1, [this] { return fBsnSelector1->GetBsnName(); });
+    // The business's name titles both the workbook and the print.
+    const TreeCommands::Title title = [this] { return fBsnSelector1->GetBsnName(); };
+    m_commands = new TreeCommands(this, dxDBTreeList1, title, title, {"aExcel", "aExportBranch"});
+    m_commands->updateForRecord();
     PopupMenu1 = new QMenu(this);
     PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
     const auto own = [&](QAction*& member, const char* name, const char* text) {
@@ -129,7 +132,7 @@ PrfReportForm::PrfReportForm(PrfReportModel::Kind kind, const QString& caption, 
             connect(member, &QPushButton::clicked, action, &QAction::trigger);
     };
     button(btnPreview, "btnPreview", m_commands->actions().aPreview);
-    button(btnExcel, "btnExcel", m_commands->actions().aExcel);
+    button(btnExcel, "btnExcel", m_commands->actions().aExport);
     bottom->addStretch(1);
     button(btnClose, "btnClose", nullptr);
     layout->addLayout(bottom);

@@ -6,7 +6,7 @@
 #include <QWidget>
 #include <memory>
 
-class PrfTreeCommands;
+class TreeCommands;
 class QAction;
 class QCheckBox;
 class QDateEdit;
@@ -33,7 +33,7 @@ public:
     ~PrfReportForm() override;
 
     const Actions& actions() const { return m_actions; }
-    const PrfTreeCommands& treeCommands() const { return *m_commands; }
+    const TreeCommands& treeCommands() const { return *m_commands; }
     PrfReportModel& model() { return m_model; }
     /// Sets the parameters and reads (see PrfReportModel::load); then the first root is current and open
     /// one level.
@@ -76,6 +76,6 @@ private:
     QPushButton* btnPreview = nullptr;
     QPushButton* btnExcel = nullptr;
     QPushButton* btnClose = nullptr;
-    PrfTreeCommands* m_commands = nullptr;
+    TreeCommands* m_commands = nullptr;
     std::unique_ptr<KeptPlacement> m_placement;
 };

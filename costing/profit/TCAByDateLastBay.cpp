@@ -3,8 +3,8 @@
 #include "core/Openers.h"
 #include "core/TDM.h"
 #include "core/TfBsnSelector.h"
+#include "core/TreeCommands.h"
 #include "costing/profit/PrfShow.h"
-#include "costing/profit/PrfTreeCommands.h"
 #include "costing/profit/model/PrfTexts.h"
 #include "platform/ui/TreeList.h"
 #include "platform/ui/WaitCursor.h"
@@ -69,7 +69,10 @@ TCAByDateLastBay::TCAByDateLastBay(QWidget* parent) : QWidget(parent, Qt::Window
     dxDBTreeList1->setDataSet(&m_model.rows(), prffield::ID, prffield::id_CAGroup);
     layout->addWidget(dxDBTreeList1, 1);
 
-    m_commands = new PrfTreeCommands(this, dxDBTreeList1, [this] { return fBsnSelector1->GetBsnName(); });
+    // The business's name titles both the workbook and the print.
+    const TreeCommands::Title title = [this] { return fBsnSelector1->GetBsnName(); };
+    m_commands = new TreeCommands(this, dxDBTreeList1, title, title, {"aExcel", "aExportBranch"});
+    m_commands->updateForRecord();
     m_actions.aBalance = new QAction(QStringLiteral("Взаиморасчеты"), this);
     m_actions.aBalance->setObjectName(QStringLiteral("aBalance"));
     addAction(m_actions.aBalance);
@@ -78,7 +81,7 @@ TCAByDateLastBay::TCAByDateLastBay(QWidget* parent) : QWidget(parent, Qt::Window
     PopupMenu1->addAction(m_actions.aBalance);
     PopupMenu1->addSeparator();
     m_commands->addTo(PopupMenu1, false);
-    connect(PopupMenu1, &QMenu::aboutToShow, m_commands, &PrfTreeCommands::updateForMenu);
+    connect(PopupMenu1, &QMenu::aboutToShow, m_commands, &TreeCommands::updateForMenu);
     dxDBTreeList1->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(dxDBTreeList1, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& at) { PopupMenu1->popup(dxDBTreeList1->mapToGlobal(at)); });
@@ -98,7 +101,7 @@ TCAByDateLastBay::TCAByDateLastBay(QWidget* parent) : QWidget(parent, Qt::Window
     bottom->addWidget(btnClose);
     layout->addLayout(bottom);
     connect(btnPreview, &QPushButton::clicked, m_commands->actions().aPreview, &QAction::trigger);
-    connect(btnExcel, &QPushButton::clicked, m_commands->actions().aExcel, &QAction::trigger);
+    connect(btnExcel, &QPushButton::clicked, m_commands->actions().aExport, &QAction::trigger);
     connect(btnClose, &QPushButton::clicked, this, &QWidget::close);
     connect(new QShortcut(QKeySequence(Qt::Key_Escape), this), &QShortcut::activated, this, &QWidget::close);
     connect(btnReread, &QPushButton::clicked, this, [this] {

@@ -4,7 +4,7 @@
 
 #include <QWidget>
 
-class PrfTreeCommands;
+class TreeCommands;
 class QAction;
 class QDateEdit;
 class QMenu;
@@ -27,7 +27,7 @@ public:
     explicit TCAByDateLastBay(QWidget* parent = nullptr);
 
     const Actions& actions() const { return m_actions; }
-    const PrfTreeCommands& treeCommands() const { return *m_commands; }
+    const TreeCommands& treeCommands() const { return *m_commands; }
     LastBayModel& model() { return m_model; }
     void LoadReport(const ravel::Value& business);
 
@@ -47,7 +47,7 @@ private:
     QPushButton* btnPreview = nullptr;
     QPushButton* btnExcel = nullptr;
     QPushButton* btnClose = nullptr;
-    PrfTreeCommands* m_commands = nullptr;
+    TreeCommands* m_commands = nullptr;
 };
 
 void ShowCAByDateLastBay(const ravel::Value& business);

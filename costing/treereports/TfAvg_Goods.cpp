@@ -6,7 +6,6 @@
 #include "core/model/RegKeyPath.h"
 #include "costing/movement/MovFrameParts.h"
 #include "costing/treereports/model/TreeRptRules.h"
-#include "platform/data/Error.h"
 #include "platform/settings/UserStore.h"
 #include "platform/ui/DialogService.h"
 #include "platform/ui/NamedAction.h"
@@ -20,7 +19,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
-#include <QPrintPreviewDialog>
 #include <QStyle>
 #include <QToolBar>
 #include <QToolButton>
@@ -51,14 +49,14 @@ int avgColumn(ravel::TreeList& t, const QString& caption, const QString& field, 
 
 TfAvg_Goods::TfAvg_Goods(QWidget* parent) : QWidget(parent), m_model(*DM, TreeRptKind::WHAvg) {
     setObjectName(QStringLiteral("fAvg_Goods1"));
-    m_actions.aPreview = ravel::namedAction(this, "aPreview", QStringLiteral("Просмотр"));
-    m_actions.aExport = ravel::namedAction(this, "aExport", QStringLiteral("В Excel"));
-    m_actions.aExpandNode = ravel::namedAction(this, "aExpandNode", QStringLiteral("Открыть ветку"));
-    m_actions.aCollapseNode = ravel::namedAction(this, "aCollapseNode", QStringLiteral("Закрыть ветку"));
-    m_actions.aExpandAll = ravel::namedAction(this, "aExpandAll", QStringLiteral("Открыть все"));
-    m_actions.aCollapseAll = ravel::namedAction(this, "aCollapseAll", QStringLiteral("Закрыть все"));
+    dxDBTreeList1 = new ravel::TreeList(this);
+    dxDBTreeList1->setObjectName(QStringLiteral("dxDBTreeList1"));
+    dxDBTreeList1->printSettings().orientation = QPageLayout::Landscape;
+    // The print's title is set afresh before each preview, so previewing again does not grow it.
+    m_commands = new TreeCommands(this, dxDBTreeList1, {},
+                                  [this]() -> QString { return QStringLiteral("\r\n") + lbInfo->text(); });
+    static_cast<TreeCommands::Actions&>(m_actions) = m_commands->actions();
     m_actions.aReVal = ravel::namedAction(this, "aReVal", QStringLiteral("Переоценить"));
-    m_actions.aNodeExp = ravel::namedAction(this, "aNodeExp", QStringLiteral("Экспортировать ветку"));
 
     ToolBar1 = new QToolBar(this);
     ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
@@ -85,8 +83,6 @@ TfAvg_Goods::TfAvg_Goods(QWidget* parent) : QWidget(parent), m_model(*DM, TreeRp
     lbInfo = new QLabel(this);
     lbInfo->setObjectName(QStringLiteral("lbInfo"));
 
-    dxDBTreeList1 = new ravel::TreeList(this);
-    dxDBTreeList1->setObjectName(QStringLiteral("dxDBTreeList1"));
     dxDBTreeList1->view()->setSelectionMode(QAbstractItemView::ExtendedSelection);
     dxDBTreeList1->view()->setSelectionBehavior(QAbstractItemView::SelectRows);
     auto* layout = new QVBoxLayout(this);
@@ -118,31 +114,15 @@ TfAvg_Goods::TfAvg_Goods(QWidget* parent) : QWidget(parent), m_model(*DM, TreeRp
 
     PopupMenu1 = new QMenu(this);
     PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
-    PopupMenu1->addActions({m_actions.aExpandNode, m_actions.aCollapseNode});
-    PopupMenu1->addSeparator();
-    PopupMenu1->addActions({m_actions.aExpandAll, m_actions.aCollapseAll});
-    PopupMenu1->addSeparator();
-    PopupMenu1->addAction(m_actions.aReVal);
-    PopupMenu1->addSeparator();
-    PopupMenu1->addAction(m_actions.aNodeExp);
+    m_commands->addTo(PopupMenu1, false);
+    PopupMenu1->insertAction(m_actions.aExportBranch, m_actions.aReVal);
+    PopupMenu1->insertSeparator(m_actions.aExportBranch);
     t.view()->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(t.view(), &QWidget::customContextMenuRequested, this, [this](const QPoint& p) {
         updateTreeCommands();
         PopupMenu1->popup(dxDBTreeList1->view()->viewport()->mapToGlobal(p));
     });
     connect(&t, &ravel::TreeList::currentNodeChanged, this, &TfAvg_Goods::updateTreeCommands);
-    connect(m_actions.aExpandNode, &QAction::triggered, this,
-            [this] { dxDBTreeList1->setBranchExpanded(dxDBTreeList1->currentNode(), true); });
-    connect(m_actions.aCollapseNode, &QAction::triggered, this,
-            [this] { dxDBTreeList1->setBranchExpanded(dxDBTreeList1->currentNode(), false); });
-    connect(m_actions.aExpandAll, &QAction::triggered, dxDBTreeList1, &ravel::TreeList::expandAll);
-    connect(m_actions.aCollapseAll, &QAction::triggered, dxDBTreeList1, &ravel::TreeList::collapseAll);
-    connect(m_actions.aExport, &QAction::triggered, this, [this] { exportTree(nullptr); });
-    connect(m_actions.aNodeExp, &QAction::triggered, this, [this] {
-        if (TreeListNode* node = dxDBTreeList1->currentNode())
-            exportTree(node);
-    });
-    connect(m_actions.aPreview, &QAction::triggered, this, &TfAvg_Goods::preview);
     connect(m_actions.aReVal, &QAction::triggered, this, &TfAvg_Goods::revalue);
     connect(btnRefresh, &QToolButton::clicked, this, &TfAvg_Goods::Refresh);
     connect(btnFind, &QToolButton::clicked, this, &TfAvg_Goods::findWare);
@@ -216,25 +196,9 @@ void TfAvg_Goods::LocateRow(qint64 ware, qint64 category) {
 }
 
 void TfAvg_Goods::updateTreeCommands() {
+    m_commands->updateForMenu();
     TreeListNode* node = dxDBTreeList1->currentNode();
-    const bool children = node && node->childCount() > 0;
-    m_actions.aExpandNode->setEnabled(children);
-    m_actions.aCollapseNode->setEnabled(children && node->isExpanded());
-    m_actions.aNodeExp->setEnabled(node != nullptr);
-    m_actions.aReVal->setEnabled(node && !children && Openers::get().ShowWizReValForm);
-}
-
-void TfAvg_Goods::exportTree(TreeListNode* branch) {
-    movframe::exportTree(*dxDBTreeList1, branch, this);
-}
-
-// The title is set afresh before each preview, so previewing again does not grow it.
-void TfAvg_Goods::preview() {
-    auto& print = dxDBTreeList1->printSettings();
-    print.orientation = QPageLayout::Landscape;
-    print.title = QStringLiteral("\r\n") + lbInfo->text();
-    std::unique_ptr<QPrintPreviewDialog> dlg(dxDBTreeList1->createPrintPreview(this));
-    ravel::runModal(*dlg);
+    m_actions.aReVal->setEnabled(node && node->childCount() == 0 && Openers::get().ShowWizReValForm);
 }
 
 void TfAvg_Goods::findWare() {

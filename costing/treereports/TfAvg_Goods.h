@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/TreeCommands.h"
 #include "costing/treereports/model/TreeRptModel.h"
 
 #include <QWidget>
@@ -21,15 +22,8 @@ class TreeListNode;
 class TfAvg_Goods : public QWidget {
     Q_OBJECT
 public:
-    struct Actions {
-        QAction* aPreview = nullptr;
-        QAction* aExport = nullptr;
-        QAction* aExpandNode = nullptr;
-        QAction* aCollapseNode = nullptr;
-        QAction* aExpandAll = nullptr;
-        QAction* aCollapseAll = nullptr;
+    struct Actions : TreeCommands::Actions {
         QAction* aReVal = nullptr;
-        QAction* aNodeExp = nullptr;
     };
     /// What the host chose: the business and the lists; the frame adds its period.
     using RequestFn = std::function<TreeRptRequest()>;
@@ -51,13 +45,12 @@ public:
 
 private:
     void updateTreeCommands();
-    void exportTree(ravel::TreeListNode* branch);
-    void preview();
     void findWare();
     void revalue();
     QString layoutKey() const;
 
     TreeRptModel m_model;
+    TreeCommands* m_commands = nullptr;
     Actions m_actions;
     RequestFn m_request;
     NoBusinessFn m_noBusiness;

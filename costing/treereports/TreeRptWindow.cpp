@@ -1,16 +1,13 @@
 #include "costing/treereports/TreeRptWindow.h"
 
 #include "catalogs/admin/TfObjList.h"
-#include "core/ExcelExport.h"
 #include "core/FormPlacement.h"
 #include "core/TDM.h"
 #include "core/TfBsnSelector.h"
 #include "core/model/RegKeyPath.h"
 #include "costing/movement/MovFrameParts.h"
-#include "platform/data/Error.h"
 #include "platform/data/Field.h"
 #include "platform/settings/UserStore.h"
-#include "platform/ui/DialogService.h"
 #include "platform/ui/NamedAction.h"
 #include "platform/ui/TreeList.h"
 #include "platform/ui/WaitCursor.h"
@@ -24,7 +21,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
-#include <QPrintPreviewDialog>
 #include <QPushButton>
 #include <QSplitter>
 #include <QTreeWidget>
@@ -57,27 +53,8 @@ TreeRptWindow::TreeRptWindow(TreeRptKind kind, const Parts& parts, QWidget* pare
     setWindowTitle(spec.caption);
     setAttribute(Qt::WA_DeleteOnClose);
     resize(900, 600);
-    m_actions.aExpandNode = ravel::namedAction(this, "aExpandNode", QStringLiteral("Открыть ветку"));
-    m_actions.aCollapseNode = ravel::namedAction(this, "aCollapseNode", QStringLiteral("Закрыть ветку"));
-    m_actions.aExpandAll = ravel::namedAction(this, "aExpandAll", QStringLiteral("Открыть все"));
-    m_actions.aCollapseAll = ravel::namedAction(this, "aCollapseAll", QStringLiteral("Закрыть все"));
-    m_actions.aExport = ravel::namedAction(this, "aExport", QStringLiteral("В Excel"));
-    m_actions.aNodeExp = ravel::namedAction(this, "aNodeExp", QStringLiteral("Экспортировать ветку"));
-    m_actions.aPreview = ravel::namedAction(this, "aPreview", QStringLiteral("Просмотр"));
     buildLayout();
 
-    connect(m_actions.aExpandNode, &QAction::triggered, this,
-            [this] { dxDBTreeList1->setBranchExpanded(dxDBTreeList1->currentNode(), true); });
-    connect(m_actions.aCollapseNode, &QAction::triggered, this,
-            [this] { dxDBTreeList1->setBranchExpanded(dxDBTreeList1->currentNode(), false); });
-    connect(m_actions.aExpandAll, &QAction::triggered, dxDBTreeList1, &ravel::TreeList::expandAll);
-    connect(m_actions.aCollapseAll, &QAction::triggered, dxDBTreeList1, &ravel::TreeList::collapseAll);
-    connect(m_actions.aExport, &QAction::triggered, this, [this] { exportTree(nullptr); });
-    connect(m_actions.aNodeExp, &QAction::triggered, this, [this] {
-        if (TreeListNode* node = dxDBTreeList1->currentNode())
-            exportTree(node);
-    });
-    connect(m_actions.aPreview, &QAction::triggered, this, &TreeRptWindow::preview);
     connect(btnReread, &QPushButton::clicked, this, &TreeRptWindow::reread);
     connect(btnExcel, &QPushButton::clicked, m_actions.aExport, &QAction::trigger);
     if (btnPreview)
@@ -216,14 +193,19 @@ void TreeRptWindow::buildLayout() {
     bottom->addWidget(btnClose);
     layout->addLayout(bottom);
 
+    // The workbook is titled with the business; the print with the report's caption and the business.
+    dxDBTreeList1->printSettings().orientation = QPageLayout::Landscape;
+    m_commands = new TreeCommands(
+        this, dxDBTreeList1, [this] { return m_model.spec().hasBusiness ? businessName() : QString(); },
+        [this]() -> QString {
+            return windowTitle() +
+                   (businessName().isEmpty() ? QString() : QStringLiteral(" - ") + businessName());
+        });
+    m_actions = m_commands->actions();
     PopupMenu1 = new QMenu(this);
     PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
     m_firstCommonAction = PopupMenu1->addSeparator();
-    PopupMenu1->addActions({m_actions.aExpandNode, m_actions.aCollapseNode});
-    PopupMenu1->addSeparator();
-    PopupMenu1->addActions({m_actions.aExpandAll, m_actions.aCollapseAll});
-    PopupMenu1->addSeparator();
-    PopupMenu1->addActions({m_actions.aExport, m_actions.aNodeExp});
+    m_commands->addTo(PopupMenu1, true);
 }
 
 void TreeRptWindow::addRecordCommand(QAction* action) {
@@ -434,34 +416,8 @@ Value TreeRptWindow::currentValue(const QString& field) const {
 }
 
 void TreeRptWindow::updateTreeCommands() {
-    TreeListNode* node = dxDBTreeList1->currentNode();
-    const bool children = node && node->childCount() > 0;
-    m_actions.aExpandNode->setEnabled(children);
-    m_actions.aCollapseNode->setEnabled(children && node->isExpanded());
-    m_actions.aNodeExp->setEnabled(node != nullptr);
-    const bool rows = m_model.rows().active() && !m_model.rows().isEmpty();
-    m_actions.aExpandAll->setEnabled(rows);
-    m_actions.aCollapseAll->setEnabled(rows);
-}
-
-void TreeRptWindow::exportTree(TreeListNode* branch) {
-    try {
-        ravel::CheckExcel();
-        ravel::ExportDxTreeToExcel(*dxDBTreeList1, m_model.spec().hasBusiness ? businessName() : QString(),
-                                   branch);
-    } catch (const ravel::Error& e) {
-        ravel::DialogService::showException(e.message(), this);
-    }
-}
-
-// "Просмотр" previews the tree as shown, titled afresh with the report's caption and business.
-void TreeRptWindow::preview() {
-    auto& print = dxDBTreeList1->printSettings();
-    print.orientation = QPageLayout::Landscape;
-    print.title =
-        windowTitle() + (businessName().isEmpty() ? QString() : QStringLiteral(" - ") + businessName());
-    std::unique_ptr<QPrintPreviewDialog> dlg(dxDBTreeList1->createPrintPreview(this));
-    ravel::runModal(*dlg);
+    m_commands->updateForMenu();
+    m_commands->updateForRecord();
 }
 
 #include "moc_TreeRptWindow.cpp"

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/TreeCommands.h"
 #include "costing/treereports/model/TreeRptModel.h"
 #include "costing/treereports/model/TreeRptRules.h"
 
@@ -27,15 +28,7 @@ struct TreeListCellLook;
 class TreeRptWindow : public QWidget {
     Q_OBJECT
 public:
-    struct Actions {
-        QAction* aExpandNode = nullptr;
-        QAction* aCollapseNode = nullptr;
-        QAction* aExpandAll = nullptr;
-        QAction* aCollapseAll = nullptr;
-        QAction* aExport = nullptr;
-        QAction* aNodeExp = nullptr;
-        QAction* aPreview = nullptr;
-    };
+    using Actions = TreeCommands::Actions;
 
     /// The parts a report has beyond the period and the tree.
     struct Parts {
@@ -107,12 +100,11 @@ private:
     void businessChosen();
     void applyGrouping();
     void updateTreeCommands();
-    void exportTree(ravel::TreeListNode* branch);
-    void preview();
     void showEvent(QShowEvent* e) override;
 
     TreeRptModel m_model;
     Parts m_parts;
+    TreeCommands* m_commands = nullptr;
     Actions m_actions;
     ravel::Value m_shownBusiness;
     bool m_placed = false;

@@ -2,7 +2,6 @@
 #include "core/Openers.h"
 #include "core/TDM.h"
 #include "core/model/OptionFlags.h"
-#include "costing/profit/PrfTreeCommands.h"
 #include "costing/profit/TCAByDateLastBay.h"
 #include "costing/profit/TCAPrfLoss.h"
 #include "costing/profit/TCAPrfLoss_Det.h"

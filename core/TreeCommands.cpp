@@ -1,4 +1,4 @@
-#include "costing/profit/PrfTreeCommands.h"
+#include "core/TreeCommands.h"
 
 #include "core/ExcelExport.h"
 #include "platform/data/Error.h"
@@ -13,45 +13,46 @@
 
 using namespace ravel;
 
-PrfTreeCommands::PrfTreeCommands(QWidget* owner, TreeList* tree, std::function<QString()> title)
-    : QObject(owner), m_owner(owner), m_tree(tree), m_title(std::move(title)) {
+TreeCommands::TreeCommands(QWidget* owner, TreeList* tree, Title exportTitle, Title previewTitle,
+                           const Names& names)
+    : QObject(owner), m_owner(owner), m_tree(tree), m_exportTitle(std::move(exportTitle)),
+      m_previewTitle(std::move(previewTitle)) {
     const auto make = [&](QAction*& member, const char* name, const char* text) {
         member = new QAction(QString::fromUtf8(text), owner);
         member->setObjectName(QString::fromLatin1(name));
         owner->addAction(member);
     };
     make(m_actions.aPreview, "aPreview", "Просмотр");
-    make(m_actions.aExcel, "aExcel", "В Excel");
+    make(m_actions.aExport, names.exportTree, "В Excel");
     make(m_actions.aExpandNode, "aExpandNode", "Открыть ветку");
     make(m_actions.aCollapseNode, "aCollapseNode", "Закрыть ветку");
     make(m_actions.aExpandAll, "aExpandAll", "Открыть все");
     make(m_actions.aCollapseAll, "aCollapseAll", "Закрыть все");
-    make(m_actions.aExportBranch, "aExportBranch", "Экспортировать ветку");
+    make(m_actions.aExportBranch, names.exportBranch, "Экспортировать ветку");
     connect(m_actions.aExpandNode, &QAction::triggered, this,
             [this] { m_tree->setBranchExpanded(m_tree->currentNode(), true); });
     connect(m_actions.aCollapseNode, &QAction::triggered, this,
             [this] { m_tree->setBranchExpanded(m_tree->currentNode(), false); });
     connect(m_actions.aExpandAll, &QAction::triggered, this, [this] { m_tree->expandAll(); });
     connect(m_actions.aCollapseAll, &QAction::triggered, this, [this] { m_tree->collapseAll(); });
-    connect(m_actions.aExcel, &QAction::triggered, this, [this] { exportTree(false); });
+    connect(m_actions.aExport, &QAction::triggered, this, [this] { exportTree(false); });
     connect(m_actions.aExportBranch, &QAction::triggered, this, [this] { exportTree(true); });
-    connect(m_actions.aPreview, &QAction::triggered, this, &PrfTreeCommands::preview);
-    updateForRecord();
+    connect(m_actions.aPreview, &QAction::triggered, this, &TreeCommands::preview);
 }
 
-void PrfTreeCommands::addTo(QMenu* menu, bool withExcel) const {
+void TreeCommands::addTo(QMenu* menu, bool withExport) const {
     menu->addAction(m_actions.aExpandNode);
     menu->addAction(m_actions.aCollapseNode);
     menu->addSeparator();
     menu->addAction(m_actions.aExpandAll);
     menu->addAction(m_actions.aCollapseAll);
     menu->addSeparator();
-    if (withExcel)
-        menu->addAction(m_actions.aExcel);
+    if (withExport)
+        menu->addAction(m_actions.aExport);
     menu->addAction(m_actions.aExportBranch);
 }
 
-void PrfTreeCommands::updateForMenu() {
+void TreeCommands::updateForMenu() {
     TreeListNode* node = m_tree->currentNode();
     const bool children = node && node->childCount() > 0;
     m_actions.aExpandNode->setEnabled(children);
@@ -59,26 +60,28 @@ void PrfTreeCommands::updateForMenu() {
     m_actions.aExportBranch->setEnabled(node != nullptr);
 }
 
-void PrfTreeCommands::updateForRecord() {
+void TreeCommands::updateForRecord() {
     const bool any = m_tree->topNodeCount() > 0;
     m_actions.aExpandAll->setEnabled(any);
     m_actions.aCollapseAll->setEnabled(any);
 }
 
-void PrfTreeCommands::exportTree(bool branch) {
+void TreeCommands::exportTree(bool branch) {
+    TreeListNode* node = branch ? m_tree->currentNode() : nullptr;
+    if (branch && !node)
+        return;
     try {
         CheckExcel();
-        ExportDxTreeToExcel(*m_tree, m_title(), branch ? m_tree->currentNode() : nullptr);
+        ExportDxTreeToExcel(*m_tree, m_exportTitle ? m_exportTitle() : QString(), node);
     } catch (const Error& e) {
         DialogService::showException(e.message(), m_owner);
     }
 }
 
-// The tree as shown, titled afresh each time.
-void PrfTreeCommands::preview() {
-    m_tree->printSettings().title = m_title();
+void TreeCommands::preview() {
+    m_tree->printSettings().title = m_previewTitle ? m_previewTitle() : QString();
     std::unique_ptr<QPrintPreviewDialog> dlg(m_tree->createPrintPreview(m_owner));
     runModal(*dlg);
 }
 
-#include "moc_PrfTreeCommands.cpp"
+#include "moc_TreeCommands.cpp"
