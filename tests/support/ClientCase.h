@@ -13,6 +13,7 @@
 #include <QTemporaryDir>
 #include <QWidget>
 #include <QtTest>
+#include <functional>
 #include <memory>
 
 namespace ravel::test {
@@ -68,6 +69,42 @@ inline std::unique_ptr<QTemporaryDir> startWindowCase() {
     Options() = OptionFlags{};
     return store;
 }
+
+/// The set-up the window tests over the demo operations share: one server for the whole class with the
+/// operations seeded, and for each case what startWindowCase gives and a data module logged in as the
+/// administrator.
+class WindowCases {
+public:
+    /// In initTestCase: the client's look and the server, extraMain as TestServer takes it.
+    void startClass(std::function<void(server::ServiceRegistry&)> extraMain = {}) {
+        FlatStyle::install();
+        server = std::make_unique<TestServer>(std::move(extraMain));
+        seedOperations(*server);
+    }
+    /// In init: false when the login is refused.
+    bool startCase() {
+        m_store = startWindowCase();
+        return logInAs(QStringLiteral("admin"));
+    }
+    /// A new data module logged in as the demo user whose password is his login.
+    bool logInAs(const QString& login) {
+        dm = std::make_unique<TDM>();
+        return logIn(*dm, *server, login, login);
+    }
+    /// In cleanup, once the case's windows are deleted.
+    void endCase() {
+        dm.reset();
+        m_store.reset();
+        setScriptFailureHandler({});
+    }
+    void endClass() { server.reset(); }
+
+    std::unique_ptr<TestServer> server;
+    std::unique_ptr<TDM> dm;
+
+private:
+    std::unique_ptr<QTemporaryDir> m_store;
+};
 
 /// Deletes every top-level window of the class, shown or hidden, so that the next case starts with none.
 template <class W> void deleteWindows() {

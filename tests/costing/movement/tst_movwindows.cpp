@@ -4,17 +4,14 @@
 #include "common/Names.h"
 #include "core/Openers.h"
 #include "core/TDM.h"
-#include "core/model/OptionFlags.h"
 #include "costing/movement/TMovCA.h"
 #include "costing/movement/TMovCA_Adv.h"
 #include "costing/movement/TMovWH.h"
 #include "costing/movement/TMovWH_Adv.h"
 #include "costing/movement/TfMov_Goods.h"
 #include "costing/movement/TfMov_WareUn.h"
-#include "platform/settings/UserStore.h"
 #include "platform/sheet/SpreadsheetOpener.h"
 #include "platform/ui/DialogService.h"
-#include "platform/ui/FlatStyle.h"
 #include "platform/ui/SilentAbort.h"
 #include "platform/ui/StringGrid.h"
 #include "platform/ui/TreeList.h"
@@ -106,14 +103,11 @@ private:
     TMovWH* openMainWarehouse(const QDate& from);
     TreeListNode* nodeOfWare(TreeList& tree, qint64 ware) const;
 
-    std::unique_ptr<test::TestServer> m_server;
-    std::unique_ptr<TDM> m_dm;
-    std::unique_ptr<QTemporaryDir> m_store;
+    test::WindowCases m_cases;
 };
 
 void tst_MovWindows::initTestCase() {
-    FlatStyle::install();
-    m_server = std::make_unique<test::TestServer>([](server::ServiceRegistry& reg) {
+    m_cases.startClass([](server::ServiceRegistry& reg) {
         auto* def = const_cast<server::ProviderDef*>(reg.provider(names::provider::dsArcWare));
         auto inner = def->open;
         def->open = [inner](server::Session& s, Params& p, server::RowSink& sink) {
@@ -121,17 +115,14 @@ void tst_MovWindows::initTestCase() {
             inner(s, p, sink);
         };
     });
-    test::seedOperations(*m_server);
 }
 
 void tst_MovWindows::cleanupTestCase() {
-    m_server.reset();
+    m_cases.endClass();
 }
 
 void tst_MovWindows::init() {
-    m_store = test::startWindowCase();
-    m_dm = std::make_unique<TDM>();
-    QVERIFY(test::logIn(*m_dm, *m_server, "admin", "admin"));
+    QVERIFY(m_cases.startCase());
 }
 
 void tst_MovWindows::cleanup() {
@@ -139,9 +130,7 @@ void tst_MovWindows::cleanup() {
     test::deleteWindows<MovAdvForm>();
     test::deleteWindows<TMovCA>();
     Openers::get().ShowMovCA_Adv.reset();
-    m_dm.reset();
-    m_store.reset();
-    setScriptFailureHandler({});
+    m_cases.endCase();
 }
 
 TMovWH* tst_MovWindows::openOne(const TParamBlnc& params) {
@@ -215,7 +204,7 @@ void tst_MovWindows::oneWarehouseFromEachCaller() {
         return;
     }
     const QString names =
-        m_server
+        m_cases.server
             ->scalar("SELECT b.Name || '/' || w.Name FROM WH_WareHouse w JOIN Bsn_Business b "
                      "ON b.id_business = w.id_business WHERE w.id_Warehouse = ?",
                      {MainWarehouse})
@@ -410,7 +399,8 @@ void tst_MovWindows::counterpartyListFromEachCaller() {
     QFETCH(int, kind);
     Openers::get().ShowMovCA_Adv.set(ShowMovCA_Adv);
     const qint64 group =
-        m_server->scalar("SELECT id_CAGroup FROM CA_ContrAgent WHERE id_ContrAgent = ?", {Buyer}).toInt();
+        m_cases.server->scalar("SELECT id_CAGroup FROM CA_ContrAgent WHERE id_ContrAgent = ?", {Buyer})
+            .toInt();
     QVERIFY(group > 0);
     QWidget host;
     if (kind == 5) {
@@ -446,9 +436,8 @@ void tst_MovWindows::counterpartyListFromEachCaller() {
 
 // Would catch the window opened for a user without the right, or a refusal with another text.
 void tst_MovWindows::refusedWithoutTheRight() {
-    m_server->execute("DELETE FROM Usr_GroupRight WHERE id_Func = 2010 AND id_Group = 2");
-    m_dm = std::make_unique<TDM>();
-    QVERIFY(test::logIn(*m_dm, *m_server, "user", "user"));
+    m_cases.server->execute("DELETE FROM Usr_GroupRight WHERE id_Func = 2010 AND id_Group = 2");
+    QVERIFY(m_cases.logInAs("user"));
     TParamBlnc p;
     InitParamBlnc(p);
     p.id_Warehouse = Value(MainWarehouse);
@@ -475,9 +464,10 @@ void tst_MovWindows::revaluationMessageReloadsInPlace() {
     QVERIFY(w);
     auto* tree = child<TreeList>(w->frame(), "dxDBTreeList1");
     QCOMPARE(tree->currentNode()->value(tree->columnByField("TotalAmountOut")).toDouble(), 10.0);
-    m_server->execute("UPDATE op_OperWare SET AmountOper = 25, AmountOperBaseMS = 25 WHERE id_Oper = 5 AND "
-                      "id_Goods = ?",
-                      {Sugar});
+    m_cases.server->execute(
+        "UPDATE op_OperWare SET AmountOper = 25, AmountOperBaseMS = 25 WHERE id_Oper = 5 AND "
+        "id_Goods = ?",
+        {Sugar});
     sendWindowMessage(&w->frame(), WM_USER + 13, 5, 0);
     QCOMPARE(w->frame().FocusedKeys().ware, Sugar);
     QCOMPARE(tree->currentNode()->value(tree->columnByField("TotalAmountOut")).toDouble(), 25.0);

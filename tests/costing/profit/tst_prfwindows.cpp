@@ -1,17 +1,14 @@
 #include "common/Names.h"
 #include "core/Openers.h"
 #include "core/TDM.h"
-#include "core/model/OptionFlags.h"
 #include "costing/profit/TCAByDateLastBay.h"
 #include "costing/profit/TCAPrfLoss.h"
 #include "costing/profit/TCAPrfLoss_Det.h"
 #include "costing/profit/TCAPrfLoss_Det_Prop.h"
 #include "costing/profit/TWarePrfLoss.h"
 #include "costing/profit/model/PrfTexts.h"
-#include "platform/settings/UserStore.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/DialogService.h"
-#include "platform/ui/FlatStyle.h"
 #include "platform/ui/TreeList.h"
 #include "tests/support/ClientCase.h"
 #include "tests/support/DmFixture.h"
@@ -27,7 +24,6 @@
 #include <QPrintPreviewDialog>
 #include <QPushButton>
 #include <QRegularExpression>
-#include <QTemporaryDir>
 #include <QtTest>
 #include <memory>
 
@@ -83,25 +79,19 @@ private Q_SLOTS:
 private:
     template <class W> W* openReport(void (*show)(const Value&), const Value& business);
 
-    std::unique_ptr<test::TestServer> m_server;
-    std::unique_ptr<TDM> m_dm;
-    std::unique_ptr<QTemporaryDir> m_store;
+    test::WindowCases m_cases;
 };
 
 void tst_PrfWindows::initTestCase() {
-    FlatStyle::install();
-    m_server = std::make_unique<test::TestServer>();
-    test::seedOperations(*m_server);
+    m_cases.startClass();
 }
 
 void tst_PrfWindows::cleanupTestCase() {
-    m_server.reset();
+    m_cases.endClass();
 }
 
 void tst_PrfWindows::init() {
-    m_store = test::startWindowCase();
-    m_dm = std::make_unique<TDM>();
-    QVERIFY(test::logIn(*m_dm, *m_server, "admin", "admin"));
+    QVERIFY(m_cases.startCase());
 }
 
 void tst_PrfWindows::cleanup() {
@@ -110,9 +100,7 @@ void tst_PrfWindows::cleanup() {
     test::deleteWindows<TWarePrfLoss>();
     test::deleteWindows<TCAByDateLastBay>();
     Openers::get().ShowBalance.reset();
-    m_dm.reset();
-    m_store.reset();
-    setScriptFailureHandler({});
+    m_cases.endCase();
 }
 
 // The window opened as the main window does, then read for the business over January and February.
@@ -261,7 +249,7 @@ void tst_PrfWindows::rereadKeepsTheWare() {
 // With an operation number the chooser shows no business and the report still reads that operation alone.
 void tst_PrfWindows::operationNumberReadsWithoutABusiness() {
     const qint64 sale =
-        m_server
+        m_cases.server
             ->scalar("SELECT MIN(o.id_Oper) FROM op_Oper2 o JOIN op_OperWare w ON w.id_Oper = "
                      "o.id_Oper WHERE o.id_business = ? AND o.OperVid = 1 AND o.OperTypeIn = 0 "
                      "AND o.id_ContrAgent = ? AND o.Deleted = 0",
@@ -332,8 +320,7 @@ void tst_PrfWindows::previewShowsTheTree() {
 
 // Would catch a refused report dropping its window without a word: the user is told why.
 void tst_PrfWindows::openingErrorIsShown() {
-    m_dm = std::make_unique<TDM>();
-    QVERIFY(test::logIn(*m_dm, *m_server, "user", "user"));
+    QVERIFY(m_cases.logInAs("user"));
     MessageScript messages;
     messages.answer(MessageButton::Ok);
     ShowCAPrfLoss(Value(Trade));

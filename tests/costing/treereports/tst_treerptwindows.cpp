@@ -3,7 +3,6 @@
 #include "core/Openers.h"
 #include "core/TDM.h"
 #include "core/TfBsnSelector.h"
-#include "core/model/OptionFlags.h"
 #include "costing/treereports/TCA_W.h"
 #include "costing/treereports/TInv_Prft.h"
 #include "costing/treereports/TPL_RR.h"
@@ -12,9 +11,7 @@
 #include "costing/treereports/TWHAvg.h"
 #include "costing/treereports/TfAvg_Goods.h"
 #include "costing/treereports/TreeRptOpeners.h"
-#include "platform/settings/UserStore.h"
 #include "platform/ui/DialogService.h"
-#include "platform/ui/FlatStyle.h"
 #include "platform/ui/SilentAbort.h"
 #include "platform/ui/TreeList.h"
 #include "tests/support/ClientCase.h"
@@ -29,7 +26,6 @@
 #include <QPointer>
 #include <QPrintPreviewDialog>
 #include <QPushButton>
-#include <QTemporaryDir>
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QtTest>
@@ -95,35 +91,25 @@ private:
     template <class W> W* reopen();
     void choose(QWidget& w, qint64 business, const QDate& from, const QDate& to);
 
-    std::unique_ptr<test::TestServer> m_server;
-    std::unique_ptr<TDM> m_dm;
-    std::unique_ptr<QTemporaryDir> m_store;
+    test::WindowCases m_cases;
 };
 
 void tst_TreeRptWindows::initTestCase() {
-    FlatStyle::install();
-    m_server = std::make_unique<test::TestServer>();
-    test::seedOperations(*m_server);
-    m_store = std::make_unique<QTemporaryDir>();
+    m_cases.startClass();
     RegisterTreeReportOpeners();
 }
 
 void tst_TreeRptWindows::cleanupTestCase() {
-    m_server.reset();
+    m_cases.endClass();
 }
 
 void tst_TreeRptWindows::init() {
-    setScriptFailureHandler([](const QString& what) { QFAIL(qPrintable(what)); });
-    UserStore::setCurrentDirectory(m_store->filePath(QString::fromLatin1(QTest::currentTestFunction())));
-    Options() = OptionFlags{};
-    m_dm = std::make_unique<TDM>();
-    QVERIFY(test::logIn(*m_dm, *m_server, "admin", "admin"));
+    QVERIFY(m_cases.startCase());
 }
 
 void tst_TreeRptWindows::cleanup() {
     closeAll();
-    m_dm.reset();
-    setScriptFailureHandler({});
+    m_cases.endCase();
 }
 
 // The window's business, period and "Перечитать", as the user sets them.
@@ -404,9 +390,8 @@ void tst_TreeRptWindows::averageStockNeedsABusiness() {
 
 // Would catch the window opened for a user without the right. Runs last: it takes the right away.
 void tst_TreeRptWindows::averageStockRefusedWithoutTheRight() {
-    m_server->execute("DELETE FROM Usr_GroupRight WHERE id_Func = 2010 AND id_Group = 2");
-    m_dm = std::make_unique<TDM>();
-    QVERIFY(test::logIn(*m_dm, *m_server, "user", "user"));
+    m_cases.server->execute("DELETE FROM Usr_GroupRight WHERE id_Func = 2010 AND id_Group = 2");
+    QVERIFY(m_cases.logInAs("user"));
     MessageScript script;
     script.answer(MessageButton::Ok);
     QVERIFY_THROWS_EXCEPTION(SilentAbort, ShowWHAvg());
