@@ -91,9 +91,11 @@ void TAPOperSort::moveDown() {
 }
 
 void TAPOperSort::updateButtons() {
+    // The arrows move the chosen templates: with none chosen they do nothing, so they are off.
     const int n = lbOper->count();
-    btnUp->setEnabled(n > 0 && !lbOper->item(0)->isSelected());
-    btnDown->setEnabled(n > 0 && !lbOper->item(n - 1)->isSelected());
+    const bool chosen = !lbOper->selectedItems().isEmpty();
+    btnUp->setEnabled(chosen && !lbOper->item(0)->isSelected());
+    btnDown->setEnabled(chosen && !lbOper->item(n - 1)->isSelected());
 }
 
 bool ShowAPOperSort(qint64 condition) {

@@ -52,7 +52,7 @@ void TApListFrame::CopyExecute() {
 }
 
 void TApListFrame::DelExecute() {
-    ApRowRemoval{aptext::CondAskDeleteOne, aptext::CondAskDeleteMany,
+    ApRowRemoval{askDeleteOne(), askDeleteMany(),
                  [this](const QVector<Value>& ids) { return removeRows(ids); },
                  [this](int kept) { return notDeletedText(kept); }}
         .run(*this, currentId(), grid->selectedKeys());

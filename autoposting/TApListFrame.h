@@ -31,6 +31,9 @@ protected:
     virtual int removeRows(const QVector<ravel::Value>& ids) = 0;
     /// The message for rows the server kept.
     virtual QString notDeletedText(int kept) const = 0;
+    /// The question before deleting the current row, and before deleting several ("%1": how many).
+    virtual QString askDeleteOne() const = 0;
+    virtual QString askDeleteMany() const = 0;
 
     ApListModel m_lists;
     ListActions m_list;

@@ -75,6 +75,8 @@ void TfAPCond::Load(qint64 id, qint64 business, bool copy) {
     m_model.load(id, business, copy);
     buildRows();
     BuildGrid();
+    // Typing replaces the name, "новое" of a copy above all.
+    Edit1->selectAll();
 }
 
 void TfAPCond::Save() {

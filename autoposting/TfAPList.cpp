@@ -64,4 +64,12 @@ QString TfAPList::notDeletedText(int kept) const {
     return aptext::CondNotDeleted.arg(kept);
 }
 
+QString TfAPList::askDeleteOne() const {
+    return aptext::CondAskDeleteOne;
+}
+
+QString TfAPList::askDeleteMany() const {
+    return aptext::CondAskDeleteMany;
+}
+
 #include "moc_TfAPList.cpp"

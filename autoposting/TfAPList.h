@@ -19,6 +19,8 @@ protected:
     void openEditor(qint64 id, bool copy) override;
     int removeRows(const QVector<ravel::Value>& ids) override;
     QString notDeletedText(int kept) const override;
+    QString askDeleteOne() const override;
+    QString askDeleteMany() const override;
 
 private:
     qint64 m_business = -1;

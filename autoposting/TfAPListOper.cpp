@@ -70,4 +70,13 @@ QString TfAPListOper::notDeletedText(int kept) const {
     return aptext::ItemNotDeleted.arg(kept);
 }
 
+// The template list names what it deletes: asked about a condition, a user feared for the condition.
+QString TfAPListOper::askDeleteOne() const {
+    return aptext::ItemAskDeleteOne;
+}
+
+QString TfAPListOper::askDeleteMany() const {
+    return aptext::ItemAskDeleteMany;
+}
+
 #include "moc_TfAPListOper.cpp"

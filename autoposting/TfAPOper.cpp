@@ -73,7 +73,11 @@ TfAPOper::TfAPOper(QWidget* parent) : QWidget(parent), m_model(*DM) {
     auto* splitter = new QSplitter(Qt::Vertical, this);
     splitter->setObjectName(QStringLiteral("Splitter1"));
     grid = new ApParamGrid(splitter, QStringLiteral("grid"), 4);
-    grid->setColumnWidth(OperModeCol, 130);
+    // The widest mode shown whole beside its arrow.
+    QComboBox widestMode;
+    for (int m : {apmode::Empty, apmode::AsSource, apmode::Given, apmode::CurOper, apmode::CurSys})
+        widestMode.addItem(apmode::caption(m));
+    grid->setColumnWidth(OperModeCol, std::max(130, widestMode.sizeHint().width()));
     grid->keepColumnWidths("TfAPOper", parent ? parent->window() : nullptr);
     pnWares = new QWidget(splitter);
     pnWares->setObjectName(QStringLiteral("pnWares"));
@@ -146,6 +150,8 @@ void TfAPOper::Load(qint64 id, qint64 condition, qint64 business, bool copy) {
     m_model.load(id, condition, business, copy);
     buildRows();
     FillGrid();
+    // Typing replaces the name, "новое" of a copy above all.
+    edName->selectAll();
 }
 
 QComboBox* TfAPOper::modeBox(int row, bool currency) {

@@ -90,6 +90,8 @@ inline const QString CapChooseKindFirst = QStringLiteral("Сначала выб�
 inline const QString LoadFailed = QStringLiteral("Не удалось открыть: %1");
 inline const QString CondNotDeleted =
     QStringLiteral("Не удалено условий: %1. Их уже нет, или у вас нет прав на их изменение.");
+inline const QString ItemAskDeleteOne = QStringLiteral("Удалить шаблон операции?");
+inline const QString ItemAskDeleteMany = QStringLiteral("Удалить %1 шаблонов операций?");
 inline const QString ItemNotDeleted =
     QStringLiteral("Не удалено шаблонов: %1. Их уже нет, или у вас нет прав на их изменение.");
 inline const QString ParamTitle = QStringLiteral("Параметр");

@@ -297,6 +297,8 @@ void tst_APCond::aCopyIsSavedAsNewWithAllItsRows() {
     const QString before = stored(rows.arg(50)).toString();
     TAPCond* w = open(50, true);
     QCOMPARE(child<QLineEdit>(*w, "Edit1")->text(), aptext::CondNew);
+    // Typing a name replaces "новое" instead of going after it.
+    QCOMPARE(child<QLineEdit>(*w, "Edit1")->selectedText(), aptext::CondNew);
     QCOMPARE(child<OptionalDateEdit>(*w, "edExtra3_2")->optionalDate(), QDate(2026, 3, 1));
     QCOMPARE(child<QLineEdit>(*w, "edExtra2_1")->text(), QStringLiteral("Склад"));
     child<QPushButton>(*w, "btnOk")->click();

@@ -46,6 +46,7 @@ private Q_SLOTS:
     void cleanup();
     void aSavedConditionBecomesTheCurrentRowOfItsListOnly();
     void deletesExactlyTheMarkedRowsAndReportsRefusals();
+    void deletingTemplatesAsksAboutTemplates();
     void pickerConfirmsOnlyARowThatExists();
     void templateFilterFiltersByName();
     void orderMovesTheSelectedTemplatesDown();
@@ -147,6 +148,30 @@ void tst_APList::deletesExactlyTheMarkedRowsAndReportsRefusals() {
     QVERIFY(!list->listActions().aCopy->isEnabled());
 }
 
+// The template list asks about templates: asked "Удалить условие?", a user feared for the condition.
+void tst_APList::deletingTemplatesAsksAboutTemplates() {
+    const qint64 cond = addCondition(QStringLiteral("Условие"));
+    for (const char* n : {"А", "Б", "В"})
+        addTemplate(cond, QString::fromUtf8(n), 0);
+    auto* list = new TfAPListOper(m_case->host.get());
+    list->LoadCondition(cond, Trade);
+    {
+        MessageScript box;
+        box.answer(MessageButton::Yes);
+        list->actions().aDel->trigger();
+        QCOMPARE(box.texts(), QStringList{aptext::ItemAskDeleteOne});
+    }
+    child<DataGrid>(*list, "grid")->selectAllRows();
+    {
+        MessageScript box;
+        box.answer(MessageButton::Yes);
+        list->actions().aDel->trigger();
+        QCOMPARE(box.texts(), QStringList{aptext::ItemAskDeleteMany.arg(2)});
+    }
+    QCOMPARE(count("SELECT COUNT(*) FROM AP_ObjItem"), qint64(0));
+    QCOMPARE(count("SELECT COUNT(*) FROM AP_Obj WHERE Deleted = 0"), qint64(1));
+}
+
 // A double click on an empty picker confirms nothing; on a row it picks that row.
 void tst_APList::pickerConfirmsOnlyARowThatExists() {
     Value id;
@@ -208,6 +233,8 @@ void tst_APList::orderMovesTheSelectedTemplatesDown() {
         modal.add([](QDialog& d) {
             auto* list = child<QListWidget>(d, "lbOper");
             QCOMPARE(list->count(), 4);
+            // Nothing chosen yet: the arrows would move nothing.
+            QVERIFY(!child<QToolButton>(d, "btnDown")->isEnabled());
             list->item(0)->setSelected(true);
             list->item(2)->setSelected(true);
             QVERIFY(!child<QToolButton>(d, "btnUp")->isEnabled());

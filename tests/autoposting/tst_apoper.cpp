@@ -297,6 +297,7 @@ void tst_APOper::aCopyIsNewAndLeavesItsSourceUnchanged() {
     TAPOper* w = open(source, true);
     QVERIFY(w);
     QCOMPARE(child<QLineEdit>(*w, "edName")->text(), aptext::CondNew);
+    QCOMPARE(child<QLineEdit>(*w, "edName")->selectedText(), aptext::CondNew);
     QVERIFY(w->frame().waresShown());
     QCOMPARE(child<QTableWidget>(*w, "tblWares")->rowCount(), 2);
     child<QPushButton>(*w, "btnOk")->click();
