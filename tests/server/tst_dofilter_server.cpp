@@ -219,10 +219,13 @@ void tst_DoFilterServer::templateFieldsFollowTheirModes() {
                                  "SrcName", "ReprName", "ContrAgentName"});
     const QString bank =
         fx.server->scalar("SELECT Name FROM Acc_Acc WHERE id_Acc = ?", {Fx::Bank}).toString();
+    // The other object is an account here: a name shown only for a representative left the row's other
+    // object blank and marked as missing.
+    const QString other = fx.server->scalar("SELECT Name FROM Acc_Acc WHERE id_Acc = 1").toString();
     QCOMPARE(names.values, QStringList{QStringLiteral("Затрата|Основная деятельность|Закупки|Торговый дом|01|"
-                                                      "%1|RUB|RUB|null|RUB|Финансовая|Приход|%2|null|null")
+                                                      "%1|RUB|RUB|null|RUB|Финансовая|Приход|%2|%3|null")
                                            .arg(Fx::Rub)
-                                           .arg(bank)});
+                                           .arg(bank, other)});
 }
 
 // Extra dates of a template: one given (kept as its milliseconds' text), one as in the source, one blank;

@@ -294,10 +294,12 @@ QVector<SqlField> doFilterFields() {
 }
 
 // The display names of a generated row, all read by one statement from the ids the row holds, in the order
-// of rowNamesSql's columns (the essence as the archive names it).
-const char* const NameIds[] = {"id_business",    "OperVid", "OperTypeIn",       "Id_CurrencyOper",
-                               "Id_CurrencySys", "id_Repr", "id_Acc",           "id_Warehouse",
-                               "id_Manufact",    "Koeff",   "id_FormalDistrib", "id_FuncDistrib"};
+// of rowNamesSql's columns (the essence as the archive names it; "ReprName" the other object, whichever it
+// is, as the archive's rows hold it).
+const char* const NameIds[] = {
+    "id_business",      "OperVid",        "OperTypeIn",   "Id_CurrencyOper",  "Id_CurrencySys",
+    "id_Repr",          "id_Acc",         "id_Warehouse", "id_Manufact",      "Koeff",
+    "id_FormalDistrib", "id_FuncDistrib", "id_Acc_Ext",   "id_Warehouse_Ext", "id_Manufact_Ext"};
 const char* const NameFields[] = {"BusinessName",    "BusinessNum",           "Businessid_Currency",
                                   "CurrencyBsnName", "OperCrnName",           "OperVidName",
                                   "TypeName",        "CurrencyOperShortName", "CurrencySysShortName",
@@ -307,11 +309,12 @@ const QString& rowNamesSql() {
     static const QString sql = QStringLiteral(
         "SELECT b.Name, b.Num, b.Id_Currency, cb.ShortName, cb.ShortName, v.OperVidName, "
         "CASE WHEN k.typeIn = 1 THEN v.TypeNameIn ELSE v.TypeNameOut END, co.ShortName, cs.ShortName, "
-        "r.Name, "
+        "COALESCE(r.Name, ae.Name, we.Name, me.Name), "
         "ca.Name, COALESCE(a.Name, w.Name, m.Name), "
         "CASE k.koeff WHEN 0 THEN 'Расчет с контрагентом' WHEN 1 THEN 'Прибыль' WHEN -1 THEN 'Затрата' END, "
         "fd.Name, fu.Name FROM (SELECT ? AS bsn, ? AS vid, ? AS typeIn, ? AS cur, ? AS sys, ? AS repr, "
-        "? AS acc, ? AS wh, ? AS mn, ? AS koeff, ? AS formal, ? AS func) k "
+        "? AS acc, ? AS wh, ? AS mn, ? AS koeff, ? AS formal, ? AS func, ? AS accExt, ? AS whExt, "
+        "? AS mnExt) k "
         "LEFT JOIN Bsn_Business b ON b.id_business = k.bsn "
         "LEFT JOIN Crn_Currency cb ON cb.Id_Currency = b.Id_Currency "
         "LEFT JOIN op_Vid v ON v.OperVid = k.vid "
@@ -322,6 +325,9 @@ const QString& rowNamesSql() {
         "LEFT JOIN Acc_Acc a ON a.id_Acc = k.acc "
         "LEFT JOIN WH_WareHouse w ON w.id_Warehouse = k.wh "
         "LEFT JOIN MN_Manufact m ON m.id_Manufact = k.mn "
+        "LEFT JOIN Acc_Acc ae ON ae.id_Acc = k.accExt "
+        "LEFT JOIN WH_WareHouse we ON we.id_Warehouse = k.whExt "
+        "LEFT JOIN MN_Manufact me ON me.id_Manufact = k.mnExt "
         "LEFT JOIN OP_FormalDistrib fd ON fd.id_FormalDistrib = k.formal "
         "LEFT JOIN OP_FuncDistrib fu ON fu.id_FuncDistrib = k.func");
     return sql;
