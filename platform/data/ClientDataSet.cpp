@@ -819,11 +819,23 @@ UpdateStatus ClientDataSet::updateStatus() const {
 }
 
 namespace {
-Row pick(const Row& row, const QVector<int>& idx) {
+// The data fields' cells of a row; the row itself, shared, when those are all its cells in order.
+Row pick(const Row& row, const QVector<int>& idx, bool whole) {
+    if (whole && row.size() == idx.size())
+        return row;
     Row out;
     out.reserve(idx.size());
     for (int i : idx)
         out.push_back(i < row.size() ? row[i] : Value());
+    return out;
+}
+
+// Straight from the table's columns, without the whole row made first.
+Row pick(const RowTable& rows, qsizetype row, const QVector<int>& idx) {
+    Row out;
+    out.reserve(idx.size());
+    for (int i : idx)
+        out.push_back(rows.value(row, i));
     return out;
 }
 } // namespace
@@ -832,6 +844,9 @@ ChangePacket ClientDataSet::delta() const {
     ChangePacket packet;
     packet.fields = fieldDefs();
     const QVector<int> idx = dataFieldIndexes();
+    bool whole = true;
+    for (int i = 0; i < idx.size(); ++i)
+        whole = whole && idx[i] == i;
     for (int p = 0; p < m_meta.size(); ++p) {
         const RowMeta& m = m_meta[p];
         if (m.status == UpdateStatus::Unmodified)
@@ -842,19 +857,20 @@ ChangePacket ClientDataSet::delta() const {
             break;
         case UpdateStatus::Inserted:
             c.kind = RowChange::Kind::Insert;
-            c.newValues = pick(m_rows.row(p), idx);
+            c.newValues = pick(m_rows, p, idx);
             break;
         case UpdateStatus::Modified: {
             c.kind = RowChange::Kind::Modify;
-            c.oldValues = pick(m_original.value(p), idx);
-            c.newValues = pick(m_rows.row(p), idx);
+            c.oldValues = pick(m_original.value(p), idx, whole);
+            c.newValues = pick(m_rows, p, idx);
+            c.changed.resize(idx.size());
             for (int i = 0; i < idx.size(); ++i)
-                c.changed.push_back(c.oldValues[i] != c.newValues[i]);
+                c.changed[i] = c.oldValues[i] != c.newValues[i];
             break;
         }
         case UpdateStatus::Deleted:
             c.kind = RowChange::Kind::Delete;
-            c.oldValues = pick(m_original.value(p), idx);
+            c.oldValues = pick(m_original.value(p), idx, whole);
             break;
         }
         packet.changes.push_back(std::move(c));
@@ -1642,7 +1658,7 @@ QByteArray ClientDataSet::saveToBytes() const {
                 cols[static_cast<size_t>(i)].appendFrom(m_rows.column(idx[i]), p);
         }
         c.status.push_back(static_cast<quint8>(s));
-        c.originals.push_back(s == UpdateStatus::Modified ? pick(m_original.value(p), idx) : Row());
+        c.originals.push_back(s == UpdateStatus::Modified ? pick(m_original.value(p), idx, false) : Row());
         ++n;
     };
     // Physical order keeps the change log's order; the arrival order goes alongside.

@@ -95,6 +95,10 @@ struct ApplyResult {
     /// On the wire only: a bit per change whose stored row is its new row exactly, sent empty and put back
     /// by the receiver (net::restoreEchoes); empty in every answer a caller sees.
     QByteArray echoed;
+    /// On the wire only: per change, a bit per cell that is its new row's; those cells are left out of the
+    /// stored row sent and put back by the receiver (net::restoreEchoes). Empty in every answer a caller
+    /// sees.
+    QVector<QByteArray> sentCells;
     bool ok() const { return errors.isEmpty(); }
     bool operator==(const ApplyResult&) const = default;
 };

@@ -5,12 +5,16 @@
 
 #include <QtEndian>
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 
 namespace ravel::net {
 
 namespace {
+
+// The wire's kind of an update sent as its new row and the old cells that differ (see writeModify).
+constexpr qint64 WireModify = 3;
 
 // Guards against a length field that would make us reserve absurd amounts before reading anything.
 constexpr qint64 MaxReserve = 4096;
@@ -20,6 +24,33 @@ constexpr qsizetype RetainedBufferBytes = 256 * 1024;
 
 [[noreturn]] void fail(const QString& what) {
     throw ProtocolError(QStringLiteral("Нарушен протокол обмена с сервером: %1").arg(what));
+}
+
+// The same value in the same form: a Float to the bit (its sign of zero), so that what is put back is what
+// was sent or answered.
+bool sameCell(const Value& a, const Value& b) {
+    if (a.kind() != b.kind())
+        return false;
+    if (a.kind() == Value::Kind::Float)
+        return std::bit_cast<quint64>(a.asFloat()) == std::bit_cast<quint64>(b.asFloat());
+    return a == b;
+}
+
+// A bit per cell (of a row of `width`), set where `differs` says; empty when none is.
+template <typename Differs> QByteArray cellBits(qsizetype width, Differs differs) {
+    QByteArray bits;
+    for (qsizetype i = 0; i < width; ++i) {
+        if (!differs(i))
+            continue;
+        if (bits.isEmpty())
+            bits = QByteArray((width + 7) / 8, '\0');
+        bits[i / 8] = char(bits[i / 8] | (1 << (i % 8)));
+    }
+    return bits;
+}
+
+bool bitAt(const QByteArray& bits, qsizetype i) {
+    return i / 8 < bits.size() && (bits[i / 8] & (1 << (i % 8))) != 0;
 }
 
 // ---- writing ----
@@ -157,11 +188,41 @@ void writeValues(CborWriter& w, const QVector<Value>& values) {
     w.endArray();
 }
 
+// An update goes as its new row, which flags are set and the old cells that are not the new ones (the
+// changed ones mostly): a row sent whole twice took most of a big save's bytes and time.
+void writeModify(CborWriter& w, const RowChange& c) {
+    const qsizetype width = c.newValues.size();
+    const QByteArray changed = cellBits(width, [&](qsizetype i) { return c.changed[i]; });
+    qsizetype olds = 0;
+    const QByteArray old = cellBits(width, [&](qsizetype i) {
+        const bool differs = !sameCell(c.oldValues[i], c.newValues[i]);
+        olds += differs ? 1 : 0;
+        return differs;
+    });
+    w.startArray(5);
+    w.append(WireModify);
+    writeRow(w, c.newValues);
+    w.appendByteString(changed.constData(), changed.size());
+    w.appendByteString(old.constData(), old.size());
+    w.startArray(olds);
+    for (qsizetype i = 0; i < width; ++i)
+        if (bitAt(old, i))
+            writeValue(w, c.oldValues[i]);
+    w.endArray();
+    w.endArray();
+}
+
 void writePacket(CborWriter& w, const ChangePacket& p) {
     w.startArray(2);
     writeFields(w, p.fields);
     w.startArray(p.changes.size());
     for (const RowChange& c : p.changes) {
+        // A row of odd widths (refused by the server) goes whole, as it is.
+        if (c.kind == RowChange::Kind::Modify && c.oldValues.size() == c.newValues.size() &&
+            c.changed.size() == c.newValues.size()) {
+            writeModify(w, c);
+            continue;
+        }
         w.startArray(4);
         w.append(static_cast<qint64>(c.kind));
         writeRow(w, c.oldValues);
@@ -177,7 +238,7 @@ void writePacket(CborWriter& w, const ChangePacket& p) {
 }
 
 void writeApplyResult(CborWriter& w, const ApplyResult& a) {
-    w.startArray(a.echoed.isEmpty() ? 2 : 3);
+    w.startArray(!a.sentCells.isEmpty() ? 4 : a.echoed.isEmpty() ? 2 : 3);
     w.startArray(a.errors.size());
     for (const auto& e : a.errors) {
         w.startArray(2);
@@ -187,8 +248,14 @@ void writeApplyResult(CborWriter& w, const ApplyResult& a) {
     }
     w.endArray();
     writeRows(w, a.applied);
-    if (!a.echoed.isEmpty())
+    if (!a.echoed.isEmpty() || !a.sentCells.isEmpty())
         w.appendByteString(a.echoed.constData(), a.echoed.size());
+    if (!a.sentCells.isEmpty()) {
+        w.startArray(a.sentCells.size());
+        for (const QByteArray& bits : a.sentCells)
+            w.appendByteString(bits.constData(), bits.size());
+        w.endArray();
+    }
     w.endArray();
 }
 
@@ -547,8 +614,15 @@ public:
             enterArray("изменение");
             RowChange c;
             const qint64 kind = integer("вид изменения");
-            if (kind < 0 || kind > static_cast<qint64>(RowChange::Kind::Delete))
+            if (kind < 0 || (kind > static_cast<qint64>(RowChange::Kind::Delete) && kind != WireModify))
                 fail(QStringLiteral("неизвестный вид изменения"));
+            if (kind == WireModify) {
+                c.kind = RowChange::Kind::Modify;
+                sparseModify(c);
+                leaveArray();
+                p.changes.append(c);
+                continue;
+            }
             c.kind = static_cast<RowChange::Kind>(kind);
             c.oldValues = row();
             c.newValues = row();
@@ -565,6 +639,45 @@ public:
         leaveArray();
         leaveArray();
         return p;
+    }
+
+    // A bit per cell of a row of `width`: none at all, or every byte of them and no bit past the row.
+    QByteArray cellMask(const char* what, qsizetype width) {
+        QByteArray bits = bytes(what);
+        if (bits.isEmpty())
+            return bits;
+        if (bits.size() != (width + 7) / 8 || (width % 8 != 0 && (uchar(bits.back()) >> (width % 8)) != 0))
+            fail(QStringLiteral("недопустимые признаки ячеек (%1)").arg(QString::fromUtf8(what)));
+        return bits;
+    }
+
+    // An update as writeModify sends it: its old row is its new one but for the cells that came.
+    void sparseModify(RowChange& c) {
+        c.newValues = row();
+        const qsizetype width = c.newValues.size();
+        const QByteArray changed = cellMask("признаки изменения", width);
+        const QByteArray old = cellMask("прежние значения", width);
+        charge(width * qint64(sizeof(bool) + sizeof(Value)));
+        c.changed.resize(width);
+        for (qsizetype i = 0; i < width; ++i)
+            c.changed[i] = bitAt(changed, i);
+        c.oldValues = c.newValues;
+        enterArray("прежние значения");
+        qsizetype at = 0;
+        const auto nextMarked = [&] {
+            while (at < width && !bitAt(old, at))
+                ++at;
+        };
+        while (hasNext()) {
+            nextMarked();
+            if (at >= width)
+                fail(QStringLiteral("лишнее прежнее значение"));
+            c.oldValues[at++] = value();
+        }
+        leaveArray();
+        nextMarked();
+        if (at < width)
+            fail(QStringLiteral("не хватает прежнего значения"));
     }
 
     ApplyResult applyResult() {
@@ -586,12 +699,27 @@ public:
         a.applied = rows();
         if (hasNext()) {
             a.echoed = bytes("повторенные строки");
-            if (a.echoed.isEmpty() || a.echoed.size() > (a.applied.size() + 7) / 8)
+            if (a.echoed.size() > (a.applied.size() + 7) / 8)
                 fail(QStringLiteral("недопустимый список повторенных строк"));
+            if (hasNext()) {
+                const qint64 n = enterArray("повторенные ячейки");
+                if (n != a.applied.size())
+                    fail(QStringLiteral("недопустимый список повторенных ячеек"));
+                reserveFor(a.sentCells, n);
+                while (hasNext())
+                    a.sentCells.append(bytes("повторенные ячейки строки"));
+                leaveArray();
+            } else if (a.echoed.isEmpty()) {
+                fail(QStringLiteral("недопустимый список повторенных строк"));
+            }
         }
         leaveArray();
         return a;
     }
+
+    // The message's bytes from `from` to where the reader is.
+    QByteArray since(qsizetype from) const { return m_data.mid(from, offset() - from); }
+    qsizetype offset() const { return m_p - reinterpret_cast<const uchar*>(m_data.constData()); }
 
     void finish() {
         if (!m_open.empty() || m_p != m_end)
@@ -889,12 +1017,10 @@ quint64 readId(Reader& r) {
 
 namespace {
 
-void writeRequest(CborWriter& w, const Request& r) {
-    const bool keyed = r.op != RequestOp::Open && r.op != RequestOp::Batch && !r.retryKey.isEmpty();
-    const int n = (r.op == RequestOp::Apply ? 6 : 5) + (keyed ? 1 : 0);
-    w.startArray(n);
-    w.append(static_cast<qint64>(r.op));
-    w.append(static_cast<qint64>(r.id));
+void writeRequest(CborWriter& w, const Request& r);
+
+// What follows a request's id up to its retry key.
+void writeRequestBody(CborWriter& w, const Request& r) {
     writeString(w, r.object);
     writeString(w, r.name);
     switch (r.op) {
@@ -920,6 +1046,15 @@ void writeRequest(CborWriter& w, const Request& r) {
         w.endArray();
         break;
     }
+}
+
+void writeRequest(CborWriter& w, const Request& r) {
+    const bool keyed = r.op != RequestOp::Open && r.op != RequestOp::Batch && !r.retryKey.isEmpty();
+    const int n = (r.op == RequestOp::Apply ? 6 : 5) + (keyed ? 1 : 0);
+    w.startArray(n);
+    w.append(static_cast<qint64>(r.op));
+    w.append(static_cast<qint64>(r.id));
+    writeRequestBody(w, r);
     if (keyed)
         w.appendByteString(r.retryKey.constData(), r.retryKey.size());
     w.endArray();
@@ -938,6 +1073,7 @@ Request readRequest(Reader& rd, bool item) {
     r.id = readId(rd);
     if (!item)
         rd.setId(r.id);
+    const qsizetype bodyFrom = rd.offset();
     r.object = rd.string("объект сервера");
     r.name = rd.string("имя");
     switch (r.op) {
@@ -968,6 +1104,7 @@ Request readRequest(Reader& rd, bool item) {
     }
     // Only single writes carry a key, and only one of the agreed size: anything else is a broken peer.
     if ((r.op == RequestOp::Call || r.op == RequestOp::Apply) && rd.hasNext()) {
+        r.body.bytes = rd.since(bodyFrom);
         r.retryKey = rd.bytes("ключ повтора");
         if (r.retryKey.size() != RetryKeySize)
             fail(QStringLiteral("ключ повтора длиной %1 байт").arg(r.retryKey.size()));
@@ -1057,16 +1194,6 @@ QByteArray takeFrame(CborWriter& w) {
 
 namespace {
 
-// The same value in the same form: a Float to the bit (its sign of zero), so that what is put back is what
-// was answered.
-bool sameCell(const Value& a, const Value& b) {
-    if (a.kind() != b.kind())
-        return false;
-    if (a.kind() == Value::Kind::Float)
-        return std::bit_cast<quint64>(a.asFloat()) == std::bit_cast<quint64>(b.asFloat());
-    return a == b;
-}
-
 bool sameCells(const QVector<Value>& a, const QVector<Value>& b) {
     if (a.size() != b.size())
         return false;
@@ -1106,8 +1233,31 @@ void markEchoes(Reply& reply, const Request& request) {
     const QVector<RowChange>& sent = request.packet.changes;
     const qsizetype n = std::min(a.applied.size(), sent.size());
     for (qsizetype i = 0; i < n; ++i) {
-        if (a.applied[i].isEmpty() || !sameCells(a.applied[i], sent[i].newValues))
+        Row& stored = a.applied[i];
+        const Row& now = sent[i].newValues;
+        if (stored.isEmpty() || stored.size() != now.size())
             continue;
+        if (!sameCells(stored, now)) {
+            // Mostly a new row's key: only the cells the server set go back.
+            qsizetype same = 0;
+            const QByteArray bits = cellBits(now.size(), [&](qsizetype c) {
+                const bool kept = sameCell(stored[c], now[c]);
+                same += kept ? 1 : 0;
+                return kept;
+            });
+            if (2 * same < now.size())
+                continue;
+            Row differs;
+            differs.reserve(now.size() - same);
+            for (qsizetype c = 0; c < now.size(); ++c)
+                if (!bitAt(bits, c))
+                    differs.append(stored[c]);
+            if (a.sentCells.isEmpty())
+                a.sentCells.resize(a.applied.size());
+            a.sentCells[i] = bits;
+            stored = std::move(differs);
+            continue;
+        }
         if (a.echoed.isEmpty())
             a.echoed = QByteArray((a.applied.size() + 7) / 8, '\0');
         a.echoed[i / 8] = char(a.echoed[i / 8] | (1 << (i % 8)));
@@ -1131,6 +1281,26 @@ void restoreEchoes(Reply& reply, const Request& request) {
         reply.params = request.params;
     ApplyResult& a = reply.apply;
     const QVector<RowChange>& sent = request.packet.changes;
+    for (qsizetype i = 0; i < a.sentCells.size(); ++i) {
+        const QByteArray& bits = a.sentCells[i];
+        if (bits.isEmpty())
+            continue;
+        const qsizetype width = i < sent.size() ? sent[i].newValues.size() : -1;
+        qsizetype same = 0;
+        for (const char b : bits)
+            same += std::popcount(uchar(b));
+        if (width < 0 || i >= a.applied.size() || bits.size() != (width + 7) / 8 ||
+            (width % 8 != 0 && (uchar(bits.back()) >> (width % 8)) != 0) ||
+            a.applied[i].size() != width - same || bitAt(a.echoed, i))
+            fail(QStringLiteral("повторенные ячейки не из пакета"));
+        Row whole = sent[i].newValues;
+        qsizetype from = 0;
+        for (qsizetype c = 0; c < width; ++c)
+            if (!bitAt(bits, c))
+                whole[c] = a.applied[i][from++];
+        a.applied[i] = std::move(whole);
+    }
+    a.sentCells.clear();
     for (qsizetype i = 0; i < a.applied.size() && i / 8 < a.echoed.size(); ++i) {
         if (!(a.echoed[i / 8] & (1 << (i % 8))))
             continue;
@@ -1164,6 +1334,14 @@ Request decodeRequest(const QByteArray& cbor) {
     Request r = readRequest(rd, false);
     rd.finish();
     return r;
+}
+
+QByteArray requestBody(const Request& r) {
+    if (!r.body.bytes.isEmpty())
+        return r.body.bytes;
+    CborWriter w;
+    writeRequestBody(w, r);
+    return w.take();
 }
 
 quint64 peekRequestId(const QByteArray& cbor) {

@@ -72,6 +72,13 @@ private:
 /// Batch: several calls and change packets in one request (see Request::batch).
 enum class RequestOp { Open = 1, Apply = 2, Call = 3, Batch = 4 };
 
+/// Bytes a request was read from; they say nothing a request's fields do not, so requests compare without
+/// them.
+struct RequestBody {
+    QByteArray bytes;
+    bool operator==(const RequestBody&) const { return true; }
+};
+
 struct Request {
     quint64 id = 0;
     RequestOp op = RequestOp::Call;
@@ -91,6 +98,8 @@ struct Request {
     std::vector<Request> batch;
     /// A batch item's call: the answer that lets the batch go on (unassigned: any answer does).
     Value expect = Value::unassigned();
+    /// A keyed request as read: its bytes from after the id up to the key (see requestBody).
+    RequestBody body;
     bool operator==(const Request&) const = default;
 };
 
@@ -121,6 +130,9 @@ void markEchoes(Reply& reply, const Request& request);
 void restoreEchoes(Reply& reply, const Request& request);
 
 QByteArray encodeRequest(const Request& r);
+/// What a request says but its id and retry key, as encodeRequest writes it: the bytes it was read from when
+/// it was read with a key, else written afresh. A retry's body is its first send's.
+QByteArray requestBody(const Request& r);
 Request decodeRequest(const QByteArray& cbor); // throws ProtocolError
 /// As decodeRequest, charging what it keeps to `budget` (throws RequestTooCostly past its limit).
 Request decodeRequest(const QByteArray& cbor, DecodeBudget& budget);

@@ -3,44 +3,37 @@
 #include "server/main/service/PacketLayout.h"
 #include "server/main/service/PacketValue.h"
 
+#include <cmath>
 #include <utility>
 
 namespace ravel::server {
 
 PacketRow::PacketRow(Session& session, const PacketLayout& layout, const RowChange& change, int index)
-    : m_session(&session), m_layout(&layout), m_change(&change), m_index(index) {
-    const int n = static_cast<int>(layout.columns().size());
-    // Only the values the change has: an insert has no old ones, a delete no new ones. Each is converted
-    // when first asked for (most of a wide row never is) and refused only then: a joined name of an odd
-    // kind harms nobody. Unassigned marks one not converted yet; a conversion never answers it.
-    if (change.kind != RowChange::Kind::Delete)
-        m_new.fill(Value::unassigned(), n);
-    if (change.kind != RowChange::Kind::Insert)
-        m_old.fill(Value::unassigned(), n);
-}
+    : m_session(&session), m_layout(&layout), m_change(&change), m_index(index) {}
 
 Value PacketRow::declaredValue(int column, bool old) const {
-    Row& values = old ? m_old : m_new;
-    if (column < 0 || column >= values.size())
+    // Only the values the change has: an insert has no old ones, a delete no new ones. Each is converted
+    // when first asked for (most of a wide row never is) and refused only then: a joined name of an odd
+    // kind harms nobody.
+    if (column < 0 || column >= m_layout->columns().size() ||
+        (old ? m_change->kind == RowChange::Kind::Insert : m_change->kind == RowChange::Kind::Delete))
         return Value();
     const PacketColumn& c = m_layout->column(column);
     if (c.at < 0)
         return Value();
-    Value& v = values[column];
-    if (v.isUnassigned()) {
-        QString error;
-        v = PacketValue::declared((old ? m_change->oldValues : m_change->newValues)[c.at], c.field, &error);
-        if (!error.isEmpty()) {
-            if (m_errors.isEmpty())
-                m_errors.resize(2 * values.size());
-            m_errors[old ? values.size() + column : column] = error;
-        }
+    for (const Converted& e : m_errors)
+        if (e.column == column && e.old == old)
+            refuse(e.value.asString());
+    for (const Converted& v : m_converted)
+        if (v.column == column && v.old == old)
+            return v.value;
+    QString error;
+    Value v = PacketValue::declared((old ? m_change->oldValues : m_change->newValues)[c.at], c.field, &error);
+    if (!error.isEmpty()) {
+        m_errors.append({column, old, Value(error)});
+        refuse(error);
     }
-    if (!m_errors.isEmpty()) {
-        const QString& error = m_errors[old ? values.size() + column : column];
-        if (!error.isEmpty())
-            refuse(error);
-    }
+    m_converted.append({column, old, v});
     return v;
 }
 
@@ -131,17 +124,24 @@ void PacketRow::refuse(const QString& message) const {
 Row PacketRow::answer() const {
     if (kind() == RowChange::Kind::Delete)
         return Row();
+    // The row as sent, shared, until a stored value differs from it: most rows are stored as sent.
     Row out = m_change->newValues;
+    const auto put = [&](int at, const Value& v) {
+        const Value& sent = std::as_const(out)[at];
+        if (sent.kind() != v.kind() || !(sent == v) ||
+            (v.kind() == Value::Kind::Float && std::signbit(v.asFloat()) != std::signbit(sent.asFloat())))
+            out[at] = v;
+    };
     for (const Cell& w : m_writes) {
         if (w.declared < 0)
             continue;
         const PacketColumn& c = m_layout->column(w.declared);
         if (c.at >= 0)
-            out[c.at] = PacketValue::wire(w.stored, c.field, c.m4);
+            put(c.at, PacketValue::wire(w.stored, c.field, c.m4));
     }
     const int at = m_layout->column(m_layout->keys().first()).at;
     if (!m_key.isNull() && at >= 0)
-        out[at] = m_key;
+        put(at, m_key);
     return out;
 }
 

@@ -9,12 +9,15 @@ namespace ravel::server {
 
 namespace {
 
-// What a retry must repeat: the same object, name, arguments or packet; the request id may differ. A big
-// packet is digested on every keyed write: BLAKE2b takes it in well under half the time SHA-256 does here.
-QByteArray digestOf(net::Request request) {
-    request.id = 0;
-    request.retryKey.clear();
-    return QCryptographicHash::hash(net::encodeRequest(request), QCryptographicHash::Blake2b_256);
+// What a retry must repeat: the same kind, object, name, arguments or packet; the request id may differ. A
+// big packet is digested on every keyed write: from the bytes it came in, not written again, and by BLAKE2b,
+// which takes them in well under half the time SHA-256 does here.
+QByteArray digestOf(const net::Request& request) {
+    QCryptographicHash hash(QCryptographicHash::Blake2b_256);
+    const char op = char(request.op);
+    hash.addData(QByteArrayView(&op, 1));
+    hash.addData(net::requestBody(request));
+    return hash.result();
 }
 
 } // namespace

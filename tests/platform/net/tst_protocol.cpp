@@ -101,11 +101,55 @@ void tst_Protocol::requestsRoundTrip() {
     apply.packet.changes = {ins, mod, del};
     QCOMPARE(decodeRequest(encodeRequest(apply)), apply);
 
+    // An update goes as its new row and the old cells that are not the same: whatever the flags say, and
+    // to the kind and the sign of a zero, it arrives as it was made; rows of odd widths arrive as they are.
+    const auto update = [](const Row& old, const Row& now, const QVector<bool>& changed) {
+        RowChange c;
+        c.kind = RowChange::Kind::Modify;
+        c.oldValues = old;
+        c.newValues = now;
+        c.changed = changed;
+        return c;
+    };
+    Request updates = apply;
+    Row wide = allKinds();
+    Row other = wide;
+    other[2] = Value(false);
+    other[7] = Value(qint64(0));
+    other[11] = Value(-0.0);
+    updates.packet.changes = {update(wide, other, QVector<bool>(wide.size(), false)),
+                              update(wide, wide, QVector<bool>(wide.size(), true)), update(other, wide, {}),
+                              update({}, wide, QVector<bool>(wide.size())),
+                              update({Value(1)}, {Value(1), Value(2)}, {false, true})};
+    const QByteArray sparse = encodeRequest(updates);
+    const Request got = decodeRequest(sparse);
+    QCOMPARE(got, updates);
+    QVERIFY(std::signbit(got.packet.changes[0].newValues[11].asFloat()));
+    // An update changing nothing takes about the bytes of an insert of its row, not those of two rows.
+    const auto added = [&](const RowChange& c) {
+        Request one = updates;
+        one.packet.changes = {c};
+        Request two = one;
+        two.packet.changes.append(c);
+        return encodeRequest(two).size() - encodeRequest(one).size();
+    };
+    RowChange insert;
+    insert.kind = RowChange::Kind::Insert;
+    insert.newValues = wide;
+    QVERIFY(added(update(wide, wide, QVector<bool>(wide.size(), false))) <= added(insert) + 4);
+
     // Writes carry their retry key through; a request without one is encoded as before keys existed.
     const QByteArray key = QByteArray::fromHex("00112233445566778899aabbccddeeff");
     Request keyedApply = apply;
     keyedApply.retryKey = key;
     QCOMPARE(decodeRequest(encodeRequest(keyedApply)), keyedApply);
+    // A keyed write is known again by what it says, whatever its id: its body as read is the one written.
+    Request resent = keyedApply;
+    resent.id = 100000;
+    const QByteArray body = requestBody(keyedApply);
+    QCOMPARE(requestBody(decodeRequest(encodeRequest(resent))).toHex(), body.toHex());
+    resent.packet.changes[1].newValues[1] = Value(QStringLiteral("Другой"));
+    QVERIFY(requestBody(decodeRequest(encodeRequest(resent))) != body);
     Request call;
     call.id = 2;
     call.object = QStringLiteral("svc_Dict.Dic");
@@ -249,9 +293,9 @@ void tst_Protocol::answersLeaveOutWhatTheClientSent() {
     markEchoes(marked, apply);
     QVERIFY(marked.params.isEmpty());
     QCOMPARE(marked.apply.applied[1], Row());
-    QCOMPARE(marked.apply.applied[0], whole.apply.applied[0]);
-    QCOMPARE(marked.apply.applied[3], whole.apply.applied[3]);
-    QCOMPARE(marked.apply.applied[4], whole.apply.applied[4]);
+    QCOMPARE(marked.apply.applied[0], Row{Value(77)});
+    QCOMPARE(marked.apply.applied[3], Row{Value(-0.0)});
+    QCOMPARE(marked.apply.applied[4], Row{Value(3.0)});
     QVERIFY(encodeReply(marked).size() * 4 < encodeReply(whole).size());
     Reply back = decodeReply(encodeReply(marked));
     restoreEchoes(back, apply);
@@ -316,6 +360,30 @@ void tst_Protocol::echoOfARowNotSentIsRefused() {
         Reply got = decodeReply(encodeReply(r));
         QVERIFY_THROWS_EXCEPTION(ProtocolError, restoreEchoes(got, apply));
     }
+    // Cells marked as sent must leave exactly the cells that came, of a row that was sent.
+    const QVector<std::pair<QVector<QByteArray>, QVector<Row>>> partial{
+        {{QByteArray("\x03"), {}}, {Row(), Row()}},          // a bit past the row
+        {{QByteArray("\x01", 2), {}}, {Row(), Row()}},       // bits of a wider row
+        {{QByteArray("\x00", 1), {}}, {Row(), Row()}},       // a cell missing
+        {{QByteArray("\x01"), {}}, {Row{Value(2)}, Row()}},  // a cell too many
+        {{{}, QByteArray("\x01")}, {Row{Value(2)}, Row()}}}; // a row not sent
+    for (const auto& [bits, rows] : partial) {
+        Reply r;
+        r.id = 8;
+        r.kind = Reply::Kind::Done;
+        r.apply.applied = rows;
+        r.apply.sentCells = bits;
+        Reply got = decodeReply(encodeReply(r));
+        QVERIFY_THROWS_EXCEPTION(ProtocolError, restoreEchoes(got, apply));
+    }
+    Reply fits;
+    fits.id = 8;
+    fits.kind = Reply::Kind::Done;
+    fits.apply.applied = {Row(), Row{Value(3)}};
+    fits.apply.sentCells = {QByteArray("\x01"), {}};
+    Reply restored = decodeReply(encodeReply(fits));
+    restoreEchoes(restored, apply);
+    QCOMPARE(restored.apply.applied, (QVector<Row>{{Value(1)}, {Value(3)}}));
     Reply tooLong;
     tooLong.id = 8;
     tooLong.kind = Reply::Kind::Done;
@@ -696,6 +764,20 @@ void tst_Protocol::malformedMessagesAreRefused_data() {
     QTest::newRow("map as a value") << head + QByteArray::fromHex("81a0");
     QTest::newRow("text longer than the message") << head + QByteArray::fromHex("81676162");
     QTest::newRow("more arguments announced than sent") << head + QByteArray::fromHex("830102");
+    // An update of a two-cell row as [3, new row, changed bits, old bits, old cells].
+    const auto update = [](const QByteArray& changed, const QByteArray& old, const QList<Item>& cells) {
+        const Item fields =
+            array({array({text("a"), num(1), num(0), num(0)}), array({text("b"), num(1), num(0), num(0)})});
+        const Item change =
+            array({num(3), array({num(1), num(2)}), bytes(changed), bytes(old), array(cells)});
+        return cbor(
+            array({num(2), num(1), text("o"), text("n"), array({}), array({fields, array({change})})}));
+    };
+    QTest::newRow("update: an old cell not marked") << update("\x02", "\x02", {num(5), num(6)});
+    QTest::newRow("update: a marked old cell missing") << update("\x02", "\x03", {num(5)});
+    QTest::newRow("update: flags for another width") << update(QByteArray(2, '\x01'), "", {});
+    QTest::newRow("update: a flag past the row") << update("\x04", "", {});
+    QTest::newRow("update: an old bit past the row") << update("", "\x82", {num(5)});
 }
 
 void tst_Protocol::malformedMessagesAreRefused() {
