@@ -67,6 +67,7 @@
 #include <memory>
 #include <sys/resource.h>
 #include <thread>
+#include <utility>
 #include <vector>
 
 using namespace ravel;
@@ -303,6 +304,28 @@ private:
     Value m_message;
 };
 
+// The mix at a workstation's pace: each client thinks between its calls (RAVEL_BENCH_THINK_MS, 20 ms by
+// default), starting a fraction of that late so that the clients do not call in step.
+std::chrono::milliseconds thinkTime() {
+    const int ms = qEnvironmentVariableIntValue("RAVEL_BENCH_THINK_MS");
+    return std::chrono::milliseconds(ms > 0 ? ms : 20);
+}
+
+class PacedMixClient : public MixClient {
+public:
+    explicit PacedMixClient(int index) : MixClient(index), m_lead(thinkTime() * (index % 16) / 16) {}
+
+    void step(ClientRun& run) {
+        if (m_lead.count() > 0)
+            std::this_thread::sleep_for(std::exchange(m_lead, {}));
+        MixClient::step(run);
+        std::this_thread::sleep_for(thinkTime());
+    }
+
+private:
+    std::chrono::milliseconds m_lead;
+};
+
 // What each run of the mix measured, by clients.
 struct MixFigures {
     double readP99 = 0;
@@ -310,17 +333,24 @@ struct MixFigures {
     double callsPerSecond = 0;
 };
 
-std::map<int, MixFigures>& mixByClients() {
-    static std::map<int, MixFigures> m;
+using MixByClients = std::map<int, MixFigures>;
+
+MixByClients& mixByClients() {
+    static MixByClients m;
     return m;
 }
 
-void BM_Mix(benchmark::State& state) {
+MixByClients& pacedByClients() {
+    static MixByClients m;
+    return m;
+}
+
+template <typename Client> void runMix(benchmark::State& state, MixByClients& byClients) {
     const int clients = static_cast<int>(state.range(0));
     mixServer();
     std::vector<ClientRun> runs;
     for (auto _ : state) {
-        const double seconds = runClients<MixClient>(clients, runs);
+        const double seconds = runClients<Client>(clients, runs);
         state.SetIterationTime(seconds);
         if (reportErrors(state, runs))
             return;
@@ -337,16 +367,32 @@ void BM_Mix(benchmark::State& state) {
         state.counters["write_p99_us"] = f.writeP99;
         state.counters["open_p99_us"] = percentile(opens, 0.99) / 1e3;
         state.counters["calls_per_second"] = f.callsPerSecond;
-        mixByClients()[clients] = f;
-        const auto one = mixByClients().find(1);
-        if (clients > 1 && one != mixByClients().end() && one->second.readP99 > 0 &&
-            one->second.writeP99 > 0) {
+        byClients[clients] = f;
+        const auto one = byClients.find(1);
+        if (clients > 1 && one != byClients.end() && one->second.readP99 > 0 && one->second.writeP99 > 0) {
             state.counters["read_p99_x1"] = f.readP99 / one->second.readP99;
             state.counters["write_p99_x1"] = f.writeP99 / one->second.writeP99;
         }
     }
 }
+
+void BM_Mix(benchmark::State& state) {
+    runMix<MixClient>(state, mixByClients());
+}
 BENCHMARK(BM_Mix)
+    ->ArgName("clients")
+    ->Arg(1)
+    ->Arg(10)
+    ->Arg(50)
+    ->Arg(200)
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+void BM_MixPaced(benchmark::State& state) {
+    runMix<PacedMixClient>(state, pacedByClients());
+}
+BENCHMARK(BM_MixPaced)
     ->ArgName("clients")
     ->Arg(1)
     ->Arg(10)
@@ -376,7 +422,7 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     servers() = {}; // the servers stop while the application object still exists
-    const auto& mix = mixByClients();
+    const MixByClients& mix = mixByClients();
     if (mix.count(1) && mix.count(50) && mix.at(1).readP99 > 0 && mix.at(1).writeP99 > 0) {
         const MixFigures& one = mix.at(1);
         const MixFigures& fifty = mix.at(50);
@@ -390,5 +436,22 @@ int main(int argc, char** argv) {
             "Calls per second, 200 clients over 10 clients: %.2f (%.0f over %.0f; target at least 1)\n",
             mix.at(200).callsPerSecond / mix.at(10).callsPerSecond, mix.at(200).callsPerSecond,
             mix.at(10).callsPerSecond);
+    const MixByClients& paced = pacedByClients();
+    const long think = static_cast<long>(thinkTime().count());
+    if (paced.count(1) && paced.count(50) && paced.at(1).readP99 > 0 && paced.at(1).writeP99 > 0) {
+        const MixFigures& one = paced.at(1);
+        const MixFigures& fifty = paced.at(50);
+        std::printf("Paced (%ld ms between calls): read p99, 50 clients over 1 client: %.1fx (%.0f us over "
+                    "%.0f us)\n",
+                    think, fifty.readP99 / one.readP99, fifty.readP99, one.readP99);
+        std::printf("Paced (%ld ms between calls): write p99, 50 clients over 1 client: %.1fx (%.0f us over "
+                    "%.0f us)\n",
+                    think, fifty.writeP99 / one.writeP99, fifty.writeP99, one.writeP99);
+    }
+    if (paced.count(200) && paced.count(1) && paced.at(1).writeP99 > 0)
+        std::printf("Paced (%ld ms between calls): write p99, 200 clients over 1 client: %.1fx (%.0f us over "
+                    "%.0f us); calls per second at 200 clients %.0f\n",
+                    think, paced.at(200).writeP99 / paced.at(1).writeP99, paced.at(200).writeP99,
+                    paced.at(1).writeP99, paced.at(200).callsPerSecond);
     return 0;
 }

@@ -99,6 +99,16 @@ void AppServer::start(const QHostAddress& host, quint16 port) {
         m_checkpointer = std::make_unique<WalCheckpointer>(m_config.dbPath);
         m_config.checkpointer = m_checkpointer.get();
     }
+    if (!m_connections) {
+        m_connections = std::make_unique<ConnectionPool>(ConnectionPool::Settings{
+            .path = m_config.dbPath,
+            .size = m_config.transactions.connections,
+            .busyTimeoutMs = m_config.transactions.busyTimeoutMs,
+            .gate = &m_writeGate,
+            .checkpointer = m_checkpointer.get(),
+        });
+        m_config.connections = m_connections.get();
+    }
     m_config.tls.plain = m_options.plain;
     if (!m_options.plain && m_fingerprint.isEmpty()) {
         if (!QSslSocket::supportsSsl())

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "server/db/ConnectionPool.h"
 #include "server/db/WalCheckpointer.h"
 #include "server/db/WriteGate.h"
 #include "server/main/rights/LoginThrottle.h"
@@ -73,6 +74,8 @@ public:
     const RequestMemory& frameMemory() const { return m_frameMemory; }
     /// The sessions' turns to write, in the order they asked (safe from any thread).
     const WriteGate& writeGate() const { return m_writeGate; }
+    /// The database connections the sessions' requests borrow, from start() on (safe from any thread).
+    const ConnectionPool* connections() const { return m_connections.get(); }
 
 protected:
     void incomingConnection(qintptr socketDescriptor) override;
@@ -89,6 +92,7 @@ private:
     RequestMemory m_frameMemory;
     WriteGate m_writeGate;
     std::unique_ptr<WalCheckpointer> m_checkpointer; // from start() on, outliving every session
+    std::unique_ptr<ConnectionPool> m_connections;   // from start() on, outliving every session
     int m_sessionCap;
     int m_refusing = 0; // refusals still being delivered
     ServiceRegistry m_main;

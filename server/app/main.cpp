@@ -91,6 +91,13 @@ int main(int argc, char** argv)
                                QStringLiteral("seconds"), QStringLiteral("300"));
     parser.addOptions({dbOpt, hostOpt, portOpt, nameOpt, demoOpt, maxConnOpt, loginTimeOpt, requestTimeOpt,
                        sendTimeOpt, loginFrameOpt, frameOpt, memoryOpt, busyOpt, idleOpt});
+    const QByteArray connectionsHelp =
+        QStringLiteral("Database connections the sessions' requests share (%1: one per core).")
+            .arg(ravel::server::ConnectionPool::defaultSize())
+            .toLatin1();
+    const QCommandLineOption connectionsOpt =
+        number("db-connections", connectionsHelp.constData(), ravel::server::ConnectionPool::defaultSize());
+    parser.addOption(connectionsOpt);
     QCommandLineOption certOpt(
         QStringLiteral("cert"),
         QStringLiteral("The server's TLS certificate, PEM (default: <db>-cert.pem beside "
@@ -149,6 +156,7 @@ int main(int argc, char** argv)
     limits.loginFrameBytes = static_cast<quint32>(boundedOption(parser, loginFrameOpt, 1, 1024) * 1024);
     limits.frameBytes = static_cast<quint32>(boundedOption(parser, frameOpt, 1, 1024) * 1024 * 1024);
     limits.requestMemoryBytes = boundedOption(parser, memoryOpt, 16, 1024 * 1024) * 1024 * 1024;
+    transactions.connections = static_cast<int>(boundedOption(parser, connectionsOpt, 2, 1024));
     options.transactions = transactions;
     options.certificateFile = parser.value(certOpt);
     options.keyFile = parser.value(keyOpt);

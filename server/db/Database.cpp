@@ -165,6 +165,8 @@ void Database::open(const QString& path) {
             d->m_pendingTemp.clear();
             if (d->m_writeListener)
                 d->m_writeListener(nullptr);
+            if (d->m_levelListener)
+                d->m_levelListener(LevelEvent::RolledBack);
             // Also when SQLite rolls back by itself (a full disk) and no level of ours is ended.
             d->leaveGate();
         },
@@ -204,6 +206,7 @@ void Database::close() {
     sqlite3_wal_hook(m_db, nullptr, nullptr);
     sqlite3_update_hook(m_db, nullptr, nullptr);
     m_writeListener = nullptr;
+    m_levelListener = nullptr;
     // close_v2 waits for statements still alive elsewhere instead of failing.
     sqlite3_close_v2(m_db);
     m_db = nullptr;
@@ -278,6 +281,12 @@ bool Database::enterGate() {
         return false;
     sqlite3_busy_timeout(m_db, static_cast<int>(std::max<qint64>(1, m_busyTimeoutMs - waited)));
     return true;
+}
+
+void Database::adoptGateTurn() {
+    if (!m_gate || inTransaction())
+        throw DbError(QStringLiteral("A turn at the write gate is adopted only outside a transaction"));
+    m_inGate = true;
 }
 
 void Database::leaveGate() {
@@ -372,12 +381,32 @@ bool Database::inTransaction() const {
     return m_db && !sqlite3_get_autocommit(m_db);
 }
 
+namespace {
+
+// The statements control() runs, by their first words.
+Database::LevelEvent levelEventOf(const QString& sql) {
+    using E = Database::LevelEvent;
+    if (sql.startsWith(QLatin1String("BEGIN")) || sql.startsWith(QLatin1String("SAVEPOINT")))
+        return E::Opened;
+    if (sql.startsWith(QLatin1String("RELEASE")))
+        return E::Released;
+    if (sql.startsWith(QLatin1String("ROLLBACK TO")))
+        return E::RolledBackTo;
+    if (sql.startsWith(QLatin1String("ROLLBACK")))
+        return E::RolledBack;
+    return E::Committed;
+}
+
+} // namespace
+
 void Database::control(const QString& sql) {
     const bool wasIn = inTransaction();
     if (!wasIn)
         m_savepointDepth = 0;
     try {
         prepare(sql).exec();
+        if (m_levelListener)
+            m_levelListener(levelEventOf(sql));
     } catch (...) {
         leaveGateIfEnded();
         if (wasIn && !inTransaction() && m_writeListener)

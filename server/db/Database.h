@@ -117,6 +117,19 @@ public:
     using WriteListener = std::function<void(const char* table)>;
     void setWriteListener(WriteListener listener);
 
+    /// What became of a level of the transaction (opened and ended through control(), or rolled back by
+    /// SQLite itself): what a session keeps beside the connection rolls back with it.
+    enum class LevelEvent { Opened, Released, RolledBackTo, Committed, RolledBack };
+    using LevelListener = std::function<void(LevelEvent)>;
+    void setLevelListener(LevelListener listener) { m_levelListener = std::move(listener); }
+
+    /// The caller has passed the write gate for this connection (before it borrowed it, so that writers
+    /// waiting for their turn hold no connection): the next outermost level does not wait again, and
+    /// its end, or rollbackAll(), gives the turn back. Only outside a transaction.
+    void adoptGateTurn();
+    /// The turn adopted and not yet given back.
+    bool holdsGateTurn() const { return m_inGate; }
+
     /// A level of the transaction: BEGIN IMMEDIATE outside one (answers an empty name), else a savepoint
     /// named after its depth (levels end innermost first, so the name is unique among the open ones and its
     /// statements are kept). Used by Transaction and begin().
@@ -150,6 +163,7 @@ private:
     int m_savepointDepth = 0;
     QVector<Function*> m_functions;
     WriteListener m_writeListener;
+    LevelListener m_levelListener;
     std::shared_ptr<StatementCache> m_statements;
     // Texts and column lists built from the schema of version m_schemaVersion.
     int m_schemaVersion = -1;

@@ -10,6 +10,7 @@
 #include "tests/support/TestServer.h"
 
 #include <QtTest>
+#include <functional>
 #include <memory>
 
 namespace ravel::test {
@@ -34,8 +35,12 @@ public:
     static constexpr qint64 OtherItem = 3;
     static constexpr int AddArgs = 76;
 
-    void start() {
-        server = std::make_unique<TestServer>();
+    /// adjust: the server's options before it starts (the defaults when none).
+    void start(const std::function<void(server::AppServer::Options&)>& adjust = {}) {
+        server::AppServer::Options options = TestServer::defaultOptions();
+        if (adjust)
+            adjust(options);
+        server = std::make_unique<TestServer>(options);
         server::Database db;
         db.open(server->dbPath());
         server::DemoSeed::seedCatalogs(db);

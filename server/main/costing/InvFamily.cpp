@@ -103,18 +103,15 @@ const QString OrderSeen =
     QStringLiteral("EXISTS (SELECT 1 FROM v_UserBsn ub WHERE ub.id_business = p.id_business "
                    "AND ub.id_User = :session_user)");
 
-// The session's new orders, for "Getid_Project": a TEMP row, gone with a rolled-back transaction.
-const QString NewOrderTable = QStringLiteral("tmp_InvNewProject");
-
+// The session's last new order, for "Getid_Project": kept by the session, gone with a rolled-back
+// transaction.
 void rememberNewOrder(Session& s, qint64 id) {
-    s.db().ensureTempTable(NewOrderTable, QStringLiteral("id_Project INTEGER"));
-    s.db().execute(QStringLiteral("DELETE FROM temp.tmp_InvNewProject"));
-    s.db().execute(QStringLiteral("INSERT INTO temp.tmp_InvNewProject (id_Project) VALUES (?)"), {id});
+    s.kept(Session::Kept::NewOrder).set(0, id);
 }
 
 Value lastNewOrder(Session& s, QVector<Value>&) {
-    s.db().ensureTempTable(NewOrderTable, QStringLiteral("id_Project INTEGER"));
-    return s.db().scalar(QStringLiteral("SELECT id_Project FROM temp.tmp_InvNewProject"));
+    const std::optional<qint64> id = s.kept(Session::Kept::NewOrder).value(0);
+    return id ? Value(*id) : Value();
 }
 
 // The order record: one order, -1 (a new one) and -888 give the field list alone.

@@ -111,7 +111,7 @@ ProviderDef header() {
             return;
         // The next change of this session must still find what it read.
         if (const std::optional<OperRecord::Head> head = OperRecord::load(s.db(), id.toInt()))
-            OperRecord::recordSeen(s.db(), head->id, head->ver);
+            OperRecord::recordSeen(s, head->id, head->ver);
     };
     return def;
 }

@@ -352,7 +352,7 @@ ProviderDef headerProvider() {
             return;
         // What this session read is what its next change of the operation must still find.
         if (const std::optional<OperRecord::Head> head = OperRecord::load(s.db(), id.toInt()))
-            OperRecord::recordSeen(s.db(), head->id, head->ver);
+            OperRecord::recordSeen(s, head->id, head->ver);
     };
     return def;
 }

@@ -16,11 +16,20 @@ namespace ravel::server {
 
 namespace {
 
-// Per connection and so per session; TEMP rows roll back with the transaction that wrote them, so a
-// save rolled back leaves the version the session had seen before it.
-void ensureSeenTable(Database& db) {
-    db.ensureTempTable(QStringLiteral("tmp_OperSeen"),
-                       QStringLiteral("id_Oper INTEGER PRIMARY KEY, ver INTEGER NOT NULL"));
+// Per session, whichever connection its requests borrow; rolled back with the level that changed it, so
+// a save rolled back leaves the version the session had seen before it.
+KeptMap& seenOf(Session& s) {
+    return s.kept(Session::Kept::OperSeen);
+}
+
+// The version of every operation of a table of ids (its column id_Oper), as the session has now seen it.
+void recordSeenOf(Session& s, const QString& idTable) {
+    Statement st = s.db().prepare(
+        QStringLiteral("SELECT o.id_Oper, o.ver FROM %1 k JOIN op_Oper2 o ON o.id_Oper = k.id_Oper")
+            .arg(idTable));
+    KeptMap& seen = seenOf(s);
+    while (st.step())
+        seen.set(st.column(0).toInt(), st.column(1).toInt());
 }
 
 // A string value as QJsonDocument writes it: quotes, backslashes and control characters escaped.
@@ -166,29 +175,14 @@ QString withLines(const QString& picture, const QString& lines) {
 }
 
 // The operations created or changed in the transaction the client holds, by the number of that
-// transaction; TEMP rows roll back with it.
-void ensureNotedTable(Database& db) {
-    db.ensureTempTable(QStringLiteral("tmp_OperNoted"),
-                       QStringLiteral("id_Oper INTEGER PRIMARY KEY, Serial INTEGER NOT NULL"));
-}
-
+// transaction; rolled back with it.
 void noteHeld(Session& s, qint64 id) {
-    if (s.held().depth() == 0)
-        return;
-    ensureNotedTable(s.db());
-    s.db().execute(
-        QStringLiteral("INSERT OR REPLACE INTO temp.tmp_OperNoted (id_Oper, Serial) VALUES (?, ?)"),
-        {id, Value(qint64(s.held().serial()))});
+    if (s.held().depth() > 0)
+        s.kept(Session::Kept::OperNoted).set(id, qint64(s.held().serial()));
 }
 
 bool notedInHeld(Session& s, qint64 id) {
-    if (s.held().depth() == 0)
-        return false;
-    ensureNotedTable(s.db());
-    return !s.db()
-                .scalar(QStringLiteral("SELECT 1 FROM temp.tmp_OperNoted WHERE id_Oper = ? AND Serial = ?"),
-                        {id, Value(qint64(s.held().serial()))})
-                .isNull();
+    return s.held().depth() > 0 && s.kept(Session::Kept::OperNoted).value(id) == qint64(s.held().serial());
 }
 
 void history(Session& s, qint64 id, qint64 ver, const QString& action, const QString& before) {
@@ -266,11 +260,9 @@ int OperRecord::writable(Session& s, const Head& head) {
         return Refused;
     if (head.visaed || head.deleted || head.revision || Figures::blocked(s.db(), head.business, head.moment))
         return Closed;
-    ensureSeenTable(s.db());
-    const Value seen =
-        s.db().scalar(QStringLiteral("SELECT ver FROM temp.tmp_OperSeen WHERE id_Oper = ?"), {head.id});
+    const std::optional<qint64> seen = seenOf(s).value(head.id);
     // An operation this session never read is written as sent: a client that reconnected has a new session.
-    if (!seen.isNull() && seen.toInt() != head.ver)
+    if (seen && *seen != head.ver)
         return Stale;
     return 0;
 }
@@ -284,10 +276,8 @@ bool OperRecord::sees(Session& s, qint64 id) {
     return st.scalar().toInt() > 0;
 }
 
-void OperRecord::recordSeen(Database& db, qint64 id, qint64 ver) {
-    ensureSeenTable(db);
-    db.execute(QStringLiteral("INSERT OR REPLACE INTO temp.tmp_OperSeen (id_Oper, ver) VALUES (?, ?)"),
-               {id, ver});
+void OperRecord::recordSeen(Session& s, qint64 id, qint64 ver) {
+    seenOf(s).set(id, ver);
 }
 
 QString OperRecord::snapshot(Database& db, qint64 id) {
@@ -341,7 +331,7 @@ void OperRecord::changed(Session& s, qint64 id, const QString& action, const QSt
             .scalar(QStringLiteral("UPDATE op_Oper2 SET ver = ver + 1 WHERE id_Oper = ? RETURNING ver"), {id})
             .toInt();
     history(s, id, ver, action, before);
-    recordSeen(s.db(), id, ver);
+    recordSeen(s, id, ver);
     noteHeld(s, id);
 }
 
@@ -363,17 +353,14 @@ void OperRecord::recordMany(Session& s, const QString& idTable, const QString& a
     for (qsizetype i = 0; i < alsoArgs.size(); ++i)
         change.bind(static_cast<int>(i + 1), alsoArgs[i]);
     change.exec();
-    ensureSeenTable(db);
-    db.exec(QStringLiteral("INSERT OR REPLACE INTO temp.tmp_OperSeen (id_Oper, ver) SELECT o.id_Oper, o.ver "
-                           "FROM %1 k JOIN op_Oper2 o ON o.id_Oper = k.id_Oper")
-                .arg(idTable));
+    recordSeenOf(s, idTable);
 }
 
 void OperRecord::created(Session& s, qint64 id) {
     const qint64 ver =
         s.db().scalar(QStringLiteral("SELECT ver FROM op_Oper2 WHERE id_Oper = ?"), {id}).toInt();
     history(s, id, ver, QStringLiteral("add"), QString());
-    recordSeen(s.db(), id, ver);
+    recordSeen(s, id, ver);
     noteHeld(s, id);
 }
 
@@ -384,17 +371,14 @@ void OperRecord::createdMany(Session& s, const QString& idTable) {
                               "ON o.id_Oper = k.id_Oper")
                    .arg(idTable),
                {DateTime::now().ms, s.userId()});
-    ensureSeenTable(db);
-    db.exec(QStringLiteral("INSERT OR REPLACE INTO temp.tmp_OperSeen (id_Oper, ver) SELECT o.id_Oper, o.ver "
-                           "FROM %1 k JOIN op_Oper2 o ON o.id_Oper = k.id_Oper")
-                .arg(idTable));
+    recordSeenOf(s, idTable);
     if (s.held().depth() == 0)
         return;
-    ensureNotedTable(db);
-    db.execute(QStringLiteral("INSERT OR REPLACE INTO temp.tmp_OperNoted (id_Oper, Serial) SELECT id_Oper, ? "
-                              "FROM %1")
-                   .arg(idTable),
-               {Value(qint64(s.held().serial()))});
+    KeptMap& noted = s.kept(Session::Kept::OperNoted);
+    const qint64 serial = qint64(s.held().serial());
+    Statement ids = db.prepare(QStringLiteral("SELECT id_Oper FROM %1").arg(idTable));
+    while (ids.step())
+        noted.set(ids.column(0).toInt(), serial);
 }
 
 void OperRecord::recordOnce(Session& s, qint64 id, const QString& action) {

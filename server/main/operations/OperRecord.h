@@ -52,7 +52,7 @@ public:
     static bool sees(Session& s, qint64 id);
 
     /// Remembers the version this session has seen (read or written); rolled back with the transaction.
-    static void recordSeen(Database& db, qint64 id, qint64 ver);
+    static void recordSeen(Session& s, qint64 id, qint64 ver);
     /// The operation's header, extra data and budget lines as JSON: what a history row keeps of the state
     /// before its change. The lines that change keep their state before in op_OperHistLine (triggers).
     static QString snapshot(Database& db, qint64 id);

@@ -53,6 +53,8 @@ Value doLogin(Session& s, QVector<Value>& a)
         "SELECT id_User, PwdHash, PwdSalt, PwdIter FROM Usr_User "
         "WHERE LoginKey = fold(?) AND Disabled = 0 AND Deleted = 0",
         {login});
+    // The slow hash holds no connection either: the requests of other sessions borrow it meanwhile.
+    s.releaseConnection();
     qint64 id = 0;
     bool ok = false;
     if (rows.size() != 1) {

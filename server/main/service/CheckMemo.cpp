@@ -20,12 +20,24 @@ CheckMemo::~CheckMemo() {
     stop();
 }
 
+void CheckMemo::attach(Database* db) {
+    if (db == m_db)
+        return;
+    clear();
+    if (m_on && m_db && m_db->isOpen())
+        m_db->setWriteListener({});
+    m_db = db;
+    if (m_on && m_db && m_db->isOpen())
+        m_db->setWriteListener([this](const char* table) { written(table); });
+}
+
 void CheckMemo::start() {
     clear();
-    if (m_on || !m_db.isOpen())
+    if (m_on)
         return;
     m_on = true;
-    m_db.setWriteListener([this](const char* table) { written(table); });
+    if (m_db && m_db->isOpen())
+        m_db->setWriteListener([this](const char* table) { written(table); });
 }
 
 void CheckMemo::stop() {
@@ -33,8 +45,8 @@ void CheckMemo::stop() {
     if (!m_on)
         return;
     m_on = false;
-    if (m_db.isOpen())
-        m_db.setWriteListener({});
+    if (m_db && m_db->isOpen())
+        m_db->setWriteListener({});
 }
 
 void CheckMemo::clear() {
@@ -43,7 +55,7 @@ void CheckMemo::clear() {
 }
 
 bool CheckMemo::keeping() const {
-    return m_on && m_db.inTransaction();
+    return m_on && m_db && m_db->inTransaction();
 }
 
 void CheckMemo::written(const char* table) {
@@ -63,7 +75,7 @@ QVector<Value> CheckMemo::rowValues(const QString& table, const QString& key, co
     const auto ask = [&] {
         QVector<Value> out;
         for (const Row& r :
-             m_db.query(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?").arg(column, table, key), {id}))
+             m_db->query(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?").arg(column, table, key), {id}))
             out.append(r[0]);
         return out;
     };

@@ -22,11 +22,14 @@ class Database;
 /// from.
 class CheckMemo {
 public:
-    explicit CheckMemo(Database& db) : m_db(db) {}
+    CheckMemo() = default;
+    explicit CheckMemo(Database& db) : m_db(&db) {}
     ~CheckMemo();
     CheckMemo(const CheckMemo&) = delete;
     CheckMemo& operator=(const CheckMemo&) = delete;
 
+    /// The connection the session runs on now (none between requests): answers of another are forgotten.
+    void attach(Database* db);
     /// Keeps answers from now until stop().
     void start();
     void stop();
@@ -83,7 +86,7 @@ private:
     bool keeping() const;
     void written(const char* table);
 
-    Database& m_db;
+    Database* m_db = nullptr;
     bool m_on = false;
     QHash<RightKey, bool> m_rights;
     std::vector<TableRows> m_tables;

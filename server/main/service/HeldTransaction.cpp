@@ -2,20 +2,26 @@
 
 #include "server/db/Database.h"
 #include "server/main/service/ServerFault.h"
+#include "server/main/service/Session.h"
 #include "server/main/service/TransactionSettings.h"
 
 #include <QTimer>
 
 namespace ravel::server {
 
-HeldTransaction::HeldTransaction(Database& db, int idleLimitMs, QObject* owner)
-    : m_db(db), m_idleLimitMs(idleLimitMs), m_timer(new QTimer(owner)) {
+HeldTransaction::HeldTransaction(Session& session, int idleLimitMs)
+    : m_session(session), m_idleLimitMs(idleLimitMs), m_timer(new QTimer(&session)) {
     m_timer->setSingleShot(true);
-    QObject::connect(m_timer, &QTimer::timeout, owner, [this] { expire(); });
+    QObject::connect(m_timer, &QTimer::timeout, &session, [this] { expire(); });
+}
+
+Database* HeldTransaction::connection() const {
+    return m_session.connection();
 }
 
 int HeldTransaction::depth() const {
-    return m_db.sessionDepth();
+    const Database* db = connection();
+    return db ? db->sessionDepth() : 0;
 }
 
 void HeldTransaction::failLost() const {
@@ -34,9 +40,10 @@ void HeldTransaction::checkNotLost() const {
 void HeldTransaction::begin() {
     // A begin now would nest inside the lost transaction in the client's eyes.
     checkNotLost();
-    if (m_db.sessionDepth() == 0)
+    Database& db = m_session.db();
+    if (db.sessionDepth() == 0)
         ++m_serial;
-    m_db.begin();
+    db.begin();
 }
 
 void HeldTransaction::commit() {
@@ -44,9 +51,9 @@ void HeldTransaction::commit() {
         --m_owed;
         failLost();
     }
-    if (m_db.sessionDepth() == 0)
+    if (depth() == 0)
         throw ServerFault(QStringLiteral("Нет открытой транзакции"));
-    m_db.commit();
+    connection()->commit();
 }
 
 int HeldTransaction::rollback() {
@@ -54,32 +61,35 @@ int HeldTransaction::rollback() {
         --m_owed;
         return 1;
     }
-    if (m_db.sessionDepth() == 0)
+    if (depth() == 0)
         return 0;
-    m_db.rollback();
+    connection()->rollback();
     return 1;
 }
 
 void HeldTransaction::requestDone() {
-    if (m_idleLimitMs > 0 && m_db.sessionDepth() > 0)
+    if (m_idleLimitMs > 0 && depth() > 0)
         m_timer->start(m_idleLimitMs);
     else
         m_timer->stop();
 }
 
 void HeldTransaction::expire() {
-    const int levels = m_db.sessionDepth();
+    const int levels = depth();
     if (levels == 0)
         return;
-    m_db.rollbackAll();
+    connection()->rollbackAll();
+    // The connection kept for the transaction goes back to the others.
+    m_session.releaseConnection();
     m_owed += levels;
     m_lostReason.clear();
     qWarning("session: a transaction idle for %d ms was rolled back (%d levels)", m_idleLimitMs, levels);
 }
 
 void HeldTransaction::abandon(const QString& reason) {
-    const int levels = m_db.sessionDepth();
-    m_db.rollbackAll();
+    const int levels = depth();
+    if (Database* db = connection())
+        db->rollbackAll();
     m_owed += levels;
     m_lostReason = reason;
 }

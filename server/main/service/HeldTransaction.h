@@ -9,6 +9,7 @@ class QTimer;
 namespace ravel::server {
 
 class Database;
+class Session;
 
 /// The transaction a session holds between "BeginTruns" and "CommitTrans"/"RollbackTrans". One left idle
 /// (no request from its session) longer than the limit is rolled back, every level of it, so that it cannot
@@ -17,8 +18,9 @@ class Database;
 /// with the same message, so the client never takes a later answer for the lost work.
 class HeldTransaction {
 public:
-    /// The idle timer lives with owner, in the session's thread.
-    HeldTransaction(Database& db, int idleLimitMs, QObject* owner);
+    /// The idle timer lives with the session, in its thread. The levels are those of the connection the
+    /// session has borrowed, which it keeps while one is open.
+    HeldTransaction(Session& session, int idleLimitMs);
     HeldTransaction(const HeldTransaction&) = delete;
     HeldTransaction& operator=(const HeldTransaction&) = delete;
 
@@ -47,7 +49,10 @@ private:
     void expire();
     [[noreturn]] void failLost() const;
 
-    Database& m_db;
+    // The session's connection now; none between requests outside a transaction.
+    Database* connection() const;
+
+    Session& m_session;
     int m_idleLimitMs;
     QTimer* m_timer;
     int m_owed = 0;

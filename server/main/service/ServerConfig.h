@@ -10,6 +10,7 @@
 
 namespace ravel::server {
 
+class ConnectionPool;
 class LoginThrottle;
 class RequestMemory;
 class ServiceRegistry;
@@ -32,6 +33,7 @@ struct ServerConfig {
     RequestMemory* frameMemory = nullptr;    // frames being taken in; none: no memory bound
     WriteGate* writeGate = nullptr;          // the sessions' turns to write; none: SQLite's busy handler
     WalCheckpointer* checkpointer = nullptr; // copies the log back; none: each commit that finds it long
+    ConnectionPool* connections = nullptr;   // the database connections requests borrow
     ServerTls tls;
 };
 

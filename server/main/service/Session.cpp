@@ -4,6 +4,7 @@
 #include "server/db/DbError.h"
 #include "server/db/ReadTransaction.h"
 #include "server/db/Transaction.h"
+#include "server/db/WriteGate.h"
 #include "server/main/service/AccessCheck.h"
 #include "server/main/service/LingeringClose.h"
 #include "server/main/service/RequestLog.h"
@@ -134,26 +135,110 @@ void refuseDatesOutOfRange(const net::Request& r) {
 } // namespace
 
 Session::Session(const ServerConfig& config, qintptr socketDescriptor)
-    : m_config(config), m_descriptor(socketDescriptor), m_held(m_db, config.transactions.idleLimitMs, this) {}
+    : m_config(config), m_descriptor(socketDescriptor), m_held(*this, config.transactions.idleLimitMs) {}
 
 Session::~Session() {
-    try {
-        m_db.rollbackAll();
-    } catch (...) {
-    }
+    dropConnection();
     // A session that never took its connection over still owns the descriptor.
     if (m_descriptor >= 0)
         ::close(static_cast<int>(m_descriptor));
 }
 
-void Session::start() {
-    if (m_descriptor < 0) {
-        m_db.open(m_config.dbPath);
-        m_db.setBusyTimeout(m_config.transactions.busyTimeoutMs);
-        m_db.setWriteGate(m_config.writeGate);
-        m_db.setCheckpointer(m_config.checkpointer);
+Database& Session::db() {
+    if (!m_lease)
+        borrowConnection(false);
+    return *m_lease;
+}
+
+void Session::borrowConnection(bool writeTurn) {
+    if (m_lease)
         return;
+    if (!m_config.connections)
+        throw DbError(QStringLiteral("The database is not open"));
+    const int timeout = m_config.transactions.busyTimeoutMs;
+    WriteGate* gate = writeTurn ? m_config.writeGate : nullptr;
+    if (gate && !gate->enter(timeout))
+        throw DbError(QString::fromUtf8(sqlite3_errstr(SQLITE_BUSY)), SQLITE_BUSY);
+    try {
+        m_lease = m_config.connections->borrow(timeout);
+    } catch (...) {
+        if (gate)
+            gate->leave();
+        throw;
     }
+    Database& db = *m_lease;
+    if (gate)
+        db.adoptGateTurn();
+    db.setLevelListener([this](Database::LevelEvent e) {
+        for (KeptMap& k : m_kept)
+            k.onLevel(e);
+    });
+    m_checks.attach(&db);
+    m_schema.emplace(db);
+}
+
+void Session::releaseConnection() {
+    if (m_lease && m_lease->sessionDepth() > 0 && m_lease->inTransaction())
+        return;
+    dropConnection();
+}
+
+void Session::dropConnection() {
+    if (!m_lease)
+        return;
+    m_schema.reset();
+    try {
+        // Rolled back while the keepers still listen, so that what they kept goes back with it.
+        m_lease->rollbackAll();
+    } catch (...) {
+    }
+    m_checks.attach(nullptr);
+    m_lease.reset();
+}
+
+bool Session::writesAtOnce(const ServiceRegistry& reg, const net::Request& request) const {
+    switch (request.op) {
+    case net::RequestOp::Call: {
+        const MethodDef* def = reg.method(request.name);
+        if (!def)
+            return false;
+        if (def->access.declared && def->access.lock == Lock::Held)
+            return def->name.compare(names::method::CommitTrans, Qt::CaseInsensitive) != 0 &&
+                   def->name.compare(names::method::RollbackTrans, Qt::CaseInsensitive) != 0;
+        return writes(*def);
+    }
+    case net::RequestOp::Apply: {
+        const ProviderDef* def = reg.provider(request.name);
+        return def && def->apply;
+    }
+    case net::RequestOp::Open: {
+        const ProviderDef* def = reg.provider(request.name);
+        return def && def->writes && def->writes(request.params);
+    }
+    case net::RequestOp::Batch:
+        break;
+    }
+    return false;
+}
+
+bool Session::takesWriteTurn(const net::Request& request) const {
+    if (!m_config.writeGate || !loggedIn())
+        return false;
+    if (request.op != net::RequestOp::Batch) {
+        const ServiceRegistry* reg = m_config.objects.value(request.object.toLower());
+        return reg && writesAtOnce(*reg, request);
+    }
+    for (const net::Request& item : request.batch) {
+        const ServiceRegistry* reg = m_config.objects.value(item.object.toLower());
+        if (reg && writesAtOnce(*reg, item))
+            return true;
+    }
+    return false;
+}
+
+void Session::start() {
+    if (m_descriptor < 0)
+        return;
     // The socket first: whatever fails after, the connection is answered and closed, never leaked.
     m_socket = new QSslSocket(this);
     if (!m_socket->setSocketDescriptor(m_descriptor)) {
@@ -179,11 +264,10 @@ void Session::start() {
             closeWith(QStringLiteral("Вход не выполнен за %1 с: соединение закрыто")
                           .arg(seconds(m_config.limits.loginTimeoutMs)));
     });
+    // A server whose database cannot be opened says so to the first client instead of leaving it waiting.
     try {
-        m_db.open(m_config.dbPath);
-        m_db.setBusyTimeout(m_config.transactions.busyTimeoutMs);
-        m_db.setWriteGate(m_config.writeGate);
-        m_db.setCheckpointer(m_config.checkpointer);
+        if (m_config.connections)
+            m_config.connections->openFirst();
     } catch (const std::exception& e) {
         qWarning("session: cannot open the database: %s", e.what());
         const auto* own = dynamic_cast<const Error*>(&e);
@@ -211,11 +295,8 @@ void Session::endSession() {
         m_frameTimer->stop();
     if (m_loginTimer)
         m_loginTimer->stop();
-    // A dropped client leaves nothing half-written behind.
-    try {
-        m_db.rollbackAll();
-    } catch (...) {
-    }
+    // A dropped client leaves nothing half-written behind, and its connection goes back to the others.
+    dropConnection();
     Q_EMIT finished();
 }
 
@@ -224,10 +305,7 @@ void Session::closeWith(const QString& message) {
         return;
     m_frameTimer->stop();
     m_loginTimer->stop();
-    try {
-        m_db.rollbackAll();
-    } catch (...) {
-    }
+    dropConnection();
     qInfo("session: closing a connection: %s", qPrintable(message));
     disconnect(m_socket, nullptr, this, nullptr);
     m_linger = new LingeringClose(m_socket, LingeringClose::errorFrame(message), m_config.limits.lingerMs,
@@ -257,11 +335,10 @@ bool Session::userStillActive(quint64 requestId) {
         const qint64 user = *m_userId;
         // Inside a held transaction the answer stands until a row of the users is written or it ends.
         const bool active = m_checks.standing(user, CheckMemo::Question::Active, Value(), [&] {
-            if (!m_userCheck.isValid())
-                m_userCheck = m_db.prepare(QStringLiteral(
-                    "SELECT 1 FROM Usr_User WHERE id_User = ? AND Disabled = 0 AND Deleted = 0"));
-            m_userCheck.bindAll({Value(user)});
-            return !m_userCheck.scalar().isNull();
+            return !db().scalar(QStringLiteral("SELECT 1 FROM Usr_User WHERE id_User = ? AND Disabled = 0 "
+                                               "AND Deleted = 0"),
+                                {Value(user)})
+                        .isNull();
         });
         if (active)
             return true;
@@ -271,10 +348,7 @@ bool Session::userStillActive(quint64 requestId) {
     }
     // Disabled or deleted while connected: nothing more runs in the user's name, and a held transaction
     // must not keep the database locked.
-    try {
-        m_db.rollbackAll();
-    } catch (...) {
-    }
+    dropConnection();
     m_userId.reset();
     m_userRevoked = true;
     startLoginTimer();
@@ -367,8 +441,7 @@ void Session::onReadyRead() {
         payload.clear();
         m_frameMemory.shrinkTo(0);
         m_inRequest = true;
-        if (userStillActive(request.id))
-            handle(request);
+        handle(request);
         m_inRequest = false;
         if (m_sendFailed) {
             qWarning("session: the client read nothing for %d ms: dropped", limits.sendTimeoutMs);
@@ -500,7 +573,11 @@ bool Session::waitForRoom() {
     const int timeout = m_config.limits.sendTimeoutMs;
     const QDeadlineTimer deadline =
         timeout > 0 ? QDeadlineTimer(timeout) : QDeadlineTimer(QDeadlineTimer::Forever);
-    // The session's own thread waits here, so the rows behind stay unread in the database, not in memory.
+    // The session's own thread waits here, so the rows behind stay unread in the database, not in memory;
+    // its connection meanwhile does not count against the pool, or a few clients that stop reading would
+    // hold every connection.
+    m_lease.park();
+    const auto unpark = qScopeGuard([this] { m_lease.unpark(); });
     while (unsentBytes() > bound) {
         if (m_socket->state() != QAbstractSocket::ConnectedState || deadline.hasExpired())
             return false;
@@ -586,7 +663,19 @@ const ServiceRegistry& Session::registryOf(const net::Request& request) const {
 }
 
 void Session::handle(const net::Request& request) {
-    const Database::SchemaPin schema(m_db);
+    // Whatever happens, the connection goes back unless a held transaction keeps it.
+    const auto done = qScopeGuard([this] {
+        m_held.requestDone();
+        releaseConnection();
+    });
+    try {
+        borrowConnection(takesWriteTurn(request));
+    } catch (const std::exception&) {
+        send(failure(request.id));
+        return;
+    }
+    if (!userStillActive(request.id))
+        return;
     try {
         const ServiceRegistry& reg = registryOf(request);
         // Nothing goes on in a session whose transaction the server rolled back until the client ended it.
@@ -610,7 +699,6 @@ void Session::handle(const net::Request& request) {
     } catch (const std::exception&) {
         send(failure(request.id));
     }
-    m_held.requestDone();
 }
 
 void Session::doBatch(const net::Request& request) {
@@ -688,7 +776,7 @@ net::Reply Session::callReply(const ServiceRegistry& reg, const net::Request& re
         return reply;
     }
     // The request's digest is made before the write's turn, which the other writers wait for.
-    RequestLog log(m_db, userId(), request, m_config.transactions.retryKeyLifeMs);
+    RequestLog log(db(), userId(), request, m_config.transactions.retryKeyLifeMs);
     if (withoutSavepoint(*def)) {
         if (std::optional<net::Reply> stored = log.find())
             return *stored;
@@ -698,7 +786,7 @@ net::Reply Session::callReply(const ServiceRegistry& reg, const net::Request& re
             return reply;
         });
     }
-    Transaction t(m_db);
+    Transaction t(db());
     if (std::optional<net::Reply> stored = log.find()) {
         t.commit();
         return *stored;
@@ -710,20 +798,20 @@ net::Reply Session::callReply(const ServiceRegistry& reg, const net::Request& re
 }
 
 bool Session::inBatchBracket() const {
-    return m_inBatch && m_held.depth() > m_batchDepth && m_db.inTransaction();
+    return m_inBatch && m_held.depth() > m_batchDepth && m_lease && m_lease->inTransaction();
 }
 
 bool Session::withoutSavepoint(const MethodDef& def) const {
-    return def.judgesBeforeWriting && !m_inBatch && m_held.depth() > 0 && m_db.inTransaction();
+    return def.judgesBeforeWriting && !m_inBatch && m_held.depth() > 0 && m_lease && m_lease->inTransaction();
 }
 
 template <typename Body> auto Session::failingWhole(const MethodDef& def, Body body) -> decltype(body()) {
-    const sqlite3_int64 changesBefore = sqlite3_total_changes64(m_db.handle());
+    const sqlite3_int64 changesBefore = sqlite3_total_changes64(db().handle());
     try {
         return body();
     } catch (...) {
         // Nothing of the call may stay for the client's commit, and no savepoint can take back only it.
-        if (!m_db.inTransaction() || sqlite3_total_changes64(m_db.handle()) != changesBefore)
+        if (!db().inTransaction() || sqlite3_total_changes64(db().handle()) != changesBefore)
             m_held.abandon(QStringLiteral("Транзакция отменена сервером: метод «%1» прерван ошибкой после "
                                           "начала записи; изменения не сохранены")
                                .arg(def.name));
@@ -738,7 +826,7 @@ template <typename Body> auto Session::failingWhole(const MethodDef& def, Body b
 net::Reply Session::keyedCommit(const MethodDef& def, const net::Request& request, net::Reply reply) {
     const qint64 life = m_config.transactions.retryKeyLifeMs;
     if (m_held.depth() == 1) {
-        RequestLog log(m_db, userId(), request, life);
+        RequestLog log(db(), userId(), request, life);
         if (std::optional<net::Reply> stored = log.find())
             return *stored;
         net::Reply done = reply;
@@ -751,8 +839,8 @@ net::Reply Session::keyedCommit(const MethodDef& def, const net::Request& reques
         reply.result = runMethod(def, reply.args);
         return reply;
     }
-    Transaction t(m_db);
-    RequestLog log(m_db, userId(), request, life);
+    Transaction t(db());
+    RequestLog log(db(), userId(), request, life);
     std::optional<net::Reply> stored = log.find();
     t.commit();
     if (stored)
@@ -766,7 +854,7 @@ Value Session::runMethod(const MethodDef& def, QVector<Value>& args, bool bracke
     if (!access.declared) {
         if (!def.ownTransaction || bracketed || inBatchBracket())
             return def.handler(*this, args);
-        Transaction t(m_db);
+        Transaction t(db());
         Value result = def.handler(*this, args);
         t.commit();
         return result;
@@ -783,7 +871,7 @@ Value Session::runMethod(const MethodDef& def, QVector<Value>& args, bool bracke
     case Lock::Held:
         return checked();
     case Lock::Read: {
-        ReadTransaction snapshot(m_db);
+        ReadTransaction snapshot(db());
         Value result = checked();
         snapshot.finish();
         return result;
@@ -795,7 +883,7 @@ Value Session::runMethod(const MethodDef& def, QVector<Value>& args, bool bracke
         return checked();
     if (withoutSavepoint(def))
         return failingWhole(def, checked);
-    Transaction t(m_db);
+    Transaction t(db());
     Value result = checked();
     t.commit();
     return result;
@@ -813,9 +901,9 @@ void Session::doOpen(const ServiceRegistry& reg, const net::Request& request) {
     std::optional<ReadTransaction> snapshot;
     std::optional<Transaction> write;
     if (def->writes && def->writes(params))
-        write.emplace(m_db);
+        write.emplace(db());
     else
-        snapshot.emplace(m_db);
+        snapshot.emplace(db());
     if (def->openAccess.declared)
         AccessCheck::open(*this, def->name, def->openAccess, params);
     def->open(*this, params, sink);
@@ -854,11 +942,11 @@ net::Reply Session::applyReply(const ServiceRegistry& reg, const net::Request& r
     // The request's digest is made before the write's turn, which the other writers wait for.
     std::optional<RequestLog> log;
     if (!request.retryKey.isEmpty())
-        log.emplace(m_db, userId(), request, m_config.transactions.retryKeyLifeMs);
+        log.emplace(db(), userId(), request, m_config.transactions.retryKeyLifeMs);
     // A packet refused inside a batch's own level leaves nothing: the stopped batch rolls that level back.
     std::optional<Transaction> t;
     if (log || !inBatchBracket())
-        t.emplace(m_db);
+        t.emplace(db());
     if (log) {
         if (std::optional<net::Reply> stored = log->find()) {
             t->commit();

@@ -1,8 +1,9 @@
 #pragma once
 
 #include "platform/net/Protocol.h"
+#include "server/db/ConnectionPool.h"
 #include "server/db/Database.h"
-#include "server/db/Statement.h"
+#include "server/db/KeptMap.h"
 #include "server/main/service/CheckMemo.h"
 #include "server/main/service/HeldTransaction.h"
 #include "server/main/service/RequestMemory.h"
@@ -20,17 +21,31 @@ class LingeringClose;
 class ServiceRegistry;
 struct MethodDef;
 
-/// One client connection: its own database connection, its logged-in user and its held transaction.
+/// One client connection: its logged-in user, its held transaction and what it keeps between requests.
 /// Lives in a thread of its own so that a session waiting for a lock never stalls the others, and so that
-/// it may block while a slow client drains a streamed answer. Bounded by config().limits: request size
-/// (smaller before the login), time to complete a request and to log in, bytes waiting unsent.
+/// it may block while a slow client drains a streamed answer. A request runs on a database connection
+/// borrowed from the server's pool and given back at its end; a held transaction keeps its connection
+/// until it ends. Bounded by config().limits: request size (smaller before the login), time to complete a
+/// request and to log in, bytes waiting unsent.
 class Session : public QObject {
     Q_OBJECT
 public:
     Session(const ServerConfig& config, qintptr socketDescriptor);
     ~Session() override;
 
-    Database& db() { return m_db; }
+    /// The connection the request runs on, borrowed now if the session has none.
+    Database& db();
+    /// The borrowed connection, or none.
+    Database* connection() const { return m_lease.get(); }
+    /// Gives the connection back now unless a held transaction needs it (a slow step that reads no
+    /// more, such as hashing a password, must not keep it from the others).
+    void releaseConnection();
+    /// What the session keeps from request to request, rolled back with the levels that changed it:
+    /// the operation versions it has read or written (the next change of one must still find what it
+    /// read), the operations written in its held transaction by the transaction's serial, its last new
+    /// order ("Getid_Project", under id 0).
+    enum class Kept { OperSeen, OperNoted, NewOrder };
+    KeptMap& kept(Kept which) { return m_kept[static_cast<int>(which)]; }
     /// The transaction the client holds across requests ("BeginTruns" .. "CommitTrans").
     HeldTransaction& held() { return m_held; }
     /// The answers of the rights checks, kept while a batch runs.
@@ -106,16 +121,25 @@ private:
     void doApply(const ServiceRegistry& reg, const net::Request& request);
     net::Reply applyReply(const ServiceRegistry& reg, const net::Request& request);
     void checkUserParams(const Params& params) const;
+    /// A request that opens an outermost write level: it takes its turn at the write gate before it
+    /// borrows a connection, so that writers waiting for their turn hold none and reads go on.
+    bool takesWriteTurn(const net::Request& request) const;
+    bool writesAtOnce(const ServiceRegistry& reg, const net::Request& request) const;
+    /// Borrows a connection (after the write turn when asked for) and lets the session's keepers see it.
+    void borrowConnection(bool writeTurn);
+    /// Gives the connection back whatever is open on it: every level rolls back.
+    void dropConnection();
 
     const ServerConfig& m_config;
     qintptr m_descriptor; // -1 once the socket owns it
     QTcpSocket* m_socket = nullptr;
     net::FrameReader m_reader;
     RequestMemory::Hold m_frameMemory; // the frame being taken in
-    Database m_db;
-    Statement m_userCheck;
+    ConnectionPool::Lease m_lease;
+    std::optional<Database::SchemaPin> m_schema; // while the connection is borrowed
+    KeptMap m_kept[3];
     HeldTransaction m_held;
-    CheckMemo m_checks{m_db};
+    CheckMemo m_checks;
     std::optional<qint64> m_userId;
     bool m_userRevoked = false;
     bool m_closing = false;

@@ -14,6 +14,8 @@ struct TransactionSettings {
     int idleLimitMs = 5 * 60 * 1000;
     /// Answers of keyed writes older than this are forgotten; a retry comes well within it.
     qint64 retryKeyLifeMs = 24LL * 60 * 60 * 1000;
+    /// Database connections the sessions' requests share; 0: one per core (ConnectionPool::defaultSize).
+    int connections = 0;
 
     /// A duration for messages: "5 мин.", "30 с", "250 мс".
     static QString durationText(qint64 ms);
