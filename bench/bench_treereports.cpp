@@ -1,10 +1,11 @@
-// The tree reports over about 1,000,000 operation lines in one business: 500,000 operations from January
-// 2024 to June 2025 (receipts from and sales to 500 counterparties in 10 groups, moves between 20
-// warehouses, openings and write-offs; one to three lines each, two in three visaed, one in fifty deleted)
-// over 2,000 wares in 40 categories under 10 groups (bench::WareTradeSeed).
+// The tree reports over about 1,000,000 operation lines in the costing business (the materials reports read
+// no other): 500,000 operations from January 2024 to June 2025 (receipts from and sales to 500
+// counterparties in 10 groups, moves between 20 warehouses, openings and write-offs; one to three lines
+// each, two in three visaed, one in fifty deleted) over 2,000 wares in 40 categories under 10 groups, the
+// first two groups being the consumable and the auxiliary materials (bench::WareTradeSeed).
 //
-// Each floor is the most direct code doing the provider's work in this process: the same statement over
-// the same rows (the same index walk), each row summed in C++ as it comes into a hash table by key, with no
+// Each floor is the most direct code doing the provider's work in this process: the same statements over
+// the same rows (the same index walks), each row summed in C++ as it comes into a hash table by key, with no
 // tree, no packet and no socket; it is checked once per run against the provider's decoded rows, key by key
 // and figure by figure, or the program aborts. Each provider runs on a logged-in connection over loopback,
 // end to end to the decoded rows; "x_floor" is its ratio to the floor just before it (target: within 2x),
@@ -19,14 +20,21 @@
 //   101) by date up to the period's end, as the provider reads them when most of the warehouses are asked;
 //   each line's posting at the own warehouse and at the second one of a move, costed and rounded as the
 //   postings view does, weighted by the days it holds in the period, by ware.
+// BM_RRDirect / BM_RR, BM_VSPDirect / BM_VSP: "dsRPT_RR" and "dsRPT_VSP" over the 18 months with the stock
+//   at their end: the wares of the material category, the consumption lines (a manufacture receiving from a
+//   warehouse, a write-off to nobody) by date summed all-time, in the period and per month, and the stock
+//   postings as above summed by material; "dsRPT_VSP" also the period's finished products in tonnes.
 //
-// 1,000,001 lines (seeded in 9-17 s). 2026-12-16, three runs on core 5 of the 8-core build machine beside
-// other builds (load 6-7): by counterparty 545-942 ms against a floor of 445-757 ms (x_floor 1.22-1.24, 208
-// rows); by ware 580-800 ms against 442-718 ms (x_floor 1.09-1.31, 1,028 rows); profitability 192-278 ms
-// against 147-216 ms (x_floor 1.28-1.30, 1,028 rows); the average stock 614-890 ms against 507-790 ms
-// (x_floor 1.13-1.21, 2,050 rows); x_floor_cpu within 0.01 of x_floor; every check held. The floors before
-// these, aggregates in SQL that formatted a month per line or went through the postings view, took 6.1 s
-// and 8.5 s and came out five times slower than the providers they bound.
+// 1,000,001 lines (seeded in 13-17 s). 2026-12-16, on core 5 of the 8-core build machine beside other
+// builds (load 6-12), three runs: by counterparty 578-918 ms against a floor of 450-768 ms (x_floor
+// 1.14-1.28, 208 rows); by ware 599-1036 ms against 501-815 ms (x_floor 1.20-1.31, 1,028 rows);
+// profitability 186-336 ms against 158-266 ms (x_floor 1.18-1.27, 1,028 rows); the average stock 674-1112 ms
+// against 652-919 ms (x_floor 1.03-1.21, 2,050 rows); the consumable materials 1.30-1.86 s against
+// 1.05-1.76 s (x_floor 1.06-1.24, 205 rows); the auxiliary ones 1.32-2.19 s against 1.19-1.78 s (x_floor
+// 1.11-1.23, 205 rows); x_floor_cpu within 0.01 of x_floor; every check held. A fourth run, whose core
+// another build shared (wall time twice the processor time on both sides), gave x_floor_cpu 0.87-1.30. The
+// floors before these, aggregates in SQL that formatted a month per line or went through the postings view,
+// took 6.1 s and 8.5 s and came out five times slower than the providers they bound.
 #include "bench/ArcSeed.h"
 #include "bench/BenchSupport.h"
 #include "bench/SeededServer.h"
@@ -48,12 +56,14 @@
 #include <cstdlib>
 #include <functional>
 #include <memory>
+#include <utility>
 
 using namespace ravel;
 
 namespace {
 
-constexpr qint64 Business = server::DemoSeed::TradeBusinessId;
+// The costing business: the materials reports read no other.
+constexpr qint64 Business = server::DemoSeed::CostingBusinessId;
 constexpr int Operations = 500000;
 constexpr int Warehouses = 20;
 constexpr int Counterparties = 500;
@@ -74,7 +84,16 @@ QByteArray fillReports(server::Database& db) {
     seed.wares = Wares;
     seed.from = DateTime::fromDate(2024, 1, 1).ms;
     seed.to = DateTime::fromDate(2025, 7, 1).ms;
-    return QByteArray::number(seed.fill(db, Business));
+    const qint64 wh = seed.fill(db, Business);
+    // The first two ware groups hold the consumable and the auxiliary materials, a tenth of the wares each.
+    for (const auto& [group, name] :
+         {std::pair{"Группа 0", "Расходные материалы"}, std::pair{"Группа 1", "Вспомогательные материалы"}}) {
+        const QString n = QString::fromUtf8(name);
+        db.execute(QStringLiteral("UPDATE PL_ctg_Goods SET Name = ?, NameKey = ? WHERE id_business = ? AND "
+                                  "Name = ?"),
+                   {n, n.toUpper(), Business, QString::fromUtf8(group)});
+    }
+    return QByteArray::number(wh);
 }
 
 struct Fixture : bench::SeededFile {
@@ -280,7 +299,10 @@ struct AvgFloor {
 // Each posting on the business's warehouses (the own place, and the second place of a move, signed the
 // other way) in base measure and at cost rounded to ten-thousandths, weighted by the days it holds in the
 // period (a posting before the period all of them), summed by ware.
-QHash<qint64, AvgFloor> directWHAvg() {
+// Each posting of the stock lines up to `to` on the business's warehouses (the own place, and the second
+// place of a move signed the other way): its date, ware, quantity in base measure and cost rounded to
+// ten-thousandths.
+template <class Visit> void stockPostings(qint64 to, const Visit& visit) {
     Fixture& f = fixture();
     QSet<qint64> places;
     {
@@ -290,14 +312,10 @@ QHash<qint64, AvgFloor> directWHAvg() {
         while (wh.step())
             places.insert(wh.columnInt(0));
     }
-    const qint64 lastDay = DateTime{AvgTo}.day();
-    const double days = static_cast<double>(lastDay - DateTime{AvgFrom}.day() + 1);
     server::Statement st = f.db.prepare(QLatin1String(StockLinesSql));
     st.bind(":b", Value(Business));
-    st.bind(":to", Value(AvgTo));
-    QHash<qint64, AvgFloor> out;
+    st.bind(":to", Value(to));
     while (st.step()) {
-        const qint64 date = st.columnInt(0);
         const int dir = !st.isNull(1) && st.columnInt(1) == 1 ? 1 : -1;
         const double base =
             st.isNull(6) ? (st.isNull(5) ? 0 : st.columnDouble(5)) * (st.isNull(7) ? 1 : st.columnDouble(7))
@@ -308,18 +326,28 @@ QHash<qint64, AvgFloor> directWHAvg() {
             cost = st.columnDouble(5) * static_cast<double>(st.columnInt(8)) / 10000.0 *
                    (st.isNull(2) ? 1 : st.columnDouble(2)) / rateMain;
         }
-        const double weight =
-            date < AvgFrom ? 1.0 : static_cast<double>(lastDay - DateTime{date}.day() + 1) / days;
         const auto post = [&](int sign) {
-            AvgFloor& a = out[st.columnInt(4)];
-            a.qty += sign * base * weight;
-            a.sum += static_cast<double>(floorRound(sign * cost * 10000)) / 10000.0 * weight;
+            visit(st.columnInt(0), st.columnInt(4), sign * base, floorRound(sign * cost * 10000));
         };
         if (!st.isNull(9) && places.contains(st.columnInt(9)))
             post(dir);
         if (!st.isNull(10) && st.columnInt(11) == 1 && places.contains(st.columnInt(10)))
             post(-dir);
     }
+}
+
+// The stock postings weighted by the days each holds in the period (one before the period all of them).
+QHash<qint64, AvgFloor> directWHAvg() {
+    const qint64 lastDay = DateTime{AvgTo}.day();
+    const double days = static_cast<double>(lastDay - DateTime{AvgFrom}.day() + 1);
+    QHash<qint64, AvgFloor> out;
+    stockPostings(AvgTo, [&](qint64 date, qint64 goods, double qty, qint64 sum_m4) {
+        const double weight =
+            date < AvgFrom ? 1.0 : static_cast<double>(lastDay - DateTime{date}.day() + 1) / days;
+        AvgFloor& a = out[goods];
+        a.qty += qty * weight;
+        a.sum += static_cast<double>(sum_m4) / 10000.0 * weight;
+    });
     // The report leaves out the wares whose two averages are zero.
     for (auto it = out.begin(); it != out.end();)
         it = std::fabs(it->qty) <= 1e-9 && std::fabs(it->sum) < 0.00005 ? out.erase(it) : std::next(it);
@@ -332,11 +360,115 @@ void avgMustMatch(const DataPacket& d, const QHash<qint64, AvgFloor>& floor) {
                         [](const AvgFloor& a, int i) { return i == 0 ? a.qty : a.sum; });
 }
 
+// The provider's statement of consumption: a manufacture receiving from a warehouse, or a warehouse writing
+// off to nobody; the date, the ware and the quantity in base measure.
+const char* const ConsumedSql =
+    "SELECT o.DateCreate, w.id_Goods, COALESCE(w.AmountOperBaseMS, w.AmountOper * COALESCE(w.RealKoef, 1)) "
+    "FROM op_Oper2 o JOIN op_OperWare w ON w.id_Oper = o.id_Oper "
+    "WHERE o.id_business = :b AND o.DateCreate <= :to AND o.HidedOper = 0 AND o.Deleted = 0 "
+    "AND o.OperVid = 1 AND ((o.OperTypeIn = 1 AND o.id_Manufact IS NOT NULL AND o.id_Warehouse_Ext IS NOT "
+    "NULL) OR (o.OperTypeIn = 0 AND o.id_Warehouse IS NOT NULL AND (o.id_Manufact_Ext IS NOT NULL "
+    "OR (o.Koeff = -1 AND o.id_Warehouse_Ext IS NULL AND o.id_Manufact_Ext IS NULL))))";
+
+// The provider's statement of the period's finished products in tonnes.
+const char* const ProductTonnesSql =
+    "SELECT TOTAL(COALESCE(w.AmountOperBaseMS, w.AmountOper * COALESCE(w.RealKoef, 1)) * "
+    "CASE lower(m.ShortName) WHEN 'т' THEN 1.0 WHEN 'кг' THEN 0.001 ELSE 0 END) "
+    "FROM op_Oper2 o JOIN op_OperWare w ON w.id_Oper = o.id_Oper JOIN PL_Goods g ON g.id_Goods = w.id_Goods "
+    "JOIN PL_Measure m ON m.id_Measure = g.id_Measure "
+    "WHERE o.id_business = :b AND o.DateCreate >= :from AND o.DateCreate <= :to AND o.HidedOper = 0 "
+    "AND o.Deleted = 0 AND o.OperVid = 1 AND ((o.OperTypeIn = 1 AND o.id_Warehouse IS NOT NULL "
+    "AND o.id_Manufact_Ext IS NOT NULL) OR (o.OperTypeIn = 0 AND o.id_Manufact IS NOT NULL "
+    "AND o.id_Warehouse_Ext IS NOT NULL))";
+
+// One material's consumption all-time, in the period and per month, and its stock at the stock date.
+struct MatFloor {
+    double total = 0;
+    double period = 0;
+    std::array<double, 18> months{};
+    double stock = 0;
+    double value = 0;
+};
+
+struct MatFloors {
+    QHash<qint64, MatFloor> byWare;
+    double tonnes = 0;
+};
+
+// The materials report over the 18 months, the stock at their end: the wares of the category and its
+// subcategories, their consumption summed as it comes, their stock from the stock postings.
+MatFloors directMaterials(const char* category, bool perTonne) {
+    Fixture& f = fixture();
+    QSet<qint64> materials;
+    {
+        server::Statement m = f.db.prepare(QStringLiteral(
+            "WITH RECURSIVE c(id) AS (SELECT id_Ctg_Goods FROM PL_ctg_Goods WHERE id_business = :b AND "
+            "NameKey = :k UNION SELECT k.id_Ctg_Goods FROM PL_ctg_Goods k JOIN c ON k.id_BaseCtg_Goods = "
+            "c.id) "
+            "SELECT g.id_Goods FROM PL_Goods g WHERE g.id_Ctg_Goods IN (SELECT id FROM c)"));
+        m.bind(":b", Value(Business));
+        m.bind(":k", Value(QString::fromUtf8(category).toUpper()));
+        while (m.step())
+            materials.insert(m.columnInt(0));
+    }
+    std::array<qint64, 19> starts{};
+    QDate month(2024, 1, 1);
+    for (qint64& st : starts) {
+        st = DateTime::fromQDate(month).ms;
+        month = month.addMonths(1);
+    }
+    MatFloors out;
+    server::Statement st = f.db.prepare(QLatin1String(ConsumedSql));
+    st.bind(":b", Value(Business));
+    st.bind(":to", Value(CaTo));
+    while (st.step()) {
+        if (!materials.contains(st.columnInt(1)))
+            continue;
+        const qint64 date = st.columnInt(0);
+        const double qty = st.columnDouble(2);
+        MatFloor& m = out.byWare[st.columnInt(1)];
+        m.total += qty;
+        if (date < CaFrom)
+            continue;
+        m.period += qty;
+        if (date < starts.back())
+            m.months[static_cast<size_t>(std::upper_bound(starts.begin(), starts.end(), date) -
+                                         starts.begin() - 1)] += qty;
+    }
+    stockPostings(CaTo, [&](qint64, qint64 goods, double qty, qint64 sum_m4) {
+        if (!materials.contains(goods))
+            return;
+        MatFloor& m = out.byWare[goods];
+        m.stock += qty;
+        m.value += static_cast<double>(sum_m4) / 10000.0;
+    });
+    for (auto it = out.byWare.begin(); it != out.byWare.end();)
+        it = it->period == 0 && std::fabs(it->stock) <= 1e-9 ? out.byWare.erase(it) : std::next(it);
+    if (perTonne) {
+        server::Statement p = f.db.prepare(QString::fromUtf8(ProductTonnesSql));
+        p.bind(":b", Value(Business));
+        p.bind(":from", Value(CaFrom));
+        p.bind(":to", Value(CaTo));
+        if (p.step())
+            out.tonnes = p.columnDouble(0);
+    }
+    return out;
+}
+
+void materialsMustMatch(const DataPacket& d, const MatFloors& floor) {
+    QStringList fields{QStringLiteral("S_Total"), QStringLiteral("S_ByPeriod"), QStringLiteral("Avg_Amount")};
+    for (int m = 1; m <= 18; ++m)
+        fields << QStringLiteral("M%1_Amount").arg(m);
+    mustMatch<MatFloor>(d, "id_Goods", floor.byWare, fields, [](const MatFloor& m, int i) {
+        return i == 0 ? m.total : i == 1 ? m.period : i == 2 ? m.stock : m.months[static_cast<size_t>(i - 3)];
+    });
+}
+
 struct FloorTimes {
     double wall = 0;
     double cpu = 0;
 };
-FloorTimes g_floor[4];
+FloorTimes g_floor[6];
 
 void runFloor(benchmark::State& state, int slot, const std::function<void()>& once,
               const std::function<void()>& run) {
@@ -419,6 +551,42 @@ void BM_WHAvg(benchmark::State& state) {
     runProvider(state, 3, [] { return whAvg().rows.size(); });
 }
 
+DataPacket materials(const QString& provider) {
+    Params p;
+    setParam(p, "@DateFrom", Value(DateTime{CaFrom}));
+    setParam(p, "@DateTo", Value(DateTime{CaTo}));
+    setParam(p, "@DateWH", Value(DateTime{CaTo}));
+    return fixture().conn.openProvider(provider, p);
+}
+
+void BM_RRDirect(benchmark::State& state) {
+    runFloor(
+        state, 4,
+        [] {
+            materialsMustMatch(materials(names::provider::dsRPT_RR),
+                               directMaterials("Расходные материалы", false));
+        },
+        [] { benchmark::DoNotOptimize(directMaterials("Расходные материалы", false)); });
+}
+
+void BM_RR(benchmark::State& state) {
+    runProvider(state, 4, [] { return materials(names::provider::dsRPT_RR).rows.size(); });
+}
+
+void BM_VSPDirect(benchmark::State& state) {
+    runFloor(
+        state, 5,
+        [] {
+            materialsMustMatch(materials(names::provider::dsRPT_VSP),
+                               directMaterials("Вспомогательные материалы", true));
+        },
+        [] { benchmark::DoNotOptimize(directMaterials("Вспомогательные материалы", true)); });
+}
+
+void BM_VSP(benchmark::State& state) {
+    runProvider(state, 5, [] { return materials(names::provider::dsRPT_VSP).rows.size(); });
+}
+
 } // namespace
 
 // Each floor before its provider: the ratio is taken to it.
@@ -430,6 +598,10 @@ BENCHMARK(BM_WPrftDirect)->Unit(benchmark::kMillisecond)->MinTime(2)->UseRealTim
 BENCHMARK(BM_WPrft)->Unit(benchmark::kMillisecond)->MinTime(2)->UseRealTime();
 BENCHMARK(BM_WHAvgDirect)->Unit(benchmark::kMillisecond)->MinTime(2)->UseRealTime();
 BENCHMARK(BM_WHAvg)->Unit(benchmark::kMillisecond)->MinTime(2)->UseRealTime();
+BENCHMARK(BM_RRDirect)->Unit(benchmark::kMillisecond)->MinTime(2)->UseRealTime();
+BENCHMARK(BM_RR)->Unit(benchmark::kMillisecond)->MinTime(2)->UseRealTime();
+BENCHMARK(BM_VSPDirect)->Unit(benchmark::kMillisecond)->MinTime(2)->UseRealTime();
+BENCHMARK(BM_VSP)->Unit(benchmark::kMillisecond)->MinTime(2)->UseRealTime();
 
 int main(int argc, char** argv) {
     return bench::runBenchmarks(argc, argv, [] {
