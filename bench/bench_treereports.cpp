@@ -86,8 +86,9 @@ QByteArray fillReports(server::Database& db) {
     seed.to = DateTime::fromDate(2025, 7, 1).ms;
     const qint64 wh = seed.fill(db, Business);
     // The first two ware groups hold the consumable and the auxiliary materials, a tenth of the wares each.
-    for (const auto& [group, name] :
-         {std::pair{"Группа 0", "Расходные материалы"}, std::pair{"Группа 1", "Вспомогательные материалы"}}) {
+    const std::pair<const char*, const char*> renamed[] = {{"Группа 0", "Расходные материалы"},
+                                                           {"Группа 1", "Вспомогательные материалы"}};
+    for (const auto& [group, name] : renamed) {
         const QString n = QString::fromUtf8(name);
         db.execute(QStringLiteral("UPDATE PL_ctg_Goods SET Name = ?, NameKey = ? WHERE id_business = ? AND "
                                   "Name = ?"),
@@ -456,11 +457,13 @@ MatFloors directMaterials(const char* category, bool perTonne) {
 }
 
 void materialsMustMatch(const DataPacket& d, const MatFloors& floor) {
-    QStringList fields{QStringLiteral("S_Total"), QStringLiteral("S_ByPeriod"), QStringLiteral("Avg_Amount")};
+    QStringList fields{QStringLiteral("S_Total"), QStringLiteral("S_ByPeriod")};
+    fields << QStringLiteral("Avg_Amount");
     for (int m = 1; m <= 18; ++m)
         fields << QStringLiteral("M%1_Amount").arg(m);
     mustMatch<MatFloor>(d, "id_Goods", floor.byWare, fields, [](const MatFloor& m, int i) {
-        return i == 0 ? m.total : i == 1 ? m.period : i == 2 ? m.stock : m.months[static_cast<size_t>(i - 3)];
+        const double head[] = {m.total, m.period, m.stock};
+        return i < 3 ? head[i] : m.months[static_cast<size_t>(i - 3)];
     });
 }
 
