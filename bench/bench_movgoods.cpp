@@ -1,7 +1,8 @@
 // Goods movement over a year of about 1,000,000 warehouse postings in one business: 485,000 operations of
 // 2024 (receipts from and sales to 500 counterparties, moves between warehouses, openings, reservations; one
 // to three lines each, two in three visaed, one in fifty deleted) at 40 warehouses, 2,000 wares in 40
-// categories under 10 groups. The archive's kept rows are not made: nothing timed here reads them.
+// categories under 10 groups (bench::WareTradeSeed). The archive's kept rows are not made: nothing timed
+// here reads them.
 //
 // BM_MovGoodsDirect: the floor of one warehouse over July to December, in this process: one streamed SELECT
 //   of the raw lines through the warehouse's two indexes (its own side, and the second side of a move),
