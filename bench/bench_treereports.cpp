@@ -32,9 +32,10 @@
 // against 652-919 ms (x_floor 1.03-1.21, 2,050 rows); the consumable materials 1.30-1.86 s against
 // 1.05-1.76 s (x_floor 1.06-1.24, 205 rows); the auxiliary ones 1.32-2.19 s against 1.19-1.78 s (x_floor
 // 1.11-1.23, 205 rows); x_floor_cpu within 0.01 of x_floor; every check held. A fourth run, whose core
-// another build shared (wall time twice the processor time on both sides), gave x_floor_cpu 0.87-1.30. The
-// floors before these, aggregates in SQL that formatted a month per line or went through the postings view,
-// took 6.1 s and 8.5 s and came out five times slower than the providers they bound.
+// another build shared (wall time twice the processor time on both sides), gave x_floor_cpu 0.87-1.30; a
+// fifth, clean, x_floor 0.97-1.40 over the six reports. The floors before these, aggregates in SQL that
+// formatted a month per line or went through the postings view, took 6.1 s and 8.5 s and came out five times
+// slower than the providers they bound.
 #include "bench/ArcSeed.h"
 #include "bench/BenchSupport.h"
 #include "bench/SeededServer.h"
