@@ -7,6 +7,7 @@
 #include "core/model/ServerTrans.h"
 #include "core/model/ServerTransBatch.h"
 #include "platform/data/Error.h"
+#include "platform/data/Field.h"
 #include "platform/data/NumberParser.h"
 #include "platform/net/ServerConnection.h"
 
@@ -272,15 +273,20 @@ void ApCondModel::readHeader() {
 
 void ApCondModel::readRows(ClientDataSet& rows) {
     rows.open();
+    // The fields are found once: a condition has up to a hundred rows.
+    const Field* extId = rows.fieldByName(QStringLiteral("ExtID"));
+    const Field* op = rows.fieldByName(QStringLiteral("APCond"));
+    const Field* firstValue = rows.fieldByName(QStringLiteral("V_Str"));
+    const Field* secondValue = rows.fieldByName(QStringLiteral("V_Str2"));
     for (rows.first(); !rows.eof(); rows.next()) {
-        auto f = [&rows](const char* name) { return rows.fieldByName(QLatin1String(name))->value(); };
-        const int code = static_cast<int>(f("ExtID").toInt());
-        const Value first = f("V_Str");
+        const int code = static_cast<int>(extId->value().toInt());
+        const Value first = firstValue->value();
         if (code == apcond::SumCode || code == apcond::OffsetSumCode) {
             ApCondSum& sum = code == apcond::SumCode ? m_p.sum : m_p.offsetSum;
-            sum.op = static_cast<int>(f("APCond").toInt());
+            sum.op = static_cast<int>(op->value().toInt());
+            const Value second = secondValue->value();
             sum.first = first.isNull() ? Value() : numberOf(first.toString());
-            sum.second = f("V_Str2").isNull() ? Value() : numberOf(f("V_Str2").toString());
+            sum.second = second.isNull() ? Value() : numberOf(second.toString());
         } else if (code >= apcond::FirstCarried && code <= apcond::LastCarried) {
             m_p.carried[code] = first;
         } else if (code < 0 && !first.isNull()) {

@@ -7,6 +7,7 @@
 #include "core/model/ServerTrans.h"
 #include "core/model/ServerTransBatch.h"
 #include "platform/data/Error.h"
+#include "platform/data/Field.h"
 #include "platform/data/NumberParser.h"
 #include "platform/net/ServerConnection.h"
 
@@ -188,11 +189,14 @@ void ApOperModel::readSums(ClientDataSet& sums) {
 
 void ApOperModel::readItems(ClientDataSet& rows) {
     rows.open();
+    const Field* extId = rows.fieldByName(QStringLiteral("ExtID"));
+    const Field* paramType = rows.fieldByName(QStringLiteral("ParamType"));
+    const Field* textValue = rows.fieldByName(QStringLiteral("V_Str"));
+    const Field* numberValue = rows.fieldByName(QStringLiteral("V1"));
     for (rows.first(); !rows.eof(); rows.next()) {
-        auto f = [&rows](const char* n) { return rows.fieldByName(QLatin1String(n))->value(); };
-        const int code = static_cast<int>(f("ExtID").toInt());
-        const int mode = apmode::fromStored(f("ParamType"));
-        const Value text = f("V_Str");
+        const int code = static_cast<int>(extId->value().toInt());
+        const int mode = apmode::fromStored(paramType->value());
+        const Value text = textValue->value();
         if (code == apfield::OwnAll || code == apfield::OtherAll) {
             for (int c : code == apfield::OwnAll ? OperOwnCodes : OperOtherCodes)
                 m_items[c] = {mode, text};
@@ -207,8 +211,8 @@ void ApOperModel::readItems(ClientDataSet& rows) {
             value = ApCondModel::numberOf(text.toString());
         if (code < 0 && -code / 256 == apcond::ExtraDate && !text.isNull())
             value = Value(DateTime{text.toString().toLongLong()});
-        if (!f("V1").isNull())
-            value = f("V1");
+        if (!numberValue->value().isNull())
+            value = numberValue->value();
         m_items[code] = {mode, value};
     }
 }
