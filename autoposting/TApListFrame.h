@@ -23,6 +23,9 @@ public:
     void CopyExecute();
 
 protected:
+    /// The width of a list's name column until the user sets one.
+    static constexpr int NameColumnWidth = 260;
+
     bool event(QEvent* event) override;
     void currentRowChanged() override;
     /// Opens the row's editor (id -1: a new row) with this frame told of its save.

@@ -27,6 +27,9 @@ TfAPList::TfAPList(QWidget* parent)
         DataGridColumn column;
         column.fieldName = QLatin1String(c.field);
         column.title = QString::fromUtf8(c.title);
+        // A name read whole, not cut after a word (the field's own width is that of a few letters).
+        if (column.fieldName == QLatin1String("Name"))
+            column.width = NameColumnWidth;
         grid_columns.append(column);
     }
     grid->setColumns(grid_columns);

@@ -19,6 +19,7 @@ TfAPListOper::TfAPListOper(QWidget* parent)
     DataGridColumn name;
     name.fieldName = QStringLiteral("OpName");
     name.title = QStringLiteral("Название");
+    name.width = NameColumnWidth;
     grid->setColumns({name});
     m_oper.aSort = new QAction(QStringLiteral("Сортировать"), this);
     m_oper.aSort->setObjectName(QStringLiteral("aSort"));
