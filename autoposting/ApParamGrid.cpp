@@ -28,8 +28,8 @@ ApParamGrid::ApParamGrid(QWidget* parent, const QString& name, int columns) : QT
         titles.append(QString());
     setHorizontalHeader(new ApSpanHeader(ValueCol, this));
     setHorizontalHeaderLabels(titles);
-    // The value cells take what the window gives beyond the captions.
-    horizontalHeader()->setStretchLastSection(true);
+    // The value cells take what the window gives beyond the captions, whatever width was kept for them.
+    horizontalHeader()->setSectionResizeMode(columns - 1, QHeaderView::Stretch);
     verticalHeader()->hide();
     setColumnWidth(0, 8);
     // The longest caption on one line.

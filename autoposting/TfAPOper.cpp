@@ -18,6 +18,7 @@
 #include <QAction>
 #include <QComboBox>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QSplitter>
@@ -104,6 +105,8 @@ TfAPOper::TfAPOper(QWidget* parent) : QWidget(parent), m_model(*DM) {
     tblWares->setHorizontalHeaderLabels({QStringLiteral("№№"), QStringLiteral("Наименование"),
                                          QStringLiteral("Ед. изм"), QStringLiteral("Кол-во"),
                                          QStringLiteral("Цена")});
+    // The ware's name takes the width the other columns leave.
+    tblWares->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
     tblWares->setEditTriggers(QAbstractItemView::NoEditTriggers);
     tblWares->setSelectionBehavior(QAbstractItemView::SelectRows);
     tblWares->setSelectionMode(QAbstractItemView::ExtendedSelection);
@@ -112,6 +115,9 @@ TfAPOper::TfAPOper(QWidget* parent) : QWidget(parent), m_model(*DM) {
             WareAmountExecute();
     });
     wl->addWidget(tblWares, 1);
+    // The parameters keep the larger part when the ware lines come up under them.
+    splitter->setStretchFactor(0, 3);
+    splitter->setStretchFactor(1, 2);
     layout->addWidget(splitter, 1);
     pnWares->hide();
 }

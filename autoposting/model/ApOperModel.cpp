@@ -97,6 +97,13 @@ bool operEmpty(const Value& v) {
 
 ApOperModel::ApOperModel(DataModule& session) : m_session(session), m_lists(session) {
     m_wares.setProvider(session.rsCA, names::provider::dsAPGoods);
+    // The server reads a line's ware and measure names, yet a line added or copied here shows them until it
+    // is saved: the client writes them (the server stores neither).
+    m_wares.afterOpen = [](ClientDataSet& ds) {
+        for (const QString& name : {QStringLiteral("WareName"), QStringLiteral("MeasureName")})
+            if (Field* f = ds.findField(name))
+                f->setReadOnly(false);
+    };
 }
 
 void ApOperModel::setCondition(const Value& id, const QString& condName) {

@@ -54,6 +54,7 @@ private Q_SLOTS:
     void offsettingKeepsARepresentativeAndStoresNoOwnObject();
     void aSumRefusedMidwayLeavesTheStoredTemplateAsItWas();
     void wareLinesAreAddedOnceAndRemovedAsMarked();
+    void aWareAddedToANewTemplateIsShown();
     void conditionAndTemplateMadeHereGenerateTheOperation();
     void escInTheEssenceSettlesWithTheCounterparty();
     void typingStartsInTheName();
@@ -299,7 +300,12 @@ void tst_APOper::aCopyIsNewAndLeavesItsSourceUnchanged() {
     QCOMPARE(child<QLineEdit>(*w, "edName")->text(), aptext::CondNew);
     QCOMPARE(child<QLineEdit>(*w, "edName")->selectedText(), aptext::CondNew);
     QVERIFY(w->frame().waresShown());
-    QCOMPARE(child<QTableWidget>(*w, "tblWares")->rowCount(), 2);
+    auto* table = child<QTableWidget>(*w, "tblWares");
+    QCOMPARE(table->rowCount(), 2);
+    // The copied lines keep the names of their wares until they are saved.
+    QCOMPARE(table->item(0, 1)->text(),
+             m_case->server->scalar("SELECT Name FROM PL_Goods WHERE id_business = 1 ORDER BY id_Goods")
+                 .toString());
     child<QPushButton>(*w, "btnOk")->click();
     QVERIFY(!w->isVisible());
     const qint64 copy = count("SELECT MAX(id_ObjItem) FROM AP_ObjItem");
@@ -574,6 +580,18 @@ void tst_APOper::escInTheEssenceSettlesWithTheCounterparty() {
     QTest::keyClick(kind, Qt::Key_Escape);
     QCOMPARE(kind->currentText(), QString());
     QVERIFY(w->frame().model().kind.isNull());
+}
+
+// Adding a ware to a new template failed on its name, a field the server reads for stored lines.
+void tst_APOper::aWareAddedToANewTemplateIsShown() {
+    TAPOper* w = open(-1);
+    choose(*w, "cbOperVid", QStringLiteral("Складская"));
+    QVERIFY(w->frame().waresShown());
+    w->frame().actions().aAddWare->trigger(); // the selector answers the first ware of the business
+    auto* table = child<QTableWidget>(*w, "tblWares");
+    QCOMPARE(table->rowCount(), 1);
+    QCOMPARE(table->item(0, 1)->text(), QStringLiteral("PL_Goods"));
+    QVERIFY(w->frame().actions().aDelWare->isEnabled());
 }
 
 // A window that opened with the focus nowhere made the user click into the name before typing it.
