@@ -1,12 +1,14 @@
 #include "autoposting/FormulaNumberBox.h"
 
-#include "platform/ui/NumberSpinBox.h"
+#include "platform/data/DisplayFormat.h"
 
-ravel::NumberSpinBox* newFormulaNumberBox(QWidget* parent, const QString& name) {
-    auto* box = new ravel::NumberSpinBox(parent);
-    box->setObjectName(name);
-    box->setDecimals(6);
-    box->setRange(-1e12, 1e12);
-    box->setButtonSymbols(QAbstractSpinBox::NoButtons);
-    return box;
+FormulaNumberBox::FormulaNumberBox(QWidget* parent, const QString& name) : ravel::NumberSpinBox(parent) {
+    setObjectName(name);
+    setDecimals(6);
+    setRange(-1e12, 1e12);
+    setButtonSymbols(QAbstractSpinBox::NoButtons);
+}
+
+QString FormulaNumberBox::textFromValue(double value) const {
+    return ravel::DisplayFormat::formatFloat(value, QStringLiteral("#,##0.######"));
 }

@@ -20,8 +20,8 @@ TAPOperWareAmount::TAPOperWareAmount(QWidget* parent) : QDialog(parent) {
     setWindowTitle(aptext::AmountCaption);
     auto* layout = new QVBoxLayout(this);
     auto* row = new QHBoxLayout;
-    edKoeff = newFormulaNumberBox(this, summfield::AmountKoeff);
-    edAddend = newFormulaNumberBox(this, QStringLiteral("edAddend"));
+    edKoeff = new FormulaNumberBox(this, summfield::AmountKoeff);
+    edAddend = new FormulaNumberBox(this, QStringLiteral("edAddend"));
     row->addWidget(new QLabel(aptext::QuantityShort + QStringLiteral(" *"), this));
     row->addWidget(edKoeff);
     row->addWidget(new QLabel(QStringLiteral("+"), this));

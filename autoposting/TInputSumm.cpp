@@ -57,7 +57,7 @@ TInputSumm::TInputSumm(QWidget* parent, const QString& caption, bool offsetSum) 
     pages->addWidget(new QWidget(pages));
     auto* valuePage = new QWidget(pages);
     auto* vf = new QFormLayout(valuePage);
-    edValue = newFormulaNumberBox(valuePage, QStringLiteral("edValue"));
+    edValue = new FormulaNumberBox(valuePage, QStringLiteral("edValue"));
     vf->addRow(QStringLiteral("Значение"), edValue);
     pages->addWidget(valuePage);
     pages->addWidget(percentPage(m_percent, QStringLiteral("2")));
@@ -73,13 +73,13 @@ TInputSumm::TInputSumm(QWidget* parent, const QString& caption, bool offsetSum) 
     for (int i = 0; i < 3; ++i) {
         cbLinZnak[i] = choiceBox(linear, QStringLiteral("cbLinZnak%1").arg(i + 1),
                                  {QString(), QStringLiteral("*"), QStringLiteral("/")});
-        edLinKoeff[i] = newFormulaNumberBox(linear, koeffNames[i]);
+        edLinKoeff[i] = new FormulaNumberBox(linear, koeffNames[i]);
         lf->addWidget(new QLabel(labels[i], linear), i + 1, 0);
         lf->addWidget(cbLinZnak[i], i + 1, 1);
         lf->addWidget(edLinKoeff[i], i + 1, 2);
         connect(cbLinZnak[i], &QComboBox::currentIndexChanged, this, [this] { enableLinear(); });
     }
-    edAddend = newFormulaNumberBox(linear, QStringLiteral("edAddend"));
+    edAddend = new FormulaNumberBox(linear, QStringLiteral("edAddend"));
     lf->addWidget(new QLabel(QStringLiteral("+"), linear), 4, 0);
     lf->addWidget(edAddend, 4, 2);
     chkInPercent = new QCheckBox(QStringLiteral("Коэффициенты указаны в процентах"), linear);
@@ -89,7 +89,7 @@ TInputSumm::TInputSumm(QWidget* parent, const QString& caption, bool offsetSum) 
 
     auto* qty = new QWidget(pages);
     auto* qf = new QFormLayout(qty);
-    edQtyKoeff = newFormulaNumberBox(qty, QStringLiteral("edQtyKoeff"));
+    edQtyKoeff = new FormulaNumberBox(qty, QStringLiteral("edQtyKoeff"));
     qf->addRow(QStringLiteral("Коэффициент"), edQtyKoeff);
     pages->addWidget(qty);
     pages->addWidget(new QLabel(QStringLiteral("Зачесть по действующему курсу"), pages));
@@ -110,7 +110,7 @@ QWidget* TInputSumm::percentPage(PercentControls& c, const QString& suffix) {
     c.modePages = new QStackedWidget(page);
     auto* manual = new QWidget(c.modePages);
     auto* mf = new QFormLayout(manual);
-    c.koeff = newFormulaNumberBox(manual, QStringLiteral("edKoeff") + suffix);
+    c.koeff = new FormulaNumberBox(manual, QStringLiteral("edKoeff") + suffix);
     mf->addRow(QStringLiteral("Коэффициент (%)"), c.koeff);
     c.modePages->addWidget(manual);
     auto* byCnst = new QWidget(c.modePages);
@@ -122,7 +122,7 @@ QWidget* TInputSumm::percentPage(PercentControls& c, const QString& suffix) {
     c.cnstButton->setObjectName(QStringLiteral("btnCnst") + suffix);
     c.cnstButton->setText(QStringLiteral("..."));
     c.znak = choiceBox(byCnst, QStringLiteral("cbZnak") + suffix, {QStringLiteral("+"), QStringLiteral("-")});
-    c.k = newFormulaNumberBox(byCnst, QStringLiteral("edK") + suffix);
+    c.k = new FormulaNumberBox(byCnst, QStringLiteral("edK") + suffix);
     cf->addWidget(new QLabel(QStringLiteral("Параметр"), byCnst), 0, 0);
     cf->addWidget(c.cnstName, 0, 1);
     cf->addWidget(c.cnstButton, 0, 2);

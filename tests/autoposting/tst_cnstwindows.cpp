@@ -251,7 +251,12 @@ void tst_CnstWindows::sumDialogShowsTheConstantAndChecksAll() {
         QVERIFY(dlg.isVisible());
         kind->setCurrentIndex(kind->findData(4));
         child<NumberSpinBox>(dlg, "edLinKoeff1")->setValue(-3);
-        child<NumberSpinBox>(dlg, "edAddend")->setValue(5);
+        // Factors read as people write them, not followed by six zeros.
+        QCOMPARE(child<NumberSpinBox>(dlg, "edK3")->text(), QStringLiteral("2"));
+        auto* addend = child<NumberSpinBox>(dlg, "edAddend");
+        addend->setValue(1234.125);
+        QCOMPARE(addend->text(), QStringLiteral("1\u00a0234,125"));
+        addend->setValue(5);
         dlg.accept();
     });
     QVERIFY(EditAPSumFormula(QStringLiteral("Сумма"), d, false));
