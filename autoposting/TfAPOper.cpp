@@ -105,8 +105,13 @@ TfAPOper::TfAPOper(QWidget* parent) : QWidget(parent), m_model(*DM) {
     tblWares->setHorizontalHeaderLabels({QStringLiteral("№№"), QStringLiteral("Наименование"),
                                          QStringLiteral("Ед. изм"), QStringLiteral("Кол-во"),
                                          QStringLiteral("Цена")});
-    // The ware's name takes the width the other columns leave.
-    tblWares->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
+    // The number and the amount formula shown whole, the ware's name in the width they leave; the rows'
+    // own numbers are the first column already.
+    QHeaderView* wareTitles = tblWares->horizontalHeader();
+    wareTitles->setSectionResizeMode(0, QHeaderView::ResizeToContents);
+    wareTitles->setSectionResizeMode(1, QHeaderView::Stretch);
+    wareTitles->setSectionResizeMode(3, QHeaderView::ResizeToContents);
+    tblWares->verticalHeader()->hide();
     tblWares->setEditTriggers(QAbstractItemView::NoEditTriggers);
     tblWares->setSelectionBehavior(QAbstractItemView::SelectRows);
     tblWares->setSelectionMode(QAbstractItemView::ExtendedSelection);
