@@ -14,7 +14,8 @@ TAPListSelector::TAPListSelector(QWidget* parent)
     : ApPickerDialog(parent, QStringLiteral("APListSelector"), aptext::CondSelectorCaption) {
     fAPList = new TfAPList(this);
     setFrame(fAPList, QStringLiteral("fAPList"));
-    resize(560, 420);
+    // Wide enough for every column of the list at its first width.
+    resize(860, 440);
 }
 
 bool SelectAPCond(Value& id, QString& name, qint64 business) {
