@@ -1,6 +1,7 @@
 #include "autoposting/TfAPList.h"
 
 #include "autoposting/TAPCond.h"
+#include "autoposting/model/ApCondModel.h"
 #include "autoposting/model/ApTexts.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/ui/DataGrid.h"
@@ -30,6 +31,10 @@ TfAPList::TfAPList(QWidget* parent)
         // A name read whole, not cut after a word (the field's own width is that of a few letters).
         if (column.fieldName == QLatin1String("Name"))
             column.width = NameColumnWidth;
+        // The longest kind whole ("Взаимозачетная"), not cut at the field's few letters.
+        if (column.fieldName == QLatin1String("OperVidName"))
+            column.width = fontMetrics().horizontalAdvance(apchoices::kinds().last().text) +
+                           2 * fontMetrics().averageCharWidth();
         grid_columns.append(column);
     }
     grid->setColumns(grid_columns);
