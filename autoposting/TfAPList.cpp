@@ -31,7 +31,7 @@ TfAPList::TfAPList(QWidget* parent)
         // A name read whole, not cut after a word (the field's own width is that of a few letters).
         if (column.fieldName == QLatin1String("Name"))
             column.width = NameColumnWidth;
-        // The longest kind whole ("Взаимозачетная"), not cut at the field's few letters.
+        // Wide enough for the longest kind, not cut at the few letters of the field.
         if (column.fieldName == QLatin1String("OperVidName"))
             column.width = fontMetrics().horizontalAdvance(apchoices::kinds().last().text) +
                            2 * fontMetrics().averageCharWidth();
