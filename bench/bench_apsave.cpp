@@ -8,7 +8,8 @@
 // BM_ConditionDirect, its baseline: the header updated, the rows deleted and inserted, then read back, in
 //   one SQLite transaction on a connection of this process.
 // BM_TemplateOverServer: a template with 30 fields, both sums and 500 ware lines copied by ApOperModel into
-//   a new template (header and sums as calls, fields and lines as one batch) and read again.
+//   a new template (the header as a call for its id, then the sums, fields and lines as one batch, all in
+//   one held transaction) and read again (condition, header, sums and fields asked for together).
 // BM_TemplateDirect, its baseline: the same rows inserted and read back in SQLite.
 // Each reports ms per save and reopen and the server round trips of a save; target: within 3x.
 // cpu_ms: the processor time of the process over the same spans, the server's threads included.
@@ -17,8 +18,17 @@
 // processor times are the steadier figure. Before requests were read straight from their bytes and answers
 // left out what the client sent: condition 1.7-2.3 ms against 0.41-0.67 ms (3.5-4.5x), template 18.5-20.0 ms
 // against 5.1-5.5 ms (3.4-3.8x). After: condition 0.86-1.12 ms against 0.24-0.30 ms (3.5-4.0x), template
-// 8.1-13.0 ms against 2.6-3.2 ms (3.2-4.1x). Both still miss 3x: the floors fell with the machine's load as
-// much as the saves did, and what is left is the session's per-request work and the socket round trips.
+// 8.1-13.0 ms against 2.6-3.2 ms (3.2-4.1x).
+// 2026-12-16 later, medians of five repetitions, three runs of each build alternating on one core
+// (`taskset -c 6`, load 8-11). Before the template sent its sums as calls, read its parts one request after
+// another and looked a ware line's business up in two queries: condition 0.83-0.90 ms against 0.24-0.25 ms
+// (3.5-3.6x), template 6.2-7.3 ms against 2.2-2.5 ms (2.5-3.4x), 6 round trips. After: condition 0.74 ms
+// against 0.22 ms (3.3-3.4x; one run 4.4x under a load spike), template 6.2-7.0 ms against 2.1-2.5 ms
+// (2.8-3.0x), 4 round trips. The condition still misses 3x. Its profile (perf, 2,000 Hz): SQLite's own work
+// is about a quarter, the condition's model and methods about a tenth; the rest is per request and per batch
+// item in the shared layers: encoding and decoding each of the 53 items and their answers and the TLS socket
+// on both sides, the method lookup by a lower-cased name for every item (about 4% of the whole), the
+// active-user query at every request (about 4%), the access check of every item (about 2%).
 #include "autoposting/model/ApCondModel.h"
 #include "autoposting/model/ApOperModel.h"
 #include "bench/BenchSupport.h"
