@@ -939,13 +939,18 @@ void ClientDataSet::revertRecord() {
     notifyReset();
 }
 
-void ClientDataSet::writeApplied(int phys, const Row& applied, const QVector<FieldDef>& fields) {
+void ClientDataSet::writeApplied(int phys, const Row& applied, const Row& sent,
+                                 const QVector<const Field*>& fields) {
+    bool wrote = false;
     for (int j = 0; j < fields.size() && j < applied.size(); ++j) {
-        const Field* f = findField(fields[j].name);
-        if (f && f->m_kind == FieldKind::Data)
-            m_rows.setValue(phys, f->m_index, coerceToField(applied[j], f->m_type));
+        // The cells stored as sent (all but a new key, mostly) are in the row already.
+        if (!fields[j] || (j < sent.size() && applied[j].kind() == sent[j].kind() && applied[j] == sent[j]))
+            continue;
+        m_rows.setValue(phys, fields[j]->m_index, coerceToField(applied[j], fields[j]->m_type));
+        wrote = true;
     }
-    calcStored(phys);
+    if (wrote)
+        calcStored(phys);
 }
 
 int ClientDataSet::applyUpdates(int maxErrors) {
@@ -969,10 +974,18 @@ int ClientDataSet::takeApplyResult(const ChangePacket& sent, const ApplyResult& 
         if (m_meta[p].status != UpdateStatus::Unmodified)
             phys.push_back(p);
     // A row stored as it was sent (mostly the very row the answer put back) holds its values already.
-    for (int i = 0; i < sent.changes.size() && i < m_lastApply.applied.size() && i < phys.size(); ++i)
-        if (sent.changes[i].kind != RowChange::Kind::Delete && !m_lastApply.applied[i].isEmpty() &&
-            m_lastApply.applied[i] != sent.changes[i].newValues)
-            writeApplied(phys[i], m_lastApply.applied[i], sent.fields);
+    QVector<const Field*> fields;
+    for (int i = 0; i < sent.changes.size() && i < m_lastApply.applied.size() && i < phys.size(); ++i) {
+        if (sent.changes[i].kind == RowChange::Kind::Delete || m_lastApply.applied[i].isEmpty() ||
+            m_lastApply.applied[i] == sent.changes[i].newValues)
+            continue;
+        if (fields.isEmpty())
+            for (const FieldDef& d : sent.fields) {
+                const Field* f = findField(d.name);
+                fields.append(f && f->m_kind == FieldKind::Data ? f : nullptr);
+            }
+        writeApplied(phys[i], m_lastApply.applied[i], sent.changes[i].newValues, fields);
+    }
     mergeChangeLog();
     rebuildView(curPhys());
     notifyReset();

@@ -271,7 +271,6 @@ public:
     void restoreRows(const RowsMark& mark);
 
 private:
-
     void checkActive() const;
     void checkBrowse(const char* what) const;
     void setState(DataSetState s);
@@ -300,7 +299,7 @@ private:
                     LocateOptions o) const;
     int findVisible(const QString& keyFields, const QVector<Value>& keyValues, LocateOptions o) const;
     QVector<int> dataFieldIndexes() const;
-    void writeApplied(int phys, const Row& applied, const QVector<FieldDef>& fields);
+    void writeApplied(int phys, const Row& applied, const Row& sent, const QVector<const Field*>& fields);
     std::vector<TableColumn::Kind> columnKinds() const;
     void setStoredRow(int phys, const Row& row);
 
@@ -326,11 +325,11 @@ private:
     int m_cur = -1;
     bool m_bof = true;
     bool m_eof = true;
-    Row m_buffer;                   // edit / insert buffer
-    int m_editPhys = -1;            // physical row being edited or inserted
-    int m_tempPhys = -1;            // stored row being filtered
-    Row* m_calcTarget = nullptr;    // the edit buffer being calculated, or
-    int m_calcPhys = -1;            // the stored row being calculated, its calculated fields in
+    Row m_buffer;                // edit / insert buffer
+    int m_editPhys = -1;         // physical row being edited or inserted
+    int m_tempPhys = -1;         // stored row being filtered
+    Row* m_calcTarget = nullptr; // the edit buffer being calculated, or
+    int m_calcPhys = -1;         // the stored row being calculated, its calculated fields in
     Row m_calcValues;
 
     DataProvider* m_provider = nullptr;

@@ -13,27 +13,18 @@ PacketRow::PacketRow(Session& session, const PacketLayout& layout, const RowChan
 
 Value PacketRow::declaredValue(int column, bool old) const {
     // Only the values the change has: an insert has no old ones, a delete no new ones. Each is converted
-    // when first asked for (most of a wide row never is) and refused only then: a joined name of an odd
-    // kind harms nobody.
+    // when asked for (most of a wide row never is; a cell asked for again converts again, which costs less
+    // than keeping it) and refused only then: a joined name of an odd kind harms nobody.
     if (column < 0 || column >= m_layout->columns().size() ||
         (old ? m_change->kind == RowChange::Kind::Insert : m_change->kind == RowChange::Kind::Delete))
         return Value();
     const PacketColumn& c = m_layout->column(column);
     if (c.at < 0)
         return Value();
-    for (const Converted& e : m_errors)
-        if (e.column == column && e.old == old)
-            refuse(e.value.asString());
-    for (const Converted& v : m_converted)
-        if (v.column == column && v.old == old)
-            return v.value;
     QString error;
     Value v = PacketValue::declared((old ? m_change->oldValues : m_change->newValues)[c.at], c.field, &error);
-    if (!error.isEmpty()) {
-        m_errors.append({column, old, Value(error)});
+    if (!error.isEmpty())
         refuse(error);
-    }
-    m_converted.append({column, old, v});
     return v;
 }
 

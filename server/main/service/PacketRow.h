@@ -3,7 +3,6 @@
 #include "platform/data/DataPacket.h"
 
 #include <QString>
-#include <QVarLengthArray>
 
 namespace ravel::server {
 
@@ -67,15 +66,6 @@ private:
     const PacketLayout* m_layout;
     const RowChange* m_change;
     int m_index;
-    // The declared values converted so far: a row's hooks and statements ask for a few of its cells, so
-    // they are kept beside the row, not in rows of their own (two allocations a row).
-    struct Converted {
-        int column = -1;
-        bool old = false;
-        Value value;
-    };
-    mutable QVarLengthArray<Converted, 6> m_converted;
-    mutable QVector<Converted> m_errors; // refused conversions, the message as a String value
     QVector<Cell> m_writes;
     QVector<Cell> m_guards;
     Value m_key;
