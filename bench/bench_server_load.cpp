@@ -22,7 +22,14 @@
 //   "write_p99_x1", its read and write p99 over the 1-client ones. The baseline is the 1-client run: the
 //   same calls with nobody else on the server. Printed at the end: read and write p99 at 50 clients over
 //   1 client (target for writes: within 10x) and calls per second at 200 clients over 10 (target: at
-//   least 1).
+//   least 1). The server's requests borrow their database connections from its pool, sized by the cores
+//   the process may use (RAVEL_BENCH_DB_CONNECTIONS sets another size).
+// BM_MixPaced/clients:N (1, 10, 50, 200 clients): the same cycle with a think time after every call, as
+//   a clerk at a workstation calls (RAVEL_BENCH_THINK_MS, 20 ms by default; each client starts a part of
+//   it late so that they do not call in step). The same counters; printed at the end: read and write p99
+//   at 50 clients over 1 client and write p99 at 200 clients over 1 client, with the calls a second at
+//   200 clients. The 1-client run makes about 50 calls a second, so its p99 is nearly its worst call:
+//   RAVEL_BENCH_SECONDS=10 gives it more.
 //
 // Measured 15.12.2026 (Release, cores 2-7 at nice 10, the machine's load 10-14 on 8 cores from other
 // builds), three runs of this code each beside one of the code before it, alternating:
@@ -98,6 +105,8 @@ test::TestServer& started(std::unique_ptr<test::TestServer>& s, int passwordIter
         server::AppServer::Options o = test::TestServer::defaultOptions();
         o.demoExtras = true;
         o.passwordIterations = passwordIterations;
+        // The pool's size as the server would choose it for the cores the run may use, unless told.
+        o.transactions.connections = qEnvironmentVariableIntValue("RAVEL_BENCH_DB_CONNECTIONS");
         s = std::make_unique<test::TestServer>(o);
     }
     return *s;

@@ -10,6 +10,7 @@
 #include <cmath>
 #include <mutex>
 #include <sqlite3.h>
+#include <utility>
 
 namespace ravel::server {
 
@@ -268,8 +269,11 @@ void Database::setWriteGate(WriteGate* gate) {
 }
 
 bool Database::enterGate() {
-    if (!m_gate || m_inGate)
+    if (!m_gate)
         return false;
+    // A turn adopted before the level: its level restores the time-out it shortened.
+    if (m_inGate)
+        return std::exchange(m_adoptedShortened, false);
     using Clock = std::chrono::steady_clock;
     const Clock::time_point asked = Clock::now();
     if (!m_gate->enter(m_busyTimeoutMs))
@@ -283,13 +287,19 @@ bool Database::enterGate() {
     return true;
 }
 
-void Database::adoptGateTurn() {
+void Database::adoptGateTurn(qint64 waitedMs) {
     if (!m_gate || inTransaction())
         throw DbError(QStringLiteral("A turn at the write gate is adopted only outside a transaction"));
     m_inGate = true;
+    if (waitedMs <= 0)
+        return;
+    sqlite3_busy_timeout(m_db, static_cast<int>(std::max<qint64>(1, m_busyTimeoutMs - waitedMs)));
+    m_adoptedShortened = true;
 }
 
 void Database::leaveGate() {
+    if (std::exchange(m_adoptedShortened, false))
+        sqlite3_busy_timeout(m_db, m_busyTimeoutMs);
     if (!m_inGate)
         return;
     m_inGate = false;

@@ -125,8 +125,9 @@ public:
 
     /// The caller has passed the write gate for this connection (before it borrowed it, so that writers
     /// waiting for their turn hold no connection): the next outermost level does not wait again, and
-    /// its end, or rollbackAll(), gives the turn back. Only outside a transaction.
-    void adoptGateTurn();
+    /// its end, or rollbackAll(), gives the turn back; SQLite's lock is then waited for only what is left
+    /// of the busy time-out after waitedMs. Only outside a transaction.
+    void adoptGateTurn(qint64 waitedMs);
     /// The turn adopted and not yet given back.
     bool holdsGateTurn() const { return m_inGate; }
 
@@ -158,6 +159,7 @@ private:
     int m_busyTimeoutMs = DefaultBusyTimeoutMs;
     WriteGate* m_gate = nullptr;
     bool m_inGate = false;
+    bool m_adoptedShortened = false; // an adopted turn shortened SQLite's busy time-out for its level
     // One entry per session level: empty for the outer BEGIN, else the savepoint's name.
     QVector<QString> m_sessionSavepoints;
     int m_savepointDepth = 0;

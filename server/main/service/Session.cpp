@@ -17,6 +17,7 @@
 #include "server/main/service/TlsAdmission.h"
 
 #include <QDeadlineTimer>
+#include <QElapsedTimer>
 #include <QScopeGuard>
 #include <QSslSocket>
 #include <QThread>
@@ -157,10 +158,14 @@ void Session::borrowConnection(bool writeTurn) {
         throw DbError(QStringLiteral("The database is not open"));
     const int timeout = m_config.transactions.busyTimeoutMs;
     WriteGate* gate = writeTurn ? m_config.writeGate : nullptr;
+    QElapsedTimer asked;
+    asked.start();
     if (gate && !gate->enter(timeout))
         throw DbError(QString::fromUtf8(sqlite3_errstr(SQLITE_BUSY)), SQLITE_BUSY);
     try {
-        m_lease = m_config.connections->borrow(timeout);
+        // The turn and the connection together wait no longer than the busy time-out.
+        m_lease = m_config.connections->borrow(
+            gate ? static_cast<int>(std::max<qint64>(1, timeout - asked.elapsed())) : timeout);
     } catch (...) {
         if (gate)
             gate->leave();
@@ -168,7 +173,7 @@ void Session::borrowConnection(bool writeTurn) {
     }
     Database& db = *m_lease;
     if (gate)
-        db.adoptGateTurn();
+        db.adoptGateTurn(asked.elapsed());
     db.setLevelListener([this](Database::LevelEvent e) {
         for (KeptMap& k : m_kept)
             k.onLevel(e);
