@@ -56,6 +56,41 @@
 // prepare it 200 times within the run's 3 s), and 9% to the allocator making room for the new sessions.
 // With RAVEL_BENCH_SECONDS=10 on one core, which spreads those first prepares over more calls: 200 clients
 // 0.84 of 10's calls a second, write p99 at 50 clients 117x one client's (126 ms over 1.1 ms).
+// Measured 16.12.2026 with the requests on pooled connections (the ware list prepared once per pooled
+// connection, not once per session), every core busy with other helpers' builds and tests (load 7-30),
+// three runs of this code each beside one of the code before it, alternating, on one core (taskset -c 5):
+//   calls per second at 1/10/50/200 clients 4.7-5.2k/4.1-5.6k/3.5-4.8k/2.7-3.6k (before: 3.4-5.4k/
+//   3.2-4.9k/2.6-4.0k/2.0-2.7k); 200 clients 0.62-0.72 of 10's calls a second (before 0.52-0.63); read
+//   p99 at 50 and 200 clients 9-18 ms and 71-115 ms (before 15-65 ms and 123-274 ms); write p99 at 50
+//   clients 71-102x one client's (before 93-125x). On cores 2-7 (load 8-13): 200 clients 7.1-7.3k calls a
+//   second, 0.77-0.95 of 10's (before 5.6-7.0k, 0.70-0.84); write p99 at 50 clients 39x (before 55x).
+//   A profile of the 200-client run gives preparing statements 0.9% of the samples spent handling requests
+//   (10% before), stepping statements 40%, sending 14%, the waits at the gate and the pool 12%.
+// Why the write-p99 target is out of reach for clients that call back to back: in a closed loop of C
+//   clients with one call each outstanding, Little's law gives C = X * R (X calls answered a second, R the
+//   mean time of a call). On one core X does not grow with C (4-5k a second at 1 and at 50 clients), so
+//   R at 50 clients is 10-14 ms against 0.2 ms alone, whatever the server does. Reads never wait for the
+//   gate; writes, a third of the calls (1.2-1.6k a second at 50 clients), take their turns in arrival
+//   order and the gate is never idle: a turn lasts 0.6-0.8 ms of wall time (a one-row write's 80 us of
+//   work, stretched by the hundred threads sharing the core), and with write p50 at 27 ms Little's law
+//   at the gate puts 1.6k/s * 27 ms = 43 of the 50 clients in its queue. A write within 10x of one
+//   client's (6-8 ms) would need a turn under 0.2 ms with 43 ahead, that is the gate passing 5-7k writes a
+//   second while the core answers 4-5k calls in all. With k cores X is at most k times one client's, so R
+//   at 50 clients stays at least 50/k times one client's (8x on six cores for the mean alone), and the
+//   gate that keeps writes in order bounds the writes at one per turn. A server answering in arrival order
+//   cannot meet the target under this load; serving writes before reads would only move the wait onto the
+//   reads (the mean over all calls is fixed by Little's law). The paced mix shows the load a target can
+//   be held to: with 20 ms between calls, 50 clients ask 2.4k calls a second, the gate is busy 10-15% of
+//   the time and the queue before a write is short.
+//   Paced, on cores 2-7 (two runs): write p99 at 50 clients 1.8-2.2x one client's (8.3-9.3 ms over
+//   3.8-5.0 ms; the 1-client p99 is nearly its worst of some 50 writes), read p99 at 50 clients 0.8-1.0 ms;
+//   200 clients 7.3-8.2k calls a second, write p99 47-52 ms (9-14x). On one core (three runs and one of
+//   10 s): 1.4-18x at 50 clients; at 200 clients one core cannot answer the 9.8k calls a second they
+//   ask (about 5k), so that run is saturated again (2.0-2.5k calls a second, write p99 0.31-0.43 s).
+// Sessions keep a thread each: a session blocks its thread while it waits for its turn, for a client that
+//   reads a streamed answer slowly (its rows left unread in the database) or for its held transaction's
+//   next request, so sharing fewer threads would need those waits made asynchronous first; a waiting
+//   thread costs a stack, not the processor, and the pool bounds the requests working on the database.
 #include "common/Names.h"
 #include "platform/net/SocketConnection.h"
 #include "server/db/DemoSeed.h"
