@@ -465,10 +465,15 @@ void tst_SessionLimits::repeatedWrongPasswordsAreSlowedPerName() {
 }
 
 // A client that does not read makes the streaming session wait, not pile the answer up in memory; once
-// it reads, the whole answer arrives.
+// it reads, the whole answer arrives. Meanwhile its database connection does not count: on a server of
+// one connection another client is still answered (else it waits out the busy time-out and fails).
 void tst_SessionLimits::unreadAnswerStaysBoundedInTheServer() {
     constexpr qint64 Bound = 256 * 1024;
-    start([](AppServer::Options& o) { o.limits.unsentBytes = Bound; });
+    start([](AppServer::Options& o) {
+        o.limits.unsentBytes = Bound;
+        o.transactions.connections = 1;
+        o.transactions.busyTimeoutMs = 3000;
+    });
     SocketConnection good(names::MainObject);
     login(good, "admin", "admin");
 

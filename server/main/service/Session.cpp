@@ -671,6 +671,7 @@ void Session::handle(const net::Request& request) {
     // Whatever happens, the connection goes back unless a held transaction keeps it.
     const auto done = qScopeGuard([this] {
         m_held.requestDone();
+        m_schema.reset();
         releaseConnection();
     });
     try {
@@ -679,6 +680,9 @@ void Session::handle(const net::Request& request) {
         send(failure(request.id));
         return;
     }
+    // A connection kept for a held transaction reads the schema's version again for each request.
+    if (!m_schema)
+        m_schema.emplace(*m_lease);
     if (!userStillActive(request.id))
         return;
     try {

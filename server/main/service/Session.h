@@ -136,7 +136,7 @@ private:
     net::FrameReader m_reader;
     RequestMemory::Hold m_frameMemory; // the frame being taken in
     ConnectionPool::Lease m_lease;
-    std::optional<Database::SchemaPin> m_schema; // while the connection is borrowed
+    std::optional<Database::SchemaPin> m_schema; // while a request runs on the connection
     KeptMap m_kept[3];
     HeldTransaction m_held;
     CheckMemo m_checks;
