@@ -7,11 +7,11 @@
 #include "platform/settings/UserStore.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/DialogService.h"
+#include "platform/ui/OptionalDateEdit.h"
 #include "platform/ui/WaitCursor.h"
 
 #include <QApplication>
 #include <QCheckBox>
-#include <QDateEdit>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -37,8 +37,6 @@ const QString TxtNoDate = QStringLiteral("Не введена дата");
 const QString CapNoData = QStringLiteral("Не введены данные");
 const QString TxtCancel = QStringLiteral("Отмена");
 const QString TxtUseAsDefault = QStringLiteral("Использовать по умолчанию");
-// The date edit's earliest date is the "no date" of the box: the zero of the old date arithmetic.
-const QDate NoDate(1899, 12, 30);
 
 // The boxes write numbers as every grid shows them, without grouping: the user types into them.
 QChar decimalSeparator() {
@@ -515,13 +513,9 @@ TfrmInputBoxDate::TfrmInputBoxDate(QWidget* parent) : QDialog(parent) {
     setWindowTitle(QStringLiteral("Введите дату"));
     Label1 = new QLabel(QStringLiteral("Дата"), this);
     Label1->setObjectName(QStringLiteral("Label1"));
-    DateEdit1 = new QDateEdit(this);
+    // An empty edit takes a typed date: the first digit starts from today's.
+    DateEdit1 = new ravel::OptionalDateEdit(this);
     DateEdit1->setObjectName(QStringLiteral("DateEdit1"));
-    DateEdit1->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
-    DateEdit1->setCalendarPopup(true);
-    DateEdit1->setMinimumDate(NoDate);
-    DateEdit1->setSpecialValueText(QStringLiteral(" "));
-    clearDate();
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(promptRow(Label1, DateEdit1));
     layout->addLayout(buttonStrip(this, &btnOK, &btnCancel));
@@ -534,19 +528,19 @@ void TfrmInputBoxDate::setPrompt(const QString& prompt) {
 }
 
 QDate TfrmInputBoxDate::date() const {
-    return DateEdit1->date();
+    return DateEdit1->optionalDate();
 }
 
 bool TfrmInputBoxDate::hasDate() const {
-    return DateEdit1->date() != NoDate;
+    return !DateEdit1->isEmpty();
 }
 
 void TfrmInputBoxDate::setDate(const QDate& date) {
-    DateEdit1->setDate(date.isValid() ? date : NoDate);
+    DateEdit1->setOptionalDate(date);
 }
 
 void TfrmInputBoxDate::clearDate() {
-    DateEdit1->setDate(NoDate);
+    DateEdit1->clear();
 }
 
 void TfrmInputBoxDate::accept() {

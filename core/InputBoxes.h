@@ -6,7 +6,6 @@
 #include <QDialog>
 
 class QCheckBox;
-class QDateEdit;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -14,6 +13,7 @@ class QToolButton;
 
 namespace ravel {
 class ClientDataSet;
+class OptionalDateEdit;
 class DataGrid;
 class DataProvider;
 } // namespace ravel
@@ -157,7 +157,7 @@ private:
     QPushButton* btnCancel = nullptr;
 };
 
-/// The date box; the earliest date of DateEdit1 stands for no date.
+/// The date box; it opens empty when given no date.
 class TfrmInputBoxDate : public QDialog {
     Q_OBJECT
 public:
@@ -165,7 +165,7 @@ public:
 
     void setPrompt(const QString& prompt);
     bool hasDate() const;
-    /// The date shown; the earliest date when there is none.
+    /// The date shown; invalid when there is none.
     QDate date() const;
     void setDate(const QDate& date);
     void clearDate();
@@ -173,7 +173,7 @@ public:
 
 private:
     QLabel* Label1 = nullptr;
-    QDateEdit* DateEdit1 = nullptr;
+    ravel::OptionalDateEdit* DateEdit1 = nullptr;
     QPushButton* btnOK = nullptr;
     QPushButton* btnCancel = nullptr;
 };

@@ -2,6 +2,7 @@
 
 #include <QCalendarWidget>
 #include <QKeyEvent>
+#include <QLineEdit>
 
 namespace ravel {
 
@@ -42,7 +43,18 @@ void OptionalDateEdit::keyPressEvent(QKeyEvent* event) {
         clear();
         return;
     }
-    if (isEmpty() && event->text().size() == 1 && event->text().at(0).isDigit()) {
+    // A section filled by its digits already moved the edit to the next one: the separator a person types
+    // after them must not move it on again, or "31.12.2023" would put 12 into the year.
+    const QString typed = event->text();
+    if (typed.size() == 1 && QStringLiteral("./,-").contains(typed.at(0))) {
+        const QLineEdit* line = lineEdit();
+        const int at = line->hasSelectedText() ? line->selectionStart() : line->cursorPosition();
+        if (at > 0 && line->text().at(at - 1) == QLatin1Char('.')) {
+            event->accept();
+            return;
+        }
+    }
+    if (isEmpty() && typed.size() == 1 && typed.at(0).isDigit()) {
         setDate(QDate::currentDate());
         setSelectedSection(QDateTimeEdit::DaySection);
     }

@@ -377,7 +377,8 @@ void tst_InputBoxes::dateBox() {
         } else {
             test::child<QPushButton>(box, "btnOK")->click();
             QVERIFY(box->isVisible());
-            box->setDate(QDate(2023, 12, 31));
+            // Typed into the empty box as a person types it.
+            QTest::keyClicks(test::child<QDateEdit>(box, "DateEdit1"), QStringLiteral("31.12.2023"));
         }
         test::child<QPushButton>(box, "btnOK")->click();
     });
