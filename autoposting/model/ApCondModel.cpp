@@ -363,25 +363,36 @@ QVector<Value> ApCondModel::objEditArgs(qint64 id) const {
             p.goods};
 }
 
-QVector<QVector<Value>> ApCondModel::condRows() const {
-    QVector<QVector<Value>> out;
-    auto add = [&out](int code, int op, const Value& first, const Value& second) {
-        if (condEmpty(first) && condEmpty(second))
-            return;
-        out.append({code, op, condSent(first), condSent(second)});
+namespace {
+
+// Every row a save writes, in the order of its code (1 to 120, then the extra-data fields by type and
+// number), as put(code, operator, value, second value) with the values as they are sent.
+template <typename Put> void eachCondRow(const ApCondParams& p, Put&& put) {
+    auto add = [&put](int code, int op, const Value& first, const Value& second) {
+        if (!condEmpty(first) || !condEmpty(second))
+            put(code, op, condSent(first), condSent(second));
     };
     for (int code = 1; code <= 120; ++code) {
         if (code == apcond::SumCode || code == apcond::OffsetSumCode) {
-            const ApCondSum& s = code == apcond::SumCode ? m_p.sum : m_p.offsetSum;
+            const ApCondSum& s = code == apcond::SumCode ? p.sum : p.offsetSum;
             add(code, s.op, s.first, s.usesSecond() ? s.second : Value());
-        } else if (m_p.carried.contains(code)) {
-            add(code, 0, m_p.carried.value(code), Value());
+        } else if (const auto it = p.carried.constFind(code); it != p.carried.cend()) {
+            add(code, 0, it.value(), Value());
         }
     }
     for (int type : {apcond::ExtraNumber, apcond::ExtraText, apcond::ExtraDate})
         for (int n = 1; n <= apcond::ExtraSlots; ++n)
-            if (m_p.extra.contains(apcond::extraCode(type, n)))
-                add(apcond::extraCode(type, n), 0, m_p.extra.value(apcond::extraCode(type, n)), Value());
+            if (const auto it = p.extra.constFind(apcond::extraCode(type, n)); it != p.extra.cend())
+                add(it.key(), 0, it.value(), Value());
+}
+
+} // namespace
+
+QVector<QVector<Value>> ApCondModel::condRows() const {
+    QVector<QVector<Value>> out;
+    eachCondRow(m_p, [&out](int code, int op, Value first, Value second) {
+        out.append({code, op, std::move(first), std::move(second)});
+    });
     return out;
 }
 
@@ -397,12 +408,13 @@ void ApCondModel::save() {
         m_p.goods = Value();
         m_p.goodsName.clear();
     }
-    const QVector<QVector<Value>> rows = condRows();
     ServerConnection* c = m_session.rsCA;
-    auto queueRows = [&rows](ServerTransBatch& batch, qint64 id) {
+    auto queueRows = [this](ServerTransBatch& batch, qint64 id) {
         batch.Call(names::method::AP_CondClear, {id}, Value(1));
-        for (const QVector<Value>& r : rows)
-            batch.Call(names::method::AP_CondAdd, QVector<Value>{id} + r, Value(1));
+        eachCondRow(m_p, [&batch, id](int code, int op, Value first, Value second) {
+            batch.Call(names::method::AP_CondAdd, {id, code, op, std::move(first), std::move(second)},
+                       Value(1));
+        });
     };
     if (m_id > 0) {
         // A stored condition knows its id: the whole save is one request.
