@@ -162,10 +162,14 @@ void BM_OrderSaveFloor(benchmark::State& state) {
             t.bindAll({qint64(round), r[0]});
             t.exec();
         }
-        server::Statement w = db.prepare("UPDATE Inv_Ware SET AmountPlan = ? WHERE id_Inv_Ware = ?");
-        for (const Row& r : db.query("SELECT id_Inv_Ware FROM Inv_Ware WHERE id_Project = ?", {f.order})) {
-            w.bindAll({double(round % 9 + 1), r[0]});
-            w.exec();
+        // Each row still under its order and still holding the value read, as the save checks.
+        server::Statement w = db.prepare("UPDATE Inv_Ware SET AmountPlan = ? WHERE id_Inv_Ware = ? AND "
+                                         "id_Project = ? AND AmountPlan IS ?");
+        for (const Row& r :
+             db.query("SELECT id_Inv_Ware, AmountPlan FROM Inv_Ware WHERE id_Project = ?", {f.order})) {
+            w.bindAll({double(round % 9 + 1), r[0], f.order, r[1]});
+            if (w.exec() != 1)
+                state.SkipWithError("row changed");
         }
         db.exec("COMMIT");
     }

@@ -862,10 +862,16 @@ ChangePacket ClientDataSet::delta() const {
         case UpdateStatus::Modified: {
             c.kind = RowChange::Kind::Modify;
             c.oldValues = pick(m_original.value(p), idx, whole);
-            c.newValues = pick(m_rows, p, idx);
+            // The new row is the old one but for the cells the edits changed: the others are not made
+            // again from the table (a text each time).
+            c.newValues = c.oldValues;
             c.changed.resize(idx.size());
-            for (int i = 0; i < idx.size(); ++i)
+            for (int i = 0; i < idx.size(); ++i) {
+                if (m_rows.holds(p, idx[i], c.oldValues[i]))
+                    continue;
+                c.newValues[i] = m_rows.value(p, idx[i]);
                 c.changed[i] = c.oldValues[i] != c.newValues[i];
+            }
             break;
         }
         case UpdateStatus::Deleted:

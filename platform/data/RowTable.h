@@ -101,6 +101,11 @@ public:
     int width(qsizetype row) const;
     /// Null for a cell past the row's end.
     Value value(qsizetype row, int col) const;
+    /// value(row, col) would give v exactly (see TableColumn::holds).
+    bool holds(qsizetype row, int col, const Value& v) const {
+        return col >= 0 && col < width(row) ? m_cols[static_cast<size_t>(col)].holds(row, v)
+                                            : v.kind() == Value::Kind::Null;
+    }
     /// Within the row's width.
     void setValue(qsizetype row, int col, const Value& v);
     /// Replaces a row; its length becomes the given row's.

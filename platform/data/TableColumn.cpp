@@ -364,6 +364,40 @@ Value TableColumn::value(qsizetype row) const {
     return Value();
 }
 
+bool TableColumn::holds(qsizetype row, const Value& v) const {
+    if (!packed(row)) {
+        const Value* o = odd(row);
+        if (!o)
+            return v.kind() == Value::Kind::Null;
+        if (o->kind() != v.kind())
+            return false;
+        return v.kind() == Value::Kind::Float
+                   ? std::bit_cast<quint64>(o->asFloat()) == std::bit_cast<quint64>(v.asFloat())
+                   : *o == v;
+    }
+    if (m_kind == Kind::Unset || kindOf(v.kind()) != m_kind)
+        return false;
+    switch (m_kind) {
+    case Kind::Boolean:
+        return boolAt(row) == v.asBool();
+    case Kind::Integer:
+        return wordAt(rank(row)) == v.asInt();
+    case Kind::Float:
+        return m_words[static_cast<size_t>(rank(row))] == std::bit_cast<qint64>(v.asFloat());
+    case Kind::Currency:
+        return wordAt(rank(row)) == v.asCurrency().units;
+    case Kind::DateTime:
+        return wordAt(rank(row)) == v.asDateTime().ms;
+    case Kind::String:
+        return textAt(rank(row)) == QStringView(v.asString());
+    case Kind::Bytes:
+        return bytesAt(rank(row)) == QByteArrayView(v.asBytes());
+    case Kind::Unset:
+        break;
+    }
+    return false;
+}
+
 bool TableColumn::isNull(qsizetype row) const {
     if (packed(row))
         return false;

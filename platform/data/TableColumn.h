@@ -61,6 +61,8 @@ public:
 
     // --- reading --------------------------------------------------------------------------------------
     Value value(qsizetype row) const;
+    /// value(row) would give v exactly: its kind and value, a Float to the bit; no Value is made.
+    bool holds(qsizetype row, const Value& v) const;
     /// Holds a packed value of the column's kind.
     bool packed(qsizetype row) const { return (m_bits[static_cast<size_t>(row >> 6)] >> (row & 63)) & 1; }
     /// Null or Unassigned, as Value::isNull.
@@ -126,7 +128,7 @@ private:
     bool m_dense = false;
     qsizetype m_size = 0;
     qsizetype m_count = 0;
-    std::vector<quint64> m_bits;  // packed flag per row
+    std::vector<quint64> m_bits; // packed flag per row
     // Packed rows before each 64-row word, right for the first m_ranked words: a change of a row's packed
     // bit leaves the words after it stale, and the next read past it counts them again, once for a whole
     // pass of changes.

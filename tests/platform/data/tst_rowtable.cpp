@@ -86,6 +86,7 @@ void TestRowTable::cellsComeBackExactly_data() {
         << QVector<Row>{{Value(1.0), Value(QStringLiteral("7"))},
                         {Value(qint64(1)), Value(qint64(7))},
                         {Value(Currency{10000}), Value(QByteArray("7"))}};
+    QTest::newRow("signed zeros") << QVector<Row>{{Value(0.0), Value(-0.0)}, {Value(-0.0), Value(qint64(0))}};
     QTest::newRow("rows of different lengths") << QVector<Row>{
         {Value(1), Value(2), Value(3)}, {}, {Value(4)}, {Value(), Value(), Value(), Value(5)}};
     QVector<Row> wide;
@@ -107,6 +108,21 @@ void TestRowTable::cellsComeBackExactly() {
     const RowTable assigned = byRow;
     QVERIFY(assigned == byRow);
     QVERIFY(byRow == rows);
+    // A cell is known to hold its value, to the kind and the sign of a zero, and nothing else; an update's
+    // unchanged cells are found so and left out of what is sent twice.
+    for (qsizetype r = 0; r < rows.size(); ++r)
+        for (int c = 0; c < byRow.columnCount() + 1; ++c) {
+            const Value v = c < rows[r].size() ? rows[r][c] : Value();
+            QVERIFY(byRow.holds(r, c, v));
+            QCOMPARE(byRow.holds(r, c, Value::unassigned()), v.isUnassigned());
+            QCOMPARE(byRow.holds(r, c, Value(QStringLiteral("иное"))), false);
+            if (v.kind() == Value::Kind::Float)
+                QVERIFY(!byRow.holds(r, c, Value(-v.asFloat())) &&
+                        !byRow.holds(r, c, Value(qint64(v.asFloat()))));
+            if (v.kind() == Value::Kind::Integer)
+                QVERIFY(!byRow.holds(r, c, Value(double(v.asInt()))) &&
+                        !byRow.holds(r, c, Value(v.asInt() + 1)));
+        }
 }
 
 void TestRowTable::editsMatchARowList_data() {
