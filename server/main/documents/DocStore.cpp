@@ -310,11 +310,14 @@ Value DocStore::savePacked(Session& s, QVector<Value>& a, const DocKind& kind, c
 }
 
 QString DocStore::nextNumber(Session& s, int type, qint64 business) {
+    // The digits' limit is written into the text, not bound: only then does the condition match that of
+    // the index of counted numbers (migration 0039), which answers by one seek.
     const Value top = s.db().scalar(
         QStringLiteral(
             "SELECT MAX(CAST(Doc_Num AS INTEGER)) FROM Doc_Doc WHERE id_business = ? AND DocType = ? "
-            "AND Doc_Num <> '' AND Doc_Num NOT GLOB '*[^0-9]*' AND length(Doc_Num) <= ?"),
-        {business, type, CountedNumberDigits});
+            "AND Doc_Num <> '' AND Doc_Num NOT GLOB '*[^0-9]*' AND length(Doc_Num) <= %1")
+            .arg(CountedNumberDigits),
+        {business, type});
     return QString::number((top.isNull() ? 0 : top.toInt()) + 1);
 }
 
