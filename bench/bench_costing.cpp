@@ -9,7 +9,8 @@
 // BM_OrderSave: every material line's plan changed (outside the timing), then the model's save: the record,
 //   the new order's id, both line lists, in one server transaction.
 // BM_OrderSaveFloor, its baseline: the same record, 100 time rows and 1,000 material rows updated straight
-//   in SQLite in one transaction.
+//   in SQLite in one transaction, each material row only while it is under its order and holds the value
+//   read (the stale-row check the save makes in its UPDATE; added 2026-12-16).
 // BM_Costing/N: the fact and the preliminary costing of the model alone over N in-memory lines: linear in N.
 // Targets: open and save within 2x of their floors; the costing linear in the lines.
 //
@@ -23,6 +24,12 @@
 // and a packet's values were converted only when asked for, 50-54 ms against a floor of 1.7-2.0 ms (25-30x);
 // after, 18-19 ms against 0.9-1.2 ms (16-21x). Still far from 2x: each of the 1,100 rows is still sent old
 // and new, decoded, checked and updated apart, and the keyed packets are digested and their answers stored.
+// 2026-12-16 later, three runs on one core beside other builds (load 10-11), cpu_ms: before an update went
+// as its new row and the old cells that differ, its unchanged cells were taken from the row as read, the
+// server kept no converted rows and the keyed packet was digested from the bytes it came in, 11.9-33.0 ms
+// against 0.85-1.61 ms (13.5-32.6x); after, 13.1-22.4 ms against 1.57-1.93 ms (6.8-13.4x; the floor now
+// checks its rows as the save does). Still far from 2x: every row still travels and is decoded whole as
+// values, checked and updated by its own statement run, on a TLS socket.
 #include "bench/BenchSupport.h"
 #include "common/Names.h"
 #include "costing/orders/model/CostCalc.h"

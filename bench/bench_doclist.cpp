@@ -14,12 +14,17 @@
 //   with the packed header, the lines through "dsDoc_InvWare", "CommitTrans"; the lines are appended to the
 //   dataset outside the timing (that is the window's loading).
 // BM_InvoiceSaveDirect, its floor: the same header and lines inserted straight into SQLite in one
-//   transaction. Target: within 2x.
+//   transaction, the typed number checked and, taken, replaced by the next (as the save must; added
+//   2026-12-16). Target: within 2x.
 // cpu_ms (the saves): the processor time of the process over the save, the server's threads included.
 // 2026-12-16, three runs beside other builds (load 22-26), processor time: before requests were read straight
 // from their bytes and answers left out what the client sent, 26.2-28.1 ms against 6.9-7.3 ms (3.8-3.9x);
 // after, 15.3-16.6 ms against 4.1-4.8 ms (3.3-4.0x); wall 18.7-40.5 ms against 6.3-17.2 ms. Misses 2x: each
 // inserted line's answer still carries its whole row for its new key.
+// 2026-12-16 later, three runs on one core (load 10-11), cpu_ms: before answers carried only the cells the
+// server set and a new number was found by one index seek (it read every number of the kind), 12.8-18.2
+// ms against 3.8-5.4 ms (3.3-3.7x); after, 17.8-19.2 ms against 6.1-6.3 ms (2.8-3.2x; the floor now finds
+// the number too). Misses 2x: the lines still travel and are decoded as values and stored row by row.
 #include "bench/BenchSupport.h"
 #include "common/Names.h"
 #include "common/PackedRecordLayouts.h"
@@ -299,11 +304,23 @@ void BM_InvoiceSaveDirect(benchmark::State& state) {
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
         db.exec("BEGIN IMMEDIATE");
+        // The number typed is checked against the kind's numbers and, taken, replaced by the next, as the
+        // save must.
+        QString number = QStringLiteral("Н-1");
+        if (!db.scalar("SELECT 1 FROM Doc_Doc WHERE id_business = 1 AND DocType = 5 AND Doc_Num = ? LIMIT 1",
+                       {number})
+                 .isNull())
+            number = QString::number(
+                db.scalar("SELECT MAX(CAST(Doc_Num AS INTEGER)) FROM Doc_Doc WHERE id_business = 1 AND "
+                          "DocType = 5 AND Doc_Num <> '' AND Doc_Num NOT GLOB '*[^0-9]*' AND length(Doc_Num) "
+                          "<= 18")
+                    .toInt() +
+                1);
         db.execute(
             "INSERT INTO Doc_Doc (DocType, id_Oper, id_business, id_Doc_Org, id_DocCur, id_UserCreator, "
             "Doc_Num, Doc_Date, Doc_DateCreate, OrgName, Payer_Name, VAT_m4) VALUES (5, ?, 1, 1, 1, 1, "
-            "'Н-1', ?, ?, 'ООО «Торговый дом «Северный»', 'ООО «Покупатель»', 180000)",
-            {SaleOper, DateTime::fromDate(2025, 3, 1, 0).ms, DateTime::now().ms});
+            "?, ?, ?, 'ООО «Торговый дом «Северный»', 'ООО «Покупатель»', 180000)",
+            {SaleOper, number, DateTime::fromDate(2025, 3, 1, 0).ms, DateTime::now().ms});
         const qint64 id = db.lastInsertId();
         server::Statement line = db.prepare("INSERT INTO Doc_Ware (id_Doc, WareName, MesName, Amount, "
                                             "SummWare_m4) VALUES (?, ?, 'кг', ?, ?)");

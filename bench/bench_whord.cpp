@@ -22,6 +22,10 @@
 // short line's width bounded by its letters' advances instead of shaping it, and "^PageCount" looked for
 // before the lines instead of through their 10,000 rows: fill 225-296 ms against 162-179 ms (1.28-1.69x, load
 // 6-7; 1.28-1.40x in three of four runs).
+// 2026-12-16 later, three runs on one core (load 10-11), save, cpu_ms: before an inserted line's answer
+// carried only its key and the order's number was found by one index seek, 119-137 ms against 32-33 ms
+// (3.7-4.2x); after, 138-145 ms against 50-56 ms (2.5-2.8x; the floor's code unchanged, the machine
+// busier).
 #include "bench/BenchSupport.h"
 #include "core/TDM.h"
 #include "core/model/ServerTrans.h"
