@@ -45,6 +45,7 @@
 #include "server/db/Database.h"
 #include "server/db/DemoSeed.h"
 #include "server/db/Statement.h"
+#include "server/main/costing/MaterialRpt.h"
 #include "tests/support/TestServer.h"
 
 #include <QHash>
@@ -362,27 +363,6 @@ void avgMustMatch(const DataPacket& d, const QHash<qint64, AvgFloor>& floor) {
                         [](const AvgFloor& a, int i) { return i == 0 ? a.qty : a.sum; });
 }
 
-// The provider's statement of consumption: a manufacture receiving from a warehouse, or a warehouse writing
-// off to nobody; the date, the ware and the quantity in base measure.
-const char* const ConsumedSql =
-    "SELECT o.DateCreate, w.id_Goods, COALESCE(w.AmountOperBaseMS, w.AmountOper * COALESCE(w.RealKoef, 1)) "
-    "FROM op_Oper2 o JOIN op_OperWare w ON w.id_Oper = o.id_Oper "
-    "WHERE o.id_business = :b AND o.DateCreate <= :to AND o.HidedOper = 0 AND o.Deleted = 0 "
-    "AND o.OperVid = 1 AND ((o.OperTypeIn = 1 AND o.id_Manufact IS NOT NULL AND o.id_Warehouse_Ext IS NOT "
-    "NULL) OR (o.OperTypeIn = 0 AND o.id_Warehouse IS NOT NULL AND (o.id_Manufact_Ext IS NOT NULL "
-    "OR (o.Koeff = -1 AND o.id_Warehouse_Ext IS NULL AND o.id_Manufact_Ext IS NULL))))";
-
-// The provider's statement of the period's finished products in tonnes.
-const char* const ProductTonnesSql =
-    "SELECT TOTAL(COALESCE(w.AmountOperBaseMS, w.AmountOper * COALESCE(w.RealKoef, 1)) * "
-    "CASE lower(m.ShortName) WHEN 'т' THEN 1.0 WHEN 'кг' THEN 0.001 ELSE 0 END) "
-    "FROM op_Oper2 o JOIN op_OperWare w ON w.id_Oper = o.id_Oper JOIN PL_Goods g ON g.id_Goods = w.id_Goods "
-    "JOIN PL_Measure m ON m.id_Measure = g.id_Measure "
-    "WHERE o.id_business = :b AND o.DateCreate >= :from AND o.DateCreate <= :to AND o.HidedOper = 0 "
-    "AND o.Deleted = 0 AND o.OperVid = 1 AND ((o.OperTypeIn = 1 AND o.id_Warehouse IS NOT NULL "
-    "AND o.id_Manufact_Ext IS NOT NULL) OR (o.OperTypeIn = 0 AND o.id_Manufact IS NOT NULL "
-    "AND o.id_Warehouse_Ext IS NOT NULL))";
-
 // One material's consumption all-time, in the period and per month, and its stock at the stock date.
 struct MatFloor {
     double total = 0;
@@ -420,7 +400,7 @@ MatFloors directMaterials(const char* category, bool perTonne) {
         month = month.addMonths(1);
     }
     MatFloors out;
-    server::Statement st = f.db.prepare(QLatin1String(ConsumedSql));
+    server::Statement st = f.db.prepare(QLatin1String(server::MaterialRpt::ConsumedSql));
     st.bind(":b", Value(Business));
     st.bind(":to", Value(CaTo));
     while (st.step()) {
@@ -447,7 +427,7 @@ MatFloors directMaterials(const char* category, bool perTonne) {
     for (auto it = out.byWare.begin(); it != out.byWare.end();)
         it = it->period == 0 && std::fabs(it->stock) <= 1e-9 ? out.byWare.erase(it) : std::next(it);
     if (perTonne) {
-        server::Statement p = f.db.prepare(QString::fromUtf8(ProductTonnesSql));
+        server::Statement p = f.db.prepare(QString::fromUtf8(server::MaterialRpt::ProductTonnesSql));
         p.bind(":b", Value(Business));
         p.bind(":from", Value(CaFrom));
         p.bind(":to", Value(CaTo));

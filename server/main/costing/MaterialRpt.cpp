@@ -14,29 +14,6 @@ namespace {
 enum MatSlot { MatTotal, MatPeriod, MatStockQty, MatStockSum, MatAvgYear, MatMonths };
 constexpr int MatSlots = MatMonths + RptMonths::Count;
 
-// A material is consumed when a manufacture receives it from a warehouse, or when a warehouse writes it
-// off as an expense. Columns: date, ware, quantity in its base measure.
-const char* const MatConsumedSql =
-    "SELECT o.DateCreate, w.id_Goods, COALESCE(w.AmountOperBaseMS, w.AmountOper * COALESCE(w.RealKoef, 1)) "
-    "FROM op_Oper2 o JOIN op_OperWare w ON w.id_Oper = o.id_Oper "
-    "WHERE o.id_business = :b AND o.DateCreate <= :to AND o.HidedOper = 0 AND o.Deleted = 0 "
-    "AND o.OperVid = 1 AND ((o.OperTypeIn = 1 AND o.id_Manufact IS NOT NULL AND o.id_Warehouse_Ext IS NOT "
-    "NULL) "
-    "OR (o.OperTypeIn = 0 AND o.id_Warehouse IS NOT NULL AND (o.id_Manufact_Ext IS NOT NULL "
-    "OR (o.Koeff = -1 AND o.id_Warehouse_Ext IS NULL AND o.id_Manufact_Ext IS NULL))))";
-
-// The finished products of the period in tonnes: what warehouses receive from manufactures, of wares
-// measured in tonnes or kilograms.
-const char* const MatProductTonnesSql =
-    "SELECT TOTAL(COALESCE(w.AmountOperBaseMS, w.AmountOper * COALESCE(w.RealKoef, 1)) * "
-    "CASE lower(m.ShortName) WHEN 'т' THEN 1.0 WHEN 'кг' THEN 0.001 ELSE 0 END) "
-    "FROM op_Oper2 o JOIN op_OperWare w ON w.id_Oper = o.id_Oper JOIN PL_Goods g ON g.id_Goods = w.id_Goods "
-    "JOIN PL_Measure m ON m.id_Measure = g.id_Measure "
-    "WHERE o.id_business = :b AND o.DateCreate >= :from AND o.DateCreate <= :to AND o.HidedOper = 0 "
-    "AND o.Deleted = 0 AND o.OperVid = 1 AND ((o.OperTypeIn = 1 AND o.id_Warehouse IS NOT NULL "
-    "AND o.id_Manufact_Ext IS NOT NULL) OR (o.OperTypeIn = 0 AND o.id_Manufact IS NOT NULL "
-    "AND o.id_Warehouse_Ext IS NOT NULL))";
-
 QVector<FieldDef> materialFields() {
     QVector<SqlField> f{{QStringLiteral("ALEVEL"), FieldType::Integer},
                         {QStringLiteral("ID"), FieldType::AutoInc},
@@ -73,6 +50,29 @@ QSet<qint64> materialsOf(Database& db, qint64 business, const QString& category)
 
 } // namespace
 
+// A material is consumed when a manufacture receives it from a warehouse, or when a warehouse writes it
+// off as an expense. Columns: date, ware, quantity in its base measure.
+const char* const MaterialRpt::ConsumedSql =
+    "SELECT o.DateCreate, w.id_Goods, COALESCE(w.AmountOperBaseMS, w.AmountOper * COALESCE(w.RealKoef, 1)) "
+    "FROM op_Oper2 o JOIN op_OperWare w ON w.id_Oper = o.id_Oper "
+    "WHERE o.id_business = :b AND o.DateCreate <= :to AND o.HidedOper = 0 AND o.Deleted = 0 "
+    "AND o.OperVid = 1 AND ((o.OperTypeIn = 1 AND o.id_Manufact IS NOT NULL AND o.id_Warehouse_Ext IS NOT "
+    "NULL) "
+    "OR (o.OperTypeIn = 0 AND o.id_Warehouse IS NOT NULL AND (o.id_Manufact_Ext IS NOT NULL "
+    "OR (o.Koeff = -1 AND o.id_Warehouse_Ext IS NULL AND o.id_Manufact_Ext IS NULL))))";
+
+// The finished products of the period in tonnes: what warehouses receive from manufactures, of wares
+// measured in tonnes or kilograms.
+const char* const MaterialRpt::ProductTonnesSql =
+    "SELECT TOTAL(COALESCE(w.AmountOperBaseMS, w.AmountOper * COALESCE(w.RealKoef, 1)) * "
+    "CASE lower(m.ShortName) WHEN 'т' THEN 1.0 WHEN 'кг' THEN 0.001 ELSE 0 END) "
+    "FROM op_Oper2 o JOIN op_OperWare w ON w.id_Oper = o.id_Oper JOIN PL_Goods g ON g.id_Goods = w.id_Goods "
+    "JOIN PL_Measure m ON m.id_Measure = g.id_Measure "
+    "WHERE o.id_business = :b AND o.DateCreate >= :from AND o.DateCreate <= :to AND o.HidedOper = 0 "
+    "AND o.Deleted = 0 AND o.OperVid = 1 AND ((o.OperTypeIn = 1 AND o.id_Warehouse IS NOT NULL "
+    "AND o.id_Manufact_Ext IS NOT NULL) OR (o.OperTypeIn = 0 AND o.id_Manufact IS NOT NULL "
+    "AND o.id_Warehouse_Ext IS NOT NULL))";
+
 QString MaterialRpt::categoryName(Kind kind) {
     return kind == Kind::Auxiliary ? QStringLiteral("Вспомогательные материалы")
                                    : QStringLiteral("Расходные материалы");
@@ -92,7 +92,7 @@ void MaterialRpt::send(Database& db, qint64 business, Kind kind, const RptMonths
             f = RptFig(MatSlots, 0);
         return f;
     };
-    Statement st = db.prepare(QString::fromLatin1(MatConsumedSql));
+    Statement st = db.prepare(QString::fromLatin1(MaterialRpt::ConsumedSql));
     st.bind(":b", Value(business));
     st.bind(":to", Value(period.to()));
     while (st.step()) {
@@ -135,7 +135,7 @@ void MaterialRpt::send(Database& db, qint64 business, Kind kind, const RptMonths
     }
     double tonnes = 0;
     if (kind == Kind::Auxiliary) {
-        Statement p = db.prepare(QString::fromUtf8(MatProductTonnesSql));
+        Statement p = db.prepare(QString::fromUtf8(MaterialRpt::ProductTonnesSql));
         p.bind(":b", Value(business));
         p.bind(":from", Value(period.from()));
         p.bind(":to", Value(period.to()));

@@ -17,6 +17,12 @@ public:
                      RowSink& sink);
     /// The category whose wares, with those of its subcategories, are the materials of the kind.
     static QString categoryName(Kind kind);
+
+    /// Consumption: a manufacture receiving from a warehouse, or a warehouse writing off to nobody; columns
+    /// date, ware, quantity in its base measure.
+    static const char* const ConsumedSql;
+    /// The finished products of the period in tonnes.
+    static const char* const ProductTonnesSql;
 };
 
 } // namespace ravel::server
