@@ -95,6 +95,25 @@ public:
         return c.call("OP_OperEdit_v2", args).toInt();
     }
 
+    /// Two sessions read one new warehouse operation; the first saves it with the comment "Первый", and the
+    /// second, whose read that save made stale, is refused with "Второй". id is the operation's; args hold
+    /// the second one's values.
+    void saveOverSomeoneElses(SocketConnection& first, SocketConnection& second, qint64& id,
+                              QVector<Value>& args) const {
+        args = addArgs();
+        args[0] = 1;
+        args[13] = Warehouse;
+        id = add(first, args);
+        ClientDataSet a;
+        ClientDataSet b;
+        readHeader(a, first, id);
+        readHeader(b, second, id);
+        args[28] = "Первый";
+        QCOMPARE_EQ(edit(first, id, args), qint64(1));
+        args[28] = "Второй";
+        QCOMPARE_EQ(edit(second, id, args), qint64(-2));
+    }
+
     /// The header as "dsOperProp_v2" answers it (the read is what the next change is checked against).
     static void readHeader(ClientDataSet& ds, SocketConnection& c, qint64 id, bool mirr = false) {
         ds.close();

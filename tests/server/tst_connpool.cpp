@@ -169,19 +169,12 @@ void tst_ConnPool::sessionsSharingOneConnectionKeepTheirOwnReads() {
     start(1);
     auto first = fx.admin();
     auto second = fx.login("user", "user");
-    QVector<Value> args = Fx::addArgs();
-    args[0] = 1;
-    args[13] = Fx::Warehouse;
-    const qint64 id = fx.add(*first, args);
-    ClientDataSet a;
+    qint64 id = 0;
+    QVector<Value> args;
+    fx.saveOverSomeoneElses(*first, *second, id, args);
+    if (QTest::currentTestFailed())
+        return;
     ClientDataSet b;
-    Fx::readHeader(a, *first, id);
-    Fx::readHeader(b, *second, id);
-
-    args[28] = "Первый";
-    QCOMPARE(fx.edit(*first, id, args), qint64(1));
-    args[28] = "Второй";
-    QCOMPARE(fx.edit(*second, id, args), qint64(-2));
     Fx::readHeader(b, *second, id);
     QCOMPARE(fx.edit(*second, id, args), qint64(1));
     // The first session's own save is what it last saw; the second one's came after it.
