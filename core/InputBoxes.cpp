@@ -94,7 +94,7 @@ template <typename Box> void setIfGiven(Box& dialog, const QString& caption, con
         dialog.setPrompt(prompt);
 }
 
-// Form placement of the calculator boxes, which alone remember where they were.
+// Form placement of the calculator boxes, which alone remember where they were when opened without an owner.
 void loadCalcPlacement(QWidget* w) {
     ravel::RegistryKey reg;
     if (!reg.openKey(RegKeyPath() + u'\\' + w->objectName(), false) ||
@@ -120,6 +120,17 @@ void saveCalcPlacement(QWidget* w) {
 
 QWidget* activeWindowOr(QWidget* owner) {
     return owner ? owner : QApplication::activeWindow();
+}
+
+// Over its owner's window, at its final size: left to the window system a box may open in a screen corner.
+int runOverOwner(QDialog& dialog) {
+    QWidget* parent = dialog.parentWidget();
+    if (QWidget* owner = parent ? parent->window() : QApplication::activeWindow();
+        owner && owner != &dialog) {
+        dialog.adjustSize();
+        dialog.move(owner->frameGeometry().center() - QPoint(dialog.width() / 2, dialog.height() / 2));
+    }
+    return ravel::runModal(dialog);
 }
 
 } // namespace
@@ -210,7 +221,7 @@ bool ShowInputBox(const QString& caption, const QString& prompt, QString& value,
     dialog.setWindowTitle(caption);
     dialog.setPrompt(prompt);
     dialog.setText(value);
-    if (ravel::runModal(dialog) != QDialog::Accepted)
+    if (runOverOwner(dialog) != QDialog::Accepted)
         return false;
     value = dialog.text();
     return true;
@@ -329,9 +340,12 @@ TFrmInputBoxDigit::~TFrmInputBoxDigit() {
 
 void TFrmInputBoxDigit::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
+    // A box with an owner opens over it: a place remembered over another window, or another screen, put it
+    // where the user was not looking.
     if (!m_placed) {
         m_placed = true;
-        loadCalcPlacement(this);
+        if (!parentWidget())
+            loadCalcPlacement(this);
     }
 }
 
@@ -392,13 +406,13 @@ void TFrmInputBoxDigit::accept() {
 
 static bool runDigit(QWidget* owner, const QString& caption, const QString& prompt, Value& value,
                      bool* useAsDefault) {
-    TFrmInputBoxDigit dialog(owner, useAsDefault != nullptr);
+    TFrmInputBoxDigit dialog(activeWindowOr(owner), useAsDefault != nullptr);
     setIfGiven(dialog, caption, prompt);
     if (!value.isNull())
         dialog.setValue(value.toDouble());
     if (useAsDefault)
         dialog.setUseAsDefault(*useAsDefault);
-    if (ravel::runModal(dialog) != QDialog::Accepted)
+    if (runOverOwner(dialog) != QDialog::Accepted)
         return false;
     value = dialog.result();
     if (useAsDefault)
@@ -478,7 +492,7 @@ void TFrmInputBoxStr::accept() {
 
 static bool runStr(QWidget* owner, const QString& caption, const QString& prompt, Value& value,
                    bool* useAsDefault, int maxLength, QChar passwordChar) {
-    TFrmInputBoxStr dialog(owner, useAsDefault != nullptr);
+    TFrmInputBoxStr dialog(activeWindowOr(owner), useAsDefault != nullptr);
     setIfGiven(dialog, caption, prompt);
     if (!value.isNull())
         dialog.setText(value.toString());
@@ -487,7 +501,7 @@ static bool runStr(QWidget* owner, const QString& caption, const QString& prompt
         dialog.setPassword(true);
     if (useAsDefault)
         dialog.setUseAsDefault(*useAsDefault);
-    if (ravel::runModal(dialog) != QDialog::Accepted)
+    if (runOverOwner(dialog) != QDialog::Accepted)
         return false;
     value = dialog.text();
     if (useAsDefault)
@@ -576,11 +590,11 @@ QDate dateOf(const Value& value) {
 } // namespace
 
 bool InputBoxDate(QWidget* owner, const QString& caption, const QString& prompt, Value& value) {
-    TfrmInputBoxDate dialog(owner);
+    TfrmInputBoxDate dialog(activeWindowOr(owner));
     setIfGiven(dialog, caption, prompt);
     if (!value.isNull())
         dialog.setDate(dateOf(value));
-    if (ravel::runModal(dialog) != QDialog::Accepted)
+    if (runOverOwner(dialog) != QDialog::Accepted)
         return false;
     value = ravel::DateTime::fromQDate(dialog.date());
     return true;
@@ -635,7 +649,7 @@ bool InputBoxAP(const QString& caption, QString& name, double& value) {
     TFrmInputBoxAP dialog(QApplication::activeWindow());
     dialog.setWindowTitle(caption);
     dialog.setValues(name, value);
-    if (ravel::runModal(dialog) != QDialog::Accepted)
+    if (runOverOwner(dialog) != QDialog::Accepted)
         return false;
     name = dialog.name();
     value = dialog.number();
@@ -748,11 +762,12 @@ bool TFrmInputBoxObj::eventFilter(QObject* watched, QEvent* event) {
 
 bool InputBoxObj(const QString& caption, int objKind, qint64& objId, QString& objName,
                  ravel::DataProvider* connection, int minSearchLength, qint64 business, QWidget* owner) {
-    TFrmInputBoxObj dialog(owner ? owner->window() : nullptr, connection, objKind, minSearchLength, business);
+    TFrmInputBoxObj dialog(activeWindowOr(owner ? owner->window() : nullptr), connection, objKind,
+                           minSearchLength, business);
     if (!caption.isEmpty())
         dialog.setWindowTitle(caption);
     dialog.openFor(objId);
-    if (ravel::runModal(dialog) != QDialog::Accepted)
+    if (runOverOwner(dialog) != QDialog::Accepted)
         return false;
     objId = dialog.model().currentId();
     objName = dialog.model().currentName();
