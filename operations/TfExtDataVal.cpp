@@ -46,8 +46,13 @@ TfExtDataVal::TfExtDataVal(QWidget* parent) : QWidget(parent), model(*DM) {
     value.fieldName = OperExtDataModel::ValueTextField;
     value.title = OperTexts::ColValue;
     value.readOnly = true;
-    value.alignment = Qt::AlignRight | Qt::AlignVCenter;
     grdExtData->setColumns({param, value});
+    // Figures and dates line up at the right, texts read from the left.
+    grdExtData->setCellAlignFunction([this](int row, int column) {
+        if (column != 1)
+            return Qt::Alignment();
+        return Qt::Alignment(m_model->isTextRow(row) ? Qt::AlignLeft : Qt::AlignRight);
+    });
     grdExtData->setReadOnly(true);
     layout->addWidget(grdExtData);
     connect(grdExtData, &ravel::DataGrid::rowActivated, this, [this] {

@@ -101,6 +101,10 @@ bool OperExtDataModel::canEdit() const {
     return cdsExtData.active() && !cdsExtData.isEmpty();
 }
 
+bool OperExtDataModel::isTextRow(int visibleRow) const {
+    return cdsExtData.valueAt(visibleRow, cdsExtData.fieldIndex(FType)).toInt() == 2;
+}
+
 int OperExtDataModel::currentType() const {
     if (!canEdit())
         return 0;

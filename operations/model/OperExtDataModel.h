@@ -42,6 +42,8 @@ public:
     int currentType() const;
     /// The current row's value of its own type.
     ravel::Value currentValue() const;
+    /// A text parameter's row (its value is drawn like a text, the others like figures).
+    bool isTextRow(int visibleRow) const;
     /// "Значение параметра " and the field's name.
     QString editCaption() const;
     /// The current row takes the value in its own field and Null in the two others, posted locally.

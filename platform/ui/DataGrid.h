@@ -109,6 +109,7 @@ public:
     void setReadOnly(bool on);
     bool readOnly() const { return m_model->readOnly(); }
     void setRowStyleFunction(DataSetModel::RowStyleFn fn) { m_model->setRowStyleFunction(std::move(fn)); }
+    void setCellAlignFunction(DataSetModel::CellAlignFn fn) { m_model->setCellAlignFunction(std::move(fn)); }
 
     // --- sorting ----------------------------------------------------------------------------------------
     /// With auto sort (default) a title click sorts: a click on the sort column toggles its direction, on

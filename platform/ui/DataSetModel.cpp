@@ -218,7 +218,9 @@ QVariant DataSetModel::data(const QModelIndex& index, int role) const {
         return f->formatText(v, f->editFormat());
     }
     case Qt::TextAlignmentRole: {
-        Qt::Alignment a = c.alignment;
+        Qt::Alignment a = m_cellAlign ? m_cellAlign(row, col) : Qt::Alignment();
+        if (!a)
+            a = c.alignment;
         if (!a) {
             const Field* f = field(col);
             a = f ? f->alignment() : Qt::Alignment(Qt::AlignLeft);

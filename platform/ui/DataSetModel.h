@@ -33,6 +33,8 @@ class DataSetModel : public QAbstractTableModel {
     Q_OBJECT
 public:
     using RowStyleFn = std::function<void(int visibleRow, DataGridRowStyle& style)>;
+    /// A cell's alignment when it depends on its row; empty: the column's.
+    using CellAlignFn = std::function<Qt::Alignment(int visibleRow, int column)>;
 
     explicit DataSetModel(QObject* parent = nullptr);
 
@@ -64,6 +66,7 @@ public:
     /// Post each edited cell at once (default); otherwise the edit stays open until the row changes.
     void setAutoPost(bool on) { m_autoPost = on; }
     void setRowStyleFunction(RowStyleFn fn);
+    void setCellAlignFunction(CellAlignFn fn) { m_cellAlign = std::move(fn); }
     /// Whether the row style shows the row in bold.
     bool rowBold(int visibleRow) const;
 
@@ -98,6 +101,7 @@ private:
     QVector<int> m_fieldIdx;
     QVector<DataGridSortKey> m_sortKeys;
     RowStyleFn m_rowStyle;
+    CellAlignFn m_cellAlign;
     int m_rowCount = 0;
     bool m_readOnly = false;
     bool m_autoPost = true;

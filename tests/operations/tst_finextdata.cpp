@@ -4,6 +4,7 @@
 #include "operations/finance/TfOperFin.h"
 #include "operations/uFormApi_Oper.h"
 #include "platform/ui/DataGrid.h"
+#include "platform/ui/DataSetModel.h"
 #include "platform/ui/DialogService.h"
 #include "platform/ui/OptionalDateEdit.h"
 #include "tests/operations/MoneyFixture.h"
@@ -34,6 +35,7 @@ private Q_SLOTS:
     void typedDateIsTaken();
     void cancelClosesWithoutChecks_data();
     void cancelClosesWithoutChecks();
+    void textsLeftNumbersRight();
 
 private:
     /// Makes the row of that type current and runs its edit through the grid, as a double click does.
@@ -176,6 +178,27 @@ void tst_FinExtData::cancelClosesWithoutChecks() {
                                            : "DateVal")
                  ->value(),
              before);
+}
+
+// Catches a text value drawn at the right edge like a figure, or a figure drawn at the left.
+void tst_FinExtData::textsLeftNumbersRight() {
+    ClientDataSet& rows = *m_grid->dataSet();
+    for (const auto& [type, value] : {std::pair{1, Value(1500.5)}, std::pair{2, Value("Д-21")},
+                                      std::pair{3, Value(DateTime::fromDate(2026, 12, 20))}}) {
+        QVERIFY(rows.locate("Type;NumPrm", {type, 1}));
+        rows.edit();
+        rows.fieldByName(type == 1 ? "DigVal" : type == 2 ? "StrVal" : "DateVal")->setValue(value);
+        rows.post();
+    }
+    const auto alignmentOf = [&](int type) {
+        [&] { QVERIFY(rows.locate("Type;NumPrm", {type, 1})); }();
+        const QModelIndex cell = m_grid->model()->index(rows.currentRow(), 1);
+        return m_grid->model()->data(cell, Qt::TextAlignmentRole).value<Qt::Alignment>() &
+               Qt::AlignHorizontal_Mask;
+    };
+    QCOMPARE(alignmentOf(1), Qt::Alignment(Qt::AlignRight));
+    QCOMPARE(alignmentOf(2), Qt::Alignment(Qt::AlignLeft));
+    QCOMPARE(alignmentOf(3), Qt::Alignment(Qt::AlignRight));
 }
 
 RAVEL_TEST_MAIN(tst_FinExtData)
