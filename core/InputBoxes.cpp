@@ -18,6 +18,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QStringDecoder>
 #include <QTableView>
 #include <QToolButton>
@@ -94,14 +95,18 @@ template <typename Box> void setIfGiven(Box& dialog, const QString& caption, con
         dialog.setPrompt(prompt);
 }
 
-// Form placement of the calculator boxes, which alone remember where they were when opened without an owner.
+// Form placement of the calculator boxes, which alone remember where they were.
 void loadCalcPlacement(QWidget* w) {
     ravel::RegistryKey reg;
     if (!reg.openKey(RegKeyPath() + u'\\' + w->objectName(), false) ||
         !reg.valueExists(QStringLiteral("Top")))
         return;
-    w->move(static_cast<int>(reg.readInteger(QStringLiteral("Left"), w->x())),
-            static_cast<int>(reg.readInteger(QStringLiteral("Top"), w->y())));
+    const QPoint at(static_cast<int>(reg.readInteger(QStringLiteral("Left"), w->x())),
+                    static_cast<int>(reg.readInteger(QStringLiteral("Top"), w->y())));
+    // A place on a screen no longer there, or half off one, would hide the box: it stays where it opened.
+    const QScreen* screen = QGuiApplication::screenAt(at);
+    if (screen && screen->availableGeometry().contains(QRect(at, w->size())))
+        w->move(at);
 }
 
 void saveCalcPlacement(QWidget* w) {
@@ -340,12 +345,9 @@ TFrmInputBoxDigit::~TFrmInputBoxDigit() {
 
 void TFrmInputBoxDigit::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
-    // A box with an owner opens over it: a place remembered over another window, or another screen, put it
-    // where the user was not looking.
     if (!m_placed) {
         m_placed = true;
-        if (!parentWidget())
-            loadCalcPlacement(this);
+        loadCalcPlacement(this);
     }
 }
 
