@@ -55,9 +55,9 @@ AppServer::AppServer(Options options, QObject* parent)
     m_config.frameMemory = &m_frameMemory;
     m_config.writeGate = &m_writeGate;
     m_config.transactions = m_options.transactions;
-    m_config.objects.insert(m_main.objectName().toLower(), &m_main);
+    m_config.objects.insert(CaselessName{m_main.objectName()}, &m_main);
     if (m_options.serveFilter)
-        m_config.objects.insert(m_filter.objectName().toLower(), &m_filter);
+        m_config.objects.insert(CaselessName{m_filter.objectName()}, &m_filter);
     connect(this, &QTcpServer::acceptError, this, &AppServer::onAcceptError);
 }
 

@@ -6,6 +6,7 @@
 #include "server/db/WriteGate.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <mutex>
@@ -17,6 +18,9 @@ namespace ravel::server {
 namespace {
 
 constexpr qint64 MsPerDay = 86400000;
+
+// Commits of this process that changed the users (Database::usersEpoch).
+std::atomic<quint64> usersEpochCounter{0};
 
 Value valueOf(sqlite3_value* v) {
     switch (sqlite3_value_type(v)) {
@@ -164,12 +168,39 @@ void Database::open(const QString& path) {
             auto* d = static_cast<Database*>(self);
             d->m_keptTemp.clear();
             d->m_pendingTemp.clear();
+            d->m_usersWritten = false;
             if (d->m_writeListener)
                 d->m_writeListener(nullptr);
             if (d->m_levelListener)
                 d->m_levelListener(LevelEvent::RolledBack);
             // Also when SQLite rolls back by itself (a full disk) and no level of ours is ended.
             d->leaveGate();
+        },
+        this);
+    // Watches every row written for the users' own table; the rest goes to the listener, if any.
+    sqlite3_update_hook(
+        m_db,
+        [](void* self, int, const char*, const char* table, sqlite3_int64) {
+            auto* d = static_cast<Database*>(self);
+            if ((table[0] == 'U' || table[0] == 'u') && qstricmp(table, "Usr_User") == 0)
+                d->m_usersWritten = true;
+            if (d->m_writeListener)
+                d->m_writeListener(table);
+        },
+        this);
+    // Called after a commit that wrote the log, once others can read it: only then may the users' epoch
+    // grow, or an answer read before the commit was visible would be kept under the new value.
+    sqlite3_wal_hook(
+        m_db,
+        [](void* self, sqlite3* handle, const char* name, int pages) {
+            auto* d = static_cast<Database*>(self);
+            if (std::exchange(d->m_usersWritten, false))
+                usersEpochCounter.fetch_add(1, std::memory_order_release);
+            if (d->m_checkpointer)
+                d->m_checkpointer->logGrew(pages);
+            else if (pages >= WalCheckpointer::DefaultPages)
+                sqlite3_wal_checkpoint_v2(handle, name, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+            return SQLITE_OK;
         },
         this);
     try {
@@ -208,6 +239,8 @@ void Database::close() {
     sqlite3_update_hook(m_db, nullptr, nullptr);
     m_writeListener = nullptr;
     m_levelListener = nullptr;
+    m_checkpointer = nullptr;
+    m_usersWritten = false;
     // close_v2 waits for statements still alive elsewhere instead of failing.
     sqlite3_close_v2(m_db);
     m_db = nullptr;
@@ -226,16 +259,10 @@ void Database::close() {
 void Database::setWriteListener(WriteListener listener) {
     ensureOpen();
     m_writeListener = std::move(listener);
-    if (!m_writeListener) {
-        sqlite3_update_hook(m_db, nullptr, nullptr);
-        return;
-    }
-    sqlite3_update_hook(
-        m_db,
-        [](void* self, int, const char*, const char* table, sqlite3_int64) {
-            static_cast<Database*>(self)->m_writeListener(table);
-        },
-        this);
+}
+
+quint64 Database::usersEpoch() {
+    return usersEpochCounter.load(std::memory_order_acquire);
 }
 
 void Database::setBusyTimeout(int ms) {
@@ -248,18 +275,8 @@ void Database::setCheckpointer(WalCheckpointer* checkpointer) {
     ensureOpen();
     if (inTransaction())
         throw DbError(QStringLiteral("The checkpointer changes only outside a transaction"));
-    if (!checkpointer) {
-        sqlite3_wal_autocheckpoint(m_db, WalCheckpointer::DefaultPages);
-        return;
-    }
-    // Replaces SQLite's own hook, the one that checkpoints on the committing connection.
-    sqlite3_wal_hook(
-        m_db,
-        [](void* cp, sqlite3*, const char*, int pages) {
-            static_cast<WalCheckpointer*>(cp)->logGrew(pages);
-            return SQLITE_OK;
-        },
-        checkpointer);
+    // Without one the connection's hook checkpoints itself, as SQLite's own would.
+    m_checkpointer = checkpointer;
 }
 
 void Database::setWriteGate(WriteGate* gate) {

@@ -113,9 +113,13 @@ public:
 
     /// Told the table of each row this connection inserts, updates or deletes (triggers' rows too), and
     /// told nullptr whenever a commit, a rollback or a rollback to a savepoint may have changed what the
-    /// connection reads. An empty one is told nothing and costs nothing per row.
+    /// connection reads.
     using WriteListener = std::function<void(const char* table)>;
     void setWriteListener(WriteListener listener);
+    /// Grows after each commit, by any connection of this process, that wrote a row of the users
+    /// (Usr_User), once the commit can be read: what was read of the users at one value, outside a
+    /// transaction, still stands while the value has not grown. Writes of another process are not counted.
+    static quint64 usersEpoch();
 
     /// What became of a level of the transaction (opened and ended through control(), or rolled back by
     /// SQLite itself): what a session keeps beside the connection rolls back with it.
@@ -166,6 +170,8 @@ private:
     QVector<Function*> m_functions;
     WriteListener m_writeListener;
     LevelListener m_levelListener;
+    WalCheckpointer* m_checkpointer = nullptr;
+    bool m_usersWritten = false; // in the open transaction, told to usersEpoch when it commits
     std::shared_ptr<StatementCache> m_statements;
     // Texts and column lists built from the schema of version m_schemaVersion.
     int m_schemaVersion = -1;

@@ -18,6 +18,8 @@ private Q_SLOTS:
     void answerLastsOneTransaction_data();
     void answerLastsOneTransaction();
     void writeOfAUsersTableForgetsAtOnce();
+    void activeUserKeptUntilTheUsersChange_data();
+    void activeUserKeptUntilTheUsersChange();
 };
 
 void tst_CheckMemo::answerLastsOneTransaction_data() {
@@ -104,6 +106,61 @@ void tst_CheckMemo::writeOfAUsersTableForgetsAtOnce() {
     ask();
     QCOMPARE(asked, 2);
     write.commit();
+}
+
+void tst_CheckMemo::activeUserKeptUntilTheUsersChange_data() {
+    QTest::addColumn<QString>("write");
+    QTest::addColumn<bool>("here");
+    QTest::addColumn<bool>("askedAgain");
+    const QString other = QStringLiteral("INSERT INTO t VALUES (1)");
+    const QString users = QStringLiteral("UPDATE Usr_User SET Disabled = 1");
+    QTest::newRow("another table, another connection") << other << false << false;
+    QTest::newRow("another table, this connection") << other << true << false;
+    QTest::newRow("the users, another connection") << users << false << true;
+    QTest::newRow("the users, this connection") << users << true << true;
+    QTest::newRow("the users, in a transaction of another connection")
+        << QStringLiteral("BEGIN IMMEDIATE; %1; COMMIT").arg(users) << false << true;
+    QTest::newRow("the users, rolled back on another connection")
+        << QStringLiteral("BEGIN IMMEDIATE; %1; ROLLBACK").arg(users) << false << false;
+}
+
+// That the user is active is asked once and kept from request to request, outside any transaction, until a
+// row of the users is committed by any connection of the server or written by the session's own: a user
+// switched off elsewhere is refused at his next request.
+void tst_CheckMemo::activeUserKeptUntilTheUsersChange() {
+    QFETCH(QString, write);
+    QFETCH(bool, here);
+    QFETCH(bool, askedAgain);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("memo.db"));
+    Database db;
+    db.open(path);
+    db.exec(
+        QStringLiteral("CREATE TABLE t (a); CREATE TABLE Usr_User (id_User INTEGER PRIMARY KEY, Disabled); "
+                       "INSERT INTO Usr_User VALUES (7, 0)"));
+    Database elsewhere;
+    elsewhere.open(path);
+    CheckMemo memo(db);
+    memo.start();
+    int asked = 0;
+    const auto ask = [&] {
+        return memo.active(7, [&] {
+            ++asked;
+            return true;
+        });
+    };
+    QVERIFY(ask());
+    QVERIFY(ask());
+    QCOMPARE(asked, 1);
+    (here ? db : elsewhere).exec(write);
+    QVERIFY(ask());
+    QCOMPARE(asked, askedAgain ? 2 : 1);
+    // Another user's answer is never the kept one.
+    memo.active(8, [&] {
+        ++asked;
+        return true;
+    });
+    QCOMPARE(asked, askedAgain ? 3 : 2);
 }
 
 RAVEL_TEST_GUILESS_MAIN(tst_CheckMemo)

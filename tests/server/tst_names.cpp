@@ -37,6 +37,7 @@ private Q_SLOTS:
     void initTestCase();
     void headerAndServerAgree_data();
     void headerAndServerAgree();
+    void everyNameIsFoundInAnyCase();
 
 private:
     ServiceRegistry m_main{names::MainObject};
@@ -77,6 +78,28 @@ void tst_Names::headerAndServerAgree() {
                             .arg(registry.objectName(), joined(notServed))));
     QVERIFY2(notListed.isEmpty(), qPrintable(QStringLiteral("%1 serves what common/Names.h does not list: %2")
                                                  .arg(registry.objectName(), joined(notListed))));
+}
+
+// A client may spell a name in any case: each is found by its lower- and upper-case spelling and by one
+// that alternates, and as itself, never as another one.
+void tst_Names::everyNameIsFoundInAnyCase() {
+    const auto spellings = [](const QString& name) {
+        QString alternating = name;
+        for (qsizetype i = 0; i < alternating.size(); i += 2)
+            alternating[i] = alternating[i].isUpper() ? alternating[i].toLower() : alternating[i].toUpper();
+        return QStringList{name.toLower(), name.toUpper(), alternating};
+    };
+    for (const ServiceRegistry* registry : {&m_main, &m_filter}) {
+        for (const QString& name : registry->methodNames())
+            for (const QString& spelt : spellings(name))
+                QVERIFY2(registry->method(spelt) && registry->method(spelt)->name == name, qPrintable(spelt));
+        for (const QString& name : registry->providerNames())
+            for (const QString& spelt : spellings(name))
+                QVERIFY2(registry->provider(spelt) && registry->provider(spelt)->name == name,
+                         qPrintable(spelt));
+        QVERIFY(!registry->method(QStringLiteral("NoSuchMethod")));
+        QVERIFY(!registry->provider(QString()));
+    }
 }
 
 RAVEL_TEST_GUILESS_MAIN(tst_Names)

@@ -376,22 +376,41 @@ void tst_SessionLimits::connectionThatDoesNotLogInIsClosed() {
 
 void tst_SessionLimits::disabledOrDeletedUserIsRefusedAtTheNextCall_data() {
     QTest::addColumn<QString>("column");
-    QTest::newRow("disabled") << QStringLiteral("Disabled");
-    QTest::newRow("deleted") << QStringLiteral("Deleted");
+    QTest::addColumn<bool>("byAdmin");
+    QTest::newRow("disabled") << QStringLiteral("Disabled") << false;
+    QTest::newRow("deleted") << QStringLiteral("Deleted") << false;
+    QTest::newRow("deleted by the administrator's session") << QStringLiteral("Deleted") << true;
 }
 
-// Switching a user off takes effect on the open session at its next call, not at its next login.
+// Switching a user off takes effect on the open session at its next call, not at its next login, though
+// the session keeps its last answer that the user is active from call to call.
 void tst_SessionLimits::disabledOrDeletedUserIsRefusedAtTheNextCall() {
     QFETCH(QString, column);
+    QFETCH(bool, byAdmin);
     start([](AppServer::Options&) {});
     SocketConnection admin(names::MainObject);
     login(admin, "admin", "admin");
     SocketConnection user(names::MainObject);
     login(user, "user", "user");
     QCOMPARE(user.call(names::method::id_User).toInt(), DemoSeed::PlainUserId);
+    QCOMPARE(user.call(names::method::id_User).toInt(), DemoSeed::PlainUserId);
 
-    m_server->execute(QStringLiteral("UPDATE Usr_User SET %1 = 1 WHERE id_User = ?").arg(column),
-                      {Value(DemoSeed::PlainUserId)});
+    if (byAdmin) {
+        QVector<Value> remove{2,        DemoSeed::PlainUserId,
+                              "",       "",
+                              "",       "",
+                              "",       "",
+                              "",       "",
+                              Value(),  "",
+                              "",       "",
+                              "",       "",
+                              Value(0), false,
+                              false,    false};
+        QCOMPARE(admin.call(names::method::SetUserDetail_2, remove).toInt(), DemoSeed::PlainUserId);
+    } else {
+        m_server->execute(QStringLiteral("UPDATE Usr_User SET %1 = 1 WHERE id_User = ?").arg(column),
+                          {Value(DemoSeed::PlainUserId)});
+    }
     for (int i = 0; i < 2; ++i) {
         try {
             user.call(names::method::id_User);
@@ -406,7 +425,7 @@ void tst_SessionLimits::disabledOrDeletedUserIsRefusedAtTheNextCall() {
     QCOMPARE(user.call(names::method::DoLogin, {"user", "user"}).toInt(), 0);
     QCOMPARE(admin.call(names::method::id_User).toInt(), DemoSeed::AdminUserId);
 
-    m_server->execute(QStringLiteral("UPDATE Usr_User SET %1 = 0 WHERE id_User = ?").arg(column),
+    m_server->execute(QStringLiteral("UPDATE Usr_User SET Disabled = 0, Deleted = 0 WHERE id_User = ?"),
                       {Value(DemoSeed::PlainUserId)});
     QCOMPARE(user.call(names::method::DoLogin, {"user", "user"}).toInt(), 1);
     QCOMPARE(user.call(names::method::id_User).toInt(), DemoSeed::PlainUserId);

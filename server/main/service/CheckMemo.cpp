@@ -23,7 +23,7 @@ CheckMemo::~CheckMemo() {
 void CheckMemo::attach(Database* db) {
     if (db == m_db)
         return;
-    clear();
+    forgetTransaction();
     if (m_on && m_db && m_db->isOpen())
         m_db->setWriteListener({});
     m_db = db;
@@ -50,6 +50,11 @@ void CheckMemo::stop() {
 }
 
 void CheckMemo::clear() {
+    m_active = {};
+    forgetTransaction();
+}
+
+void CheckMemo::forgetTransaction() {
     m_rights.clear();
     m_tables.clear();
 }
@@ -59,12 +64,16 @@ bool CheckMemo::keeping() const {
 }
 
 void CheckMemo::written(const char* table) {
+    // The kept yes of active() was read from committed rows, which an end or a rollback of this
+    // connection's levels does not change; a write of its own does.
     if (!table) {
-        clear();
+        forgetTransaction();
         return;
     }
-    if (!m_rights.isEmpty() && rightsTable(table))
+    if (rightsTable(table)) {
+        m_active.kept = false;
         m_rights.clear();
+    }
     for (TableRows& t : m_tables)
         if (qstricmp(t.latin1.constData(), table) == 0)
             t.rows.clear();

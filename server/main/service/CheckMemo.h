@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/data/Value.h"
+#include "server/db/Database.h"
 
 #include <QByteArray>
 #include <QHash>
@@ -12,14 +13,12 @@
 
 namespace ravel::server {
 
-class Database;
-
 /// What the checks of a session's requests found, kept while its transaction is open: the items of a batch
 /// and the requests of a held transaction mostly ask the same questions (whether the user is still active,
 /// the user's right in one business, the business of one row), each a query. An answer is kept only while
 /// a transaction is open, so no other connection's commit can change it, and is forgotten when the
 /// transaction ends, at a rollback to a savepoint, and when this connection writes a row of a table it came
-/// from.
+/// from. Only the user's being active is kept beyond (active()).
 class CheckMemo {
 public:
     CheckMemo() = default;
@@ -52,6 +51,18 @@ public:
     template <typename Ask> bool standing(qint64 user, Question q, const Value& business, Ask ask) {
         return right(user, static_cast<int>(q), business, ask);
     }
+    /// Whether the user is still active. A yes read outside a transaction is kept from request to request
+    /// until a connection of this process commits a change of the users (Database::usersEpoch) or this
+    /// session's own connection writes one; inside a transaction it is kept as the other standings are.
+    template <typename Ask> bool active(qint64 user, Ask ask) {
+        const quint64 epoch = Database::usersEpoch();
+        if (m_active.kept && m_active.user == user && m_active.epoch == epoch)
+            return true;
+        const bool outside = !m_db || !m_db->inTransaction();
+        const bool answer = standing(user, Question::Active, Value(), ask);
+        m_active = {answer && m_on && outside, user, epoch};
+        return answer;
+    }
 
     /// The values of column in the rows of table whose key is id (table, key and column are the caller's
     /// constants, never client text).
@@ -83,11 +94,20 @@ private:
         QHash<RowKey, QVector<Value>> rows;
     };
 
+    struct ActiveUser {
+        bool kept = false;
+        qint64 user = 0;
+        quint64 epoch = 0;
+    };
+
     bool keeping() const;
+    /// Forgets the answers kept for the open transaction only.
+    void forgetTransaction();
     void written(const char* table);
 
     Database* m_db = nullptr;
     bool m_on = false;
+    ActiveUser m_active;
     QHash<RightKey, bool> m_rights;
     std::vector<TableRows> m_tables;
 };

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "server/db/PasswordHash.h"
+#include "server/main/service/CaselessName.h"
 #include "server/main/service/ServerLimits.h"
 #include "server/main/service/ServerTls.h"
 #include "server/main/service/TransactionSettings.h"
@@ -25,7 +26,7 @@ struct ServerConfig {
     QString dbName; // the name "LC_SetBaseName" must give
     int passwordIterations = PasswordHash::DefaultIterations;
     TransactionSettings transactions;
-    QHash<QString, const ServiceRegistry*> objects; // by lower-case object name
+    QHash<CaselessName, const ServiceRegistry*> objects; // by object name, in any case
     ServerLimits limits;
     LoginThrottle* loginThrottle = nullptr; // none: failed logins are not slowed
     ServerCounters* counters = nullptr;

@@ -2,6 +2,7 @@
 
 #include "platform/data/DataPacket.h"
 #include "server/main/service/Access.h"
+#include "server/main/service/CaselessName.h"
 
 #include <QHash>
 #include <QString>
@@ -74,8 +75,8 @@ public:
 
 private:
     QString m_objectName;
-    QHash<QString, MethodDef> m_methods;
-    QHash<QString, ProviderDef> m_providers;
+    QHash<CaselessName, MethodDef> m_methods;
+    QHash<CaselessName, ProviderDef> m_providers;
 };
 
 } // namespace ravel::server

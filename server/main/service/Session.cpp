@@ -230,11 +230,11 @@ bool Session::takesWriteTurn(const net::Request& request) const {
     if (!m_config.writeGate || !loggedIn())
         return false;
     if (request.op != net::RequestOp::Batch) {
-        const ServiceRegistry* reg = m_config.objects.value(request.object.toLower());
+        const ServiceRegistry* reg = m_config.objects.value(CaselessName{request.object});
         return reg && writesAtOnce(*reg, request);
     }
     for (const net::Request& item : request.batch) {
-        const ServiceRegistry* reg = m_config.objects.value(item.object.toLower());
+        const ServiceRegistry* reg = m_config.objects.value(CaselessName{item.object});
         if (reg && writesAtOnce(*reg, item))
             return true;
     }
@@ -338,8 +338,8 @@ bool Session::userStillActive(quint64 requestId) {
         return true;
     try {
         const qint64 user = *m_userId;
-        // Inside a held transaction the answer stands until a row of the users is written or it ends.
-        const bool active = m_checks.standing(user, CheckMemo::Question::Active, Value(), [&] {
+        // Kept until a row of the users is written, here or by a commit elsewhere in the server.
+        const bool active = m_checks.active(user, [&] {
             return !db().scalar(QStringLiteral("SELECT 1 FROM Usr_User WHERE id_User = ? AND Disabled = 0 "
                                                "AND Deleted = 0"),
                                 {Value(user)})
@@ -661,7 +661,7 @@ net::Reply Session::failure(quint64 id) const {
 }
 
 const ServiceRegistry& Session::registryOf(const net::Request& request) const {
-    const ServiceRegistry* reg = m_config.objects.value(request.object.toLower());
+    const ServiceRegistry* reg = m_config.objects.value(CaselessName{request.object});
     if (!reg)
         throw ServerFault(QStringLiteral("Объект сервера \"%1\" не найден").arg(request.object));
     return *reg;
