@@ -29,6 +29,14 @@
 // item in the shared layers: encoding and decoding each of the 53 items and their answers and the TLS socket
 // on both sides, the method lookup by a lower-cased name for every item (about 4% of the whole), the
 // active-user query at every request (about 4%), the access check of every item (about 2%).
+// 2026-12-16, later still, processor times, medians of seven repetitions, three runs of each build
+// alternating on one core (`taskset -c 6`, load 7-8). Before the session kept its user's being active
+// from request to request and looked names up without a lower-cased copy: condition 1.21-1.35 ms against
+// 0.36-0.38 ms (3.4-3.6x), template 9.7-10.0 ms against 3.5-3.6 ms (2.7-2.8x). After: condition
+// 1.11-1.21 ms against 0.36-0.37 ms (3.1-3.3x), template 9.3-10.3 ms against 3.5-3.7 ms (2.6-2.8x). The
+// active-user query and the lowering of names are gone from the profile; the access checks of the items
+// are answered from the batch's kept answers (hash look-ups, under 1%). What stays is SQLite's own work,
+// the condition's rows written one statement each, and encoding, decoding and the TLS socket.
 #include "autoposting/model/ApCondModel.h"
 #include "autoposting/model/ApOperModel.h"
 #include "bench/BenchSupport.h"
