@@ -99,16 +99,25 @@ qint64 seedWareTree(server::Database& db, qint64 business, int groups, int subgr
     return firstOf(db, wares);
 }
 
+namespace {
+
+// count warehouses named by their number; the first one's id.
+qint64 seedWarehouses(server::Database& db, const Value& business, int count) {
+    db.execute(seriesOf(count) +
+                   QStringLiteral("INSERT INTO WH_WareHouse (id_business, Name, NameKey, ID_Main) "
+                                  "SELECT ?, 'Склад ' || i, 'СКЛАД ' || i, 0 FROM n"),
+               {business});
+    return firstOf(db, count);
+}
+
+} // namespace
+
 qint64 WareTradeSeed::fill(server::Database& db, qint64 business) const {
     using server::DemoSeed;
     db.exec(QStringLiteral("PRAGMA cache_size = -262144"));
     server::Transaction tr(db);
     const Value bsn(business);
-    db.execute(seriesOf(warehouses) +
-                   QStringLiteral("INSERT INTO WH_WareHouse (id_business, Name, NameKey, ID_Main) "
-                                  "SELECT ?, 'Склад ' || i, 'СКЛАД ' || i, 0 FROM n"),
-               {bsn});
-    const qint64 wh = firstOf(db, warehouses);
+    const qint64 wh = seedWarehouses(db, bsn, warehouses);
     qint64 caGroup = 0;
     if (counterpartyGroups > 0) {
         db.execute(seriesOf(counterpartyGroups) +
@@ -181,11 +190,7 @@ ArcSeedCounts ArcSeed::fill(server::Database& db, qint64 business, int operation
                                   "SELECT ?, 'Счет ' || i, 'СЧЕТ ' || i, 0 FROM n"),
                {bsn});
     const qint64 acc = firstOf(db, Accounts);
-    db.execute(seriesOf(Warehouses) +
-                   QStringLiteral("INSERT INTO WH_WareHouse (id_business, Name, NameKey, ID_Main) "
-                                  "SELECT ?, 'Склад ' || i, 'СКЛАД ' || i, 0 FROM n"),
-               {bsn});
-    const qint64 wh = firstOf(db, Warehouses);
+    const qint64 wh = seedWarehouses(db, bsn, Warehouses);
     db.execute(
         seriesOf(Counterparties) +
             QStringLiteral("INSERT INTO CA_ContrAgent (id_business, Name, NameKey, Id_Currency, ID_Main) "

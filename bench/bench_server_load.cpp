@@ -420,31 +420,21 @@ template <typename Client> void runMix(benchmark::State& state, MixByClients& by
     }
 }
 
+// Both mixes run at the same client counts, once each, timed by the clients' wall time.
+void mixRuns(benchmark::internal::Benchmark* b) {
+    b->ArgName("clients")->Arg(1)->Arg(10)->Arg(50)->Arg(200)->Iterations(1)->UseManualTime()->Unit(
+        benchmark::kMillisecond);
+}
+
 void BM_Mix(benchmark::State& state) {
     runMix<MixClient>(state, mixByClients());
 }
-BENCHMARK(BM_Mix)
-    ->ArgName("clients")
-    ->Arg(1)
-    ->Arg(10)
-    ->Arg(50)
-    ->Arg(200)
-    ->Iterations(1)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Mix)->Apply(mixRuns);
 
 void BM_MixPaced(benchmark::State& state) {
     runMix<PacedMixClient>(state, pacedByClients());
 }
-BENCHMARK(BM_MixPaced)
-    ->ArgName("clients")
-    ->Arg(1)
-    ->Arg(10)
-    ->Arg(50)
-    ->Arg(200)
-    ->Iterations(1)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MixPaced)->Apply(mixRuns);
 
 // 200 clients and their sessions hold several descriptors each.
 void raiseDescriptorLimit() {
