@@ -112,6 +112,22 @@ int MigrationRunner::run(QVector<Migration> migrations) {
         while (st.step())
             done.insert(static_cast<int>(st.columnInt(0)));
     }
+    // A step may rebuild a table others refer to: with the keys on, dropping the old table would break or
+    // rewrite its children's references. They are checked whole before each step commits instead.
+    const bool keysOn = m_db.scalar(QStringLiteral("PRAGMA foreign_keys")).toInt() != 0;
+    if (keysOn)
+        m_db.exec(QStringLiteral("PRAGMA foreign_keys = OFF"));
+    struct KeysBack {
+        Database& db;
+        bool on;
+        ~KeysBack() {
+            try {
+                if (on)
+                    db.exec(QStringLiteral("PRAGMA foreign_keys = ON"));
+            } catch (const DbError&) {
+            }
+        }
+    } keysBack{m_db, keysOn};
     int applied = 0;
     for (const Migration& m : std::as_const(migrations)) {
         if (done.contains(m.version))
@@ -119,6 +135,8 @@ int MigrationRunner::run(QVector<Migration> migrations) {
         try {
             Transaction tr(m_db);
             m_db.exec(expand(m.sql));
+            if (keysOn && !m_db.query(QStringLiteral("PRAGMA foreign_key_check")).isEmpty())
+                throw DbError(QStringLiteral("a row refers to one that does not exist"));
             Statement st = m_db.prepare(
                 QStringLiteral("INSERT INTO schema_version (version, name, applied) VALUES (?, ?, ?)"));
             st.bindAll({m.version, m.name, DateTime::now().ms});

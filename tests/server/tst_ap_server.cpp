@@ -269,6 +269,9 @@ void tst_ApServer::conditionArgumentsLandInTheirColumns() {
                  "id_Goods, Id_CurrencyOper, Id_CurrencySys, id_FormalDistrib, id_FuncDistrib) IS NOT NULL",
                  {id}),
         index >= 8 && index <= 20 && index != 18 || index == 25 ? 1 : 0);
+    // An automatic left empty stays empty: any operation, generated or not.
+    if (index != 7)
+        QVERIFY(readBack(*admin, "dsAPObj", "@id_AP_Obj", id, "AutoGen").isNull());
 }
 
 void tst_ApServer::conditionValuesStayData_data() {

@@ -28,6 +28,8 @@ private Q_SLOTS:
     void databaseOfTheCatalogsOnlyUpgrades();
     void filterStepJoinsADatabaseWithOperations();
     void balanceStepJoinsADatabaseWithOperations();
+    void rebuiltConditionsKeepTheirChildren();
+    void stepBreakingAReferenceIsRefused();
 };
 
 void TestDbMigrations::expand_data() {
@@ -253,6 +255,43 @@ void TestDbMigrations::balanceStepJoinsADatabaseWithOperations() {
     db.execute("UPDATE op_Oper2 SET id_Rez = 1, OpComment = 'x' WHERE id_Oper = 5");
     QCOMPARE(db.scalar("SELECT COUNT(*) FROM v_ArcRow WHERE id_Oper = 5 AND OpComment = 'x'"),
              Value(qint64(2)));
+}
+
+// The step that lets a condition's automatic be empty rebuilds the conditions' table under rows that refer
+// to them; they keep their references, and the keys are on again after the run.
+void TestDbMigrations::rebuiltConditionsKeepTheirChildren() {
+    Database db;
+    db.open(":memory:");
+    QVector<Migration> before;
+    for (const Migration& m : MigrationRunner::embedded())
+        if (m.version < 44)
+            before.append(m);
+    MigrationRunner runner(db);
+    runner.run(before);
+    QVERIFY(DemoSeed::seed(db, 1));
+    db.execute("INSERT INTO AP_Obj (id_AP_Obj, id_business, Name, AutoGen) VALUES (7, 1, 'Условие', 1)");
+    db.execute("INSERT INTO AP_Cond (id_AP_Obj, ExtID) VALUES (7, 2)");
+    QCOMPARE(qsizetype(runner.run()), MigrationRunner::embedded().size() - before.size());
+    QCOMPARE(db.scalar("SELECT COUNT(*) FROM AP_Cond c JOIN AP_Obj o USING (id_AP_Obj) WHERE o.Name = "
+                       "'Условие' AND o.AutoGen = 1"),
+             Value(qint64(1)));
+    db.execute("UPDATE AP_Obj SET AutoGen = NULL WHERE id_AP_Obj = 7");
+    QVERIFY(db.scalar("SELECT AutoGen FROM AP_Obj WHERE id_AP_Obj = 7").isNull());
+    QCOMPARE(db.scalar("PRAGMA foreign_keys"), Value(qint64(1)));
+    QVERIFY_THROWS_EXCEPTION(DbError, db.execute("INSERT INTO AP_Cond (id_AP_Obj, ExtID) VALUES (99, 2)"));
+}
+
+void TestDbMigrations::stepBreakingAReferenceIsRefused() {
+    Database db;
+    db.open(":memory:");
+    MigrationRunner runner(db);
+    runner.run({{1, "0001_a",
+                 "CREATE TABLE P (id INTEGER PRIMARY KEY); CREATE TABLE C (p INTEGER REFERENCES P);"
+                 "INSERT INTO P VALUES (1); INSERT INTO C VALUES (1);"}});
+    QVERIFY_THROWS_EXCEPTION(DbError, runner.run({{2, "0002_b", "DELETE FROM P"}}));
+    QCOMPARE(db.scalar("SELECT COUNT(*) FROM P"), Value(qint64(1)));
+    QCOMPARE(runner.currentVersion(), 1);
+    QCOMPARE(db.scalar("PRAGMA foreign_keys"), Value(qint64(1)));
 }
 
 RAVEL_TEST_GUILESS_MAIN(TestDbMigrations)

@@ -149,14 +149,8 @@ Value condEdit(Session& s, QVector<Value>& a) {
     if (!koeff.isNull() && (koeff.toInt() < -1 || koeff.toInt() > 1))
         return Failed;
     auto optFlag = [](const Value& v) { return v.isNull() ? Value() : Value(arg::flag(v) ? 1 : 0); };
-    QVector<Value> cols{business,
-                        kind,
-                        optFlag(a[3]),
-                        optFlag(a[4]),
-                        name,
-                        Value(arg::flag(a[7]) ? 1 : 0),
-                        arg::idOrNull(a[8]),
-                        arg::idOrNull(a[9])};
+    QVector<Value> cols{business, kind,          optFlag(a[3]),       optFlag(a[4]),
+                        name,     optFlag(a[7]), arg::idOrNull(a[8]), arg::idOrNull(a[9])};
     for (int i = 10; i <= 17; ++i)
         cols << arg::idOrNull(a[i]);
     cols << koeff << arg::idOrNull(a[19]) << arg::idOrNull(a[20]);
