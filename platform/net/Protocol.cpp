@@ -189,8 +189,10 @@ void writeValues(CborWriter& w, const QVector<Value>& values) {
 }
 
 // An update goes as its new row, which flags are set and the old cells that are not the new ones (the
-// changed ones mostly): a row sent whole twice took most of a big save's bytes and time.
-void writeModify(CborWriter& w, const RowChange& c) {
+// changed ones mostly): a row sent whole twice took most of a big save's bytes and time. An unchanged cell
+// of a read-only field other than the key goes as undefined: the server stores none of them, and the
+// names and figures they mostly are took most of what was left.
+void writeModify(CborWriter& w, const RowChange& c, const QVector<FieldDef>& fields) {
     const qsizetype width = c.newValues.size();
     const QByteArray changed = cellBits(width, [&](qsizetype i) { return c.changed[i]; });
     qsizetype olds = 0;
@@ -201,7 +203,15 @@ void writeModify(CborWriter& w, const RowChange& c) {
     });
     w.startArray(5);
     w.append(WireModify);
-    writeRow(w, c.newValues);
+    w.startArray(width);
+    for (qsizetype i = 0; i < width; ++i) {
+        const quint32 flags = i < fields.size() ? fields[i].flags : 0;
+        if (!c.changed[i] && (flags & (FieldReadOnly | FieldKey)) == FieldReadOnly && !bitAt(old, i))
+            w.appendUndefined();
+        else
+            writeValue(w, c.newValues[i]);
+    }
+    w.endArray();
     w.appendByteString(changed.constData(), changed.size());
     w.appendByteString(old.constData(), old.size());
     w.startArray(olds);
@@ -220,7 +230,7 @@ void writePacket(CborWriter& w, const ChangePacket& p) {
         // A row of odd widths (refused by the server) goes whole, as it is.
         if (c.kind == RowChange::Kind::Modify && c.oldValues.size() == c.newValues.size() &&
             c.changed.size() == c.newValues.size()) {
-            writeModify(w, c);
+            writeModify(w, c, p.fields);
             continue;
         }
         w.startArray(4);

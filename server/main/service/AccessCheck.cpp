@@ -212,12 +212,14 @@ QString AccessCheck::packet(Session& s, const QString& provider, const Access& a
             return QStringLiteral("В пакете нет поля \"%1\"").arg(w.field);
         QVector<qint64> owners;
         for (const RowChange& c : packet.changes) {
-            QVector<Value> values;
-            if (c.kind != RowChange::Kind::Insert && col < c.oldValues.size())
-                values.append(c.oldValues[col]);
-            if (c.kind != RowChange::Kind::Delete && col < c.newValues.size())
-                values.append(c.newValues[col]);
-            for (const Value& v : values) {
+            // The old owner and the new one, without a list made per row.
+            const Value* values[2] = {
+                c.kind != RowChange::Kind::Insert && col < c.oldValues.size() ? &c.oldValues[col] : nullptr,
+                c.kind != RowChange::Kind::Delete && col < c.newValues.size() ? &c.newValues[col] : nullptr};
+            for (const Value* cell : values) {
+                if (!cell)
+                    continue;
+                const Value& v = *cell;
                 if (w.source == S::Field) {
                     addDistinct(businesses, businessArg(v));
                     continue;

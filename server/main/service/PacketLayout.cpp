@@ -50,6 +50,8 @@ PacketLayout::PacketLayout(const PacketSpec& spec, const QVector<FieldDef>& sent
                 c.at = i;
                 break;
             }
+        if (c.at >= 0)
+            m_sent.append(int(m_columns.size()));
         m_columns.append(c);
     }
     for (const QString& k : spec.keyFields) {
@@ -67,6 +69,10 @@ PacketLayout::PacketLayout(const PacketSpec& spec, const QVector<FieldDef>& sent
 }
 
 int PacketLayout::find(const QString& field) const {
+    // Hooks name fields as declared: an exact match first, a caseless scan only when that misses.
+    for (int i = 0; i < m_columns.size(); ++i)
+        if (m_columns[i].field.name.size() == field.size() && m_columns[i].field.name == field)
+            return i;
     for (int i = 0; i < m_columns.size(); ++i)
         if (m_columns[i].field.name.compare(field, Qt::CaseInsensitive) == 0)
             return i;

@@ -32,12 +32,14 @@ public:
     int find(const QString& field) const; // -1 for a field the provider does not declare
     const QVector<int>& keys() const { return m_keys; }
     int stamp() const { return m_stamp; }
-    bool serverKey() const { return m_serverKey; } // one key the insert leaves to the database
-    int width() const { return m_width; }          // fields in the packet
+    bool serverKey() const { return m_serverKey; }             // one key the insert leaves to the database
+    int width() const { return m_width; }                      // fields in the packet
+    const QVector<int>& sentColumns() const { return m_sent; } // the declared columns the packet carries
 
 private:
     QVector<PacketColumn> m_columns;
     QVector<int> m_keys;
+    QVector<int> m_sent;
     int m_stamp = -1;
     bool m_serverKey = false;
     int m_width = 0;

@@ -3,6 +3,7 @@
 #include "platform/data/DataPacket.h"
 
 #include <QString>
+#include <QVarLengthArray>
 
 namespace ravel::server {
 
@@ -54,6 +55,8 @@ private:
         Value stored;
         int declared = -1; // the layout's column, -1 for an undeclared one
     };
+    // An update mostly writes and guards a cell or two: kept in the row, not allocated per row.
+    using Cells = QVarLengthArray<Cell, 2>;
 
     Value declaredValue(int column, bool old) const;
     bool changedAt(int column) const;
@@ -66,8 +69,8 @@ private:
     const PacketLayout* m_layout;
     const RowChange* m_change;
     int m_index;
-    QVector<Cell> m_writes;
-    QVector<Cell> m_guards;
+    Cells m_writes;
+    Cells m_guards;
     Value m_key;
     bool m_useStored = false;
     bool m_stored = false;

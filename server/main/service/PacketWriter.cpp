@@ -126,7 +126,7 @@ private:
 
     void modify(PacketRow& row) {
         const QVector<PacketColumn>& columns = m_layout.columns();
-        for (int i = 0; i < columns.size(); ++i) {
+        for (int i : m_layout.sentColumns()) {
             if (!row.changedAt(i))
                 continue;
             // Dropping a change the user made and answering success would hide it from him.
@@ -174,8 +174,8 @@ private:
     // The statement of the row before when this row writes and guards the same columns (a packet's rows
     // mostly do), else one made for this row's columns and kept for the rows after it.
     template <typename Sql>
-    Statement& statementFor(KeptStatement& k, const QVector<PacketRow::Cell>& writes,
-                            const QVector<PacketRow::Cell>& guards, Sql sql) {
+    Statement& statementFor(KeptStatement& k, const PacketRow::Cells& writes, const PacketRow::Cells& guards,
+                            Sql sql) {
         const auto same = [&] {
             if (k.writes != writes.size() || k.columns.size() != writes.size() + guards.size())
                 return false;
@@ -200,7 +200,7 @@ private:
         return k.st;
     }
 
-    static int bindCells(Statement& st, const QVector<PacketRow::Cell>& cells, int at) {
+    static int bindCells(Statement& st, const PacketRow::Cells& cells, int at) {
         for (const PacketRow::Cell& c : cells)
             st.bind(at++, c.stored);
         return at;

@@ -22,6 +22,7 @@ private Q_SLOTS:
     void requestsRoundTrip();
     void repliesRoundTrip();
     void answersLeaveOutWhatTheClientSent();
+    void unchangedShownCellsOfAnUpdateStayWithTheClient();
     void echoOfARowNotSentIsRefused();
     void chunksDecodeIntoOneTable();
     void rowsWrittenCellByCellDecodeAsRows();
@@ -341,6 +342,50 @@ void tst_Protocol::answersLeaveOutWhatTheClientSent() {
     Reply gotBatch = decodeReply(encodeReply(sentBatch));
     restoreEchoes(gotBatch, batch);
     QCOMPARE(gotBatch, answers);
+}
+
+// An update leaves home the unchanged cells of its read-only fields (the names a list shows beside its
+// ids): the server reads them as unassigned and stores none of them; the key, the fields the user may
+// change and any cell that changed still go, and the answer gives the client its own row back whole.
+void tst_Protocol::unchangedShownCellsOfAnUpdateStayWithTheClient() {
+    Request apply;
+    apply.id = 11;
+    apply.op = RequestOp::Apply;
+    apply.packet.fields = {{QStringLiteral("id"), FieldType::AutoInc, 0, FieldKey | FieldReadOnly},
+                           {QStringLiteral("id_Parent"), FieldType::Integer, 0, 0},
+                           {QStringLiteral("Amount"), FieldType::Float, 0, 0},
+                           {QStringLiteral("GoodsName"), FieldType::String, 255, FieldReadOnly},
+                           {QStringLiteral("Total"), FieldType::Float, 0, FieldReadOnly}};
+    const QString name = QStringLiteral("Плёнка полиэтиленовая с печатью");
+    RowChange c;
+    c.kind = RowChange::Kind::Modify;
+    c.oldValues = {Value(7), Value(3), Value(1.5), Value(name), Value(15.0)};
+    c.newValues = {Value(7), Value(3), Value(2.5), Value(name), Value(25.0)};
+    c.changed = {false, false, true, false, true};
+    apply.packet.changes = {c};
+    const QByteArray sent = encodeRequest(apply);
+    const Request got = decodeRequest(sent);
+    const RowChange& read = got.packet.changes[0];
+    QCOMPARE(read.newValues, (Row{Value(7), Value(3), Value(2.5), Value::unassigned(), Value(25.0)}));
+    QCOMPARE(read.oldValues, (Row{Value(7), Value(3), Value(1.5), Value::unassigned(), Value(15.0)}));
+    QCOMPARE(read.changed, c.changed);
+    QVERIFY(!sent.contains(name.toUtf8()));
+
+    // The server answers the row as it read it, its holes and all: the client puts back its own cells.
+    Reply done;
+    done.id = 11;
+    done.kind = Reply::Kind::Done;
+    done.apply.applied = {read.newValues};
+    markEchoes(done, got);
+    Reply back = decodeReply(encodeReply(done));
+    restoreEchoes(back, apply);
+    QCOMPARE(back.apply.applied, QVector<Row>{c.newValues});
+
+    // Refused by the server as unchangeable, a changed read-only cell goes like any other.
+    apply.packet.changes[0].newValues[3] = Value(QStringLiteral("Другое имя"));
+    apply.packet.changes[0].changed[3] = true;
+    QCOMPARE(decodeRequest(encodeRequest(apply)).packet.changes[0].newValues[3],
+             Value(QStringLiteral("Другое имя")));
 }
 
 // A mark for a row the client did not send, or beside a row sent all the same, is a broken answer.
