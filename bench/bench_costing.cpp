@@ -98,6 +98,7 @@ CostingFixture& fixture() {
 
 void BM_OrderOpen(benchmark::State& state) {
     CostingFixture& f = fixture();
+    const bench::Clock clock;
     for (auto _ : state) {
         InvOrderModel m(f.conn);
         m.load(f.order, false);
@@ -105,12 +106,14 @@ void BM_OrderOpen(benchmark::State& state) {
             state.SkipWithError("rows missing");
     }
     state.SetItemsProcessed(state.iterations() * (RawLines + TimeLines));
+    state.counters["cpu_ms"] = clock.cpuPer(state) * 1000.0;
 }
 
 void BM_OrderOpenFloor(benchmark::State& state) {
     CostingFixture& f = fixture();
     server::Database db;
     db.open(f.server.dbPath());
+    const bench::Clock clock;
     for (auto _ : state) {
         qsizetype rows = 0;
         for (const char* sql :
@@ -126,6 +129,7 @@ void BM_OrderOpenFloor(benchmark::State& state) {
             state.SkipWithError("rows missing");
     }
     state.SetItemsProcessed(state.iterations() * (RawLines + TimeLines));
+    state.counters["cpu_ms"] = clock.cpuPer(state) * 1000.0;
 }
 
 void BM_OrderSave(benchmark::State& state) {

@@ -847,6 +847,10 @@ ChangePacket ClientDataSet::delta() const {
     bool whole = true;
     for (int i = 0; i < idx.size(); ++i)
         whole = whole && idx[i] == i;
+    qsizetype edits = 0;
+    for (const RowMeta& m : m_meta)
+        edits += m.status != UpdateStatus::Unmodified ? 1 : 0;
+    packet.changes.reserve(edits);
     for (int p = 0; p < m_meta.size(); ++p) {
         const RowMeta& m = m_meta[p];
         if (m.status == UpdateStatus::Unmodified)

@@ -8,6 +8,7 @@
 #include <bit>
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 namespace ravel::net {
 
@@ -630,7 +631,7 @@ public:
                 c.kind = RowChange::Kind::Modify;
                 sparseModify(c);
                 leaveArray();
-                p.changes.append(c);
+                p.changes.append(std::move(c));
                 continue;
             }
             c.kind = static_cast<RowChange::Kind>(kind);
@@ -644,7 +645,7 @@ public:
             }
             leaveArray();
             leaveArray();
-            p.changes.append(c);
+            p.changes.append(std::move(c));
         }
         leaveArray();
         leaveArray();

@@ -7,6 +7,7 @@
 #include "platform/data/Field.h"
 #include "platform/net/ServerConnection.h"
 
+#include <QVarLengthArray>
 #include <cmath>
 
 using namespace costnum;
@@ -37,6 +38,20 @@ Value cell(const ClientDataSet& ds, int row, const QString& field) {
     const int f = ds.fieldIndex(field);
     return f < 0 ? Value() : ds.valueAt(row, f);
 }
+
+// A dataset's fields looked up by name once, then read by position row after row.
+class ColumnsOf {
+public:
+    ColumnsOf(const ClientDataSet& ds, std::initializer_list<const char*> fields) : m_ds(ds) {
+        for (const char* f : fields)
+            m_at.append(ds.fieldIndex(QString::fromLatin1(f)));
+    }
+    Value cell(int row, int i) const { return m_at[i] < 0 ? Value() : m_ds.valueAt(row, m_at[i]); }
+
+private:
+    const ClientDataSet& m_ds;
+    QVarLengthArray<int, 8> m_at;
+};
 
 void setField(ClientDataSet& ds, const QString& field, const Value& v) {
     ds.fieldByName(field)->setValue(v);
@@ -174,12 +189,13 @@ bool InvOrderModel::readOnly(bool holdsCostingRight) const {
 }
 
 QVector<CostTimeLine> InvOrderModel::timeLines() const {
+    // The fields are found once for all the lines.
+    const ColumnsOf at(m_times, {"id_Lines", "ExtID", "ValPlan", "Val"});
     QVector<CostTimeLine> out;
+    out.reserve(m_times.visibleRowCount());
     for (int r = 0; r < m_times.visibleRowCount(); ++r)
-        out.append({cell(m_times, r, QStringLiteral("id_Lines")).toInt(),
-                    cell(m_times, r, QStringLiteral("ExtID")).toInt(),
-                    costhours::hoursOf(cell(m_times, r, QStringLiteral("ValPlan"))),
-                    costhours::hoursOf(cell(m_times, r, QStringLiteral("Val")))});
+        out.append({at.cell(r, 0).toInt(), at.cell(r, 1).toInt(), costhours::hoursOf(at.cell(r, 2)),
+                    costhours::hoursOf(at.cell(r, 3))});
     return out;
 }
 
@@ -187,14 +203,12 @@ QVector<CostRawLine> InvOrderModel::rawLines() {
     // Every line, whatever the page's filter shows.
     const bool filtered = m_wares.filtered();
     m_wares.setFiltered(false);
+    const ColumnsOf at(m_wares, {"id_Manufact", "PLLid_Goods", "AmountPlan", "PricePlan", "Amount", "Summ"});
     QVector<CostRawLine> out;
+    out.reserve(m_wares.visibleRowCount());
     for (int r = 0; r < m_wares.visibleRowCount(); ++r)
-        out.append({cell(m_wares, r, QStringLiteral("id_Manufact")).toInt(),
-                    !cell(m_wares, r, QStringLiteral("PLLid_Goods")).isNull(),
-                    of(cell(m_wares, r, QStringLiteral("AmountPlan"))),
-                    of(cell(m_wares, r, QStringLiteral("PricePlan"))),
-                    of(cell(m_wares, r, QStringLiteral("Amount"))),
-                    of(cell(m_wares, r, QStringLiteral("Summ")))});
+        out.append({at.cell(r, 0).toInt(), !at.cell(r, 1).isNull(), of(at.cell(r, 2)), of(at.cell(r, 3)),
+                    of(at.cell(r, 4)), of(at.cell(r, 5))});
     m_wares.setFiltered(filtered);
     return out;
 }
