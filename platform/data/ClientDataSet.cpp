@@ -953,8 +953,10 @@ void ClientDataSet::writeApplied(int phys, const Row& applied, const Row& sent,
                                  const QVector<const Field*>& fields) {
     bool wrote = false;
     for (int j = 0; j < fields.size() && j < applied.size(); ++j) {
-        // The cells stored as sent (all but a new key, mostly) are in the row already.
-        if (!fields[j] || (j < sent.size() && applied[j].kind() == sent[j].kind() && applied[j] == sent[j]))
+        // The cells stored as sent (all but a new key, mostly) are in the row already; an unassigned one is
+        // a cell the update left at the client (an unchanged read-only one), which the server did not set.
+        if (!fields[j] || applied[j].isUnassigned() ||
+            (j < sent.size() && applied[j].kind() == sent[j].kind() && applied[j] == sent[j]))
             continue;
         m_rows.setValue(phys, fields[j]->m_index, coerceToField(applied[j], fields[j]->m_type));
         wrote = true;

@@ -3,6 +3,7 @@
 #include "platform/data/AsciiRun.h"
 #include "platform/net/CborWriter.h"
 
+#include <QVarLengthArray>
 #include <QtEndian>
 #include <algorithm>
 #include <bit>
@@ -195,29 +196,41 @@ void writeValues(CborWriter& w, const QVector<Value>& values) {
 // names and figures they mostly are took most of what was left.
 void writeModify(CborWriter& w, const RowChange& c, const QVector<FieldDef>& fields) {
     const qsizetype width = c.newValues.size();
-    const QByteArray changed = cellBits(width, [&](qsizetype i) { return c.changed[i]; });
+    // The two masks on the stack: a row of a big save is written without a buffer made for it.
+    const qsizetype maskBytes = (width + 7) / 8;
+    QVarLengthArray<char, 16> changed(maskBytes, '\0');
+    QVarLengthArray<char, 16> old(maskBytes, '\0');
+    bool anyChanged = false;
     qsizetype olds = 0;
-    const QByteArray old = cellBits(width, [&](qsizetype i) {
-        const bool differs = !sameCell(c.oldValues[i], c.newValues[i]);
-        olds += differs ? 1 : 0;
-        return differs;
-    });
+    for (qsizetype i = 0; i < width; ++i) {
+        if (c.changed[i]) {
+            changed[i / 8] = char(changed[i / 8] | (1 << (i % 8)));
+            anyChanged = true;
+        }
+        if (!sameCell(c.oldValues[i], c.newValues[i])) {
+            old[i / 8] = char(old[i / 8] | (1 << (i % 8)));
+            ++olds;
+        }
+    }
+    const auto marked = [](const QVarLengthArray<char, 16>& bits, qsizetype i) {
+        return (bits[i / 8] & (1 << (i % 8))) != 0;
+    };
     w.startArray(5);
     w.append(WireModify);
     w.startArray(width);
     for (qsizetype i = 0; i < width; ++i) {
         const quint32 flags = i < fields.size() ? fields[i].flags : 0;
-        if (!c.changed[i] && (flags & (FieldReadOnly | FieldKey)) == FieldReadOnly && !bitAt(old, i))
+        if (!c.changed[i] && (flags & (FieldReadOnly | FieldKey)) == FieldReadOnly && !marked(old, i))
             w.appendUndefined();
         else
             writeValue(w, c.newValues[i]);
     }
     w.endArray();
-    w.appendByteString(changed.constData(), changed.size());
-    w.appendByteString(old.constData(), old.size());
+    w.appendByteString(changed.constData(), anyChanged ? maskBytes : 0);
+    w.appendByteString(old.constData(), olds > 0 ? maskBytes : 0);
     w.startArray(olds);
     for (qsizetype i = 0; i < width; ++i)
-        if (bitAt(old, i))
+        if (marked(old, i))
             writeValue(w, c.oldValues[i]);
     w.endArray();
     w.endArray();
@@ -652,43 +665,57 @@ public:
         return p;
     }
 
-    // A bit per cell of a row of `width`: none at all, or every byte of them and no bit past the row.
-    QByteArray cellMask(const char* what, qsizetype width) {
-        QByteArray bits = bytes(what);
+    // A bit per cell of a row of `width`: none at all, or every byte of them and no bit past the row. Read
+    // onto the stack: every update of a packet has two.
+    using CellMask = QVarLengthArray<char, 16>;
+    void cellMask(const char* what, qsizetype width, CellMask& bits) {
+        expectNext(what);
+        if ((*m_p >> 5) != 2)
+            fail(QStringLiteral("ожидались байты (%1)").arg(QString::fromUtf8(what)));
+        chunks(2, 1, [&](const char* data, qsizetype n) { bits.append(data, n); });
         if (bits.isEmpty())
-            return bits;
+            return;
         if (bits.size() != (width + 7) / 8 || (width % 8 != 0 && (uchar(bits.back()) >> (width % 8)) != 0))
             fail(QStringLiteral("недопустимые признаки ячеек (%1)").arg(QString::fromUtf8(what)));
-        return bits;
+    }
+    static bool maskAt(const CellMask& bits, qsizetype i) {
+        return i / 8 < bits.size() && (bits[i / 8] & (1 << (i % 8))) != 0;
     }
 
     // An update as writeModify sends it: its old row is its new one but for the cells that came.
     void sparseModify(RowChange& c) {
         c.newValues = row();
         const qsizetype width = c.newValues.size();
-        const QByteArray changed = cellMask("признаки изменения", width);
-        const QByteArray old = cellMask("прежние значения", width);
+        CellMask changed;
+        CellMask old;
+        cellMask("признаки изменения", width, changed);
+        cellMask("прежние значения", width, old);
         charge(width * qint64(sizeof(bool) + sizeof(Value)));
         c.changed.resize(width);
         for (qsizetype i = 0; i < width; ++i)
-            c.changed[i] = bitAt(changed, i);
-        c.oldValues = c.newValues;
+            c.changed[i] = maskAt(changed, i);
         enterArray("прежние значения");
-        qsizetype at = 0;
-        const auto nextMarked = [&] {
-            while (at < width && !bitAt(old, at))
-                ++at;
-        };
-        while (hasNext()) {
-            nextMarked();
-            if (at >= width)
+        if (old.isEmpty()) {
+            // Nothing differs: the old row shares the new one.
+            if (hasNext())
                 fail(QStringLiteral("лишнее прежнее значение"));
-            c.oldValues[at++] = value();
+            c.oldValues = c.newValues;
+        } else {
+            // Made in one pass, not copied from the new row and then changed.
+            c.oldValues.reserve(width);
+            for (qsizetype i = 0; i < width; ++i) {
+                if (!maskAt(old, i)) {
+                    c.oldValues.append(c.newValues[i]);
+                    continue;
+                }
+                if (!hasNext())
+                    fail(QStringLiteral("не хватает прежнего значения"));
+                c.oldValues.append(value());
+            }
+            if (hasNext())
+                fail(QStringLiteral("лишнее прежнее значение"));
         }
         leaveArray();
-        nextMarked();
-        if (at < width)
-            fail(QStringLiteral("не хватает прежнего значения"));
     }
 
     ApplyResult applyResult() {

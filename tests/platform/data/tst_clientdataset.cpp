@@ -28,6 +28,7 @@ private Q_SLOTS:
     void logChangesOffKeepsNoLog();
     void applyUpdatesTakesServerKeysAndMerges();
     void refusedApplyKeepsLogAndRows();
+    void unassignedAnsweredCellsKeepTheClientsValues();
     void openReadsProviderWithParams();
     void reopenKeepsFieldObjectsAndDeclaredFields();
     void refreshRefusedWithPendingChanges();
@@ -385,6 +386,32 @@ void TestClientDataSet::applyUpdatesTakesServerKeysAndMerges() {
     QVERIFY(ds.locate(QStringLiteral("Name"), Value("new")));
     QCOMPARE(ds.fieldByName(QStringLiteral("id"))->value(), Value(qint64(100)));
     QVERIFY(ds.lastApplyResult().ok());
+}
+
+// An update leaves some cells at the client (sent as unassigned); an answer that comes back whole with
+// them unassigned, beside what the server did change, must not blank them in the grid.
+void TestClientDataSet::unassignedAnsweredCellsKeepTheClientsValues() {
+    struct LeavingNames : FakeProvider {
+        ApplyResult applyUpdates(const QString& name, const Params& params, const ChangePacket& p) override {
+            ApplyResult r = FakeProvider::applyUpdates(name, params, p);
+            for (Row& row : r.applied) {
+                row[1] = Value::unassigned();
+                row[4] = Value(3.25);
+            }
+            return r;
+        }
+    } provider;
+    ClientDataSet ds;
+    ds.setProvider(&provider, QStringLiteral("dsLedger"));
+    ds.open();
+    ds.first();
+    ds.edit();
+    ds.fieldByName(QStringLiteral("Price"))->setValue(3.2);
+    ds.post();
+    QCOMPARE(ds.applyUpdates(0), 0);
+    ds.first();
+    QCOMPARE(ds.fieldByName(QStringLiteral("Name"))->value(), Value(QStringLiteral("apple")));
+    QCOMPARE(ds.fieldByName(QStringLiteral("Price"))->value(), Value(3.25));
 }
 
 void TestClientDataSet::refusedApplyKeepsLogAndRows() {
