@@ -851,6 +851,29 @@ ChangePacket ClientDataSet::delta() const {
     for (const RowMeta& m : m_meta)
         edits += m.status != UpdateStatus::Unmodified ? 1 : 0;
     packet.changes.reserve(edits);
+    // An update's unchanged cells of read-only fields other than keys (joined names, the server's
+    // figures) are not copied: they go unassigned, the server stores none of them, and an answer leaves
+    // them as the dataset holds them.
+    QVector<bool> leftHome;
+    for (int i = 0; i < packet.fields.size(); ++i)
+        if ((packet.fields[i].flags & (FieldReadOnly | FieldKey)) == FieldReadOnly) {
+            leftHome.resize(packet.fields.size());
+            leftHome[i] = true;
+        }
+    const auto pickSent = [&](const Row& row, int phys, const QVector<int>& fields,
+                              const QVector<bool>& home) {
+        Row out;
+        out.reserve(fields.size());
+        for (int i = 0; i < fields.size(); ++i) {
+            if (fields[i] >= row.size())
+                out.push_back(Value());
+            else if (home[i] && m_rows.holds(phys, fields[i], row[fields[i]]))
+                out.push_back(Value::unassigned());
+            else
+                out.push_back(row[fields[i]]);
+        }
+        return out;
+    };
     for (int p = 0; p < m_meta.size(); ++p) {
         const RowMeta& m = m_meta[p];
         if (m.status == UpdateStatus::Unmodified)
@@ -865,13 +888,15 @@ ChangePacket ClientDataSet::delta() const {
             break;
         case UpdateStatus::Modified: {
             c.kind = RowChange::Kind::Modify;
-            c.oldValues = pick(m_original.value(p), idx, whole);
+            c.oldValues = leftHome.isEmpty() ? pick(m_original.value(p), idx, whole)
+                                             : pickSent(m_original.value(p), p, idx, leftHome);
             // The new row is the old one but for the cells the edits changed: the others are not made
             // again from the table (a text each time).
             c.newValues = c.oldValues;
             c.changed.resize(idx.size());
             for (int i = 0; i < idx.size(); ++i) {
-                if (m_rows.holds(p, idx[i], c.oldValues[i]))
+                if ((!leftHome.isEmpty() && leftHome[i] && c.oldValues[i].isUnassigned()) ||
+                    m_rows.holds(p, idx[i], c.oldValues[i]))
                     continue;
                 c.newValues[i] = m_rows.value(p, idx[i]);
                 c.changed[i] = c.oldValues[i] != c.newValues[i];

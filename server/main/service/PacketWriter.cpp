@@ -36,7 +36,7 @@ void checkRowWidth(const RowChange& c, int width) {
 class PacketRun {
 public:
     PacketRun(const PacketSpec& spec, Session& s, const ChangePacket& p)
-        : m_spec(spec), m_s(s), m_p(p), m_layout(spec, p.fields) {}
+        : m_spec(spec), m_s(s), m_p(p), m_layout(spec, p.fields), m_identity(identity()) {}
 
     ApplyResult run() {
         ApplyResult result;
@@ -222,8 +222,16 @@ private:
     }
 
     int bindIdentity(Statement& st, const PacketRow& row, int at) const {
-        for (int i : identity()) {
+        for (int i : m_identity) {
             const PacketColumn& c = m_layout.column(i);
+            // A whole-number id sent as one is bound as it came: no conversion per row for the key and
+            // the parent every update and delete binds.
+            const Value& sent = row.m_change->oldValues[c.at];
+            if (sent.kind() == Value::Kind::Integer &&
+                (c.field.type == FieldType::Integer || c.field.type == FieldType::AutoInc)) {
+                st.bind(at++, sent);
+                continue;
+            }
             st.bind(at++, PacketValue::stored(row.declaredValue(i, true), c.field, c.m4));
         }
         return at;
@@ -233,6 +241,7 @@ private:
     Session& m_s;
     const ChangePacket& m_p;
     PacketLayout m_layout;
+    QVector<int> m_identity;  // the key and the parent a stored row is found by
     QVector<Value> m_parents; // checked already in this packet
     KeptStatement m_insert;
     KeptStatement m_update;

@@ -388,8 +388,8 @@ void TestClientDataSet::applyUpdatesTakesServerKeysAndMerges() {
     QVERIFY(ds.lastApplyResult().ok());
 }
 
-// An update leaves some cells at the client (sent as unassigned); an answer that comes back whole with
-// them unassigned, beside what the server did change, must not blank them in the grid.
+// An update leaves the unchanged read-only cells at the client (sent as unassigned); an answer that comes
+// back whole with them unassigned, beside what the server did change, must not blank them in the grid.
 void TestClientDataSet::unassignedAnsweredCellsKeepTheClientsValues() {
     struct LeavingNames : FakeProvider {
         ApplyResult applyUpdates(const QString& name, const Params& params, const ChangePacket& p) override {
@@ -412,6 +412,26 @@ void TestClientDataSet::unassignedAnsweredCellsKeepTheClientsValues() {
     ds.first();
     QCOMPARE(ds.fieldByName(QStringLiteral("Name"))->value(), Value(QStringLiteral("apple")));
     QCOMPARE(ds.fieldByName(QStringLiteral("Price"))->value(), Value(3.25));
+
+    // A read-only name unchanged by the edit is not put in the update at all, on either side; the
+    // key is, and the answer leaves the grid's name as it was.
+    FakeProvider shown;
+    shown.packet.fields[1].flags = FieldReadOnly;
+    ClientDataSet names;
+    names.setProvider(&shown, QStringLiteral("dsLedger"));
+    names.open();
+    names.first();
+    names.edit();
+    names.fieldByName(QStringLiteral("Price"))->setValue(4.5);
+    names.post();
+    const RowChange c = names.delta().changes.value(0);
+    QCOMPARE(c.oldValues.value(0), Value(1));
+    QVERIFY(c.oldValues.value(1).isUnassigned());
+    QVERIFY(c.newValues.value(1).isUnassigned());
+    QCOMPARE(c.changed, (QVector<bool>{false, false, false, false, true, false}));
+    QCOMPARE(names.applyUpdates(0), 0);
+    QCOMPARE(names.fieldByName(QStringLiteral("Name"))->value(), Value(QStringLiteral("apple")));
+    QCOMPARE(names.fieldByName(QStringLiteral("Price"))->value(), Value(4.5));
 }
 
 void TestClientDataSet::refusedApplyKeepsLogAndRows() {
