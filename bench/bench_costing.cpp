@@ -30,6 +30,18 @@
 // against 0.85-1.61 ms (13.5-32.6x); after, 13.1-22.4 ms against 1.57-1.93 ms (6.8-13.4x; the floor now
 // checks its rows as the save does). Still far from 2x: every row still travels and is decoded whole as
 // values, checked and updated by its own statement run, on a TLS socket.
+// 2026-12-16, afternoon: the first repetition of five iterations carries the process's warm-up (a first
+// save prepares its statements) and swung a single run by 2x, so each side is now the median of nine
+// repetitions (--benchmark_repetitions=9), three runs on one core (taskset -c 5) beside other builds (load
+// 11-12), cpu_ms. Before an update left its unchanged read-only cells (names, the server's figures) at the
+// client as undefined, the dataset stopped copying them into its delta, the masks went on the stack, the
+// server walked only the fields a packet carries and bound a whole-number key and parent as sent, and the
+// model read its lines by positions found once: save 4.72-5.15 ms against 0.98-1.03 ms (4.8-5.0x); after,
+// 3.45-3.85 ms against 1.00-1.03 ms (3.5-3.8x). Open (cpu_ms added the same day, unchanged): 3.69-4.09 ms
+// against 1.02-1.20 ms (3.4-3.6x); the provider's query computes the order's fact lines, which the floor's
+// plain reads do not, and the model's calculated fields are set field by field on every row. Still short
+// of 2x: every changed row is still a RowChange of whole Value rows on both sides (the delta, the decode,
+// the answer's echo check, the merge and the frees each touch every cell), and the statement runs per row.
 #include "bench/BenchSupport.h"
 #include "common/Names.h"
 #include "costing/orders/model/CostCalc.h"
