@@ -5,6 +5,7 @@
 #include "platform/net/ServerConnection.h"
 
 #include <cmath>
+#include <vector>
 
 using namespace costnum;
 using ravel::Value;
@@ -19,22 +20,49 @@ TInvObj::TInvObj() {
 }
 
 void TInvObj::load(ravel::ServerConnection& connection) {
+    // The markup and each section's manufactures, line and hour price are asked in one round trip: a
+    // dozen calls one by one took a third of the order's opening.
+    std::vector<ravel::net::Request> asks;
+    const auto ask = [&asks](const QString& method, QVector<Value> args) {
+        ravel::net::Request r;
+        r.op = ravel::net::RequestOp::Call;
+        r.name = method;
+        r.args = std::move(args);
+        asks.push_back(std::move(r));
+    };
+    ask(ravel::names::method::GetINV_Form,
+        {Value(ravel::names::id::CostingBusiness), Value(costing::MarkupTariff)});
+    for (int i = 0; i < SectionCount; ++i) {
+        const int* codes = costing::ManufactureCodes[i];
+        ask(ravel::names::method::Inv_GetMN, {Value(codes[0])});
+        if (codes[1] != 0)
+            ask(ravel::names::method::Inv_GetMN, {Value(codes[1])});
+        ask(ravel::names::method::INV_LinesPrice,
+            {Value(i + 1), Value(costing::LineVariant), Value(), Value()});
+    }
+    const std::vector<ravel::net::Reply> replies = connection.batch(std::move(asks));
+    size_t at = 0;
+    // Each answer in the order asked; a refused call stops the batch and is raised as the call would be.
+    const auto next = [&]() -> const ravel::net::Reply& {
+        if (at >= replies.size())
+            throw ravel::Error(QStringLiteral("Сервер ответил не на все вопросы калькуляции"));
+        const ravel::net::Reply& r = replies[at++];
+        if (r.kind == ravel::net::Reply::Kind::Error)
+            throw ravel::ServerError(r.errorClass, r.errorMessage);
+        return r;
+    };
     markup = DefaultMarkup;
-    const Value m = connection.call(ravel::names::method::GetINV_Form,
-                                    {Value(ravel::names::id::CostingBusiness), Value(costing::MarkupTariff)});
-    if (!m.isNull())
+    if (const Value m = next().result; !m.isNull())
         markup = m.toDouble();
     for (int i = 0; i < SectionCount; ++i) {
         TLineObj& s = sections[static_cast<size_t>(i)];
-        const int* codes = costing::ManufactureCodes[i];
-        s.mnId = connection.call(ravel::names::method::Inv_GetMN, {Value(codes[0])}).toInt();
-        if (codes[1] != 0)
-            s.mnId2 = connection.call(ravel::names::method::Inv_GetMN, {Value(codes[1])}).toInt();
-        QVector<Value> args{Value(i + 1), Value(costing::LineVariant), Value(), Value()};
-        connection.call(ravel::names::method::INV_LinesPrice, args);
-        s.hourPrice = of(args[3]);
+        s.mnId = next().result.toInt();
+        if (costing::ManufactureCodes[i][1] != 0)
+            s.mnId2 = next().result.toInt();
+        const QVector<Value>& args = next().args;
+        s.hourPrice = args.size() > 3 ? of(args[3]) : CostNum();
         // The section's time lines are found by its line: without one the costing cannot be made.
-        if (args[2].isNull())
+        if (args.size() < 3 || args[2].isNull())
             throw ravel::Error(
                 QStringLiteral("Не задана производственная линия участка «%1»").arg(s.sectionCaption));
         s.lineId = args[2].toInt();
