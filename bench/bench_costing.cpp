@@ -37,11 +37,15 @@
 // client as undefined, the dataset stopped copying them into its delta, the masks went on the stack, the
 // server walked only the fields a packet carries and bound a whole-number key and parent as sent, and the
 // model read its lines by positions found once: save 4.72-5.15 ms against 0.98-1.03 ms (4.8-5.0x); after,
-// 3.45-3.85 ms against 1.00-1.03 ms (3.5-3.8x). Open (cpu_ms added the same day, unchanged): 3.69-4.09 ms
-// against 1.02-1.20 ms (3.4-3.6x); the provider's query computes the order's fact lines, which the floor's
-// plain reads do not, and the model's calculated fields are set field by field on every row. Still short
-// of 2x: every changed row is still a RowChange of whole Value rows on both sides (the delta, the decode,
-// the answer's echo check, the merge and the frees each touch every cell), and the statement runs per row.
+// 3.45-3.85 ms against 1.00-1.03 ms (3.5-3.8x). Open (cpu_ms added the same day): 3.69-4.09 ms against
+// 1.02-1.20 ms (3.4-3.6x); after the costing setup's dozen calls went as one batch, two runs: 3.12-3.20 ms
+// against 1.05-1.11 ms (2.8-3.0x). Later, load 18-19, core 1, three runs: save before 5.09-6.67 ms against
+// 0.90-0.94 ms (5.4-7.4x), after 3.80-4.22 ms against 0.98-1.05 ms (3.7-4.3x); open after 3.16-3.67 ms
+// against 1.07-1.14 ms (2.9-3.2x). The open's provider query computes the order's fact lines, which the
+// floor's plain reads do not, and the model's calculated fields are set field by field on every row.
+// Still short of 2x: every changed row is still a RowChange of whole Value rows on both sides (the delta,
+// the decode, the answer's echo check, the merge and the frees each touch every cell), the statement runs
+// per row, and the save takes four round trips (begin, record, lines, commit).
 #include "bench/BenchSupport.h"
 #include "common/Names.h"
 #include "costing/orders/model/CostCalc.h"
