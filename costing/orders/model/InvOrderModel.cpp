@@ -2,6 +2,7 @@
 
 #include "common/Names.h"
 #include "core/model/ServerTrans.h"
+#include "core/model/ServerTransBatch.h"
 #include "costing/orders/model/CostHours.h"
 #include "platform/data/Error.h"
 #include "platform/data/Field.h"
@@ -441,6 +442,36 @@ bool InvOrderModel::save(bool recalcPlan, bool automatic) {
              value(add(CostNum(costsum::semiLines(rawLines(), costsum::SemiFigure::FactSum)),
                        mul(plates.hourPrice, planHours))));
     m_order.post();
+
+    if (m_orderId > 0) {
+        // A stored order needs no id from the server between its record and its lines: the transaction
+        // and the three lists go as one request instead of a round trip each. The server stops at the
+        // first refusal and rolls back what the request began; each list takes its answer only once the
+        // whole is committed, so a refusal leaves the window with all it had, to be saved again.
+        clearZeroDurations();
+        ServerTransBatch batch(&m_connection);
+        const auto queue = [&batch](ClientDataSet& ds, const QString& keyField, qint64 id) {
+            return ds.changeCount() > 0 ? batch.Apply(ds, keyField, id) : ServerTransBatch::None;
+        };
+        const int record = queue(m_order, QString(), 0);
+        const int times = queue(m_times, OrderKey, m_orderId);
+        const int wares = queue(m_wares, OrderKey, m_orderId);
+        if (batch.Commit())
+            return true;
+        const int stopped = batch.Stopped();
+        const ravel::net::Reply* answer = batch.Answer(stopped);
+        if (!answer)
+            throw ravel::Error(batch.ErrorText());
+        if (answer->kind == ravel::net::Reply::Kind::Error)
+            throw ravel::ServerError(answer->errorClass, answer->errorMessage);
+        if (stopped == record) {
+            m_refusal = answer->apply.errors.isEmpty() ? QString() : answer->apply.errors.first().message;
+            return false;
+        }
+        throw ravel::Error(stopped == times   ? TxtTimesRefused
+                           : stopped == wares ? TxtWaresRefused
+                                              : batch.ErrorText());
+    }
 
     // Each list's changes stay pending in its dataset until the transaction is committed: a refusal rolls
     // the server back and leaves the window with all it had, to be saved again.

@@ -34,6 +34,7 @@ private Q_SLOTS:
     void newOrderIsSavedAndOpensEqual();
     void copyKeepsThePlanOnly();
     void refusedMaterialsLeaveNothingAndSaveAgain();
+    void storedOrderRefusedLinesLeaveItAsItWas();
     void closedOrderSendsItsRecordAndTellsTheAnswer_data();
     void closedOrderSendsItsRecordAndTellsTheAnswer();
     void planVisaStoresThePlannedFigures();
@@ -216,6 +217,46 @@ void tst_InvOrderModel::refusedMaterialsLeaveNothingAndSaveAgain() {
                                     "p.id_Project WHERE p.PrjNum = 603"))
             .toInt(),
         1);
+}
+
+// A stored order goes in one request: a refused material line stops it after the record was sent, and
+// the order stays as it was stored, the window keeping its edits; mended, all of it is stored.
+void tst_InvOrderModel::storedOrderRefusedLinesLeaveItAsItWas() {
+    SocketConnection& c = login(QStringLiteral("admin"));
+    InvOrderModel m(c);
+    m.load(-1, false);
+    fillHeader(m, 607);
+    QVERIFY(m.save(false, false));
+    const qint64 order = m.orderId();
+    setValue(m.order(), "Name", Value(QStringLiteral("Этикетка новая")));
+    m.order().post();
+    m.wares().append();
+    setValue(m.wares(), "id_Goods", Value(1)); // a ware of the trading business
+    setValue(m.wares(), "AmountPlan", Value(5.0));
+    m.wares().post();
+    try {
+        m.save(false, false);
+        QFAIL("saved");
+    } catch (const Error& e) {
+        QCOMPARE(e.message(), InvOrderModel::TxtWaresRefused);
+    }
+    const auto stored = [&] {
+        return m_server
+            ->scalar(QStringLiteral("SELECT Name || '/' || (SELECT COUNT(*) FROM Inv_Ware w WHERE "
+                                    "w.id_Project = p.id_Project) FROM Inv_Project p WHERE id_Project = ?"),
+                     {order})
+            .toString();
+    };
+    QCOMPARE(stored(), QStringLiteral("Этикетка/0"));
+    QVERIFY(m.order().changeCount() > 0);
+    QCOMPARE(m.wares().changeCount(), 1);
+    setValue(m.wares(), "id_Goods", Value(ware(QStringLiteral("Краска триадная"))));
+    setValue(m.wares(), "id_Manufact", Value(manufacture(19)));
+    m.wares().post();
+    QVERIFY(m.save(false, false));
+    QCOMPARE(stored(), QStringLiteral("Этикетка новая/1"));
+    QCOMPARE(m.wares().changeCount(), 0);
+    QCOMPARE(m.orderId(), order);
 }
 
 // With a fact visa only the record's comment goes; the save says what the server answered, so that a
