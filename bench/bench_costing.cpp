@@ -38,14 +38,15 @@
 // server walked only the fields a packet carries and bound a whole-number key and parent as sent, and the
 // model read its lines by positions found once: save 4.72-5.15 ms against 0.98-1.03 ms (4.8-5.0x); after,
 // 3.45-3.85 ms against 1.00-1.03 ms (3.5-3.8x). Open (cpu_ms added the same day): 3.69-4.09 ms against
-// 1.02-1.20 ms (3.4-3.6x); after the costing setup's dozen calls went as one batch, two runs: 3.12-3.20 ms
-// against 1.05-1.11 ms (2.8-3.0x). Later, load 18-19, core 1, three runs: save before 5.09-6.67 ms against
-// 0.90-0.94 ms (5.4-7.4x), after 3.80-4.22 ms against 0.98-1.05 ms (3.7-4.3x); open after 3.16-3.67 ms
-// against 1.07-1.14 ms (2.9-3.2x). The open's provider query computes the order's fact lines, which the
-// floor's plain reads do not, and the model's calculated fields are set field by field on every row.
-// Still short of 2x: every changed row is still a RowChange of whole Value rows on both sides (the delta,
-// the decode, the answer's echo check, the merge and the frees each touch every cell), the statement runs
-// per row, and the save takes four round trips (begin, record, lines, commit).
+// 1.02-1.20 ms (3.4-3.6x). Later, after the costing setup's dozen calls went as one batch and a stored
+// order's save as one request (begin, record, lines, commit), load 13-14, core 1, three runs: save before
+// 4.97-5.63 ms against 0.93-1.04 ms (4.9-6.0x), after 3.10-3.57 ms against 0.85-0.91 ms (3.5-3.9x); open
+// before 3.35-3.71 ms (wall, its processor time then unrecorded) against 1.03-1.06 ms (3.2-3.5x), after
+// 2.97-3.04 ms against 0.99-1.08 ms (2.8-3.0x). The open's provider query computes the order's fact lines,
+// which the floor's plain reads do not, and the model's calculated fields are set field by field on every
+// row. Still short of 2x: every changed row is still a RowChange of whole Value rows on both sides (the
+// delta, the decode, the answer's echo check, the merge and the frees each touch every cell), and the
+// statement runs per row.
 #include "bench/BenchSupport.h"
 #include "common/Names.h"
 #include "costing/orders/model/CostCalc.h"
