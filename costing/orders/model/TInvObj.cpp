@@ -21,7 +21,7 @@ TInvObj::TInvObj() {
 
 void TInvObj::load(ravel::ServerConnection& connection) {
     // The markup and each section's manufactures, line and hour price are asked in one round trip: a
-    // dozen calls one by one took a third of the order's opening.
+    // dozen calls one by one cost the opening a round trip each.
     std::vector<ravel::net::Request> asks;
     const auto ask = [&asks](const QString& method, QVector<Value> args) {
         ravel::net::Request r;
