@@ -63,6 +63,12 @@ AppServer::AppServer(Options options, QObject* parent)
 
 AppServer::~AppServer() {
     stop();
+    for (const IoThread& io : m_ioThreads) {
+        io.thread->quit();
+        io.thread->wait();
+        delete io.context;
+        delete io.thread;
+    }
 }
 
 void AppServer::prepareDatabase(const Options& options) {
@@ -108,6 +114,21 @@ void AppServer::start(const QHostAddress& host, quint16 port) {
             .checkpointer = m_checkpointer.get(),
         });
         m_config.connections = m_connections.get();
+    }
+    if (!m_workers) {
+        m_workers = std::make_unique<WorkerPool>(m_config.transactions.workers);
+        m_config.workers = m_workers.get();
+    }
+    if (m_ioThreads.empty()) {
+        const int n = ioThreadsFor(m_workers->size());
+        for (int i = 0; i < n; ++i) {
+            auto* t = new QThread(this);
+            t->setObjectName(QStringLiteral("sessions-io-%1").arg(i));
+            auto* context = new QObject;
+            context->moveToThread(t);
+            t->start();
+            m_ioThreads.push_back({t, context});
+        }
     }
     m_config.tls.plain = m_options.plain;
     if (!m_options.plain && m_fingerprint.isEmpty()) {
@@ -160,61 +181,61 @@ void AppServer::refuse(qintptr socketDescriptor, const QString& message) {
 }
 
 void AppServer::incomingConnection(qintptr socketDescriptor) {
-    if (m_threads.size() >= m_sessionCap) {
+    if (m_sessions.size() >= m_sessionCap || m_ioThreads.empty()) {
         refuse(socketDescriptor, QStringLiteral("Сервер перегружен: слишком много подключений"));
         return;
     }
-    auto* thread = new QThread(this);
     auto* session = new Session(m_config, socketDescriptor);
-    session->moveToThread(thread);
-    connect(thread, &QThread::started, session, [session] {
-        try {
-            session->start();
-        } catch (const std::exception& e) {
-            qWarning("session start failed: %s", e.what());
-            Q_EMIT session->finished();
-        }
-    });
-    connect(session, &Session::finished, thread, &QThread::quit);
-    connect(thread, &QThread::finished, session, &QObject::deleteLater);
-    connect(thread, &QThread::finished, this, [this, thread] {
-        m_threads.removeOne(thread);
-        m_sessions.remove(thread);
-        thread->deleteLater();
-    });
-    m_threads.append(thread);
-    m_sessions.insert(thread, session);
-    thread->start();
-    if (!thread->isRunning() && !thread->isFinished()) {
-        // No thread to be had: the session never ran, and its destructor closes the descriptor.
-        qWarning("appserver: no thread for a new session");
-        disconnect(thread, nullptr, this, nullptr);
-        m_threads.removeOne(thread);
-        m_sessions.remove(thread);
-        delete session;
-        delete thread;
-    }
+    // Round the I/O threads in turn: sessions come and go alike, so each holds about as many.
+    session->moveToThread(m_ioThreads[m_nextIo++ % m_ioThreads.size()].thread);
+    const quint64 id = ++m_nextSession;
+    connect(session, &Session::finished, session, &QObject::deleteLater);
+    connect(session, &Session::finished, this, [this, id] { m_sessions.remove(id); });
+    m_sessions.insert(id, session);
+    QMetaObject::invokeMethod(
+        session,
+        [session] {
+            try {
+                session->start();
+            } catch (const std::exception& e) {
+                qWarning("session start failed: %s", e.what());
+                Q_EMIT session->finished();
+            }
+        },
+        Qt::QueuedConnection);
 }
 
 void AppServer::stop() {
     close();
-    const QList<QThread*> threads = m_threads;
-    m_threads.clear();
-    for (QThread* t : threads) {
-        disconnect(t, nullptr, this, nullptr);
-        // The session and its socket die in their own thread: sockets must not be touched from another.
-        QPointer<Session> session = m_sessions.take(t);
-        if (session && t->isRunning())
+    const QList<QPointer<Session>> sessions = m_sessions.values();
+    m_sessions.clear();
+    // Sessions are reached in their own threads only, where none can go away meanwhile: sockets must not be
+    // touched from another.
+    const auto inEachThread = [&](auto action) {
+        for (const IoThread& io : m_ioThreads)
             QMetaObject::invokeMethod(
-                session.data(), [session] { delete session.data(); }, Qt::BlockingQueuedConnection);
-        t->quit();
-        t->wait();
-        delete t;
-    }
+                io.context,
+                [&] {
+                    for (const QPointer<Session>& s : sessions)
+                        if (s && s->thread() == io.thread)
+                            action(s.data());
+                },
+                Qt::BlockingQueuedConnection);
+    };
+    // Cut off first, so that requests still running end soon (a streamed answer stops, a write still in
+    // line is given up) ...
+    inEachThread([this](Session* s) {
+        disconnect(s, nullptr, this, nullptr);
+        s->shutDown();
+    });
+    // ... then gone once none runs: open transactions roll back as each session goes.
+    if (m_workers)
+        m_workers->waitForDone();
+    inEachThread([](Session* s) { delete s; });
 }
 
 int AppServer::sessionCount() const {
-    return m_threads.size();
+    return m_sessions.size();
 }
 
 } // namespace ravel::server

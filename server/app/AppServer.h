@@ -2,6 +2,7 @@
 
 #include "server/db/ConnectionPool.h"
 #include "server/db/WalCheckpointer.h"
+#include "server/db/WorkerPool.h"
 #include "server/db/WriteGate.h"
 #include "server/main/rights/LoginThrottle.h"
 #include "server/main/service/RequestMemory.h"
@@ -13,6 +14,7 @@
 #include <QHostAddress>
 #include <QPointer>
 #include <QTcpServer>
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -23,8 +25,9 @@ namespace ravel::server {
 
 class Session;
 
-/// The stand-in application server: both server objects on one port, a session thread per connection.
-/// Connections over the session limit are answered with a refusal and closed; the others go on.
+/// The stand-in application server: both server objects on one port. The sessions' sockets are shared
+/// among a few I/O threads and their requests run on a bounded pool of workers, however many clients
+/// connect. Connections over the session limit are answered with a refusal and closed; the others go on.
 class AppServer : public QTcpServer {
     Q_OBJECT
 public:
@@ -60,7 +63,7 @@ public:
     void start(const QHostAddress& host, quint16 port);
     /// The SHA-256 fingerprint of the certificate the server shows (empty when plain), from start() on.
     QString fingerprint() const { return m_fingerprint; }
-    /// Ends every session (open transactions roll back) and stops listening.
+    /// Ends every session (open transactions roll back) and stops listening; listen() serves again.
     void stop();
     int sessionCount() const;
     /// Sessions allowed at once: the configured limit, lowered to fit the descriptor limit by start().
@@ -76,6 +79,10 @@ public:
     const WriteGate& writeGate() const { return m_writeGate; }
     /// The database connections the sessions' requests borrow, from start() on (safe from any thread).
     const ConnectionPool* connections() const { return m_connections.get(); }
+    /// The threads the requests run on, from start() on.
+    const WorkerPool* workers() const { return m_workers.get(); }
+    /// The threads the sessions' sockets are read and written in, for this many workers: one for two.
+    static int ioThreadsFor(int workers) { return std::max(1, workers / 2); }
 
 protected:
     void incomingConnection(qintptr socketDescriptor) override;
@@ -93,12 +100,19 @@ private:
     WriteGate m_writeGate;
     std::unique_ptr<WalCheckpointer> m_checkpointer; // from start() on, outliving every session
     std::unique_ptr<ConnectionPool> m_connections;   // from start() on, outliving every session
+    std::unique_ptr<WorkerPool> m_workers;           // from start() on, outliving every session
+    struct IoThread {
+        QThread* thread;
+        QObject* context; // lives in the thread: what the server asks of its sessions runs there
+    };
+    std::vector<IoThread> m_ioThreads; // from start() on, kept by stop() for a listen again
+    size_t m_nextIo = 0;
+    quint64 m_nextSession = 0;
     int m_sessionCap;
     int m_refusing = 0; // refusals still being delivered
     ServiceRegistry m_main;
     ServiceRegistry m_filter;
-    QList<QThread*> m_threads;
-    QHash<QThread*, QPointer<Session>> m_sessions;
+    QHash<quint64, QPointer<Session>> m_sessions; // by a number of the server's, never reused
     QString m_fingerprint;
 };
 

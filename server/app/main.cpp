@@ -1,4 +1,5 @@
 #include "server/app/AppServer.h"
+#include "server/db/WorkerPool.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -98,6 +99,13 @@ int main(int argc, char** argv)
     const QCommandLineOption connectionsOpt =
         number("db-connections", connectionsHelp.constData(), ravel::server::ConnectionPool::defaultSize());
     parser.addOption(connectionsOpt);
+    const QByteArray workersHelp =
+        QStringLiteral("Threads the sessions' requests run on at once (%1: one per core).")
+            .arg(ravel::server::WorkerPool::defaultSize())
+            .toLatin1();
+    const QCommandLineOption workersOpt =
+        number("workers", workersHelp.constData(), ravel::server::WorkerPool::defaultSize());
+    parser.addOption(workersOpt);
     QCommandLineOption certOpt(
         QStringLiteral("cert"),
         QStringLiteral("The server's TLS certificate, PEM (default: <db>-cert.pem beside "
@@ -157,6 +165,7 @@ int main(int argc, char** argv)
     limits.frameBytes = static_cast<quint32>(boundedOption(parser, frameOpt, 1, 1024) * 1024 * 1024);
     limits.requestMemoryBytes = boundedOption(parser, memoryOpt, 16, 1024 * 1024) * 1024 * 1024;
     transactions.connections = static_cast<int>(boundedOption(parser, connectionsOpt, 2, 1024));
+    transactions.workers = static_cast<int>(boundedOption(parser, workersOpt, 2, 1024));
     options.transactions = transactions;
     options.certificateFile = parser.value(certOpt);
     options.keyFile = parser.value(keyOpt);

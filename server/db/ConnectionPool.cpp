@@ -2,6 +2,7 @@
 
 #include "server/db/Database.h"
 #include "server/db/DbError.h"
+#include "server/db/WorkerPool.h"
 
 #include <QThread>
 #include <algorithm>
@@ -110,6 +111,8 @@ ConnectionPool::Lease ConnectionPool::borrow(int timeoutMs) {
     }
     Waiter me;
     m_waiting.push_back(&me);
+    // A worker waiting here lends its place to the other requests.
+    const WorkerPool::Blocked blocked;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
     while (!me.given) {
         if (timeoutMs <= 0) {

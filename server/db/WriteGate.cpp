@@ -1,5 +1,7 @@
 #include "server/db/WriteGate.h"
 
+#include "server/db/WorkerPool.h"
+
 #include <algorithm>
 #include <chrono>
 
@@ -13,30 +15,65 @@ bool WriteGate::enter(int timeoutMs) {
     }
     if (timeoutMs <= 0)
         return false;
-    Waiter me;
-    m_queue.push_back(&me);
+    std::condition_variable woken;
+    bool granted = false;
+    m_queue.push_back({&woken, &granted, nullptr});
+    // A worker waiting here lends its place to the other requests.
+    const WorkerPool::Blocked blocked;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    while (!me.granted) {
-        if (me.woken.wait_until(lock, deadline) == std::cv_status::timeout && !me.granted) {
+    while (!granted) {
+        if (woken.wait_until(lock, deadline) == std::cv_status::timeout && !granted) {
             // Those behind move up; the turn was never ours, so nobody is left waiting for us.
-            m_queue.erase(std::find(m_queue.begin(), m_queue.end(), &me));
+            m_queue.erase(std::find_if(m_queue.begin(), m_queue.end(),
+                                       [&](const Waiter& w) { return w.granted == &granted; }));
             return false;
         }
     }
     return true;
 }
 
-void WriteGate::leave() {
+bool WriteGate::enterOrQueue(Ticket& ticket, std::function<void()> onTurn) {
     std::lock_guard lock(m_mutex);
-    if (m_queue.empty()) {
-        m_held = false;
-        return;
+    if (!m_held && m_queue.empty()) {
+        m_held = true;
+        return true;
     }
-    // Handed over, not released: a writer arriving now cannot slip in ahead of the one woken.
-    Waiter* next = m_queue.front();
-    m_queue.pop_front();
-    next->granted = true;
-    next->woken.notify_one();
+    ticket.m_onTurn = std::move(onTurn);
+    m_queue.push_back({nullptr, nullptr, &ticket});
+    return false;
+}
+
+bool WriteGate::withdraw(Ticket& ticket) {
+    std::lock_guard lock(m_mutex);
+    const auto at =
+        std::find_if(m_queue.begin(), m_queue.end(), [&](const Waiter& w) { return w.ticket == &ticket; });
+    if (at == m_queue.end())
+        return false;
+    m_queue.erase(at);
+    ticket.m_onTurn = nullptr;
+    return true;
+}
+
+void WriteGate::leave() {
+    std::function<void()> onTurn;
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_queue.empty()) {
+            m_held = false;
+            return;
+        }
+        // Handed over, not released: a writer arriving now cannot slip in ahead of the one woken.
+        const Waiter next = m_queue.front();
+        m_queue.pop_front();
+        if (next.ticket) {
+            onTurn = std::move(next.ticket->m_onTurn);
+        } else {
+            *next.granted = true;
+            next.woken->notify_one();
+        }
+    }
+    if (onTurn)
+        onTurn();
 }
 
 int WriteGate::waiting() const {

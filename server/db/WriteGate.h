@@ -2,6 +2,7 @@
 
 #include <condition_variable>
 #include <deque>
+#include <functional>
 #include <mutex>
 
 namespace ravel::server {
@@ -10,7 +11,8 @@ namespace ravel::server {
 /// it before it takes SQLite's write lock and leaves it when its transaction ends. Writers are let in one
 /// at a time in the order they came, each woken when its turn comes, instead of polling the lock in
 /// SQLite's busy handler, whose sleeps grow with every try and let a late writer overtake those waiting
-/// longest. Safe from any thread.
+/// longest. A writer may wait in a thread (enter) or hold a ticket that calls it back when its turn comes
+/// (enterOrQueue), keeping no thread meanwhile; both wait in one line. Safe from any thread.
 class WriteGate {
 public:
     WriteGate() = default;
@@ -25,15 +27,34 @@ public:
     /// Writers waiting for their turn now.
     int waiting() const;
 
+    /// A place in the line that keeps no thread waiting; it must outlive its wait.
+    class Ticket {
+    public:
+        Ticket() = default;
+        Ticket(const Ticket&) = delete;
+        Ticket& operator=(const Ticket&) = delete;
+
+    private:
+        friend class WriteGate;
+        std::function<void()> m_onTurn;
+    };
+    /// True: the turn is the caller's now. False: the ticket waits in line, and onTurn is called, on the
+    /// thread that gives the turn over and outside the gate's lock, once the turn is the ticket holder's.
+    bool enterOrQueue(Ticket& ticket, std::function<void()> onTurn);
+    /// Takes a waiting ticket out of the line (a time-out): false when its turn has come already (its
+    /// onTurn was or is being called, and the turn must be left as usual) or it was not waiting.
+    bool withdraw(Ticket& ticket);
+
 private:
     struct Waiter {
-        std::condition_variable woken;
-        bool granted = false;
+        std::condition_variable* woken = nullptr; // a thread in enter()
+        bool* granted = nullptr;
+        Ticket* ticket = nullptr; // or a ticket
     };
 
     mutable std::mutex m_mutex;
     bool m_held = false;
-    std::deque<Waiter*> m_queue;
+    std::deque<Waiter> m_queue;
 };
 
 } // namespace ravel::server

@@ -9,6 +9,7 @@
 #include <QtTest>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <sqlite3.h>
 #include <thread>
 #include <vector>
@@ -64,6 +65,7 @@ private Q_SLOTS:
     void cleanup();
     void writersGoInTheOrderTheyCame();
     void waiterThatGivesUpLetsTheNextThrough();
+    void ticketsAndWaitingThreadsShareOneLine();
     void innerLevelsKeepTheTurn();
     void everyEndOfTheOuterLevelGivesTheTurnBack_data();
     void everyEndOfTheOuterLevelGivesTheTurnBack();
@@ -151,6 +153,45 @@ void TestDbWriteGate::waiterThatGivesUpLetsTheNextThrough() {
     QCOMPARE(patient.join(), SQLITE_OK);
     QCOMPARE(values(), (QVector<qint64>{2}));
     QVERIFY(turnIsFree());
+}
+
+// Catches tickets (writers that wait holding no thread) kept in a line of their own, or a ticket taken out
+// of the line (its time-out) that still gets the turn: threads and tickets are let in as they came, and a
+// withdrawn ticket is passed over.
+void TestDbWriteGate::ticketsAndWaitingThreadsShareOneLine() {
+    WriteGate gate;
+    QVERIFY(gate.enter(0));
+    std::mutex mutex;
+    QStringList order;
+    const auto note = [&](const QString& who) {
+        std::lock_guard lock(mutex);
+        order << who;
+    };
+    WriteGate::Ticket first;
+    WriteGate::Ticket dropped;
+    WriteGate::Ticket last;
+    QVERIFY(!gate.enterOrQueue(first, [&] { note("first"); }));
+    std::thread thread([&] {
+        if (gate.enter(HangMs))
+            note("thread");
+    });
+    QTRY_COMPARE_WITH_TIMEOUT(gate.waiting(), 2, HangMs);
+    QVERIFY(!gate.enterOrQueue(dropped, [&] { note("dropped"); }));
+    QVERIFY(!gate.enterOrQueue(last, [&] { note("last"); }));
+    QVERIFY(gate.withdraw(dropped));
+    QVERIFY(!gate.withdraw(dropped));
+    QCOMPARE(gate.waiting(), 3);
+    gate.leave(); // to first
+    QTRY_COMPARE_WITH_TIMEOUT(order.size(), 1, HangMs);
+    QVERIFY(!gate.withdraw(first));
+    gate.leave(); // to the thread
+    thread.join();
+    gate.leave(); // to last
+    QCOMPARE(order, (QStringList{"first", "thread", "last"}));
+    gate.leave();
+    QCOMPARE(gate.waiting(), 0);
+    QVERIFY(gate.enter(0));
+    gate.leave();
 }
 
 // Catches a savepoint's end taken for the transaction's: the turn is held until the outermost level ends.

@@ -6,6 +6,7 @@
 #include "server/main/service/RequestMemory.h"
 #include "server/main/service/ServiceRegistry.h"
 #include "server/main/service/Session.h"
+#include "tests/server/RawPeer.h"
 #include "tests/support/TestMain.h"
 #include "tests/support/TestServer.h"
 
@@ -60,86 +61,7 @@ void addLimitFamily(ServiceRegistry& reg) {
     reg.addProvider(wide);
 }
 
-// A client speaking the protocol by hand, so that it can misbehave: stop reading, send half a request. It
-// speaks TLS as every client does, trusting the test certificate.
-class RawPeer {
-public:
-    explicit RawPeer(quint16 port, bool smallBuffers = false) {
-        QSslConfiguration conf = m_socket.sslConfiguration();
-        conf.setCaCertificates(test::TestServer::testTrust()->authorities);
-        m_socket.setSslConfiguration(conf);
-        m_socket.connectToHostEncrypted(QStringLiteral("127.0.0.1"), port);
-        m_connected = m_socket.waitForEncrypted(10000);
-        if (smallBuffers) {
-            // Nothing is taken off the wire unless the test reads, and the system buffers too little to
-            // hide the answer: the server's answer backs up to it.
-            m_socket.setReadBufferSize(16 * 1024);
-            m_socket.setSocketOption(QAbstractSocket::ReceiveBufferSizeSocketOption, 16 * 1024);
-        }
-    }
-    bool connected() const { return m_connected; }
-    QSslSocket& socket() { return m_socket; }
-
-    void write(const QByteArray& bytes) {
-        if (bytes.size() > 1024 * 1024)
-            m_socket.setSocketOption(QAbstractSocket::SendBufferSizeSocketOption, 4 * 1024 * 1024);
-        m_socket.write(bytes);
-        while (m_socket.bytesToWrite() > 0 && m_socket.waitForBytesWritten(10000)) {
-        }
-    }
-    void send(net::RequestOp op, const QString& name, const QVector<Value>& args = {}) {
-        net::Request r;
-        r.id = m_nextId++;
-        r.op = op;
-        r.object = names::MainObject;
-        r.name = name;
-        r.args = args;
-        write(net::frame(net::encodeRequest(r)));
-    }
-    // The next reply; an empty Error reply when the connection ends first.
-    net::Reply next() {
-        QByteArray payload;
-        for (;;) {
-            if (m_reader.next(&payload))
-                return net::decodeReply(payload);
-            if (m_socket.bytesAvailable() == 0 && !m_socket.waitForReadyRead(10000)) {
-                if (m_socket.bytesAvailable() == 0) {
-                    net::Reply none;
-                    none.kind = net::Reply::Kind::Error;
-                    return none;
-                }
-            }
-            m_reader.feed(m_socket.readAll());
-        }
-    }
-    bool login(const char* name, const char* password) {
-        send(net::RequestOp::Call, names::method::DoLogin, {Value(name), Value(password)});
-        const net::Reply r = next();
-        return r.kind == net::Reply::Kind::Done && r.result.toInt() == 1;
-    }
-    // Everything the server sends until it closes the connection.
-    QList<net::Reply> untilClosed() {
-        QList<net::Reply> got;
-        QByteArray payload;
-        while (m_socket.state() == QAbstractSocket::ConnectedState) {
-            if (!m_socket.waitForReadyRead(10000) && m_socket.state() == QAbstractSocket::ConnectedState)
-                break;
-            m_reader.feed(m_socket.readAll());
-            while (m_reader.next(&payload))
-                got << net::decodeReply(payload);
-        }
-        m_reader.feed(m_socket.readAll());
-        while (m_reader.next(&payload))
-            got << net::decodeReply(payload);
-        return got;
-    }
-
-private:
-    QSslSocket m_socket;
-    net::FrameReader m_reader;
-    quint64 m_nextId = 1;
-    bool m_connected = false;
-};
+using test::RawPeer;
 
 // A request of `items` of one shape, each as small as the wire allows, so that its decoded form is as large
 // as a frame can make it.

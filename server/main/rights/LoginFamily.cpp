@@ -3,6 +3,7 @@
 #include "common/Names.h"
 #include "server/db/PasswordHash.h"
 #include "server/db/Transaction.h"
+#include "server/db/WorkerPool.h"
 #include "server/main/rights/LoginThrottle.h"
 #include "server/main/service/ServerFault.h"
 #include "server/main/service/ServiceRegistry.h"
@@ -46,8 +47,11 @@ Value doLogin(Session& s, QVector<Value>& a)
     // Slowed by the name alone, before anything about it is looked up: an unknown name waits the same.
     LoginThrottle* throttle = s.config().loginThrottle;
     if (throttle) {
-        if (const int wait = throttle->delayMs(login); wait > 0)
+        if (const int wait = throttle->delayMs(login); wait > 0) {
+            // A flood of wrong passwords must not keep the workers from the other sessions.
+            const WorkerPool::Blocked blocked;
             QThread::msleep(static_cast<unsigned long>(wait));
+        }
     }
     const QVector<Row> rows = s.db().query(
         "SELECT id_User, PwdHash, PwdSalt, PwdIter FROM Usr_User "

@@ -75,6 +75,9 @@ void HeldTransaction::requestDone() {
 }
 
 void HeldTransaction::expire() {
+    // A request running now is no idleness: its end sets the clock again.
+    if (m_session.inRequest())
+        return;
     const int levels = depth();
     if (levels == 0)
         return;

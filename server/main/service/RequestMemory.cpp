@@ -1,5 +1,7 @@
 #include "server/main/service/RequestMemory.h"
 
+#include "server/db/WorkerPool.h"
+
 #include <algorithm>
 
 namespace ravel::server {
@@ -10,6 +12,12 @@ namespace {
 template <typename Ready>
 bool waitFor(std::condition_variable& cv, std::unique_lock<std::mutex>& lock, QDeadlineTimer deadline,
              Ready ready) {
+    if (ready())
+        return true;
+    if (deadline.hasExpired())
+        return false;
+    // A worker waiting here lends its place to the other requests.
+    const WorkerPool::Blocked blocked;
     if (!deadline.isForever())
         return cv.wait_until(lock, deadline.deadline<std::chrono::steady_clock>(), ready);
     cv.wait(lock, ready);

@@ -16,6 +16,7 @@ class LoginThrottle;
 class RequestMemory;
 class ServiceRegistry;
 class WalCheckpointer;
+class WorkerPool;
 class WriteGate;
 struct ServerCounters;
 
@@ -35,6 +36,7 @@ struct ServerConfig {
     WriteGate* writeGate = nullptr;          // the sessions' turns to write; none: SQLite's busy handler
     WalCheckpointer* checkpointer = nullptr; // copies the log back; none: each commit that finds it long
     ConnectionPool* connections = nullptr;   // the database connections requests borrow
+    WorkerPool* workers = nullptr;           // the threads requests run on
     ServerTls tls;
 };
 

@@ -4,6 +4,7 @@
 #include "server/db/DbError.h"
 #include "server/db/ReadTransaction.h"
 #include "server/db/Transaction.h"
+#include "server/db/WorkerPool.h"
 #include "server/db/WriteGate.h"
 #include "server/main/service/AccessCheck.h"
 #include "server/main/service/LingeringClose.h"
@@ -46,6 +47,10 @@ constexpr qsizetype ChunkBytes = 16 * 1024;
 
 QString seconds(int ms) {
     return QString::number(ms / 1000.0);
+}
+
+QString loginTimeText(int ms) {
+    return QStringLiteral("Вход не выполнен за %1 с: соединение закрыто").arg(seconds(ms));
 }
 
 // A method that runs inside a write bracket: its answer is stored under the request's retry key.
@@ -136,7 +141,10 @@ void refuseDatesOutOfRange(const net::Request& r) {
 } // namespace
 
 Session::Session(const ServerConfig& config, qintptr socketDescriptor)
-    : m_config(config), m_descriptor(socketDescriptor), m_held(*this, config.transactions.idleLimitMs) {}
+    : m_config(config), m_descriptor(socketDescriptor),
+      m_outbox(ChunkBytes,
+               [this] { QMetaObject::invokeMethod(this, &Session::flushOutbox, Qt::QueuedConnection); }),
+      m_held(*this, config.transactions.idleLimitMs) {}
 
 Session::~Session() {
     dropConnection();
@@ -157,10 +165,13 @@ void Session::borrowConnection(bool writeTurn) {
     if (!m_config.connections)
         throw DbError(QStringLiteral("The database is not open"));
     const int timeout = m_config.transactions.busyTimeoutMs;
-    WriteGate* gate = writeTurn ? m_config.writeGate : nullptr;
-    QElapsedTimer asked;
-    asked.start();
-    if (gate && !gate->enter(timeout))
+    // A turn that came to a waiting ticket is held already, and was asked for then.
+    const bool turnHeld = std::exchange(m_turnHeld, false);
+    WriteGate* gate = writeTurn || turnHeld ? m_config.writeGate : nullptr;
+    QElapsedTimer asked = turnHeld ? m_turnAsked : QElapsedTimer();
+    if (!turnHeld)
+        asked.start();
+    if (gate && !turnHeld && !gate->enter(timeout))
         throw DbError(QString::fromUtf8(sqlite3_errstr(SQLITE_BUSY)), SQLITE_BUSY);
     try {
         // The turn and the connection together wait no longer than the busy time-out.
@@ -256,19 +267,34 @@ void Session::start() {
     m_socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
     connect(m_socket, &QTcpSocket::readyRead, this, &Session::onReadyRead);
     connect(m_socket, &QTcpSocket::disconnected, this, &Session::onDisconnected);
+    // A worker waiting for room hears of every byte the client took.
+    const auto sent = [this] { m_outbox.setSocketUnsent(unsentBytes()); };
+    auto* tls = static_cast<QSslSocket*>(m_socket);
+    connect(tls, &QSslSocket::bytesWritten, this, sent);
+    connect(tls, &QSslSocket::encryptedBytesWritten, this, sent);
     m_frameTimer = new QTimer(this);
     m_frameTimer->setSingleShot(true);
     connect(m_frameTimer, &QTimer::timeout, this, [this] {
+        // A request that runs meanwhile sets the clock again when it ends.
+        if (m_inRequest)
+            return;
         closeWith(QStringLiteral("Запрос не получен полностью за %1 с: соединение закрыто")
                       .arg(seconds(m_config.limits.frameTimeoutMs)));
     });
     m_loginTimer = new QTimer(this);
     m_loginTimer->setSingleShot(true);
     connect(m_loginTimer, &QTimer::timeout, this, [this] {
+        // The login running now decides: the time is judged once it is done.
+        if (m_inRequest) {
+            m_loginDue = true;
+            return;
+        }
         if (!loggedIn())
-            closeWith(QStringLiteral("Вход не выполнен за %1 с: соединение закрыто")
-                          .arg(seconds(m_config.limits.loginTimeoutMs)));
+            closeWith(loginTimeText(m_config.limits.loginTimeoutMs));
     });
+    m_turnTimer = new QTimer(this);
+    m_turnTimer->setSingleShot(true);
+    connect(m_turnTimer, &QTimer::timeout, this, &Session::turnTimedOut);
     // A server whose database cannot be opened says so to the first client instead of leaving it waiting.
     try {
         if (m_config.connections)
@@ -284,6 +310,8 @@ void Session::start() {
 }
 
 void Session::onDisconnected() {
+    // Nothing more is sent, and a worker waiting for the client to read gives up.
+    m_outbox.setGone();
     // A request still running finishes first: its statements must not lose their transaction under them.
     if (m_inRequest) {
         m_peerGone = true;
@@ -296,6 +324,7 @@ void Session::endSession() {
     if (m_closing)
         return;
     m_closing = true;
+    m_outbox.setGone();
     if (m_frameTimer)
         m_frameTimer->stop();
     if (m_loginTimer)
@@ -303,6 +332,20 @@ void Session::endSession() {
     // A dropped client leaves nothing half-written behind, and its connection goes back to the others.
     dropConnection();
     Q_EMIT finished();
+}
+
+void Session::shutDown() {
+    m_shutDown = true;
+    m_outbox.setGone();
+    // A write still in line is given up; one whose turn came ends on its worker.
+    if (m_inRequest && m_config.writeGate && m_config.writeGate->withdraw(m_turnTicket))
+        m_inRequest = false;
+    if (m_socket) {
+        disconnect(m_socket, nullptr, this, nullptr);
+        m_socket->abort();
+    }
+    if (!m_inRequest)
+        dropConnection();
 }
 
 void Session::closeWith(const QString& message) {
@@ -356,7 +399,7 @@ bool Session::userStillActive(quint64 requestId) {
     dropConnection();
     m_userId.reset();
     m_userRevoked = true;
-    startLoginTimer();
+    inOwnThread([this] { startLoginTimer(); });
     const ServerFault refusal(UserGoneText);
     sendError(requestId, refusal.className(), refusal.message());
     return false;
@@ -373,8 +416,10 @@ void Session::bindUser(qint64 userId) {
     m_checks.start();
     m_userId = userId;
     m_userRevoked = false;
-    if (m_loginTimer)
-        m_loginTimer->stop();
+    inOwnThread([this] {
+        if (m_loginTimer)
+            m_loginTimer->stop();
+    });
 }
 
 qint64 Session::checkUserArg(const Value& v) const {
@@ -396,7 +441,7 @@ void Session::checkUserParams(const Params& params) const {
 
 void Session::onReadyRead() {
     // Bytes that come while a request runs (a streamed answer waiting for the client) are read after it.
-    if (m_inRequest || m_closing || m_linger)
+    if (m_inRequest || m_closing || m_linger || m_shutDown)
         return;
     if (!m_admitted) {
         QString refusal;
@@ -414,56 +459,153 @@ void Session::onReadyRead() {
     }
     const ServerLimits& limits = m_config.limits;
     QByteArray payload;
-    bool completed = false;
-    for (;;) {
-        // The socket holds at most ReadChunkBytes, so an announced length over the limit is refused before
-        // more than that of its body is kept.
-        if (m_socket->bytesAvailable() > 0)
-            m_reader.feed(m_socket->readAll());
-        m_reader.setMaxFrameSize(loggedIn() ? limits.frameBytes : limits.loginFrameBytes);
-        net::Request request;
-        RequestMemory::Hold memory;
-        try {
-            if (!claimFrame())
-                return;
-            if (!m_reader.next(&payload))
-                break;
-            completed = true;
-            if (!decode(payload, request, memory))
-                continue;
-        } catch (const net::FrameTooLarge& e) {
-            closeWith(QStringLiteral("Слишком большой запрос: %1 байт, допускается не более %2")
-                          .arg(e.length())
-                          .arg(e.limit()));
+    // The socket holds at most ReadChunkBytes, so an announced length over the limit is refused before
+    // more than that of its body is kept.
+    if (m_socket->bytesAvailable() > 0)
+        m_reader.feed(m_socket->readAll());
+    m_reader.setMaxFrameSize(loggedIn() ? limits.frameBytes : limits.loginFrameBytes);
+    try {
+        if (!claimFrame())
             return;
-        } catch (const net::ProtocolError& e) {
-            // A peer that breaks the framing cannot be answered reliably: drop it.
-            qWarning("session: %s", e.what());
-            m_socket->abort();
-            onDisconnected();
+        if (m_reader.next(&payload)) {
+            // One request at a time: the next frame is read when this one is done.
+            m_frameCompleted = true;
+            dispatch(std::move(payload));
             return;
         }
-        payload.clear();
-        m_frameMemory.shrinkTo(0);
-        m_inRequest = true;
-        handle(request);
-        m_inRequest = false;
-        if (m_sendFailed) {
-            qWarning("session: the client read nothing for %d ms: dropped", limits.sendTimeoutMs);
-            if (m_config.counters)
-                ++m_config.counters->slowClientsDropped;
-            m_socket->abort();
-            endSession();
-            return;
-        }
-        if (m_peerGone) {
-            endSession();
-            return;
-        }
-        if (m_closing)
-            return;
+    } catch (const net::FrameTooLarge& e) {
+        closeWith(QStringLiteral("Слишком большой запрос: %1 байт, допускается не более %2")
+                      .arg(e.length())
+                      .arg(e.limit()));
+        return;
+    } catch (const net::ProtocolError& e) {
+        // A peer that breaks the framing cannot be answered reliably: drop it.
+        qWarning("session: %s", e.what());
+        m_socket->abort();
+        onDisconnected();
+        return;
     }
-    updateFrameTimer(completed);
+    updateFrameTimer(std::exchange(m_frameCompleted, false));
+}
+
+void Session::dispatch(QByteArray payload) {
+    m_inRequest = true;
+    m_config.workers->run([this, payload = std::move(payload)]() mutable { runFrame(payload); });
+}
+
+void Session::runFrame(QByteArray& payload) {
+    net::Request request;
+    bool decoded = false;
+    try {
+        decoded = decode(payload, request, m_requestMemory);
+    } catch (const net::ProtocolError& e) {
+        qWarning("session: %s", e.what());
+        m_frameBroken = true;
+    }
+    payload = QByteArray();
+    m_frameMemory.shrinkTo(0);
+    if (!decoded)
+        return workDone();
+    WriteGate* gate = m_config.writeGate;
+    if (gate && !m_lease && takesWriteTurn(request)) {
+        m_turnAsked.start();
+        m_waitingTurn = std::move(request);
+        if (gate->enter(0))
+            return runWithTurn();
+        // Set going before the turn can come, so that the request's end always finds it to stop.
+        const int timeout = m_config.transactions.busyTimeoutMs;
+        QMetaObject::invokeMethod(
+            this, [this, timeout] { m_turnTimer->start(timeout); }, Qt::QueuedConnection);
+        // The worker goes back to the pool while the write waits in line; the turn brings one back.
+        if (!gate->enterOrQueue(m_turnTicket, [this] { m_config.workers->run([this] { runWithTurn(); }); }))
+            return;
+        return runWithTurn();
+    }
+    handle(request);
+    workDone();
+}
+
+void Session::runWithTurn() {
+    m_turnHeld = true;
+    const net::Request request = std::exchange(m_waitingTurn, {});
+    handle(request);
+    // A turn the request never used (it failed before it borrowed) is given back.
+    if (std::exchange(m_turnHeld, false))
+        m_config.writeGate->leave();
+    workDone();
+}
+
+void Session::turnTimedOut() {
+    // Its turn may have come meanwhile: then a worker answers it as usual.
+    if (!m_inRequest || !m_config.writeGate->withdraw(m_turnTicket))
+        return;
+    const net::Request request = std::exchange(m_waitingTurn, {});
+    m_requestMemory.shrinkTo(0);
+    try {
+        throw DbError(QString::fromUtf8(sqlite3_errstr(SQLITE_BUSY)), SQLITE_BUSY);
+    } catch (const std::exception&) {
+        send(failure(request.id));
+    }
+    afterWork();
+}
+
+void Session::workDone() {
+    m_requestMemory.shrinkTo(0);
+    QMetaObject::invokeMethod(this, &Session::afterWork, Qt::QueuedConnection);
+}
+
+void Session::inOwnThread(std::function<void()> action) {
+    if (QThread::currentThread() == thread())
+        action();
+    else
+        m_afterRequest.push_back(std::move(action));
+}
+
+void Session::afterWork() {
+    m_inRequest = false;
+    m_turnTimer->stop();
+    for (const auto& action : std::exchange(m_afterRequest, {}))
+        action();
+    m_held.requestDone();
+    if (m_frameBroken) {
+        m_socket->abort();
+        onDisconnected();
+        return;
+    }
+    if (m_peerGone) {
+        endSession();
+        return;
+    }
+    if (m_sendFailed) {
+        qWarning("session: the client read nothing for %d ms: dropped", m_config.limits.sendTimeoutMs);
+        if (m_config.counters)
+            ++m_config.counters->slowClientsDropped;
+        m_socket->abort();
+        endSession();
+        return;
+    }
+    if (m_claimRefused) {
+        m_claimRefused = false;
+        if (m_config.counters)
+            ++m_config.counters->requestsRefusedForMemory;
+        closeWith(BusyText);
+        return;
+    }
+    if (std::exchange(m_loginDue, false) && !loggedIn()) {
+        closeWith(loginTimeText(m_config.limits.loginTimeoutMs));
+        return;
+    }
+    onReadyRead();
+}
+
+void Session::flushOutbox() {
+    const QList<QByteArray> frames = m_outbox.take();
+    if (!m_socket || m_closing || m_linger)
+        return;
+    for (const QByteArray& frame : frames)
+        m_socket->write(frame);
+    m_socket->flush();
+    m_outbox.setSocketUnsent(unsentBytes());
 }
 
 QDeadlineTimer Session::memoryDeadline() const {
@@ -477,11 +619,15 @@ bool Session::claimFrame() {
     if (!pool || announced == 0 || announced > m_reader.maxFrameSize() || m_frameMemory.held() > 0)
         return true;
     // The frame's bytes in the reader's buffer and their copy as the payload.
-    if (m_frameMemory.take(*pool, 2 * qint64(announced), memoryDeadline()))
+    const qint64 bytes = 2 * qint64(announced);
+    if (m_frameMemory.take(*pool, bytes, QDeadlineTimer(0)))
         return true;
-    if (m_config.counters)
-        ++m_config.counters->requestsRefusedForMemory;
-    closeWith(BusyText);
+    // No room now: a worker waits for it, so that the session's thread goes on with the others.
+    m_inRequest = true;
+    m_config.workers->run([this, pool, bytes] {
+        m_claimRefused = !m_frameMemory.take(*pool, bytes, memoryDeadline());
+        workDone();
+    });
     return false;
 }
 
@@ -569,27 +715,23 @@ bool Session::decode(QByteArray& payload, net::Request& request, RequestMemory::
 
 bool Session::waitForRoom() {
     const qint64 bound = m_config.limits.unsentBytes;
+    const qint64 unsent = m_outbox.unsent();
     if (m_config.counters)
-        m_config.counters->notePeakUnsent(unsentBytes());
-    if (bound <= 0 || unsentBytes() <= bound)
+        m_config.counters->notePeakUnsent(unsent);
+    if (bound <= 0 || unsent <= bound)
         return true;
     if (m_config.counters)
         ++m_config.counters->sendPauses;
     const int timeout = m_config.limits.sendTimeoutMs;
     const QDeadlineTimer deadline =
         timeout > 0 ? QDeadlineTimer(timeout) : QDeadlineTimer(QDeadlineTimer::Forever);
-    // The session's own thread waits here, so the rows behind stay unread in the database, not in memory;
-    // its connection meanwhile does not count against the pool, or a few clients that stop reading would
-    // hold every connection.
+    // The worker waits here, so the rows behind stay unread in the database, not in memory; its
+    // connection meanwhile does not count against the pool, nor the worker against the workers, or a few
+    // clients that stop reading would hold them all.
     m_lease.park();
     const auto unpark = qScopeGuard([this] { m_lease.unpark(); });
-    while (unsentBytes() > bound) {
-        if (m_socket->state() != QAbstractSocket::ConnectedState || deadline.hasExpired())
-            return false;
-        const qint64 left = deadline.remainingTime();
-        m_socket->waitForBytesWritten(left < 0 ? -1 : static_cast<int>(qMin<qint64>(left, INT_MAX)));
-    }
-    return true;
+    const WorkerPool::Blocked blocked;
+    return m_outbox.waitForRoom(bound, deadline);
 }
 
 qint64 Session::unsentBytes() const {
@@ -606,15 +748,13 @@ void Session::send(const net::Reply& reply) {
 void Session::sendFrame(const QByteArray& frame, bool streamed) {
     if (!m_socket || m_closing || m_linger || m_sendFailed)
         return;
-    m_socket->write(frame);
     // The frames of one answer leave together: a small answer (its fields, rows and end) is one write and
     // wakes the client once; a big one still leaves a chunk at a time as its rows are read.
-    if (streamed && unsentBytes() < ChunkBytes)
+    if (m_outbox.put(frame, !streamed) && (QThread::currentThread() == thread() || waitForRoom()))
         return;
-    m_socket->flush();
-    if (waitForRoom())
-        return;
-    m_sendFailed = true;
+    // A client that is gone is not one that reads too slowly.
+    if (!m_outbox.gone())
+        m_sendFailed = true;
     // Stops the provider reading further rows; the final answer of a request is never thrown from.
     if (streamed)
         throw ServerFault(QStringLiteral("Клиент не принимает ответ: соединение закрыто"));
@@ -670,7 +810,6 @@ const ServiceRegistry& Session::registryOf(const net::Request& request) const {
 void Session::handle(const net::Request& request) {
     // Whatever happens, the connection goes back unless a held transaction keeps it.
     const auto done = qScopeGuard([this] {
-        m_held.requestDone();
         m_schema.reset();
         releaseConnection();
     });

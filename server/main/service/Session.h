@@ -4,13 +4,18 @@
 #include "server/db/ConnectionPool.h"
 #include "server/db/Database.h"
 #include "server/db/KeptMap.h"
+#include "server/db/WriteGate.h"
 #include "server/main/service/CheckMemo.h"
 #include "server/main/service/HeldTransaction.h"
 #include "server/main/service/RequestMemory.h"
 #include "server/main/service/ServerConfig.h"
+#include "server/main/service/SessionOutbox.h"
 
+#include <QElapsedTimer>
 #include <QObject>
+#include <functional>
 #include <optional>
+#include <vector>
 
 class QTcpSocket;
 class QTimer;
@@ -22,11 +27,14 @@ class ServiceRegistry;
 struct MethodDef;
 
 /// One client connection: its logged-in user, its held transaction and what it keeps between requests.
-/// Lives in a thread of its own so that a session waiting for a lock never stalls the others, and so that
-/// it may block while a slow client drains a streamed answer. A request runs on a database connection
-/// borrowed from the server's pool and given back at its end; a held transaction keeps its connection
-/// until it ends. Bounded by config().limits: request size (smaller before the login), time to complete a
-/// request and to log in, bytes waiting unsent.
+/// Its socket and timers live in one of the server's I/O threads, shared with other sessions; each whole
+/// request is decoded and run by one of the server's workers (config().workers), one request of a session
+/// at a time and in the order they came, while the I/O thread goes on with the other sessions. A write
+/// waits for its turn at the write gate holding no worker; a worker waiting for a slow client to drain a
+/// streamed answer lends its place to the others. A request runs on a database connection borrowed from
+/// the server's pool and given back at its end; a held transaction keeps its connection until it ends.
+/// Bounded by config().limits: request size (smaller before the login), time to complete a request and to
+/// log in, bytes waiting unsent.
 class Session : public QObject {
     Q_OBJECT
 public:
@@ -60,24 +68,46 @@ public:
     /// session user is answered; anything else is refused.
     qint64 checkUserArg(const Value& v) const;
 
-    /// Handles one request; public for in-process use (tests, benchmarks).
+    /// Handles one request, on a worker.
     void handle(const net::Request& request);
+    /// A request of this session is being decoded, run or waits for its turn (the session's thread).
+    bool inRequest() const { return m_inRequest; }
 
 public Q_SLOTS:
     void start();
+    /// The server stops: the client is cut off and a write waiting for its turn given up; a request still
+    /// running ends on its own (the session's thread).
+    void shutDown();
 
 Q_SIGNALS:
     void finished();
 
 private:
     void onReadyRead();
+    /// The session's thread: hands a whole frame to a worker, the session's reading paused until it is done.
+    void dispatch(QByteArray payload);
+    /// A worker: decodes and runs a frame's request, or sets it waiting for its turn to write.
+    void runFrame(QByteArray& payload);
+    /// A worker: runs the request that waited for its turn, the turn now held.
+    void runWithTurn();
+    /// A worker: the request is done; the session's thread takes over.
+    void workDone();
+    /// The session's thread: what waited for the request's end, then the next frame.
+    void afterWork();
+    /// The session's thread now, or once the running request is done.
+    void inOwnThread(std::function<void()> action);
+    /// The session's thread: the frames the workers put in the outbox go to the socket.
+    void flushOutbox();
+    /// A write that waited too long for its turn is answered and given up (the session's thread).
+    void turnTimedOut();
     /// The request of a whole frame, its memory claimed from the shared pool; false when it was refused for
     /// memory (answered, the connection kept). Throws ProtocolError for a broken frame.
     bool decode(QByteArray& payload, net::Request& request, RequestMemory::Hold& memory);
     /// A frame refused for memory: its bytes and claim given back.
     void dropFrame(QByteArray& payload);
-    /// Claims the memory of a frame whose header came, before its body is taken in; false when there was no
-    /// room in time (the connection is then closed with a word).
+    /// Claims the memory of a frame whose header came, before its body is taken in; false when reading stops
+    /// for now: a worker waits for the room (reading goes on once it came) or there was none in time (the
+    /// connection is then closed with a word).
     bool claimFrame();
     /// How long a claim of shared memory may wait.
     QDeadlineTimer memoryDeadline() const;
@@ -90,7 +120,8 @@ private:
     bool userStillActive(quint64 requestId);
     void startLoginTimer();
     void updateFrameTimer(bool frameCompleted);
-    /// Blocks while more than the limit waits unsent; false when the client took nothing in time.
+    /// Blocks the worker while more than the limit waits unsent; false when the client took nothing in time
+    /// or is gone.
     bool waitForRoom();
     /// Bytes written and not yet taken by the system, encrypted or not.
     qint64 unsentBytes() const;
@@ -134,7 +165,15 @@ private:
     qintptr m_descriptor; // -1 once the socket owns it
     QTcpSocket* m_socket = nullptr;
     net::FrameReader m_reader;
-    RequestMemory::Hold m_frameMemory; // the frame being taken in
+    RequestMemory::Hold m_frameMemory;   // the frame being taken in
+    RequestMemory::Hold m_requestMemory; // the request being decoded and run
+    SessionOutbox m_outbox;
+    net::Request m_waitingTurn;                        // a write waiting for its turn at the gate
+    WriteGate::Ticket m_turnTicket;                    // its place in the gate's line
+    QElapsedTimer m_turnAsked;                         // since it asked
+    QTimer* m_turnTimer = nullptr;                     // its time-out
+    bool m_turnHeld = false;                           // its turn came: borrowConnection enters no more
+    std::vector<std::function<void()>> m_afterRequest; // the session's thread's, put off by a worker
     ConnectionPool::Lease m_lease;
     std::optional<Database::SchemaPin> m_schema; // while a request runs on the connection
     KeptMap m_kept[3];
@@ -146,12 +185,17 @@ private:
     QTimer* m_frameTimer = nullptr;
     QTimer* m_loginTimer = nullptr;
     LingeringClose* m_linger = nullptr;
-    bool m_inRequest = false;
-    bool m_inBatch = false;    // the items of a batch request run
-    int m_batchDepth = 0;      // the held transaction's levels when the batch began
-    bool m_peerGone = false;   // the client vanished while a request ran
-    bool m_sendFailed = false; // the client read nothing within the send time-out
-    bool m_admitted = false;   // the first bytes said the client speaks as the server does (TLS or plain)
+    bool m_inRequest = false;      // a worker has the session's request (its thread's view)
+    bool m_frameCompleted = false; // a frame came whole since the frame timer was last set
+    bool m_loginDue = false;       // the login time ran out while a request ran
+    bool m_frameBroken = false;    // a worker found the frame's framing broken
+    bool m_claimRefused = false;   // a worker waited for a frame's memory in vain
+    bool m_shutDown = false;       // the server stops: nothing more is read
+    bool m_inBatch = false;        // the items of a batch request run
+    int m_batchDepth = 0;          // the held transaction's levels when the batch began
+    bool m_peerGone = false;       // the client vanished while a request ran
+    bool m_sendFailed = false;     // the client read nothing within the send time-out
+    bool m_admitted = false;       // the first bytes said the client speaks as the server does (TLS or plain)
 };
 
 } // namespace ravel::server

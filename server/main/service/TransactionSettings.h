@@ -16,6 +16,8 @@ struct TransactionSettings {
     qint64 retryKeyLifeMs = 24LL * 60 * 60 * 1000;
     /// Database connections the sessions' requests share; 0: one per core (ConnectionPool::defaultSize).
     int connections = 0;
+    /// Threads the requests of all sessions run on at once; 0: one per core (WorkerPool::defaultSize).
+    int workers = 0;
 
     /// A duration for messages: "5 мин.", "30 с", "250 мс".
     static QString durationText(qint64 ms);

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QThreadPool>
+#include <functional>
+
+namespace ravel::server {
+
+/// The threads the server's requests run on: at most `size` run at once, in the order they were handed
+/// in, whatever the number of sessions. A task about to wait for something other than the processor (a
+/// turn, a connection, a slow client) holds a Blocked guard meanwhile: the pool may then run another
+/// task on a thread of its own, so that a few waiting requests never hold back the queue, and the
+/// threads working stay at `size`. Safe from any thread.
+class WorkerPool {
+public:
+    /// The cores the process may use, at least two.
+    static int defaultSize();
+
+    explicit WorkerPool(int size); // <= 0: defaultSize()
+    ~WorkerPool();                 // waits for every task
+    WorkerPool(const WorkerPool&) = delete;
+    WorkerPool& operator=(const WorkerPool&) = delete;
+
+    void run(std::function<void()> task);
+    /// Blocks until no task is queued or running.
+    void waitForDone();
+    int size() const { return m_size; }
+
+    /// Lends the pool the current worker's place while the guard lives; nothing on other threads.
+    class Blocked {
+    public:
+        Blocked();
+        ~Blocked();
+        Blocked(const Blocked&) = delete;
+        Blocked& operator=(const Blocked&) = delete;
+
+    private:
+        QThreadPool* m_pool;
+    };
+
+private:
+    const int m_size;
+    QThreadPool m_pool;
+};
+
+} // namespace ravel::server

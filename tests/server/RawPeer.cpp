@@ -1,0 +1,78 @@
+#include "tests/server/RawPeer.h"
+
+#include "common/Names.h"
+#include "platform/net/ServerTrust.h"
+#include "tests/support/TestServer.h"
+
+namespace ravel::test {
+
+RawPeer::RawPeer(quint16 port, bool smallBuffers) {
+    QSslConfiguration conf = m_socket.sslConfiguration();
+    conf.setCaCertificates(TestServer::testTrust()->authorities);
+    m_socket.setSslConfiguration(conf);
+    m_socket.connectToHostEncrypted(QStringLiteral("127.0.0.1"), port);
+    m_connected = m_socket.waitForEncrypted(10000);
+    if (smallBuffers) {
+        m_socket.setReadBufferSize(16 * 1024);
+        m_socket.setSocketOption(QAbstractSocket::ReceiveBufferSizeSocketOption, 16 * 1024);
+    }
+}
+
+void RawPeer::write(const QByteArray& bytes) {
+    if (bytes.size() > 1024 * 1024)
+        m_socket.setSocketOption(QAbstractSocket::SendBufferSizeSocketOption, 4 * 1024 * 1024);
+    m_socket.write(bytes);
+    while (m_socket.bytesToWrite() > 0 && m_socket.waitForBytesWritten(10000)) {
+    }
+}
+
+quint64 RawPeer::send(net::RequestOp op, const QString& name, const QVector<Value>& args) {
+    net::Request r;
+    r.id = m_nextId++;
+    r.op = op;
+    r.object = names::MainObject;
+    r.name = name;
+    r.args = args;
+    write(net::frame(net::encodeRequest(r)));
+    return r.id;
+}
+
+net::Reply RawPeer::next() {
+    QByteArray payload;
+    for (;;) {
+        if (m_reader.next(&payload))
+            return net::decodeReply(payload);
+        if (m_socket.bytesAvailable() == 0 && !m_socket.waitForReadyRead(10000)) {
+            if (m_socket.bytesAvailable() == 0) {
+                net::Reply none;
+                none.kind = net::Reply::Kind::Error;
+                return none;
+            }
+        }
+        m_reader.feed(m_socket.readAll());
+    }
+}
+
+bool RawPeer::login(const char* name, const char* password) {
+    send(net::RequestOp::Call, names::method::DoLogin, {Value(name), Value(password)});
+    const net::Reply r = next();
+    return r.kind == net::Reply::Kind::Done && r.result.toInt() == 1;
+}
+
+QList<net::Reply> RawPeer::untilClosed() {
+    QList<net::Reply> got;
+    QByteArray payload;
+    while (m_socket.state() == QAbstractSocket::ConnectedState) {
+        if (!m_socket.waitForReadyRead(10000) && m_socket.state() == QAbstractSocket::ConnectedState)
+            break;
+        m_reader.feed(m_socket.readAll());
+        while (m_reader.next(&payload))
+            got << net::decodeReply(payload);
+    }
+    m_reader.feed(m_socket.readAll());
+    while (m_reader.next(&payload))
+        got << net::decodeReply(payload);
+    return got;
+}
+
+} // namespace ravel::test

@@ -1,0 +1,37 @@
+#pragma once
+
+#include "platform/net/Protocol.h"
+
+#include <QList>
+#include <QSslSocket>
+
+namespace ravel::test {
+
+/// A client speaking the protocol by hand, so that it can misbehave: stop reading, send half a request,
+/// send requests without waiting for the answers. It speaks TLS as every client does, trusting the test
+/// certificate.
+class RawPeer {
+public:
+    /// smallBuffers: nothing is taken off the wire unless the test reads, and the system buffers too
+    /// little to hide the answer, so that the server's answer backs up to it.
+    explicit RawPeer(quint16 port, bool smallBuffers = false);
+    bool connected() const { return m_connected; }
+    QSslSocket& socket() { return m_socket; }
+
+    void write(const QByteArray& bytes);
+    /// Sends a request to the main object; its id, counted from 1.
+    quint64 send(net::RequestOp op, const QString& name, const QVector<Value>& args = {});
+    /// The next reply; an empty Error reply when the connection ends first.
+    net::Reply next();
+    bool login(const char* name, const char* password);
+    /// Everything the server sends until it closes the connection.
+    QList<net::Reply> untilClosed();
+
+private:
+    QSslSocket m_socket;
+    net::FrameReader m_reader;
+    quint64 m_nextId = 1;
+    bool m_connected = false;
+};
+
+} // namespace ravel::test
