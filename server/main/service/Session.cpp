@@ -490,6 +490,7 @@ void Session::onReadyRead() {
 
 void Session::dispatch(QByteArray payload) {
     m_inRequest = true;
+    m_outbox.holdWakes(true);
     m_config.workers->run([this, payload = std::move(payload)]() mutable { runFrame(payload); });
 }
 
@@ -541,6 +542,7 @@ void Session::turnTimedOut() {
         return;
     const net::Request request = std::exchange(m_waitingTurn, {});
     m_requestMemory.shrinkTo(0);
+    m_outbox.holdWakes(false);
     try {
         throw DbError(QString::fromUtf8(sqlite3_errstr(SQLITE_BUSY)), SQLITE_BUSY);
     } catch (const std::exception&) {
@@ -551,6 +553,7 @@ void Session::turnTimedOut() {
 
 void Session::workDone() {
     m_requestMemory.shrinkTo(0);
+    m_outbox.holdWakes(false);
     QMetaObject::invokeMethod(this, &Session::afterWork, Qt::QueuedConnection);
 }
 
@@ -562,6 +565,8 @@ void Session::inOwnThread(std::function<void()> action) {
 }
 
 void Session::afterWork() {
+    // The answer first: the client may go on while the session tidies up.
+    flushOutbox();
     m_inRequest = false;
     m_turnTimer->stop();
     for (const auto& action : std::exchange(m_afterRequest, {}))

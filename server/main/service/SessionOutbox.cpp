@@ -12,12 +12,17 @@ bool SessionOutbox::put(const QByteArray& frame, bool now) {
             return false;
         m_frames.append(frame);
         m_queued += frame.size();
-        wake = !m_woken && (now || m_queued >= m_chunkBytes);
+        wake = !m_woken && ((now && !m_holding) || m_queued >= m_chunkBytes);
         m_woken = m_woken || wake;
     }
     if (wake)
         m_wake();
     return true;
+}
+
+void SessionOutbox::holdWakes(bool hold) {
+    std::lock_guard lock(m_mutex);
+    m_holding = hold;
 }
 
 qint64 SessionOutbox::unsent() const {

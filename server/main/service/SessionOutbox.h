@@ -24,6 +24,9 @@ public:
     /// Queues a frame; the socket's thread is woken when `now` or once a chunk's worth waits, so that the
     /// frames of a small answer leave in one write. False, keeping nothing, when the connection is gone.
     bool put(const QByteArray& frame, bool now);
+    /// While a request runs, `now` wakes nobody: the request's end takes its answer in the same turn of the
+    /// socket's thread (a chunk's worth still leaves at once).
+    void holdWakes(bool hold);
     /// What waits to be sent, here and in the socket.
     qint64 unsent() const;
     /// Waits until at most `bound` waits unsent; false when the deadline passed or the connection went.
@@ -46,6 +49,7 @@ private:
     qint64 m_queued = 0;
     qint64 m_socketUnsent = 0;
     bool m_woken = false; // a take is on its way
+    bool m_holding = false;
     bool m_gone = false;
 };
 
