@@ -23,7 +23,8 @@
 //   same calls with nobody else on the server. Printed at the end: read and write p99 at 50 clients over
 //   1 client (target for writes: within 10x) and calls per second at 200 clients over 10 (target: at
 //   least 1). The server's requests borrow their database connections from its pool, sized by the cores
-//   the process may use (RAVEL_BENCH_DB_CONNECTIONS sets another size).
+//   the process may use (RAVEL_BENCH_DB_CONNECTIONS sets another size), and run on as many workers
+//   (RAVEL_BENCH_WORKERS sets another number).
 // BM_MixPaced/clients:N (1, 10, 50, 200 clients): the same cycle with a think time after every call, as
 //   a clerk at a workstation calls (RAVEL_BENCH_THINK_MS, 20 ms by default; each client starts a part of
 //   it late so that they do not call in step). The same counters; printed at the end: read and write p99
@@ -87,10 +88,34 @@
 //   200 clients 7.3-8.2k calls a second, write p99 47-52 ms (9-14x). On one core (three runs and one of
 //   10 s): 1.4-18x at 50 clients; at 200 clients one core cannot answer the 9.8k calls a second they
 //   ask (about 5k), so that run is saturated again (2.0-2.5k calls a second, write p99 0.31-0.43 s).
-// Sessions keep a thread each: a session blocks its thread while it waits for its turn, for a client that
-//   reads a streamed answer slowly (its rows left unread in the database) or for its held transaction's
-//   next request, so sharing fewer threads would need those waits made asynchronous first; a waiting
-//   thread costs a stack, not the processor, and the pool bounds the requests working on the database.
+// Measured 16.12.2026 with the sessions served by a bounded pool of workers (one per core) and their sockets
+//   by a few I/O threads (one for two workers) instead of a thread per session, the machine's load 10-25 on
+//   8 cores from other helpers' builds and tests, three runs of this code each beside one of the code
+//   before it (a thread per session), alternating. On cores 2-7: calls per second at 1/10/50/200 clients
+//   1.5-3.5k/7.1-8.7k/8.2-11.3k/6.2-11.7k (before: 5.7-6.3k/4.7-8.0k/4.3-4.5k/3.7-4.8k); 200 clients
+//   0.88-1.61 of 10's calls a second (before 0.46-0.83): met in two runs of three. Write p99 at 50 clients
+//   21-29 ms (before 59-68 ms), at 200 clients 67-123 ms (before 0.20-0.37 s); 4.6-9.8x one client's
+//   (before 75-102x), but partly because one client's p99 rose from 0.67-0.79 ms to 2.4-6.2 ms: a call now
+//   crosses three threads (the I/O thread reads it, a worker runs it, the I/O thread writes the answer),
+//   and on a machine whose cores are all busy each hand-over waits for a core, which the p99 of a lone
+//   client shows (its p50 is 190-440 us against 110-190 us before). On one core (taskset -c 5) the
+//   hand-overs cost nothing much: one client 3.4-3.7k calls a second with write p99 0.8-0.9 ms (before
+//   3.5-4.1k, 0.74-1.2 ms) in the two quiet runs; 10/50/200 clients 4.3-4.9k/4.0-4.5k/3.4-3.9k (before
+//   3.6-4.7k/2.9-3.7k/2.4-2.8k), 200 clients 0.79-0.80 of 10's (before 0.52-0.73); write p99 at 50
+//   clients 22-23 ms (before 54-84 ms), at 200 clients 81-110 ms (before 0.41-0.51 s). Paced, on cores
+//   2-7: write p99 at 50 clients 0.9-1.4x one client's, at 200 clients 6.3-10.6x (before 17-50x), 6.2-7.5k
+//   calls a second at 200 clients (before 4.7-5.3k); on one core 200 clients get 2.7-3.1k calls a second
+//   answered (before 0.8-2.0k) with write p99 89-166 ms (before 0.52-0.89 s).
+// Where the time goes now (a profile of the 200-client run on cores 2-7): the workers take 33% of the
+//   samples, the I/O threads 30%, the clients' own 200 threads 29%; half of all samples are the kernel's
+//   (polling 9%, futex waits and wakes 8%, TCP sends 7%, switching threads 6%, the hand-overs above on a
+//   virtual machine whose interrupt toggles are dear), SQLite 8%, TLS 6%. Making threads for new sessions
+//   (9% before) is gone: 0.6%. On one core the 200 clients' threads, all in this process, still share the
+//   core with the server, so the calls a second at 200 clients stay below those at 10 there.
+// Sessions share the threads: a write waiting for its turn at the gate holds no worker (a ticket in the
+//   gate's line hands it to a worker when the turn comes), and a worker that must still block (a client
+//   slow to take a streamed answer, a connection, the failed-login delay) lends its place to the pool
+//   meanwhile. A request of one session runs at a time, in the order it sent them.
 #include "common/Names.h"
 #include "platform/net/SocketConnection.h"
 #include "server/db/DemoSeed.h"
@@ -142,6 +167,7 @@ test::TestServer& started(std::unique_ptr<test::TestServer>& s, int passwordIter
         o.passwordIterations = passwordIterations;
         // The pool's size as the server would choose it for the cores the run may use, unless told.
         o.transactions.connections = qEnvironmentVariableIntValue("RAVEL_BENCH_DB_CONNECTIONS");
+        o.transactions.workers = qEnvironmentVariableIntValue("RAVEL_BENCH_WORKERS");
         s = std::make_unique<test::TestServer>(o);
     }
     return *s;

@@ -24,6 +24,9 @@ using test::RawPeer;
 // A fault shows as a failure after this long instead of a hang; no speed is asserted.
 constexpr int WaitMs = 5000;
 constexpr int Workers = 2;
+// A streamed answer far bigger than the unsent bound and the sockets' buffers.
+constexpr int WideRows = 20000;
+constexpr int WideText = 500;
 
 // A call that keeps its worker until the test lets it go.
 struct Latch {
@@ -65,6 +68,7 @@ private Q_SLOTS:
     void slowCallDoesNotHoldTheOtherSessions();
     void droppedClientMidRequestFreesWhatItHeld();
     void writesWaitingForTheirTurnGoInTheOrderTheyCame();
+    void clientsSlowToReadDoNotHoldTheWorkers();
 
 private:
     std::unique_ptr<SocketConnection> user() const;
@@ -80,6 +84,9 @@ void tst_SessionWorkers::initTestCase() {
     o.transactions.workers = Workers;
     o.transactions.connections = Workers;
     o.transactions.busyTimeoutMs = WaitMs;
+    o.limits.unsentBytes = 64 * 1024;
+    // A failing run ends when the slow clients are dropped, not minutes later.
+    o.limits.sendTimeoutMs = 4 * WaitMs;
     o.extraMain = [latch = m_latch](ServiceRegistry& reg) {
         reg.addMethod({.name = "Test_Echo",
                        .minArgs = 1,
@@ -102,6 +109,17 @@ void tst_SessionWorkers::initTestCase() {
                                return Value(1);
                            },
                        .access = Access::unbracketed()});
+        ProviderDef wide;
+        wide.name = QStringLiteral("dsTestWide");
+        wide.open = [](Session&, Params&, RowSink& sink) {
+            sink.fields({{"n", FieldType::Integer}, {"Text", FieldType::String, WideText}});
+            Row row{Value(0), Value(QString(WideText, QLatin1Char('x')))};
+            for (int i = 1; i <= WideRows; ++i) {
+                row[0] = Value(i);
+                sink.row(row);
+            }
+        };
+        reg.addProvider(wide);
     };
     m_server = std::make_unique<test::TestServer>(o);
     m_server->exec("CREATE TABLE t_seq (n INTEGER NOT NULL)");
@@ -264,6 +282,26 @@ void tst_SessionWorkers::writesWaitingForTheirTurnGoInTheOrderTheyCame() {
         QCOMPARE(r.result.toInt(), qint64(i));
     }
     QCOMPARE(appended(), (QVector<qint64>{0, 1, 2, 3, 4, 5, 6}));
+}
+
+// Catches workers held by clients that stop reading a streamed answer: with as many such clients as
+// workers, each paused answer keeps its worker waiting, and without lending its place the others' calls
+// would wait until the slow clients were dropped.
+void tst_SessionWorkers::clientsSlowToReadDoNotHoldTheWorkers() {
+    const qint64 pausedBefore = m_server->counters().sendPauses.load();
+    std::vector<std::unique_ptr<RawPeer>> slow;
+    for (int i = 0; i < Workers; ++i) {
+        slow.push_back(std::make_unique<RawPeer>(m_server->port(), true));
+        QVERIFY(slow.back()->login("user", "user"));
+        slow.back()->send(net::RequestOp::Open, QStringLiteral("dsTestWide"));
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(m_server->counters().sendPauses.load() >= pausedBefore + Workers, WaitMs);
+    auto other = user();
+    QCOMPARE(other->call("Test_Echo", {3}).toInt(), qint64(3));
+    QCOMPARE(other->call("Test_Append", {4}).toInt(), qint64(4));
+    QCOMPARE(m_server->counters().slowClientsDropped.load(), qint64(0));
+    for (auto& peer : slow)
+        peer->socket().abort();
 }
 
 RAVEL_TEST_GUILESS_MAIN(tst_SessionWorkers)
