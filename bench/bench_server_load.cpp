@@ -89,25 +89,27 @@
 //   10 s): 1.4-18x at 50 clients; at 200 clients one core cannot answer the 9.8k calls a second they
 //   ask (about 5k), so that run is saturated again (2.0-2.5k calls a second, write p99 0.31-0.43 s).
 // Measured 16.12.2026 with the sessions served by a bounded pool of workers (one per core) and their sockets
-//   by a few I/O threads (one for two workers) instead of a thread per session, the machine's load 10-25 on
-//   8 cores from other helpers' builds and tests, three runs of this code each beside one of the code
-//   before it (a thread per session), alternating. On cores 2-7: calls per second at 1/10/50/200 clients
-//   1.5-3.5k/7.1-8.7k/8.2-11.3k/6.2-11.7k (before: 5.7-6.3k/4.7-8.0k/4.3-4.5k/3.7-4.8k); 200 clients
-//   0.88-1.61 of 10's calls a second (before 0.46-0.83): met in two runs of three. Write p99 at 50 clients
-//   21-29 ms (before 59-68 ms), at 200 clients 67-123 ms (before 0.20-0.37 s); 4.6-9.8x one client's
-//   (before 75-102x), but partly because one client's p99 rose from 0.67-0.79 ms to 2.4-6.2 ms: a call now
+//   by a few I/O threads (one for two workers) instead of a thread per session, three runs of this code
+//   each beside one of the code before it (a thread per session), alternating. On cores 2-7 at load 2-7:
+//   calls per second at 1/10/50/200 clients 3.8-4.7k/11.8-13.6k/10.7-14.2k/10.5-13.5k (before: 7.2-7.7k/
+//   12.3-12.7k/9.7-11.0k/9.0-9.9k); 200 clients 0.77-1.12 of 10's calls a second (before 0.71-0.80): met
+//   in two runs of three. Write p99 at 50 clients 12-27 ms (one run 76 ms; before 18-20 ms), at 200
+//   clients 53-64 ms (one run 0.57 s; before 104-128 ms); 14-44x one client's (before 34-46x). Paced:
+//   200 clients 9.1-9.4k calls a second (before 8.2-8.9k), write p99 10-13 ms (before 24-28 ms), 2.2-6.1x
+//   one client's (before 4.5-18x). What it costs: one client's calls a second fall by 40% and its write
+//   p50 rises from 135-152 us to 194-212 us, p99 from 0.43-0.54 ms to 0.77-1.7 ms, because a call now
 //   crosses three threads (the I/O thread reads it, a worker runs it, the I/O thread writes the answer),
-//   and on a machine whose cores are all busy each hand-over waits for a core, which the p99 of a lone
-//   client shows (its p50 is 190-440 us against 110-190 us before). On one core (taskset -c 5) the
-//   hand-overs cost nothing much: one client 3.4-3.7k calls a second with write p99 0.8-0.9 ms (before
-//   3.5-4.1k, 0.74-1.2 ms) in the two quiet runs; 10/50/200 clients 4.3-4.9k/4.0-4.5k/3.4-3.9k (before
-//   3.6-4.7k/2.9-3.7k/2.4-2.8k), 200 clients 0.79-0.80 of 10's (before 0.52-0.73); write p99 at 50
-//   clients 22-23 ms (before 54-84 ms), at 200 clients 81-110 ms (before 0.41-0.51 s). Paced, on cores
-//   2-7: write p99 at 50 clients 0.9-1.4x one client's, at 200 clients 6.3-10.6x (before 17-50x), 6.2-7.5k
-//   calls a second at 200 clients (before 4.7-5.3k); on one core 200 clients get 2.7-3.1k calls a second
-//   answered (before 0.8-2.0k) with write p99 89-166 ms (before 0.52-0.89 s).
-// Where the time goes now (a profile of the 200-client run on cores 2-7): the workers take 33% of the
-//   samples, the I/O threads 30%, the clients' own 200 threads 29%; half of all samples are the kernel's
+//   and each hand-over wakes a sleeping thread. At load 10-25 (every core busy with other builds) the
+//   hand-overs wait for a core, and one client's write p99 rose to 2.4-6.2 ms (before 0.67-0.79 ms) while
+//   200 clients answered 6.2-11.7k calls a second (before 3.7-4.8k), 0.88-1.61 of 10's (before 0.46-0.83),
+//   write p99 at 50 clients 21-29 ms (before 59-68 ms). On one core (taskset -c 5, load 6-22) the
+//   hand-overs cost little: one client 3.5-5.3k calls a second (before 3.4-4.2k); 10/50/200 clients
+//   5.3-5.7k/5.0-5.7k/4.3-4.9k (before 3.4-4.6k/2.8-4.2k/3.0-3.4k), 200 clients 0.81-0.86 of 10's (before
+//   0.73-0.88); write p99 at 50 clients 14-17 ms (before 42-148 ms), at 200 clients 83-94 ms (before
+//   0.23-0.27 s); read p99 at 50 clients 14-17 ms (before 5-15 ms): on one core the reads now queue for
+//   the two workers behind the writes instead of sharing the core thread by thread.
+// Where the time goes now (a profile of the 200-client run on cores 2-7, load 10): the workers take 33% of
+//   the samples, the I/O threads 30%, the clients' own 200 threads 29%; half of all samples are the kernel's
 //   (polling 9%, futex waits and wakes 8%, TCP sends 7%, switching threads 6%, the hand-overs above on a
 //   virtual machine whose interrupt toggles are dear), SQLite 8%, TLS 6%. Making threads for new sessions
 //   (9% before) is gone: 0.6%. On one core the 200 clients' threads, all in this process, still share the
