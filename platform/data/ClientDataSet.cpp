@@ -1010,6 +1010,18 @@ int ClientDataSet::takeApplyResult(const ChangePacket& sent, const ApplyResult& 
     for (int p = 0; p < m_meta.size(); ++p)
         if (m_meta[p].status != UpdateStatus::Unmodified)
             phys.push_back(p);
+    // A new row answered by its key alone takes the key into its cell, the rest of it stored as sent.
+    const Field* keyField = nullptr;
+    if (!m_lastApply.keys.isEmpty() && m_lastApply.keyField >= 0 && m_lastApply.keyField < sent.fields.size())
+        if (const Field* f = findField(sent.fields[m_lastApply.keyField].name);
+            f && f->m_kind == FieldKind::Data)
+            keyField = f;
+    for (int i = 0; keyField && i < m_lastApply.keys.size() && i < phys.size(); ++i)
+        if (m_lastApply.keys[i] != 0) {
+            m_rows.setValue(phys[i], keyField->m_index,
+                            coerceToField(Value(m_lastApply.keys[i]), keyField->m_type));
+            calcStored(phys[i]);
+        }
     // A row stored as it was sent (mostly the very row the answer put back) holds its values already.
     QVector<const Field*> fields;
     for (int i = 0; i < sent.changes.size() && i < m_lastApply.applied.size() && i < phys.size(); ++i) {

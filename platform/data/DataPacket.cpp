@@ -77,6 +77,15 @@ QString fieldTypeName(FieldType t) {
     return QString();
 }
 
+Row ApplyResult::storedRow(qsizetype change, const RowChange& sent) const {
+    const qint64 key = keys.value(change);
+    if (key == 0 || keyField < 0 || keyField >= sent.newValues.size())
+        return applied.value(change);
+    Row row = sent.newValues;
+    row[keyField] = Value(key);
+    return row;
+}
+
 Value paramValue(const Params& params, const QString& name) {
     for (const Param& p : params)
         if (p.name.compare(name, Qt::CaseInsensitive) == 0)

@@ -99,7 +99,14 @@ struct ApplyResult {
     /// stored row sent and put back by the receiver (net::restoreEchoes). Empty in every answer a caller
     /// sees.
     QVector<QByteArray> sentCells;
+    /// Per change, the key the server gave a new row it stored otherwise as sent: that change's row in
+    /// `applied` is left empty and the key belongs in the packet's field `keyField`. 0 for a change answered
+    /// by its row; empty when no change was answered so (most inserts are, without a row each).
+    QVector<qint64> keys;
+    int keyField = -1;
     bool ok() const { return errors.isEmpty(); }
+    /// The change's row as stored: its row in `applied`, or the row sent with the key the server gave it.
+    Row storedRow(qsizetype change, const RowChange& sent) const;
     bool operator==(const ApplyResult&) const = default;
 };
 

@@ -262,7 +262,8 @@ void writePacket(CborWriter& w, const ChangePacket& p) {
 }
 
 void writeApplyResult(CborWriter& w, const ApplyResult& a) {
-    w.startArray(!a.sentCells.isEmpty() ? 4 : a.echoed.isEmpty() ? 2 : 3);
+    const bool keyed = !a.keys.isEmpty();
+    w.startArray(keyed ? 5 : !a.sentCells.isEmpty() ? 4 : a.echoed.isEmpty() ? 2 : 3);
     w.startArray(a.errors.size());
     for (const auto& e : a.errors) {
         w.startArray(2);
@@ -272,12 +273,21 @@ void writeApplyResult(CborWriter& w, const ApplyResult& a) {
     }
     w.endArray();
     writeRows(w, a.applied);
-    if (!a.echoed.isEmpty() || !a.sentCells.isEmpty())
+    if (!a.echoed.isEmpty() || !a.sentCells.isEmpty() || keyed)
         w.appendByteString(a.echoed.constData(), a.echoed.size());
-    if (!a.sentCells.isEmpty()) {
+    if (!a.sentCells.isEmpty() || keyed) {
         w.startArray(a.sentCells.size());
         for (const QByteArray& bits : a.sentCells)
             w.appendByteString(bits.constData(), bits.size());
+        w.endArray();
+    }
+    if (keyed) {
+        w.startArray(2);
+        w.append(static_cast<qint64>(a.keyField));
+        w.startArray(a.keys.size());
+        for (const qint64 key : a.keys)
+            w.append(key);
+        w.endArray();
         w.endArray();
     }
     w.endArray();
@@ -741,18 +751,42 @@ public:
                 fail(QStringLiteral("недопустимый список повторенных строк"));
             if (hasNext()) {
                 const qint64 n = enterArray("повторенные ячейки");
-                if (n != a.applied.size())
-                    fail(QStringLiteral("недопустимый список повторенных ячеек"));
                 reserveFor(a.sentCells, n);
                 while (hasNext())
                     a.sentCells.append(bytes("повторенные ячейки строки"));
                 leaveArray();
+                // The list is left empty only before the keys.
+                if (n != a.applied.size() && !(n == 0 && hasNext()))
+                    fail(QStringLiteral("недопустимый список повторенных ячеек"));
+                if (hasNext())
+                    newKeys(a);
             } else if (a.echoed.isEmpty()) {
                 fail(QStringLiteral("недопустимый список повторенных строк"));
             }
         }
         leaveArray();
         return a;
+    }
+
+    // The keys of new rows stored as sent: one per change, 0 for a change its row answers.
+    void newKeys(ApplyResult& a) {
+        enterArray("ключи новых строк");
+        const qint64 field = integer("поле ключа");
+        if (field < 0 || field > std::numeric_limits<int>::max())
+            fail(QStringLiteral("недопустимое поле ключа"));
+        a.keyField = static_cast<int>(field);
+        const qint64 n = enterArray("ключи");
+        if (n != a.applied.size())
+            fail(QStringLiteral("недопустимый список ключей новых строк"));
+        reserveFor(a.keys, n);
+        while (hasNext()) {
+            const qint64 key = integer("ключ новой строки");
+            if (key != 0 && !a.applied[a.keys.size()].isEmpty())
+                fail(QStringLiteral("ключ новой строки при ее строке"));
+            a.keys.append(key);
+        }
+        leaveArray();
+        leaveArray();
     }
 
     // The message's bytes from `from` to where the reader is.
@@ -1347,6 +1381,12 @@ void restoreEchoes(Reply& reply, const Request& request) {
         a.applied[i] = sent[i].newValues;
     }
     a.echoed.clear();
+    // A key goes into a row the packet sent (an update the provider stored as a new row too), in place of its
+    // field there.
+    for (qsizetype i = 0; i < a.keys.size(); ++i)
+        if (a.keys[i] != 0 && (i >= sent.size() || sent[i].kind == RowChange::Kind::Delete ||
+                               a.keyField >= sent[i].newValues.size() || !a.applied[i].isEmpty()))
+            fail(QStringLiteral("ключ новой строки не из пакета"));
 }
 
 QByteArray frameRequest(const Request& r) {

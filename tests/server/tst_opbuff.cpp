@@ -216,8 +216,8 @@ void tst_OpBuff::packetAnswersItemsAlreadyThereAndGoneAlready() {
                          {insert(5), insert(4), insert(4)}};
     const ApplyResult r = admin->applyUpdates(names::provider::dsOPBuff, {{"@id_Buff", Value(1)}}, p);
     QVERIFY2(r.ok(), qPrintable(r.errors.value(0).message));
-    QCOMPARE(r.applied[0][0], Value(sale));
-    QCOMPARE(r.applied[2][0], r.applied[1][0]);
+    QCOMPARE(r.storedRow(0, p.changes[0])[0], Value(sale));
+    QCOMPARE(r.storedRow(2, p.changes[2])[0], r.storedRow(1, p.changes[1])[0]);
     QCOMPARE(count("SELECT COUNT(*) FROM OP_BuffItem WHERE id_Buff = 1"), qint64(3));
 
     ClientDataSet ds;

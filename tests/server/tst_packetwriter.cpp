@@ -243,8 +243,8 @@ void tst_PacketWriter::valuesAreStoredAsTheirColumnsDeclare() {
     const QVector<FieldDef> fields{
         {"id_Item", FieldType::Integer}, {"id_Owner", FieldType::Integer}, {field, FieldType::String}};
     // A good row first: a refusal of the second must take it back too.
-    const ApplyResult r =
-        apply(fields, {inserted({Value(), Value(1), Value()}), inserted({Value(), Value(1), sent})});
+    const RowChange second = inserted({Value(), Value(1), sent});
+    const ApplyResult r = apply(fields, {inserted({Value(), Value(1), Value()}), second});
     if (stored.isNull()) {
         QCOMPARE(r.errors.size(), 1);
         QCOMPARE(r.errors[0].change, 1);
@@ -253,8 +253,9 @@ void tst_PacketWriter::valuesAreStoredAsTheirColumnsDeclare() {
         return;
     }
     QVERIFY2(r.ok(), qPrintable(r.errors.value(0).message));
-    const Value key = r.applied[1][0];
-    QCOMPARE(r.applied[1][2], readBack); // the answer shows what was stored
+    const Row answered = r.storedRow(1, second);
+    const Value key = answered[0];
+    QCOMPARE(answered[2], readBack); // the answer shows what was stored
     QCOMPARE(m_server->scalar(QStringLiteral("SELECT %1 FROM t_item WHERE id_Item = ?").arg(column), {key}),
              stored);
     const DataPacket back = items();
@@ -292,7 +293,7 @@ void tst_PacketWriter::hooksRunOncePerStoredRow() {
     QVERIFY2(r.ok(), qPrintable(r.errors.value(0).message));
     QCOMPARE(scalar("SELECT ver FROM t_owner WHERE id_Owner = 1"), 4);
     QCOMPARE(scalar("SELECT COUNT(*) FROM t_hist"), 3);
-    const qint64 newKey = r.applied[0][0].toInt();
+    const qint64 newKey = r.storedRow(0, inserted(added))[0].toInt();
     QVERIFY(newKey > 2);
     // The after-hook saw the server's key of the insert, and the before-hook's creator was stored.
     QCOMPARE(scalar("SELECT ver FROM t_hist WHERE id_Item = ?", {newKey}), 2);
@@ -391,7 +392,7 @@ void tst_PacketWriter::rowsWritingOtherColumnsStoreEachTheirOwn() {
     const ApplyResult r = apply(p.fields, {modified(p.rows[0], named), modified(p.rows[1], priced),
                                            modified(p.rows[2], renamed), inserted(added)});
     QVERIFY2(r.ok(), qPrintable(r.errors.value(0).message));
-    const qint64 newKey = r.applied[3][0].toInt();
+    const qint64 newKey = r.storedRow(3, inserted(added))[0].toInt();
     const std::pair<qint64, QString> expected[] = {
         {1, "Один|15000|1"}, {2, "Второй|72500|9"}, {3, "Три|35000|3"}, {newKey, "Новый||4"}};
     QCOMPARE(scalar("SELECT COUNT(*) FROM t_item"), 4);

@@ -112,16 +112,20 @@ void PacketRow::refuse(const QString& message) const {
     throw PacketRefusal{message};
 }
 
-Row PacketRow::answer() const {
+Row PacketRow::answer(qint64* newKey) const {
+    *newKey = 0;
     if (kind() == RowChange::Kind::Delete)
         return Row();
     // The row as sent, shared, until a stored value differs from it: most rows are stored as sent.
     Row out = m_change->newValues;
+    bool differs = false;
     const auto put = [&](int at, const Value& v) {
         const Value& sent = std::as_const(out)[at];
         if (sent.kind() != v.kind() || !(sent == v) ||
-            (v.kind() == Value::Kind::Float && std::signbit(v.asFloat()) != std::signbit(sent.asFloat())))
+            (v.kind() == Value::Kind::Float && std::signbit(v.asFloat()) != std::signbit(sent.asFloat()))) {
             out[at] = v;
+            differs = true;
+        }
     };
     for (const Cell& w : m_writes) {
         if (w.declared < 0)
@@ -131,8 +135,15 @@ Row PacketRow::answer() const {
             put(c.at, PacketValue::wire(w.stored, c.field, c.m4));
     }
     const int at = m_layout->column(m_layout->keys().first()).at;
-    if (!m_key.isNull() && at >= 0)
+    if (!m_key.isNull() && at >= 0) {
+        // A new row stored as sent but for its key is answered by the key alone.
+        if (!differs && kind() == RowChange::Kind::Insert && m_key.kind() == Value::Kind::Integer &&
+            m_key.asInt() != 0 && !(std::as_const(out)[at] == m_key)) {
+            *newKey = m_key.asInt();
+            return Row();
+        }
         put(at, m_key);
+    }
     return out;
 }
 

@@ -62,8 +62,9 @@ private:
     bool changedAt(int column) const;
     void write(int column, const Value& declared);
     void guard(int column, const Value& declared);
-    /// The row as the client gets it back: stored fields as stored, the key filled in.
-    Row answer() const;
+    /// The row as the client gets it back: stored fields as stored, the key filled in. A new row stored as
+    /// sent but for its key comes back empty, its key in *newKey (else 0).
+    Row answer(qint64* newKey) const;
 
     Session* m_session;
     const PacketLayout* m_layout;

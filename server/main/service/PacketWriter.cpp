@@ -48,7 +48,15 @@ public:
                 checkRowWidth(m_p.changes[at], m_layout.width());
                 rows.emplace_back(m_s, m_layout, m_p.changes[at], at);
                 apply(rows.back());
-                result.applied.append(rows.back().answer());
+                qint64 key = 0;
+                result.applied.append(rows.back().answer(&key));
+                if (key != 0) {
+                    if (result.keys.isEmpty()) {
+                        result.keys.resize(m_p.changes.size());
+                        result.keyField = m_layout.column(m_layout.keys().first()).at;
+                    }
+                    result.keys[at] = key;
+                }
             }
             at = static_cast<int>(m_p.changes.size()) - 1;
             if (m_spec.afterPacket)
@@ -66,6 +74,8 @@ private:
     static void refuse(ApplyResult& result, int at, const QString& message) {
         result.errors.append({std::max(at, 0), message});
         result.applied.clear();
+        result.keys.clear();
+        result.keyField = -1;
     }
 
     void apply(PacketRow& row) {

@@ -42,11 +42,12 @@ std::optional<net::Reply> RequestLog::find() {
     return reply;
 }
 
-void RequestLog::store(const net::Reply& reply) {
-    // Kept as it is sent: what the client sent unchanged stays out, and its retry puts it back the same way.
+void RequestLog::store(net::Reply& reply) {
+    // Kept as it is sent, marked once for both: what the client sent unchanged stays out, and its retry
+    // puts it back the same way.
+    net::markEchoes(reply, m_request);
     net::Reply stored = reply;
     stored.id = 0;
-    net::markEchoes(stored, m_request);
     m_db.execute(QStringLiteral("INSERT INTO srv_Request (id_User, RetryKey, Digest, Created, Answer) "
                                 "VALUES (?, ?, ?, ?, ?)"),
                  {m_user, m_key, m_digest, DateTime::now().ms, net::encodeReply(stored)});

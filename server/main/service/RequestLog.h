@@ -20,7 +20,8 @@ public:
     /// Forgets answers older than the life, then the answer stored for this user and key, its id set to this
     /// request's. Throws ServerFault when the key was used for another request.
     std::optional<net::Reply> find();
-    void store(const net::Reply& reply);
+    /// Marks the reply's echoes (net::markEchoes) for sending and keeps it so.
+    void store(net::Reply& reply);
 
 private:
     Database& m_db;

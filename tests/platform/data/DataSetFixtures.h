@@ -44,6 +44,8 @@ public:
     Params lastParams;
     QVector<ApplyResult::RowError> refuse; // answered instead of storing
     qint64 nextId = 100;
+    bool keysAlone =
+        false; // a new row is answered by its key alone, as the server answers one stored as sent
 
     DataPacket openProvider(const QString&, Params& params) override {
         ++opens;
@@ -65,6 +67,13 @@ public:
                 continue;
             }
             Row stored = c.newValues;
+            if (c.kind == RowChange::Kind::Insert && stored[0].isNull() && keysAlone) {
+                r.keys.resize(changes.changes.size());
+                r.keys[r.applied.size()] = nextId++;
+                r.keyField = 0;
+                r.applied.push_back(Row());
+                continue;
+            }
             if (c.kind == RowChange::Kind::Insert && stored[0].isNull()) {
                 const Value id(nextId++);
                 stored[0] = id;

@@ -26,6 +26,7 @@ private Q_SLOTS:
     void deletingAnInsertedRowLeavesNoChange();
     void revertAndCancelUpdates();
     void logChangesOffKeepsNoLog();
+    void applyUpdatesTakesServerKeysAndMerges_data();
     void applyUpdatesTakesServerKeysAndMerges();
     void refusedApplyKeepsLogAndRows();
     void unassignedAnsweredCellsKeepTheClientsValues();
@@ -368,23 +369,44 @@ void TestClientDataSet::logChangesOffKeepsNoLog() {
     QCOMPARE(ds.fieldByName(QStringLiteral("Name"))->oldValue(), Value("z"));
 }
 
+void TestClientDataSet::applyUpdatesTakesServerKeysAndMerges_data() {
+    QTest::addColumn<bool>("keysAlone");
+    QTest::newRow("rows answered whole") << false;
+    QTest::newRow("new rows answered by their keys") << true;
+}
+
+// Each new row takes its own key, whether the answer carries its row or its key alone, and a row edited
+// between them keeps what the answer says of it.
 void TestClientDataSet::applyUpdatesTakesServerKeysAndMerges() {
+    QFETCH(bool, keysAlone);
     FakeProvider provider;
+    provider.keysAlone = keysAlone;
     ClientDataSet ds;
     ds.setProvider(&provider, QStringLiteral("dsLedger"));
     ds.setParam(QStringLiteral("@id_Bsn"), 5);
     ds.open();
     ds.append();
+    ds.fieldByName(QStringLiteral("Name"))->setValue("first");
+    ds.post();
+    ds.first();
+    ds.edit();
+    ds.fieldByName(QStringLiteral("Name"))->setValue("pear");
+    ds.post();
+    ds.append();
     ds.fieldByName(QStringLiteral("Name"))->setValue("new");
     // Left in insert state: applying posts it first.
     QCOMPARE(ds.applyUpdates(0), 0);
     QCOMPARE(provider.received.size(), 1);
-    QCOMPARE(provider.received[0].changes.size(), 1);
+    QCOMPARE(provider.received[0].changes.size(), 3);
     QCOMPARE(paramValue(provider.lastParams, QStringLiteral("@id_Bsn")), Value(5));
     QCOMPARE(ds.changeCount(), 0);
     QCOMPARE(ds.state(), DataSetState::Browse);
-    QVERIFY(ds.locate(QStringLiteral("Name"), Value("new")));
+    QVERIFY(ds.locate(QStringLiteral("Name"), Value("first")));
     QCOMPARE(ds.fieldByName(QStringLiteral("id"))->value(), Value(qint64(100)));
+    QVERIFY(ds.locate(QStringLiteral("Name"), Value("new")));
+    QCOMPARE(ds.fieldByName(QStringLiteral("id"))->value(), Value(qint64(101)));
+    QVERIFY(ds.locate(QStringLiteral("Name"), Value("pear")));
+    QCOMPARE(ds.fieldByName(QStringLiteral("id"))->value(), Value(qint64(1)));
     QVERIFY(ds.lastApplyResult().ok());
 }
 

@@ -24,6 +24,7 @@ private Q_SLOTS:
     void answersLeaveOutWhatTheClientSent();
     void unchangedShownCellsOfAnUpdateStayWithTheClient();
     void echoOfARowNotSentIsRefused();
+    void newRowsComeBackAsTheirKeys();
     void chunksDecodeIntoOneTable();
     void rowsWrittenCellByCellDecodeAsRows();
     void rowsGoOutAsTheStandardWriterWritesThem_data();
@@ -435,6 +436,57 @@ void tst_Protocol::echoOfARowNotSentIsRefused() {
     tooLong.apply.applied = {Row()};
     tooLong.apply.echoed = QByteArray::fromHex("0100");
     QVERIFY_THROWS_EXCEPTION(ProtocolError, decodeReply(encodeReply(tooLong)));
+}
+
+// A new row stored as sent is answered by its key alone, beside rows answered whole or marked; a key for a
+// row the packet did not send, for a deletion, or beside a row of its own is a broken answer.
+void tst_Protocol::newRowsComeBackAsTheirKeys() {
+    Request apply;
+    apply.id = 8;
+    apply.op = RequestOp::Apply;
+    const auto change = [](RowChange::Kind kind, const Row& now) {
+        RowChange c;
+        c.kind = kind;
+        c.newValues = now;
+        return c;
+    };
+    apply.packet.changes = {change(RowChange::Kind::Insert, {Value(), Value(QStringLiteral("гайка"))}),
+                            change(RowChange::Kind::Insert, {Value(), Value(QStringLiteral("болт"))}),
+                            change(RowChange::Kind::Modify, {Value(4), Value(QStringLiteral("шуруп"))}),
+                            change(RowChange::Kind::Delete, {})};
+    Reply done;
+    done.id = 8;
+    done.kind = Reply::Kind::Done;
+    done.apply.applied = {Row(), Row{Value(91), Value(QStringLiteral("Болт"))}, Row(), Row()};
+    done.apply.keys = {90, 0, 0, 0};
+    done.apply.keyField = 0;
+    Reply sent = done;
+    markEchoes(sent, apply);
+    Reply got = decodeReply(encodeReply(sent));
+    restoreEchoes(got, apply);
+    QCOMPARE(got.apply.keys, done.apply.keys);
+    QCOMPARE(got.apply.keyField, 0);
+    QCOMPARE(got.apply.storedRow(0, apply.packet.changes[0]),
+             (Row{Value(90), Value(QStringLiteral("гайка"))}));
+    QCOMPARE(got.apply.storedRow(1, apply.packet.changes[1]),
+             (Row{Value(91), Value(QStringLiteral("Болт"))}));
+
+    const QVector<std::pair<QVector<qint64>, QVector<Row>>> broken{
+        {{0, 0, 0, 95}, {Row(), Row(), Row(), Row()}},            // a deletion
+        {{0, 0, 0, 0, 96}, {Row(), Row(), Row(), Row(), Row()}}}; // a row not sent
+    for (const auto& [keys, rows] : broken) {
+        Reply r = done;
+        r.apply.applied = rows;
+        r.apply.keys = keys;
+        Reply back = decodeReply(encodeReply(r));
+        QVERIFY_THROWS_EXCEPTION(ProtocolError, restoreEchoes(back, apply));
+    }
+    Reply beside = done;
+    beside.apply.keys = {0, 97, 0, 0};
+    QVERIFY_THROWS_EXCEPTION(ProtocolError, decodeReply(encodeReply(beside)));
+    Reply fewer = done;
+    fewer.apply.keys = {90};
+    QVERIFY_THROWS_EXCEPTION(ProtocolError, decodeReply(encodeReply(fewer)));
 }
 
 void tst_Protocol::chunksDecodeIntoOneTable() {
