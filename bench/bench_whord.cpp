@@ -69,6 +69,11 @@ struct Fixture {
         operLines.setData(operationLines());
         operLines.open();
         SetDocTemplateDir(TemplateDir);
+        // The process's first save of so many lines touches its memory for the first time (the client's,
+        // the server's, the database's page cache); the timed saves reuse it, as the floor does the memory
+        // its statement and cache already hold.
+        if (!newOrder()->save())
+            std::abort();
     }
 
     // One receipt of the trade business, saved as its editor saves it; its lines come from memory.

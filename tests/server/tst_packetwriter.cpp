@@ -2,6 +2,7 @@
 #include "platform/net/SocketConnection.h"
 #include "server/main/service/PacketRow.h"
 #include "server/main/service/PacketWriter.h"
+#include "server/main/service/ServerFault.h"
 #include "server/main/service/ServiceRegistry.h"
 #include "server/main/service/Session.h"
 #include "server/main/service/SqlProvider.h"
@@ -58,6 +59,10 @@ void addItems(ServiceRegistry& reg) {
                    "SELECT id_Owner, ver, ?, ? FROM t_owner WHERE id_Owner = ?",
                    {row.key(), static_cast<int>(row.kind()), row.stamp()});
     };
+    spec.checkParent = [](Session&, const Value& owner) {
+        if (owner.toInt() == 9)
+            throw ServerFault(QStringLiteral("Нет прав на владельца 9"));
+    };
     def.apply = packetWriter(spec);
     reg.addProvider(def);
 }
@@ -110,6 +115,8 @@ private Q_SLOTS:
     void rowChangedMeanwhileRefusesThePacket_data();
     void rowChangedMeanwhileRefusesThePacket();
     void rowsWritingOtherColumnsStoreEachTheirOwn();
+    void eachRowsParentIsChecked_data();
+    void eachRowsParentIsChecked();
 
 private:
     DataPacket items();
@@ -406,6 +413,37 @@ void tst_PacketWriter::rowsWritingOtherColumnsStoreEachTheirOwn() {
 }
 
 RAVEL_TEST_GUILESS_MAIN(tst_PacketWriter)
+
+// Rows of one packet naming the same parent as the row before are not checked again: a parent the session
+// may not write refuses the packet wherever its row stands and however its key is sent.
+void tst_PacketWriter::eachRowsParentIsChecked_data() {
+    QTest::addColumn<QVector<Value>>("owners");
+    QTest::addColumn<int>("refusedAt"); // -1: stored
+    QTest::newRow("one parent throughout") << QVector<Value>{Value(1), Value(1), Value(1)} << -1;
+    QTest::newRow("a forbidden one after allowed ones") << QVector<Value>{Value(1), Value(1), Value(9)} << 2;
+    QTest::newRow("a forbidden one between") << QVector<Value>{Value(1), Value(9), Value(1)} << 1;
+    QTest::newRow("the forbidden one sent as text")
+        << QVector<Value>{Value(1), Value(QStringLiteral("9"))} << 1;
+}
+
+void tst_PacketWriter::eachRowsParentIsChecked() {
+    QFETCH(QVector<Value>, owners);
+    QFETCH(int, refusedAt);
+    const DataPacket p = items();
+    QVector<RowChange> changes;
+    for (const Value& owner : owners)
+        changes.append(inserted(edited(p, Row(), {{"id_Owner", owner}, {"Name", Value("Новый")}})));
+    const ApplyResult r = apply(p.fields, changes);
+    if (refusedAt < 0) {
+        QVERIFY2(r.ok(), qPrintable(r.errors.value(0).message));
+        QCOMPARE(scalar("SELECT COUNT(*) FROM t_item"), 2 + owners.size());
+        return;
+    }
+    QCOMPARE(r.errors.size(), 1);
+    QCOMPARE(r.errors[0].change, refusedAt);
+    QCOMPARE(r.errors[0].message, QStringLiteral("Нет прав на владельца 9"));
+    QCOMPARE(scalar("SELECT COUNT(*) FROM t_item"), 2);
+}
 
 } // namespace tst_packetwriter
 

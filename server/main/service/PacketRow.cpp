@@ -11,6 +11,22 @@ namespace ravel::server {
 PacketRow::PacketRow(Session& session, const PacketLayout& layout, const RowChange& change, int index)
     : m_session(&session), m_layout(&layout), m_change(&change), m_index(index) {}
 
+void PacketRow::reuse(const RowChange& change, int index) {
+    m_change = &change;
+    m_index = index;
+    m_writes.clear();
+    m_guards.clear();
+    m_key = Value();
+    m_useStored = false;
+    m_stored = false;
+}
+
+const Value& PacketRow::sentCell(int at, bool old) const {
+    static const Value none;
+    const Row& row = old ? m_change->oldValues : m_change->newValues;
+    return at >= 0 && at < row.size() ? row[at] : none;
+}
+
 Value PacketRow::declaredValue(int column, bool old) const {
     // Only the values the change has: an insert has no old ones, a delete no new ones. Each is converted
     // when asked for (most of a wide row never is; a cell asked for again converts again, which costs less
@@ -69,7 +85,7 @@ Value PacketRow::stamp() const {
 
 void PacketRow::write(int column, const Value& declared) {
     const PacketColumn& c = m_layout->column(column);
-    const Cell cell{c.column, PacketValue::stored(declared, c.field, c.m4), column};
+    Cell cell{c.column, PacketValue::stored(declared, c.field, c.m4), column};
     // A declared field is known by its index; a column set() stored by name only by its name.
     for (Cell& w : m_writes)
         if (w.declared == column ||
@@ -77,7 +93,7 @@ void PacketRow::write(int column, const Value& declared) {
             w = cell;
             return;
         }
-    m_writes.append(cell);
+    m_writes.append(std::move(cell));
 }
 
 void PacketRow::guard(int column, const Value& declared) {

@@ -58,6 +58,10 @@ private:
     // An update mostly writes and guards a cell or two: kept in the row, not allocated per row.
     using Cells = QVarLengthArray<Cell, 2>;
 
+    /// The same room for the next change of the packet.
+    void reuse(const RowChange& change, int index);
+    /// The cell as the change carries it at packet position `at` (Null past the row).
+    const Value& sentCell(int at, bool old) const;
     Value declaredValue(int column, bool old) const;
     bool changedAt(int column) const;
     void write(int column, const Value& declared);

@@ -22,6 +22,7 @@ QString quoted(const QString& column) {
 /// A statement a packet's rows share while they write (and guard) the same columns.
 struct KeptStatement {
     QVector<QString> columns; // the written columns, then the guarded ones
+    QVector<int> declared;    // their layout columns, -1 for one a hook named
     qsizetype writes = 0;
     Statement st;
 };
@@ -40,13 +41,20 @@ public:
 
     ApplyResult run() {
         ApplyResult result;
+        // The rows are kept for a hook over the whole packet; else each row reuses the room of the one
+        // before.
+        const bool keep = bool(m_spec.afterPacket);
         std::vector<PacketRow> rows;
-        rows.reserve(m_p.changes.size());
+        rows.reserve(keep ? m_p.changes.size() : 1);
+        result.applied.reserve(m_p.changes.size());
         int at = 0;
         try {
             for (; at < m_p.changes.size(); ++at) {
                 checkRowWidth(m_p.changes[at], m_layout.width());
-                rows.emplace_back(m_s, m_layout, m_p.changes[at], at);
+                if (keep || rows.empty())
+                    rows.emplace_back(m_s, m_layout, m_p.changes[at], at);
+                else
+                    rows.back().reuse(m_p.changes[at], at);
                 apply(rows.back());
                 qint64 key = 0;
                 result.applied.append(rows.back().answer(&key));
@@ -80,7 +88,7 @@ private:
 
     void apply(PacketRow& row) {
         if (m_layout.stamp() >= 0)
-            checkParent(row, row.stamp());
+            checkStamp(row);
         switch (row.kind()) {
         case RowChange::Kind::Insert:
             insert(row);
@@ -94,6 +102,16 @@ private:
         }
         if (row.m_stored && m_spec.after)
             m_spec.after(row);
+    }
+
+    // A packet's rows mostly name one parent as the row before did: that value, as sent, passed already.
+    void checkStamp(const PacketRow& row) {
+        const Value& sent =
+            row.sentCell(m_layout.column(m_layout.stamp()).at, row.kind() != RowChange::Kind::Insert);
+        if (m_sentStamp && sent.kind() == m_sentStamp->kind() && sent == *m_sentStamp)
+            return;
+        checkParent(row, row.stamp());
+        m_sentStamp = &sent;
     }
 
     void checkParent(const PacketRow& row, const Value& stamp) {
@@ -186,14 +204,19 @@ private:
     template <typename Sql>
     Statement& statementFor(KeptStatement& k, const PacketRow::Cells& writes, const PacketRow::Cells& guards,
                             Sql sql) {
+        // A declared field's column is known by its index, which costs less to compare than its name.
+        const auto sameCell = [&](qsizetype i, const PacketRow::Cell& c) {
+            return c.declared >= 0 ? k.declared[i] == c.declared
+                                   : k.declared[i] < 0 && k.columns[i] == c.column;
+        };
         const auto same = [&] {
             if (k.writes != writes.size() || k.columns.size() != writes.size() + guards.size())
                 return false;
             for (int i = 0; i < writes.size(); ++i)
-                if (k.columns[i] != writes[i].column)
+                if (!sameCell(i, writes[i]))
                     return false;
             for (int i = 0; i < guards.size(); ++i)
-                if (k.columns[writes.size() + i] != guards[i].column)
+                if (!sameCell(writes.size() + i, guards[i]))
                     return false;
             return true;
         };
@@ -201,10 +224,15 @@ private:
             return k.st;
         Statement made = m_s.db().prepare(sql());
         k.columns.clear();
-        for (const PacketRow::Cell& w : writes)
+        k.declared.clear();
+        for (const PacketRow::Cell& w : writes) {
             k.columns.append(w.column);
-        for (const PacketRow::Cell& g : guards)
+            k.declared.append(w.declared);
+        }
+        for (const PacketRow::Cell& g : guards) {
             k.columns.append(g.column);
+            k.declared.append(g.declared);
+        }
         k.writes = writes.size();
         k.st = std::move(made);
         return k.st;
@@ -251,8 +279,9 @@ private:
     Session& m_s;
     const ChangePacket& m_p;
     PacketLayout m_layout;
-    QVector<int> m_identity;  // the key and the parent a stored row is found by
-    QVector<Value> m_parents; // checked already in this packet
+    QVector<int> m_identity;            // the key and the parent a stored row is found by
+    QVector<Value> m_parents;           // checked already in this packet
+    const Value* m_sentStamp = nullptr; // the last stamp checked, as its row sent it
     KeptStatement m_insert;
     KeptStatement m_update;
     KeptStatement m_delete;
