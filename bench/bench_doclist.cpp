@@ -30,6 +30,7 @@
 #include "common/PackedRecordLayouts.h"
 #include "core/TDM.h"
 #include "core/TfBsnSelector.h"
+#include "core/model/ServerTrans.h"
 #include "documents/TDocList.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/DisplayFormat.h"
@@ -280,12 +281,7 @@ void BM_InvoiceSave(benchmark::State& state) {
         f.conn.call(names::method::BeginTruns);
         QVector<Value> args{Value(-1), numbered, Value(1)};
         const Value id = f.conn.call(names::method::Doc_InvoiceEdit, args);
-        for (lines.first(); !lines.eof(); lines.next()) {
-            lines.edit();
-            lines.fieldByName("id_Invoice")->setValue(id);
-            lines.post();
-        }
-        if (lines.applyUpdates(0) != 0)
+        if (!ApplyDataSet(lines, QStringLiteral("id_Invoice"), id.toInt(), true))
             state.SkipWithError("the lines were refused");
         f.conn.call(names::method::CommitTrans);
         cpu += bench::Clock::processSeconds() - cpuStart;

@@ -166,23 +166,26 @@ void StampParentKey(ClientDataSet& ds, const QString& keyField, qint64 keyValue)
     Field* key = ds.fieldByName(keyField);
     const int column = ds.fieldIndex(keyField);
     const Value stamp(keyValue);
+    // Rows that cannot move are written in place: moving the cursor to each one rebuilds the row positions
+    // after every post, which makes a big list quadratic.
+    if (!ds.filtered() && ds.indexName().isEmpty() && ds.indexFieldNames().isEmpty() && !key->readOnly()) {
+        ds.checkBrowseMode();
+        const Bookmark current = ds.currentRow() >= 0 ? ds.bookmark() : -1;
+        const QVector<int> columns{column};
+        const QVector<Value> values{stamp};
+        // A row of a parent saved before holds its key already and stays as it is.
+        for (int row = 0; row < ds.recordCount(); ++row)
+            ds.setValuesAt(row, columns, values);
+        if (current >= 0 && ds.bookmarkValid(current))
+            ds.gotoBookmark(current);
+        return;
+    }
     // Read in place: the rows of a parent saved before hold its key already, and moving the cursor over a
     // thousand of them costs more than the save. Bookmarks, since a stamped row may move under an index.
     QVector<Bookmark> due;
     for (int row = 0; row < ds.recordCount(); ++row)
         if (!(ds.valueAt(row, column) == stamp))
             due.append(ds.bookmarkAt(row));
-    // Rows that cannot move are written in place: moving the cursor to each one rebuilds the row positions
-    // after every post, which makes a big list quadratic.
-    if (!ds.filtered() && ds.indexName().isEmpty() && ds.indexFieldNames().isEmpty() && !key->readOnly()) {
-        ds.checkBrowseMode();
-        const Bookmark current = ds.currentRow() >= 0 ? ds.bookmark() : -1;
-        for (int row = 0; row < ds.recordCount(); ++row)
-            ds.setValuesAt(row, {column}, {stamp});
-        if (current >= 0 && ds.bookmarkValid(current))
-            ds.gotoBookmark(current);
-        return;
-    }
     for (const Bookmark mark : std::as_const(due)) {
         ds.gotoBookmark(mark);
         ds.edit();

@@ -495,10 +495,13 @@ public:
         Row r;
         const qint64 n = enterArray("строка");
         reserveFor(r, n);
+        int cell = 0;
         while (hasNext()) {
             elementCharge<Row>(n);
+            m_cell = cell++;
             r.append(value());
         }
+        m_cell = -1;
         leaveArray();
         return r;
     }
@@ -884,8 +887,25 @@ private:
 
     QString readString() {
         QString s;
+        const int cell = (*m_p & 0x1F) != 31 ? m_cell : -1;
         // UTF-16 takes at most two bytes per byte of UTF-8, plus the string's header.
         chunks(3, 2, [&](const char* text, qsizetype n) {
+            if (cell >= 0) {
+                // The rows of a packet often repeat a text in a cell (a unit, a rate): the row before's
+                // text is shared, not checked and converted again.
+                if (size_t(cell) >= m_lastTexts.size())
+                    m_lastTexts.resize(size_t(cell) + 1);
+                LastText& last = m_lastTexts[size_t(cell)];
+                if (last.at && last.size == n && std::memcmp(last.at, text, size_t(n)) == 0) {
+                    s = last.text;
+                    return;
+                }
+                if (!isWellFormedUtf8(text, n))
+                    fail(QStringLiteral("испорченная строка"));
+                s = QString::fromUtf8(text, n);
+                last = {text, n, s};
+                return;
+            }
             if (!isWellFormedUtf8(text, n))
                 fail(QStringLiteral("испорченная строка"));
             if (s.isEmpty())
@@ -908,6 +928,15 @@ private:
     quint64 m_id = 0;
     // Per open array: the elements left to read, or -1 for one closed by a break.
     std::vector<qint64> m_open;
+    // The cell of a row being read (-1 outside a row), and per cell the last definite text read there: its
+    // bytes in the message and the text made of them.
+    struct LastText {
+        const char* at = nullptr;
+        qsizetype size = 0;
+        QString text;
+    };
+    int m_cell = -1;
+    std::vector<LastText> m_lastTexts;
 };
 
 // A Rows reply read byte by byte, for speed: only the forms a sender writes for rows (definite texts,

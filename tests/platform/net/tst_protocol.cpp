@@ -25,6 +25,7 @@ private Q_SLOTS:
     void unchangedShownCellsOfAnUpdateStayWithTheClient();
     void echoOfARowNotSentIsRefused();
     void newRowsComeBackAsTheirKeys();
+    void textsRepeatedInACellDecodeAsSent();
     void chunksDecodeIntoOneTable();
     void rowsWrittenCellByCellDecodeAsRows();
     void rowsGoOutAsTheStandardWriterWritesThem_data();
@@ -487,6 +488,33 @@ void tst_Protocol::newRowsComeBackAsTheirKeys() {
     Reply fewer = done;
     fewer.apply.keys = {90};
     QVERIFY_THROWS_EXCEPTION(ProtocolError, decodeReply(encodeReply(fewer)));
+}
+
+// The reader shares a text its cell held in the row before: texts equal but for a byte, of another
+// length, or in another cell are each read as sent, and a broken text after a good one is refused.
+void tst_Protocol::textsRepeatedInACellDecodeAsSent() {
+    Request apply;
+    apply.id = 4;
+    apply.op = RequestOp::Apply;
+    apply.object = QStringLiteral("o");
+    apply.name = QStringLiteral("dsLines");
+    apply.packet.fields = {{QStringLiteral("Name"), FieldType::String, 50, 0},
+                           {QStringLiteral("Unit"), FieldType::String, 50, 0}};
+    const QStringList names{"Жx", "Жx", "Жy", "шт", "Жx", ""};
+    const QStringList units{"шт", "шт", "шт (796)", "шт", "шТ", "шт"};
+    for (int i = 0; i < names.size(); ++i) {
+        RowChange c;
+        c.kind = RowChange::Kind::Insert;
+        c.newValues = {Value(names[i]), Value(units[i])};
+        apply.packet.changes.append(c);
+    }
+    const QByteArray sent = encodeRequest(apply);
+    QCOMPARE(decodeRequest(sent), apply);
+    QByteArray broken = sent;
+    const QByteArray good = QStringLiteral("Жy").toUtf8();
+    QCOMPARE(broken.count(good), 1);
+    broken.replace(good, QByteArray("\xD0\x96\x96"));
+    QVERIFY_THROWS_EXCEPTION(ProtocolError, decodeRequest(broken));
 }
 
 void tst_Protocol::chunksDecodeIntoOneTable() {
