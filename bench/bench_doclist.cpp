@@ -259,12 +259,8 @@ void BM_InvoiceSave(benchmark::State& state) {
     const Value record = invoiceRecord();
     int saved = 0;
     double cpu = 0;
-    for (auto _ : state) {
-        // The window was offered a free number when it opened.
-        QByteArray bytes = record.asBytes().left(invLayout().size());
-        invLayout().set(bytes, QStringLiteral("Doc_Num"), Value(QStringLiteral("Н-%1").arg(++saved)));
-        const Value numbered = PackedLayout::pack(bytes);
-        ClientDataSet lines;
+    // The lines as the window holds them once it opened, outside the timing.
+    const auto newLines = [&f](ClientDataSet& lines) {
         lines.setProvider(&f.conn, names::provider::dsDoc_InvWare);
         lines.setParam("@id_Invoice", Value(-1));
         lines.open();
@@ -276,14 +272,31 @@ void BM_InvoiceSave(benchmark::State& state) {
             lines.fieldByName("SummWare")->setValue(Value(Currency::fromDouble(100.5 + i)));
             lines.post();
         }
+    };
+    const auto save = [&](ClientDataSet& lines) {
+        // The window was offered a free number when it opened.
+        QByteArray bytes = record.asBytes().left(invLayout().size());
+        invLayout().set(bytes, QStringLiteral("Doc_Num"), Value(QStringLiteral("Н-%1").arg(++saved)));
+        f.conn.call(names::method::BeginTruns);
+        QVector<Value> args{Value(-1), PackedLayout::pack(bytes), Value(1)};
+        const Value id = f.conn.call(names::method::Doc_InvoiceEdit, args);
+        const bool stored = ApplyDataSet(lines, QStringLiteral("id_Invoice"), id.toInt(), true);
+        f.conn.call(names::method::CommitTrans);
+        return stored;
+    };
+    // The process's first save touches its memory for the first time; the timed ones reuse it, as the
+    // floor does.
+    ClientDataSet first;
+    newLines(first);
+    if (!save(first))
+        state.SkipWithError("the lines were refused");
+    for (auto _ : state) {
+        ClientDataSet lines;
+        newLines(lines);
         const auto start = std::chrono::steady_clock::now();
         const double cpuStart = bench::Clock::processSeconds();
-        f.conn.call(names::method::BeginTruns);
-        QVector<Value> args{Value(-1), numbered, Value(1)};
-        const Value id = f.conn.call(names::method::Doc_InvoiceEdit, args);
-        if (!ApplyDataSet(lines, QStringLiteral("id_Invoice"), id.toInt(), true))
+        if (!save(lines))
             state.SkipWithError("the lines were refused");
-        f.conn.call(names::method::CommitTrans);
         cpu += bench::Clock::processSeconds() - cpuStart;
         state.SetIterationTime(
             std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
