@@ -25,6 +25,12 @@
 // server set and a new number was found by one index seek (it read every number of the kind), 12.8-18.2
 // ms against 3.8-5.4 ms (3.3-3.7x); after, 17.8-19.2 ms against 6.1-6.3 ms (2.8-3.2x; the floor now finds
 // the number too). Misses 2x: the lines still travel and are decoded as values and stored row by row.
+// 2026-12-16 afternoon: the lines are stamped with the new invoice as the window stamps them (ApplyDataSet,
+// not an edit and post per line), and one invoice is saved before the timing (the process's first save
+// touches its memory first). Three runs of three repetitions on one core, cpu_ms, load 12-24: before a new
+// row's answer was its key alone and the other changes of that day (no save before the timing yet),
+// 13.9-16.1 ms in the later repetitions (16.3-18.4 ms the first) against 5.2-6.6 ms (2.3-2.6x); after,
+// 10.3-14.8 ms against 5.6-6.9 ms (1.77-1.98x, the medians of the runs 1.98, 1.77, 1.82).
 #include "bench/BenchSupport.h"
 #include "common/Names.h"
 #include "common/PackedRecordLayouts.h"
