@@ -295,6 +295,18 @@ void writeApplyResult(CborWriter& w, const ApplyResult& a) {
 
 // ---- reading ----
 
+// Bytes [from, from + n) of `whole`, sharing its buffer instead of copying it (a big packet's body or frame
+// is hundreds of kilobytes). Like fromRawData, the slice is not followed by a '\0' unless it ends `whole`.
+QByteArray sharedSlice(const QByteArray& whole, qsizetype from, qsizetype n) {
+    QByteArray shared = whole;
+    QByteArray::DataPointer d = shared.data_ptr();
+    if (!d.d)
+        return whole.mid(from, n);
+    d.ptr += from;
+    d.size = n;
+    return QByteArray(std::move(d));
+}
+
 double halfFloat(quint16 bits) {
     const int exponent = (bits >> 10) & 0x1F;
     const int mantissa = bits & 0x3FF;
@@ -793,7 +805,7 @@ public:
     }
 
     // The message's bytes from `from` to where the reader is.
-    QByteArray since(qsizetype from) const { return m_data.mid(from, offset() - from); }
+    QByteArray since(qsizetype from) const { return sharedSlice(m_data, from, offset() - from); }
     qsizetype offset() const { return m_p - reinterpret_cast<const uchar*>(m_data.constData()); }
 
     void finish() {
@@ -1645,11 +1657,15 @@ bool FrameReader::next(QByteArray* payload) {
         throw FrameTooLarge(len, m_max);
     if (pending() < FrameHeaderSize + qsizetype(len))
         return false;
-    *payload = m_buffer.mid(m_pos + FrameHeaderSize, len);
+    // A frame that ends the bytes read so far (the usual case) takes their buffer instead of a copy.
+    *payload = m_pos + FrameHeaderSize + qsizetype(len) == m_buffer.size()
+                   ? sharedSlice(m_buffer, m_pos + FrameHeaderSize, len)
+                   : m_buffer.mid(m_pos + FrameHeaderSize, len);
     m_pos += FrameHeaderSize + len;
     if (m_pos == m_buffer.size()) {
-        // Between frames: a big request's buffer is given back instead of being kept for the session's life.
-        if (m_buffer.capacity() > RetainedBufferBytes)
+        // Between frames: a big request's buffer is given back instead of being kept for the session's life
+        // (the payload may still hold it).
+        if (m_buffer.capacity() > RetainedBufferBytes || !m_buffer.isDetached())
             m_buffer = QByteArray();
         else
             m_buffer.truncate(0);

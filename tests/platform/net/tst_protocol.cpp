@@ -944,6 +944,21 @@ void tst_Protocol::framesArriveInPieces() {
     }
     QCOMPARE(got, (QList<QByteArray>{a, b}));
     QCOMPARE(reader.pending(), 0);
+
+    // A frame that ends what was read shares its buffer: the bytes read after it must not change it, whether
+    // they come alone or with the end of the frame.
+    const QByteArray c(300, 'c');
+    const QByteArray d(200, 'd');
+    QByteArray kept;
+    reader.feed(frame(b));
+    QVERIFY(reader.next(&kept));
+    reader.feed(frame(c) + frame(d).left(10));
+    QVERIFY(reader.next(&payload));
+    QCOMPARE(payload, c);
+    reader.feed(frame(d).mid(10));
+    QVERIFY(reader.next(&payload));
+    QCOMPARE(payload, d);
+    QCOMPARE(kept, b);
 }
 
 void tst_Protocol::badFrameLengthsAreRefused_data() {
