@@ -30,7 +30,9 @@
 // touches its memory first). Three runs of three repetitions on one core, cpu_ms, load 12-24: before a new
 // row's answer was its key alone and the other changes of that day (no save before the timing yet),
 // 13.9-16.1 ms in the later repetitions (16.3-18.4 ms the first) against 5.2-6.6 ms (2.3-2.6x); after,
-// 10.3-14.8 ms against 5.6-6.9 ms (1.77-1.98x, the medians of the runs 1.98, 1.77, 1.82).
+// load 5-22, 5.9-6.6 ms against 3.05-3.40 ms (the runs' medians 2.03x, 2.03x, 1.91x); under heavier load
+// 10.3-14.8 ms against 5.6-6.9 ms (1.77-1.98x). Still at 2x: four round trips, three of them keyed (each
+// looks up and stores its answer), and twelve cells a line made into values on both sides.
 #include "bench/BenchSupport.h"
 #include "common/Names.h"
 #include "common/PackedRecordLayouts.h"

@@ -29,12 +29,13 @@
 // 2026-12-16 afternoon: the fixture now saves one order before the timing, since the process's first save
 // touched its memory for the first time (a first repetition of five saves cost 70-110 ms against 48-51 ms
 // for the later ones, the floor's first as its later ones). Three runs of three repetitions on one core,
-// cpu_ms, load 12-24. Before a new row's answer was its key alone (marked once for the client and the
-// request log), a packet's rows reused one row's room, a repeated text was read once per cell and the lines'
-// stamping skipped listing them: save 96-128 ms against 50-56 ms (1.8-2.3x). After: 76-93 ms against
-// 51-65 ms (1.34-1.67x, the medians of the three runs 1.41, 1.67, 1.34); between loads, 45-52 ms against
-// 30-33 ms (1.45-1.6x). The rest beyond the floor: the lines' cells made into values and encoded by the
-// client, decoded into values and converted by the server (about 10 ms), the socket's TLS both ways.
+// cpu_ms. Before a new row's answer was its key alone (marked once for the client and the request log), a
+// packet's rows reused one row's room, a repeated text was read once per cell, frames and keyed bodies
+// shared the bytes read and the lines' stamping skipped listing them (load 12-14): save 96-128 ms against
+// 50-56 ms (1.8-2.3x). After, load 5-22: 42.4-47.1 ms against 29.0-34.8 ms (the runs' medians 1.47x, 1.41x,
+// 1.52x); under heavier load (14-24) 76-96 ms against 51-65 ms (1.34-1.67x). What is left beyond the floor:
+// the lines' cells made into values and encoded by the client, decoded into values and converted by the
+// server, the socket's TLS both ways.
 #include "bench/BenchSupport.h"
 #include "core/TDM.h"
 #include "core/model/ServerTrans.h"

@@ -1012,9 +1012,9 @@ int ClientDataSet::takeApplyResult(const ChangePacket& sent, const ApplyResult& 
             phys.push_back(p);
     // A new row answered by its key alone takes the key into its cell, the rest of it stored as sent.
     const Field* keyField = nullptr;
-    if (!m_lastApply.keys.isEmpty() && m_lastApply.keyField >= 0 && m_lastApply.keyField < sent.fields.size())
-        if (const Field* f = findField(sent.fields[m_lastApply.keyField].name);
-            f && f->m_kind == FieldKind::Data)
+    const int keyAt = m_lastApply.keys.isEmpty() ? -1 : m_lastApply.keyField;
+    if (keyAt >= 0 && keyAt < sent.fields.size())
+        if (const Field* f = findField(sent.fields[keyAt].name); f && f->m_kind == FieldKind::Data)
             keyField = f;
     for (int i = 0; keyField && i < m_lastApply.keys.size() && i < phys.size(); ++i)
         if (m_lastApply.keys[i] != 0) {

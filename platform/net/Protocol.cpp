@@ -1422,8 +1422,8 @@ void restoreEchoes(Reply& reply, const Request& request) {
         a.applied[i] = sent[i].newValues;
     }
     a.echoed.clear();
-    // A key goes into a row the packet sent (an update the provider stored as a new row too), in place of its
-    // field there.
+    // A key goes into a row the packet sent (an update the provider stored as a new row too), in place of
+    // its field there.
     for (qsizetype i = 0; i < a.keys.size(); ++i)
         if (a.keys[i] != 0 && (i >= sent.size() || sent[i].kind == RowChange::Kind::Delete ||
                                a.keyField >= sent[i].newValues.size() || !a.applied[i].isEmpty()))
