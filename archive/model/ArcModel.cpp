@@ -2,8 +2,8 @@
 
 #include "archive/model/ArcTexts.h"
 #include "common/Names.h"
-#include "core/model/OptionFlags.h"
 #include "core/model/DataModule.h"
+#include "core/model/OptionFlags.h"
 #include "platform/net/ServerConnection.h"
 
 #include <cmath>
@@ -77,7 +77,6 @@ ArcModel::ArcModel(DataModule& dm, QObject* parent) : QObject(parent), m_dm(dm) 
     cdsArc.onCalcFields = [](ClientDataSet& ds) { ArcCalcFields(ds); };
     // Remembered operations belong to the rows they were remembered against.
     cdsArc.beforeOpen = [this](ClientDataSet&) { FChangedOpers.clear(); };
-    cdsArc.onFilterRecord = [this](ClientDataSet& ds) { return passesChecker(ds); };
     for (const char* name :
          {"@id_business", "@HasViza", "@id_ContrAgent", "@id_CAGroup", "@id_Repr", "@id_Warehouse", "@id_Acc",
           "@id_Manufact", "@Correct", "@Deleted", "@OperVid", "@Koeff", "@DoUP", "@DoDOWN", "@id_OperParent"})
@@ -239,6 +238,11 @@ QString ArcModel::ApplyLocalFilter() {
     // The checker condition stands beside the filter text, which the grid's title filters own.
     ControlsDisabler disabled(*m_ds);
     m_filteredUser = menus.user;
+    // Without a checker condition the rows are filtered by the text alone, as a column, not row by row.
+    if (m_filteredUser == ArcMenuState::User::All)
+        cdsArc.onFilterRecord = nullptr;
+    else
+        cdsArc.onFilterRecord = [this](ClientDataSet& ds) { return passesChecker(ds); };
     if (m_ds == &cdsArc) {
         if (cdsArc.filter().isEmpty())
             cdsArc.setFilter(QStringLiteral("1=1"));

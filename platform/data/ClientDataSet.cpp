@@ -1204,13 +1204,14 @@ bool ClientDataSet::passes(int phys) const {
         return true;
     if (m_filterExpr && !m_filterExpr->matches(m_rows, phys))
         return false;
-    if (onFilterRecord) {
-        auto* self = const_cast<ClientDataSet*>(this);
-        Restore<DataSetState> st(self->m_state, DataSetState::Filter);
-        Restore<int> tempRow(self->m_tempPhys, phys);
-        return onFilterRecord(*self);
-    }
-    return true;
+    return !onFilterRecord || recordPasses(phys);
+}
+
+bool ClientDataSet::recordPasses(int phys) const {
+    auto* self = const_cast<ClientDataSet*>(this);
+    Restore<DataSetState> st(self->m_state, DataSetState::Filter);
+    Restore<int> tempRow(self->m_tempPhys, phys);
+    return onFilterRecord(*self);
 }
 
 bool ClientDataSet::rowPassesFilter(int physicalRow) const {
@@ -1221,15 +1222,15 @@ bool ClientDataSet::rowPassesFilter(int physicalRow) const {
 
 void ClientDataSet::rebuildView(int keepPhys) {
     m_view.clear();
-    if (!m_filtered) {
+    if (!m_filtered || !m_filterExpr || m_filterExpr->matchesAll()) {
         m_view = m_natural;
     } else {
         m_view.reserve(m_natural.size());
-        const FilterExpression::Pass pass(m_filtered ? m_filterExpr.get() : nullptr);
-        for (int p : m_natural)
-            if (passes(p))
-                m_view.push_back(p);
+        m_filterExpr->select(m_rows, m_natural, m_view);
     }
+    if (m_filtered && onFilterRecord)
+        m_view.erase(std::remove_if(m_view.begin(), m_view.end(), [this](int p) { return !recordPasses(p); }),
+                     m_view.end());
     sortView();
     invalidatePos();
     m_cur = keepPhys >= 0 ? viewPosOf(keepPhys) : -1;

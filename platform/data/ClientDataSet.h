@@ -281,6 +281,7 @@ private:
     void sortView();
     std::vector<TableSort::Key> sortKeys() const;
     bool passes(int phys) const;
+    bool recordPasses(int phys) const;
     int physAt(int visibleRow) const { return m_view.at(visibleRow); }
     int curPhys() const { return m_cur >= 0 && m_cur < m_view.size() ? m_view.at(m_cur) : -1; }
     int viewPosOf(int phys) const;

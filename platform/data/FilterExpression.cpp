@@ -315,6 +315,17 @@ struct IsNullNode final : Node {
     bool test(const Cells& row) const override { return a->eval(row).isNull(); }
 };
 
+// A condition that reads no field ("1=1", TRUE): answered once, when the text is read.
+struct FixedNode final : Node {
+    bool answer = false;
+    explicit FixedNode(bool a) : answer(a) {}
+    bool test(const Cells&) const override { return answer; }
+};
+
+const FixedNode* fixedOf(const std::unique_ptr<Node>& n) {
+    return dynamic_cast<const FixedNode*>(n.get());
+}
+
 struct TruthNode final : Node {
     std::unique_ptr<Operand> a;
     bool test(const Cells& row) const override {
@@ -483,9 +494,20 @@ private:
     std::unique_ptr<Node> parseOr() {
         auto left = parseAnd();
         while (acceptKeyword("OR")) {
+            auto right = parseAnd();
+            if (const FixedNode* f = fixedOf(left)) {
+                if (!f->answer)
+                    left = std::move(right);
+                continue;
+            }
+            if (const FixedNode* f = fixedOf(right)) {
+                if (f->answer)
+                    left = std::move(right);
+                continue;
+            }
             auto n = std::make_unique<OrNode>();
             n->a = std::move(left);
-            n->b = parseAnd();
+            n->b = std::move(right);
             left = std::move(n);
         }
         return left;
@@ -494,9 +516,20 @@ private:
     std::unique_ptr<Node> parseAnd() {
         auto left = parseNot();
         while (acceptKeyword("AND")) {
+            auto right = parseNot();
+            if (const FixedNode* f = fixedOf(left)) {
+                if (f->answer)
+                    left = std::move(right);
+                continue;
+            }
+            if (const FixedNode* f = fixedOf(right)) {
+                if (!f->answer)
+                    left = std::move(right);
+                continue;
+            }
             auto n = std::make_unique<AndNode>();
             n->a = std::move(left);
-            n->b = parseNot();
+            n->b = std::move(right);
             left = std::move(n);
         }
         return left;
@@ -504,8 +537,11 @@ private:
 
     std::unique_ptr<Node> parseNot() {
         if (acceptKeyword("NOT")) {
+            auto inner = parseNot();
+            if (const FixedNode* f = fixedOf(inner))
+                return std::make_unique<FixedNode>(!f->answer);
             auto n = std::make_unique<NotNode>();
-            n->a = parseNot();
+            n->a = std::move(inner);
             return n;
         }
         return parsePredicate();
@@ -573,14 +609,24 @@ private:
             return makeCompare(std::move(lhs), op, std::move(rhs));
         }
         // A lone operand is a condition by its truth: a Boolean field, TRUE, 1.
-        if (t.type == FilterTok::End || t.type == FilterTok::RParen || isKeyword(t, "AND") || isKeyword(t, "OR")) {
+        if (t.type == FilterTok::End || t.type == FilterTok::RParen || isKeyword(t, "AND") ||
+            isKeyword(t, "OR")) {
             if (lhs->fieldIndex() >= 0 && m_fields[lhs->fieldIndex()].type != FieldType::Boolean)
                 fail(QStringLiteral("comparison expected after field '%1'").arg(start.text), t.pos);
+            const bool constant = lhs->constant() != nullptr;
             auto n = std::make_unique<TruthNode>();
             n->a = std::move(lhs);
+            if (constant)
+                return fixed(std::move(n));
             return n;
         }
         fail(QStringLiteral("unexpected '%1'").arg(t.text), t.pos);
+    }
+
+    // A condition over constants alone gives every row one answer.
+    static std::unique_ptr<Node> fixed(std::unique_ptr<Node> n) {
+        const Row none;
+        return std::make_unique<FixedNode>(n->test(Cells(none)));
     }
 
     static std::unique_ptr<Node> wrapNot(std::unique_ptr<Node> n, bool negate) {
@@ -611,7 +657,8 @@ private:
         case FilterTok::Number:
             return std::make_unique<ConstOperand>(number(t, false));
         case FilterTok::Op:
-            if ((t.text == QLatin1String("-") || t.text == QLatin1String("+")) && peek().type == FilterTok::Number)
+            if ((t.text == QLatin1String("-") || t.text == QLatin1String("+")) &&
+                peek().type == FilterTok::Number)
                 return std::make_unique<ConstOperand>(number(take(), t.text == QLatin1String("-")));
             break;
         case FilterTok::LParen: {
@@ -647,7 +694,7 @@ private:
             break;
         }
         fail(t.type == FilterTok::End ? QStringLiteral("unexpected end of text")
-                                : QStringLiteral("unexpected '%1'").arg(t.text),
+                                      : QStringLiteral("unexpected '%1'").arg(t.text),
              t.pos);
     }
 
@@ -736,10 +783,13 @@ private:
                 n->constant = Value(n->constant.toDouble() != 0);
             return n;
         }
+        const bool constants = a->constant() && b->constant();
         auto n = std::make_unique<CompareNode>();
         n->a = std::move(a);
         n->b = std::move(b);
         n->op = op;
+        if (constants)
+            return fixed(std::move(n));
         return n;
     }
 
@@ -809,54 +859,51 @@ bool FilterExpression::matches(const Row& row) const {
 }
 
 bool FilterExpression::matches(const RowTable& table, qsizetype row) const {
+    return !m_root || m_root->test(Cells(table, row));
+}
+
+bool FilterExpression::matchesAll() const {
     if (!m_root)
         return true;
-    bool answer = false;
-    if (m_inPass && judgedByText(table, row, answer))
-        return answer;
-    return m_root->test(Cells(table, row));
+    const auto* f = dynamic_cast<const FixedNode*>(m_root.get());
+    return f && f->answer;
 }
 
-bool FilterExpression::judgedByText(const RowTable& table, qsizetype row, bool& answer) const {
-    if (m_fieldsUsed.size() != 1 || m_fieldsUsed.first() >= table.width(row))
-        return false;
-    const TableColumn& col = table.column(m_fieldsUsed.first());
-    if (col.kind() != TableColumn::Kind::String)
-        return false;
-    quint8* seen = nullptr;
-    if (col.packed(row)) {
-        if (m_passPool != &col.texts()) {
-            m_passPool = &col.texts();
-            m_passSeen.assign(col.texts().count(), 0);
+void FilterExpression::select(const RowTable& table, const QVector<int>& rows, QVector<int>& out) const {
+    if (matchesAll()) {
+        out += rows;
+        return;
+    }
+    const int field = m_fieldsUsed.size() == 1 ? m_fieldsUsed.first() : -1;
+    if (field < 0 || field >= table.columnCount() ||
+        table.column(field).kind() != TableColumn::Kind::String) {
+        for (int r : rows)
+            if (m_root->test(Cells(table, r)))
+                out.push_back(r);
+        return;
+    }
+    // The rows only read one text column: each distinct pooled text (and Null) is judged once, the rows
+    // take their text's answer (0 untried, 1 no, 2 yes).
+    const TableColumn& col = table.column(field);
+    std::vector<quint8> byText(static_cast<size_t>(col.texts().count()), 0);
+    quint8 byNull = 0;
+    for (int r : rows) {
+        quint8* verdict = nullptr;
+        if (field < table.width(r)) {
+            if (col.packed(r))
+                verdict = &byText[col.idAt(col.rank(r))];
+            else if (!col.odd(r))
+                verdict = &byNull;
         }
-        const quint32 id = col.idAt(col.rank(row));
-        if (id >= m_passSeen.size())
-            return false;
-        seen = &m_passSeen[id];
-    } else if (!col.odd(row)) {
-        seen = &m_passNull;
-    } else {
-        return false;
-    }
-    if (*seen == 0)
-        *seen = m_root->test(Cells(table, row)) ? 2 : 1;
-    answer = *seen == 2;
-    return true;
-}
-
-FilterExpression::Pass::Pass(const FilterExpression* e) : m_e(e) {
-    if (m_e) {
-        m_e->m_inPass = true;
-        m_e->m_passPool = nullptr;
-        m_e->m_passNull = 0;
-    }
-}
-
-FilterExpression::Pass::~Pass() {
-    if (m_e) {
-        m_e->m_inPass = false;
-        m_e->m_passPool = nullptr;
-        std::vector<quint8>().swap(m_e->m_passSeen);
+        if (!verdict) {
+            if (m_root->test(Cells(table, r)))
+                out.push_back(r);
+            continue;
+        }
+        if (*verdict == 0)
+            *verdict = m_root->test(Cells(table, r)) ? 2 : 1;
+        if (*verdict == 2)
+            out.push_back(r);
     }
 }
 

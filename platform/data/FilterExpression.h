@@ -27,29 +27,17 @@ public:
     /// Field positions the expression reads.
     const QVector<int>& fieldsUsed() const { return m_fieldsUsed; }
 
-    /// While it lives the rows do not change, so an expression that reads one text field is judged once
-    /// per distinct pooled text (a column of names holds each name once) instead of once per row.
-    class Pass {
-    public:
-        explicit Pass(const FilterExpression* e);
-        ~Pass();
-        Pass(const Pass&) = delete;
-        Pass& operator=(const Pass&) = delete;
-
-    private:
-        const FilterExpression* m_e;
-    };
+    /// Every row passes: an empty text, or a condition over constants alone that holds ("1=1").
+    bool matchesAll() const;
+    /// Appends the table's rows of `rows` that match to `out`, in their order. An expression that reads one
+    /// text field is judged once per distinct pooled text (a column of names holds each name once) instead
+    /// of once per row.
+    void select(const RowTable& table, const QVector<int>& rows, QVector<int>& out) const;
 
 private:
     FilterExpression() = default;
-    bool judgedByText(const RowTable& table, qsizetype row, bool& answer) const;
     std::unique_ptr<Node> m_root;
     QVector<int> m_fieldsUsed;
-    // The pass's answers per pool id of the one text column (0 untried, 1 no, 2 yes), and for a Null.
-    mutable bool m_inPass = false;
-    mutable const void* m_passPool = nullptr;
-    mutable std::vector<quint8> m_passSeen;
-    mutable quint8 m_passNull = 0;
     friend class FilterParser;
 };
 

@@ -89,7 +89,13 @@ template <size_t N> void sortFixed(QVector<int>& rows, const std::vector<std::ve
     struct Item {
         std::array<qint64, N> k;
         int seq;
-        bool operator<(const Item& o) const { return k != o.k ? k < o.k : seq < o.seq; }
+        // Key by key: std::array's own operators go through memcmp, a call per comparison.
+        bool operator<(const Item& o) const {
+            for (size_t i = 0; i < N; ++i)
+                if (k[i] != o.k[i])
+                    return k[i] < o.k[i];
+            return seq < o.seq;
+        }
     };
     std::vector<Item> items(static_cast<size_t>(rows.size()));
     for (size_t i = 0; i < items.size(); ++i) {

@@ -29,6 +29,13 @@ void chooseKeyField(DataGrid& grid, const ClientDataSet& ds) {
     }
 }
 
+// Back to the record that was current: the row the dataset kept when it still holds the key (an operation
+// of several rows stays on the row the user was on), else the first row with it.
+void returnToKey(DataGrid& grid, const Value& key) {
+    if (!key.isNull() && !Value::sameValue(grid.currentKey(), key))
+        grid.locateKey(key);
+}
+
 } // namespace
 
 DataGridFeatures::~DataGridFeatures() = default;
@@ -58,20 +65,22 @@ void DataGridFeatures::applySort(DataGrid& grid) {
         if (k.descending)
             desc.append(f->fieldName());
     }
-    if (ds->findIndex(kSortIndex)) {
-        if (ds->indexName() == kSortIndex)
-            ds->setIndexName(QString());
-        ds->deleteIndex(kSortIndex);
-    }
     if (fields.isEmpty()) {
+        if (ds->findIndex(kSortIndex)) {
+            if (ds->indexName() == kSortIndex)
+                ds->setIndexName(QString());
+            ds->deleteIndex(kSortIndex);
+        }
         if (!ds->indexName().isEmpty() || !ds->indexFieldNames().isEmpty())
             ds->setIndexName(QString());
     } else {
+        // The grid's index is redefined in place: the rows are ordered once, not unsorted first.
+        const bool current = ds->indexName() == kSortIndex;
         ds->addIndex(kSortIndex, fields.join(QLatin1Char(';')), desc.join(QLatin1Char(';')));
-        ds->setIndexName(kSortIndex);
+        if (!current)
+            ds->setIndexName(kSortIndex);
     }
-    if (!key.isNull())
-        grid.locateKey(key);
+    returnToKey(grid, key);
 }
 
 void DataGridFeatures::applyFilter(DataGrid& grid) {
@@ -84,8 +93,7 @@ void DataGridFeatures::applyFilter(DataGrid& grid) {
     const QString text = grid.datasetFilterText();
     ds->setFilter(text.isEmpty() ? QStringLiteral("1=1") : text);
     ds->setFiltered(true);
-    if (!key.isNull())
-        grid.locateKey(key);
+    returnToKey(grid, key);
 }
 
 void DataGridFeatures::fillFilterValues(DataGrid& grid, int column, QStringList& items) {

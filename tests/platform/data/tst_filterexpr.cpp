@@ -78,6 +78,15 @@ void TestFilterExpr::matches_data() {
     QTest::newRow("text into integer") << "id = '3'" << QList<int>{3};
     QTest::newRow("integer against fraction") << "id < 2.5" << QList<int>{1, 2};
     QTest::newRow("empty text") << "" << QList<int>{1, 2, 3, 4, 5, 6};
+    // Conditions over constants alone are answered once; beside a field's they leave its answer or decide.
+    QTest::newRow("always and a condition") << "(1=1) AND Name LIKE 'a%'" << QList<int>{1};
+    QTest::newRow("a condition and always") << "Active AND (1=1)" << QList<int>{1, 3, 6};
+    QTest::newRow("never or a condition") << "1=0 OR id = 2" << QList<int>{2};
+    QTest::newRow("a condition or always") << "Name = 'apple' OR 1=1" << QList<int>{1, 2, 3, 4, 5, 6};
+    QTest::newRow("a condition and never") << "Name = 'apple' AND 'a'='b'" << QList<int>{};
+    QTest::newRow("not never") << "NOT (1=0)" << QList<int>{1, 2, 3, 4, 5, 6};
+    QTest::newRow("true alone") << "TRUE" << QList<int>{1, 2, 3, 4, 5, 6};
+    QTest::newRow("Null constant") << "NULL = NULL OR id = 1" << QList<int>{1};
     // A flag against a number, as the filter strip writes it: 0 false, anything else true; Null neither.
     QTest::newRow("ticked against a number") << "Active<>0" << QList<int>{1, 3, 6};
     QTest::newRow("unticked against a number") << "Active=0" << QList<int>{2, 5};
@@ -104,6 +113,16 @@ void TestFilterExpr::matches() {
             got << static_cast<int>(row[0].toInt());
     }
     QCOMPARE(got, expected);
+    // The rows picked from a list, as a dataset filters its view, are the same rows.
+    QVector<int> all;
+    for (int i = 0; i < p.rows.size(); ++i)
+        all << i;
+    QVector<int> picked;
+    expr->select(p.rows, all, picked);
+    QList<int> pickedIds;
+    for (int i : picked)
+        pickedIds << static_cast<int>(p.rows.value(i, 0).toInt());
+    QCOMPARE(pickedIds, expected);
 }
 
 void TestFilterExpr::malformed_data() {
@@ -166,29 +185,29 @@ void TestFilterExpr::gridFilterThroughDataSet() {
 }
 
 RAVEL_TEST_GUILESS_MAIN(TestFilterExpr)
-// Within a pass a pattern is tried once per pooled text: rows sharing a name share the answer, and a name
-// stored after a pass is judged afresh in the next.
+// Picking rows, a pattern is tried once per pooled text: rows sharing a name share the answer, a row whose
+// text is not in the list is left out, and a name stored after one pick is judged afresh in the next.
 void TestFilterExpr::repeatedTextsInOnePass() {
     DataPacket p = ledgerPacket();
     for (int i = 0; i < 300; ++i)
         p.rows.append(Row{Value(100 + i), Value(QString::fromUtf8(i % 3 ? "Апельсин" : "Banana")), Value(),
                           Value(), Value(), Value()});
     const auto expr = FilterExpression::parse(
-        QStringLiteral("UPPER(Name) LIKE '%ПЕЛ%' OR UPPER(Name) LIKE '%NAN%' OR Name LIKE 'ch%'"),
-        p.fields);
+        QStringLiteral("UPPER(Name) LIKE '%ПЕЛ%' OR UPPER(Name) LIKE '%NAN%' OR Name LIKE 'ch%'"), p.fields);
     const auto passing = [&] {
-        QList<qsizetype> rows;
-        const FilterExpression::Pass pass(expr.get());
-        for (qsizetype i = 0; i < p.rows.size(); ++i)
-            if (expr->matches(p.rows, i))
-                rows << i;
-        return rows;
+        QVector<int> from;
+        for (int i = 0; i < p.rows.size(); ++i)
+            if (i != 9)
+                from << i;
+        QVector<int> picked;
+        expr->select(p.rows, from, picked);
+        return QList<qsizetype>(picked.cbegin(), picked.cend());
     };
     QList<qsizetype> expected;
     for (qsizetype i = 0; i < p.rows.size(); ++i)
-        if (expr->matches(p.rows[i]))
+        if (i != 9 && expr->matches(p.rows[i]))
             expected << i;
-    QCOMPARE(expected.size(), 3 + 300);
+    QCOMPARE(expected.size(), 3 + 300 - 1);
     QCOMPARE(passing(), expected);
 
     p.rows.setValue(7, 1, Value(QStringLiteral("cherry pie")));
