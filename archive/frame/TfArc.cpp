@@ -453,20 +453,27 @@ void TfArc::buildGrid() {
         ClientDataSet& ds = m_model.cdsArc;
         if (!ds.active())
             return;
+        bool changed = false;
         for (int i = 0; i < ds.fieldCount(); ++i) {
             Field* f = ds.field(i);
+            QString format;
             if (f->isNumeric() && f->dataType() != FieldType::Integer) {
-                f->setDisplayFormat(QStringLiteral("### ### ##0.00"));
+                format = QStringLiteral("### ### ##0.00");
                 f->setEditFormat(QStringLiteral("0"));
             } else if (f->dataType() == FieldType::DateTime) {
-                f->setDisplayFormat(QStringLiteral("yyyy-mm-dd"));
+                format = QStringLiteral("yyyy-mm-dd");
             }
+            for (const char* name : {"DateCreate", "RealDataCreate"})
+                if (f->fieldName().compare(QLatin1String(name), Qt::CaseInsensitive) == 0)
+                    format = QStringLiteral("dd-mm-yyyy hh:nn");
+            if (format.isEmpty() || f->displayFormat() == format)
+                continue;
+            f->setDisplayFormat(format);
+            changed = true;
         }
-        for (const char* name : {"DateCreate", "RealDataCreate"})
-            if (Field* f = ds.findField(QString::fromLatin1(name)))
-                f->setDisplayFormat(QStringLiteral("dd-mm-yyyy hh:nn"));
-        // The grid fitted its columns to the texts before these formats.
-        RxDBGrid1->refitColumns();
+        // The grid fitted its columns to the texts before these formats (a sort or filter keeps them).
+        if (changed)
+            RxDBGrid1->refitColumns();
     });
 }
 

@@ -451,10 +451,34 @@ void ClientDataSet::setState(DataSetState s) {
 }
 
 void ClientDataSet::notifyReset() {
+    ++m_contentVersion;
+    emitReset();
+}
+
+void ClientDataSet::emitReset() {
     if (m_disableCount > 0)
         return;
     Q_EMIT dataReset();
     Q_EMIT currentChanged(m_cur);
+}
+
+void ClientDataSet::reorderView() {
+    const QVector<int> before = m_view;
+    rebuildView(curPhys());
+    // The filter is judged again (what it reads may have changed since): only other rows make new content.
+    if (before.size() != m_view.size()) {
+        ++m_contentVersion;
+    } else {
+        std::vector<bool> shown(static_cast<size_t>(m_rows.size()), false);
+        for (int p : before)
+            shown[static_cast<size_t>(p)] = true;
+        for (int p : m_view)
+            if (!shown[static_cast<size_t>(p)]) {
+                ++m_contentVersion;
+                break;
+            }
+    }
+    emitReset();
 }
 
 void ClientDataSet::notifyCurrent() {
@@ -591,6 +615,7 @@ void ClientDataSet::edit() {
     m_editPhys = curPhys();
     m_buffer = m_rows.row(m_editPhys);
     setState(DataSetState::Edit);
+    ++m_contentVersion;
     if (m_disableCount == 0)
         Q_EMIT rowChanged(m_cur);
     call(afterEdit, *this);
@@ -633,6 +658,7 @@ void ClientDataSet::startInsert(int pos, int p) {
     m_editPhys = p;
     m_buffer = blankRow();
     setState(DataSetState::Insert);
+    ++m_contentVersion;
     if (m_disableCount == 0)
         Q_EMIT rowInserted(pos);
     notifyCurrent();
@@ -678,12 +704,15 @@ void ClientDataSet::post() {
     }
     invalidatePos();
     if (pos == old) {
+        ++m_contentVersion;
         if (m_disableCount == 0)
             Q_EMIT rowChanged(pos);
     } else {
+        ++m_contentVersion;
         if (m_disableCount == 0)
             Q_EMIT rowRemoved(old);
         if (pos >= 0) {
+            ++m_contentVersion;
             if (m_disableCount == 0)
                 Q_EMIT rowInserted(pos);
             m_cur = pos;
@@ -730,6 +759,7 @@ void ClientDataSet::setValuesAt(int visibleRow, const QVector<int>& fieldIndexes
         notifyReset();
         return;
     }
+    ++m_contentVersion;
     if (m_disableCount == 0)
         Q_EMIT rowChanged(visibleRow);
 }
@@ -740,6 +770,7 @@ void ClientDataSet::cancel() {
         m_buffer.clear();
         m_editPhys = -1;
         setState(DataSetState::Browse);
+        ++m_contentVersion;
         if (m_disableCount == 0)
             Q_EMIT rowChanged(m_cur);
         call(afterCancel, *this);
@@ -756,6 +787,7 @@ void ClientDataSet::cancel() {
         m_cur = std::min(pos, static_cast<int>(m_view.size()) - 1);
         m_bof = m_eof = m_view.isEmpty();
         setState(DataSetState::Browse);
+        ++m_contentVersion;
         if (m_disableCount == 0)
             Q_EMIT rowRemoved(pos);
         notifyCurrent();
@@ -795,6 +827,7 @@ void ClientDataSet::deleteRecord() {
     invalidatePos();
     m_cur = std::min(pos, static_cast<int>(m_view.size()) - 1);
     m_bof = m_eof = m_view.isEmpty();
+    ++m_contentVersion;
     if (m_disableCount == 0)
         Q_EMIT rowRemoved(pos);
     notifyCurrent();
@@ -1049,10 +1082,8 @@ void ClientDataSet::addIndex(const QString& name, const QString& fields, const Q
     for (IndexDef& d : m_indexDefs)
         if (d.name.compare(name, Qt::CaseInsensitive) == 0) {
             d = def;
-            if (d.name.compare(m_indexName, Qt::CaseInsensitive) == 0 && active()) {
-                rebuildView(curPhys());
-                notifyReset();
-            }
+            if (d.name.compare(m_indexName, Qt::CaseInsensitive) == 0 && active())
+                reorderView();
             return;
         }
     m_indexDefs.push_back(def);
@@ -1088,10 +1119,8 @@ void ClientDataSet::setIndexName(const QString& name) {
         checkBrowseMode();
     m_indexName = name;
     m_indexFieldNames.clear();
-    if (active()) {
-        rebuildView(curPhys());
-        notifyReset();
-    }
+    if (active())
+        reorderView();
 }
 
 void ClientDataSet::setIndexFieldNames(const QString& fields) {
@@ -1102,10 +1131,8 @@ void ClientDataSet::setIndexFieldNames(const QString& fields) {
     }
     m_indexFieldNames = fields;
     m_indexName.clear();
-    if (active()) {
-        rebuildView(curPhys());
-        notifyReset();
-    }
+    if (active())
+        reorderView();
 }
 
 QString ClientDataSet::indexFieldNames() const {
@@ -1575,6 +1602,7 @@ void ClientDataSet::setActiveValue(int fieldIndex, const Value& v) {
     // The calculation sees what the change handler made of the typed value.
     if (f->m_kind == FieldKind::InternalCalc)
         calcRow(m_buffer);
+    ++m_contentVersion;
     if (m_disableCount == 0)
         Q_EMIT rowChanged(m_cur);
 }

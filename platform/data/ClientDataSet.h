@@ -200,6 +200,9 @@ public:
 
     // --- fast access for grid models ------------------------------------------------------------------
     int visibleRowCount() const { return static_cast<int>(m_view.size()); }
+    /// Changes whenever the rows the view shows or their values may have changed; a new order of the same
+    /// rows leaves it, so that what a view works out over the rows (footer sums) outlives a sort.
+    quint64 contentVersion() const { return m_contentVersion; }
     /// The row's stored value; the edit buffer for the row being edited or inserted.
     Value valueAt(int visibleRow, int fieldIndex) const;
     /// The same as valueAt (rows are stored by column, so there is no stored Value to refer to).
@@ -293,6 +296,9 @@ private:
     void calcAll();
     int placeInView(int phys, int hint);
     void notifyReset();
+    void emitReset();
+    /// The view built again for a new order, its content counted as changed only if other rows show.
+    void reorderView();
     void notifyCurrent();
     Row blankRow() const;
     void compileFilter();
@@ -354,6 +360,7 @@ private:
     std::shared_ptr<FilterExpression> m_filterExpr;
 
     int m_disableCount = 0;
+    quint64 m_contentVersion = 0;
 };
 
 /// Holds a dataset's controls disabled for a scope.

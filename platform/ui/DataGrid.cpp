@@ -202,8 +202,8 @@ DataGrid::DataGrid(QWidget* parent) : QWidget(parent) {
         // A filter cell is usable once its field exists: columns are often set before the dataset opens.
         for (int c = 0; c < m_filterCells.size(); ++c)
             m_filterCells[c]->setEnabled(m_model->field(c) != nullptr);
-        // The columns are fitted to the footers of the rows that came.
-        m_footerDirty = true;
+        // The columns are fitted to the footers of the rows that came; those of a sort's rows are the same.
+        m_footer->update();
         m_rect = QRect();
         m_rectAnchor = QPoint(-1, -1);
         applyColumnGeometry();
@@ -943,10 +943,8 @@ void DataGrid::layoutFilterCells() {
 void DataGrid::setColumnFilter(int i, const DataGridFilter& filter, bool apply) {
     if (i < 0 || i >= columnCount())
         return;
-    DataGridColumn c = m_model->column(i);
-    const DataGridFilter old = c.filter;
-    c.filter = filter;
-    m_model->setColumn(i, c);
+    const DataGridFilter old = m_model->column(i).filter;
+    m_model->setColumnFilter(i, filter);
     if (i < m_filterCells.size())
         m_filterCells[i]->showText(filter.toText());
     if (!apply)
@@ -955,8 +953,7 @@ void DataGrid::setColumnFilter(int i, const DataGridFilter& filter, bool apply) 
         applyFilter();
     } catch (const DataSetError&) {
         // A condition the dataset cannot read is dropped rather than left half-applied.
-        c.filter = old;
-        m_model->setColumn(i, c);
+        m_model->setColumnFilter(i, old);
         if (i < m_filterCells.size())
             m_filterCells[i]->showText(old.toText());
         applyFilter();
@@ -1062,9 +1059,12 @@ void DataGrid::setFooter(int column, int row, const DataGridFooterCell& footer) 
 Value DataGrid::footerValue(int column, int row) const {
     if (column < 0 || column >= columnCount() || row < 0 || row >= m_footerRows)
         return Value();
-    if (m_footerDirty) {
+    const ClientDataSet* ds = dataSet();
+    // A sort shows the same rows: the sums stay.
+    if (m_footerDirty || (ds && ds->contentVersion() != m_footerVersion)) {
         m_footerCache.clear();
         m_footerDirty = false;
+        m_footerVersion = ds ? ds->contentVersion() : 0;
     }
     if (m_footerCache.size() != columnCount())
         m_footerCache = QVector<QVector<Value>>(columnCount());
@@ -1076,7 +1076,6 @@ Value DataGrid::footerValue(int column, int row) const {
 
     const DataGridColumn& c = m_model->column(column);
     const DataGridFooterCell cell = row < c.footers.size() ? c.footers[row] : DataGridFooterCell();
-    const ClientDataSet* ds = dataSet();
     const Field* f = m_model->field(column);
     Value v;
     const auto agg = [&](const char* fn) {

@@ -249,6 +249,7 @@ private:
     mutable QFont m_advanceFont;
     mutable std::vector<int> m_advances;
     mutable QVector<QVector<Value>> m_footerCache;
+    mutable quint64 m_footerVersion = 0; // the dataset's content the cache was worked out over
 };
 
 } // namespace ravel

@@ -51,7 +51,6 @@ void DataSetModel::resetFromDataSet() {
     refreshFieldIndexes();
     m_rowCount = m_ds && m_ds->active() ? m_ds->visibleRowCount() : 0;
     endResetModel();
-    Q_EMIT contentChanged();
     Q_EMIT currentRowChanged(m_ds ? m_ds->currentRow() : -1);
 }
 
@@ -87,6 +86,11 @@ void DataSetModel::setColumnTitleColor(int i, const QColor& color) {
         return;
     m_columns[i].titleColor = color;
     Q_EMIT headerDataChanged(Qt::Horizontal, i, i);
+}
+
+void DataSetModel::setColumnFilter(int i, const DataGridFilter& filter) {
+    if (i >= 0 && i < m_columns.size())
+        m_columns[i].filter = filter;
 }
 
 int DataSetModel::addColumn(const DataGridColumn& c) {
@@ -291,8 +295,7 @@ Qt::ItemFlags DataSetModel::flags(const QModelIndex& index) const {
     Qt::ItemFlags fl = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
     const Field* f = field(index.column());
     if (!m_readOnly && f && !m_columns[index.column()].readOnly && !f->readOnly() &&
-        f->kind() != FieldKind::Calculated &&
-        m_ds && !m_ds->readOnly())
+        f->kind() != FieldKind::Calculated && m_ds && !m_ds->readOnly())
         fl |= isCheckColumn(index.column()) ? Qt::ItemIsUserCheckable : Qt::ItemIsEditable;
     return fl;
 }

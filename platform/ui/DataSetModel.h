@@ -48,6 +48,8 @@ public:
     void setColumn(int i, const DataGridColumn& c);
     /// Only the title's colour: the cells are not touched.
     void setColumnTitleColor(int i, const QColor& color);
+    /// Only the title filter's condition, which the cells do not show: nothing is signalled.
+    void setColumnFilter(int i, const DataGridFilter& filter);
     /// Views ask for the flags when they edit; nothing is told.
     void setColumnReadOnly(int i, bool on) { m_columns[i].readOnly = on; }
     int addColumn(const DataGridColumn& c);
@@ -89,7 +91,8 @@ public:
 Q_SIGNALS:
     /// The dataset's cursor moved (or the rows were reset); -1 when it has no current row.
     void currentRowChanged(int visibleRow);
-    /// Rows or values changed: footers and counts are stale.
+    /// Rows or values changed one by one, or the columns did: footers and counts are stale. A reset of the
+    /// rows tells it by the model's reset (the dataset's content version says whether the rows changed).
     void contentChanged();
 
 private:
