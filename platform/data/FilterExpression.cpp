@@ -887,6 +887,21 @@ void FilterExpression::select(const RowTable& table, const QVector<int>& rows, Q
     const TableColumn& col = table.column(field);
     std::vector<quint8> byText(static_cast<size_t>(col.texts().count()), 0);
     quint8 byNull = 0;
+    if (table.rowsFull() && !col.hasOdd()) {
+        // Every row holds a text or Null in the column: one look-up a row, the rows kept written in place.
+        const qsizetype from = out.size();
+        out.resize(from + rows.size());
+        int* kept = out.data() + from;
+        for (int r : rows) {
+            quint8& verdict = col.packed(r) ? byText[col.idAt(col.rank(r))] : byNull;
+            if (verdict == 0)
+                verdict = m_root->test(Cells(table, r)) ? 2 : 1;
+            *kept = r;
+            kept += verdict == 2;
+        }
+        out.resize(kept - out.data());
+        return;
+    }
     for (int r : rows) {
         quint8* verdict = nullptr;
         if (field < table.width(r)) {

@@ -99,6 +99,8 @@ public:
     // --- cells ------------------------------------------------------------------------------------------
     /// Cells in a row (0 past the end).
     int width(qsizetype row) const;
+    /// Every row is as long as the table is wide.
+    bool rowsFull() const { return m_widths.empty(); }
     /// Null for a cell past the row's end.
     Value value(qsizetype row, int col) const;
     /// value(row, col) would give v exactly (see TableColumn::holds).

@@ -361,7 +361,7 @@ void DataGrid::setColumnTitleColor(int i, const QColor& color) {
 int DataGrid::fittedWidth(int column) const {
     const QFontMetrics fm = m_view->fontMetrics();
     constexpr int titleExtra = 24; // the sort marker beside the title
-    int width = fm.horizontalAdvance(m_model->title(column).section(QLatin1Char('|'), -1)) + titleExtra;
+    int width = shapedTextWidth(fm, m_model->title(column).section(QLatin1Char('|'), -1)) + titleExtra;
     if (m_model->isCheckColumn(column)) {
         width = qMax(width, style()->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, m_view) + CellPadding);
     } else {
@@ -380,6 +380,7 @@ int DataGrid::plainTextWidth(const QFontMetrics& fm, const QString& text) const 
     if (m_advances.empty() || m_advanceFont != m_view->font()) {
         m_advanceFont = m_view->font();
         m_advances.assign(cached, -1);
+        m_shapedWidths.clear();
     }
     int sum = 0;
     for (const QChar c : text) {
@@ -391,6 +392,21 @@ int DataGrid::plainTextWidth(const QFontMetrics& fm, const QString& text) const 
         sum += a;
     }
     return sum;
+}
+
+int DataGrid::shapedTextWidth(const QFontMetrics& fm, const QString& text) const {
+    if (m_advanceFont != m_view->font() || m_shapedWidths.size() > 4096) {
+        m_shapedWidths.clear();
+        // plainTextWidth's table follows the font too.
+        m_advances.clear();
+        m_advanceFont = m_view->font();
+    }
+    const auto it = m_shapedWidths.constFind(text);
+    if (it != m_shapedWidths.constEnd())
+        return it.value();
+    const int width = fm.horizontalAdvance(text);
+    m_shapedWidths.insert(text, width);
+    return width;
 }
 
 int DataGrid::cellTextWidth(const QFontMetrics& fm, int row, int column) const {
@@ -412,7 +428,7 @@ int DataGrid::footersWidth(int column) const {
     const QFontMetrics fm = m_view->fontMetrics();
     int width = 0;
     for (int row = 0; row < m_footerRows; ++row)
-        width = qMax(width, fm.horizontalAdvance(footerText(column, row)) + CellPadding);
+        width = qMax(width, shapedTextWidth(fm, footerText(column, row)) + CellPadding);
     return width;
 }
 

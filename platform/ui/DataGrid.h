@@ -6,6 +6,7 @@
 #include "platform/ui/DataSetModel.h"
 
 #include <QFont>
+#include <QHash>
 #include <QRect>
 #include <QWidget>
 #include <memory>
@@ -201,6 +202,8 @@ private:
     int fittedWidth(int column) const;
     /// A text's width from its characters' advances (Latin, Cyrillic, figures), no shaping; others measured.
     int plainTextWidth(const QFontMetrics& fm, const QString& text) const;
+    /// A title's or footer's width, measured once per text and font: every reset of the rows fits them.
+    int shapedTextWidth(const QFontMetrics& fm, const QString& text) const;
     /// The width of a cell's text as the row shows it (in bold where the row style says so).
     int cellTextWidth(const QFontMetrics& fm, int row, int column) const;
     /// The width a column's footer texts need; 0 without footers.
@@ -248,6 +251,7 @@ private:
     // Character advances of the view's font, kept over every fit until the font changes.
     mutable QFont m_advanceFont;
     mutable std::vector<int> m_advances;
+    mutable QHash<QString, int> m_shapedWidths;
     mutable QVector<QVector<Value>> m_footerCache;
     mutable quint64 m_footerVersion = 0; // the dataset's content the cache was worked out over
 };

@@ -46,6 +46,7 @@ private Q_SLOTS:
     void bookmarksSurviveSortAndFilter();
     void filterHidesPostedRowAndUsesHandler();
     void disabledControlsHoldSignals();
+    void contentVersionOutlivesOnlyASort();
     void signalsForGridModel();
     void calculatedFields();
     void valuesWrittenInPlaceAsAnEditWould();
@@ -767,6 +768,49 @@ void TestClientDataSet::disabledControlsHoldSignals() {
     QCOMPARE(changed.count(), 0);
     QCOMPARE(current.count(), 1);
     QVERIFY(!ds.controlsDisabled());
+}
+
+// A view keeps its sums while the content version stays: a sort of the same rows must leave it, and every
+// change of the rows shown or of their values must move it, also one made with the controls disabled.
+void TestClientDataSet::contentVersionOutlivesOnlyASort() {
+    ClientDataSet ds;
+    openLedger(ds);
+    quint64 seen = ds.contentVersion();
+    const auto moved = [&] {
+        const bool m = ds.contentVersion() != seen;
+        seen = ds.contentVersion();
+        return m;
+    };
+    ds.setIndexFieldNames(QStringLiteral("Name"));
+    QVERIFY(!moved());
+    ds.addIndex(QStringLiteral("ix"), QStringLiteral("Price"), QStringLiteral("Price"));
+    ds.setIndexName(QStringLiteral("ix"));
+    ds.addIndex(QStringLiteral("ix"), QStringLiteral("id"), QStringLiteral("id"));
+    QCOMPARE(ids(ds), QList<int>({6, 5, 4, 3, 2, 1}));
+    QVERIFY(!moved());
+
+    ds.setFilter(QStringLiteral("Active = TRUE"));
+    ds.setFiltered(true);
+    QVERIFY(moved());
+    ds.setIndexFieldNames(QStringLiteral("Name"));
+    QVERIFY(!moved());
+    {
+        ControlsDisabler disabled(ds);
+        ds.first();
+        ds.edit();
+        ds.fieldByName(QStringLiteral("Price"))->setValue(7.5);
+        ds.post();
+    }
+    QVERIFY(moved());
+    ds.setValuesAt(0, {ds.fieldIndex(QStringLiteral("Price"))}, {Value(8.5)});
+    QVERIFY(moved());
+    // A sort judges the filter again: a handler that now refuses a row makes other content.
+    ds.onFilterRecord = [](ClientDataSet& d) {
+        return d.fieldByName(QStringLiteral("id"))->asInteger() != 3;
+    };
+    ds.setIndexFieldNames(QStringLiteral("id"));
+    QCOMPARE(ids(ds), QList<int>({1, 6}));
+    QVERIFY(moved());
 }
 
 void TestClientDataSet::signalsForGridModel() {

@@ -136,6 +136,41 @@ private Q_SLOTS:
         QCOMPARE(grid->currentKey().toInt(), 3);
     }
 
+    // Would catch a sort or filter moving the user off the row of an operation of several rows (to the first
+    // row with its key), and totals kept when a change came under disabled controls.
+    void sortAndFilterKeepTheRowAndTheirTotals() {
+        ds->append();
+        ds->fieldByName(QStringLiteral("Name"))->setValue(Value(QStringLiteral("zulu")));
+        ds->fieldByName(QStringLiteral("id_Oper"))->setValue(Value(3));
+        ds->fieldByName(QStringLiteral("Summ"))->setValue(Value(200.0));
+        ds->post();
+        grid->setFooter(col("Summ"), 0, {DataGridFooterCell::Kind::Sum, {}, {}, QStringLiteral("0.00")});
+        QCOMPARE(grid->footerValue(col("Summ"), 0).toDouble(), 755.506);
+        const auto currentName = [&] { return ds->fieldByName(QStringLiteral("Name"))->asString(); };
+        QCOMPARE(currentName(), QStringLiteral("zulu"));
+
+        clickTitle(*grid, col("Summ"));
+        QCOMPARE(idsInOrder(*ds), (QVector<qint64>{4, 3, 1, 2, 3, 5}));
+        QCOMPARE(currentName(), QStringLiteral("zulu"));
+        QCOMPARE(grid->view()->currentIndex().row(), 4);
+        QCOMPARE(grid->footerValue(col("Summ"), 0).toDouble(), 755.506);
+        grid->setFilterText(col("id_Oper"), QStringLiteral("3"));
+        QCOMPARE(idsInOrder(*ds), (QVector<qint64>{3, 3}));
+        QCOMPARE(currentName(), QStringLiteral("zulu"));
+        QCOMPARE(grid->footerValue(col("Summ"), 0).toDouble(), 299.996);
+
+        {
+            ControlsDisabler disabled(*ds);
+            ds->edit();
+            ds->fieldByName(QStringLiteral("Summ"))->setValue(Value(201.0));
+            ds->post();
+        }
+        QCOMPARE(grid->footerValue(col("Summ"), 0).toDouble(), 300.996);
+        clickTitle(*grid, col("Summ"));
+        QCOMPARE(currentName(), QStringLiteral("zulu"));
+        QCOMPARE(grid->footerValue(col("Summ"), 0).toDouble(), 300.996);
+    }
+
     // Would catch Ctrl-click replacing the sort instead of adding a level, or a dropped marker leaving an
     // index.
     void ctrlClickAddsAndRemovesSortLevels() {
