@@ -2,6 +2,8 @@
 
 #include <QLocale>
 #include <QStringList>
+#include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace ravel {
@@ -93,6 +95,35 @@ NumberPattern parsePattern(const QString& section) {
     return p;
 }
 
+// A number format read once into its sections' patterns: a grid shows the same few formats in every cell it
+// paints or fits, so the last ones read are kept, per thread.
+struct ReadNumberFormat {
+    QString text;
+    bool valid = false;
+    int count = 0;
+    std::array<NumberPattern, 3> patterns;
+    std::array<bool, 3> empty{};
+};
+
+const ReadNumberFormat& readNumberFormat(const QString& format) {
+    thread_local std::array<ReadNumberFormat, 4> recent;
+    thread_local size_t next = 0;
+    for (const ReadNumberFormat& f : recent)
+        if (f.valid && f.text == format)
+            return f;
+    ReadNumberFormat& f = recent[next];
+    next = (next + 1) % recent.size();
+    const QStringList secs = sections(format);
+    f.text = format;
+    f.count = static_cast<int>(std::min<qsizetype>(secs.size(), 3));
+    for (int i = 0; i < f.count; ++i) {
+        f.patterns[static_cast<size_t>(i)] = parsePattern(secs[i]);
+        f.empty[static_cast<size_t>(i)] = secs[i].isEmpty();
+    }
+    f.valid = true;
+    return f;
+}
+
 // intDigits and fracDigits are already rounded to p.fracDigits decimals.
 QString render(const NumberPattern& p, bool negative, QString intDigits, QString fracDigits) {
     if (intDigits == QLatin1String("0"))
@@ -142,23 +173,23 @@ QString DisplayFormat::formatFloat(double v, const QString& format) {
         out.replace(QLatin1Char('.'), DecimalMark);
         return out;
     }
-    const QStringList secs = sections(format);
-    QString section = secs[0];
+    const ReadNumberFormat& read = readNumberFormat(format);
+    size_t section = 0;
     bool negative = v < 0;
-    if (negative && secs.size() > 1 && !secs[1].isEmpty()) {
-        section = secs[1];
+    if (negative && read.count > 1 && !read.empty[1]) {
+        section = 1;
         negative = false;
     }
-    NumberPattern p = parsePattern(section);
+    const NumberPattern& p = read.patterns[section];
     const QString digits = QString::number(std::fabs(v), 'f', p.fracDigits);
     const int dot = static_cast<int>(digits.indexOf(QLatin1Char('.')));
     const QString intDigits = dot < 0 ? digits : digits.left(dot);
     const QString fracDigits = dot < 0 ? QString() : digits.mid(dot + 1);
     const bool zero = intDigits.count(QLatin1Char('0')) == intDigits.size() &&
                       fracDigits.count(QLatin1Char('0')) == fracDigits.size();
-    if (zero && secs.size() > 2 && !secs[2].isEmpty()) {
-        p = parsePattern(secs[2]);
-        return render(p, false, QStringLiteral("0"), QString(p.fracDigits, QLatin1Char('0')));
+    if (zero && read.count > 2 && !read.empty[2]) {
+        const NumberPattern& z = read.patterns[2];
+        return render(z, false, QStringLiteral("0"), QString(z.fracDigits, QLatin1Char('0')));
     }
     return render(p, negative && !zero, intDigits, fracDigits);
 }
@@ -166,14 +197,14 @@ QString DisplayFormat::formatFloat(double v, const QString& format) {
 QString DisplayFormat::formatCurrency(Currency v, const QString& format) {
     if (format.isEmpty())
         return formatCurrency(v, QStringLiteral("0.####"));
-    const QStringList secs = sections(format);
+    const ReadNumberFormat& read = readNumberFormat(format);
     bool negative = v.units < 0;
-    QString section = secs[0];
-    if (negative && secs.size() > 1 && !secs[1].isEmpty()) {
-        section = secs[1];
+    size_t section = 0;
+    if (negative && read.count > 1 && !read.empty[1]) {
+        section = 1;
         negative = false;
     }
-    NumberPattern p = parsePattern(section);
+    const NumberPattern& p = read.patterns[section];
     // Rounded in integers, half away from zero, so that money never passes through a double here.
     quint64 a = v.units < 0 ? static_cast<quint64>(-(v.units + 1)) + 1 : static_cast<quint64>(v.units);
     const int d = std::min(p.fracDigits, 4);
@@ -189,9 +220,9 @@ QString DisplayFormat::formatCurrency(Currency v, const QString& format) {
     while (fracDigits.size() < p.fracDigits)
         fracDigits += QLatin1Char('0');
     const bool zero = a == 0;
-    if (zero && secs.size() > 2 && !secs[2].isEmpty()) {
-        p = parsePattern(secs[2]);
-        return render(p, false, QStringLiteral("0"), QString(p.fracDigits, QLatin1Char('0')));
+    if (zero && read.count > 2 && !read.empty[2]) {
+        const NumberPattern& z = read.patterns[2];
+        return render(z, false, QStringLiteral("0"), QString(z.fracDigits, QLatin1Char('0')));
     }
     return render(p, negative && !zero, intDigits, fracDigits);
 }
