@@ -883,17 +883,18 @@ void FilterExpression::select(const RowTable& table, const QVector<int>& rows, Q
         return;
     }
     // The rows only read one text column: each distinct pooled text (and Null) is judged once, the rows
-    // take their text's answer (0 untried, 1 no, 2 yes).
+    // take their text's answer (0 untried, 1 no, 2 yes). The answers are ints: a store through a byte may
+    // alias the column, which would then be read anew for every row.
     const TableColumn& col = table.column(field);
-    std::vector<quint8> byText(static_cast<size_t>(col.texts().count()), 0);
-    quint8 byNull = 0;
+    std::vector<int> byText(static_cast<size_t>(col.texts().count()), 0);
+    int byNull = 0;
     if (table.rowsFull() && !col.hasOdd()) {
         // Every row holds a text or Null in the column: one look-up a row, the rows kept written in place.
         const qsizetype from = out.size();
         out.resize(from + rows.size());
         int* kept = out.data() + from;
         for (int r : rows) {
-            quint8& verdict = col.packed(r) ? byText[col.idAt(col.rank(r))] : byNull;
+            int& verdict = col.packed(r) ? byText[col.idAt(col.rank(r))] : byNull;
             if (verdict == 0)
                 verdict = m_root->test(Cells(table, r)) ? 2 : 1;
             *kept = r;
@@ -903,7 +904,7 @@ void FilterExpression::select(const RowTable& table, const QVector<int>& rows, Q
         return;
     }
     for (int r : rows) {
-        quint8* verdict = nullptr;
+        int* verdict = nullptr;
         if (field < table.width(r)) {
             if (col.packed(r))
                 verdict = &byText[col.idAt(col.rank(r))];
