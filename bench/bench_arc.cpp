@@ -39,15 +39,18 @@
 // Measured 16.12.2026 as above, at 100,000 / 200,000 operations: the text sort 62 / 112 ms, 3.8x / 2.8x its
 // floor; the sum sort 49 / 116 ms, 1.7x / 1.4x; the title filter 7.7 / 11.4 ms, 17x / 16x (the floor tests
 // each distinct name once: 0.45 / 0.70 ms); the footer sums 0.15 / 0.57 ms.
-// Measured again later that day, three runs on one core (load 4-9 on 8 cores, a build beside), after the
-// dataset answered "1=1" once, picked a title filter's rows by one look-up each, sorted without a call per
-// comparison and the grid kept its footer sums across a sort, at 100,000 / 200,000 operations:
-//   text sort   15-22 / 34-40 ms,  0.95-1.13x / 1.07-1.38x  (before 35 / 61 ms, 3.4x / 3.0x in one run)
-//   sum sort    17-25 / 32-60 ms,  0.51-0.72x / 0.41-1.31x  (before 38 / 84 ms, 1.7x / 1.8x)
-//   title filter 1.8-2.3 / 2.9-9.9 ms, 7.0-8.6x / 6.2-9.6x  (before 4.5 / 7.2 ms, 18x / 12x); the dataset's
-//   part is near its floor, the rest is the grid fitting its columns to the screenful of rows that came
-//   (about 1.5 ms whatever the archive's size), which the floor does not do.
-//   open        x_floor 1.01-1.44 / 0.54-0.65, x_row_100k 0.86-1.09, x_peak_kept 1.34-1.41 / 1.29-1.35.
+// Measured again later that day, three runs on one core (load 4-9 on 8 cores), after the dataset answered
+// "1=1" once, picked a title filter's rows by one look-up each, sorted without a call per comparison, the
+// grid kept its footer sums across a sort and number formats were read once, at 100,000 / 200,000
+// operations (before: one run of the code as it was, the same machine):
+//   text sort    12.6-13.3 / 27.5-29.6 ms, 1.13-1.24x / 1.18-1.36x   (before 35 / 61 ms, 3.4x / 3.0x)
+//   sum sort     14.5-17.0 / 29.2-32.5 ms, 0.66-0.73x / 0.49-0.63x   (before 38 / 84 ms, 1.7x / 1.8x)
+//   title filter 1.65-1.82 / 2.51-2.63 ms, 6.5-6.9x / 5.6-5.7x   (before 4.5 / 7.2 ms, 18x / 12x):
+//     the dataset's pick of the rows takes about 1.4x the floor's loop (0.25 / 0.45 ms) by a profile; the
+//     rest is the grid fitting its columns to the screenful of rows that came (about 1.2 ms whatever the
+//     archive's size), which the floor does not do.
+//   open (all steps' runs, a build beside): x_floor 0.82-1.44 / 0.49-1.14, x_row_100k 0.64-1.44,
+//     x_peak_kept 1.34-1.42 / 1.29-1.35.
 #include "archive/frame/TfArc.h"
 #include "bench/ArcSeed.h"
 #include "bench/BenchSupport.h"
