@@ -1260,7 +1260,10 @@ void ClientDataSet::rebuildView(int keepPhys) {
                      m_view.end());
     sortView();
     invalidatePos();
-    m_cur = keepPhys >= 0 ? viewPosOf(keepPhys) : -1;
+    // A look along the view finds the kept row: the map of every stored row's position is built only when
+    // asked for, and a filtered view of a big table is far shorter than the map.
+    const auto kept = keepPhys >= 0 ? std::find(m_view.cbegin(), m_view.cend(), keepPhys) : m_view.cend();
+    m_cur = kept == m_view.cend() ? -1 : static_cast<int>(kept - m_view.cbegin());
     if (m_cur < 0 && !m_view.isEmpty())
         m_cur = 0;
     m_eof = m_view.isEmpty();

@@ -3,7 +3,9 @@
 #include "platform/data/DataSetError.h"
 #include "platform/data/NumberParser.h"
 
+#include <algorithm>
 #include <cmath>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -889,10 +891,10 @@ void FilterExpression::select(const RowTable& table, const QVector<int>& rows, Q
     std::vector<int> byText(static_cast<size_t>(col.texts().count()), 0);
     int byNull = 0;
     if (table.rowsFull() && !col.hasOdd()) {
-        // Every row holds a text or Null in the column: one look-up a row, the rows kept written in place.
-        const qsizetype from = out.size();
-        out.resize(from + rows.size());
-        int* kept = out.data() + from;
+        // Every row holds a text or Null in the column: one look-up a row, the rows kept written in place,
+        // into room left uninitialised so that only what is kept is touched.
+        const auto room = std::make_unique_for_overwrite<int[]>(static_cast<size_t>(rows.size()));
+        int* kept = room.get();
         for (int r : rows) {
             int& verdict = col.packed(r) ? byText[col.idAt(col.rank(r))] : byNull;
             if (verdict == 0)
@@ -900,7 +902,9 @@ void FilterExpression::select(const RowTable& table, const QVector<int>& rows, Q
             *kept = r;
             kept += verdict == 2;
         }
-        out.resize(kept - out.data());
+        const qsizetype from = out.size();
+        out.resize(from + (kept - room.get()));
+        std::copy(room.get(), kept, out.begin() + from);
         return;
     }
     for (int r : rows) {
