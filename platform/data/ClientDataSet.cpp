@@ -1296,6 +1296,17 @@ int ClientDataSet::findVisible(const QString& keyFields, const QVector<Value>& k
         else
             values.push_back(k);
     }
+    // One integer key, as a record's id: compared where the column keeps it.
+    if (fields.size() == 1 && values[0].kind() == Value::Kind::Integer) {
+        const TableColumn& col = m_rows.column(fields[0]);
+        if (col.kind() == TableColumn::Kind::Integer && !col.hasOdd()) {
+            const qint64 want = values[0].asInt();
+            for (int v = 0; v < m_view.size(); ++v)
+                if (const int p = m_view[v]; col.packed(p) && col.wordAt(col.rank(p)) == want)
+                    return v;
+            return -1;
+        }
+    }
     for (int v = 0; v < m_view.size(); ++v)
         if (rowMatches(m_view[v], fields, values, o))
             return v;

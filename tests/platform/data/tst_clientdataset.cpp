@@ -641,6 +641,8 @@ void TestClientDataSet::locate_data() {
     QTest::newRow("partial case-insensitive") << "Name" << QVector<Value>{"АПЕЛЬ"} << true << true << 4;
     QTest::newRow("text id into integer field") << "id" << QVector<Value>{"5"} << false << false << 5;
     QTest::newRow("float id into integer field") << "id" << QVector<Value>{5.0} << false << false << 5;
+    QTest::newRow("integer id") << "id" << QVector<Value>{Value(4)} << false << true << 4;
+    QTest::newRow("integer id absent") << "id" << QVector<Value>{Value(77)} << false << false << 0;
     QTest::newRow("two fields") << "Active;Amount" << QVector<Value>{true, Currency{500}} << false << false
                                 << 6;
     QTest::newRow("null key") << "Name" << QVector<Value>{Value()} << false << false << 6;
