@@ -51,6 +51,10 @@
 //     archive's size), which the floor does not do.
 //   open (all steps' runs, a build beside): x_floor 0.82-1.44 / 0.49-1.14, x_row_100k 0.64-1.44,
 //     x_peak_kept 1.34-1.42 / 1.29-1.35.
+//   At 1,000,000 operations (three runs, the last two after the filtered view and the key look-up were
+//   made cheaper): text sort 165-279 ms, 1.22-1.49x; sum sort 174-236 ms, 0.37-0.51x; title filter
+//   8.2-13.3 ms, 3.1-4.2x (floor 2.4-4.4 ms); one open: 25.8 s, x_floor 0.73, x_row_100k 0.99,
+//   peak 1,182 MB, x_peak_kept 1.33.
 #include "archive/frame/TfArc.h"
 #include "bench/ArcSeed.h"
 #include "bench/BenchSupport.h"
