@@ -2,9 +2,24 @@
 
 #include "common/Names.h"
 #include "platform/net/ServerTrust.h"
+#include "server/main/service/ServiceRegistry.h"
 #include "tests/support/TestServer.h"
 
 namespace ravel::test {
+
+server::ProviderDef wideProvider(int rows, int textLength) {
+    server::ProviderDef wide;
+    wide.name = QStringLiteral("dsTestWide");
+    wide.open = [rows, textLength](server::Session&, Params&, server::RowSink& sink) {
+        sink.fields({{"n", FieldType::Integer}, {"Text", FieldType::String, textLength}});
+        Row row{Value(0), Value(QString(textLength, QLatin1Char('x')))};
+        for (int i = 1; i <= rows; ++i) {
+            row[0] = Value(i);
+            sink.row(row);
+        }
+    };
+    return wide;
+}
 
 RawPeer::RawPeer(quint16 port, bool smallBuffers) {
     QSslConfiguration conf = m_socket.sslConfiguration();

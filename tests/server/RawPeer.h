@@ -5,7 +5,15 @@
 #include <QList>
 #include <QSslSocket>
 
+namespace ravel::server {
+struct ProviderDef;
+}
+
 namespace ravel::test {
+
+/// "dsTestWide": rows of a number and a text of textLength letters, an answer far bigger than the socket
+/// buffers, for clients that stop reading.
+server::ProviderDef wideProvider(int rows, int textLength);
 
 /// A client speaking the protocol by hand, so that it can misbehave: stop reading, send half a request,
 /// send requests without waiting for the answers. It speaks TLS as every client does, trusting the test

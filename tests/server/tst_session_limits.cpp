@@ -48,17 +48,7 @@ void addLimitFamily(ServiceRegistry& reg) {
                    false,
                    [](Session&, QVector<Value>& a) { return Value(qint64(a[0].toString().size())); },
                    {}});
-    ProviderDef wide;
-    wide.name = QStringLiteral("dsTestWide");
-    wide.open = [](Session&, Params&, RowSink& sink) {
-        sink.fields({{"n", FieldType::Integer}, {"Text", FieldType::String, WideText}});
-        Row row{Value(0), Value(QString(WideText, QLatin1Char('x')))};
-        for (int i = 1; i <= WideRows; ++i) {
-            row[0] = Value(i);
-            sink.row(row);
-        }
-    };
-    reg.addProvider(wide);
+    reg.addProvider(test::wideProvider(WideRows, WideText));
 }
 
 using test::RawPeer;

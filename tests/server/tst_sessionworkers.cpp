@@ -109,17 +109,7 @@ void tst_SessionWorkers::initTestCase() {
                                return Value(1);
                            },
                        .access = Access::unbracketed()});
-        ProviderDef wide;
-        wide.name = QStringLiteral("dsTestWide");
-        wide.open = [](Session&, Params&, RowSink& sink) {
-            sink.fields({{"n", FieldType::Integer}, {"Text", FieldType::String, WideText}});
-            Row row{Value(0), Value(QString(WideText, QLatin1Char('x')))};
-            for (int i = 1; i <= WideRows; ++i) {
-                row[0] = Value(i);
-                sink.row(row);
-            }
-        };
-        reg.addProvider(wide);
+        reg.addProvider(test::wideProvider(WideRows, WideText));
     };
     m_server = std::make_unique<test::TestServer>(o);
     m_server->exec("CREATE TABLE t_seq (n INTEGER NOT NULL)");

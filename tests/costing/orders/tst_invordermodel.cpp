@@ -46,6 +46,10 @@ private:
     qint64 ware(const QString& name);
     qint64 manufacture(int code);
     qint64 demoOrder();
+    // A material line of a ware of the trading business, which the save refuses with the lines' message;
+    // then mended to a ware of the order's own business.
+    void refuseForeignWare(InvOrderModel& m);
+    void mendForeignWare(InvOrderModel& m);
 
     std::unique_ptr<test::TestServer> m_server;
     std::vector<std::unique_ptr<SocketConnection>> m_conns;
@@ -94,6 +98,25 @@ void setValue(ClientDataSet& ds, const char* field, const Value& v) {
     if (ds.state() == DataSetState::Browse)
         ds.edit();
     ds.fieldByName(QLatin1String(field))->setValue(v);
+}
+
+void tst_InvOrderModel::refuseForeignWare(InvOrderModel& m) {
+    m.wares().append();
+    setValue(m.wares(), "id_Goods", Value(1)); // a ware of the trading business
+    setValue(m.wares(), "AmountPlan", Value(5.0));
+    m.wares().post();
+    try {
+        m.save(false, false);
+        QFAIL("saved");
+    } catch (const Error& e) {
+        QCOMPARE(e.message(), InvOrderModel::TxtWaresRefused);
+    }
+}
+
+void tst_InvOrderModel::mendForeignWare(InvOrderModel& m) {
+    setValue(m.wares(), "id_Goods", Value(ware(QStringLiteral("Краска триадная"))));
+    setValue(m.wares(), "id_Manufact", Value(manufacture(19)));
+    m.wares().post();
 }
 
 void fillHeader(InvOrderModel& m, int number) {
@@ -193,23 +216,12 @@ void tst_InvOrderModel::refusedMaterialsLeaveNothingAndSaveAgain() {
     InvOrderModel m(c);
     m.load(-1, false);
     fillHeader(m, 603);
-    m.wares().append();
-    setValue(m.wares(), "id_Goods", Value(1)); // a ware of the trading business
-    setValue(m.wares(), "AmountPlan", Value(5.0));
-    m.wares().post();
-    try {
-        m.save(false, false);
-        QFAIL("saved");
-    } catch (const Error& e) {
-        QCOMPARE(e.message(), InvOrderModel::TxtWaresRefused);
-    }
+    refuseForeignWare(m);
     QCOMPARE(m_server->scalar(QStringLiteral("SELECT COUNT(*) FROM Inv_Project WHERE PrjNum = 603")).toInt(),
              0);
     QVERIFY(m.isNew());
     QVERIFY(m.order().changeCount() > 0);
-    setValue(m.wares(), "id_Goods", Value(ware(QStringLiteral("Краска триадная"))));
-    setValue(m.wares(), "id_Manufact", Value(manufacture(19)));
-    m.wares().post();
+    mendForeignWare(m);
     QVERIFY(m.save(false, false));
     QCOMPARE(
         m_server
@@ -230,16 +242,7 @@ void tst_InvOrderModel::storedOrderRefusedLinesLeaveItAsItWas() {
     const qint64 order = m.orderId();
     setValue(m.order(), "Name", Value(QStringLiteral("Этикетка новая")));
     m.order().post();
-    m.wares().append();
-    setValue(m.wares(), "id_Goods", Value(1)); // a ware of the trading business
-    setValue(m.wares(), "AmountPlan", Value(5.0));
-    m.wares().post();
-    try {
-        m.save(false, false);
-        QFAIL("saved");
-    } catch (const Error& e) {
-        QCOMPARE(e.message(), InvOrderModel::TxtWaresRefused);
-    }
+    refuseForeignWare(m);
     const auto stored = [&] {
         return m_server
             ->scalar(QStringLiteral("SELECT Name || '/' || (SELECT COUNT(*) FROM Inv_Ware w WHERE "
@@ -250,9 +253,7 @@ void tst_InvOrderModel::storedOrderRefusedLinesLeaveItAsItWas() {
     QCOMPARE(stored(), QStringLiteral("Этикетка/0"));
     QVERIFY(m.order().changeCount() > 0);
     QCOMPARE(m.wares().changeCount(), 1);
-    setValue(m.wares(), "id_Goods", Value(ware(QStringLiteral("Краска триадная"))));
-    setValue(m.wares(), "id_Manufact", Value(manufacture(19)));
-    m.wares().post();
+    mendForeignWare(m);
     QVERIFY(m.save(false, false));
     QCOMPARE(stored(), QStringLiteral("Этикетка новая/1"));
     QCOMPARE(m.wares().changeCount(), 0);
