@@ -33,6 +33,10 @@
 // load 5-22, 5.9-6.6 ms against 3.05-3.40 ms (the runs' medians 2.03x, 2.03x, 1.91x); under heavier load
 // 10.3-14.8 ms against 5.6-6.9 ms (1.77-1.98x). Still at 2x: four round trips, three of them keyed (each
 // looks up and stores its answer), and twelve cells a line made into values on both sides.
+// 2026-12-16 evening, the machine quiet (load 5-7), sessions served by the server's worker pool, medians of
+// three repetitions on cores 3, 5, 7 and 3: 10.15, 6.79, 6.71, 9.47 ms against 4.91, 3.05, 3.09, 5.16 ms
+// (2.07x, 2.23x, 2.17x, 1.83x). Next: a new document's save as one request, its lines taking the key the
+// header's call answered inside the batch (the four round trips become one).
 #include "bench/BenchSupport.h"
 #include "common/Names.h"
 #include "common/PackedRecordLayouts.h"

@@ -36,6 +36,9 @@
 // 1.52x); under heavier load (14-24) 76-96 ms against 51-65 ms (1.34-1.67x). What is left beyond the floor:
 // the lines' cells made into values and encoded by the client, decoded into values and converted by the
 // server, the socket's TLS both ways.
+// 2026-12-16 evening, the machine quiet (load 5-7), sessions now served by the server's worker pool, medians
+// of three repetitions on cores 3, 5 and 7: save 67.2, 43.8, 63.9 ms against 47.5, 29.8, 44.2 ms (1.41x,
+// 1.47x, 1.45x; single repetitions 1.54-1.58x); fill 242, 182, 246 ms against 222, 165, 224 ms (1.09-1.10x).
 #include "bench/BenchSupport.h"
 #include "core/TDM.h"
 #include "core/model/ServerTrans.h"
