@@ -2,6 +2,7 @@
 
 #include "platform/ui/DataGridFrozenView.h"
 
+#include <QPainter>
 #include <QScrollBar>
 
 namespace ravel {
@@ -43,6 +44,37 @@ bool DataGridView::edit(const QModelIndex& index, EditTrigger trigger, QEvent* e
     if (trigger != NoEditTriggers && frozenColumn(index))
         return m_frozen->editCell(index, trigger, event);
     return QTableView::edit(index, trigger, event);
+}
+
+// Where selected rows are the user's marks, the current row is not selected by moving to it: it is shaded
+// under its cells instead (what the cells draw, a frame or a colour, stays on top), so that the user still
+// sees where he stands after a sort or a filter.
+void DataGridView::paintEvent(QPaintEvent* event) {
+    const QModelIndex cur = currentIndex();
+    if (selectionMode() == ExtendedSelection && cur.isValid() &&
+        !selectionModel()->isRowSelected(cur.row(), QModelIndex())) {
+        const int y = rowViewportPosition(cur.row());
+        if (y >= 0 && y < viewport()->height()) {
+            QColor shade = palette().color(QPalette::Highlight);
+            shade.setAlpha(48);
+            QPainter(viewport()).fillRect(QRect(0, y, viewport()->width(), rowHeight(cur.row())), shade);
+        }
+    }
+    QTableView::paintEvent(event);
+}
+
+void DataGridView::currentChanged(const QModelIndex& current, const QModelIndex& previous) {
+    QTableView::currentChanged(current, previous);
+    if (selectionMode() != ExtendedSelection)
+        return;
+    if (previous.isValid())
+        updateRow(previous.row());
+    if (current.isValid())
+        updateRow(current.row());
+}
+
+void DataGridView::updateRow(int row) {
+    viewport()->update(QRect(0, rowViewportPosition(row), viewport()->width(), rowHeight(row)));
 }
 
 } // namespace ravel

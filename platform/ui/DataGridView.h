@@ -18,9 +18,12 @@ public:
 
 protected:
     bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
 
 private:
     bool frozenColumn(const QModelIndex& index) const;
+    void updateRow(int row);
 
     DataGridFrozenView* m_frozen = nullptr; // owned by the grid, which unsets it first
 };

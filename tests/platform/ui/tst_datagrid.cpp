@@ -171,6 +171,27 @@ private Q_SLOTS:
         QCOMPARE(grid->footerValue(col("Summ"), 0).toDouble(), 300.996);
     }
 
+    // Where selected rows are marks, a sort clears them and the current row is not marked by it: it is
+    // shaded instead, at its new place. Would catch a grid that shows the user no row after a sort.
+    void currentRowOfAMarkingGridIsShaded() {
+        grid->setMultiSelect(true);
+        QVERIFY(ds->locate(QStringLiteral("id_Oper"), Value(3)));
+        clickTitle(*grid, col("Summ"));
+        QTableView* view = grid->view();
+        QVERIFY(view->selectionModel()->selectedRows().isEmpty());
+        const int row = view->currentIndex().row();
+        QCOMPARE(row, ds->currentRow());
+        const QImage shot = view->viewport()->grab().toImage();
+        // The left of a sum's cell, right-aligned and not the current cell, holds no text.
+        const auto leftOf = [&](int r) {
+            const QRect cell = view->visualRect(grid->model()->index(r, col("Summ")));
+            return shot.pixelColor(cell.left() + 3, cell.center().y());
+        };
+        const int other = row == 0 ? 1 : 0;
+        QVERIFY(leftOf(row) != leftOf(other));
+        QCOMPARE(leftOf(other), leftOf(row == 2 ? 3 : 2));
+    }
+
     // Would catch Ctrl-click replacing the sort instead of adding a level, or a dropped marker leaving an
     // index.
     void ctrlClickAddsAndRemovesSortLevels() {
