@@ -189,6 +189,7 @@ DataGrid::DataGrid(QWidget* parent) : QWidget(parent) {
         m_footer->update();
     });
     connect(m_model, &QAbstractItemModel::modelAboutToBeReset, this, [this] {
+        m_columnBeforeReset = m_view->currentIndex().isValid() ? m_view->currentIndex().column() : -1;
         m_savedWidths.clear();
         m_savedOrder.clear();
         if (m_header->count() != columnCount())
@@ -638,7 +639,8 @@ void DataGrid::followDataSetRow(int row) {
         return;
     m_syncing = true;
     if (row >= 0 && row < m_model->rowCount()) {
-        int col = m_view->currentIndex().isValid() ? m_view->currentIndex().column() : -1;
+        // A reset (a sort, a filter) forgets the current cell: the user stays in the column he was in.
+        int col = m_view->currentIndex().isValid() ? m_view->currentIndex().column() : m_columnBeforeReset;
         if (col < 0 || col >= columnCount()) {
             const QVector<int> vis = visibleColumns();
             col = vis.isEmpty() ? 0 : vis.first();

@@ -245,6 +245,7 @@ private:
     bool m_resizing = false;
     QVector<int> m_savedWidths;
     QVector<int> m_savedOrder; // logical index by visual position
+    int m_columnBeforeReset = -1;
     int m_footerRows = 0;
     int m_rowsHint = 0;
     mutable bool m_footerDirty = true;

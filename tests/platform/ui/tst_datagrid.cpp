@@ -172,15 +172,18 @@ private Q_SLOTS:
     }
 
     // Where selected rows are marks, a sort clears them and the current row is not marked by it: it is
-    // shaded instead, at its new place. Would catch a grid that shows the user no row after a sort.
+    // shaded instead, at its new place, in the user's column. Would catch a grid that shows the user no row
+    // after a sort.
     void currentRowOfAMarkingGridIsShaded() {
         grid->setMultiSelect(true);
         QVERIFY(ds->locate(QStringLiteral("id_Oper"), Value(3)));
+        grid->view()->setCurrentIndex(grid->model()->index(ds->currentRow(), col("Name")));
         clickTitle(*grid, col("Summ"));
         QTableView* view = grid->view();
         QVERIFY(view->selectionModel()->selectedRows().isEmpty());
         const int row = view->currentIndex().row();
         QCOMPARE(row, ds->currentRow());
+        QCOMPARE(view->currentIndex().column(), col("Name")); // the column the user was in
         const QImage shot = view->viewport()->grab().toImage();
         // The left of a sum's cell, right-aligned and not the current cell, holds no text.
         const auto leftOf = [&](int r) {
