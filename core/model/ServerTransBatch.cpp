@@ -7,27 +7,13 @@
 
 using namespace ravel;
 
-namespace {
-
-net::Request callItem(const QString& method, QVector<Value> args, const Value& expect) {
-    net::Request r;
-    r.op = net::RequestOp::Call;
-    r.name = method;
-    r.args = std::move(args);
-    r.expect = expect;
-    return r;
-}
-
-} // namespace
-
-ServerTransBatch::ServerTransBatch(ServerConnection* connection)
-    : m_connection(connection) {
+ServerTransBatch::ServerTransBatch(ServerConnection* connection) : m_connection(connection) {
     if (!m_connection)
         throw Error(QStringLiteral("Нет соединения с сервером"));
 }
 
 int ServerTransBatch::Call(const QString& method, QVector<Value> args, const Value& expect) {
-    m_items.push_back(callItem(method, std::move(args), expect));
+    m_items.push_back(net::callRequest(method, std::move(args), expect));
     m_datasets.push_back(nullptr);
     return int(m_items.size()) - 1;
 }
@@ -66,9 +52,9 @@ int ServerTransBatch::Apply(ClientDataSet& ds, const QString& keyField, qint64 k
 bool ServerTransBatch::Commit() {
     std::vector<net::Request> sent;
     sent.reserve(m_items.size() + 2);
-    sent.push_back(callItem(names::method::BeginTruns, {}, Value::unassigned()));
+    sent.push_back(net::callRequest(names::method::BeginTruns, {}));
     sent.insert(sent.end(), m_items.begin(), m_items.end());
-    sent.push_back(callItem(names::method::CommitTrans, {}, Value::unassigned()));
+    sent.push_back(net::callRequest(names::method::CommitTrans, {}));
     m_answers = m_connection->batch(sent);
     m_stopped = None;
     const int n = int(m_answers.size());

@@ -703,16 +703,14 @@ void ClientDataSet::post() {
         m_view.insert(pos, p);
     }
     invalidatePos();
+    ++m_contentVersion;
     if (pos == old) {
-        ++m_contentVersion;
         if (m_disableCount == 0)
             Q_EMIT rowChanged(pos);
     } else {
-        ++m_contentVersion;
         if (m_disableCount == 0)
             Q_EMIT rowRemoved(old);
         if (pos >= 0) {
-            ++m_contentVersion;
             if (m_disableCount == 0)
                 Q_EMIT rowInserted(pos);
             m_cur = pos;
@@ -1300,9 +1298,8 @@ int ClientDataSet::findVisible(const QString& keyFields, const QVector<Value>& k
     if (fields.size() == 1 && values[0].kind() == Value::Kind::Integer) {
         const TableColumn& col = m_rows.column(fields[0]);
         if (col.kind() == TableColumn::Kind::Integer && !col.hasOdd()) {
-            const qint64 want = values[0].asInt();
             for (int v = 0; v < m_view.size(); ++v)
-                if (const int p = m_view[v]; col.packed(p) && col.wordAt(col.rank(p)) == want)
+                if (col.holds(m_view[v], values[0]))
                     return v;
             return -1;
         }

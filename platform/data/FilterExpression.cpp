@@ -328,6 +328,22 @@ const FixedNode* fixedOf(const std::unique_ptr<Node>& n) {
     return dynamic_cast<const FixedNode*>(n.get());
 }
 
+// "left OR right" (deciding: true) or "left AND right" (deciding: false) with a constant side is left
+// alone: the constant when it decides, else the other side. False when neither side is constant.
+bool foldedConstant(std::unique_ptr<Node>& left, std::unique_ptr<Node>& right, bool deciding) {
+    if (const FixedNode* f = fixedOf(left)) {
+        if (f->answer != deciding)
+            left = std::move(right);
+        return true;
+    }
+    if (const FixedNode* f = fixedOf(right)) {
+        if (f->answer == deciding)
+            left = std::move(right);
+        return true;
+    }
+    return false;
+}
+
 struct TruthNode final : Node {
     std::unique_ptr<Operand> a;
     bool test(const Cells& row) const override {
@@ -497,16 +513,8 @@ private:
         auto left = parseAnd();
         while (acceptKeyword("OR")) {
             auto right = parseAnd();
-            if (const FixedNode* f = fixedOf(left)) {
-                if (!f->answer)
-                    left = std::move(right);
+            if (foldedConstant(left, right, true))
                 continue;
-            }
-            if (const FixedNode* f = fixedOf(right)) {
-                if (f->answer)
-                    left = std::move(right);
-                continue;
-            }
             auto n = std::make_unique<OrNode>();
             n->a = std::move(left);
             n->b = std::move(right);
@@ -519,16 +527,8 @@ private:
         auto left = parseNot();
         while (acceptKeyword("AND")) {
             auto right = parseNot();
-            if (const FixedNode* f = fixedOf(left)) {
-                if (f->answer)
-                    left = std::move(right);
+            if (foldedConstant(left, right, false))
                 continue;
-            }
-            if (const FixedNode* f = fixedOf(right)) {
-                if (!f->answer)
-                    left = std::move(right);
-                continue;
-            }
             auto n = std::make_unique<AndNode>();
             n->a = std::move(left);
             n->b = std::move(right);

@@ -38,6 +38,15 @@ bool sameCell(const Value& a, const Value& b) {
     return a == b;
 }
 
+// Bits in a byte array, or on the stack (an update's masks: every update of a big packet has two).
+using CellMask = QVarLengthArray<char, 16>;
+template <typename Bits> void setBit(Bits& bits, qsizetype i) {
+    bits[i / 8] = char(bits[i / 8] | (1 << (i % 8)));
+}
+template <typename Bits> bool bitAt(const Bits& bits, qsizetype i) {
+    return i / 8 < bits.size() && (bits[i / 8] & (1 << (i % 8))) != 0;
+}
+
 // A bit per cell (of a row of `width`), set where `differs` says; empty when none is.
 template <typename Differs> QByteArray cellBits(qsizetype width, Differs differs) {
     QByteArray bits;
@@ -46,13 +55,9 @@ template <typename Differs> QByteArray cellBits(qsizetype width, Differs differs
             continue;
         if (bits.isEmpty())
             bits = QByteArray((width + 7) / 8, '\0');
-        bits[i / 8] = char(bits[i / 8] | (1 << (i % 8)));
+        setBit(bits, i);
     }
     return bits;
-}
-
-bool bitAt(const QByteArray& bits, qsizetype i) {
-    return i / 8 < bits.size() && (bits[i / 8] & (1 << (i % 8))) != 0;
 }
 
 // ---- writing ----
@@ -198,29 +203,26 @@ void writeModify(CborWriter& w, const RowChange& c, const QVector<FieldDef>& fie
     const qsizetype width = c.newValues.size();
     // The two masks on the stack: a row of a big save is written without a buffer made for it.
     const qsizetype maskBytes = (width + 7) / 8;
-    QVarLengthArray<char, 16> changed(maskBytes, '\0');
-    QVarLengthArray<char, 16> old(maskBytes, '\0');
+    CellMask changed(maskBytes, '\0');
+    CellMask old(maskBytes, '\0');
     bool anyChanged = false;
     qsizetype olds = 0;
     for (qsizetype i = 0; i < width; ++i) {
         if (c.changed[i]) {
-            changed[i / 8] = char(changed[i / 8] | (1 << (i % 8)));
+            setBit(changed, i);
             anyChanged = true;
         }
         if (!sameCell(c.oldValues[i], c.newValues[i])) {
-            old[i / 8] = char(old[i / 8] | (1 << (i % 8)));
+            setBit(old, i);
             ++olds;
         }
     }
-    const auto marked = [](const QVarLengthArray<char, 16>& bits, qsizetype i) {
-        return (bits[i / 8] & (1 << (i % 8))) != 0;
-    };
     w.startArray(5);
     w.append(WireModify);
     w.startArray(width);
     for (qsizetype i = 0; i < width; ++i) {
         const quint32 flags = i < fields.size() ? fields[i].flags : 0;
-        if (!c.changed[i] && (flags & (FieldReadOnly | FieldKey)) == FieldReadOnly && !marked(old, i))
+        if (!c.changed[i] && (flags & (FieldReadOnly | FieldKey)) == FieldReadOnly && !bitAt(old, i))
             w.appendUndefined();
         else
             writeValue(w, c.newValues[i]);
@@ -230,7 +232,7 @@ void writeModify(CborWriter& w, const RowChange& c, const QVector<FieldDef>& fie
     w.appendByteString(old.constData(), olds > 0 ? maskBytes : 0);
     w.startArray(olds);
     for (qsizetype i = 0; i < width; ++i)
-        if (marked(old, i))
+        if (bitAt(old, i))
             writeValue(w, c.oldValues[i]);
     w.endArray();
     w.endArray();
@@ -691,8 +693,7 @@ public:
     }
 
     // A bit per cell of a row of `width`: none at all, or every byte of them and no bit past the row. Read
-    // onto the stack: every update of a packet has two.
-    using CellMask = QVarLengthArray<char, 16>;
+    // onto the stack.
     void cellMask(const char* what, qsizetype width, CellMask& bits) {
         expectNext(what);
         if ((*m_p >> 5) != 2)
@@ -703,10 +704,6 @@ public:
         if (bits.size() != (width + 7) / 8 || (width % 8 != 0 && (uchar(bits.back()) >> (width % 8)) != 0))
             fail(QStringLiteral("недопустимые признаки ячеек (%1)").arg(QString::fromUtf8(what)));
     }
-    static bool maskAt(const CellMask& bits, qsizetype i) {
-        return i / 8 < bits.size() && (bits[i / 8] & (1 << (i % 8))) != 0;
-    }
-
     // An update as writeModify sends it: its old row is its new one but for the cells that came.
     void sparseModify(RowChange& c) {
         c.newValues = row();
@@ -718,7 +715,7 @@ public:
         charge(width * qint64(sizeof(bool) + sizeof(Value)));
         c.changed.resize(width);
         for (qsizetype i = 0; i < width; ++i)
-            c.changed[i] = maskAt(changed, i);
+            c.changed[i] = bitAt(changed, i);
         enterArray("прежние значения");
         if (old.isEmpty()) {
             // Nothing differs: the old row shares the new one.
@@ -729,7 +726,7 @@ public:
             // Made in one pass, not copied from the new row and then changed.
             c.oldValues.reserve(width);
             for (qsizetype i = 0; i < width; ++i) {
-                if (!maskAt(old, i)) {
+                if (!bitAt(old, i)) {
                     c.oldValues.append(c.newValues[i]);
                     continue;
                 }
@@ -1373,7 +1370,7 @@ void markEchoes(Reply& reply, const Request& request) {
         }
         if (a.echoed.isEmpty())
             a.echoed = QByteArray((a.applied.size() + 7) / 8, '\0');
-        a.echoed[i / 8] = char(a.echoed[i / 8] | (1 << (i % 8)));
+        setBit(a.echoed, i);
         a.applied[i] = Row();
     }
 }
@@ -1415,7 +1412,7 @@ void restoreEchoes(Reply& reply, const Request& request) {
     }
     a.sentCells.clear();
     for (qsizetype i = 0; i < a.applied.size() && i / 8 < a.echoed.size(); ++i) {
-        if (!(a.echoed[i / 8] & (1 << (i % 8))))
+        if (!bitAt(a.echoed, i))
             continue;
         if (i >= sent.size() || !a.applied[i].isEmpty())
             fail(QStringLiteral("повторенная строка не из пакета"));
@@ -1428,6 +1425,15 @@ void restoreEchoes(Reply& reply, const Request& request) {
         if (a.keys[i] != 0 && (i >= sent.size() || sent[i].kind == RowChange::Kind::Delete ||
                                a.keyField >= sent[i].newValues.size() || !a.applied[i].isEmpty()))
             fail(QStringLiteral("ключ новой строки не из пакета"));
+}
+
+Request callRequest(const QString& method, QVector<Value> args, const Value& expect) {
+    Request r;
+    r.op = RequestOp::Call;
+    r.name = method;
+    r.args = std::move(args);
+    r.expect = expect;
+    return r;
 }
 
 QByteArray frameRequest(const Request& r) {

@@ -129,6 +129,9 @@ struct Reply {
 void markEchoes(Reply& reply, const Request& request);
 void restoreEchoes(Reply& reply, const Request& request);
 
+/// A method call as a batch item: the answer `expect` lets the batch go on (unassigned: any).
+Request callRequest(const QString& method, QVector<Value> args, const Value& expect = Value::unassigned());
+
 QByteArray encodeRequest(const Request& r);
 /// What a request says but its id and retry key, as encodeRequest writes it: the bytes it was read from when
 /// it was read with a key, else written afresh. A retry's body is its first send's.

@@ -376,13 +376,19 @@ int DataGrid::fittedWidth(int column) const {
     return qBound(fm.averageCharWidth() * 4 + CellPadding, width, MaxFittedWidth);
 }
 
+void DataGrid::followViewFont() const {
+    if (m_advanceFont == m_view->font())
+        return;
+    m_advanceFont = m_view->font();
+    m_advances.clear();
+    m_shapedWidths.clear();
+}
+
 int DataGrid::plainTextWidth(const QFontMetrics& fm, const QString& text) const {
     constexpr int cached = 0x500;
-    if (m_advances.empty() || m_advanceFont != m_view->font()) {
-        m_advanceFont = m_view->font();
+    followViewFont();
+    if (m_advances.empty())
         m_advances.assign(cached, -1);
-        m_shapedWidths.clear();
-    }
     int sum = 0;
     for (const QChar c : text) {
         if (c.unicode() >= cached)
@@ -396,12 +402,9 @@ int DataGrid::plainTextWidth(const QFontMetrics& fm, const QString& text) const 
 }
 
 int DataGrid::shapedTextWidth(const QFontMetrics& fm, const QString& text) const {
-    if (m_advanceFont != m_view->font() || m_shapedWidths.size() > 4096) {
+    followViewFont();
+    if (m_shapedWidths.size() > 4096)
         m_shapedWidths.clear();
-        // plainTextWidth's table follows the font too.
-        m_advances.clear();
-        m_advanceFont = m_view->font();
-    }
     const auto it = m_shapedWidths.constFind(text);
     if (it != m_shapedWidths.constEnd())
         return it.value();

@@ -204,6 +204,8 @@ private:
     int plainTextWidth(const QFontMetrics& fm, const QString& text) const;
     /// A title's or footer's width, measured once per text and font: every reset of the rows fits them.
     int shapedTextWidth(const QFontMetrics& fm, const QString& text) const;
+    /// The measured widths kept are the view's font's: another font forgets them.
+    void followViewFont() const;
     /// The width of a cell's text as the row shows it (in bold where the row style says so).
     int cellTextWidth(const QFontMetrics& fm, int row, int column) const;
     /// The width a column's footer texts need; 0 without footers.

@@ -7,7 +7,6 @@
 #include <QThread>
 #include <algorithm>
 #include <chrono>
-#include <sqlite3.h>
 #include <utility>
 
 namespace ravel::server {
@@ -119,7 +118,7 @@ ConnectionPool::Lease ConnectionPool::borrow(int timeoutMs) {
             me.woken.wait(lock);
         } else if (me.woken.wait_until(lock, deadline) == std::cv_status::timeout && !me.given) {
             m_waiting.erase(std::find(m_waiting.begin(), m_waiting.end(), &me));
-            throw DbError(QString::fromUtf8(sqlite3_errstr(SQLITE_BUSY)), SQLITE_BUSY);
+            throw DbError::busy();
         }
     }
     return Lease(this, me.given);

@@ -294,7 +294,7 @@ bool Database::enterGate() {
     using Clock = std::chrono::steady_clock;
     const Clock::time_point asked = Clock::now();
     if (!m_gate->enter(m_busyTimeoutMs))
-        throw DbError(QString::fromUtf8(sqlite3_errstr(SQLITE_BUSY)), SQLITE_BUSY);
+        throw DbError::busy();
     m_inGate = true;
     // What the gate took of the time-out is not waited again for the lock (another process's, if any).
     const auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - asked).count();

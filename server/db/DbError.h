@@ -8,6 +8,8 @@ namespace ravel::server {
 class DbError : public ravel::Error {
 public:
     explicit DbError(QString message, int code = 0) : Error(std::move(message)), m_code(code) {}
+    /// The lock or the turn to write was not had within the busy time-out, as sqlite says it.
+    static DbError busy();
     QString className() const override { return QStringLiteral("EDatabaseError"); }
     /// sqlite's primary result code (SQLITE_BUSY, SQLITE_CONSTRAINT ...), 0 when not from sqlite.
     int code() const { return m_code; }

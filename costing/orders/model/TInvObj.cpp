@@ -24,11 +24,7 @@ void TInvObj::load(ravel::ServerConnection& connection) {
     // dozen calls one by one cost the opening a round trip each.
     std::vector<ravel::net::Request> asks;
     const auto ask = [&asks](const QString& method, QVector<Value> args) {
-        ravel::net::Request r;
-        r.op = ravel::net::RequestOp::Call;
-        r.name = method;
-        r.args = std::move(args);
-        asks.push_back(std::move(r));
+        asks.push_back(ravel::net::callRequest(method, std::move(args)));
     };
     ask(ravel::names::method::GetINV_Form,
         {Value(ravel::names::id::CostingBusiness), Value(costing::MarkupTariff)});

@@ -172,7 +172,7 @@ void Session::borrowConnection(bool writeTurn) {
     if (!turnHeld)
         asked.start();
     if (gate && !turnHeld && !gate->enter(timeout))
-        throw DbError(QString::fromUtf8(sqlite3_errstr(SQLITE_BUSY)), SQLITE_BUSY);
+        throw DbError::busy();
     try {
         // The turn and the connection together wait no longer than the busy time-out.
         m_lease = m_config.connections->borrow(
@@ -544,7 +544,7 @@ void Session::turnTimedOut() {
     m_requestMemory.shrinkTo(0);
     m_outbox.holdWakes(false);
     try {
-        throw DbError(QString::fromUtf8(sqlite3_errstr(SQLITE_BUSY)), SQLITE_BUSY);
+        throw DbError::busy();
     } catch (const std::exception&) {
         send(failure(request.id));
     }
