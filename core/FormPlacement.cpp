@@ -186,7 +186,7 @@ public:
 
     // The splitter lays its panes out while it handles the event: they are measured after it.
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (watched == m_splitter && !m_queued &&
+        if (watched == m_key && !m_queued &&
             (event->type() == QEvent::Show || event->type() == QEvent::Resize)) {
             m_queued = true;
             QMetaObject::invokeMethod(
@@ -219,13 +219,14 @@ private:
         return sizes[other] < MinPaneSize ? QList<int>() : sizes;
     }
 
-    static QHash<const QSplitter*, PaneSizeRestorer*>& waiting() {
-        static QHash<const QSplitter*, PaneSizeRestorer*> restorers;
+    static QHash<const QObject*, PaneSizeRestorer*>& waiting() {
+        static QHash<const QObject*, PaneSizeRestorer*> restorers;
         return restorers;
     }
 
     QPointer<QSplitter> m_splitter;
-    const QSplitter* m_key;
+    // Compared with while the splitter is being destroyed, when it is no longer a splitter.
+    const QObject* m_key;
     int m_pane;
     int m_wanted;
     int m_fallback;
