@@ -19,6 +19,14 @@ int ServerTransBatch::Call(const QString& method, QVector<Value> args, const Val
 }
 
 int ServerTransBatch::Apply(ClientDataSet& ds, const QString& keyField, qint64 keyValue) {
+    return queue(ds, keyField, keyValue, None);
+}
+
+int ServerTransBatch::ApplyUnder(ClientDataSet& ds, const QString& keyField, int keyItem) {
+    return queue(ds, keyField, 0, keyItem);
+}
+
+int ServerTransBatch::queue(ClientDataSet& ds, const QString& keyField, qint64 keyValue, int keyItem) {
     ds.checkBrowseMode();
     const bool filtered = ds.filtered();
     const Bookmark mark = ds.currentRow() >= 0 ? ds.bookmark() : -1;
@@ -27,7 +35,8 @@ int ServerTransBatch::Apply(ClientDataSet& ds, const QString& keyField, qint64 k
         // Rows the filter hides belong to the parent too.
         ds.setFiltered(false);
         ds.afterPost = nullptr;
-        StampParentKey(ds, keyField, keyValue);
+        if (keyItem == None)
+            StampParentKey(ds, keyField, keyValue);
     } catch (...) {
         if (ds.state() == DataSetState::Edit || ds.state() == DataSetState::Insert)
             ds.cancel();
@@ -44,6 +53,10 @@ int ServerTransBatch::Apply(ClientDataSet& ds, const QString& keyField, qint64 k
     r.name = ds.providerName();
     r.params = ds.params();
     r.packet = ds.delta();
+    if (keyItem != None) {
+        r.keyFrom = keyItem + 1; // the batch sent opens with the begin
+        r.keyField = keyField;
+    }
     m_items.push_back(std::move(r));
     m_datasets.push_back(&ds);
     return int(m_items.size()) - 1;
@@ -67,8 +80,13 @@ bool ServerTransBatch::Commit() {
         ClientDataSet* ds = m_datasets[i];
         const net::Reply* answer = Answer(int(i));
         // A packet the server stored is merged only once its transaction is; row errors are kept.
-        if (ds && answer && answer->kind == net::Reply::Kind::Done && (!stopped || m_stopped == int(i)))
-            ds->takeApplyResult(m_items[i].packet, answer->apply);
+        if (!ds || !answer || answer->kind != net::Reply::Kind::Done || (stopped && m_stopped != int(i)))
+            continue;
+        const net::Request& item = m_items[i];
+        Param parentKey;
+        if (const net::Reply* parent = item.keyFrom > 0 ? Answer(item.keyFrom - 1) : nullptr)
+            parentKey = Param{item.keyField, parent->result};
+        ds->takeApplyResult(item.packet, answer->apply, parentKey);
     }
     return !stopped;
 }
@@ -83,4 +101,11 @@ QString ServerTransBatch::ErrorText() const {
         return QString();
     const net::Reply& last = m_answers.back();
     return last.kind == net::Reply::Kind::Error ? last.errorMessage : QString();
+}
+
+QString ServerTransBatch::ErrorClass() const {
+    if (m_stopped == None || m_answers.empty())
+        return QString();
+    const net::Reply& last = m_answers.back();
+    return last.kind == net::Reply::Kind::Error ? last.errorClass : QString();
 }

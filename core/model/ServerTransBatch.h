@@ -35,6 +35,10 @@ public:
     /// current record as before. The dataset takes the server's answer when the batch is committed, or the
     /// row errors when its packet stopped the batch. Answers the item's number.
     int Apply(ravel::ClientDataSet& ds, const QString& keyField, qint64 keyValue);
+    /// Queues the change log as Apply does, its rows to take keyField from the answer of the earlier item
+    /// keyItem (a call answering a new parent's id): the server sets it into every new and changed row
+    /// before it stores them, and the dataset's rows take it when the batch is committed.
+    int ApplyUnder(ravel::ClientDataSet& ds, const QString& keyField, int keyItem);
 
     /// Sends the batch. True when every step and the commit succeeded. False when one stopped it: Stopped()
     /// names it and nothing was stored. A lost connection raises ConnectionError, a batch the server
@@ -46,8 +50,12 @@ public:
     const ravel::net::Reply* Answer(int item) const;
     /// The server's message of the step that stopped the batch with an error (empty otherwise).
     QString ErrorText() const;
+    /// The server's class of that error (empty otherwise).
+    QString ErrorClass() const;
 
 private:
+    int queue(ravel::ClientDataSet& ds, const QString& keyField, qint64 keyValue, int keyItem);
+
     ravel::ServerConnection* m_connection;
     std::vector<ravel::net::Request> m_items;
     std::vector<ravel::ClientDataSet*> m_datasets; // per item: the dataset of an Apply

@@ -3,6 +3,7 @@
 #include "common/Names.h"
 #include "core/model/DataModule.h"
 #include "core/model/ServerTrans.h"
+#include "core/model/ServerTransBatch.h"
 #include "documents/model/DocNames.h"
 #include "documents/model/DocTexts.h"
 #include "platform/data/Error.h"
@@ -255,6 +256,11 @@ bool DocModel::save() {
     if (m_kind.hasLines())
         postPending(m_lines);
     const int remembered = m_params.id_Doc;
+    if (remembered == -1) {
+        m_params.id_Doc = saveNew();
+        m_header.mergeChangeLog();
+        return true;
+    }
     try {
         ServerTransGuard trans(m_session.rsCA);
         QVector<Value> args = saveArguments();
@@ -272,6 +278,28 @@ bool DocModel::save() {
     }
     m_header.mergeChangeLog();
     return true;
+}
+
+int DocModel::saveNew() {
+    // The lines take the id the header's call answers inside the same request: one round trip, and a
+    // refusal anywhere leaves nothing stored.
+    ServerTransBatch batch(m_session.rsCA);
+    const int header = batch.Call(m_kind.saveMethod, saveArguments());
+    const int lines = m_kind.hasLines() && m_lines.changeCount() > 0
+                          ? batch.ApplyUnder(m_lines, m_kind.keyField, header)
+                          : ServerTransBatch::None;
+    const bool stored = batch.Commit();
+    const net::Reply* headerAnswer = batch.Answer(header);
+    const bool isDoc = headerAnswer && headerAnswer->kind == net::Reply::Kind::Done &&
+                       !headerAnswer->result.isNull() && headerAnswer->result.toInt() > 0;
+    if (stored && isDoc)
+        return static_cast<int>(headerAnswer->result.toInt());
+    // The lines refuse a header's answer that is no document.
+    if (headerAnswer && headerAnswer->kind == net::Reply::Kind::Done && !isDoc)
+        throw Error(DocTexts::TxtSavePropsError);
+    if (batch.Stopped() == lines)
+        throw Error(DocTexts::TxtSaveLinesError);
+    throw ServerError(batch.ErrorClass(), batch.ErrorText());
 }
 
 void DocModel::appendWare(qint64 ware, const QString& name) {

@@ -115,6 +115,8 @@ protected:
     bool defaultOrgBank(const ravel::Value& org, DocOrgBankChoice& bank);
 
 private:
+    /// A new document's header and lines as one request; answers its id.
+    int saveNew();
     void openDocument();
     void readOperation(ravel::ClientDataSet* operHeader, ravel::ClientDataSet* operLines);
     void fillPrintLines();

@@ -1031,7 +1031,8 @@ int ClientDataSet::applyUpdates(int maxErrors) {
     return takeApplyResult(packet, m_provider->applyUpdates(m_providerName, m_params, packet));
 }
 
-int ClientDataSet::takeApplyResult(const ChangePacket& sent, const ApplyResult& result) {
+int ClientDataSet::takeApplyResult(const ChangePacket& sent, const ApplyResult& result,
+                                   const Param& parentKey) {
     checkActive();
     m_lastApply = result;
     if (!m_lastApply.ok())
@@ -1047,12 +1048,25 @@ int ClientDataSet::takeApplyResult(const ChangePacket& sent, const ApplyResult& 
     if (keyAt >= 0 && keyAt < sent.fields.size())
         if (const Field* f = findField(sent.fields[keyAt].name); f && f->m_kind == FieldKind::Data)
             keyField = f;
-    for (int i = 0; keyField && i < m_lastApply.keys.size() && i < phys.size(); ++i)
-        if (m_lastApply.keys[i] != 0) {
+    // A parent's key the server set into the rows is theirs too where the answer left the row out.
+    const Field* parent = nullptr;
+    if (!parentKey.name.isEmpty())
+        if (const Field* f = findField(parentKey.name); f && f->m_kind == FieldKind::Data)
+            parent = f;
+    const Value parentValue = parent ? coerceToField(parentKey.value, parent->m_type) : Value();
+    for (int i = 0; (keyField || parent) && i < phys.size(); ++i) {
+        const bool newKey = keyField && i < m_lastApply.keys.size() && m_lastApply.keys[i] != 0;
+        const bool stamped = parent && i < sent.changes.size() &&
+                             sent.changes[i].kind != RowChange::Kind::Delete &&
+                             (i >= m_lastApply.applied.size() || m_lastApply.applied[i].isEmpty());
+        if (newKey)
             m_rows.setValue(phys[i], keyField->m_index,
                             coerceToField(Value(m_lastApply.keys[i]), keyField->m_type));
+        if (stamped)
+            m_rows.setValue(phys[i], parent->m_index, parentValue);
+        if (newKey || stamped)
             calcStored(phys[i]);
-        }
+    }
     // A row stored as it was sent (mostly the very row the answer put back) holds its values already.
     QVector<const Field*> fields;
     for (int i = 0; i < sent.changes.size() && i < m_lastApply.applied.size() && i < phys.size(); ++i) {

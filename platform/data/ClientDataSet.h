@@ -147,8 +147,10 @@ public:
     /// count; maxErrors < 0 allows any number (the server stores nothing when a row fails either way).
     int applyUpdates(int maxErrors = -1);
     /// The second half of applyUpdates, for delta() sent to the provider by other means (with other
-    /// requests in one): takes the provider's answer to `sent` as applyUpdates does.
-    int takeApplyResult(const ChangePacket& sent, const ApplyResult& result);
+    /// requests in one): takes the provider's answer to `sent` as applyUpdates does. parentKey (when named)
+    /// is a field the server set to its value in every new and changed row before it stored them (a key
+    /// answered by an earlier request of the batch): the rows take it without a change of their own.
+    int takeApplyResult(const ChangePacket& sent, const ApplyResult& result, const Param& parentKey = {});
     const ApplyResult& lastApplyResult() const { return m_lastApply; }
 
     // --- indexes ----------------------------------------------------------------------------------------

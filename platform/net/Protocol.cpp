@@ -1147,10 +1147,16 @@ void writeRequestBody(CborWriter& w, const Request& r) {
     case RequestOp::Batch:
         // Each item as a request of its own, then the answer its call expects.
         w.startArray(static_cast<qsizetype>(r.batch.size()));
+        // A key taken from an earlier item adds two fields, so that a batch without one reads as before.
         for (const Request& item : r.batch) {
-            w.startArray(2);
+            const bool keyed = item.keyFrom >= 0;
+            w.startArray(keyed ? 4 : 2);
             writeRequest(w, item);
             writeValue(w, item.expect);
+            if (keyed) {
+                w.append(static_cast<qint64>(item.keyFrom));
+                writeString(w, item.keyField);
+            }
             w.endArray();
         }
         w.endArray();
@@ -1205,6 +1211,13 @@ Request readRequest(Reader& rd, bool item) {
             rd.enterArray("элемент пакета запросов");
             Request one = readRequest(rd, true);
             one.expect = rd.value();
+            if (rd.hasNext()) {
+                const qint64 from = rd.integer("элемент с ключом");
+                if (one.op != RequestOp::Apply || from < 0 || from >= n)
+                    fail(QStringLiteral("недопустимый элемент с ключом %1 в пакете запросов").arg(from));
+                one.keyFrom = static_cast<int>(from);
+                one.keyField = rd.string("поле ключа");
+            }
             rd.leaveArray();
             r.batch.push_back(std::move(one));
         }
@@ -1375,16 +1388,37 @@ void markEchoes(Reply& reply, const Request& request) {
     }
 }
 
+namespace {
+
+// A batch item that took an earlier item's key has it in the cells the answer left out, where the client's
+// rows hold what they were sent with.
+void restoreItemEchoes(Reply& reply, const Request& request, const EarlierKey& key);
+
+} // namespace
+
 void restoreEchoes(Reply& reply, const Request& request) {
     if (request.op == RequestOp::Open)
         return;
     if (reply.kind == Reply::Kind::Batch) {
-        for (size_t i = 0; i < reply.items.size() && i < request.batch.size(); ++i)
-            restoreEchoes(reply.items[i], request.batch[i]);
+        for (size_t i = 0; i < reply.items.size() && i < request.batch.size(); ++i) {
+            EarlierKey key;
+            if (request.batch[i].keyFrom >= 0 && reply.items[i].kind == Reply::Kind::Done)
+                key = earlierKey(request.batch[i], i, reply.items);
+            if (!key.refusal.isEmpty())
+                fail(QStringLiteral("пакет принят с ключом, которого нет: %1").arg(key.refusal));
+            restoreItemEchoes(reply.items[i], request.batch[i], key);
+        }
         return;
     }
+    restoreItemEchoes(reply, request, EarlierKey());
+}
+
+namespace {
+
+void restoreItemEchoes(Reply& reply, const Request& request, const EarlierKey& key) {
     if (reply.kind != Reply::Kind::Done)
         return;
+    const int keyAt = key.column;
     if (reply.args.isEmpty())
         reply.args = request.args;
     if (reply.params.isEmpty())
@@ -1408,6 +1442,8 @@ void restoreEchoes(Reply& reply, const Request& request) {
         for (qsizetype c = 0; c < width; ++c)
             if (!bitAt(bits, c))
                 whole[c] = a.applied[i][from++];
+        if (keyAt >= 0 && keyAt < width && bitAt(bits, keyAt))
+            whole[keyAt] = Value(key.key);
         a.applied[i] = std::move(whole);
     }
     a.sentCells.clear();
@@ -1417,6 +1453,8 @@ void restoreEchoes(Reply& reply, const Request& request) {
         if (i >= sent.size() || !a.applied[i].isEmpty())
             fail(QStringLiteral("повторенная строка не из пакета"));
         a.applied[i] = sent[i].newValues;
+        if (keyAt >= 0 && keyAt < a.applied[i].size())
+            a.applied[i][keyAt] = Value(key.key);
     }
     a.echoed.clear();
     // A key goes into a row the packet sent (an update the provider stored as a new row too), in place of
@@ -1425,6 +1463,55 @@ void restoreEchoes(Reply& reply, const Request& request) {
         if (a.keys[i] != 0 && (i >= sent.size() || sent[i].kind == RowChange::Kind::Delete ||
                                a.keyField >= sent[i].newValues.size() || !a.applied[i].isEmpty()))
             fail(QStringLiteral("ключ новой строки не из пакета"));
+}
+
+} // namespace
+
+EarlierKey earlierKey(const Request& item, size_t at, const std::vector<Reply>& answers) {
+    EarlierKey k;
+    if (item.keyFrom < 0)
+        return k;
+    const size_t from = static_cast<size_t>(item.keyFrom);
+    if (from >= at || from >= answers.size()) {
+        k.refusal = QStringLiteral("ключ пакета «%1» берётся из ответа элемента %2, а не из более раннего")
+                        .arg(item.name)
+                        .arg(item.keyFrom + 1);
+        return k;
+    }
+    const Reply& answer = answers[from];
+    const Value& v = answer.result;
+    const bool whole = answer.kind == Reply::Kind::Done &&
+                       (v.kind() == Value::Kind::Integer ||
+                        ((v.kind() == Value::Kind::Float || v.kind() == Value::Kind::Currency) &&
+                         std::trunc(v.toDouble()) == v.toDouble() && std::abs(v.toDouble()) < 9e15));
+    if (!whole || v.toInt() <= 0) {
+        k.refusal = QStringLiteral("ключ пакета «%1»: элемент %2 ответил не номером записи")
+                        .arg(item.name)
+                        .arg(item.keyFrom + 1);
+        return k;
+    }
+    k.key = v.toInt();
+    for (int c = 0; c < item.packet.fields.size(); ++c)
+        if (item.packet.fields[c].name.compare(item.keyField, Qt::CaseInsensitive) == 0) {
+            k.column = c;
+            return k;
+        }
+    k.refusal = QStringLiteral("ключ пакета «%1»: в пакете нет поля «%2»").arg(item.name, item.keyField);
+    return k;
+}
+
+void setEarlierKey(ChangePacket& packet, const EarlierKey& key) {
+    const int c = key.column;
+    if (c < 0)
+        return;
+    const Value v(key.key);
+    for (RowChange& change : packet.changes) {
+        if (change.kind == RowChange::Kind::Delete || c >= change.newValues.size())
+            continue;
+        change.newValues[c] = v;
+        if (change.kind == RowChange::Kind::Modify && c < change.changed.size())
+            change.changed[c] = !sameCell(change.oldValues.value(c), v);
+    }
 }
 
 Request callRequest(const QString& method, QVector<Value> args, const Value& expect) {

@@ -98,6 +98,11 @@ struct Request {
     std::vector<Request> batch;
     /// A batch item's call: the answer that lets the batch go on (unassigned: any answer does).
     Value expect = Value::unassigned();
+    /// A batch item's packet whose rows take their parent's key from the answer of an earlier item (its
+    /// index in the batch; -1: none): the server sets that answer into the field `keyField` of every new and
+    /// changed row before it checks and applies the packet (see earlierKey). Sent only when set.
+    int keyFrom = -1;
+    QString keyField;
     /// A keyed request as read: its bytes from after the id up to the key (see requestBody).
     RequestBody body;
     bool operator==(const Request&) const = default;
@@ -128,6 +133,19 @@ struct Reply {
 /// sees the whole answer.
 void markEchoes(Reply& reply, const Request& request);
 void restoreEchoes(Reply& reply, const Request& request);
+
+/// The key a batch item at index `at` takes from an earlier item's answer (Request::keyFrom), and the column
+/// of its packet it goes into; `refusal` says why it cannot when the item named is not an earlier one or was
+/// not answered by a whole number above zero, or the packet has no such field. `answers` are the batch's
+/// answers so far; an item taking no key gets column -1 and no refusal.
+struct EarlierKey {
+    qint64 key = 0;
+    int column = -1;
+    QString refusal;
+};
+EarlierKey earlierKey(const Request& item, size_t at, const std::vector<Reply>& answers);
+/// Sets the key into its column of every new and changed row of the packet.
+void setEarlierKey(ChangePacket& packet, const EarlierKey& key);
 
 /// A method call as a batch item: the answer `expect` lets the batch go on (unassigned: any).
 Request callRequest(const QString& method, QVector<Value> args, const Value& expect = Value::unassigned());

@@ -5,9 +5,11 @@
 #include "platform/sheet/SheetLayout.h"
 #include "platform/sheet/XlsxTemplate.h"
 #include "platform/ui/DataGrid.h"
+#include "platform/ui/DialogService.h"
 #include "platform/ui/OptionalDateEdit.h"
 #include "tests/documents/DocWindowFixture.h"
 #include "tests/support/TestMain.h"
+#include "tests/support/TestServer.h"
 #include "tests/support/Widgets.h"
 #include "tests/support/WorkbookDump.h"
 
@@ -15,6 +17,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -187,6 +190,53 @@ private Q_SLOTS:
         QCOMPARE(sheet.cellText(11, 8), QStringLiteral("без НДС"));
         QCOMPARE(sheet.cellText(110, 8), QStringLiteral("без НДС"));
         w->close();
+    }
+
+    // A line the server refuses stops the new invoice's one request at the lines: neither the header nor a
+    // line stays stored, the user reads that the lines were not saved and keeps the window; the next OK
+    // stores the invoice once.
+    void refusedLineLeavesNothing() {
+        test::TestServer& server = m_fixture.server();
+        server.exec("CREATE TRIGGER t_refused_line BEFORE INSERT ON Doc_Ware WHEN NEW.WareName = 'отказ' "
+                    "BEGIN SELECT RAISE(ABORT, 'строка отклонена'); END");
+        const auto dropTrigger = qScopeGuard([&server] { server.exec("DROP TRIGGER t_refused_line"); });
+        const qint64 docs = server.scalar("SELECT COUNT(*) FROM Doc_Doc").toInt();
+        const qint64 lines = server.scalar("SELECT COUNT(*) FROM Doc_Ware").toInt();
+        Notified notify;
+        TInv* w = openWindow(&notify, test::DocWindowFixture::forOperation(m_oper));
+        QVERIFY(w);
+        child<QLineEdit>(*w, "edRC_Name")->setText(QStringLiteral("ЗАО «Получатель»"));
+        child<QLineEdit>(*w, "edPayer_Name")->setText(QStringLiteral("ЗАО «Плательщик»"));
+        ClientDataSet& rows = w->model().lines();
+        const auto nameLastLine = [&rows](const Value& name) {
+            rows.last();
+            rows.edit();
+            rows.fieldByName("WareName")->setValue(name);
+            rows.post();
+        };
+        rows.last();
+        const Value ware = rows.fieldByName("WareName")->value();
+        nameLastLine(QStringLiteral("отказ"));
+        {
+            MessageScript msgs;
+            msgs.answer(MessageButton::Ok);
+            QTest::mouseClick(child<QPushButton>(*w, "btnOk"), Qt::LeftButton);
+            QCOMPARE(msgs.texts(), QStringList{QStringLiteral("Ошибка при сохранении перечня товаров.")});
+        }
+        QVERIFY(w->isVisible());
+        QCOMPARE(w->model().docId(), -1);
+        QCOMPARE(server.scalar("SELECT COUNT(*) FROM Doc_Doc").toInt(), docs);
+        QCOMPARE(server.scalar("SELECT COUNT(*) FROM Doc_Ware").toInt(), lines);
+        QVERIFY(notify.saved().isEmpty());
+
+        nameLastLine(ware);
+        QPointer<TInv> alive(w);
+        QTest::mouseClick(child<QPushButton>(*w, "btnOk"), Qt::LeftButton);
+        QTRY_VERIFY(alive.isNull());
+        QCOMPARE(notify.saved().size(), 1);
+        const qint64 id = notify.saved()[0];
+        QCOMPARE(server.scalar("SELECT COUNT(*) FROM Doc_Doc").toInt(), docs + 1);
+        QCOMPARE(server.scalar("SELECT COUNT(*) FROM Doc_Ware WHERE id_Doc = ?", {id}).toInt(), 2);
     }
 };
 

@@ -72,6 +72,38 @@ void addProbeFamily(ServiceRegistry& reg) {
     rows.applyAccess = Access::own();
     reg.addProvider(rows);
 
+    // Rows under a t_owned parent, judged by the parent's business; a write making a parent in the
+    // business of its argument.
+    ProviderDef children;
+    children.name = "dsTestChild";
+    children.open = [](Session&, Params&, RowSink& sink) {
+        sink.fields(
+            {{"id", FieldType::Integer}, {"id_parent", FieldType::Integer}, {"v", FieldType::String, 50}});
+    };
+    children.apply = [](Session& s, const Params&, const ChangePacket& packet) {
+        ApplyResult result;
+        for (int i = 0; i < packet.changes.size(); ++i) {
+            const Row& row = packet.changes[i].newValues;
+            s.db().execute("INSERT INTO t_child (id_parent, v) VALUES (?, ?)", {row.value(1), row.value(2)});
+            if (row.value(2).toString() == QStringLiteral("плохо"))
+                result.errors.append({i, QStringLiteral("строка отклонена")});
+            result.applied.append({Value(s.db().lastInsertId()), row.value(1), row.value(2)});
+        }
+        return result;
+    };
+    children.applyAccess =
+        Access::write({func::WaresArchiving}, BusinessOf::stamp("id_parent", "t_owned", "id"));
+    reg.addProvider(children);
+    reg.addMethod({.name = "Test_Parent",
+                   .minArgs = 1,
+                   .maxArgs = 1,
+                   .handler =
+                       [](Session& s, QVector<Value>& a) {
+                           s.db().execute("INSERT INTO t_owned (id_business) VALUES (?)", {a[0]});
+                           return Value(s.db().lastInsertId());
+                       },
+                   .access = Access::own()});
+
     // Writes needing right 10 in the business of their argument, or in that of the t_owned row it names,
     // and a call changing what those checks read: the right revoked, the row moved to another business, or
     // the right granted and checked in a savepoint that is then rolled back.
@@ -128,6 +160,26 @@ net::Request packet(const QString& text) {
     return r;
 }
 
+// Rows under the parent the batch's item `from` answers; their own parent cell says 1.
+net::Request childrenUnder(int from, QStringList texts,
+                           const QString& keyField = QStringLiteral("id_parent")) {
+    net::Request r;
+    r.op = net::RequestOp::Apply;
+    r.name = QStringLiteral("dsTestChild");
+    r.packet.fields = {
+        {"id", FieldType::Integer}, {"id_parent", FieldType::Integer}, {"v", FieldType::String, 50}};
+    for (const QString& text : texts) {
+        RowChange ins;
+        ins.kind = RowChange::Kind::Insert;
+        ins.newValues = {Value(), Value(1), Value(text)};
+        ins.changed = {false, true, true};
+        r.packet.changes.append(ins);
+    }
+    r.keyFrom = from;
+    r.keyField = keyField;
+    return r;
+}
+
 net::Request begin() {
     return call(names::method::BeginTruns);
 }
@@ -153,6 +205,9 @@ private Q_SLOTS:
     void checksSeeWhatEarlierItemsChanged_data();
     void checksSeeWhatEarlierItemsChanged();
     void itemsOfABatchWithoutItsOwnLevelStandAlone();
+    void rowsTakeTheKeyAnEarlierItemAnswered();
+    void keyThatCannotBeTakenIsRefused_data();
+    void keyThatCannotBeTakenIsRefused();
 
 private:
     std::unique_ptr<SocketConnection> connect();
@@ -167,6 +222,7 @@ void TestBatchServer::init() {
     m_server = std::make_unique<test::TestServer>(o);
     m_server->exec("CREATE TABLE t_probe (id INTEGER PRIMARY KEY, v TEXT);"
                    "CREATE TABLE t_owned (id INTEGER PRIMARY KEY, id_business INTEGER);"
+                   "CREATE TABLE t_child (id INTEGER PRIMARY KEY, id_parent INTEGER, v TEXT);"
                    "INSERT INTO t_owned VALUES (1, 1);");
 }
 
@@ -360,6 +416,73 @@ void TestBatchServer::itemsOfABatchWithoutItsOwnLevelStandAlone() {
     QCOMPARE(answers[1].kind, net::Reply::Kind::Error);
     QCOMPARE(rows(), 1);
     QCOMPARE(m_server->scalar("SELECT v FROM t_probe").toString(), QStringLiteral("первая"));
+}
+
+// A new parent and its rows in one request: the rows are stored under the id the parent's call answered,
+// and the answer the client reads holds it, not the cell the rows were sent with.
+void TestBatchServer::rowsTakeTheKeyAnEarlierItemAnswered() {
+    auto c = connect();
+    const std::vector<net::Reply> answers =
+        c->batch({begin(), call("Test_Parent", {1}), childrenUnder(1, {"первая", "вторая"}), commit()});
+    QCOMPARE(answers.size(), size_t(4));
+    const qint64 parent = answers[1].result.toInt();
+    QVERIFY(parent > 1);
+    QCOMPARE(m_server->scalar("SELECT COUNT(*) FROM t_child WHERE id_parent = ?", {parent}).toInt(), 2);
+    QCOMPARE(m_server->scalar("SELECT COUNT(*) FROM t_child").toInt(), 2);
+    for (const Row& row : answers[2].apply.applied)
+        QCOMPARE(row.value(1).toInt(), parent);
+}
+
+// The batch is "BeginTruns", a write, "Test_Echo" answering the key, the rows, "CommitTrans"; each case
+// must stop at the rows with the error and leave the write before them unstored.
+void TestBatchServer::keyThatCannotBeTakenIsRefused_data() {
+    QTest::addColumn<QString>("user");
+    QTest::addColumn<int>("from");
+    QTest::addColumn<Value>("key");
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("error");
+    const QString notEarlier =
+        QStringLiteral("ключ пакета «dsTestChild» берётся из ответа элемента %1, а не из "
+                       "более раннего");
+    const QString notKey = QStringLiteral("ключ пакета «dsTestChild»: элемент 3 ответил не номером записи");
+    QTest::newRow("from a later item") << "admin" << 4 << Value(1) << "id_parent" << notEarlier.arg(5);
+    QTest::newRow("from the item itself") << "admin" << 3 << Value(1) << "id_parent" << notEarlier.arg(4);
+    QTest::newRow("from a text answer")
+        << "admin" << 2 << Value(QStringLiteral("7")) << "id_parent" << notKey;
+    QTest::newRow("from a fraction") << "admin" << 2 << Value(1.5) << "id_parent" << notKey;
+    QTest::newRow("from a refusal's -1") << "admin" << 2 << Value(-1) << "id_parent" << notKey;
+    QTest::newRow("from a Null") << "admin" << 2 << Value() << "id_parent" << notKey;
+    QTest::newRow("into a field not in the packet")
+        << "admin" << 2 << Value(1) << "id_Doc"
+        << "ключ пакета «dsTestChild»: в пакете нет поля «id_Doc»";
+    // The rows say parent 1 (the user's business); the key put in names a parent of business 2.
+    QTest::newRow("rights judged on the key put in") << "user" << 2 << Value(2) << "id_parent"
+                                                     << "Недостаточно прав";
+}
+
+void TestBatchServer::keyThatCannotBeTakenIsRefused() {
+    QFETCH(QString, user);
+    QFETCH(int, from);
+    QFETCH(Value, key);
+    QFETCH(QString, field);
+    QFETCH(QString, error);
+    m_server->exec("INSERT INTO t_owned VALUES (2, 2)");
+    std::unique_ptr<SocketConnection> c = m_server->login(user);
+    c->setTransactionMethods({names::method::BeginTruns},
+                             {names::method::CommitTrans, names::method::RollbackTrans});
+    const std::vector<net::Reply> answers =
+        c->batch({begin(), call("Test_Write", {"до", Value()}), call("Test_Echo", {key}),
+                  childrenUnder(from, {"строка"}, field), commit()});
+    QCOMPARE(answers.size(), size_t(4));
+    // A packet's refused right is its row's error; the others are server errors.
+    const net::Reply& stop = answers[3];
+    const QString message =
+        stop.kind == net::Reply::Kind::Error ? stop.errorMessage : stop.apply.errors.value(0).message;
+    QVERIFY2(message.startsWith(error), qPrintable(message));
+    QCOMPARE(stop.kind == net::Reply::Kind::Error, user == QStringLiteral("admin"));
+    QCOMPARE(rows(), 0);
+    QCOMPARE(m_server->scalar("SELECT COUNT(*) FROM t_child").toInt(), 0);
+    QCOMPARE(c->heldTransactions(), 0);
 }
 
 } // namespace tst_batchserver

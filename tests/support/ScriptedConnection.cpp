@@ -55,8 +55,10 @@ bool ScriptedConnection::exhausted() const {
 Value ScriptedConnection::call(const QString& method, QVector<Value>& args) {
     throwIfDropped();
     m_calls.append({method, args});
-    const bool begins = isNamed(method, names::method::BeginTruns) || isNamed(method, names::method::BeginTrans);
-    const bool ends = isNamed(method, names::method::CommitTrans) || isNamed(method, names::method::RollbackTrans);
+    const bool begins =
+        isNamed(method, names::method::BeginTruns) || isNamed(method, names::method::BeginTrans);
+    const bool ends =
+        isNamed(method, names::method::CommitTrans) || isNamed(method, names::method::RollbackTrans);
     auto& queue = m_answers[method.toLower()];
     if (queue.empty() && !begins && !ends)
         throw ServerError(ScriptClass, QStringLiteral("Не задан ответ на вызов ") + method);
@@ -84,10 +86,15 @@ Value ScriptedConnection::call(const QString& method, QVector<Value>& args) {
 std::vector<net::Reply> ScriptedConnection::batch(std::vector<net::Request> items) {
     std::vector<net::Reply> replies;
     const int heldBefore = m_held;
+    ++m_batches;
     for (net::Request& item : items) {
         net::Reply reply;
         try {
             if (item.op == net::RequestOp::Apply) {
+                const net::EarlierKey key = net::earlierKey(item, replies.size(), replies);
+                if (!key.refusal.isEmpty())
+                    throw ServerError(ScriptClass, key.refusal);
+                net::setEarlierKey(item.packet, key);
                 reply.apply = applyUpdates(item.name, item.params, item.packet);
             } else {
                 QVector<Value> args = item.args;

@@ -6,7 +6,6 @@
 #include <QString>
 #include <QStringList>
 #include <QVector>
-
 #include <deque>
 
 namespace ravel::test {
@@ -42,6 +41,8 @@ public:
     /// The methods called, in order, transaction methods included.
     QStringList methods() const;
     const QVector<Applied>& applied() const { return m_applied; }
+    /// The batch requests sent.
+    int batches() const { return m_batches; }
     QStringList opened() const { return m_opened; }
     /// The parameters each read was sent with, in the order of opened().
     const QVector<Params>& openedParams() const { return m_openedParams; }
@@ -56,7 +57,8 @@ public:
     std::vector<net::Reply> batch(std::vector<net::Request> items) override;
     int heldTransactions() const override { return m_held; }
     DataPacket openProvider(const QString& provider, Params& params) override;
-    ApplyResult applyUpdates(const QString& provider, const Params& params, const ChangePacket& changes) override;
+    ApplyResult applyUpdates(const QString& provider, const Params& params,
+                             const ChangePacket& changes) override;
 
 private:
     struct Answer {
@@ -74,6 +76,7 @@ private:
     QStringList m_opened;
     QVector<Params> m_openedParams;
     int m_held = 0;
+    int m_batches = 0;
     bool m_dropped = false;
 };
 

@@ -443,55 +443,41 @@ bool InvOrderModel::save(bool recalcPlan, bool automatic) {
                        mul(plates.hourPrice, planHours))));
     m_order.post();
 
-    if (m_orderId > 0) {
-        // A stored order needs no id from the server between its record and its lines: the transaction
-        // and the three lists go as one request instead of a round trip each. The server stops at the
-        // first refusal and rolls back what the request began; each list takes its answer only once the
-        // whole is committed, so a refusal leaves the window with all it had, to be saved again.
-        clearZeroDurations();
-        ServerTransBatch batch(&m_connection);
-        const auto queue = [&batch](ClientDataSet& ds, const QString& keyField, qint64 id) {
-            return ds.changeCount() > 0 ? batch.Apply(ds, keyField, id) : ServerTransBatch::None;
-        };
-        const int record = queue(m_order, QString(), 0);
-        const int times = queue(m_times, OrderKey, m_orderId);
-        const int wares = queue(m_wares, OrderKey, m_orderId);
-        if (batch.Commit())
-            return true;
-        const int stopped = batch.Stopped();
-        const ravel::net::Reply* answer = batch.Answer(stopped);
-        if (!answer)
-            throw ravel::Error(batch.ErrorText());
-        if (answer->kind == ravel::net::Reply::Kind::Error)
-            throw ravel::ServerError(answer->errorClass, answer->errorMessage);
-        if (stopped == record) {
-            m_refusal = answer->apply.errors.isEmpty() ? QString() : answer->apply.errors.first().message;
-            return false;
-        }
-        throw ravel::Error(stopped == times   ? TxtTimesRefused
-                           : stopped == wares ? TxtWaresRefused
-                                              : batch.ErrorText());
-    }
-
-    // Each list's changes stay pending in its dataset until the transaction is committed: a refusal rolls
-    // the server back and leaves the window with all it had, to be saved again.
-    std::vector<PendingApply> sent;
-    ServerTransGuard trans(&m_connection);
-    if (!send(m_order, QString(), 0, sent))
-        return false;
-    qint64 id = m_orderId;
-    if (id <= 0)
-        id = m_connection.call(ravel::names::method::Getid_Project).toInt();
+    // The transaction, the record and both lists go as one request instead of a round trip each: a stored
+    // order's lists carry its id, a new one's take the id "Getid_Project" answers inside the request. The
+    // server stops at the first refusal and rolls back what the request began; each list takes its answer
+    // only once the whole is committed, so a refusal leaves the window with all it had, to be saved again.
     clearZeroDurations();
-    if (!send(m_times, OrderKey, id, sent))
-        throw ravel::Error(TxtTimesRefused);
-    if (!send(m_wares, OrderKey, id, sent))
-        throw ravel::Error(TxtWaresRefused);
-    trans.Commit();
-    for (const PendingApply& p : sent)
-        p.ds->takeApplyResult(p.packet, p.result);
-    m_orderId = id;
-    return true;
+    ServerTransBatch batch(&m_connection);
+    const bool stored = m_orderId > 0;
+    const int record =
+        m_order.changeCount() > 0 ? batch.Apply(m_order, QString(), 0) : ServerTransBatch::None;
+    const int newId = stored ? ServerTransBatch::None : batch.Call(ravel::names::method::Getid_Project, {});
+    const auto queue = [&](ClientDataSet& ds) {
+        if (ds.changeCount() == 0)
+            return int(ServerTransBatch::None);
+        return stored ? batch.Apply(ds, OrderKey, m_orderId) : batch.ApplyUnder(ds, OrderKey, newId);
+    };
+    const int times = queue(m_times);
+    const int wares = queue(m_wares);
+    if (batch.Commit()) {
+        if (!stored)
+            m_orderId = batch.Answer(newId)->result.toInt();
+        return true;
+    }
+    const int stopped = batch.Stopped();
+    const ravel::net::Reply* answer = batch.Answer(stopped);
+    if (!answer)
+        throw ravel::Error(batch.ErrorText());
+    if (answer->kind == ravel::net::Reply::Kind::Error)
+        throw ravel::ServerError(answer->errorClass, answer->errorMessage);
+    if (stopped == record) {
+        m_refusal = answer->apply.errors.isEmpty() ? QString() : answer->apply.errors.first().message;
+        return false;
+    }
+    throw ravel::Error(stopped == times   ? TxtTimesRefused
+                       : stopped == wares ? TxtWaresRefused
+                                          : batch.ErrorText());
 }
 
 void InvOrderModel::clearZeroDurations() {
@@ -507,24 +493,6 @@ void InvOrderModel::clearZeroDurations() {
             }
         }
     }
-}
-
-bool InvOrderModel::send(ClientDataSet& ds, const QString& keyField, qint64 id,
-                         std::vector<PendingApply>& sent) {
-    ds.checkBrowseMode();
-    const bool filtered = ds.filtered();
-    ds.setFiltered(false);
-    StampParentKey(ds, keyField, id);
-    PendingApply p{&ds, ds.delta(), {}};
-    ds.setFiltered(filtered);
-    if (p.packet.changes.isEmpty())
-        return true;
-    p.result = m_connection.applyUpdates(ds.providerName(), ds.params(), p.packet);
-    const bool ok = p.result.ok();
-    if (!ok && &ds == &m_order)
-        m_refusal = p.result.errors.first().message;
-    sent.push_back(std::move(p));
-    return ok;
 }
 
 bool InvOrderModel::saveAndVisaAutomatically() {

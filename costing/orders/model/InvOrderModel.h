@@ -108,13 +108,6 @@ public:
     inline static const QString TxtNoOrder = QStringLiteral("Заказ с кодом %1 не найден");
 
 private:
-    /// A list's changes sent inside the save's transaction, taken into the dataset once it is committed.
-    struct PendingApply {
-        ravel::ClientDataSet* ds = nullptr;
-        ravel::ChangePacket packet;
-        ravel::ApplyResult result;
-    };
-    bool send(ravel::ClientDataSet& ds, const QString& keyField, qint64 id, std::vector<PendingApply>& sent);
     void clearZeroDurations();
     std::array<SectionLine, TInvObj::SectionCount> sectionLines();
     QVector<CostOperRow> operations();

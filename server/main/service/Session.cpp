@@ -528,7 +528,7 @@ void Session::runFrame(QByteArray& payload) {
 
 void Session::runWithTurn() {
     m_turnHeld = true;
-    const net::Request request = std::exchange(m_waitingTurn, {});
+    net::Request request = std::exchange(m_waitingTurn, {});
     handle(request);
     // A turn the request never used (it failed before it borrowed) is given back.
     if (std::exchange(m_turnHeld, false))
@@ -540,7 +540,7 @@ void Session::turnTimedOut() {
     // Its turn may have come meanwhile: then a worker answers it as usual.
     if (!m_inRequest || !m_config.writeGate->withdraw(m_turnTicket))
         return;
-    const net::Request request = std::exchange(m_waitingTurn, {});
+    net::Request request = std::exchange(m_waitingTurn, {});
     m_requestMemory.shrinkTo(0);
     m_outbox.holdWakes(false);
     try {
@@ -812,7 +812,7 @@ const ServiceRegistry& Session::registryOf(const net::Request& request) const {
     return *reg;
 }
 
-void Session::handle(const net::Request& request) {
+void Session::handle(net::Request& request) {
     // Whatever happens, the connection goes back unless a held transaction keeps it.
     const auto done = qScopeGuard([this] {
         m_schema.reset();
@@ -854,7 +854,7 @@ void Session::handle(const net::Request& request) {
     }
 }
 
-void Session::doBatch(const net::Request& request) {
+void Session::doBatch(net::Request& request) {
     userId();
     if (request.batch.empty())
         throw ServerFault(QStringLiteral("Пустой пакет запросов"));
@@ -866,13 +866,19 @@ void Session::doBatch(const net::Request& request) {
     m_inBatch = true;
     m_batchDepth = depth;
     const auto batchEnded = qScopeGuard([this] { m_inBatch = false; });
-    for (const net::Request& item : request.batch) {
+    for (net::Request& item : request.batch) {
         net::Reply r;
         bool stop = false;
         try {
             const ServiceRegistry& reg = registryOf(item);
             if (!endsHeldTransaction(reg, item))
                 m_held.checkNotLost();
+            // The rows of a parent made by an earlier item take its key before anything judges them; the
+            // answer's echoes are then of the rows as applied, which the client sets alike.
+            const net::EarlierKey key = net::earlierKey(item, answer.items.size(), answer.items);
+            if (!key.refusal.isEmpty())
+                throw ServerFault(key.refusal);
+            net::setEarlierKey(item.packet, key);
             refuseDatesOutOfRange(item);
             if (item.op == net::RequestOp::Call) {
                 r = callReply(reg, item);

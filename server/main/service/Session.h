@@ -69,7 +69,7 @@ public:
     qint64 checkUserArg(const Value& v) const;
 
     /// Handles one request, on a worker.
-    void handle(const net::Request& request);
+    void handle(net::Request& request);
     /// A request of this session is being decoded, run or waits for its turn (the session's thread).
     bool inRequest() const { return m_inRequest; }
 
@@ -132,7 +132,7 @@ private:
     /// The Error reply of the exception being handled (call only from a catch block).
     net::Reply failure(quint64 id) const;
     const ServiceRegistry& registryOf(const net::Request& request) const;
-    void doBatch(const net::Request& request);
+    void doBatch(net::Request& request);
     void doCall(const ServiceRegistry& reg, const net::Request& request);
     net::Reply callReply(const ServiceRegistry& reg, const net::Request& request);
     /// `bracketed`: the caller's bracket (a keyed write's, with its stored answer) is already the write's

@@ -247,8 +247,9 @@ private Q_SLOTS:
         QTest::newRow("refused header") << false;
         QTest::newRow("refused lines") << true;
     }
-    // A failed save of a new order leaves nothing (the transaction is rolled back) and keeps id -1, so the
-    // next OK makes the order once, its lines stamped with the new id.
+    // A failed save of a new order leaves nothing (its one request stops where it was refused and the
+    // server rolls it back) and keeps id -1, so the next OK makes the order once, its lines stamped with
+    // the new id.
     void failedSaveKeepsNewId() {
         QFETCH(bool, linesFail);
         scriptNewOrder(1, false);
@@ -270,13 +271,17 @@ private Q_SLOTS:
             QCOMPARE(e.message(), linesFail ? DocTexts::TxtSaveLinesError : DocTexts::TxtSavePropsError);
         }
         QCOMPARE(m.docId(), -1);
-        QCOMPARE(m_s->server.methods().mid(calls).last(), QStringLiteral("RollbackTrans"));
+        QCOMPARE(m_s->server.methods().mid(calls), (QStringList{"BeginTruns", Save}));
+        QCOMPARE(m_s->server.batches(), 1);
+        QCOMPARE(m_s->server.heldTransactions(), 0);
+        QVERIFY(m.hasChanges());
 
         m_s->server.answer(Save, 42);
         QVERIFY(m.save());
         QCOMPARE(m.docId(), 42);
         const QStringList methods = m_s->server.methods().mid(calls);
         QCOMPARE(methods.mid(methods.size() - 3), (QStringList{"BeginTruns", Save, "CommitTrans"}));
+        QCOMPARE(m_s->server.batches(), 2);
         const ravel::test::ScriptedConnection::Call& save =
             m_s->server.calls()[m_s->server.calls().size() - 2];
         QCOMPARE(save.args.size(), 13);
@@ -293,8 +298,10 @@ private Q_SLOTS:
             QCOMPARE(c.kind, RowChange::Kind::Insert);
             QCOMPARE(c.newValues[1], Value(42));
         }
-        // Saved: nothing is pending any more.
+        // Saved: nothing is pending any more, and the lines hold the id the request answered.
         QVERIFY(!m.hasChanges());
+        for (int row = 0; row < m.lines().recordCount(); ++row)
+            QCOMPARE(m.lines().valueAt(row, m.lines().fieldIndex("id_WHOrd")), Value(42));
     }
 
     // Two windows of one order each send their own header and lines.

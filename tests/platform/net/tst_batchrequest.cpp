@@ -148,6 +148,8 @@ class TestBatchRequest : public QObject {
 
 private Q_SLOTS:
     void batchRoundTrips();
+    void keyTakenFromAnEarlierAnswerIsRestored_data();
+    void keyTakenFromAnEarlierAnswerIsRestored();
     void decoderRefuses_data();
     void decoderRefuses();
 
@@ -162,6 +164,11 @@ void TestBatchRequest::batchRoundTrips() {
                                  apply("dsLines"), call("Commit")});
     QCOMPARE(decodeRequest(encodeRequest(req)), req);
     QVERIFY(decodeRequest(encodeRequest(req)).batch[0].expect.isUnassigned());
+    // Lines under the parent the second item makes.
+    Request under = req;
+    under.batch[2].keyFrom = 1;
+    under.batch[2].keyField = QStringLiteral("id");
+    QCOMPARE(decodeRequest(encodeRequest(under)), under);
 
     Reply rep;
     rep.id = 1;
@@ -171,6 +178,54 @@ void TestBatchRequest::batchRoundTrips() {
     withPacket.args = {Value(5), Value("выход")};
     rep.items = {done(2), done(3, Value(-2)), withPacket, error(5, QStringLiteral("не сохранено"))};
     QCOMPARE(decodeReply(encodeReply(rep)), rep);
+}
+
+// The server sets the parent's key into the rows before it stores them and leaves out of its answer the
+// cells that are as applied; the client, whose rows went with no key, must put the key there, not its own
+// cell.
+void TestBatchRequest::keyTakenFromAnEarlierAnswerIsRestored_data() {
+    QTest::addColumn<bool>("newIds"); // the rows stored with ids of their own, else exactly as applied
+    QTest::newRow("rows stored as applied") << false;
+    QTest::newRow("rows given ids") << true;
+}
+
+void TestBatchRequest::keyTakenFromAnEarlierAnswerIsRestored() {
+    QFETCH(bool, newIds);
+    Request lines = apply("dsLines");
+    lines.packet.fields = {
+        {"id", FieldType::Integer}, {"id_Doc", FieldType::Integer}, {"v", FieldType::String}};
+    lines.packet.changes.clear();
+    for (const char* text : {"первая", "вторая", "третья"}) {
+        RowChange c;
+        c.kind = RowChange::Kind::Insert;
+        c.newValues = {Value(), Value(-1), Value(text)};
+        lines.packet.changes.append(c);
+    }
+    lines.keyFrom = 0;
+    lines.keyField = QStringLiteral("ID_DOC");
+    const Request sent = batchOf({call("Edit"), lines});
+
+    Request applied = sent;
+    Reply rep;
+    rep.id = 1;
+    rep.kind = Reply::Kind::Batch;
+    rep.items = {done(2, Value(42)), done(3)};
+    const EarlierKey key = earlierKey(applied.batch[1], 1, rep.items);
+    QVERIFY2(key.refusal.isEmpty(), qPrintable(key.refusal));
+    setEarlierKey(applied.batch[1].packet, key);
+    QVector<Row> stored;
+    for (int i = 0; i < 3; ++i) {
+        Row row = applied.batch[1].packet.changes[i].newValues;
+        QCOMPARE(row[1], Value(42));
+        if (newIds)
+            row[0] = Value(100 + i);
+        stored.append(row);
+    }
+    rep.items[1].apply.applied = stored;
+    markEchoes(rep, applied);
+    Reply got = decodeReply(encodeReply(rep));
+    restoreEchoes(got, sent);
+    QCOMPARE(got.items[1].apply.applied, stored);
 }
 
 void TestBatchRequest::decoderRefuses_data() {
@@ -183,6 +238,14 @@ void TestBatchRequest::decoderRefuses_data() {
     Request keyed = call("A");
     keyed.retryKey = QByteArray(RetryKeySize, 'k');
     QTest::newRow("a retry key on an item") << encodeRequest(batchOf({keyed})) << true;
+    Request callUnder = call("B");
+    callUnder.keyFrom = 0;
+    callUnder.keyField = QStringLiteral("id");
+    QTest::newRow("a call taking a key") << encodeRequest(batchOf({call("A"), callUnder})) << true;
+    Request beyond = apply("dsLines");
+    beyond.keyFrom = 2;
+    beyond.keyField = QStringLiteral("id");
+    QTest::newRow("a key from beyond the batch") << encodeRequest(batchOf({call("A"), beyond})) << true;
 
     Reply rows;
     rows.id = 2;
