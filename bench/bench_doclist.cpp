@@ -10,9 +10,10 @@
 //   1.5x of the floor.
 // BM_DocListWindow, printed apart: the list window of that business and year made, loaded as the user's
 //   choice of the business loads it, and painted once; timed from the window's creation to its first paint.
-// BM_InvoiceSave: a new invoice of 1,000 lines saved as its window does: "BeginTruns", "Doc_InvoiceEdit"
-//   with the packed header, the lines through "dsDoc_InvWare", "CommitTrans"; the lines are appended to the
-//   dataset outside the timing (that is the window's loading).
+// BM_InvoiceSave: a new invoice of 1,000 lines saved as its window does, as one request: "BeginTruns",
+//   "Doc_InvoiceEdit" with the packed header, the lines through "dsDoc_InvWare" taking the id that call
+//   answers, "CommitTrans"; the lines are appended to the dataset outside the timing (that is the window's
+//   loading).
 // BM_InvoiceSaveDirect, its floor: the same header and lines inserted straight into SQLite in one
 //   transaction, the typed number checked and, taken, replaced by the next (as the save must; added
 //   2026-12-16). Target: within 2x.
@@ -37,12 +38,19 @@
 // three repetitions on cores 3, 5, 7 and 3: 10.15, 6.79, 6.71, 9.47 ms against 4.91, 3.05, 3.09, 5.16 ms
 // (2.07x, 2.23x, 2.17x, 1.83x). Next: a new document's save as one request, its lines taking the key the
 // header's call answered inside the batch (the four round trips become one).
+// 2026-12-16 late afternoon: the save is that one request; an insert's cells go to its statement without a
+// search for an earlier write of each, and a text is bound from a buffer on the stack (one allocation less a
+// cell, the floor's too). Load 11-13, core 1, medians of three repetitions, cpu_ms, the four round trips
+// and the one request run in turn three times: before 7.23, 7.78, 6.93 ms against 3.73, 4.21, 3.52 ms
+// (1.94x, 1.85x, 1.97x); after 6.26, 6.17, 6.53 ms against 3.77, 4.00, 3.88 ms (1.66x, 1.54x, 1.68x). What
+// is left per line (perf): SQLite's insert of the provider's seventeen columns, the cells made into values
+// and back on both sides (texts four times between UTF-8 and UTF-16), the packet built and freed, TLS.
 #include "bench/BenchSupport.h"
 #include "common/Names.h"
 #include "common/PackedRecordLayouts.h"
 #include "core/TDM.h"
 #include "core/TfBsnSelector.h"
-#include "core/model/ServerTrans.h"
+#include "core/model/ServerTransBatch.h"
 #include "documents/TDocList.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/DisplayFormat.h"
@@ -289,12 +297,11 @@ void BM_InvoiceSave(benchmark::State& state) {
         // The window was offered a free number when it opened.
         QByteArray bytes = record.asBytes().left(invLayout().size());
         invLayout().set(bytes, QStringLiteral("Doc_Num"), Value(QStringLiteral("Н-%1").arg(++saved)));
-        f.conn.call(names::method::BeginTruns);
-        QVector<Value> args{Value(-1), PackedLayout::pack(bytes), Value(1)};
-        const Value id = f.conn.call(names::method::Doc_InvoiceEdit, args);
-        const bool stored = ApplyDataSet(lines, QStringLiteral("id_Invoice"), id.toInt(), true);
-        f.conn.call(names::method::CommitTrans);
-        return stored;
+        ServerTransBatch batch(&f.conn);
+        const int header =
+            batch.Call(names::method::Doc_InvoiceEdit, {Value(-1), PackedLayout::pack(bytes), Value(1)});
+        batch.ApplyUnder(lines, QStringLiteral("id_Invoice"), header);
+        return batch.Commit();
     };
     // The process's first save touches its memory for the first time; the timed ones reuse it, as the
     // floor does.

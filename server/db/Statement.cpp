@@ -4,6 +4,8 @@
 #include "server/db/DbError.h"
 #include "server/db/StatementCache.h"
 
+#include <QStringEncoder>
+#include <QVarLengthArray>
 #include <sqlite3.h>
 
 namespace ravel::server {
@@ -85,9 +87,14 @@ void Statement::bind(int index, const Value& v) {
         rc = sqlite3_bind_int64(m_stmt, index, v.asDateTime().ms);
         break;
     case Value::Kind::String: {
-        const QByteArray utf8 = v.asString().toUtf8();
-        rc = sqlite3_bind_text64(m_stmt, index, utf8.constData(), static_cast<sqlite3_uint64>(utf8.size()),
-                                 SQLITE_TRANSIENT, SQLITE_UTF8);
+        // SQLite copies the text: written into a buffer on the stack, a short one costs no allocation.
+        const QString& text = v.asString();
+        QVarLengthArray<char, 512> utf8(text.size() * 3);
+        QStringEncoder toUtf8(QStringEncoder::Utf8);
+        const char* end = toUtf8.appendToBuffer(utf8.data(), text);
+        rc = sqlite3_bind_text64(m_stmt, index, utf8.constData(),
+                                 static_cast<sqlite3_uint64>(end - utf8.data()), SQLITE_TRANSIENT,
+                                 SQLITE_UTF8);
         break;
     }
     case Value::Kind::Bytes: {

@@ -128,9 +128,12 @@ private:
     void insert(PacketRow& row) {
         const QVector<PacketColumn>& columns = m_layout.columns();
         row.m_writes.reserve(columns.size());
+        // Each column once, before any hook: no earlier write of it to look for.
         for (int i = 0; i < columns.size(); ++i)
             if (columns[i].at >= 0 && columns[i].onInsert)
-                row.write(i, row.declaredValue(i, false));
+                row.m_writes.append(
+                    {columns[i].column,
+                     PacketValue::stored(row.declaredValue(i, false), columns[i].field, columns[i].m4), i});
         if (m_spec.before)
             m_spec.before(row);
         if (row.m_useStored)
