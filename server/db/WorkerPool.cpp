@@ -24,11 +24,21 @@ WorkerPool::~WorkerPool() {
 }
 
 void WorkerPool::run(std::function<void()> task) {
-    m_pool.start([pool = &m_pool, task = std::move(task)] {
-        t_workerPool = pool;
-        task();
-        t_workerPool = nullptr;
-    });
+    start(std::move(task), 0);
+}
+
+void WorkerPool::runFirst(std::function<void()> task) {
+    start(std::move(task), 1);
+}
+
+void WorkerPool::start(std::function<void()> task, int priority) {
+    m_pool.start(
+        [pool = &m_pool, task = std::move(task)] {
+            t_workerPool = pool;
+            task();
+            t_workerPool = nullptr;
+        },
+        priority);
 }
 
 void WorkerPool::waitForDone() {

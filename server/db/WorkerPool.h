@@ -21,6 +21,9 @@ public:
     WorkerPool& operator=(const WorkerPool&) = delete;
 
     void run(std::function<void()> task);
+    /// Runs the task before every task queued by run(): a writer whose turn came holds the one write
+    /// turn of the server, and every writer behind it waits while it sits in the queue.
+    void runFirst(std::function<void()> task);
     /// Blocks until no task is queued or running.
     void waitForDone();
     int size() const { return m_size; }
@@ -38,6 +41,8 @@ public:
     };
 
 private:
+    void start(std::function<void()> task, int priority);
+
     const int m_size;
     QThreadPool m_pool;
 };

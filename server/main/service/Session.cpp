@@ -517,8 +517,10 @@ void Session::runFrame(QByteArray& payload) {
         const int timeout = m_config.transactions.busyTimeoutMs;
         QMetaObject::invokeMethod(
             this, [this, timeout] { m_turnTimer->start(timeout); }, Qt::QueuedConnection);
-        // The worker goes back to the pool while the write waits in line; the turn brings one back.
-        if (!gate->enterOrQueue(m_turnTicket, [this] { m_config.workers->run([this] { runWithTurn(); }); }))
+        // The worker goes back to the pool while the write waits in line; the turn brings one back, ahead
+        // of the reads queued meanwhile.
+        if (!gate->enterOrQueue(m_turnTicket,
+                                [this] { m_config.workers->runFirst([this] { runWithTurn(); }); }))
             return;
         return runWithTurn();
     }
