@@ -203,9 +203,26 @@ struct ClientRun {
     QString error;
 };
 
+// The processor time this process has taken so far, every thread's, in seconds.
+double processSeconds() {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    const auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6; };
+    return seconds(u.ru_utime) + seconds(u.ru_stime);
+}
+
+// What the run cost beside its wall time: the processor time the process took (server and clients) and
+// the write gate's turns and the time they held it.
+struct RunCost {
+    double cpuSeconds = 0;
+    server::WriteGate::Use gate;
+};
+
 // Starts `clients` threads that each make a Client (connected, maybe logged in) and then, all at once, call
 // its step() until the time is up; returns the wall time from that start to the last client's end.
-template <typename Client> double runClients(int clients, std::vector<ClientRun>& runs) {
+template <typename Client>
+double runClients(int clients, std::vector<ClientRun>& runs, RunCost* cost = nullptr,
+                  const server::WriteGate* gate = nullptr) {
     runs.assign(static_cast<size_t>(clients), {});
     std::latch ready(clients);
     std::latch go(1);
@@ -231,6 +248,8 @@ template <typename Client> double runClients(int clients, std::vector<ClientRun>
             }
         });
     ready.wait();
+    const double cpuStart = processSeconds();
+    const server::WriteGate::Use gateStart = gate ? gate->use() : server::WriteGate::Use{};
     const Clock::time_point start = Clock::now();
     endNs = (start + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(runSeconds())))
                 .time_since_epoch()
@@ -238,6 +257,13 @@ template <typename Client> double runClients(int clients, std::vector<ClientRun>
     go.count_down();
     for (std::thread& t : threads)
         t.join();
+    if (cost) {
+        cost->cpuSeconds = processSeconds() - cpuStart;
+        if (gate) {
+            const server::WriteGate::Use end = gate->use();
+            cost->gate = {end.turns - gateStart.turns, end.heldNs - gateStart.heldNs};
+        }
+    }
     return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
@@ -422,7 +448,8 @@ template <typename Client> void runMix(benchmark::State& state, MixByClients& by
     mixServer();
     std::vector<ClientRun> runs;
     for (auto _ : state) {
-        const double seconds = runClients<Client>(clients, runs);
+        RunCost cost;
+        const double seconds = runClients<Client>(clients, runs, &cost, &mixServer().writeGate());
         state.SetIterationTime(seconds);
         if (reportErrors(state, runs))
             return;
@@ -439,6 +466,13 @@ template <typename Client> void runMix(benchmark::State& state, MixByClients& by
         state.counters["write_p99_us"] = f.writeP99;
         state.counters["open_p99_us"] = percentile(opens, 0.99) / 1e3;
         state.counters["calls_per_second"] = f.callsPerSecond;
+        const auto calls = static_cast<double>(reads.size() + writes.size());
+        state.counters["cpu_us_per_call"] = cost.cpuSeconds * 1e6 / calls;
+        if (cost.gate.turns > 0) {
+            const auto held = static_cast<double>(cost.gate.heldNs);
+            state.counters["turn_us"] = held / 1e3 / static_cast<double>(cost.gate.turns);
+            state.counters["gate_busy"] = held / 1e9 / seconds;
+        }
         byClients[clients] = f;
         const auto one = byClients.find(1);
         if (clients > 1 && one != byClients.end() && one->second.readP99 > 0 && one->second.writeP99 > 0) {

@@ -10,7 +10,7 @@ namespace ravel::server {
 bool WriteGate::enter(int timeoutMs) {
     std::unique_lock lock(m_mutex);
     if (!m_held && m_queue.empty()) {
-        m_held = true;
+        grant();
         return true;
     }
     if (timeoutMs <= 0)
@@ -35,7 +35,7 @@ bool WriteGate::enter(int timeoutMs) {
 bool WriteGate::enterOrQueue(Ticket& ticket, std::function<void()> onTurn) {
     std::lock_guard lock(m_mutex);
     if (!m_held && m_queue.empty()) {
-        m_held = true;
+        grant();
         return true;
     }
     ticket.m_onTurn = std::move(onTurn);
@@ -58,11 +58,13 @@ void WriteGate::leave() {
     std::function<void()> onTurn;
     {
         std::lock_guard lock(m_mutex);
+        countLeave();
         if (m_queue.empty()) {
             m_held = false;
             return;
         }
         // Handed over, not released: a writer arriving now cannot slip in ahead of the one woken.
+        grant();
         const Waiter next = m_queue.front();
         m_queue.pop_front();
         if (next.ticket) {
@@ -74,6 +76,23 @@ void WriteGate::leave() {
     }
     if (onTurn)
         onTurn();
+}
+
+void WriteGate::grant() {
+    m_held = true;
+    m_grantedAt = std::chrono::steady_clock::now();
+}
+
+void WriteGate::countLeave() {
+    ++m_use.turns;
+    m_use.heldNs +=
+        std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - m_grantedAt)
+            .count();
+}
+
+WriteGate::Use WriteGate::use() const {
+    std::lock_guard lock(m_mutex);
+    return m_use;
 }
 
 int WriteGate::waiting() const {

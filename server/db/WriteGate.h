@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QtGlobal>
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <functional>
@@ -26,6 +28,12 @@ public:
     void leave();
     /// Writers waiting for their turn now.
     int waiting() const;
+    /// The turns given so far and the time they held the gate, from each turn given to its leave.
+    struct Use {
+        qint64 turns = 0;
+        qint64 heldNs = 0;
+    };
+    Use use() const;
 
     /// A place in the line that keeps no thread waiting; it must outlive its wait.
     class Ticket {
@@ -52,8 +60,14 @@ private:
         Ticket* ticket = nullptr; // or a ticket
     };
 
+    /// Under the lock: the turn given now, and the last one counted as left.
+    void grant();
+    void countLeave();
+
     mutable std::mutex m_mutex;
     bool m_held = false;
+    std::chrono::steady_clock::time_point m_grantedAt;
+    Use m_use;
     std::deque<Waiter> m_queue;
 };
 
