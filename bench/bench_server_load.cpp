@@ -19,12 +19,15 @@
 //   every client, "open_p99_us" over the two provider opens alone (reads run in snapshots and take no
 //   lock; each write takes its turn at the server's write gate, in the order the writes came, then the
 //   write lock), "calls_per_second" in all, and with more than one client "read_p99_x1" and
-//   "write_p99_x1", its read and write p99 over the 1-client ones. The baseline is the 1-client run: the
+//   "write_p99_x1", its read and write p99 over the 1-client ones; "cpu_us_per_call", the processor time
+//   the whole process took (server and clients) per call, which varies less with the machine's load than
+//   the calls a second; "turn_us", a write's mean turn at the gate from given to left, and "gate_busy", the
+//   share of the run's time the gate was held. The baseline is the 1-client run: the
 //   same calls with nobody else on the server. Printed at the end: read and write p99 at 50 clients over
 //   1 client (target for writes: within 10x) and calls per second at 200 clients over 10 (target: at
 //   least 1). The server's requests borrow their database connections from its pool, sized by the cores
 //   the process may use (RAVEL_BENCH_DB_CONNECTIONS sets another size), and run on as many workers
-//   (RAVEL_BENCH_WORKERS sets another number).
+//   (RAVEL_BENCH_WORKERS sets another number). RAVEL_BENCH_PLAIN=1 serves without TLS.
 // BM_MixPaced/clients:N (1, 10, 50, 200 clients): the same cycle with a think time after every call, as
 //   a clerk at a workstation calls (RAVEL_BENCH_THINK_MS, 20 ms by default; each client starts a part of
 //   it late so that they do not call in step). The same counters; printed at the end: read and write p99
@@ -32,88 +35,58 @@
 //   200 clients. The 1-client run makes about 50 calls a second, so its p99 is nearly its worst call:
 //   RAVEL_BENCH_SECONDS=10 gives it more.
 //
-// Measured 15.12.2026 (Release, cores 2-7 at nice 10, the machine's load 10-14 on 8 cores from other
-// builds), three runs of this code each beside one of the code before it, alternating:
-//   calls per second at 10/50/200 clients: 5.0-8.9k/3.5-6.9k/2.6-3.3k (before: 3.8-7.0k/2.7-6.1k/
-//   1.2-2.7k); write p99 at 1/10/50/200 clients: 0.51-0.71 ms/6.7-13 ms/47-109 ms/0.40-0.59 s (before:
-//   0.71-2.7 ms/17-27 ms/86-191 ms/0.96-1.5 s). Write p99 at 50 clients is 67-216x one client's (42-45x in
-//   two runs at load 6-16), calls per second at 200 clients 0.37-0.59 of those at 10 (0.70-0.77 at load
-//   6-16): neither target is met. What moved them: SQLite's memory statistics off (their one mutex was
-//   taken by every allocation of every session: at 200 clients it halved the calls answered), the log
-//   copied back by the server's checkpointer instead of inside a writer's turn (a copy and a sync every
-//   thousand pages that every queued writer waited out), and a keyed write without a savepoint inside its
-//   own bracket. Where the time goes now: almost every client waits at the gate (at 50 clients 46 in the
-//   queue), so a write waits about as many turns as there are clients; a turn is a one-row write's 80 us
-//   alone, but 180-200 us (p90 350 us) with the others running, and the writer woken next needs 80-110 us
-//   (p90 0.4-0.5 ms) to run. A writer next in line yielding the CPU until its turn instead of sleeping
-//   took three times longer to start its turn.
-// Measured again 16.12.2026 with every core of the machine busy with other builds and tests (load 15-19 on
-// 8 cores): on cores 2-6, calls per second at 1/10/50/200 clients 5.4k/4.3k/3.5k/1.9k, write p99
-// 0.95 ms/21 ms/193 ms/0.93 s (50 clients 202x one client's, 200 clients 0.44 of 10's calls); on one core
-// 6.2k/4.2k/3.3k/2.3k, 0.78 ms/9.3 ms/108 ms/0.73 s (139x, 0.55). Neither target is met. The calls a second
-// fall already from 1 to 10 clients, so the processors bound the run, not the gate. A profile of the
-// 200-client run on one core gives 10% of its samples to SQLite preparing statements, nearly all the ware
-// list's on its first open in each session (each connection keeps its own statements: 200 sessions
-// prepare it 200 times within the run's 3 s), and 9% to the allocator making room for the new sessions.
-// With RAVEL_BENCH_SECONDS=10 on one core, which spreads those first prepares over more calls: 200 clients
-// 0.84 of 10's calls a second, write p99 at 50 clients 117x one client's (126 ms over 1.1 ms).
-// Measured 16.12.2026 with the requests on pooled connections (the ware list prepared once per pooled
-// connection, not once per session), every core busy with other helpers' builds and tests (load 7-30),
-// three runs of this code each beside one of the code before it, alternating, on one core (taskset -c 5):
-//   calls per second at 1/10/50/200 clients 4.7-5.2k/4.1-5.6k/3.5-4.8k/2.7-3.6k (before: 3.4-5.4k/
-//   3.2-4.9k/2.6-4.0k/2.0-2.7k); 200 clients 0.62-0.72 of 10's calls a second (before 0.52-0.63); read
-//   p99 at 50 and 200 clients 9-18 ms and 71-115 ms (before 15-65 ms and 123-274 ms); write p99 at 50
-//   clients 71-102x one client's (before 93-125x). On cores 2-7 (load 8-13): 200 clients 7.1-7.3k calls a
-//   second, 0.77-0.95 of 10's (before 5.6-7.0k, 0.70-0.84); write p99 at 50 clients 39x (before 55x).
-//   A profile of the 200-client run gives preparing statements 0.9% of the samples spent handling requests
-//   (10% before), stepping statements 40%, sending 14%, the waits at the gate and the pool 12%.
+// How it came here (Release, 15.-16.12.2026; calls a second at 200 clients and their ratio to 10's, write
+//   p99 at 50 clients over one client's): SQLite's memory statistics off (their one mutex was taken by every
+//   allocation of every session), the log copied back by the server's checkpointer instead of inside a
+//   writer's turn, a keyed write without a savepoint inside its own bracket; the requests on pooled
+//   connections, each statement prepared once per connection instead of once per session (preparing fell
+//   from 10% of the samples to 0.9%; 200 clients 7.1-7.3k calls a second, 0.77-0.95 of 10's); the
+//   sessions on a bounded pool of workers, their sockets in a few I/O threads, instead of a thread each
+//   (10.5-13.5k, 0.77-1.12 of 10's, write p99 at 50 clients 14-44x; paced, 200 clients 2.2-6.1x). The
+//   price of that pool: a lone call crosses three threads (the I/O thread reads it, a worker runs it, the
+//   I/O thread writes the answer), one client's calls a second fell by 40%.
 // Why the write-p99 target is out of reach for clients that call back to back: in a closed loop of C
 //   clients with one call each outstanding, Little's law gives C = X * R (X calls answered a second, R the
-//   mean time of a call). On one core X does not grow with C (4-5k a second at 1 and at 50 clients), so
-//   R at 50 clients is 10-14 ms against 0.2 ms alone, whatever the server does. Reads never wait for the
-//   gate; writes, a third of the calls (1.2-1.6k a second at 50 clients), take their turns in arrival
-//   order and the gate is never idle: a turn lasts 0.6-0.8 ms of wall time (a one-row write's 80 us of
-//   work, stretched by the hundred threads sharing the core), and with write p50 at 27 ms Little's law
-//   at the gate puts 1.6k/s * 27 ms = 43 of the 50 clients in its queue. A write within 10x of one
-//   client's (6-8 ms) would need a turn under 0.2 ms with 43 ahead, that is the gate passing 5-7k writes a
-//   second while the core answers 4-5k calls in all. With k cores X is at most k times one client's, so R
-//   at 50 clients stays at least 50/k times one client's (8x on six cores for the mean alone), and the
-//   gate that keeps writes in order bounds the writes at one per turn. A server answering in arrival order
-//   cannot meet the target under this load; serving writes before reads would only move the wait onto the
-//   reads (the mean over all calls is fixed by Little's law). The paced mix shows the load a target can
-//   be held to: with 20 ms between calls, 50 clients ask 2.4k calls a second, the gate is busy 10-15% of
-//   the time and the queue before a write is short.
-//   Paced, on cores 2-7 (two runs): write p99 at 50 clients 1.8-2.2x one client's (8.3-9.3 ms over
-//   3.8-5.0 ms; the 1-client p99 is nearly its worst of some 50 writes), read p99 at 50 clients 0.8-1.0 ms;
-//   200 clients 7.3-8.2k calls a second, write p99 47-52 ms (9-14x). On one core (three runs and one of
-//   10 s): 1.4-18x at 50 clients; at 200 clients one core cannot answer the 9.8k calls a second they
-//   ask (about 5k), so that run is saturated again (2.0-2.5k calls a second, write p99 0.31-0.43 s).
-// Measured 16.12.2026 with the sessions served by a bounded pool of workers (one per core) and their sockets
-//   by a few I/O threads (one for two workers) instead of a thread per session, three runs of this code
-//   each beside one of the code before it (a thread per session), alternating. On cores 2-7 at load 2-7:
-//   calls per second at 1/10/50/200 clients 3.8-4.7k/11.8-13.6k/10.7-14.2k/10.5-13.5k (before: 7.2-7.7k/
-//   12.3-12.7k/9.7-11.0k/9.0-9.9k); 200 clients 0.77-1.12 of 10's calls a second (before 0.71-0.80): met
-//   in two runs of three. Write p99 at 50 clients 12-27 ms (one run 76 ms; before 18-20 ms), at 200
-//   clients 53-64 ms (one run 0.57 s; before 104-128 ms); 14-44x one client's (before 34-46x). Paced:
-//   200 clients 9.1-9.4k calls a second (before 8.2-8.9k), write p99 10-13 ms (before 24-28 ms), 2.2-6.1x
-//   one client's (before 4.5-18x). What it costs: one client's calls a second fall by 40% and its write
-//   p50 rises from 135-152 us to 194-212 us, p99 from 0.43-0.54 ms to 0.77-1.7 ms, because a call now
-//   crosses three threads (the I/O thread reads it, a worker runs it, the I/O thread writes the answer),
-//   and each hand-over wakes a sleeping thread. At load 10-25 (every core busy with other builds) the
-//   hand-overs wait for a core, and one client's write p99 rose to 2.4-6.2 ms (before 0.67-0.79 ms) while
-//   200 clients answered 6.2-11.7k calls a second (before 3.7-4.8k), 0.88-1.61 of 10's (before 0.46-0.83),
-//   write p99 at 50 clients 21-29 ms (before 59-68 ms). On one core (taskset -c 5, load 6-22) the
-//   hand-overs cost little: one client 3.5-5.3k calls a second (before 3.4-4.2k); 10/50/200 clients
-//   5.3-5.7k/5.0-5.7k/4.3-4.9k (before 3.4-4.6k/2.8-4.2k/3.0-3.4k), 200 clients 0.81-0.86 of 10's (before
-//   0.73-0.88); write p99 at 50 clients 14-17 ms (before 42-148 ms), at 200 clients 83-94 ms (before
-//   0.23-0.27 s); read p99 at 50 clients 14-17 ms (before 5-15 ms): on one core the reads now queue for
-//   the two workers behind the writes instead of sharing the core thread by thread.
-// Where the time goes now (a profile of the 200-client run on cores 2-7, load 10): the workers take 33% of
-//   the samples, the I/O threads 30%, the clients' own 200 threads 29%; half of all samples are the kernel's
-//   (polling 9%, futex waits and wakes 8%, TCP sends 7%, switching threads 6%, the hand-overs above on a
-//   virtual machine whose interrupt toggles are dear), SQLite 8%, TLS 6%. Making threads for new sessions
-//   (9% before) is gone: 0.6%. On one core the 200 clients' threads, all in this process, still share the
-//   core with the server, so the calls a second at 200 clients stay below those at 10 there.
+//   mean time of a call): X stops growing once a resource is saturated, and R then grows with C, whatever
+//   the order calls are served in. Writes are a third of the calls and pass the gate one at a time, so X
+//   is at most 3 / turn. The gate's own figures (cores 2-7, 16.12.2026): a turn lasts 90-160 us for a lone
+//   client and 160-340 us at 10-200 clients, stretched by the threads sharing the cores; the gate is held
+//   35-75% of the time at 10 clients, 55-98% at 50 and 70-97% at 200, and at 50 clients write p50 is 5-8
+//   ms, 25-40 turns queued before a write. A write within 10x of one client's (5-10 ms, one client's p99
+//   being 0.5-1 ms on a quiet machine) must pass the queue before it within that, and some 30 turns of
+//   170-250 us take 5-7.5 ms at the median already; serving writes before reads only moves the wait onto the
+//   reads (the mean over all calls is fixed by Little's law). The paced mix shows the load a target can be
+//   held to: 50 clients ask 2.2k calls a second, the gate is held 13-19% of the time, write p99 at 50
+//   clients 0.8-1.1x one client's (before the change below 1.4-6.1x).
+// Measured 16.12.2026 with a write whose turn came run on the next free worker ahead of the requests
+//   queued meanwhile (before, it waited behind them in arrival order while every writer behind it waited
+//   too), three runs of this code each beside one of the code before it, alternating. The machine was
+//   never quiet (load 10-21 on 8 cores from other builds and tests), which inflates the lone client's p99
+//   (3-8 ms instead of 0.5-1 ms) and so flatters every ratio over it; the ratios below hold only within a
+//   run. Cores 2-7: calls a second at 1/10/50/200 clients 1.6-2.2k/5.5-7.0k/7.8-10.2k/7.5-8.7k
+//   (before 1.5-3.0k/6.0-8.4k/7.2-9.4k/7.6-9.7k); 200 clients 1.25-1.40 of 10's (before 1.16-1.42); write
+//   p99 at 50 clients 22-29 ms, 4.3-5.3x one client's (before 26-32 ms, 3.5-8.1x), read p99 beside it 16-19
+//   ms (before 17-19 ms). In three runs at load 10-12 earlier: write p99 at 50 clients 14-18 ms (before 15-30
+//   ms), read p99 5-8 ms (before 5-15 ms); 200 clients 0.81-1.66 of 10's (before 1.01-1.27). The turn's
+//   holder waits 15-60 us from the turn given to its start on a worker (measured by hand): the wake of a
+//   thread on this virtual machine, which a thread started beside the workers for it did not shorten (tried).
+//   One core (taskset -c 5, load 12-18): 200 clients 0.53-0.94 of 10's calls a second (before 0.83-0.90);
+//   write p99 at 50 clients 9-12 ms, 9-19x (before 12 ms, 16-23x). On one core the core bounds the run, not
+//   the gate (held 20-29% of the time): the 200 clients' threads share it with the server, and the
+//   processor time per call, 110-140 us at 10 and 50 clients, was 150-230 us at 200 in these runs (the
+//   other way round in a profiled pair: 210 us at 10, 163 us at 200): the calls a second at 200 clients stay
+//   below those at 10. Neither target is met in every run. What was tried and dropped: the worker that made
+//   an answer writing it to the socket itself (possible only without TLS, whose state lives in the socket
+//   that only its I/O thread may touch): the I/O thread must still end the request before it reads the
+//   client's next one, so that hand-over stays on the path of every call, and a lone plain client
+//   ran 4.1-6.4k calls a second with it and 4.6-5.4k without (read p50 114-161 us against 113-154 us). A
+//   worker taking its session's next request itself would need that request read already, which the clients
+//   here never send ahead.
+// Where the time goes (a profile of the 200-client run on cores 2-7): the workers take 32% of the samples,
+//   the clients' own threads 32%, the I/O threads 31%; a fifth of all samples is the virtual machine's
+//   interrupt toggling on every system call, wake and switch, so a turn's own system calls (SQLite's file
+//   locks and log writes) and each hand-over between threads cost far more here than on bare hardware;
+//   write() takes 15% of the I/O threads' samples (the loopback's TCP, receiving end included), poll() 2%.
 // Sessions share the threads: a write waiting for its turn at the gate holds no worker (a ticket in the
 //   gate's line hands it to a worker when the turn comes), and a worker that must still block (a client
 //   slow to take a streamed answer, a connection, the failed-login delay) lends its place to the pool
@@ -170,6 +143,7 @@ test::TestServer& started(std::unique_ptr<test::TestServer>& s, int passwordIter
         // The pool's size as the server would choose it for the cores the run may use, unless told.
         o.transactions.connections = qEnvironmentVariableIntValue("RAVEL_BENCH_DB_CONNECTIONS");
         o.transactions.workers = qEnvironmentVariableIntValue("RAVEL_BENCH_WORKERS");
+        o.plain = qEnvironmentVariableIntValue("RAVEL_BENCH_PLAIN") > 0;
         s = std::make_unique<test::TestServer>(o);
     }
     return *s;
