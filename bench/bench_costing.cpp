@@ -4,13 +4,17 @@
 // BM_OrderOpen: the order model's load on loopback against an in-process server: the two costing models
 //   made (markup, manufactures, lines and hour prices asked for each), the record, the time and the
 //   material lines read and decoded, the fact model filled from the record.
-// BM_OrderOpenFloor, its baseline: the same three lists' rows read straight from SQLite on a connection of
-//   this process into values; no session, rights, encoding or socket.
-// BM_OrderSave: every material line's plan changed (outside the timing), then the model's save: the record,
-//   the new order's id, both line lists, in one server transaction.
-// BM_OrderSaveFloor, its baseline: the same record, 100 time rows and 1,000 material rows updated straight
-//   in SQLite in one transaction, each material row only while it is under its order and holds the value
-//   read (the stale-row check the save makes in its UPDATE; added 2026-12-16).
+// BM_OrderOpenFloor, its baseline: the three providers' own statements (the record's, the time lines', the
+//   order's number and the material lines' with the fact lines they compute) run straight in SQLite on a
+//   connection of this process into reserved typed columns, texts pooled as the dataset pools them; no
+//   session, encoding, socket or calculated fields.
+// BM_OrderSave: every material line's plan changed (outside the timing), then the model's save: the record
+//   and the changed lists (the material lines; no time line changed) as one request, in one server
+//   transaction.
+// BM_OrderSaveFloor, its baseline: the same record and 1,000 material rows updated straight in SQLite in
+//   one transaction, each material row only while it is under its order and holds the value read (the
+//   stale-row check the save makes in its UPDATE; added 2026-12-16). The save sends no time line (none
+//   changed), so the floor updates none either (until 2026-12-16 evening it updated all 100).
 // BM_Costing/N: the fact and the preliminary costing of the model alone over N in-memory lines: linear in N.
 // Targets: open and save within 2x of their floors; the costing linear in the lines.
 //
@@ -56,6 +60,8 @@
 #include "server/db/Database.h"
 #include "server/db/DemoSeed.h"
 #include "server/db/Statement.h"
+#include "server/main/costing/InvFamily.h"
+#include "server/main/costing/InvLines.h"
 #include "tests/support/TestServer.h"
 
 #include <benchmark/benchmark.h>
@@ -130,19 +136,28 @@ void BM_OrderOpenFloor(benchmark::State& state) {
     CostingFixture& f = fixture();
     server::Database db;
     db.open(f.server.dbPath());
+    const server::InvLines::Read record = server::InvFamily::orderRead();
+    const server::InvLines::Read times = server::InvLines::timeRead();
+    const server::InvLines::Read wares = server::InvLines::materialRead();
+    const Value user(server::DemoSeed::AdminUserId);
     const bench::Clock clock;
     for (auto _ : state) {
-        qsizetype rows = 0;
-        for (const char* sql :
-             {"SELECT * FROM Inv_Project p WHERE p.id_Project = ?",
-              "SELECT i.*, l.LName, d.Name, l.Price_m4 FROM Inv_TimeItem i JOIN Inv_Lines l ON l.id_Lines = "
-              "i.id_Lines LEFT JOIN Inv_TimeDict d ON d.id_TimeDict = i.id_TimeDict WHERE i.id_Project = ?",
-              "SELECT w.*, g.Name, m.Name, mn.Name FROM Inv_Ware w JOIN PL_Goods g ON g.id_Goods = "
-              "w.id_Goods "
-              "LEFT JOIN PL_Measure m ON m.id_Measure = w.id_Measure LEFT JOIN MN_Manufact mn ON "
-              "mn.id_Manufact = w.id_Manufact WHERE w.id_Project = ?"})
-            rows += db.query(QString::fromUtf8(sql), {f.order}).size();
-        if (rows != 1 + TimeLines + RawLines)
+        server::Statement r = db.prepare(record.sql);
+        r.bind(":id_Project", Value(f.order));
+        r.bind(":session_user", user);
+        const bench::PlainTable orderRow = bench::readPlain(r, record.fields, 1, record.version);
+        server::Statement t = db.prepare(times.sql);
+        t.bind(":id_Project", Value(f.order));
+        t.bind(":session_user", user);
+        const bench::PlainTable timeRows = bench::readPlain(t, times.fields, TimeLines);
+        // The number the fact lines are found by, then the lines with their fact.
+        const Value number = db.scalar(
+            QStringLiteral("SELECT PrjNum FROM Inv_Project WHERE id_Project = ? AND id_business = ?"),
+            {f.order, names::id::CostingBusiness});
+        server::Statement w = db.prepare(wares.sql);
+        w.bindAll({Value(QString::number(number.toInt())), user, Value(f.order)});
+        const bench::PlainTable wareRows = bench::readPlain(w, wares.fields, RawLines);
+        if (orderRow.rowCount() + timeRows.rowCount() + wareRows.rowCount() != 1 + TimeLines + RawLines)
             state.SkipWithError("rows missing");
     }
     state.SetItemsProcessed(state.iterations() * (RawLines + TimeLines));
@@ -184,12 +199,6 @@ void BM_OrderSaveFloor(benchmark::State& state) {
         db.exec("BEGIN IMMEDIATE");
         db.execute("UPDATE Inv_Project SET Amount2 = ?, ver = ver + 1 WHERE id_Project = ?",
                    {double(round), f.order});
-        server::Statement t = db.prepare("UPDATE Inv_TimeItem SET Val = ? WHERE id_TimeItem = ?");
-        for (const Row& r :
-             db.query("SELECT id_TimeItem FROM Inv_TimeItem WHERE id_Project = ?", {f.order})) {
-            t.bindAll({qint64(round), r[0]});
-            t.exec();
-        }
         // Each row still under its order and still holding the value read, as the save checks.
         server::Statement w = db.prepare("UPDATE Inv_Ware SET AmountPlan = ? WHERE id_Inv_Ware = ? AND "
                                          "id_Project = ? AND AmountPlan IS ?");

@@ -37,8 +37,16 @@ QString durationText(const CostNum& hours) {
     const qint64 minutes = std::llround(*hours * 60.0);
     const qint64 days = minutes / (24 * 60);
     const qint64 rest = minutes % (24 * 60);
-    const QString time = QString::asprintf("%02lld:%02lld", rest / 60, rest % 60);
-    return days != 0 ? QString::number(days) + QLatin1Char(' ') + time : time;
+    if (rest < 0)
+        return QString::asprintf("%02lld:%02lld", rest / 60, rest % 60);
+    // Written digit by digit: a formatted print per line cost more than the rest of its calculation.
+    const qint64 h = rest / 60;
+    const qint64 m = rest % 60;
+    const QChar time[5] = {QLatin1Char(char('0' + h / 10)), QLatin1Char(char('0' + h % 10)), QLatin1Char(':'),
+                           QLatin1Char(char('0' + m / 10)), QLatin1Char(char('0' + m % 10))};
+    if (days == 0)
+        return QString(time, 5);
+    return QString::number(days) + QLatin1Char(' ') + QString(time, 5);
 }
 
 } // namespace costhours

@@ -32,20 +32,21 @@ class LineFields {
 public:
     explicit LineFields(QStringList names) : m_names(std::move(names)) {}
 
-    Field* operator()(ClientDataSet& ds, int i) {
+    // The fields in the order of the names, checked against the layout once per row.
+    Field* const* operator()(ClientDataSet& ds) {
         if (ds.fieldCount() == 0 || ds.field(0) != m_first || ds.fieldCount() != m_count) {
-            m_index.clear();
+            m_fields.clear();
             for (const QString& n : m_names)
-                m_index.append(ds.fieldIndex(n));
+                m_fields.append(ds.field(ds.fieldIndex(n)));
             m_first = ds.fieldCount() > 0 ? ds.field(0) : nullptr;
             m_count = ds.fieldCount();
         }
-        return ds.field(m_index[i]);
+        return m_fields.constData();
     }
 
 private:
     QStringList m_names;
-    QVector<int> m_index;
+    QVector<Field*> m_fields;
     const Field* m_first = nullptr;
     int m_count = -1;
 };
@@ -106,40 +107,40 @@ void hoursTypedInto(Field* hours, const char* duration) {
 ClientDataSet::Handler timeLineCalc() {
     auto fields = std::make_shared<LineFields>(TimeFieldNames);
     return [fields](ClientDataSet& ds) {
-        LineFields& f = *fields;
-        const CostNum plan = costhours::hoursOf(f(ds, TfValPlan)->value());
-        const CostNum fact = costhours::hoursOf(f(ds, TfVal)->value());
-        const CostNum price = of(f(ds, TfPrice)->value());
-        f(ds, TfValPlan2)->setValue(value(plan));
-        f(ds, TfVal2)->setValue(value(fact));
-        f(ds, TfPlanShown)->setValue(Value(costhours::durationText(plan)));
-        f(ds, TfShown)->setValue(Value(costhours::durationText(fact)));
-        f(ds, TfSummPlan)->setValue(value(mul(plan, price)));
-        f(ds, TfSummF)->setValue(value(mul(fact, price)));
-        f(ds, TfRrr)->setValue(plan && fact ? Value(*plan - *fact) : Value());
-        f(ds, TfRrrPPP)->setValue(price ? Value(*price * (F(plan) - F(fact))) : Value());
+        Field* const* f = (*fields)(ds);
+        const CostNum plan = costhours::hoursOf(f[TfValPlan]->value());
+        const CostNum fact = costhours::hoursOf(f[TfVal]->value());
+        const CostNum price = of(f[TfPrice]->value());
+        f[TfValPlan2]->setValue(value(plan));
+        f[TfVal2]->setValue(value(fact));
+        f[TfPlanShown]->setValue(Value(costhours::durationText(plan)));
+        f[TfShown]->setValue(Value(costhours::durationText(fact)));
+        f[TfSummPlan]->setValue(value(mul(plan, price)));
+        f[TfSummF]->setValue(value(mul(fact, price)));
+        f[TfRrr]->setValue(plan && fact ? Value(*plan - *fact) : Value());
+        f[TfRrrPPP]->setValue(price ? Value(*price * (F(plan) - F(fact))) : Value());
     };
 }
 
 ClientDataSet::Handler wareLineCalc() {
     auto fields = std::make_shared<LineFields>(WareFieldNames);
     return [fields](ClientDataSet& ds) {
-        LineFields& f = *fields;
+        Field* const* f = (*fields)(ds);
         const CostRawLine line{0,
-                               !f(ds, WfSemi)->isNull(),
-                               of(f(ds, WfAmountPlan)->value()),
-                               of(f(ds, WfPricePlan)->value()),
-                               of(f(ds, WfAmount)->value()),
-                               of(f(ds, WfSumm)->value())};
+                               !f[WfSemi]->isNull(),
+                               of(f[WfAmountPlan]->value()),
+                               of(f[WfPricePlan]->value()),
+                               of(f[WfAmount]->value()),
+                               of(f[WfSumm]->value())};
         const RawLineFigures r = rawLineFigures(line);
-        f(ds, WfFpp)->setValue(Value(r.fpp));
-        f(ds, WfSummOper2)->setValue(Value(r.summOper2));
-        f(ds, WfDelta)->setValue(Value(r.delta));
-        f(ds, WfPriceAvg)->setValue(Value(r.priceAvg));
-        f(ds, WfPPPPrice)->setValue(value(r.pppPrice));
-        f(ds, WfPPPPricePlan)->setValue(value(r.pppPricePlan));
-        f(ds, WfKAmountPlan)->setValue(value(r.kAmountPlan));
-        f(ds, WfKAmount)->setValue(value(r.kAmount));
+        f[WfFpp]->setValue(Value(r.fpp));
+        f[WfSummOper2]->setValue(Value(r.summOper2));
+        f[WfDelta]->setValue(Value(r.delta));
+        f[WfPriceAvg]->setValue(Value(r.priceAvg));
+        f[WfPPPPrice]->setValue(value(r.pppPrice));
+        f[WfPPPPricePlan]->setValue(value(r.pppPricePlan));
+        f[WfKAmountPlan]->setValue(value(r.kAmountPlan));
+        f[WfKAmount]->setValue(value(r.kAmount));
     };
 }
 

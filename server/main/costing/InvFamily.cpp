@@ -114,38 +114,50 @@ Value lastNewOrder(Session& s, QVector<Value>&) {
     return id ? Value(*id) : Value();
 }
 
-// The order record: one order, -1 (a new one) and -888 give the field list alone.
-ProviderDef orderRecord() {
-    const QVector<OrderField> all = orderFields();
+QVector<SqlField> recordFields() {
     QVector<SqlField> fields;
-    QStringList select;
-    PacketSpec spec;
-    int verColumn = -1;
-    for (const OrderField& f : all) {
+    for (const OrderField& f : orderFields()) {
         const bool key = f.name == ProjectKey;
         const quint32 flags =
             key ? quint32(FieldKey | FieldReadOnly) : (f.column.isEmpty() ? quint32(FieldReadOnly) : 0u);
         fields.append({f.name, f.type, f.size, flags});
+    }
+    return fields;
+}
+
+// The order record's statement, binding :id_Project and :session_user; "LastUpdated" is its version.
+InvLines::Read recordRead() {
+    InvLines::Read read;
+    read.fields = fieldDefs(recordFields());
+    QStringList select;
+    for (const OrderField& f : orderFields()) {
         if (f.name == QLatin1String("LastUpdated"))
-            verColumn = static_cast<int>(select.size());
+            read.version = static_cast<int>(select.size());
         select << f.select;
+    }
+    read.sql = QStringLiteral("SELECT ") + select.join(QStringLiteral(", ")) +
+               QStringLiteral(" FROM Inv_Project p LEFT JOIN PL_Goods g ON g.id_Goods = p.id_Goods ") +
+               OrderVisaUsers + QStringLiteral("WHERE p.id_Project = :id_Project AND ") + OrderSeen;
+    return read;
+}
+
+// The order record: one order, -1 (a new one) and -888 give the field list alone.
+ProviderDef orderRecord() {
+    const QVector<SqlField> fields = recordFields();
+    PacketSpec spec;
+    for (const OrderField& f : orderFields()) {
         if (!f.column.isEmpty()) {
             spec.writable << f.name;
             if (f.column != f.name)
                 spec.columns.insert(f.name, f.column);
         }
     }
-    const QString sql =
-        QStringLiteral("SELECT ") + select.join(QStringLiteral(", ")) +
-        QStringLiteral(" FROM Inv_Project p LEFT JOIN PL_Goods g ON g.id_Goods = p.id_Goods ") +
-        OrderVisaUsers + QStringLiteral("WHERE p.id_Project = :id_Project AND ") + OrderSeen;
     ProviderDef def;
     def.name = names::provider::dsPP;
-    const QVector<FieldDef> defs = fieldDefs(fields);
-    def.open = [defs, sql, verColumn](Session& s, Params& params, RowSink& sink) {
-        Statement st = s.db().prepare(sql);
+    def.open = [read = recordRead()](Session& s, Params& params, RowSink& sink) {
+        Statement st = s.db().prepare(read.sql);
         bindParams(s, st, params);
-        streamRowsWithVersion(st, defs, verColumn, sink);
+        streamRowsWithVersion(st, read.fields, read.version, sink);
     };
     spec.table = ProjectTable;
     spec.fields = fields;
@@ -320,6 +332,10 @@ Value lastPrice(Session& s, QVector<Value>& a) {
 }
 
 } // namespace
+
+InvLines::Read InvFamily::orderRead() {
+    return recordRead();
+}
 
 void InvFamily::registerIn(ServiceRegistry& reg) {
     reg.addProvider(orderRecord());

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "server/main/costing/InvLines.h"
+
 namespace ravel::server {
 
 class ServiceRegistry;
@@ -10,6 +12,8 @@ class ServiceRegistry;
 /// price ("PL_LastPrice"); the lines and the fact are registered by InvLines and InvFact.
 struct InvFamily {
     static void registerIn(ServiceRegistry& reg);
+    /// "dsPP", one order: binds :id_Project and :session_user.
+    static InvLines::Read orderRead();
 };
 
 } // namespace ravel::server

@@ -51,39 +51,46 @@ storingUnkeyed(std::function<ApplyResult(Session&, const Params&, const ChangePa
 
 // Every time kind of the dictionary with the order's booking of it, then the order's bookings of kinds
 // gone from the dictionary; -1 (a new order) gives the kinds unbooked, -888 nothing.
-ProviderDef timeLines() {
-    const QVector<SqlField> fields{{TimeKey, FieldType::AutoInc, 0, FieldKey | FieldReadOnly},
-                                   {QStringLiteral("id_TimeDict"), FieldType::Integer, 0, 0},
-                                   {ProjectKey, FieldType::Integer, 0, 0},
-                                   {QStringLiteral("id_Lines"), FieldType::Integer, 0, 0},
-                                   {QStringLiteral("ExtID"), FieldType::Integer, 0, 0},
-                                   {QStringLiteral("LName"), FieldType::String, 255, FieldReadOnly},
-                                   {QStringLiteral("Name"), FieldType::String, 255, FieldReadOnly},
-                                   {QStringLiteral("ValPlan"), FieldType::DateTime, 0, 0},
-                                   {QStringLiteral("Val"), FieldType::DateTime, 0, 0},
-                                   {QStringLiteral("TimePricePlan"), FieldType::Float, 0, FieldReadOnly}};
+QVector<SqlField> timeLineFields() {
+    return {{TimeKey, FieldType::AutoInc, 0, FieldKey | FieldReadOnly},
+            {QStringLiteral("id_TimeDict"), FieldType::Integer, 0, 0},
+            {ProjectKey, FieldType::Integer, 0, 0},
+            {QStringLiteral("id_Lines"), FieldType::Integer, 0, 0},
+            {QStringLiteral("ExtID"), FieldType::Integer, 0, 0},
+            {QStringLiteral("LName"), FieldType::String, 255, FieldReadOnly},
+            {QStringLiteral("Name"), FieldType::String, 255, FieldReadOnly},
+            {QStringLiteral("ValPlan"), FieldType::DateTime, 0, 0},
+            {QStringLiteral("Val"), FieldType::DateTime, 0, 0},
+            {QStringLiteral("TimePricePlan"), FieldType::Float, 0, FieldReadOnly}};
+}
+
+QString timeLineSql() {
     const QString price = hourPriceSql();
-    const QString sql =
-        QStringLiteral(
-            "SELECT * FROM (SELECT i.id_TimeItem, d.id_TimeDict, "
-            "(SELECT p.id_Project FROM Inv_Project p WHERE p.id_Project = :id_Project), d.id_Lines, d.ExtID, "
-            "l.LName, d.Name, i.ValPlan, i.Val, %1, l.Section AS sec, d.OrdNum AS ord, d.id_TimeDict AS k "
-            "FROM Inv_TimeDict d JOIN Inv_Lines l ON l.id_Lines = d.id_Lines "
-            "LEFT JOIN Inv_TimeItem i ON i.id_Project = :id_Project AND i.id_TimeDict = d.id_TimeDict "
-            "WHERE :id_Project <> %2 "
-            "UNION ALL SELECT i.id_TimeItem, i.id_TimeDict, i.id_Project, i.id_Lines, i.ExtID, l.LName, "
-            "NULL, "
-            "i.ValPlan, i.Val, %1, 5, 0, i.id_TimeItem FROM Inv_TimeItem i "
-            "LEFT JOIN Inv_Lines l ON l.id_Lines = i.id_Lines "
-            "WHERE i.id_Project = :id_Project AND (i.id_TimeDict IS NULL OR NOT EXISTS "
-            "(SELECT 1 FROM Inv_TimeDict d WHERE d.id_TimeDict = i.id_TimeDict))) "
-            "WHERE EXISTS (SELECT 1 FROM v_UserBsn ub WHERE ub.id_business = %3 AND ub.id_User = "
-            ":session_user) "
-            "ORDER BY sec, ord, k")
-            .arg(price)
-            .arg(names::id::NoParent)
-            .arg(CostingBusiness);
-    ProviderDef def = sqlProvider(names::provider::dsTime, fields, sql);
+    return QStringLiteral(
+               "SELECT * FROM (SELECT i.id_TimeItem, d.id_TimeDict, "
+               "(SELECT p.id_Project FROM Inv_Project p WHERE p.id_Project = :id_Project), d.id_Lines, "
+               "d.ExtID, "
+               "l.LName, d.Name, i.ValPlan, i.Val, %1, l.Section AS sec, d.OrdNum AS ord, d.id_TimeDict AS k "
+               "FROM Inv_TimeDict d JOIN Inv_Lines l ON l.id_Lines = d.id_Lines "
+               "LEFT JOIN Inv_TimeItem i ON i.id_Project = :id_Project AND i.id_TimeDict = d.id_TimeDict "
+               "WHERE :id_Project <> %2 "
+               "UNION ALL SELECT i.id_TimeItem, i.id_TimeDict, i.id_Project, i.id_Lines, i.ExtID, l.LName, "
+               "NULL, "
+               "i.ValPlan, i.Val, %1, 5, 0, i.id_TimeItem FROM Inv_TimeItem i "
+               "LEFT JOIN Inv_Lines l ON l.id_Lines = i.id_Lines "
+               "WHERE i.id_Project = :id_Project AND (i.id_TimeDict IS NULL OR NOT EXISTS "
+               "(SELECT 1 FROM Inv_TimeDict d WHERE d.id_TimeDict = i.id_TimeDict))) "
+               "WHERE EXISTS (SELECT 1 FROM v_UserBsn ub WHERE ub.id_business = %3 AND ub.id_User = "
+               ":session_user) "
+               "ORDER BY sec, ord, k")
+        .arg(price)
+        .arg(names::id::NoParent)
+        .arg(CostingBusiness);
+}
+
+ProviderDef timeLines() {
+    const QVector<SqlField> fields = timeLineFields();
+    ProviderDef def = sqlProvider(names::provider::dsTime, fields, timeLineSql());
     PacketSpec spec;
     spec.table = QStringLiteral("Inv_TimeItem");
     spec.fields = fields;
@@ -126,49 +133,58 @@ void checkMaterialLine(PacketRow& row) {
                     QStringLiteral("id_Manufact"), QStringLiteral("Участок"));
 }
 
+QVector<SqlField> materialLineFields() {
+    return {{WareLineKey, FieldType::AutoInc, 0, FieldKey | FieldReadOnly},
+            {ProjectKey, FieldType::Integer, 0, 0},
+            {QStringLiteral("id_Goods"), FieldType::Integer, 0, 0},
+            {QStringLiteral("id_Measure"), FieldType::Integer, 0, 0},
+            {QStringLiteral("id_Manufact"), FieldType::Integer, 0, 0},
+            {QStringLiteral("PLLid_Goods"), FieldType::Integer, 0, 0},
+            {QStringLiteral("AmountPlan"), FieldType::Float, 0, 0},
+            {QStringLiteral("PricePlan"), FieldType::Float, 0, 0},
+            {QStringLiteral("Amount"), FieldType::Float, 0, FieldReadOnly},
+            {QStringLiteral("Summ"), FieldType::Float, 0, FieldReadOnly},
+            {QStringLiteral("GName"), FieldType::String, 255, FieldReadOnly},
+            {QStringLiteral("MSName"), FieldType::String, 50, FieldReadOnly},
+            {QStringLiteral("MNName"), FieldType::String, 50, FieldReadOnly}};
+}
+
+// ?1 the number, ?2 the user, ?3 the order.
+QString materialLineSql() {
+    return InvFact::linesCte() +
+           QStringLiteral(", ord_mat AS (SELECT f.id_Goods, f.RecvMN, SUM(f.Qty) AS Qty, SUM(f.Cost) AS Cost "
+                          "FROM ord_line f "
+                          "WHERE ") +
+           InvFact::materialsOf() +
+           QStringLiteral(
+               " GROUP BY f.id_Goods, f.RecvMN) "
+               "SELECT * FROM (SELECT w.id_Inv_Ware, w.id_Project, w.id_Goods, w.id_Measure, w.id_Manufact, "
+               "w.PLLid_Goods, w.AmountPlan, w.PricePlan_m4 / 10000.0, f.Qty, f.Cost, g.Name, "
+               "COALESCE(m.ShortName, m.Name), mn.Name, 0 AS grp, w.id_Inv_Ware AS k "
+               "FROM Inv_Ware w LEFT JOIN ord_mat f ON f.id_Goods = w.id_Goods AND f.RecvMN = w.id_Manufact "
+               "LEFT JOIN PL_Goods g ON g.id_Goods = w.id_Goods "
+               "LEFT JOIN PL_Measure m ON m.id_Measure = w.id_Measure "
+               "LEFT JOIN MN_Manufact mn ON mn.id_Manufact = w.id_Manufact WHERE w.id_Project = ?3 "
+               "UNION ALL SELECT NULL, (SELECT p.id_Project FROM Inv_Project p WHERE p.id_Project = ?3), "
+               "f.id_Goods, "
+               "g.id_Measure, f.RecvMN, CASE WHEN g.id_Ctg_Goods = %1 THEN f.id_Goods END, NULL, NULL, "
+               "f.Qty, "
+               "f.Cost, g.Name, COALESCE(m.ShortName, m.Name), mn.Name, 1, f.id_Goods FROM ord_mat f "
+               "JOIN PL_Goods g ON g.id_Goods = f.id_Goods LEFT JOIN PL_Measure m ON m.id_Measure = "
+               "g.id_Measure "
+               "LEFT JOIN MN_Manufact mn ON mn.id_Manufact = f.RecvMN "
+               "WHERE NOT EXISTS (SELECT 1 FROM Inv_Ware w WHERE w.id_Project = ?3 AND w.id_Goods = "
+               "f.id_Goods "
+               "AND w.id_Manufact = f.RecvMN)) "
+               "WHERE EXISTS (SELECT 1 FROM v_UserBsn ub WHERE ub.id_business = %2 AND ub.id_User = ?2) "
+               "ORDER BY grp, k, 5")
+               .arg(SemiFinishedCategory)
+               .arg(CostingBusiness);
+}
+
 ProviderDef materialLines() {
-    const QVector<SqlField> fields{{WareLineKey, FieldType::AutoInc, 0, FieldKey | FieldReadOnly},
-                                   {ProjectKey, FieldType::Integer, 0, 0},
-                                   {QStringLiteral("id_Goods"), FieldType::Integer, 0, 0},
-                                   {QStringLiteral("id_Measure"), FieldType::Integer, 0, 0},
-                                   {QStringLiteral("id_Manufact"), FieldType::Integer, 0, 0},
-                                   {QStringLiteral("PLLid_Goods"), FieldType::Integer, 0, 0},
-                                   {QStringLiteral("AmountPlan"), FieldType::Float, 0, 0},
-                                   {QStringLiteral("PricePlan"), FieldType::Float, 0, 0},
-                                   {QStringLiteral("Amount"), FieldType::Float, 0, FieldReadOnly},
-                                   {QStringLiteral("Summ"), FieldType::Float, 0, FieldReadOnly},
-                                   {QStringLiteral("GName"), FieldType::String, 255, FieldReadOnly},
-                                   {QStringLiteral("MSName"), FieldType::String, 50, FieldReadOnly},
-                                   {QStringLiteral("MNName"), FieldType::String, 50, FieldReadOnly}};
-    // ?1 the number, ?2 the user, ?3 the order.
-    const QString sql =
-        InvFact::linesCte() +
-        QStringLiteral(", ord_mat AS (SELECT f.id_Goods, f.RecvMN, SUM(f.Qty) AS Qty, SUM(f.Cost) AS Cost "
-                       "FROM ord_line f "
-                       "WHERE ") +
-        InvFact::materialsOf() +
-        QStringLiteral(
-            " GROUP BY f.id_Goods, f.RecvMN) "
-            "SELECT * FROM (SELECT w.id_Inv_Ware, w.id_Project, w.id_Goods, w.id_Measure, w.id_Manufact, "
-            "w.PLLid_Goods, w.AmountPlan, w.PricePlan_m4 / 10000.0, f.Qty, f.Cost, g.Name, "
-            "COALESCE(m.ShortName, m.Name), mn.Name, 0 AS grp, w.id_Inv_Ware AS k "
-            "FROM Inv_Ware w LEFT JOIN ord_mat f ON f.id_Goods = w.id_Goods AND f.RecvMN = w.id_Manufact "
-            "LEFT JOIN PL_Goods g ON g.id_Goods = w.id_Goods "
-            "LEFT JOIN PL_Measure m ON m.id_Measure = w.id_Measure "
-            "LEFT JOIN MN_Manufact mn ON mn.id_Manufact = w.id_Manufact WHERE w.id_Project = ?3 "
-            "UNION ALL SELECT NULL, (SELECT p.id_Project FROM Inv_Project p WHERE p.id_Project = ?3), "
-            "f.id_Goods, "
-            "g.id_Measure, f.RecvMN, CASE WHEN g.id_Ctg_Goods = %1 THEN f.id_Goods END, NULL, NULL, f.Qty, "
-            "f.Cost, g.Name, COALESCE(m.ShortName, m.Name), mn.Name, 1, f.id_Goods FROM ord_mat f "
-            "JOIN PL_Goods g ON g.id_Goods = f.id_Goods LEFT JOIN PL_Measure m ON m.id_Measure = "
-            "g.id_Measure "
-            "LEFT JOIN MN_Manufact mn ON mn.id_Manufact = f.RecvMN "
-            "WHERE NOT EXISTS (SELECT 1 FROM Inv_Ware w WHERE w.id_Project = ?3 AND w.id_Goods = f.id_Goods "
-            "AND w.id_Manufact = f.RecvMN)) "
-            "WHERE EXISTS (SELECT 1 FROM v_UserBsn ub WHERE ub.id_business = %2 AND ub.id_User = ?2) "
-            "ORDER BY grp, k, 5")
-            .arg(SemiFinishedCategory)
-            .arg(CostingBusiness);
+    const QVector<SqlField> fields = materialLineFields();
+    const QString sql = materialLineSql();
     ProviderDef def;
     def.name = names::provider::dsInvWare;
     const QVector<FieldDef> defs = fieldDefs(fields);
@@ -206,6 +222,14 @@ ProviderDef materialLines() {
 }
 
 } // namespace
+
+InvLines::Read InvLines::timeRead() {
+    return {timeLineSql(), fieldDefs(timeLineFields())};
+}
+
+InvLines::Read InvLines::materialRead() {
+    return {materialLineSql(), fieldDefs(materialLineFields())};
+}
 
 void InvLines::registerIn(ServiceRegistry& reg) {
     reg.addProvider(timeLines());
