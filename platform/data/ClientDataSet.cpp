@@ -681,11 +681,8 @@ void ClientDataSet::post() {
     calcRow(m_buffer);
     const int p = m_editPhys;
     if (m_state == DataSetState::Edit) {
-        const Row stored = m_rows.row(p);
-        if (m_logChanges && m_meta[p].status == UpdateStatus::Unmodified && m_buffer != stored) {
-            m_original.insert(p, stored);
-            m_meta[p].status = UpdateStatus::Modified;
-        }
+        if (m_logChanges && m_meta[p].status != UpdateStatus::Inserted)
+            keepChangedCells(p, m_buffer);
     } else if (m_logChanges) {
         m_meta[p].status = UpdateStatus::Inserted;
     }
@@ -745,8 +742,16 @@ void ClientDataSet::setValuesAt(int visibleRow, const QVector<int>& fieldIndexes
     }
     if (!differs)
         return;
-    if (m_logChanges && m_meta[p].status == UpdateStatus::Unmodified) {
-        m_original.insert(p, m_rows.row(p));
+    if (m_logChanges && m_meta[p].status != UpdateStatus::Inserted) {
+        // The calculation below rewrites the calculated cells: they are kept as read too.
+        OriginalCells& cells = m_original[p];
+        for (int i = 0; i < fieldIndexes.size(); ++i)
+            if (!m_rows.holds(p, fieldIndexes[i], coercedValues[i]))
+                cells.keep(fieldIndexes[i], m_rows.value(p, fieldIndexes[i]));
+        if (onCalcFields)
+            for (const auto& f : m_fields)
+                if (f->isCalculated())
+                    cells.keep(f->m_index, m_rows.value(p, f->m_index));
         m_meta[p].status = UpdateStatus::Modified;
     }
     for (int i = 0; i < fieldIndexes.size(); ++i)
@@ -815,7 +820,7 @@ void ClientDataSet::deleteRecord() {
         m_original.remove(p);
     } else {
         if (meta.status == UpdateStatus::Unmodified)
-            m_original.insert(p, m_rows.row(p));
+            m_original.insert(p, OriginalCells());
         meta.status = UpdateStatus::Deleted;
     }
     meta.dead = true;
@@ -885,26 +890,14 @@ ChangePacket ClientDataSet::delta() const {
     // An update's unchanged cells of read-only fields other than keys (joined names, the server's
     // figures) are not copied: they go unassigned, the server stores none of them, and an answer leaves
     // them as the dataset holds them.
-    QVector<bool> leftHome;
+    QVector<bool> leftHome(packet.fields.size());
     for (int i = 0; i < packet.fields.size(); ++i)
-        if ((packet.fields[i].flags & (FieldReadOnly | FieldKey)) == FieldReadOnly) {
-            leftHome.resize(packet.fields.size());
-            leftHome[i] = true;
-        }
-    const auto pickSent = [&](const Row& row, int phys, const QVector<int>& fields,
-                              const QVector<bool>& home) {
-        Row out;
-        out.reserve(fields.size());
-        for (int i = 0; i < fields.size(); ++i) {
-            if (fields[i] >= row.size())
-                out.push_back(Value());
-            else if (home[i] && m_rows.holds(phys, fields[i], row[fields[i]]))
-                out.push_back(Value::unassigned());
-            else
-                out.push_back(row[fields[i]]);
-        }
-        return out;
-    };
+        leftHome[i] = (packet.fields[i].flags & (FieldReadOnly | FieldKey)) == FieldReadOnly;
+    // A field's place in the packet, for the cells a change log keeps by field.
+    QVector<int> sentAt(fieldCount(), -1);
+    for (int i = 0; i < idx.size(); ++i)
+        sentAt[idx[i]] = i;
+    static const OriginalCells none;
     for (int p = 0; p < m_meta.size(); ++p) {
         const RowMeta& m = m_meta[p];
         if (m.status == UpdateStatus::Unmodified)
@@ -919,15 +912,21 @@ ChangePacket ClientDataSet::delta() const {
             break;
         case UpdateStatus::Modified: {
             c.kind = RowChange::Kind::Modify;
-            c.oldValues = leftHome.isEmpty() ? pick(m_original.value(p), idx, whole)
-                                             : pickSent(m_original.value(p), p, idx, leftHome);
-            // The new row is the old one but for the cells the edits changed: the others are not made
-            // again from the table (a text each time).
+            const auto kept = m_original.constFind(p);
+            const OriginalCells& read = kept == m_original.constEnd() ? none : kept.value();
+            // The cells no edit changed are as read: only those the log keeps are compared and sent anew.
+            c.oldValues.reserve(idx.size());
+            for (int i = 0; i < idx.size(); ++i) {
+                if (const Value* v = read.find(idx[i]))
+                    c.oldValues.push_back(*v);
+                else
+                    c.oldValues.push_back(leftHome[i] ? Value::unassigned() : m_rows.value(p, idx[i]));
+            }
             c.newValues = c.oldValues;
             c.changed.resize(idx.size());
-            for (int i = 0; i < idx.size(); ++i) {
-                if ((!leftHome.isEmpty() && leftHome[i] && c.oldValues[i].isUnassigned()) ||
-                    m_rows.holds(p, idx[i], c.oldValues[i]))
+            for (qsizetype k = 0; k < read.fields.size(); ++k) {
+                const int i = sentAt[read.fields[k]];
+                if (i < 0 || m_rows.holds(p, idx[i], c.oldValues[i]))
                     continue;
                 c.newValues[i] = m_rows.value(p, idx[i]);
                 c.changed[i] = c.oldValues[i] != c.newValues[i];
@@ -936,7 +935,7 @@ ChangePacket ClientDataSet::delta() const {
         }
         case UpdateStatus::Deleted:
             c.kind = RowChange::Kind::Delete;
-            c.oldValues = pick(m_original.value(p), idx, whole);
+            c.oldValues = pick(originalRow(p), idx, whole);
             break;
         }
         packet.changes.push_back(std::move(c));
@@ -966,7 +965,7 @@ void ClientDataSet::cancelUpdates() {
             break;
         case UpdateStatus::Modified:
         case UpdateStatus::Deleted:
-            setStoredRow(p, m_original.value(p));
+            restoreOriginal(p, m_original.value(p));
             m.dead = false;
             break;
         }
@@ -996,7 +995,7 @@ void ClientDataSet::revertRecord() {
         rebuildView(-1);
         m_cur = std::min(m_cur, static_cast<int>(m_view.size()) - 1);
     } else if (m.status == UpdateStatus::Modified) {
-        setStoredRow(p, m_original.take(p));
+        restoreOriginal(p, m_original.take(p));
         m.status = UpdateStatus::Unmodified;
         rebuildView(p);
     } else {
@@ -1646,7 +1645,8 @@ Value ClientDataSet::activeOldValue(int fieldIndex) const {
         return Value();
     const auto it = m_original.constFind(p);
     if (it != m_original.constEnd())
-        return it.value()[fieldIndex];
+        if (const Value* v = it.value().find(fieldIndex))
+            return *v;
     return m_rows.value(p, fieldIndex);
 }
 
@@ -1733,6 +1733,40 @@ void ClientDataSet::setStoredRow(int phys, const Row& row) {
     m_rows.setRow(phys, row);
 }
 
+Row ClientDataSet::originalRow(int phys) const {
+    Row row = m_rows.row(phys);
+    const auto it = m_original.constFind(phys);
+    if (it != m_original.constEnd())
+        for (qsizetype k = 0; k < it.value().fields.size(); ++k) {
+            const int f = it.value().fields[k];
+            if (f >= row.size())
+                row.resize(f + 1);
+            row[f] = it.value().values[k];
+        }
+    return row;
+}
+
+void ClientDataSet::keepChangedCells(int phys, const Row& row) {
+    OriginalCells* cells = nullptr;
+    for (int i = 0; i < row.size(); ++i) {
+        if (m_rows.holds(phys, i, row[i]))
+            continue;
+        const Value stored = m_rows.value(phys, i);
+        if (stored == row[i])
+            continue;
+        if (!cells)
+            cells = &m_original[phys];
+        cells->keep(i, stored);
+    }
+    if (cells && m_meta[phys].status == UpdateStatus::Unmodified)
+        m_meta[phys].status = UpdateStatus::Modified;
+}
+
+void ClientDataSet::restoreOriginal(int phys, const OriginalCells& cells) {
+    for (qsizetype k = 0; k < cells.fields.size(); ++k)
+        m_rows.setValue(phys, cells.fields[k], cells.values[k]);
+}
+
 // --- files -------------------------------------------------------------------------------------------------
 
 ClientDataSet::RowsMark ClientDataSet::markRows() const {
@@ -1766,7 +1800,7 @@ QByteArray ClientDataSet::saveToBytes() const {
     qsizetype n = 0;
     auto add = [&](int p, UpdateStatus s) {
         if (s == UpdateStatus::Deleted) {
-            const Row original = m_original.value(p);
+            const Row original = originalRow(p);
             for (int i = 0; i < idx.size(); ++i)
                 cols[static_cast<size_t>(i)].append(original.value(idx[i]));
         } else {
@@ -1774,7 +1808,7 @@ QByteArray ClientDataSet::saveToBytes() const {
                 cols[static_cast<size_t>(i)].appendFrom(m_rows.column(idx[i]), p);
         }
         c.status.push_back(static_cast<quint8>(s));
-        c.originals.push_back(s == UpdateStatus::Modified ? pick(m_original.value(p), idx, false) : Row());
+        c.originals.push_back(s == UpdateStatus::Modified ? pick(originalRow(p), idx, false) : Row());
         ++n;
     };
     // Physical order keeps the change log's order; the arrival order goes alongside.
@@ -1826,10 +1860,16 @@ void ClientDataSet::loadFromBytes(const QByteArray& bytes) {
     for (int p = 0; p < m_rows.size(); ++p) {
         const auto s = static_cast<UpdateStatus>(c.status[p]);
         m_meta[p].status = s;
-        if (s == UpdateStatus::Modified)
-            m_original.insert(p, remap(c.originals[p]));
+        if (s == UpdateStatus::Modified) {
+            // The file holds the row as read; the table, as it is now.
+            const Row read = remap(c.originals[p]);
+            OriginalCells& cells = m_original[p];
+            for (int i = 0; i < map.size(); ++i)
+                if (map[i] >= 0 && !(m_rows.value(p, i) == read[i]))
+                    cells.keep(i, read[i]);
+        }
         if (s == UpdateStatus::Deleted) {
-            m_original.insert(p, m_rows.row(p));
+            m_original.insert(p, OriginalCells());
             m_meta[p].dead = true;
         }
     }

@@ -10,6 +10,7 @@
 #include <QHash>
 #include <QObject>
 #include <QStringList>
+#include <QVarLengthArray>
 #include <array>
 #include <functional>
 #include <memory>
@@ -262,13 +263,33 @@ private:
     };
 
 public:
+    /// A changed or deleted row's cells as read, only those changed since: the others are as the table
+    /// holds them. A row is mostly changed in a cell or two, and a whole copy of each was most of a big
+    /// save's work (made, compared cell by cell, freed).
+    struct OriginalCells {
+        QVarLengthArray<int, 2> fields;
+        QVarLengthArray<Value, 2> values;
+        const Value* find(int field) const {
+            for (qsizetype i = 0; i < fields.size(); ++i)
+                if (fields[i] == field)
+                    return &values[i];
+            return nullptr;
+        }
+        /// The cell as read, the first time it changes.
+        void keep(int field, const Value& read) {
+            if (!find(field)) {
+                fields.append(field);
+                values.append(read);
+            }
+        }
+    };
     /// The stored rows and their change log (an edit not yet posted is not part of them): what
     /// restoreRows puts back when a save whose packet the server took is rolled back after it. Unlike
     /// saveToBytes it encodes nothing (a copy of the columns); fields and indexes must stay as they are.
     struct RowsMark {
         RowTable rows;
         QVector<RowMeta> meta;
-        QHash<int, Row> original;
+        QHash<int, OriginalCells> original;
         QVector<int> natural;
     };
     RowsMark markRows() const;
@@ -321,9 +342,16 @@ private:
         size_t index = 0;
     };
     mutable std::array<NameHit, 16> m_nameHits;
-    RowTable m_rows;            // every row ever held, by physical position (the bookmark)
-    QVector<RowMeta> m_meta;    // per physical row
-    QHash<int, Row> m_original; // rows as read, for modified and deleted rows
+    RowTable m_rows;                      // every row ever held, by physical position (the bookmark)
+    QVector<RowMeta> m_meta;              // per physical row
+    QHash<int, OriginalCells> m_original; // the cells as read of modified and deleted rows
+    /// A modified or deleted row as read.
+    Row originalRow(int phys) const;
+    /// Notes the cells of row that differ from those the table holds at phys, as read (before they are
+    /// stored); the row counts as modified once one does.
+    void keepChangedCells(int phys, const Row& row);
+    /// Puts a modified or deleted row's changed cells back as read.
+    void restoreOriginal(int phys, const OriginalCells& cells);
     QVector<int> m_natural;     // live physical rows in arrival order
     QVector<int> m_view;        // visible physical rows in index order
     mutable QVector<int> m_pos; // physical row -> view position, -1 when hidden

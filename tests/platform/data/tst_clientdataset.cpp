@@ -50,6 +50,7 @@ private Q_SLOTS:
     void signalsForGridModel();
     void calculatedFields();
     void valuesWrittenInPlaceAsAnEditWould();
+    void changeLogKeepsEachCellAsFirstRead();
     void fieldNamesFoundWithoutRegardToCase();
     void handlersRunInOrder();
     void displayText_data();
@@ -869,6 +870,62 @@ void TestClientDataSet::calculatedFields() {
 
 // A pass writing rows in place must leave what edit, setting and post leave: the same log and delta, the
 // calculated fields, the row's place under an index; unchanged values log nothing.
+// The log keeps only the cells a row's edits changed, each as first read: a cell another edit changes later,
+// one written in place, one changed back and the calculated one must all still send, reload and cancel as
+// read.
+void TestClientDataSet::changeLogKeepsEachCellAsFirstRead() {
+    ClientDataSet ds;
+    ds.addField(QStringLiteral("id"), FieldType::Integer);
+    ds.addField(QStringLiteral("Qty"), FieldType::Float);
+    ds.addField(QStringLiteral("Price"), FieldType::Float);
+    ds.addField(QStringLiteral("Name"), FieldType::String, 20);
+    ds.addField(QStringLiteral("Total"), FieldType::Float, 0, FieldKind::Calculated);
+    ds.onCalcFields = [](ClientDataSet& d) {
+        d.fieldByName(QStringLiteral("Total"))
+            ->setValue(d.fieldByName(QStringLiteral("Qty"))->asFloat() *
+                       d.fieldByName(QStringLiteral("Price"))->asFloat());
+    };
+    DataPacket p;
+    p.fields = {{QStringLiteral("id"), FieldType::Integer},
+                {QStringLiteral("Qty"), FieldType::Float},
+                {QStringLiteral("Price"), FieldType::Float},
+                {QStringLiteral("Name"), FieldType::String, 20}};
+    p.rows = {{Value(1), Value(2.0), Value(5.0), Value("болт")},
+              {Value(2), Value(1.0), Value(7.0), Value("гайка")}};
+    ds.setData(p);
+    const DataPacket before = ds.data();
+
+    ds.first();
+    ds.edit();
+    ds.fieldByName(QStringLiteral("Qty"))->setValue(Value(3.0));
+    ds.post();
+    ds.edit();
+    ds.fieldByName(QStringLiteral("Name"))->setValue(Value("винт"));
+    ds.post();
+    ds.setValuesAt(0, {2}, {Value(6.0)});
+    ds.edit();
+    ds.fieldByName(QStringLiteral("Qty"))->setValue(Value(2.0)); // back to the value read
+    ds.post();
+    QCOMPARE(ds.fieldByName(QStringLiteral("Qty"))->oldValue(), Value(2.0));
+    QCOMPARE(ds.fieldByName(QStringLiteral("Price"))->oldValue(), Value(5.0));
+    QCOMPARE(ds.fieldByName(QStringLiteral("Total"))->asFloat(), 12.0);
+
+    const ChangePacket d = ds.delta();
+    QCOMPARE(d.changes.size(), 1);
+    QCOMPARE(d.changes[0].oldValues, (Row{Value(1), Value(2.0), Value(5.0), Value("болт")}));
+    QCOMPARE(d.changes[0].newValues, (Row{Value(1), Value(2.0), Value(6.0), Value("винт")}));
+    QCOMPARE(d.changes[0].changed, (QVector<bool>{false, false, true, true}));
+
+    ClientDataSet reloaded;
+    reloaded.loadFromBytes(ds.saveToBytes());
+    QCOMPARE(reloaded.delta(), d);
+
+    ds.cancelUpdates();
+    QCOMPARE(ds.changeCount(), 0);
+    QCOMPARE(ds.data(), before);
+    QCOMPARE(ds.valueAt(0, 4), Value(10.0));
+}
+
 void TestClientDataSet::valuesWrittenInPlaceAsAnEditWould() {
     auto make = [](ClientDataSet& ds) {
         ds.addField(QStringLiteral("id"), FieldType::Integer);
