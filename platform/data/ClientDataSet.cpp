@@ -893,10 +893,6 @@ ChangePacket ClientDataSet::delta() const {
     QVector<bool> leftHome(packet.fields.size());
     for (int i = 0; i < packet.fields.size(); ++i)
         leftHome[i] = (packet.fields[i].flags & (FieldReadOnly | FieldKey)) == FieldReadOnly;
-    // A field's place in the packet, for the cells a change log keeps by field.
-    QVector<int> sentAt(fieldCount(), -1);
-    for (int i = 0; i < idx.size(); ++i)
-        sentAt[idx[i]] = i;
     static const OriginalCells none;
     for (int p = 0; p < m_meta.size(); ++p) {
         const RowMeta& m = m_meta[p];
@@ -915,21 +911,23 @@ ChangePacket ClientDataSet::delta() const {
             const auto kept = m_original.constFind(p);
             const OriginalCells& read = kept == m_original.constEnd() ? none : kept.value();
             // The cells no edit changed are as read: only those the log keeps are compared and sent anew.
+            // Both rows are made in one pass, not the new one copied from the old and then changed.
             c.oldValues.reserve(idx.size());
-            for (int i = 0; i < idx.size(); ++i) {
-                if (const Value* v = read.find(idx[i]))
-                    c.oldValues.push_back(*v);
-                else
-                    c.oldValues.push_back(leftHome[i] ? Value::unassigned() : m_rows.value(p, idx[i]));
-            }
-            c.newValues = c.oldValues;
+            c.newValues.reserve(idx.size());
             c.changed.resize(idx.size());
-            for (qsizetype k = 0; k < read.fields.size(); ++k) {
-                const int i = sentAt[read.fields[k]];
-                if (i < 0 || m_rows.holds(p, idx[i], c.oldValues[i]))
-                    continue;
-                c.newValues[i] = m_rows.value(p, idx[i]);
-                c.changed[i] = c.oldValues[i] != c.newValues[i];
+            for (int i = 0; i < idx.size(); ++i) {
+                const Value* v = read.find(idx[i]);
+                if (!v) {
+                    c.oldValues.push_back(leftHome[i] ? Value::unassigned() : m_rows.value(p, idx[i]));
+                    c.newValues.push_back(c.oldValues.back());
+                } else if (m_rows.holds(p, idx[i], *v)) {
+                    c.oldValues.push_back(leftHome[i] ? Value::unassigned() : *v);
+                    c.newValues.push_back(c.oldValues.back());
+                } else {
+                    c.oldValues.push_back(*v);
+                    c.newValues.push_back(m_rows.value(p, idx[i]));
+                    c.changed[i] = c.oldValues[i] != c.newValues[i];
+                }
             }
             break;
         }
