@@ -157,8 +157,13 @@ private:
 
     void modify(PacketRow& row) {
         const QVector<PacketColumn>& columns = m_layout.columns();
+        // Every sent cell of every row is asked whether the user changed it: read straight from the change
+        // (its width was checked against the packet's), as PacketRow::changedAt reads it.
+        const RowChange& change = *row.m_change;
         for (int i : m_layout.sentColumns()) {
-            if (!row.changedAt(i))
+            const int at = columns[i].at;
+            if (at < change.changed.size() ? !change.changed[at]
+                                           : change.newValues[at] == change.oldValues[at])
                 continue;
             // Dropping a change the user made and answering success would hide it from him.
             if (!columns[i].onUpdate)
