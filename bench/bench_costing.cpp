@@ -51,6 +51,21 @@
 // row. Still short of 2x: every changed row is still a RowChange of whole Value rows on both sides (the
 // delta, the decode, the answer's echo check, the merge and the frees each touch every cell), and the
 // statement runs per row.
+// 2026-12-16 evening: the open's floor now runs the providers' own statements (the material lines' one
+// computes the order's fact lines, which the old floor's plain reads left out) into typed columns, and the
+// save's floor no longer updates the 100 time lines the save never sends; figures before this are against
+// the old floors. Then the order lines' calculation found its fields once per row and wrote durations
+// without a formatted print; a changed row's log kept only the cells its edits changed (no whole row
+// copied, compared and freed per change); a change's old and new cells were made in one pass; the writer
+// read the change flags straight. Open, three runs on core 5 beside other builds (load 8-12, medians of
+// nine repetitions, cpu_ms): 2.88-4.81 ms against 1.46-2.62 ms (1.8-2.0x). Six pairs of runs on core 0
+// (load 10-11, medians of nine repetitions, the builds before and after the log change alternating): save
+// before 4.85-6.82 ms against 1.42-1.65 ms (3.4-4.1x), after 5.14-5.96 ms against 1.57-1.71 ms
+// (3.1-3.5x); open 5.48-5.99 ms against 2.52-2.94 ms (1.9-2.3x: under such load the client's and the
+// server's threads sharing one core cost more than the floor's one thread). The save still misses 2x:
+// each changed row is still two rows of Values made, encoded, decoded and freed on each side and the
+// answer merged; what is left is spread over those steps (the delta about a sixth, the server's decode a
+// fifth, its statements a quarter).
 #include "bench/BenchSupport.h"
 #include "common/Names.h"
 #include "costing/orders/model/CostCalc.h"
