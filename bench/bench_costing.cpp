@@ -4,10 +4,11 @@
 // BM_OrderOpen: the order model's load on loopback against an in-process server: the two costing models
 //   made (markup, manufactures, lines and hour prices asked for each), the record, the time and the
 //   material lines read and decoded, the fact model filled from the record.
-// BM_OrderOpenFloor, its baseline: the three providers' own statements (the record's, the time lines', the
-//   order's number and the material lines' with the fact lines they compute) run straight in SQLite on a
-//   connection of this process into reserved typed columns, texts pooled as the dataset pools them; no
-//   session, encoding, socket or calculated fields.
+// BM_OrderOpenFloor, its baseline: the costing setup's statements (the markup's tariff, each section's
+//   manufactures, its line and hour price) and the three providers' own statements (the record's, the time
+//   lines', the order's number and the material lines' with the fact lines they compute) run straight in
+//   SQLite on a connection of this process, the lists into reserved typed columns, texts pooled as the
+//   dataset pools them; no session, rights, encoding, socket or calculated fields.
 // BM_OrderSave: every material line's plan changed (outside the timing), then the model's save: the record
 //   and the changed lists (the material lines; no time line changed) as one request, in one server
 //   transaction.
@@ -66,10 +67,15 @@
 // each changed row is still two rows of Values made, encoded, decoded and freed on each side and the
 // answer merged; what is left is spread over those steps (the delta about a sixth, the server's decode a
 // fifth, its statements a quarter).
+// Later the same evening the open's floor also ran the costing setup's statements the open asks for (the
+// markup's tariff, five manufactures, four lines with their hour prices), which it had left out. Three
+// runs on core 0 beside other builds (load 11), medians of nine repetitions, cpu_ms: open 3.05-3.60 ms
+// against 1.59-1.87 ms (1.8-1.9x); save 3.03-3.47 ms against 0.87-0.97 ms (3.1-3.7x).
 #include "bench/BenchSupport.h"
 #include "common/Names.h"
 #include "costing/orders/model/CostCalc.h"
 #include "costing/orders/model/InvOrderModel.h"
+#include "costing/orders/model/TInvObj.h"
 #include "platform/data/Field.h"
 #include "platform/net/SocketConnection.h"
 #include "server/db/Database.h"
@@ -155,8 +161,21 @@ void BM_OrderOpenFloor(benchmark::State& state) {
     const server::InvLines::Read times = server::InvLines::timeRead();
     const server::InvLines::Read wares = server::InvLines::materialRead();
     const Value user(server::DemoSeed::AdminUserId);
+    const QString tariff = server::InvFamily::tariffSql();
+    const QString manufacture = server::InvFamily::manufactureSql();
+    const QString sectionLine = server::InvFamily::sectionLineSql();
     const bench::Clock clock;
     for (auto _ : state) {
+        // The costing models' setup as the open asks it: the markup, each section's manufactures and its
+        // line with the hour price.
+        qsizetype setup =
+            db.scalar(tariff, {names::id::CostingBusiness, costing::MarkupTariff}).isNull() ? 0 : 1;
+        for (int i = 0; i < TInvObj::SectionCount; ++i) {
+            for (const int code : costing::ManufactureCodes[i])
+                if (code != 0)
+                    setup += db.scalar(manufacture, {code}).isNull() ? 0 : 1;
+            setup += db.query(sectionLine, {i + 1, costing::LineVariant}).size();
+        }
         server::Statement r = db.prepare(record.sql);
         r.bind(":id_Project", Value(f.order));
         r.bind(":session_user", user);
@@ -172,7 +191,8 @@ void BM_OrderOpenFloor(benchmark::State& state) {
         server::Statement w = db.prepare(wares.sql);
         w.bindAll({Value(QString::number(number.toInt())), user, Value(f.order)});
         const bench::PlainTable wareRows = bench::readPlain(w, wares.fields, RawLines);
-        if (orderRow.rowCount() + timeRows.rowCount() + wareRows.rowCount() != 1 + TimeLines + RawLines)
+        if (orderRow.rowCount() + timeRows.rowCount() + wareRows.rowCount() != 1 + TimeLines + RawLines ||
+            setup != 1 + 5 + TInvObj::SectionCount)
             state.SkipWithError("rows missing");
     }
     state.SetItemsProcessed(state.iterations() * (RawLines + TimeLines));

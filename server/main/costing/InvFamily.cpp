@@ -283,8 +283,7 @@ Value tariff(Session& s, QVector<Value>& a) {
         SentNumber::wholeOf(a[1], &code) != SentNumber::Status::Number ||
         !RightsGuard::seesBusiness(s, Value(business)))
         return Value();
-    return s.db().scalar(QStringLiteral("SELECT Val FROM Inv_Form WHERE id_business = ? AND Code = ?"),
-                         {business, code});
+    return s.db().scalar(InvFamily::tariffSql(), {business, code});
 }
 
 // "Inv_GetMN" (code): the manufacture of a section code.
@@ -292,7 +291,7 @@ Value sectionManufacture(Session& s, QVector<Value>& a) {
     qint64 code = 0;
     if (SentNumber::wholeOf(a[0], &code) != SentNumber::Status::Number || !seesCosting(s))
         return Value();
-    return s.db().scalar(QStringLiteral("SELECT id_Manufact FROM Inv_MN WHERE Code = ?"), {code});
+    return s.db().scalar(InvFamily::manufactureSql(), {code});
 }
 
 // "INV_LinesPrice" (section, code, var line, var price): 1 with the section's line and hour price.
@@ -304,10 +303,7 @@ Value sectionLine(Session& s, QVector<Value>& a) {
     if (SentNumber::wholeOf(a[0], &section) != SentNumber::Status::Number ||
         SentNumber::wholeOf(a[1], &code) != SentNumber::Status::Number || !seesCosting(s))
         return Value(0);
-    const QVector<Row> rows =
-        s.db().query(QStringLiteral("SELECT l.id_Lines, ") + hourPriceSql() +
-                         QStringLiteral(" FROM Inv_Lines l WHERE l.Section = ? AND l.Code = ?"),
-                     {section, code});
+    const QVector<Row> rows = s.db().query(InvFamily::sectionLineSql(), {section, code});
     if (rows.isEmpty())
         return Value(0);
     a[2] = rows.first()[0];
@@ -335,6 +331,19 @@ Value lastPrice(Session& s, QVector<Value>& a) {
 
 InvLines::Read InvFamily::orderRead() {
     return recordRead();
+}
+
+QString InvFamily::tariffSql() {
+    return QStringLiteral("SELECT Val FROM Inv_Form WHERE id_business = ? AND Code = ?");
+}
+
+QString InvFamily::manufactureSql() {
+    return QStringLiteral("SELECT id_Manufact FROM Inv_MN WHERE Code = ?");
+}
+
+QString InvFamily::sectionLineSql() {
+    return QStringLiteral("SELECT l.id_Lines, ") + hourPriceSql() +
+           QStringLiteral(" FROM Inv_Lines l WHERE l.Section = ? AND l.Code = ?");
 }
 
 void InvFamily::registerIn(ServiceRegistry& reg) {

@@ -14,6 +14,11 @@ struct InvFamily {
     static void registerIn(ServiceRegistry& reg);
     /// "dsPP", one order: binds :id_Project and :session_user.
     static InvLines::Read orderRead();
+    /// The statements of "GetINV_Form" (business, code), "Inv_GetMN" (code) and "INV_LinesPrice" (section,
+    /// code: the line and its hour price).
+    static QString tariffSql();
+    static QString manufactureSql();
+    static QString sectionLineSql();
 };
 
 } // namespace ravel::server
