@@ -243,6 +243,7 @@ std::vector<TableColumn::Kind> ClientDataSet::columnKinds() const {
 }
 
 void ClientDataSet::resetRows() {
+    ++m_rowsVersion;
     m_rows.clear();
     m_rows.setKinds(columnKinds());
     m_meta.clear();

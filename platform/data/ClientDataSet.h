@@ -206,6 +206,9 @@ public:
     /// Changes whenever the rows the view shows or their values may have changed; a new order of the same
     /// rows leaves it, so that what a view works out over the rows (footer sums) outlives a sort.
     quint64 contentVersion() const { return m_contentVersion; }
+    /// Changes only when the rows are read or replaced wholesale (opened, refreshed, emptied, closed, set
+    /// or loaded); a filter, an order or an edit leaves it: what a view fits its columns to came anew.
+    quint64 rowsVersion() const { return m_rowsVersion; }
     /// The row's stored value; the edit buffer for the row being edited or inserted.
     Value valueAt(int visibleRow, int fieldIndex) const;
     /// The same as valueAt (rows are stored by column, so there is no stored Value to refer to).
@@ -391,6 +394,7 @@ private:
 
     int m_disableCount = 0;
     quint64 m_contentVersion = 0;
+    quint64 m_rowsVersion = 0;
 };
 
 /// Holds a dataset's controls disabled for a scope.

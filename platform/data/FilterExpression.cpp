@@ -2,6 +2,7 @@
 
 #include "platform/data/DataSetError.h"
 #include "platform/data/NumberParser.h"
+#include "platform/data/TextOrder.h"
 
 #include <algorithm>
 #include <cmath>
@@ -237,11 +238,21 @@ struct FieldConstCompareNode final : Node {
     int field = -1;
     Value constant;
     CmpOp op = CmpOp::Eq;
+    bool caseless = false; // texts equal without regard to case (only = and <>)
     bool test(const Cells& row) const override {
         if (const TableColumn* col = row.column(field)) {
             // Straight from the packed numbers, the commonest case of a big table.
             const qsizetype r = row.row();
             if (col->packed(r)) {
+                // A text read where it lies, without a copy: the title filter's "F='X'" terms.
+                if (col->kind() == TableColumn::Kind::String && constant.kind() == Value::Kind::String) {
+                    const QStringView t = col->textAt(col->rank(r));
+                    if (!caseless && (op == CmpOp::Eq || op == CmpOp::Ne))
+                        return (t == constant.asString()) == (op == CmpOp::Eq);
+                    return applyCmp(op,
+                                    TextOrder::compare(t, constant.asString(),
+                                                       caseless ? Qt::CaseInsensitive : Qt::CaseSensitive));
+                }
                 if (col->kind() == TableColumn::Kind::Integer && constant.kind() == Value::Kind::Integer) {
                     const qint64 l = col->wordAt(col->rank(r)), rc = constant.asInt();
                     return applyCmp(op, l < rc ? -1 : (rc < l ? 1 : 0));
@@ -270,7 +281,7 @@ struct FieldConstCompareNode final : Node {
             const double l = x.asFloat(), r = constant.asFloat();
             return applyCmp(op, l < r ? -1 : (r < l ? 1 : 0));
         }
-        return applyCmp(op, Value::compare(x, constant));
+        return applyCmp(op, Value::compare(x, constant, caseless));
     }
 };
 
@@ -766,6 +777,8 @@ private:
                 break;
             }
         }
+        if (auto caseless = caselessCompare(a, op, b, pos))
+            return caseless;
         if (a->fieldIndex() >= 0 && b->constant()) {
             auto n = std::make_unique<FieldConstCompareNode>();
             n->field = a->fieldIndex();
@@ -792,6 +805,30 @@ private:
         n->op = op;
         if (constants)
             return fixed(std::move(n));
+        return n;
+    }
+
+    // UPPER(F) = 'ABC' (or LOWER(F) = 'abc', either side, = or <>) is F compared without case, as LIKE
+    // takes it: no copy of every text. Null when the term is not of that form.
+    std::unique_ptr<Node> caselessCompare(std::unique_ptr<Operand>& a, CmpOp op, std::unique_ptr<Operand>& b,
+                                          int pos) {
+        if (op != CmpOp::Eq && op != CmpOp::Ne)
+            return nullptr;
+        if (a->constant())
+            std::swap(a, b);
+        const auto* c = dynamic_cast<const CaseOperand*>(a.get());
+        const Value* k = b->constant();
+        if (!c || !k || k->kind() != Value::Kind::String || c->arg->fieldIndex() < 0 ||
+            m_fields[c->arg->fieldIndex()].type != FieldType::String)
+            return nullptr;
+        const QString& text = k->asString();
+        if (text != (c->upper ? text.toUpper() : text.toLower()))
+            return nullptr;
+        auto n = std::make_unique<FieldConstCompareNode>();
+        n->field = c->arg->fieldIndex();
+        n->op = op;
+        n->constant = constantFor(*k, n->field, pos);
+        n->caseless = true;
         return n;
     }
 

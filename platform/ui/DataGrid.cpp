@@ -39,7 +39,7 @@ namespace {
 
 // The margins of a cell's text and its grid line, beside the text a fitted column shows.
 constexpr int CellPadding = 12;
-// The rows a column is fitted to: from the top row of the view, a screenful at most.
+// The rows a column is fitted to: from the top row of the view, those it shows, a screenful at most.
 constexpr int FitRows = 50;
 
 const FilterOperator kMenuOps[] = {
@@ -203,11 +203,17 @@ DataGrid::DataGrid(QWidget* parent) : QWidget(parent) {
         // A filter cell is usable once its field exists: columns are often set before the dataset opens.
         for (int c = 0; c < m_filterCells.size(); ++c)
             m_filterCells[c]->setEnabled(m_model->field(c) != nullptr);
-        // The columns are fitted to the footers of the rows that came; those of a sort's rows are the same.
         m_footer->update();
         m_rect = QRect();
         m_rectAnchor = QPoint(-1, -1);
-        applyColumnGeometry();
+        // Columns are fitted to rows that were read, not to those a filter or a sort shows next: widths
+        // that changed with every letter typed into a title filter would make the columns jump. A fit that
+        // saw no rows waits for the first reset that shows some.
+        const ClientDataSet* ds = dataSet();
+        const bool cameAnew = !ds || ds->rowsVersion() != m_fittedRows;
+        applyColumnGeometry(cameAnew);
+        if (ds && cameAnew && m_model->rowCount() > 0)
+            m_fittedRows = ds->rowsVersion();
     });
     // A list filled row by row after the grid was made: each row is added blank, then given its values.
     connect(m_model, &QAbstractItemModel::rowsInserted, this,
@@ -275,6 +281,7 @@ void DataGrid::setDataSet(ClientDataSet* ds) {
         features().datasetClosed(*this);
     if (ClientDataSet* old = dataSet())
         disconnect(old, nullptr, this, nullptr);
+    m_fittedRows = ~quint64(0);
     m_model->setDataSet(ds);
     if (ds) {
         connect(ds, &ClientDataSet::stateChanged, this, [this] {
@@ -367,13 +374,21 @@ int DataGrid::fittedWidth(int column) const {
         width = qMax(width, style()->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, m_view) + CellPadding);
     } else {
         const int first = qMax(0, m_view->rowAt(0));
-        const int last = qMin(m_model->rowCount(), first + FitRows);
+        const int last = qMin(m_model->rowCount(), first + fitRows());
         for (int r = first; r < last && width < MaxFittedWidth; ++r)
             width =
                 qMax(width, cellTextWidth(fm, r, column) + CellPadding + m_model->column(column).cellRoom);
         width = qMax(width, footersWidth(column));
     }
     return qBound(fm.averageCharWidth() * 4 + CellPadding, width, MaxFittedWidth);
+}
+
+int DataGrid::fitRows() const {
+    // A grid not shown yet has no height of its own: a screenful is what it will most likely show.
+    if (!m_view->isVisible())
+        return FitRows;
+    const int rowHeight = qMax(1, m_view->verticalHeader()->defaultSectionSize());
+    return qBound(1, m_view->viewport()->height() / rowHeight + 1, FitRows);
 }
 
 void DataGrid::followViewFont() const {
@@ -452,7 +467,7 @@ void DataGrid::widenToRows(int first, int last) {
     // Rows past the first screenful cost one comparison each.
     const int top = qMax(0, m_view->rowAt(0));
     first = qMax(first, top);
-    last = qMin(last, top + FitRows - 1);
+    last = qMin(last, top + fitRows() - 1);
     if (first > last)
         return;
     const QFontMetrics fm = m_view->fontMetrics();
@@ -474,7 +489,7 @@ void DataGrid::resizeSection(int column, int width) {
     m_resizing = was;
 }
 
-void DataGrid::applyColumnGeometry() {
+void DataGrid::applyColumnGeometry(bool fit) {
     // A reset of the rows (sorting, filtering, reopening) resets the header too; the user's widths and
     // order come back from what was saved just before. Fitted columns widen to longer texts that came.
     const bool keep = m_savedWidths.size() == columnCount() && !m_columnsReplaced;
@@ -487,7 +502,7 @@ void DataGrid::applyColumnGeometry() {
         const DataGridColumn& col = m_model->column(c);
         m_header->setSectionHidden(c, !col.visible);
         int width = keep ? m_savedWidths[c] : col.width > 0 ? col.width : 0;
-        if (!m_widthFixed[c] && col.visible)
+        if ((fit || !keep) && !m_widthFixed[c] && col.visible)
             width = qMax(width, fittedWidth(c));
         if (width > 0)
             resizeSection(c, width);

@@ -195,11 +195,14 @@ protected:
 private:
     void onTitleClicked(int column, Qt::KeyboardModifiers mods);
     void followDataSetRow(int row);
-    void applyColumnGeometry();
+    /// fit: the fitted columns widen to the rows on screen and the footers (rows that came anew).
+    void applyColumnGeometry(bool fit = true);
     void rebuildFilterCells();
     void layoutFilterCells();
     void updateFooterOffset();
     int fittedWidth(int column) const;
+    /// How many rows from the top one a fit measures: those the view shows.
+    int fitRows() const;
     /// A text's width from its characters' advances (Latin, Cyrillic, figures), no shaping; others measured.
     int plainTextWidth(const QFontMetrics& fm, const QString& text) const;
     /// A title's or footer's width, measured once per text and font: every reset of the rows fits them.
@@ -250,6 +253,7 @@ private:
     int m_columnBeforeReset = -1;
     int m_footerRows = 0;
     int m_rowsHint = 0;
+    quint64 m_fittedRows = ~quint64(0); // the dataset's rows (rowsVersion) the columns were fitted to
     mutable bool m_footerDirty = true;
     // Character advances of the view's font, kept over every fit until the font changes.
     mutable QFont m_advanceFont;

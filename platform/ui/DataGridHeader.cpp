@@ -35,11 +35,24 @@ int DataGridHeader::levelCount() const {
     if (m_levelSource)
         return m_levelSource->levelCount();
     int levels = 1;
-    for (int i = 0; i < count(); ++i) {
-        if (!isSectionHidden(i))
-            levels = qMax(levels, static_cast<int>(captionLevels(i).size()));
+    for (int i = 0; i < count() && model(); ++i) {
+        if (isSectionHidden(i))
+            continue;
+        const QString caption = model()->headerData(i, Qt::Horizontal, Qt::DisplayRole).toString();
+        levels = qMax(levels, static_cast<int>(caption.count(QLatin1Char('|'))) + 1);
     }
     return levels;
+}
+
+int DataGridHeader::captionWidth(const QString& text) const {
+    if (m_widthsFont != font() || m_widths.size() > 1024) {
+        m_widthsFont = font();
+        m_widths.clear();
+    }
+    const auto it = m_widths.constFind(text);
+    if (it != m_widths.constEnd())
+        return it.value();
+    return *m_widths.insert(text, fontMetrics().horizontalAdvance(text));
 }
 
 bool DataGridHeader::isVertical(int logical) const {
@@ -55,8 +68,7 @@ int DataGridHeader::titleHeight() const {
         if (isSectionHidden(i) || !isVertical(i))
             continue;
         const QStringList parts = captionLevels(i);
-        h = qMax(h, static_cast<int>(parts.size() - 1) * lineH +
-                        fontMetrics().horizontalAdvance(parts.last()) + 16);
+        h = qMax(h, static_cast<int>(parts.size() - 1) * lineH + captionWidth(parts.last()) + 16);
     }
     return h;
 }

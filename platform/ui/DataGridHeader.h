@@ -1,7 +1,9 @@
 #pragma once
 
 #include <QColor>
+#include <QFont>
 #include <QFontMetrics>
+#include <QHash>
 #include <QHeaderView>
 #include <QPointer>
 #include <QStringList>
@@ -66,6 +68,8 @@ private:
                    bool vertical = false, const QColor& textColor = QColor()) const;
     bool isVertical(int logical) const;
     void titlesChanged();
+    /// An upward caption's length, measured once per text and font: every reset of the rows asks for it.
+    int captionWidth(const QString& text) const;
 
     int m_reserve = 0;
     QPointer<const DataGridHeader> m_levelSource;
@@ -73,6 +77,8 @@ private:
     Qt::KeyboardModifiers m_pressMods;
     QPoint m_pressPos;
     mutable int m_height = -1;
+    mutable QFont m_widthsFont;
+    mutable QHash<QString, int> m_widths;
 };
 
 } // namespace ravel

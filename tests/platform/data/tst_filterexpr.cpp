@@ -30,6 +30,12 @@ void TestFilterExpr::matches_data() {
     QTest::newRow("texts compare with case") << "Name = 'APPLE'" << QList<int>{};
     QTest::newRow("UPPER") << "UPPER(Name) = 'APPLE'" << QList<int>{1};
     QTest::newRow("LOWER") << "LOWER([Name]) = 'banana'" << QList<int>{2};
+    QTest::newRow("UPPER, the text first") << "'APPLE' = UPPER(Name)" << QList<int>{1};
+    QTest::newRow("UPPER unequal skips Null") << "UPPER(Name) <> 'APPLE'" << QList<int>{2, 3, 4, 5};
+    QTest::newRow("UPPER against a text with small letters") << "UPPER(Name) = 'Apple'" << QList<int>{};
+    QTest::newRow("UPPER Cyrillic") << "UPPER(Name) = 'АПЕЛЬСИН'" << QList<int>{4};
+    QTest::newRow("UPPER ordered") << "UPPER(Name) < 'B'" << QList<int>{1};
+    QTest::newRow("texts ordered with case") << "Name < 'b'" << QList<int>{1, 2};
     QTest::newRow("field names without case") << "name = 'apple'" << QList<int>{1};
     QTest::newRow("keywords without case") << "id > 1 and id < 3" << QList<int>{2};
     QTest::newRow("extra blanks") << "  [Name]  =  'apple'  " << QList<int>{1};

@@ -169,6 +169,9 @@ private Q_SLOTS:
         clickTitle(*grid, col("Summ"));
         QCOMPARE(currentName(), QStringLiteral("zulu"));
         QCOMPARE(grid->footerValue(col("Summ"), 0).toDouble(), 300.996);
+        // The filter gone, the total is every row's again, the edit made under it included.
+        grid->setFilterText(col("id_Oper"), QString());
+        QCOMPARE(grid->footerText(col("Summ"), 0), test::shown("756.51"));
     }
 
     // Where selected rows are marks, a sort clears them and the current row is not marked by it: it is
@@ -880,6 +883,66 @@ private Q_SLOTS:
         QFont bold = larger;
         bold.setBold(true);
         QVERIFY(g.columnWidth(0) > QFontMetrics(bold).horizontalAdvance(longer));
+    }
+
+    // Would catch columns that change width as the user types into a title filter or sorts (a long name
+    // below the first screenful brought up by the filter widened its column), a width the user dragged
+    // being fitted over, and columns not fitted to rows read anew, or never fitted when the rows were
+    // first read into a view that a filter left empty.
+    void columnsKeepTheirWidthsThroughFiltersAndSorts() {
+        const QString longName = QStringLiteral("ООО «Торговый дом Северо-Западного региона»");
+        // 120 short names but one, the long one at row `at`.
+        const auto names = [&](int at) {
+            DataPacket p;
+            p.fields = {{QStringLiteral("Name"), FieldType::String, 80, 0},
+                        {QStringLiteral("Code"), FieldType::String, 80, 0}};
+            for (int i = 0; i < 120; ++i)
+                p.rows.append({Value(i == at ? longName : QStringLiteral("ИП %1").arg(i)), Value("01")});
+            return p;
+        };
+        ClientDataSet rows;
+        rows.setData(names(100));
+        DataGrid g;
+        g.resize(700, 300);
+        g.setDataSet(&rows);
+        g.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&g));
+        const QFontMetrics fm = g.view()->fontMetrics();
+        const int fitted = g.columnWidth(0);
+        QVERIFY(fitted < fm.horizontalAdvance(longName));
+        g.header()->resizeSection(1, 150); // the user drags the column's edge
+
+        g.setFilterText(0, QStringLiteral("Торговый"));
+        QCOMPARE(rows.recordCount(), 1);
+        QCOMPARE(g.columnWidth(0), fitted);
+        QCOMPARE(g.columnWidth(1), 150);
+        g.setFilterText(0, QString());
+        g.setSortKeys({{0, true}});
+        QCOMPARE(g.columnWidth(0), fitted);
+        QCOMPARE(g.columnWidth(1), 150);
+
+        // Rows read anew with the long name on screen: the fitted column widens, the dragged one stays.
+        g.setSortKeys({});
+        rows.close();
+        rows.setData(names(0));
+        QVERIFY(g.columnWidth(0) > fm.horizontalAdvance(longName));
+        QCOMPARE(g.columnWidth(1), 150);
+
+        // Read into a view the filter leaves empty: the columns fit to the first rows that do show.
+        ClientDataSet filtered;
+        filtered.setFilter(QStringLiteral("Code = 'none'"));
+        filtered.setFiltered(true);
+        filtered.setData(names(0));
+        DataGrid h;
+        h.resize(700, 300);
+        h.setDataSet(&filtered);
+        h.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&h));
+        QCOMPARE(filtered.recordCount(), 0);
+        QVERIFY(h.columnWidth(0) < fm.horizontalAdvance(longName));
+        h.setFilterText(0, QString()); // the grid's own filter replaces the one the rows were read under
+        QVERIFY(filtered.recordCount() > 0);
+        QVERIFY(h.columnWidth(0) > fm.horizontalAdvance(longName));
     }
 
     // Would catch a total cut to "137,77…" in a column fitted to the figures it adds up, shown before or
