@@ -932,12 +932,27 @@ void FilterExpression::select(const RowTable& table, const QVector<int>& rows, Q
         // into room left uninitialised so that only what is kept is touched.
         const auto room = std::make_unique_for_overwrite<int[]>(static_cast<size_t>(rows.size()));
         int* kept = room.get();
-        for (int r : rows) {
-            int& verdict = col.packed(r) ? byText[col.idAt(col.rank(r))] : byNull;
-            if (verdict == 0)
-                verdict = m_root->test(Cells(table, r)) ? 2 : 1;
-            *kept = r;
-            kept += verdict == 2;
+        if (col.dense()) {
+            // Values at their rows: the flags and ids read through pointers held in locals, which no store
+            // through the verdicts can change, so the column is not looked up again for every row.
+            const quint64* bits = col.packedWords();
+            const quint32* ids = col.idData();
+            int* verdicts = byText.data();
+            for (int r : rows) {
+                int& verdict = (bits[r >> 6] >> (r & 63)) & 1 ? verdicts[ids[r]] : byNull;
+                if (verdict == 0)
+                    verdict = m_root->test(Cells(table, r)) ? 2 : 1;
+                *kept = r;
+                kept += verdict == 2;
+            }
+        } else {
+            for (int r : rows) {
+                int& verdict = col.packed(r) ? byText[col.idAt(col.rank(r))] : byNull;
+                if (verdict == 0)
+                    verdict = m_root->test(Cells(table, r)) ? 2 : 1;
+                *kept = r;
+                kept += verdict == 2;
+            }
         }
         const qsizetype from = out.size();
         out.resize(from + (kept - room.get()));

@@ -90,6 +90,9 @@ public:
         const auto v = m_bytes.at(m_ids[static_cast<size_t>(rank)]);
         return QByteArrayView(v.data(), static_cast<qsizetype>(v.size()));
     }
+    /// For passes over many rows (see dense()): the packed flags, 64 rows a word, and the pool ids by rank.
+    const quint64* packedWords() const { return m_bits.data(); }
+    const quint32* idData() const { return m_ids.data(); }
     /// The side value of a row that is neither packed nor Null.
     const Value* odd(qsizetype row) const;
     const TextPool& texts() const { return m_texts; }

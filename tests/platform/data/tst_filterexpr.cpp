@@ -19,6 +19,8 @@ private Q_SLOTS:
     void malformed();
     void gridFilterThroughDataSet();
     void repeatedTextsInOnePass();
+    void nullsBesideNamesThroughDataSet_data();
+    void nullsBesideNamesThroughDataSet();
 };
 
 void TestFilterExpr::matches_data() {
@@ -222,6 +224,37 @@ void TestFilterExpr::repeatedTextsInOnePass() {
     QVERIFY(after.contains(7));
     QVERIFY(!after.contains(8));
     QCOMPARE(after.size(), expected.size() - 1);
+}
+
+void TestFilterExpr::nullsBesideNamesThroughDataSet_data() {
+    QTest::addColumn<QString>("text");
+    QTest::newRow("a name") << "Name LIKE 'app%'";
+    QTest::newRow("the Nulls") << "Name IS NULL";
+    QTest::newRow("grid containment text")
+        << "Name LIKE '%AN%' OR Name='AN' OR UPPER(Name) LIKE '%AN%' OR UPPER(Name)='AN'";
+}
+
+// A dataset's text column as it stands after a load, most rows filled and every fifth Null: a Null row
+// keeps its own answer, not that of the name whose pool id its empty slot holds. Would catch a pick that
+// reads a Null row's slot as a name.
+void TestFilterExpr::nullsBesideNamesThroughDataSet() {
+    QFETCH(QString, text);
+    DataPacket p = ledgerPacket();
+    for (int i = 0; i < 300; ++i)
+        p.rows.append(Row{Value(100 + i), i % 5 == 0 ? Value() : Value(i % 2 ? "Banana" : "apple"), Value(),
+                          Value(), Value(), Value()});
+    const auto expr = FilterExpression::parse(text, p.fields);
+    QList<int> expected;
+    for (qsizetype i = 0; i < p.rows.size(); ++i)
+        if (expr->matches(p.rows[i]))
+            expected << static_cast<int>(p.rows.value(i, 0).toInt());
+    ClientDataSet ds;
+    ds.setData(p);
+    ds.setFilter(text);
+    ds.setFiltered(true);
+    QVERIFY(!expected.isEmpty());
+    QVERIFY(expected.size() < p.rows.size());
+    QCOMPARE(ids(ds), expected);
 }
 
 } // namespace tst_filterexpr
