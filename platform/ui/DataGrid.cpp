@@ -214,6 +214,19 @@ DataGrid::DataGrid(QWidget* parent) : QWidget(parent) {
         applyColumnGeometry(cameAnew);
         if (ds && cameAnew && m_model->rowCount() > 0)
             m_fittedRows = ds->rowsVersion();
+        // Other rows shown have other totals, which may be wider than those the columns were fitted to:
+        // they are worked out and measured once, after the filter or sort, and the footer's paint reads
+        // them from the cache.
+        if (!cameAnew && m_footerRows > 0 && !m_footersToFit) {
+            m_footersToFit = true;
+            QMetaObject::invokeMethod(
+                this,
+                [this] {
+                    m_footersToFit = false;
+                    fitFooters();
+                },
+                Qt::QueuedConnection);
+        }
     });
     // A list filled row by row after the grid was made: each row is added blank, then given its values.
     connect(m_model, &QAbstractItemModel::rowsInserted, this,

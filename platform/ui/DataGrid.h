@@ -254,6 +254,7 @@ private:
     int m_footerRows = 0;
     int m_rowsHint = 0;
     quint64 m_fittedRows = ~quint64(0); // the dataset's rows (rowsVersion) the columns were fitted to
+    bool m_footersToFit = false;        // a fit of the columns to their footers is queued
     mutable bool m_footerDirty = true;
     // Character advances of the view's font, kept over every fit until the font changes.
     mutable QFont m_advanceFont;

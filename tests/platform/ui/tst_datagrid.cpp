@@ -945,6 +945,41 @@ private Q_SLOTS:
         QVERIFY(h.columnWidth(0) > fm.horizontalAdvance(longName));
     }
 
+    // Would catch a total cut short once a filter is taken off rows read under it: the column was fitted
+    // to the smaller total of the rows shown then.
+    void totalsWidenWhenAFilterShowsMoreRows() {
+        DataPacket p;
+        p.fields = {{QStringLiteral("Summ"), FieldType::Float, 0, 0},
+                    {QStringLiteral("Kind"), FieldType::Integer, 0, 0}};
+        p.rows.append({Value(1.5), Value(0)});
+        for (int i = 0; i < 39; ++i)
+            p.rows.append({Value(123456.78), Value(1)});
+        ClientDataSet ds;
+        ds.setFilter(QStringLiteral("Kind = 0"));
+        ds.setFiltered(true);
+        ds.setData(p);
+        ds.fieldByName(QStringLiteral("Summ"))->setDisplayFormat(QStringLiteral("#,##0.00"));
+        DataGrid g;
+        g.resize(600, 300);
+        DataGridColumn summ, kind;
+        summ.fieldName = QStringLiteral("Summ");
+        summ.title = QStringLiteral("Σ");
+        summ.footers = {DataGridFooterCell{DataGridFooterCell::Kind::Sum, {}, {}, {}}};
+        kind.fieldName = QStringLiteral("Kind");
+        g.setColumns({summ, kind});
+        g.setFooterRowCount(1);
+        g.setDataSet(&ds);
+        g.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&g));
+        QCOMPARE(g.footerText(0, 0), test::shown("1.50"));
+        const QFontMetrics fm = g.view()->fontMetrics();
+
+        g.setFilterText(1, QString()); // the grid's filter replaces the one the rows were read under
+        const QString total = g.footerText(0, 0);
+        QCOMPARE(total, test::shown("4,814,815.92"));
+        QTRY_VERIFY(g.columnWidth(0) > fm.horizontalAdvance(total) + 7);
+    }
+
     // Would catch a total cut to "137,77…" in a column fitted to the figures it adds up, shown before or
     // after the rows came, and a width the window set being widened for it.
     void totalsFitTheirColumns_data() {
