@@ -41,25 +41,26 @@
 //   row followed; no text is measured and nothing painted) is timed apart, "view_ms", as the floor has no
 //   view to lay out.
 // BM_ArcFooterSums: every footer sum of the grid over the filtered rows. Target: 20 ms at 200,000.
-// Measured 16.12.2026 as above, at 100,000 / 200,000 operations: the text sort 62 / 112 ms, 3.8x / 2.8x its
-// floor; the sum sort 49 / 116 ms, 1.7x / 1.4x; the title filter 7.7 / 11.4 ms, 17x / 16x (the floor tests
-// each distinct name once: 0.45 / 0.70 ms); the footer sums 0.15 / 0.57 ms.
-// Measured again later that day, three runs on one core (load 4-9 on 8 cores), after the dataset answered
-// "1=1" once, picked a title filter's rows by one look-up each, sorted without a call per comparison, the
-// grid kept its footer sums across a sort and number formats were read once, at 100,000 / 200,000
-// operations (before: one run of the code as it was, the same machine):
-//   text sort    12.6-13.3 / 27.5-29.6 ms, 1.13-1.24x / 1.18-1.36x   (before 35 / 61 ms, 3.4x / 3.0x)
-//   sum sort     14.5-17.0 / 29.2-32.5 ms, 0.66-0.73x / 0.49-0.63x   (before 38 / 84 ms, 1.7x / 1.8x)
-//   title filter 1.65-1.82 / 2.51-2.63 ms, 6.5-6.9x / 5.6-5.7x   (before 4.5 / 7.2 ms, 18x / 12x):
-//     the dataset's pick of the rows takes about 1.4x the floor's loop (0.25 / 0.45 ms) by a profile; the
-//     rest is the grid fitting its columns to the screenful of rows that came (about 1.2 ms whatever the
-//     archive's size), which the floor does not do.
-//   open (all steps' runs, a build beside): x_floor 0.82-1.44 / 0.49-1.14, x_row_100k 0.64-1.44,
-//     x_peak_kept 1.34-1.42 / 1.29-1.35.
-//   At 1,000,000 operations (three runs, the last two after the filtered view and the key look-up were
-//   made cheaper): text sort 165-279 ms, 1.22-1.49x; sum sort 174-236 ms, 0.37-0.51x; title filter
-//   8.2-13.3 ms, 3.1-4.2x (floor 2.4-4.4 ms); one open: 25.8 s, x_floor 0.73, x_row_100k 0.99,
-//   peak 1,182 MB, x_peak_kept 1.33.
+// Earlier on 16.12.2026: first the text sort at 3.8x / 2.8x its floor (100,000 / 200,000 operations), the
+// sum sort 1.7x / 1.4x, the title filter 17x / 16x, the footer sums 0.15 / 0.57 ms; then, after the dataset
+// answered "1=1" once, picked a title filter's rows by one look-up each, sorted without a call per
+// comparison, the grid kept its footer sums across a sort and number formats were read once: text sort
+// 1.13-1.36x, sum sort 0.49-0.73x, title filter 6.5-6.9x / 5.6-5.7x (3.1-4.2x at 1,000,000), most of it the
+// grid fitting its columns to the screenful of rows each filter brought; open x_floor 0.82-1.44 / 0.49-1.14,
+// x_row_100k 0.64-1.44, x_peak_kept 1.34-1.42 / 1.29-1.35; at 1,000,000 text sort 1.22-1.49x, sum sort
+// 0.37-0.51x, one open 25.8 s, x_floor 0.73, x_row_100k 0.99, peak 1,182 MB, x_peak_kept 1.33.
+// Measured later that day, three runs on one core (load 4-8 on 8 cores, other helpers' builds beside),
+// after the grid fitted its columns only to rows read (not on a filter or a sort), upright titles were
+// measured once per font, a text compared with a constant was read in place and the pick became one pass
+// over the column's flags and ids; before: the code as it was, its own benchmark, the same core, the runs
+// interleaved. At 100,000 / 200,000 operations:
+//   title filter, the pick  0.32-0.60 / 0.50-0.54 ms, 1.22-1.43x / 1.12-1.17x; view_ms 0.18-0.34 / 0.23-0.25
+//     (before, pick and views together: 2.3-2.6 / 2.4-4.0 ms, 6.4-6.8x / 4.2-5.6x)
+//   text sort     13.2-18.0 / 24.5-30.3 ms, 1.14-1.61x / 1.17-1.38x (before, the same runs: 0.81-1.92x /
+//     1.35-3.17x: floor and sort swing with the machine's load; a profile of 30 runs, 1.21x, puts the
+//     dataset's sort at the floor's std::sort, the rest being its keys and the model's reset)
+//   footer sums   0.09-0.17 / 0.26-0.30 ms
+//   Not measured again at 1,000,000 operations.
 #include "archive/frame/TfArc.h"
 #include "bench/ArcSeed.h"
 #include "bench/BenchSupport.h"
