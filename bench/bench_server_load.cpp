@@ -82,6 +82,14 @@
 //   ran 4.1-6.4k calls a second with it and 4.6-5.4k without (read p50 114-161 us against 113-154 us). A
 //   worker taking its session's next request itself would need that request read already, which the clients
 //   here never send ahead.
+// Measured 16.12.2026 evening with the turn handed over run by the worker that gave it, once that worker's
+//   task ends (before, a sleeping worker was woken for it, and the turn waited for the wake), two runs of
+//   this code each beside one of the code before it, alternating, cores 2-7 (load 3-4, a build on cores
+//   0-1): a turn at 50 clients 159-160 us (before 211-225 us); calls a second at 50 clients 18.6-18.7k
+//   (before 13.3-14.1k), at 200 clients 1.30-1.60 of 10's (before 0.96-0.99); write p50 at 50 clients
+//   6.1-6.3 ms (before 9.5-10.1 ms), write p99 11.0-11.3 ms, 13.6-15.5x one client's (before 12.4-13.0 ms,
+//   15.3-19.2x); read p99 beside it 3.5 ms (before 2.0-2.3 ms: more calls in flight). The gate is still held
+//   99% of the time at 50 clients: the closed loop fills it again, as Little's law says above.
 // Where the time goes (a profile of the 200-client run on cores 2-7): the workers take 32% of the samples,
 //   the clients' own threads 32%, the I/O threads 31%; a fifth of all samples is the virtual machine's
 //   interrupt toggling on every system call, wake and switch, so a turn's own system calls (SQLite's file

@@ -2,12 +2,16 @@
 
 #include <QThread>
 #include <algorithm>
+#include <utility>
 
 namespace ravel::server {
 
 namespace {
 // The pool whose task the current thread runs, if any: a wait outside a worker lends nothing.
 thread_local QThreadPool* t_workerPool = nullptr;
+thread_local WorkerPool* t_workerOwner = nullptr;
+// A task handed to the current worker by runNext, run once its own task ends.
+thread_local std::function<void()> t_nextTask;
 } // namespace
 
 int WorkerPool::defaultSize() {
@@ -31,12 +35,22 @@ void WorkerPool::runFirst(std::function<void()> task) {
     start(std::move(task), 1);
 }
 
+void WorkerPool::runNext(std::function<void()> task) {
+    if (t_workerOwner != this || t_nextTask)
+        return runFirst(std::move(task));
+    t_nextTask = std::move(task);
+}
+
 void WorkerPool::start(std::function<void()> task, int priority) {
     m_pool.start(
-        [pool = &m_pool, task = std::move(task)] {
-            t_workerPool = pool;
+        [this, task = std::move(task)] {
+            t_workerPool = &m_pool;
+            t_workerOwner = this;
             task();
+            while (t_nextTask)
+                std::exchange(t_nextTask, nullptr)();
             t_workerPool = nullptr;
+            t_workerOwner = nullptr;
         },
         priority);
 }
@@ -46,6 +60,9 @@ void WorkerPool::waitForDone() {
 }
 
 WorkerPool::Blocked::Blocked() : m_pool(t_workerPool) {
+    // What this worker was to run next must not wait for the wait to end: it may be what ends it.
+    if (t_nextTask && t_workerOwner)
+        t_workerOwner->runFirst(std::exchange(t_nextTask, nullptr));
     if (m_pool)
         m_pool->releaseThread();
 }

@@ -24,6 +24,10 @@ public:
     /// Runs the task before every task queued by run(): a writer whose turn came holds the one write
     /// turn of the server, and every writer behind it waits while it sits in the queue.
     void runFirst(std::function<void()> task);
+    /// Like runFirst, but called on one of this pool's workers the task runs on that worker as soon as its
+    /// own task ends: a turn handed over on a busy machine then waits for no sleeping thread to wake and
+    /// find a core. A worker that blocks meanwhile hands the task to the pool first.
+    void runNext(std::function<void()> task);
     /// Blocks until no task is queued or running.
     void waitForDone();
     int size() const { return m_size; }

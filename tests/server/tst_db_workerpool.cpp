@@ -1,7 +1,9 @@
 #include "server/db/WorkerPool.h"
 #include "tests/support/TestMain.h"
 
+#include <QThread>
 #include <QtTest>
+#include <chrono>
 #include <condition_variable>
 #include <mutex>
 #include <vector>
@@ -15,6 +17,8 @@ class tst_DbWorkerPool : public QObject {
 
 private Q_SLOTS:
     void taskRunFirstGoesBeforeTheQueuedOnes();
+    void taskRunNextStaysOnTheWorkerThatHandedItOver();
+    void taskRunNextIsNotHeldByAWaitingWorker();
 };
 
 // Catches a writer whose turn came waiting behind the reads queued before it (every writer behind it would
@@ -53,6 +57,56 @@ void tst_DbWorkerPool::taskRunFirstGoesBeforeTheQueuedOnes() {
     opened.notify_all();
     pool.waitForDone();
     QCOMPARE(QByteArray(order.data(), qsizetype(order.size())), QByteArray("Wabc"));
+}
+
+// A write turn handed over on a worker runs there as soon as that worker's task ends, before the tasks
+// queued meanwhile; handed over from outside the pool it goes first in the queue.
+void tst_DbWorkerPool::taskRunNextStaysOnTheWorkerThatHandedItOver() {
+    WorkerPool pool(2);
+    std::mutex mutex;
+    std::vector<char> order;
+    QThread* handing = nullptr;
+    QThread* next = nullptr;
+    pool.run([&] {
+        handing = QThread::currentThread();
+        pool.runNext([&] {
+            std::lock_guard lock(mutex);
+            next = QThread::currentThread();
+            order.push_back('N');
+        });
+        std::lock_guard lock(mutex);
+        order.push_back('h');
+    });
+    pool.waitForDone();
+    QCOMPARE(QByteArray(order.data(), qsizetype(order.size())), QByteArray("hN"));
+    QCOMPARE(next, handing);
+
+    bool ran = false;
+    pool.runNext([&] { ran = true; });
+    pool.waitForDone();
+    QVERIFY(ran);
+}
+
+// Catches a worker that blocks (for the write turn it just gave away, say) while the task it was to run
+// next waits for it to finish: the task goes to the pool, so the wait ends.
+void tst_DbWorkerPool::taskRunNextIsNotHeldByAWaitingWorker() {
+    WorkerPool pool(1);
+    std::mutex mutex;
+    std::condition_variable done;
+    bool nextRan = false;
+    bool waitEnded = false;
+    pool.run([&] {
+        pool.runNext([&] {
+            std::lock_guard lock(mutex);
+            nextRan = true;
+            done.notify_all();
+        });
+        const WorkerPool::Blocked blocked;
+        std::unique_lock lock(mutex);
+        waitEnded = done.wait_for(lock, std::chrono::seconds(20), [&] { return nextRan; });
+    });
+    pool.waitForDone();
+    QVERIFY(waitEnded);
 }
 
 RAVEL_TEST_GUILESS_MAIN(tst_DbWorkerPool)

@@ -518,9 +518,9 @@ void Session::runFrame(QByteArray& payload) {
         QMetaObject::invokeMethod(
             this, [this, timeout] { m_turnTimer->start(timeout); }, Qt::QueuedConnection);
         // The worker goes back to the pool while the write waits in line; the turn brings one back, ahead
-        // of the reads queued meanwhile.
+        // of the reads queued meanwhile: the worker that gave the turn over, when a worker gave it.
         if (!gate->enterOrQueue(m_turnTicket,
-                                [this] { m_config.workers->runFirst([this] { runWithTurn(); }); }))
+                                [this] { m_config.workers->runNext([this] { runWithTurn(); }); }))
             return;
         return runWithTurn();
     }
