@@ -868,17 +868,14 @@ void TestClientDataSet::calculatedFields() {
     QCOMPARE(ds.valueAt(0, 2), Value(Currency{20000}));
 }
 
-// A pass writing rows in place must leave what edit, setting and post leave: the same log and delta, the
-// calculated fields, the row's place under an index; unchanged values log nothing.
-// The log keeps only the cells a row's edits changed, each as first read: a cell another edit changes later,
-// one written in place, one changed back and the calculated one must all still send, reload and cancel as
-// read.
-void TestClientDataSet::changeLogKeepsEachCellAsFirstRead() {
-    ClientDataSet ds;
+// Lines of id, Qty, Price (and Name when the rows carry a fourth cell) with a calculated Total.
+static void setPricedLines(ClientDataSet& ds, const QVector<Row>& rows) {
+    const bool named = !rows.isEmpty() && rows.first().size() > 3;
     ds.addField(QStringLiteral("id"), FieldType::Integer);
     ds.addField(QStringLiteral("Qty"), FieldType::Float);
     ds.addField(QStringLiteral("Price"), FieldType::Float);
-    ds.addField(QStringLiteral("Name"), FieldType::String, 20);
+    if (named)
+        ds.addField(QStringLiteral("Name"), FieldType::String, 20);
     ds.addField(QStringLiteral("Total"), FieldType::Float, 0, FieldKind::Calculated);
     ds.onCalcFields = [](ClientDataSet& d) {
         d.fieldByName(QStringLiteral("Total"))
@@ -888,11 +885,22 @@ void TestClientDataSet::changeLogKeepsEachCellAsFirstRead() {
     DataPacket p;
     p.fields = {{QStringLiteral("id"), FieldType::Integer},
                 {QStringLiteral("Qty"), FieldType::Float},
-                {QStringLiteral("Price"), FieldType::Float},
-                {QStringLiteral("Name"), FieldType::String, 20}};
-    p.rows = {{Value(1), Value(2.0), Value(5.0), Value("болт")},
-              {Value(2), Value(1.0), Value(7.0), Value("гайка")}};
+                {QStringLiteral("Price"), FieldType::Float}};
+    if (named)
+        p.fields.push_back({QStringLiteral("Name"), FieldType::String, 20});
+    p.rows = rows;
     ds.setData(p);
+}
+
+// A pass writing rows in place must leave what edit, setting and post leave: the same log and delta, the
+// calculated fields, the row's place under an index; unchanged values log nothing.
+// The log keeps only the cells a row's edits changed, each as first read: a cell another edit changes later,
+// one written in place, one changed back and the calculated one must all still send, reload and cancel as
+// read.
+void TestClientDataSet::changeLogKeepsEachCellAsFirstRead() {
+    ClientDataSet ds;
+    setPricedLines(ds, {{Value(1), Value(2.0), Value(5.0), Value("болт")},
+                        {Value(2), Value(1.0), Value(7.0), Value("гайка")}});
     const DataPacket before = ds.data();
 
     ds.first();
@@ -928,23 +936,9 @@ void TestClientDataSet::changeLogKeepsEachCellAsFirstRead() {
 
 void TestClientDataSet::valuesWrittenInPlaceAsAnEditWould() {
     auto make = [](ClientDataSet& ds) {
-        ds.addField(QStringLiteral("id"), FieldType::Integer);
-        ds.addField(QStringLiteral("Qty"), FieldType::Float);
-        ds.addField(QStringLiteral("Price"), FieldType::Float);
-        ds.addField(QStringLiteral("Total"), FieldType::Float, 0, FieldKind::Calculated);
-        ds.onCalcFields = [](ClientDataSet& d) {
-            d.fieldByName(QStringLiteral("Total"))
-                ->setValue(d.fieldByName(QStringLiteral("Qty"))->asFloat() *
-                           d.fieldByName(QStringLiteral("Price"))->asFloat());
-        };
-        DataPacket p;
-        p.fields = {{QStringLiteral("id"), FieldType::Integer},
-                    {QStringLiteral("Qty"), FieldType::Float},
-                    {QStringLiteral("Price"), FieldType::Float}};
-        p.rows = {{Value(1), Value(2.0), Value(5.0)},
-                  {Value(2), Value(1.0), Value(7.0)},
-                  {Value(3), Value(4.0), Value()}};
-        ds.setData(p);
+        setPricedLines(ds, {{Value(1), Value(2.0), Value(5.0)},
+                            {Value(2), Value(1.0), Value(7.0)},
+                            {Value(3), Value(4.0), Value()}});
     };
     ClientDataSet edited;
     make(edited);
