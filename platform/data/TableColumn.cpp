@@ -429,11 +429,12 @@ void addUp(TableColumn::Total& t, const TableColumn& col, const quint64* bits, c
         const qint64 w = words[Dense ? r : col.rank(r)];
         if constexpr (Real) {
             real += std::bit_cast<double>(w);
-        } else if (__builtin_add_overflow(whole, w, &whole)) {
+        } else if (qint64 sum = 0; __builtin_add_overflow(whole, w, &sum)) {
             t.overflow = true;
-            t.next = w;
-            whole -= w; // wrapped: back to the sum that w did not fit
+            t.next = w; // the sum stays the one w did not fit
             break;
+        } else {
+            whole = sum;
         }
     }
     t.count = count;

@@ -187,11 +187,12 @@ void AppServer::incomingConnection(qintptr socketDescriptor) {
     }
     auto* session = new Session(m_config, socketDescriptor);
     // Round the I/O threads in turn: sessions come and go alike, so each holds about as many.
-    session->moveToThread(m_ioThreads[m_nextIo++ % m_ioThreads.size()].thread);
+    QThread* const io = m_ioThreads[m_nextIo++ % m_ioThreads.size()].thread;
+    session->moveToThread(io);
     const quint64 id = ++m_nextSession;
     connect(session, &Session::finished, session, &QObject::deleteLater);
     connect(session, &Session::finished, this, [this, id] { m_sessions.remove(id); });
-    m_sessions.insert(id, session);
+    m_sessions.insert(id, {session, io});
     QMetaObject::invokeMethod(
         session,
         [session] {
@@ -207,7 +208,7 @@ void AppServer::incomingConnection(qintptr socketDescriptor) {
 
 void AppServer::stop() {
     close();
-    const QList<QPointer<Session>> sessions = m_sessions.values();
+    const QList<SessionEntry> sessions = m_sessions.values();
     m_sessions.clear();
     // Sessions are reached in their own threads only, where none can go away meanwhile: sockets must not be
     // touched from another.
@@ -216,9 +217,9 @@ void AppServer::stop() {
             QMetaObject::invokeMethod(
                 io.context,
                 [&] {
-                    for (const QPointer<Session>& s : sessions)
-                        if (s && s->thread() == io.thread)
-                            action(s.data());
+                    for (const SessionEntry& s : sessions)
+                        if (s.thread == io.thread && s.session)
+                            action(s.session.data());
                 },
                 Qt::BlockingQueuedConnection);
     };

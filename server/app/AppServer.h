@@ -112,7 +112,13 @@ private:
     int m_refusing = 0; // refusals still being delivered
     ServiceRegistry m_main;
     ServiceRegistry m_filter;
-    QHash<quint64, QPointer<Session>> m_sessions; // by a number of the server's, never reused
+    // A session is looked at only in its own I/O thread, where it cannot go away meanwhile: its thread is
+    // kept beside it.
+    struct SessionEntry {
+        QPointer<Session> session;
+        QThread* thread = nullptr;
+    };
+    QHash<quint64, SessionEntry> m_sessions; // by a number of the server's, never reused
     QString m_fingerprint;
 };
 
