@@ -96,16 +96,18 @@ const net::Reply* ServerTransBatch::Answer(int item) const {
     return item >= 0 && at < m_answers.size() ? &m_answers[at] : nullptr;
 }
 
+const net::Reply* ServerTransBatch::stoppingError() const {
+    if (m_stopped == None || m_answers.empty() || m_answers.back().kind != net::Reply::Kind::Error)
+        return nullptr;
+    return &m_answers.back();
+}
+
 QString ServerTransBatch::ErrorText() const {
-    if (m_stopped == None || m_answers.empty())
-        return QString();
-    const net::Reply& last = m_answers.back();
-    return last.kind == net::Reply::Kind::Error ? last.errorMessage : QString();
+    const net::Reply* error = stoppingError();
+    return error ? error->errorMessage : QString();
 }
 
 QString ServerTransBatch::ErrorClass() const {
-    if (m_stopped == None || m_answers.empty())
-        return QString();
-    const net::Reply& last = m_answers.back();
-    return last.kind == net::Reply::Kind::Error ? last.errorClass : QString();
+    const net::Reply* error = stoppingError();
+    return error ? error->errorClass : QString();
 }

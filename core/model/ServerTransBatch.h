@@ -54,6 +54,8 @@ public:
     QString ErrorClass() const;
 
 private:
+    /// The answer that stopped the batch with an error, nullptr when none did.
+    const ravel::net::Reply* stoppingError() const;
     int queue(ravel::ClientDataSet& ds, const QString& keyField, qint64 keyValue, int keyItem);
 
     ravel::ServerConnection* m_connection;

@@ -918,16 +918,15 @@ ChangePacket ClientDataSet::delta() const {
             c.changed.resize(idx.size());
             for (int i = 0; i < idx.size(); ++i) {
                 const Value* v = read.find(idx[i]);
-                if (!v) {
-                    c.oldValues.push_back(leftHome[i] ? Value::unassigned() : m_rows.value(p, idx[i]));
-                    c.newValues.push_back(c.oldValues.back());
-                } else if (m_rows.holds(p, idx[i], *v)) {
-                    c.oldValues.push_back(leftHome[i] ? Value::unassigned() : *v);
-                    c.newValues.push_back(c.oldValues.back());
-                } else {
+                if (v && !m_rows.holds(p, idx[i], *v)) {
                     c.oldValues.push_back(*v);
                     c.newValues.push_back(m_rows.value(p, idx[i]));
                     c.changed[i] = c.oldValues[i] != c.newValues[i];
+                } else {
+                    c.oldValues.push_back(leftHome[i] ? Value::unassigned()
+                                          : v         ? *v
+                                                      : m_rows.value(p, idx[i]));
+                    c.newValues.push_back(c.oldValues.back());
                 }
             }
             break;
