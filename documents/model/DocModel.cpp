@@ -255,34 +255,16 @@ bool DocModel::save() {
     postPending(m_header);
     if (m_kind.hasLines())
         postPending(m_lines);
-    const int remembered = m_params.id_Doc;
-    if (remembered == -1) {
-        m_params.id_Doc = saveNew();
-        m_header.mergeChangeLog();
-        return true;
-    }
-    try {
-        ServerTransGuard trans(m_session.rsCA);
-        QVector<Value> args = saveArguments();
-        const Value answer = m_session.rsCA->call(m_kind.saveMethod, args);
-        if (answer.isNull() || answer.toInt() <= 0)
-            throw Error(DocTexts::TxtSavePropsError);
-        const int id = remembered == -1 ? static_cast<int>(answer.toInt()) : remembered;
-        if (m_kind.hasLines() && !ApplyDataSet(m_lines, m_kind.keyField, id, true))
-            throw Error(DocTexts::TxtSaveLinesError);
-        trans.Commit();
+    const int id = saveInOneRequest();
+    if (m_params.id_Doc == -1)
         m_params.id_Doc = id;
-    } catch (...) {
-        m_params.id_Doc = remembered;
-        throw;
-    }
     m_header.mergeChangeLog();
     return true;
 }
 
-int DocModel::saveNew() {
+int DocModel::saveInOneRequest() {
     // The lines take the id the header's call answers inside the same request: one round trip, and a
-    // refusal anywhere leaves nothing stored.
+    // refusal anywhere (the header's answer being no document among them) leaves nothing stored.
     ServerTransBatch batch(m_session.rsCA);
     const int header = batch.Call(m_kind.saveMethod, saveArguments());
     const int lines = m_kind.hasLines() && m_lines.changeCount() > 0
@@ -294,7 +276,6 @@ int DocModel::saveNew() {
                        !headerAnswer->result.isNull() && headerAnswer->result.toInt() > 0;
     if (stored && isDoc)
         return static_cast<int>(headerAnswer->result.toInt());
-    // The lines refuse a header's answer that is no document.
     if (headerAnswer && headerAnswer->kind == net::Reply::Kind::Done && !isDoc)
         throw Error(DocTexts::TxtSavePropsError);
     if (batch.Stopped() == lines)

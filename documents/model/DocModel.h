@@ -115,8 +115,8 @@ protected:
     bool defaultOrgBank(const ravel::Value& org, DocOrgBankChoice& bank);
 
 private:
-    /// A new document's header and lines as one request; answers its id.
-    int saveNew();
+    /// The header and its changed lines as one request; answers the id the header's method gave.
+    int saveInOneRequest();
     void openDocument();
     void readOperation(ravel::ClientDataSet* operHeader, ravel::ClientDataSet* operLines);
     void fillPrintLines();

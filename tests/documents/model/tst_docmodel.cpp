@@ -317,15 +317,19 @@ private Q_SLOTS:
         b.setLineNumber("Amount", 9);
         m_s->server.answer(Save, 5);
         m_s->server.answer(Save, 5);
+        const int before = m_s->server.batches();
         QVERIFY(a.save());
         QVERIFY(b.save());
+        // A stored document's header and lines go as one request each.
+        QCOMPARE(m_s->server.batches() - before, 2);
+        QCOMPARE(m_s->server.heldTransactions(), 0);
         const auto& calls = m_s->server.calls();
         QCOMPARE(calls[1].args[6], Value(QStringLiteral("Первый")));
         QCOMPARE(calls[4].args[6], Value(QStringLiteral("ООО Ромашка")));
-        QCOMPARE(m_s->server.applied().size(), 2);
-        QCOMPARE(m_s->server.applied()[0].changes.changes.size(), 0);
-        QCOMPARE(m_s->server.applied()[1].changes.changes.size(), 1);
-        QCOMPARE(m_s->server.applied()[1].changes.changes[0].newValues[4], Value(9.0));
+        // The first window changed no line, so it sends none.
+        QCOMPARE(m_s->server.applied().size(), 1);
+        QCOMPARE(m_s->server.applied()[0].changes.changes.size(), 1);
+        QCOMPARE(m_s->server.applied()[0].changes.changes[0].newValues[4], Value(9.0));
     }
 
     void okChecks_data() {
