@@ -20,6 +20,7 @@
 #include <QTableView>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <utility>
 
 namespace ravel {
 
@@ -280,7 +281,8 @@ DataGrid::~DataGrid() {
     m_model->disconnect(this);
     qDeleteAll(m_filterCells);
     m_filterCells.clear();
-    delete m_frozen;
+    // Its viewport passes this grid's filter while the view dies: it must no longer count as the grid's.
+    delete std::exchange(m_frozen, nullptr);
 }
 
 DataGridFeatures& DataGrid::features() const {

@@ -67,10 +67,10 @@ bool GridCellKeys::closeOpenEditor() {
     return true;
 }
 
-GridCellKeys::GridCellKeys(QTableView* view) : QObject(view), m_view(view) {
+GridCellKeys::GridCellKeys(QTableView* view) : QObject(view), m_view(view), m_viewport(view->viewport()) {
     view->installEventFilter(this);
-    view->viewport()->installEventFilter(this);
-    for (QObject* child : view->viewport()->children())
+    m_viewport->installEventFilter(this);
+    for (QObject* child : m_viewport->children())
         if (auto* w = qobject_cast<QWidget*>(child))
             watch(w);
     // An editor of the view's own, closed by Enter, moves on from the cell it stood on: a model that posts
@@ -161,7 +161,7 @@ bool GridCellKeys::moveNext(const QModelIndex& from) {
 }
 
 bool GridCellKeys::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == m_view->viewport()) {
+    if (watched == m_viewport) {
         // A cell widget comes in by a new parent.
         if (event->type() == QEvent::ChildAdded)
             if (auto* w = qobject_cast<QWidget*>(static_cast<QChildEvent*>(event)->child()))
@@ -191,9 +191,8 @@ bool GridCellKeys::eventFilter(QObject* watched, QEvent* event) {
     }
     if (!isEnterKey(key))
         return false;
-    const QWidget* viewport = m_view->viewport();
     QWidget* top = w;
-    while (top && top->parentWidget() != viewport)
+    while (top && top->parentWidget() != m_viewport)
         top = top->parentWidget();
     if (!top)
         return false;

@@ -41,6 +41,9 @@ private:
     QModelIndex cellOf(const QWidget* w) const;
 
     QTableView* m_view;
+    // The view's cell widgets die inside the view's destructor and still pass this filter; the view itself
+    // can no longer be asked for its viewport then.
+    QWidget* m_viewport;
     QPointer<QWidget> m_closed; // the editor whose close has moved on
     QHash<QComboBox*, int> m_escItems;
 };
