@@ -107,7 +107,9 @@ TUFTree::TUFTree(QWidget* parent) : QWidget(parent) {
 }
 
 TUFTree::~TUFTree() {
-    // The nodes point into the task: they go first.
+    // The nodes point into the task: they go first. Their going is no change of selection: the owner told
+    // of it would be half destroyed already.
+    ObjView->disconnect(this);
     ObjView->clear();
 }
 

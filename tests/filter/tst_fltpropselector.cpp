@@ -53,6 +53,7 @@ private Q_SLOTS:
     void cleanup();
     void treeNestsRelationsGroupsAndProperties();
     void extraDataFollowsTheBusiness();
+    void closingTheTreeTellsNoOne();
     void okFollowsTheNodeKind_data();
     void okFollowsTheNodeKind();
     void selectAnswersTheChosenNode_data();
@@ -136,6 +137,19 @@ void tst_FltPropSelector::extraDataFollowsTheBusiness() {
     tree.SetBusiness(Value(DemoSeed::TradeBusinessId), true);
     QCOMPARE(view->topLevelItem(0)->text(0), QStringLiteral("Операция"));
     QCOMPARE(extraNames(), (QStringList{"Вес", "Срок"}));
+}
+
+void tst_FltPropSelector::closingTheTreeTellsNoOne() {
+    // The tree dies as a child of its dialog, after the dialog's own part: a selection change reported
+    // then would run the dialog's slot on a half-destroyed object.
+    auto* tree = new TUFTree;
+    tree->Init(*m_flt, Univ, Value(DemoSeed::TradeBusinessId));
+    auto* view = child<QTreeWidget>(*tree, "ObjView");
+    view->setCurrentItem(findNode(*view, {"Операция", "Сумма"}));
+    int told = 0;
+    connect(tree, &TUFTree::SelectionChanged, this, [&told] { ++told; });
+    delete tree;
+    QCOMPARE(told, 0);
 }
 
 void tst_FltPropSelector::okFollowsTheNodeKind_data() {
