@@ -14,6 +14,7 @@
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QScrollBar>
+#include <QSignalBlocker>
 #include <QStyledItemDelegate>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -425,7 +426,12 @@ void TreeList::setDataSet(ClientDataSet* ds, const QString& keyField, const QStr
         connect(ds, &ClientDataSet::rowRemoved, this, &TreeList::rebuild);
         connect(ds, &ClientDataSet::rowChanged, this, &TreeList::rebuild);
         connect(ds, &ClientDataSet::currentChanged, this, &TreeList::followDataSetCursor);
-        connect(ds, &QObject::destroyed, this, [this] { clear(); });
+        // The set dies with its owner, a window's model say, before the window's widgets: a node change told
+        // now would run the owner's slots on a half-destroyed object.
+        connect(ds, &QObject::destroyed, this, [this] {
+            const QSignalBlocker quiet(this);
+            clear();
+        });
     }
     rebuild();
 }

@@ -135,6 +135,18 @@ private Q_SLOTS:
         QCOMPARE(tree->footerValue(nameCol), Value());
     }
 
+    // Would catch a tree that tells its host of a node change when the set it shows dies: the host that
+    // owned the set is being destroyed then.
+    void aDyingDataSetEmptiesTheTreeQuietly() {
+        QVERIFY(tree->currentNode());
+        int told = 0;
+        connect(tree.get(), &TreeList::currentNodeChanged, this, [&told] { ++told; });
+        ds.reset();
+        QCOMPARE(told, 0);
+        QCOMPARE(tree->topNodeCount(), 0);
+        QCOMPARE(tree->dataSet(), nullptr);
+    }
+
     void layoutRoundTrip() {
         tree->setColumnWidth(nameCol, 210);
         tree->setColumnVisible(planCol, false);
