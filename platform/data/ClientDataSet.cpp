@@ -209,6 +209,7 @@ void ClientDataSet::bindFields(const QVector<FieldDef>& defs, QVector<int>* map)
             kept->m_name = d.name;
             kept->m_size = d.size;
             kept->m_key = d.has(FieldKey);
+            kept->m_parent = d.has(FieldParent);
             fields.push_back(std::move(kept));
         }
         for (auto& f : m_fields)
@@ -894,6 +895,15 @@ ChangePacket ClientDataSet::delta() const {
     QVector<bool> leftHome(packet.fields.size());
     for (int i = 0; i < packet.fields.size(); ++i)
         leftHome[i] = (packet.fields[i].flags & (FieldReadOnly | FieldKey)) == FieldReadOnly;
+    // A provider that marks its rows' parent takes an update as its key, parent and changed cells: where it
+    // does, the rest of the row is not copied or sent at all.
+    QVector<int> carried;
+    bool sparse = false;
+    for (int i = 0; i < packet.fields.size(); ++i) {
+        sparse = sparse || packet.fields[i].has(FieldParent);
+        if ((packet.fields[i].flags & (FieldKey | FieldParent)) != 0)
+            carried.append(i);
+    }
     static const OriginalCells none;
     for (int p = 0; p < m_meta.size(); ++p) {
         const RowMeta& m = m_meta[p];
@@ -911,6 +921,8 @@ ChangePacket ClientDataSet::delta() const {
             c.kind = RowChange::Kind::Modify;
             const auto kept = m_original.constFind(p);
             const OriginalCells& read = kept == m_original.constEnd() ? none : kept.value();
+            if (sparse && sparseChange(p, read, idx, carried, packet.fields, c))
+                break;
             // The cells no edit changed are as read: only those the log keeps are compared and sent anew.
             // Both rows are made in one pass, not the new one copied from the old and then changed.
             c.oldValues.reserve(idx.size());
@@ -939,6 +951,33 @@ ChangePacket ClientDataSet::delta() const {
         packet.changes.push_back(std::move(c));
     }
     return packet;
+}
+
+bool ClientDataSet::sparseChange(int phys, const OriginalCells& read, const QVector<int>& idx,
+                                 const QVector<int>& carried, const QVector<FieldDef>& fields,
+                                 RowChange& c) const {
+    // A row the server stored none of yet (no key) is sent whole, for its provider to store it anew.
+    for (const int i : carried) {
+        const Value* v = read.find(idx[i]);
+        if (fields[i].has(FieldKey) && (v ? v->isNull() : m_rows.value(phys, idx[i]).isNull()))
+            return false;
+    }
+    qsizetype next = 0;
+    for (int i = 0; i < idx.size(); ++i) {
+        const bool carry = next < carried.size() && carried[next] == i;
+        next += carry ? 1 : 0;
+        const Value* was = read.find(idx[i]);
+        if (was && !m_rows.holds(phys, idx[i], *was)) {
+            Value now = m_rows.value(phys, idx[i]);
+            if (now != *was) {
+                c.cells.append(ChangedCell{i, std::move(now), *was, true});
+                continue;
+            }
+        }
+        if (carry)
+            c.cells.append(ChangedCell{i, was ? *was : m_rows.value(phys, idx[i]), Value(), false});
+    }
+    return !c.cells.isEmpty();
 }
 
 void ClientDataSet::mergeChangeLog() {

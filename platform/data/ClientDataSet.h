@@ -353,6 +353,10 @@ private:
     /// Notes the cells of row that differ from those the table holds at phys, as read (before they are
     /// stored); the row counts as modified once one does.
     void keepChangedCells(int phys, const Row& row);
+    /// A modified row as a sparse update (RowChange::cells) of the packet positions idx (carried: those of
+    /// keys and the parent); false, c untouched, for a row without its key.
+    bool sparseChange(int phys, const OriginalCells& read, const QVector<int>& idx,
+                      const QVector<int>& carried, const QVector<FieldDef>& fields, RowChange& c) const;
     /// Puts a modified or deleted row's changed cells back as read.
     void restoreOriginal(int phys, const OriginalCells& cells);
     QVector<int> m_natural;     // live physical rows in arrival order

@@ -77,6 +77,35 @@ QString fieldTypeName(FieldType t) {
     return QString();
 }
 
+const ChangedCell* RowChange::cellAt(int field) const {
+    for (const ChangedCell& c : cells)
+        if (c.field == field)
+            return &c;
+    return nullptr;
+}
+
+const Value* RowChange::sentValue(int field, bool old) const {
+    if (sparse()) {
+        const ChangedCell* c = cellAt(field);
+        return !c ? nullptr : old && c->changed && !c->was.isUnassigned() ? &c->was : &c->now;
+    }
+    const Row& row = old ? oldValues : newValues;
+    return field >= 0 && field < row.size() ? &row[field] : nullptr;
+}
+
+bool RowChange::changedAt(int field) const {
+    if (kind != Kind::Modify)
+        return false;
+    if (sparse()) {
+        const ChangedCell* c = cellAt(field);
+        return c && c->changed;
+    }
+    if (field < 0 || field >= newValues.size())
+        return false;
+    return field < changed.size() ? changed[field]
+                                  : field >= oldValues.size() || newValues[field] != oldValues[field];
+}
+
 Row ApplyResult::storedRow(qsizetype change, const RowChange& sent) const {
     const qint64 key = keys.value(change);
     if (key == 0 || keyField < 0 || keyField >= sent.newValues.size())

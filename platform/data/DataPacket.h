@@ -5,6 +5,7 @@
 
 #include <QList>
 #include <QString>
+#include <QVarLengthArray>
 #include <QVector>
 
 namespace ravel {
@@ -27,6 +28,9 @@ enum FieldFlag : quint32 {
     FieldRequired = 1u << 1,
     FieldKey = 1u << 2,    // part of the key the change packet identifies a row by
     FieldHidden = 1u << 3, // not shown in grids unless asked for
+    /// The parent a packet row is checked and stored under. A provider marks it only where its packets take
+    /// an update as its key, parent and changed cells (RowChange::cells) instead of its whole rows.
+    FieldParent = 1u << 4,
 };
 
 struct FieldDef {
@@ -66,13 +70,36 @@ using Params = QVector<Param>;
 Value paramValue(const Params& params, const QString& name); // case-insensitive; Null when missing
 void setParam(Params& params, const QString& name, const Value& v);
 
+/// A cell of a sparse update (RowChange::cells): its position in the packet's fields, its value now and,
+/// when the user changed it, its value as read (what the stored row must still hold).
+struct ChangedCell {
+    int field = -1;
+    Value now;
+    Value was;            // changed: the value as read; unassigned when there is none to check
+    bool changed = false; // false: carried unchanged (a key, the parent)
+    bool operator==(const ChangedCell&) const = default;
+};
+using ChangedCells = QVarLengthArray<ChangedCell, 3>;
+
 /// One row's change in a change packet.
 struct RowChange {
     enum class Kind { Insert, Modify, Delete };
     Kind kind = Kind::Modify;
-    Row oldValues;         // Modify, Delete: the row as read; empty for Insert
-    Row newValues;         // Insert, Modify: the row as it should be
+    Row oldValues;         // Modify, Delete: the row as read; empty for Insert and a sparse update
+    Row newValues;         // Insert, Modify: the row as it should be; empty for a sparse update
     QVector<bool> changed; // Modify: which fields the user changed
+    /// A sparse update (Modify with both rows empty): its key and parent cells, then the cells the user
+    /// changed, in field order; every other cell is as stored. A big save mostly changes a cell or two of
+    /// each row, and whole rows made, sent, read and freed twice per row were most of its work.
+    ChangedCells cells;
+    bool sparse() const { return kind == Kind::Modify && !cells.isEmpty(); }
+    /// The sparse update's cell of the field at packet position `field`; nullptr when it does not carry it.
+    const ChangedCell* cellAt(int field) const;
+    /// The cell as sent, new or old (the old of a sparse cell carried unchanged is its value now); nullptr
+    /// when the change does not carry it.
+    const Value* sentValue(int field, bool old) const;
+    /// Modify: whether the user changed the field at packet position `field`.
+    bool changedAt(int field) const;
     bool operator==(const RowChange&) const = default;
 };
 
@@ -91,7 +118,9 @@ struct ApplyResult {
         bool operator==(const RowError&) const = default;
     };
     QVector<RowError> errors;
-    QVector<Row> applied; // per change: the row as stored (server-assigned keys filled in); empty for deletes
+    /// Per change: the row as stored (server-assigned keys filled in); empty for deletes. A sparse update's
+    /// is empty when stored as sent, else unassigned in every cell the client keeps as it holds it.
+    QVector<Row> applied;
     /// On the wire only: a bit per change whose stored row is its new row exactly, sent empty and put back
     /// by the receiver (net::restoreEchoes); empty in every answer a caller sees.
     QByteArray echoed;

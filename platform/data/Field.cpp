@@ -45,6 +45,8 @@ FieldDef Field::def() const {
         d.flags |= FieldRequired;
     if (m_key)
         d.flags |= FieldKey;
+    if (m_parent)
+        d.flags |= FieldParent;
     if (!m_visible)
         d.flags |= FieldHidden;
     return d;

@@ -110,6 +110,7 @@ private:
     bool m_readOnly = false;
     bool m_required = false;
     bool m_key = false;
+    bool m_parent = false; // the provider's FieldParent
     bool m_declared = false; // created by addField, survives reopening
     QString m_displayFormat;
     QString m_editFormat;

@@ -17,6 +17,9 @@ namespace {
 
 // The wire's kind of an update sent as its new row and the old cells that differ (see writeModify).
 constexpr qint64 WireModify = 3;
+// The wire's kind of a sparse update: its width, then per cell carried its position times two (plus one when
+// changed), its value now and, when changed, its value as read (see writeSparse).
+constexpr qint64 WireSparse = 4;
 
 // Guards against a length field that would make us reserve absurd amounts before reading anything.
 constexpr qint64 MaxReserve = 4096;
@@ -238,11 +241,34 @@ void writeModify(CborWriter& w, const RowChange& c, const QVector<FieldDef>& fie
     w.endArray();
 }
 
+// A sparse update as [kind, width, [code, now, (was)]...]: a row of a big save takes a few bytes.
+void writeSparse(CborWriter& w, const RowChange& c, qsizetype width) {
+    qsizetype items = 0;
+    for (const ChangedCell& cell : c.cells)
+        items += cell.changed ? 3 : 2;
+    w.startArray(3);
+    w.append(WireSparse);
+    w.append(static_cast<qint64>(width));
+    w.startArray(items);
+    for (const ChangedCell& cell : c.cells) {
+        w.append(2 * static_cast<qint64>(cell.field) + (cell.changed ? 1 : 0));
+        writeValue(w, cell.now);
+        if (cell.changed)
+            writeValue(w, cell.was);
+    }
+    w.endArray();
+    w.endArray();
+}
+
 void writePacket(CborWriter& w, const ChangePacket& p) {
     w.startArray(2);
     writeFields(w, p.fields);
     w.startArray(p.changes.size());
     for (const RowChange& c : p.changes) {
+        if (c.sparse()) {
+            writeSparse(w, c, p.fields.size());
+            continue;
+        }
         // A row of odd widths (refused by the server) goes whole, as it is.
         if (c.kind == RowChange::Kind::Modify && c.oldValues.size() == c.newValues.size() &&
             c.changed.size() == c.newValues.size()) {
@@ -665,8 +691,16 @@ public:
             enterArray("изменение");
             RowChange c;
             const qint64 kind = integer("вид изменения");
-            if (kind < 0 || (kind > static_cast<qint64>(RowChange::Kind::Delete) && kind != WireModify))
+            if (kind < 0 || (kind > static_cast<qint64>(RowChange::Kind::Delete) && kind != WireModify &&
+                             kind != WireSparse))
                 fail(QStringLiteral("неизвестный вид изменения"));
+            if (kind == WireSparse) {
+                c.kind = RowChange::Kind::Modify;
+                sparseCells(c, p.fields.size());
+                leaveArray();
+                p.changes.append(std::move(c));
+                continue;
+            }
             if (kind == WireModify) {
                 c.kind = RowChange::Kind::Modify;
                 sparseModify(c);
@@ -738,6 +772,36 @@ public:
                 fail(QStringLiteral("лишнее прежнее значение"));
         }
         leaveArray();
+    }
+
+    // A sparse update as writeSparse sends it: as wide as the packet's fields, each cell once and in field
+    // order, one cell at least.
+    void sparseCells(RowChange& c, qsizetype width) {
+        if (integer("ширина строки") != width)
+            fail(QStringLiteral("строка не по полям пакета"));
+        enterArray("ячейки изменения");
+        qint64 last = -1;
+        while (hasNext()) {
+            const qint64 code = integer("ячейка изменения");
+            if (code < 0 || code / 2 >= width || code / 2 <= last)
+                fail(QStringLiteral("недопустимая ячейка изменения"));
+            last = code / 2;
+            charge(qint64(sizeof(ChangedCell)));
+            ChangedCell& cell = c.cells.emplace_back();
+            cell.field = int(last);
+            m_cell = cell.field;
+            cell.now = value();
+            if (code % 2 != 0) {
+                cell.changed = true;
+                cell.was = value();
+                if (cell.was.isUnassigned())
+                    fail(QStringLiteral("недопустимое прежнее значение"));
+            }
+            m_cell = -1;
+        }
+        leaveArray();
+        if (c.cells.isEmpty())
+            fail(QStringLiteral("изменение без ячеек"));
     }
 
     ApplyResult applyResult() {
@@ -1500,12 +1564,42 @@ EarlierKey earlierKey(const Request& item, size_t at, const std::vector<Reply>& 
     return k;
 }
 
+namespace {
+
+// The key goes into the sparse update's cell of the field, which counts as changed where it was another; a
+// cell the update did not carry is changed without a value as read to check.
+void setSparseKey(RowChange& change, int field, const Value& key) {
+    qsizetype i = 0;
+    while (i < change.cells.size() && change.cells[i].field < field)
+        ++i;
+    if (i < change.cells.size() && change.cells[i].field == field) {
+        ChangedCell& cell = change.cells[i];
+        if (!cell.changed) {
+            cell.was = cell.now;
+            cell.changed = true;
+        }
+        cell.now = key;
+        if (!cell.was.isUnassigned() && sameCell(cell.was, key)) {
+            cell.changed = false;
+            cell.was = Value();
+        }
+        return;
+    }
+    change.cells.insert(i, ChangedCell{field, key, Value::unassigned(), true});
+}
+
+} // namespace
+
 void setEarlierKey(ChangePacket& packet, const EarlierKey& key) {
     const int c = key.column;
     if (c < 0)
         return;
     const Value v(key.key);
     for (RowChange& change : packet.changes) {
+        if (change.sparse()) {
+            setSparseKey(change, c, v);
+            continue;
+        }
         if (change.kind == RowChange::Kind::Delete || c >= change.newValues.size())
             continue;
         change.newValues[c] = v;

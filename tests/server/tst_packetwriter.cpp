@@ -117,6 +117,8 @@ private Q_SLOTS:
     void rowsWritingOtherColumnsStoreEachTheirOwn();
     void eachRowsParentIsChecked_data();
     void eachRowsParentIsChecked();
+    void sparseUpdates_data();
+    void sparseUpdates();
 
 private:
     DataPacket items();
@@ -443,6 +445,75 @@ void tst_PacketWriter::eachRowsParentIsChecked() {
     QCOMPARE(r.errors[0].change, refusedAt);
     QCOMPARE(r.errors[0].message, QStringLiteral("Нет прав на владельца 9"));
     QCOMPARE(scalar("SELECT COUNT(*) FROM t_item"), 2);
+}
+
+ChangedCell carried(int field, const Value& v) {
+    return ChangedCell{field, v, Value(), false};
+}
+
+ChangedCell changedFrom(int field, const Value& was, const Value& now) {
+    return ChangedCell{field, now, was, true};
+}
+
+// An update sent as its key, parent and changed cells: stored as a whole row's update would be, its
+// unchanged cells as stored for the hooks (the before-hook reads "Name"), its parent checked (the stored
+// one when not sent), and refused as stale when its changed cell no longer holds the value read.
+void tst_PacketWriter::sparseUpdates_data() {
+    // Fields: 0 id_Item, 1 id_Owner, 6 Name, 7 Qty.
+    QTest::addColumn<QString>("meanwhile");
+    QTest::addColumn<QVector<ChangedCell>>("cells");
+    QTest::addColumn<QString>("refusal"); // empty: stored
+    const QVector<ChangedCell> qty{carried(0, Value(1)), carried(1, Value(1)),
+                                   changedFrom(7, Value(1), Value(5))};
+    QTest::newRow("stored") << QString() << qty << QString();
+    QTest::newRow("without its parent, under the stored one")
+        << QString() << QVector<ChangedCell>{carried(0, Value(1)), changedFrom(7, Value(1), Value(5))}
+        << QString();
+    QTest::newRow("changed meanwhile") << "UPDATE t_item SET Qty = 2 WHERE id_Item = 1" << qty
+                                       << "Запись изменена или удалена другим пользователем";
+    QTest::newRow("moved to another parent meanwhile")
+        << "UPDATE t_item SET id_Owner = 2 WHERE id_Item = 1" << qty
+        << "Запись изменена или удалена другим пользователем";
+    QTest::newRow("a hook reads an unchanged cell as stored")
+        << "UPDATE t_item SET Name = '" + refusedName() + "' WHERE id_Item = 1" << qty << "Имя запрещено";
+    QTest::newRow("a forbidden parent sent")
+        << "UPDATE t_item SET id_Owner = 9 WHERE id_Item = 1"
+        << QVector<ChangedCell>{carried(0, Value(1)), carried(1, Value(9)),
+                                changedFrom(7, Value(1), Value(5))}
+        << "Нет прав на владельца 9";
+    QTest::newRow("a forbidden parent stored, not sent")
+        << "UPDATE t_item SET id_Owner = 9 WHERE id_Item = 1"
+        << QVector<ChangedCell>{carried(0, Value(1)), changedFrom(7, Value(1), Value(5))}
+        << "Нет прав на владельца 9";
+    QTest::newRow("a joined name changed")
+        << QString() << QVector<ChangedCell>{carried(0, Value(1)), changedFrom(8, Value("Склад"), Value("x"))}
+        << "Поле \"OwnerName\" нельзя изменить";
+}
+
+void tst_PacketWriter::sparseUpdates() {
+    QFETCH(QString, meanwhile);
+    QFETCH(QVector<ChangedCell>, cells);
+    QFETCH(QString, refusal);
+    const DataPacket p = items();
+    if (!meanwhile.isEmpty())
+        m_server->execute(meanwhile);
+    RowChange c;
+    c.kind = RowChange::Kind::Modify;
+    c.cells.append(cells.constData(), cells.size());
+    const ApplyResult r = apply(p.fields, {c});
+    if (refusal.isEmpty()) {
+        QVERIFY2(r.ok(), qPrintable(r.errors.value(0).message));
+        // Stored as sent: nothing of the row comes back.
+        QCOMPARE(r.applied, QVector<Row>{Row()});
+        QCOMPARE(scalar("SELECT Qty FROM t_item WHERE id_Item = 1"), 5);
+        QCOMPARE(m_server->scalar("SELECT Name FROM t_item WHERE id_Item = 1"), Value("Первый"));
+        QCOMPARE(scalar("SELECT id_Owner FROM t_hist WHERE id_Item = 1"), 1);
+        return;
+    }
+    QCOMPARE(r.errors.size(), 1);
+    QCOMPARE(r.errors[0].message, refusal);
+    QVERIFY(scalar("SELECT Qty FROM t_item WHERE id_Item = 1") != 5);
+    QCOMPARE(scalar("SELECT COUNT(*) FROM t_hist"), 0);
 }
 
 } // namespace tst_packetwriter

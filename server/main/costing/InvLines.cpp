@@ -32,14 +32,16 @@ storingUnkeyed(std::function<ApplyResult(Session&, const Params&, const ChangePa
             if (packet.fields[i].name.compare(key, Qt::CaseInsensitive) == 0)
                 at = i;
         bool unkeyed = false;
+        // A sparse update carries its key always (a row without one goes whole).
         for (const RowChange& c : packet.changes)
-            unkeyed = unkeyed || (at >= 0 && c.kind == RowChange::Kind::Modify && at < c.oldValues.size() &&
-                                  c.oldValues[at].isNull());
+            unkeyed = unkeyed || (at >= 0 && c.kind == RowChange::Kind::Modify && !c.sparse() &&
+                                  at < c.oldValues.size() && c.oldValues[at].isNull());
         if (!unkeyed)
             return writer(s, params, packet);
         ChangePacket stored = packet;
         for (RowChange& c : stored.changes) {
-            if (c.kind != RowChange::Kind::Modify || at >= c.oldValues.size() || !c.oldValues[at].isNull())
+            if (c.kind != RowChange::Kind::Modify || c.sparse() || at >= c.oldValues.size() ||
+                !c.oldValues[at].isNull())
                 continue;
             c.kind = RowChange::Kind::Insert;
             c.oldValues.clear();
@@ -54,7 +56,7 @@ storingUnkeyed(std::function<ApplyResult(Session&, const Params&, const ChangePa
 QVector<SqlField> timeLineFields() {
     return {{TimeKey, FieldType::AutoInc, 0, FieldKey | FieldReadOnly},
             {QStringLiteral("id_TimeDict"), FieldType::Integer, 0, 0},
-            {ProjectKey, FieldType::Integer, 0, 0},
+            {ProjectKey, FieldType::Integer, 0, FieldParent},
             {QStringLiteral("id_Lines"), FieldType::Integer, 0, 0},
             {QStringLiteral("ExtID"), FieldType::Integer, 0, 0},
             {QStringLiteral("LName"), FieldType::String, 255, FieldReadOnly},
@@ -135,7 +137,7 @@ void checkMaterialLine(PacketRow& row) {
 
 QVector<SqlField> materialLineFields() {
     return {{WareLineKey, FieldType::AutoInc, 0, FieldKey | FieldReadOnly},
-            {ProjectKey, FieldType::Integer, 0, 0},
+            {ProjectKey, FieldType::Integer, 0, FieldParent},
             {QStringLiteral("id_Goods"), FieldType::Integer, 0, 0},
             {QStringLiteral("id_Measure"), FieldType::Integer, 0, 0},
             {QStringLiteral("id_Manufact"), FieldType::Integer, 0, 0},

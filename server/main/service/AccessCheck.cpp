@@ -213,9 +213,11 @@ QString AccessCheck::packet(Session& s, const QString& provider, const Access& a
         QVector<qint64> owners;
         for (const RowChange& c : packet.changes) {
             // The old owner and the new one, without a list made per row.
-            const Value* values[2] = {
-                c.kind != RowChange::Kind::Insert && col < c.oldValues.size() ? &c.oldValues[col] : nullptr,
-                c.kind != RowChange::Kind::Delete && col < c.newValues.size() ? &c.newValues[col] : nullptr};
+            const Value* values[2] = {c.kind != RowChange::Kind::Insert ? c.sentValue(col, true) : nullptr,
+                                      c.kind != RowChange::Kind::Delete ? c.sentValue(col, false) : nullptr};
+            // A sparse update names its owner or is refused: it is not looked up row by row here.
+            if (c.sparse() && !values[0])
+                return fault::noOwner();
             for (const Value* cell : values) {
                 if (!cell)
                     continue;

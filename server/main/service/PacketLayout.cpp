@@ -32,9 +32,15 @@ void PacketLayout::check(const PacketSpec& spec) {
             qFatal("%s: packet field \"%s\" is not declared", qPrintable(spec.table), qPrintable(name));
     if (spec.keyFields.isEmpty())
         qFatal("%s: packet provider without a key", qPrintable(spec.table));
+    // Clients send updates of a marked provider without the rest of the row: only the stamp is the parent.
+    for (const SqlField& f : spec.fields)
+        if ((f.flags & FieldParent) != 0 && f.name.compare(spec.stampField, Qt::CaseInsensitive) != 0)
+            qFatal("%s: \"%s\" is marked as the parent but is not the stamp", qPrintable(spec.table),
+                   qPrintable(f.name));
 }
 
-PacketLayout::PacketLayout(const PacketSpec& spec, const QVector<FieldDef>& sent) : m_width(sent.size()) {
+PacketLayout::PacketLayout(const PacketSpec& spec, const QVector<FieldDef>& sent)
+    : m_byPosition(sent.size(), -1), m_table(spec.table), m_width(sent.size()) {
     m_columns.reserve(spec.fields.size());
     for (const SqlField& f : spec.fields) {
         PacketColumn c;
@@ -50,8 +56,10 @@ PacketLayout::PacketLayout(const PacketSpec& spec, const QVector<FieldDef>& sent
                 c.at = i;
                 break;
             }
-        if (c.at >= 0)
+        if (c.at >= 0) {
             m_sent.append(int(m_columns.size()));
+            m_byPosition[c.at] = int(m_columns.size());
+        }
         m_columns.append(c);
     }
     for (const QString& k : spec.keyFields) {

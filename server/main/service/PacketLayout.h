@@ -35,11 +35,16 @@ public:
     bool serverKey() const { return m_serverKey; }             // one key the insert leaves to the database
     int width() const { return m_width; }                      // fields in the packet
     const QVector<int>& sentColumns() const { return m_sent; } // the declared columns the packet carries
+    /// The declared column of packet position `at`; -1 for a field the provider does not declare.
+    int columnAt(int at) const { return at >= 0 && at < m_byPosition.size() ? m_byPosition[at] : -1; }
+    const QString& table() const { return m_table; }
 
 private:
     QVector<PacketColumn> m_columns;
     QVector<int> m_keys;
     QVector<int> m_sent;
+    QVector<int> m_byPosition;
+    QString m_table;
     int m_stamp = -1;
     bool m_serverKey = false;
     int m_width = 0;

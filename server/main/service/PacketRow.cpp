@@ -1,7 +1,9 @@
 #include "server/main/service/PacketRow.h"
 
+#include "server/db/Database.h"
 #include "server/main/service/PacketLayout.h"
 #include "server/main/service/PacketValue.h"
+#include "server/main/service/Session.h"
 
 #include <cmath>
 #include <utility>
@@ -23,8 +25,8 @@ void PacketRow::reuse(const RowChange& change, int index) {
 
 const Value& PacketRow::sentCell(int at, bool old) const {
     static const Value none;
-    const Row& row = old ? m_change->oldValues : m_change->newValues;
-    return at >= 0 && at < row.size() ? row[at] : none;
+    const Value* v = m_change->sentValue(at, old);
+    return v ? *v : none;
 }
 
 Value PacketRow::declaredValue(int column, bool old) const {
@@ -37,11 +39,34 @@ Value PacketRow::declaredValue(int column, bool old) const {
     const PacketColumn& c = m_layout->column(column);
     if (c.at < 0)
         return Value();
+    const Value* sent = m_change->sentValue(c.at, old);
+    if (!sent)
+        return storedValue(column);
     QString error;
-    Value v = PacketValue::declared((old ? m_change->oldValues : m_change->newValues)[c.at], c.field, &error);
+    Value v = PacketValue::declared(*sent, c.field, &error);
     if (!error.isEmpty())
         refuse(error);
     return v;
+}
+
+Value PacketRow::storedValue(int column) const {
+    // A sparse update's unchanged cell is as stored: read from the row when a hook asks for it. A field the
+    // table does not keep (a joined name) has nothing stored.
+    const PacketColumn& c = m_layout->column(column);
+    if (!c.key && !c.stamp && !c.onInsert && !c.onUpdate)
+        return Value();
+    const PacketColumn& k = m_layout->column(m_layout->keys().first());
+    const Value* key = m_change->sentValue(k.at, true);
+    if (!key)
+        return Value();
+    QString error;
+    const Value id = PacketValue::declared(*key, k.field, &error);
+    if (!error.isEmpty())
+        refuse(error);
+    const Value stored = m_session->db().scalar(QStringLiteral("SELECT \"%1\" FROM \"%2\" WHERE \"%3\" = ?")
+                                                    .arg(c.column, m_layout->table(), k.column),
+                                                {PacketValue::stored(id, k.field, k.m4)});
+    return PacketValue::wire(stored, c.field, c.m4);
 }
 
 Value PacketRow::value(const QString& field) const {
@@ -56,16 +81,9 @@ bool PacketRow::changedAt(int column) const {
     const int at = column < 0 ? -1 : m_layout->column(column).at;
     if (at < 0)
         return false;
-    switch (kind()) {
-    case RowChange::Kind::Insert:
+    if (kind() == RowChange::Kind::Insert)
         return !m_change->newValues[at].isNull();
-    case RowChange::Kind::Modify:
-        return at < m_change->changed.size() ? m_change->changed[at]
-                                             : m_change->newValues[at] != m_change->oldValues[at];
-    case RowChange::Kind::Delete:
-        return false;
-    }
-    return false;
+    return m_change->changedAt(at);
 }
 
 bool PacketRow::changed(const QString& field) const {
@@ -132,6 +150,8 @@ Row PacketRow::answer(qint64* newKey) const {
     *newKey = 0;
     if (kind() == RowChange::Kind::Delete)
         return Row();
+    if (m_change->sparse())
+        return sparseAnswer();
     // The row as sent, shared, until a stored value differs from it: most rows are stored as sent.
     Row out = m_change->newValues;
     bool differs = false;
@@ -159,6 +179,28 @@ Row PacketRow::answer(qint64* newKey) const {
             return Row();
         }
         put(at, m_key);
+    }
+    return out;
+}
+
+Row PacketRow::sparseAnswer() const {
+    // Empty when every cell stored is as sent; else only the cells stored otherwise, the rest unassigned
+    // (kept by the client as it holds them).
+    Row out;
+    for (const Cell& w : m_writes) {
+        if (w.declared < 0)
+            continue;
+        const PacketColumn& c = m_layout->column(w.declared);
+        if (c.at < 0)
+            continue;
+        const Value v = PacketValue::wire(w.stored, c.field, c.m4);
+        const Value* sent = m_change->sentValue(c.at, false);
+        if (sent && sent->kind() == v.kind() && *sent == v &&
+            (v.kind() != Value::Kind::Float || std::signbit(v.asFloat()) == std::signbit(sent->asFloat())))
+            continue;
+        if (out.isEmpty())
+            out = Row(m_layout->width(), Value::unassigned());
+        out[c.at] = v;
     }
     return out;
 }

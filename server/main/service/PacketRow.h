@@ -26,7 +26,8 @@ public:
     int index() const { return m_index; } // the change's position in the packet
 
     /// The new value of an insert or update, the old value of a delete; Null when the packet lacks the
-    /// field. A value that is not of the field's type refuses the row.
+    /// field. A value that is not of the field's type refuses the row. A cell a sparse update does not
+    /// carry is read from the stored row.
     Value value(const QString& field) const;
     Value oldValue(const QString& field) const;
     /// Insert: the packet carries a value; update: the user changed it; delete: never.
@@ -63,6 +64,10 @@ private:
     /// The cell as the change carries it at packet position `at` (Null past the row).
     const Value& sentCell(int at, bool old) const;
     Value declaredValue(int column, bool old) const;
+    /// The stored row's cell of a sparse update's column it did not carry.
+    Value storedValue(int column) const;
+    /// A sparse update's answer: empty when stored as sent.
+    Row sparseAnswer() const;
     bool changedAt(int column) const;
     void write(int column, const Value& declared);
     void guard(int column, const Value& declared);

@@ -27,7 +27,16 @@ struct KeptStatement {
     Statement st;
 };
 
-void checkRowWidth(const RowChange& c, int width) {
+void checkRowWidth(const RowChange& c, int width, bool sparseTaken) {
+    // A sparse update was read against the packet's fields: its cells lie within them.
+    if (c.sparse()) {
+        if (!sparseTaken)
+            throw ServerFault(fault::rowNotOfFields());
+        for (const ChangedCell& cell : c.cells)
+            if (cell.field < 0 || cell.field >= width)
+                throw ServerFault(fault::rowNotOfFields());
+        return;
+    }
     if ((c.kind != RowChange::Kind::Insert && c.oldValues.size() != width) ||
         (c.kind != RowChange::Kind::Delete && c.newValues.size() != width))
         throw ServerFault(fault::rowNotOfFields());
@@ -50,7 +59,7 @@ public:
         int at = 0;
         try {
             for (; at < m_p.changes.size(); ++at) {
-                checkRowWidth(m_p.changes[at], m_layout.width());
+                checkRowWidth(m_p.changes[at], m_layout.width(), true);
                 if (keep || rows.empty())
                     rows.emplace_back(m_s, m_layout, m_p.changes[at], at);
                 else
@@ -106,12 +115,13 @@ private:
 
     // A packet's rows mostly name one parent as the row before did: that value, as sent, passed already.
     void checkStamp(const PacketRow& row) {
-        const Value& sent =
-            row.sentCell(m_layout.column(m_layout.stamp()).at, row.kind() != RowChange::Kind::Insert);
-        if (m_sentStamp && sent.kind() == m_sentStamp->kind() && sent == *m_sentStamp)
+        const Value* sent = row.m_change->sentValue(m_layout.column(m_layout.stamp()).at,
+                                                    row.kind() != RowChange::Kind::Insert);
+        if (sent && m_sentStamp && sent->kind() == m_sentStamp->kind() && *sent == *m_sentStamp)
             return;
+        // A sparse update without its parent is checked under the one stored.
         checkParent(row, row.stamp());
-        m_sentStamp = &sent;
+        m_sentStamp = sent;
     }
 
     void checkParent(const PacketRow& row, const Value& stamp) {
@@ -157,10 +167,23 @@ private:
 
     void modify(PacketRow& row) {
         const QVector<PacketColumn>& columns = m_layout.columns();
+        const RowChange& change = *row.m_change;
+        if (change.sparse()) {
+            // Only the cells it carries: the others are as stored.
+            for (const ChangedCell& cell : change.cells) {
+                const int i = m_layout.columnAt(cell.field);
+                if (!cell.changed || i < 0)
+                    continue;
+                if (!columns[i].onUpdate)
+                    row.refuse(QStringLiteral("Поле \"%1\" нельзя изменить").arg(columns[i].field.name));
+                row.write(i, row.declaredValue(i, false));
+                if (!cell.was.isUnassigned())
+                    row.guard(i, row.declaredValue(i, true));
+            }
+        }
         // Every sent cell of every row is asked whether the user changed it: read straight from the change
         // (its width was checked against the packet's), as PacketRow::changedAt reads it.
-        const RowChange& change = *row.m_change;
-        for (int i : m_layout.sentColumns()) {
+        for (int i : change.sparse() ? QVector<int>() : m_layout.sentColumns()) {
             const int at = columns[i].at;
             if (at < change.changed.size() ? !change.changed[at]
                                            : change.newValues[at] == change.oldValues[at])
@@ -272,7 +295,7 @@ private:
             const PacketColumn& c = m_layout.column(i);
             // A whole-number id sent as one is bound as it came: no conversion per row for the key and
             // the parent every update and delete binds.
-            const Value& sent = row.m_change->oldValues[c.at];
+            const Value& sent = row.sentCell(c.at, true);
             if (sent.kind() == Value::Kind::Integer &&
                 (c.field.type == FieldType::Integer || c.field.type == FieldType::AutoInc)) {
                 st.bind(at++, sent);

@@ -43,7 +43,8 @@ struct PacketSpec {
 /// else since it was read refuses the packet, which then stores nothing.
 std::function<ApplyResult(Session&, const Params&, const ChangePacket&)> packetWriter(PacketSpec spec);
 
-/// Refuses (a ServerFault) a packet row whose old or new values are not one per field of the packet.
-void checkRowWidth(const RowChange& c, int width);
+/// Refuses (a ServerFault) a packet row whose old or new values are not one per field of the packet, and a
+/// sparse update (RowChange::cells) unless the handler takes those.
+void checkRowWidth(const RowChange& c, int width, bool sparseTaken = false);
 
 } // namespace ravel::server

@@ -128,6 +128,13 @@ void refuseDatesOutOfRange(const net::Request& r) {
         check(p.value, [&] { return fault::parameter(p.name, r.name); });
     for (int row = 0; row < r.packet.changes.size(); ++row) {
         const RowChange& c = r.packet.changes[row];
+        for (const ChangedCell& cell : c.cells)
+            for (const Value* v : {&cell.now, &cell.was})
+                check(*v, [&] {
+                    return fault::cell(cell.field < r.packet.fields.size() ? r.packet.fields[cell.field].name
+                                                                           : QString::number(cell.field + 1),
+                                       row + 1, r.name);
+                });
         for (const Row* values : {&c.oldValues, &c.newValues})
             for (int i = 0; i < values->size(); ++i)
                 check((*values)[i], [&] {

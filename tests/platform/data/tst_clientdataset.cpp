@@ -30,6 +30,7 @@ private Q_SLOTS:
     void applyUpdatesTakesServerKeysAndMerges();
     void refusedApplyKeepsLogAndRows();
     void unassignedAnsweredCellsKeepTheClientsValues();
+    void updatesToAMarkedParentGoAsTheirChangedCells();
     void openReadsProviderWithParams();
     void reopenKeepsFieldObjectsAndDeclaredFields();
     void refreshRefusedWithPendingChanges();
@@ -414,6 +415,62 @@ void TestClientDataSet::applyUpdatesTakesServerKeysAndMerges() {
 
 // An update leaves the unchanged read-only cells at the client (sent as unassigned); an answer that comes
 // back whole with them unassigned, beside what the server did change, must not blank them in the grid.
+// Would catch a sparse update missing its key or parent, carrying a cell edited back to its value as read, or
+// copying unchanged cells; a row without its key going sparse (its provider could not find it); an answer
+// writing over cells it left unassigned, or losing a new key.
+void TestClientDataSet::updatesToAMarkedParentGoAsTheirChangedCells() {
+    DataPacket p;
+    p.fields = {{"id", FieldType::Integer, 0, FieldKey},
+                {"Owner", FieldType::Integer, 0, FieldParent},
+                {"Name", FieldType::String, 20, 0},
+                {"Amount", FieldType::Float, 0, 0},
+                {"Note", FieldType::Bytes, 0, 0}};
+    p.rows = {{Value(1), Value(10), Value("a"), Value(1.0), Value(QByteArray("n"))},
+              {Value(2), Value(10), Value("b"), Value(2.0), Value()},
+              {Value(), Value(10), Value("c"), Value(3.0), Value()}};
+    ClientDataSet ds;
+    ds.setData(p);
+    const auto set = [&](int row, const char* field, const Value& v) {
+        ds.setRecNo(row);
+        ds.edit();
+        ds.fieldByName(QString::fromLatin1(field))->setValue(v);
+        ds.post();
+    };
+    set(1, "Name", Value("z"));
+    set(1, "Note", Value());
+    set(2, "Name", Value("x"));
+    set(2, "Name", Value("b"));
+    set(3, "Amount", Value(4.0));
+    const ChangePacket sent = ds.delta();
+    QCOMPARE(sent.changes.size(), 3);
+    const ChangedCells& first = sent.changes[0].cells;
+    QCOMPARE(QVector<ChangedCell>(first.begin(), first.end()),
+             (QVector<ChangedCell>{{0, Value(1), Value(), false},
+                                   {1, Value(10), Value(), false},
+                                   {2, Value("z"), Value("a"), true},
+                                   {4, Value(), Value(QByteArray("n")), true}}));
+    QVERIFY(sent.changes[0].oldValues.isEmpty() && sent.changes[0].newValues.isEmpty());
+    const ChangedCells& back = sent.changes[1].cells;
+    QCOMPARE(QVector<ChangedCell>(back.begin(), back.end()),
+             (QVector<ChangedCell>{{0, Value(2), Value(), false}, {1, Value(10), Value(), false}}));
+    QVERIFY(!sent.changes[2].sparse());
+    QCOMPARE(sent.changes[2].newValues.value(3), Value(4.0));
+
+    // The server stored the first with another amount, the second as sent, the third under a new key.
+    ApplyResult answer;
+    answer.applied = {
+        Row{Value::unassigned(), Value::unassigned(), Value::unassigned(), Value(1.5), Value::unassigned()},
+        Row(), Row{Value(77), Value(10), Value("c"), Value(4.0), Value()}};
+    QCOMPARE(ds.takeApplyResult(sent, answer), 0);
+    QCOMPARE(ds.changeCount(), 0);
+    ds.setRecNo(1);
+    QCOMPARE(ds.fieldByName("Name")->value(), Value("z"));
+    QCOMPARE(ds.fieldByName("Amount")->value(), Value(1.5));
+    QVERIFY(ds.fieldByName("Note")->value().isNull());
+    ds.setRecNo(3);
+    QCOMPARE(ds.fieldByName("id")->value(), Value(77));
+}
+
 void TestClientDataSet::unassignedAnsweredCellsKeepTheClientsValues() {
     struct LeavingNames : FakeProvider {
         ApplyResult applyUpdates(const QString& name, const Params& params, const ChangePacket& p) override {

@@ -20,6 +20,9 @@ private Q_SLOTS:
     void decodingChargeIsExactAndBounded();
     void valuesSurviveTheWire();
     void requestsRoundTrip();
+    void sparseUpdatesRoundTrip();
+    void earlierKeyGoesIntoASparseUpdate_data();
+    void earlierKeyGoesIntoASparseUpdate();
     void repliesRoundTrip();
     void answersLeaveOutWhatTheClientSent();
     void unchangedShownCellsOfAnUpdateStayWithTheClient();
@@ -168,6 +171,99 @@ void tst_Protocol::requestsRoundTrip() {
     // Framed in one go, byte for byte the message behind its length.
     for (const Request& r : {open, apply, keyedApply, call})
         QCOMPARE(frameRequest(r).toHex(), frame(encodeRequest(r)).toHex());
+}
+
+static ChangedCell carriedCell(int field, const Value& v) {
+    return ChangedCell{field, v, Value(), false};
+}
+
+static ChangedCell changedCell(int field, const Value& now, const Value& was) {
+    return ChangedCell{field, now, was, true};
+}
+
+// Would catch a sparse update whose cells come back other than sent (a kind, a Null, a text or blob, the sign
+// of a zero), or which costs the bytes of its whole row.
+void tst_Protocol::sparseUpdatesRoundTrip() {
+    Request apply;
+    apply.id = 7;
+    apply.op = RequestOp::Apply;
+    apply.object = QStringLiteral("svc");
+    apply.name = QStringLiteral("dsLines");
+    const Row wide = allKinds();
+    for (int i = 0; i < wide.size(); ++i)
+        apply.packet.fields.append({QStringLiteral("f%1").arg(i), FieldType::String, 0, 0});
+    RowChange c;
+    c.kind = RowChange::Kind::Modify;
+    c.cells = {carriedCell(0, Value()),
+               changedCell(3, Value(), Value(true)),
+               changedCell(7, Value(-0.0), Value(0.1)),
+               carriedCell(8, Value(Currency{5})),
+               changedCell(10, Value(QStringLiteral("Новый «текст»")), Value()),
+               changedCell(12, Value(QByteArray("\0\xff", 2)), Value(QByteArray()))};
+    RowChange keyOnly;
+    keyOnly.kind = RowChange::Kind::Modify;
+    keyOnly.cells = {carriedCell(4, Value(qint64(5)))};
+    apply.packet.changes = {c, keyOnly};
+    QVERIFY(c.sparse());
+    const Request got = decodeRequest(encodeRequest(apply));
+    QCOMPARE(got, apply);
+    QVERIFY(std::signbit(got.packet.changes[0].cellAt(7)->now.asFloat()));
+    QCOMPARE(*got.packet.changes[0].sentValue(3, true), Value(true));
+    QCOMPARE(*got.packet.changes[0].sentValue(8, true), Value(Currency{5}));
+    QVERIFY(!got.packet.changes[0].sentValue(9, false));
+    QVERIFY(got.packet.changes[0].changedAt(10));
+    QVERIFY(!got.packet.changes[0].changedAt(8));
+
+    // A row changed in one cell takes a few bytes beside its whole form.
+    Request whole = apply;
+    RowChange old;
+    old.kind = RowChange::Kind::Modify;
+    old.oldValues = wide;
+    old.newValues = wide;
+    old.newValues[7] = Value(2.5);
+    old.changed = QVector<bool>(wide.size(), false);
+    old.changed[7] = true;
+    whole.packet.changes = {old};
+    Request one = apply;
+    one.packet.changes = {
+        RowChange{RowChange::Kind::Modify, {}, {}, {}, {changedCell(7, Value(2.5), wide[7])}}};
+    QVERIFY(encodeRequest(one).size() + 40 < encodeRequest(whole).size());
+}
+
+void tst_Protocol::earlierKeyGoesIntoASparseUpdate_data() {
+    QTest::addColumn<QVector<ChangedCell>>("cells");
+    QTest::addColumn<QVector<ChangedCell>>("expected");
+    const Value key(qint64(42));
+    QTest::newRow("carried parent takes the key, checked as read")
+        << QVector<ChangedCell>{carriedCell(0, Value(3)), carriedCell(1, Value(-1))}
+        << QVector<ChangedCell>{carriedCell(0, Value(3)), changedCell(1, key, Value(-1))};
+    QTest::newRow("carried parent holding the key already stays unchanged")
+        << QVector<ChangedCell>{carriedCell(0, Value(3)), carriedCell(1, key)}
+        << QVector<ChangedCell>{carriedCell(0, Value(3)), carriedCell(1, key)};
+    QTest::newRow("changed parent keeps its value as read")
+        << QVector<ChangedCell>{carriedCell(0, Value(3)), changedCell(1, Value(7), Value(-1))}
+        << QVector<ChangedCell>{carriedCell(0, Value(3)), changedCell(1, key, Value(-1))};
+    QTest::newRow("parent not carried goes in its place, nothing to check")
+        << QVector<ChangedCell>{carriedCell(0, Value(3)), changedCell(2, Value("b"), Value("a"))}
+        << QVector<ChangedCell>{carriedCell(0, Value(3)), changedCell(1, key, Value::unassigned()),
+                                changedCell(2, Value("b"), Value("a"))};
+}
+
+// Would catch a batch's earlier key lost from, or put out of field order into, a row sent sparse.
+void tst_Protocol::earlierKeyGoesIntoASparseUpdate() {
+    QFETCH(QVector<ChangedCell>, cells);
+    QFETCH(QVector<ChangedCell>, expected);
+    ChangePacket p;
+    p.fields = {{"id", FieldType::Integer, 0, FieldKey},
+                {"id_Doc", FieldType::Integer, 0, FieldParent},
+                {"v", FieldType::String}};
+    RowChange c;
+    c.kind = RowChange::Kind::Modify;
+    c.cells.append(cells.constData(), cells.size());
+    p.changes = {c};
+    setEarlierKey(p, EarlierKey{42, 1, {}});
+    const ChangedCells& got = p.changes[0].cells;
+    QCOMPARE(QVector<ChangedCell>(got.begin(), got.end()), expected);
 }
 
 void tst_Protocol::repliesRoundTrip() {
@@ -903,6 +999,20 @@ void tst_Protocol::malformedMessagesAreRefused_data() {
     QTest::newRow("update: flags for another width") << update(QByteArray(2, '\x01'), "", {});
     QTest::newRow("update: a flag past the row") << update("\x04", "", {});
     QTest::newRow("update: an old bit past the row") << update("", "\x82", {num(5)});
+    // A sparse update of a two-cell row as [4, width, [position * 2 (+1 when changed), now, (was)]...].
+    const auto sparse = [](qint64 width, const QList<Item>& cells) {
+        const Item fields =
+            array({array({text("a"), num(1), num(0), num(0)}), array({text("b"), num(1), num(0), num(0)})});
+        return cbor(array({num(2), num(1), text("o"), text("n"), array({}),
+                           array({fields, array({array({num(4), num(width), array(cells)})})})}));
+    };
+    QTest::newRow("sparse: another width") << sparse(3, {num(0), num(1)});
+    QTest::newRow("sparse: a cell past the row") << sparse(2, {num(4), num(1)});
+    QTest::newRow("sparse: cells out of order") << sparse(2, {num(2), num(1), num(0), num(1)});
+    QTest::newRow("sparse: a cell twice") << sparse(2, {num(0), num(1), num(1), num(1), num(2)});
+    QTest::newRow("sparse: changed without its old value") << sparse(2, {num(3), num(1)});
+    QTest::newRow("sparse: no cells") << sparse(2, {});
+    QTest::newRow("sparse: a negative position") << sparse(2, {num(-2), num(1)});
 }
 
 void tst_Protocol::malformedMessagesAreRefused() {
