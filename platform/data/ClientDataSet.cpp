@@ -904,6 +904,11 @@ ChangePacket ClientDataSet::delta() const {
         if ((packet.fields[i].flags & (FieldKey | FieldParent)) != 0)
             carried.append(i);
     }
+    if (sparse) {
+        m_packetPosition.fill(-1, int(m_fields.size()));
+        for (int i = 0; i < idx.size(); ++i)
+            m_packetPosition[idx[i]] = i;
+    }
     static const OriginalCells none;
     for (int p = 0; p < m_meta.size(); ++p) {
         const RowMeta& m = m_meta[p];
@@ -919,8 +924,8 @@ ChangePacket ClientDataSet::delta() const {
             break;
         case UpdateStatus::Modified: {
             c.kind = RowChange::Kind::Modify;
-            const auto kept = m_original.constFind(p);
-            const OriginalCells& read = kept == m_original.constEnd() ? none : kept.value();
+            const OriginalCells* kept = m_original.find(p);
+            const OriginalCells& read = kept ? *kept : none;
             if (sparse && sparseChange(p, read, idx, carried, packet.fields, c))
                 break;
             // The cells no edit changed are as read: only those the log keeps are compared and sent anew.
@@ -953,30 +958,47 @@ ChangePacket ClientDataSet::delta() const {
     return packet;
 }
 
-bool ClientDataSet::sparseChange(int phys, const OriginalCells& read, const QVector<int>& idx,
+bool ClientDataSet::sparseChange(int phys, const OriginalCells& read, const QVector<int>& positions,
                                  const QVector<int>& carried, const QVector<FieldDef>& fields,
                                  RowChange& c) const {
     // A row the server stored none of yet (no key) is sent whole, for its provider to store it anew.
-    for (const int i : carried) {
-        const Value* v = read.find(idx[i]);
-        if (fields[i].has(FieldKey) && (v ? v->isNull() : m_rows.value(phys, idx[i]).isNull()))
+    for (const int at : carried) {
+        if (!fields[at].has(FieldKey))
+            continue;
+        const int f = positions[at];
+        const Value* v = read.find(f);
+        if (v ? v->isNull() : m_rows.value(phys, f).isNull())
             return false;
     }
-    qsizetype next = 0;
-    for (int i = 0; i < idx.size(); ++i) {
-        const bool carry = next < carried.size() && carried[next] == i;
-        next += carry ? 1 : 0;
-        const Value* was = read.find(idx[i]);
-        if (was && !m_rows.holds(phys, idx[i], *was)) {
-            Value now = m_rows.value(phys, idx[i]);
-            if (now != *was) {
-                c.cells.append(ChangedCell{i, std::move(now), *was, true});
-                continue;
-            }
-        }
-        if (carry)
-            c.cells.append(ChangedCell{i, was ? *was : m_rows.value(phys, idx[i]), Value(), false});
+    // Only the cells the log keeps and the carried ones are looked at, not the whole row.
+    QVarLengthArray<int, 4> changed;
+    for (qsizetype i = 0; i < read.fields.size(); ++i) {
+        const int f = read.fields[i];
+        const int at = f < m_packetPosition.size() ? m_packetPosition[f] : -1;
+        if (at >= 0 && !m_rows.holds(phys, f, read.values[i]))
+            changed.append(at);
     }
+    std::sort(changed.begin(), changed.end());
+    qsizetype k = 0;
+    const auto addChanged = [&](int at) {
+        const int f = positions[at];
+        const Value& was = *read.find(f);
+        Value now = m_rows.value(phys, f);
+        if (now == was)
+            return false;
+        c.cells.append(ChangedCell{at, std::move(now), was, true});
+        return true;
+    };
+    for (const int at : carried) {
+        for (; k < changed.size() && changed[k] < at; ++k)
+            addChanged(changed[k]);
+        if (k < changed.size() && changed[k] == at && addChanged(changed[k++]))
+            continue;
+        const Value* was = read.find(positions[at]);
+        c.cells.append(ChangedCell{at, was ? *was : m_rows.value(phys, positions[at]), Value(), false});
+    }
+    for (; k < changed.size(); ++k)
+        addChanged(changed[k]);
     return !c.cells.isEmpty();
 }
 
@@ -1680,9 +1702,8 @@ Value ClientDataSet::activeOldValue(int fieldIndex) const {
         p = curPhys();
     if (p < 0 || m_meta[p].status == UpdateStatus::Inserted)
         return Value();
-    const auto it = m_original.constFind(p);
-    if (it != m_original.constEnd())
-        if (const Value* v = it.value().find(fieldIndex))
+    if (const OriginalCells* kept = m_original.find(p))
+        if (const Value* v = kept->find(fieldIndex))
             return *v;
     return m_rows.value(p, fieldIndex);
 }
@@ -1772,13 +1793,12 @@ void ClientDataSet::setStoredRow(int phys, const Row& row) {
 
 Row ClientDataSet::originalRow(int phys) const {
     Row row = m_rows.row(phys);
-    const auto it = m_original.constFind(phys);
-    if (it != m_original.constEnd())
-        for (qsizetype k = 0; k < it.value().fields.size(); ++k) {
-            const int f = it.value().fields[k];
+    if (const OriginalCells* kept = m_original.find(phys))
+        for (qsizetype k = 0; k < kept->fields.size(); ++k) {
+            const int f = kept->fields[k];
             if (f >= row.size())
                 row.resize(f + 1);
-            row[f] = it.value().values[k];
+            row[f] = kept->values[k];
         }
     return row;
 }

@@ -286,13 +286,64 @@ public:
             }
         }
     };
+    /// The cells as read of the modified and deleted rows, by physical row. Kept side by side in one list
+    /// and found by a small index: a save of a thousand changed rows frees them at once (in a hash of
+    /// their own they took a node and a scattered free each).
+    class OriginalLog {
+    public:
+        const OriginalCells* find(int phys) const {
+            const auto it = m_slot.constFind(phys);
+            return it == m_slot.constEnd() ? nullptr : &m_cells[it.value()].cells;
+        }
+        OriginalCells value(int phys) const {
+            const OriginalCells* c = find(phys);
+            return c ? *c : OriginalCells();
+        }
+        /// The row's cells, made empty when it has none yet.
+        OriginalCells& operator[](int phys) {
+            const auto it = m_slot.constFind(phys);
+            if (it != m_slot.constEnd())
+                return m_cells[it.value()].cells;
+            m_slot.insert(phys, int(m_cells.size()));
+            m_cells.push_back({phys, OriginalCells()});
+            return m_cells.back().cells;
+        }
+        void insert(int phys, const OriginalCells& cells) { (*this)[phys] = cells; }
+        OriginalCells take(int phys) {
+            const auto it = m_slot.constFind(phys);
+            if (it == m_slot.constEnd())
+                return OriginalCells();
+            const int at = it.value();
+            OriginalCells out = std::move(m_cells[at].cells);
+            m_slot.erase(it);
+            if (at != m_cells.size() - 1) {
+                m_cells[at] = std::move(m_cells.back());
+                m_slot[m_cells[at].phys] = at;
+            }
+            m_cells.pop_back();
+            return out;
+        }
+        void remove(int phys) { take(phys); }
+        void clear() {
+            m_slot.clear();
+            m_cells.clear();
+        }
+
+    private:
+        struct Kept {
+            int phys = -1;
+            OriginalCells cells;
+        };
+        QHash<int, int> m_slot;
+        QVector<Kept> m_cells;
+    };
     /// The stored rows and their change log (an edit not yet posted is not part of them): what
     /// restoreRows puts back when a save whose packet the server took is rolled back after it. Unlike
     /// saveToBytes it encodes nothing (a copy of the columns); fields and indexes must stay as they are.
     struct RowsMark {
         RowTable rows;
         QVector<RowMeta> meta;
-        QHash<int, OriginalCells> original;
+        OriginalLog original;
         QVector<int> natural;
     };
     RowsMark markRows() const;
@@ -345,18 +396,20 @@ private:
         size_t index = 0;
     };
     mutable std::array<NameHit, 16> m_nameHits;
-    RowTable m_rows;                      // every row ever held, by physical position (the bookmark)
-    QVector<RowMeta> m_meta;              // per physical row
-    QHash<int, OriginalCells> m_original; // the cells as read of modified and deleted rows
+    RowTable m_rows;         // every row ever held, by physical position (the bookmark)
+    QVector<RowMeta> m_meta; // per physical row
+    OriginalLog m_original;  // the cells as read of modified and deleted rows
     /// A modified or deleted row as read.
     Row originalRow(int phys) const;
     /// Notes the cells of row that differ from those the table holds at phys, as read (before they are
     /// stored); the row counts as modified once one does.
     void keepChangedCells(int phys, const Row& row);
-    /// A modified row as a sparse update (RowChange::cells) of the packet positions idx (carried: those of
-    /// keys and the parent); false, c untouched, for a row without its key.
-    bool sparseChange(int phys, const OriginalCells& read, const QVector<int>& idx,
+    /// A modified row as a sparse update (RowChange::cells); positions are the packet's fields' own,
+    /// carried those of keys and the parent. False, c untouched, for a row without its key.
+    bool sparseChange(int phys, const OriginalCells& read, const QVector<int>& positions,
                       const QVector<int>& carried, const QVector<FieldDef>& fields, RowChange& c) const;
+    /// While a delta is made: per field, its position in the packet (-1 for a calculated one).
+    mutable QVector<int> m_packetPosition;
     /// Puts a modified or deleted row's changed cells back as read.
     void restoreOriginal(int phys, const OriginalCells& cells);
     QVector<int> m_natural;     // live physical rows in arrival order

@@ -218,6 +218,9 @@ QString AccessCheck::packet(Session& s, const QString& provider, const Access& a
             // A sparse update names its owner or is refused: it is not looked up row by row here.
             if (c.sparse() && !values[0])
                 return fault::noOwner();
+            // A sparse update's parent is one cell, old and new: looked at once.
+            if (values[1] == values[0])
+                values[1] = nullptr;
             for (const Value* cell : values) {
                 if (!cell)
                     continue;

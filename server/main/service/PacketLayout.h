@@ -2,6 +2,8 @@
 
 #include "server/main/service/SqlProvider.h"
 
+#include <array>
+
 namespace ravel::server {
 
 struct PacketSpec;
@@ -45,6 +47,11 @@ private:
     QVector<int> m_sent;
     QVector<int> m_byPosition;
     QString m_table;
+    struct Hit {
+        const QChar* text = nullptr;
+        int column = -1;
+    };
+    mutable std::array<Hit, 8> m_hits;
     int m_stamp = -1;
     bool m_serverKey = false;
     int m_width = 0;
