@@ -10,67 +10,34 @@
 //   SQLite on a connection of this process, the lists into reserved typed columns, texts pooled as the
 //   dataset pools them; no session, rights, encoding, socket or calculated fields.
 // BM_OrderSave: every material line's plan changed (outside the timing), then the model's save: the record
-//   and the changed lists (the material lines; no time line changed) as one request, in one server
-//   transaction.
+//   and the changed lists (the material lines; no time line changed) as one request (begin, the record, the
+//   lines, commit), in one server transaction.
 // BM_OrderSaveFloor, its baseline: the same record and 1,000 material rows updated straight in SQLite in
 //   one transaction, each material row only while it is under its order and holds the value read (the
-//   stale-row check the save makes in its UPDATE; added 2026-12-16). The save sends no time line (none
-//   changed), so the floor updates none either (until 2026-12-16 evening it updated all 100).
+//   stale-row check the save makes in its UPDATE); no time line, as the save sends none.
 // BM_Costing/N: the fact and the preliminary costing of the model alone over N in-memory lines: linear in N.
 // Targets: open and save within 2x of their floors; the costing linear in the lines.
 //
-// Two runs on one core of the 8-core build machine beside other builds (load 8-14): open 4.0-5.1 ms (1.4-2.3
-// ms of processor time, the server's thread too) against a floor of 1.2-1.4 ms; save 24-30 ms (8-11 ms of
-// processor time) against 0.8 ms: the change packets update and check each of the 1,100 rows apart, which the
-// floor's plain updates do not; the save misses its target. The costing 14-15 us per 1,000 lines, 1.7 ms per
-// 100,000 (O(N), RMS 2-3 %).
-// 2026-12-16, three runs beside other builds (load 22-26), processor time of the save (cpu_ms, the server's
-// thread too): before requests were read straight from their bytes, answers left out the rows stored as sent
-// and a packet's values were converted only when asked for, 50-54 ms against a floor of 1.7-2.0 ms (25-30x);
-// after, 18-19 ms against 0.9-1.2 ms (16-21x). Still far from 2x: each of the 1,100 rows is still sent old
-// and new, decoded, checked and updated apart, and the keyed packets are digested and their answers stored.
-// 2026-12-16 later, three runs on one core beside other builds (load 10-11), cpu_ms: before an update went
-// as its new row and the old cells that differ, its unchanged cells were taken from the row as read, the
-// server kept no converted rows and the keyed packet was digested from the bytes it came in, 11.9-33.0 ms
-// against 0.85-1.61 ms (13.5-32.6x); after, 13.1-22.4 ms against 1.57-1.93 ms (6.8-13.4x; the floor now
-// checks its rows as the save does). Still far from 2x: every row still travels and is decoded whole as
-// values, checked and updated by its own statement run, on a TLS socket.
-// 2026-12-16, afternoon: the first repetition of five iterations carries the process's warm-up (a first
-// save prepares its statements) and swung a single run by 2x, so each side is now the median of nine
-// repetitions (--benchmark_repetitions=9), three runs on one core (taskset -c 5) beside other builds (load
-// 11-12), cpu_ms. Before an update left its unchanged read-only cells (names, the server's figures) at the
-// client as undefined, the dataset stopped copying them into its delta, the masks went on the stack, the
-// server walked only the fields a packet carries and bound a whole-number key and parent as sent, and the
-// model read its lines by positions found once: save 4.72-5.15 ms against 0.98-1.03 ms (4.8-5.0x); after,
-// 3.45-3.85 ms against 1.00-1.03 ms (3.5-3.8x). Open (cpu_ms added the same day): 3.69-4.09 ms against
-// 1.02-1.20 ms (3.4-3.6x). Later, after the costing setup's dozen calls went as one batch and a stored
-// order's save as one request (begin, record, lines, commit), load 13-14, core 1, three runs: save before
-// 4.97-5.63 ms against 0.93-1.04 ms (4.9-6.0x), after 3.10-3.57 ms against 0.85-0.91 ms (3.5-3.9x); open
-// before 3.35-3.71 ms (wall, its processor time then unrecorded) against 1.03-1.06 ms (3.2-3.5x), after
-// 2.97-3.04 ms against 0.99-1.08 ms (2.8-3.0x). The open's provider query computes the order's fact lines,
-// which the floor's plain reads do not, and the model's calculated fields are set field by field on every
-// row. Still short of 2x: every changed row is still a RowChange of whole Value rows on both sides (the
-// delta, the decode, the answer's echo check, the merge and the frees each touch every cell), and the
-// statement runs per row.
-// 2026-12-16 evening: the open's floor now runs the providers' own statements (the material lines' one
-// computes the order's fact lines, which the old floor's plain reads left out) into typed columns, and the
-// save's floor no longer updates the 100 time lines the save never sends; figures before this are against
-// the old floors. Then the order lines' calculation found its fields once per row and wrote durations
-// without a formatted print; a changed row's log kept only the cells its edits changed (no whole row
-// copied, compared and freed per change); a change's old and new cells were made in one pass; the writer
-// read the change flags straight. Open, three runs on core 5 beside other builds (load 8-12, medians of
-// nine repetitions, cpu_ms): 2.88-4.81 ms against 1.46-2.62 ms (1.8-2.0x). Six pairs of runs on core 0
-// (load 10-11, medians of nine repetitions, the builds before and after the log change alternating): save
-// before 4.85-6.82 ms against 1.42-1.65 ms (3.4-4.1x), after 5.14-5.96 ms against 1.57-1.71 ms
-// (3.1-3.5x); open 5.48-5.99 ms against 2.52-2.94 ms (1.9-2.3x: under such load the client's and the
-// server's threads sharing one core cost more than the floor's one thread). The save still misses 2x:
-// each changed row is still two rows of Values made, encoded, decoded and freed on each side and the
-// answer merged; what is left is spread over those steps (the delta about a sixth, the server's decode a
-// fifth, its statements a quarter).
-// Later the same evening the open's floor also ran the costing setup's statements the open asks for (the
-// markup's tariff, five manufactures, four lines with their hour prices), which it had left out. Three
-// runs on core 0 beside other builds (load 11), medians of nine repetitions, cpu_ms: open 3.05-3.60 ms
-// against 1.59-1.87 ms (1.8-1.9x); save 3.03-3.47 ms against 0.87-0.97 ms (3.1-3.7x).
+// Figures: cpu_ms (processor time per iteration, the server's threads too), on one core of the 8-core build
+// machine beside other builds, so a side is compared only with its floor in the same run; from 2026-12-16
+// afternoon medians of nine repetitions (the first carries the process's warm-up).
+// 2026-12-15: open 1.4-2.3 ms against 1.2-1.4 ms; save 8-11 ms against 0.8 ms: every row went whole, old and
+//   new, and was decoded, checked and updated apart. Costing 14-15 us per 1,000 lines, 1.7 ms per 100,000.
+// 2026-12-16, by the evening: requests read straight from their bytes; answers leaving out what the client
+//   sent; an update sent as its new row and the old cells that differ, unchanged read-only cells left at the
+//   client; the costing setup as one batch and a stored order's save as one request; a changed row's log
+//   keeping only its changed cells. The floors then ran the providers' and the setup's own statements (open)
+//   and the save's stale check without the time lines it never sends (save). Core 0, load 11: open 3.05-3.60
+//   ms against 1.59-1.87 ms (1.8-1.9x); save 3.03-3.47 ms against 0.87-0.97 ms (3.1-3.7x).
+// 2026-12-16, late: an update to a provider marking its rows' parent travels as its key, parent and changed
+//   cells (wire kind 4), made from the change log and read by the server without rows of values, its
+//   unchanged cells read from the stored row only when a hook asks, answered by an empty row when stored as
+//   sent; the dataset keeps its cells as read in one list. Three pairs of runs on core 1 beside the test
+//   suite and other builds (load 10), alternating with the build before: save before 5.66-6.05 ms against
+//   1.38-1.75 ms (3.5-4.4x), after 3.15-3.24 ms against 1.48-1.59 ms (2.0-2.2x); open before 5.83-6.22 ms
+//   against 2.84-2.98 ms (2.0-2.2x), after 5.44-5.77 ms against 2.83-3.01 ms (1.9-2.0x). What is left of the
+//   save beside its floor's statements: the client's delta, merge and TLS socket, the server's hooks and
+//   conversions per row, and both threads sharing the one core.
 #include "bench/BenchSupport.h"
 #include "common/Names.h"
 #include "costing/orders/model/CostCalc.h"

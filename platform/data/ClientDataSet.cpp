@@ -1114,9 +1114,10 @@ int ClientDataSet::takeApplyResult(const ChangePacket& sent, const ApplyResult& 
     const Value parentValue = parent ? coerceToField(parentKey.value, parent->m_type) : Value();
     for (int i = 0; (keyField || parent) && i < phys.size(); ++i) {
         const bool newKey = keyField && i < m_lastApply.keys.size() && m_lastApply.keys[i] != 0;
-        const bool stamped = parent && i < sent.changes.size() &&
-                             sent.changes[i].kind != RowChange::Kind::Delete &&
-                             (i >= m_lastApply.applied.size() || m_lastApply.applied[i].isEmpty());
+        // A sparse update's answer holds only cells stored otherwise than sent; the key is not among them.
+        const bool stamped =
+            parent && i < sent.changes.size() && sent.changes[i].kind != RowChange::Kind::Delete &&
+            (i >= m_lastApply.applied.size() || m_lastApply.applied[i].isEmpty() || sent.changes[i].sparse());
         if (newKey)
             m_rows.setValue(phys[i], keyField->m_index,
                             coerceToField(Value(m_lastApply.keys[i]), keyField->m_type));

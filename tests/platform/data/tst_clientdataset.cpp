@@ -460,8 +460,8 @@ void TestClientDataSet::updatesToAMarkedParentGoAsTheirChangedCells() {
     ApplyResult answer;
     answer.applied = {
         Row{Value::unassigned(), Value::unassigned(), Value::unassigned(), Value(1.5), Value::unassigned()},
-        Row(), Row{Value(77), Value(10), Value("c"), Value(4.0), Value()}};
-    QCOMPARE(ds.takeApplyResult(sent, answer), 0);
+        Row(), Row{Value(77), Value(99), Value("c"), Value(4.0), Value()}};
+    QCOMPARE(ds.takeApplyResult(sent, answer, Param{"Owner", Value(99)}), 0);
     QCOMPARE(ds.changeCount(), 0);
     ds.setRecNo(1);
     QCOMPARE(ds.fieldByName("Name")->value(), Value("z"));
@@ -469,6 +469,8 @@ void TestClientDataSet::updatesToAMarkedParentGoAsTheirChangedCells() {
     QVERIFY(ds.fieldByName("Note")->value().isNull());
     ds.setRecNo(3);
     QCOMPARE(ds.fieldByName("id")->value(), Value(77));
+    for (int row = 0; row < ds.recordCount(); ++row)
+        QCOMPARE(ds.valueAt(row, ds.fieldIndex("Owner")), Value(99));
 }
 
 void TestClientDataSet::unassignedAnsweredCellsKeepTheClientsValues() {
