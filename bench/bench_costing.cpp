@@ -32,12 +32,14 @@
 // 2026-12-16, late: an update to a provider marking its rows' parent travels as its key, parent and changed
 //   cells (wire kind 4), made from the change log and read by the server without rows of values, its
 //   unchanged cells read from the stored row only when a hook asks, answered by an empty row when stored as
-//   sent; the dataset keeps its cells as read in one list. Three pairs of runs on core 1 beside the test
-//   suite and other builds (load 10), alternating with the build before: save before 5.66-6.05 ms against
-//   1.38-1.75 ms (3.5-4.4x), after 3.15-3.24 ms against 1.48-1.59 ms (2.0-2.2x); open before 5.83-6.22 ms
-//   against 2.84-2.98 ms (2.0-2.2x), after 5.44-5.77 ms against 2.83-3.01 ms (1.9-2.0x). What is left of the
-//   save beside its floor's statements: the client's delta, merge and TLS socket, the server's hooks and
-//   conversions per row, and both threads sharing the one core.
+//   sent; the dataset keeps its cells as read in one list; a change made in place in its packet. Three pairs
+//   of runs on core 3 (load 8), alternating with the build before: save before 3.00-3.16 ms against
+//   0.83-0.93 ms (3.2-3.7x), after 1.81-2.10 ms against 0.86-0.98 ms (2.1x). Three pairs on core 1 beside
+//   the test suite (load 8-10): save before 3.68-4.49 ms against 0.89-1.44 ms (2.6-5.0x), after 2.24-2.98
+//   ms against 0.95-1.22 ms (2.1-3.1x); open before 3.76-4.48 ms against 1.76-2.06 ms (2.1-2.4x), after
+//   3.48-4.78 ms against 1.66-2.05 ms (2.1-2.5x). The save is at about 2x, not clearly within it: beside its
+//   floor's statements are left the client's delta, merge and TLS socket, the server's hooks and value
+//   conversions per row, and the client's and server's threads sharing one core.
 #include "bench/BenchSupport.h"
 #include "common/Names.h"
 #include "costing/orders/model/CostCalc.h"

@@ -914,7 +914,8 @@ ChangePacket ClientDataSet::delta() const {
         const RowMeta& m = m_meta[p];
         if (m.status == UpdateStatus::Unmodified)
             continue;
-        RowChange c;
+        // Made in place: a change holds a sparse update's cells inline, which a move would copy.
+        RowChange& c = packet.changes.emplace_back();
         switch (m.status) {
         case UpdateStatus::Unmodified:
             break;
@@ -953,7 +954,6 @@ ChangePacket ClientDataSet::delta() const {
             c.oldValues = pick(originalRow(p), idx, whole);
             break;
         }
-        packet.changes.push_back(std::move(c));
     }
     return packet;
 }

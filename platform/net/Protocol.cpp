@@ -689,7 +689,8 @@ public:
         while (hasNext()) {
             elementCharge<decltype(p.changes)>(n);
             enterArray("изменение");
-            RowChange c;
+            // Made in place: a change holds a sparse update's cells inline, which a move would copy.
+            RowChange& c = p.changes.emplace_back();
             const qint64 kind = integer("вид изменения");
             if (kind < 0 || (kind > static_cast<qint64>(RowChange::Kind::Delete) && kind != WireModify &&
                              kind != WireSparse))
@@ -698,14 +699,12 @@ public:
                 c.kind = RowChange::Kind::Modify;
                 sparseCells(c, p.fields.size());
                 leaveArray();
-                p.changes.append(std::move(c));
                 continue;
             }
             if (kind == WireModify) {
                 c.kind = RowChange::Kind::Modify;
                 sparseModify(c);
                 leaveArray();
-                p.changes.append(std::move(c));
                 continue;
             }
             c.kind = static_cast<RowChange::Kind>(kind);
@@ -719,7 +718,6 @@ public:
             }
             leaveArray();
             leaveArray();
-            p.changes.append(std::move(c));
         }
         leaveArray();
         leaveArray();
