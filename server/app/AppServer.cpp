@@ -115,6 +115,10 @@ void AppServer::start(const QHostAddress& host, quint16 port) {
         });
         m_config.connections = m_connections.get();
     }
+    if (!m_writeGroup) {
+        m_writeGroup = std::make_unique<WriteGroup>(m_writeGate, m_config.transactions.writesPerCommit);
+        m_config.writeGroup = m_writeGroup.get();
+    }
     if (!m_workers) {
         m_workers = std::make_unique<WorkerPool>(m_config.transactions.workers);
         m_config.workers = m_workers.get();

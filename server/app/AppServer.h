@@ -4,6 +4,7 @@
 #include "server/db/WalCheckpointer.h"
 #include "server/db/WorkerPool.h"
 #include "server/db/WriteGate.h"
+#include "server/db/WriteGroup.h"
 #include "server/main/rights/LoginThrottle.h"
 #include "server/main/service/RequestMemory.h"
 #include "server/main/service/ServerConfig.h"
@@ -77,6 +78,8 @@ public:
     const RequestMemory& frameMemory() const { return m_frameMemory; }
     /// The sessions' turns to write, in the order they asked (safe from any thread).
     const WriteGate& writeGate() const { return m_writeGate; }
+    /// The writes in line that shared a commit, from start() on (safe from any thread).
+    const WriteGroup* writeGroup() const { return m_writeGroup.get(); }
     /// The database connections the sessions' requests borrow, from start() on (safe from any thread).
     const ConnectionPool* connections() const { return m_connections.get(); }
     /// The threads the requests run on, from start() on.
@@ -100,6 +103,7 @@ private:
     WriteGate m_writeGate;
     std::unique_ptr<WalCheckpointer> m_checkpointer; // from start() on, outliving every session
     std::unique_ptr<ConnectionPool> m_connections;   // from start() on, outliving every session
+    std::unique_ptr<WriteGroup> m_writeGroup;        // from start() on, ended before its connections
     std::unique_ptr<WorkerPool> m_workers;           // from start() on, outliving every session
     struct IoThread {
         QThread* thread;

@@ -32,15 +32,31 @@ bool WriteGate::enter(int timeoutMs) {
     return true;
 }
 
-bool WriteGate::enterOrQueue(Ticket& ticket, std::function<void()> onTurn) {
+bool WriteGate::enterOrQueue(Ticket& ticket, std::function<void()> onTurn, bool joins) {
     std::lock_guard lock(m_mutex);
     if (!m_held && m_queue.empty()) {
         grant();
         return true;
     }
     ticket.m_onTurn = std::move(onTurn);
+    ticket.m_joins = joins;
     m_queue.push_back({nullptr, nullptr, &ticket});
     return false;
+}
+
+bool WriteGate::passWithin() {
+    std::function<void()> onTurn;
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_queue.empty() || !m_queue.front().ticket || !m_queue.front().ticket->m_joins)
+            return false;
+        countLeave();
+        grant();
+        onTurn = std::move(m_queue.front().ticket->m_onTurn);
+        m_queue.pop_front();
+    }
+    onTurn();
+    return true;
 }
 
 bool WriteGate::withdraw(Ticket& ticket) {

@@ -45,10 +45,16 @@ public:
     private:
         friend class WriteGate;
         std::function<void()> m_onTurn;
+        bool m_joins = false;
     };
     /// True: the turn is the caller's now. False: the ticket waits in line, and onTurn is called, on the
     /// thread that gives the turn over and outside the gate's lock, once the turn is the ticket holder's.
-    bool enterOrQueue(Ticket& ticket, std::function<void()> onTurn);
+    /// `joins`: the writer may run inside the transaction of the holder before it (passWithin).
+    bool enterOrQueue(Ticket& ticket, std::function<void()> onTurn, bool joins = false);
+    /// The holder, its transaction still open, hands the turn to the writer next in line if that one joins
+    /// it: true when handed (its onTurn called as by leave(), a turn of its own in use()); false, the line
+    /// unchanged, when nobody waits or the next one does not join.
+    bool passWithin();
     /// Takes a waiting ticket out of the line (a time-out): false when its turn has come already (its
     /// onTurn was or is being called, and the turn must be left as usual) or it was not waiting.
     bool withdraw(Ticket& ticket);

@@ -66,6 +66,7 @@ private Q_SLOTS:
     void writersGoInTheOrderTheyCame();
     void waiterThatGivesUpLetsTheNextThrough();
     void ticketsAndWaitingThreadsShareOneLine();
+    void turnPassedWithinOnlyToAJoiningWriterNextInLine();
     void innerLevelsKeepTheTurn();
     void everyEndOfTheOuterLevelGivesTheTurnBack_data();
     void everyEndOfTheOuterLevelGivesTheTurnBack();
@@ -190,6 +191,50 @@ void TestDbWriteGate::ticketsAndWaitingThreadsShareOneLine() {
     QCOMPARE(order, (QStringList{"first", "thread", "last"}));
     gate.leave();
     QCOMPARE(gate.waiting(), 0);
+    QVERIFY(gate.enter(0));
+    gate.leave();
+}
+
+// Catches a turn handed inside the holder's transaction to a writer that must have one of its own (a
+// thread waiting, a ticket that does not join) or to a joining one further back, overtaking those before
+// it: only the joining writer next in line gets it, and each hand-over counts as a turn.
+void TestDbWriteGate::turnPassedWithinOnlyToAJoiningWriterNextInLine() {
+    WriteGate gate;
+    QVERIFY(gate.enter(0));
+    QVERIFY(!gate.passWithin());
+    std::mutex mutex;
+    QStringList order;
+    const auto note = [&](const QString& who) {
+        std::lock_guard lock(mutex);
+        order << who;
+    };
+    WriteGate::Ticket joining;
+    WriteGate::Ticket alone;
+    WriteGate::Ticket joiningLast;
+    QVERIFY(!gate.enterOrQueue(
+        joining, [&] { note("joining"); }, true));
+    std::thread thread([&] {
+        if (gate.enter(HangMs))
+            note("thread");
+    });
+    QTRY_COMPARE_WITH_TIMEOUT(gate.waiting(), 2, HangMs);
+    QVERIFY(!gate.enterOrQueue(
+        alone, [&] { note("alone"); }, false));
+    QVERIFY(!gate.enterOrQueue(
+        joiningLast, [&] { note("joiningLast"); }, true));
+    QVERIFY(gate.passWithin());
+    QCOMPARE(order, QStringList{"joining"});
+    QVERIFY(!gate.passWithin()); // the thread is next
+    QCOMPARE(gate.waiting(), 3);
+    gate.leave(); // to the thread
+    thread.join();
+    QVERIFY(!gate.passWithin()); // the ticket that does not join is next
+    gate.leave();                // to it
+    QVERIFY(gate.passWithin());  // to the last, which joins
+    QCOMPARE(order, (QStringList{"joining", "thread", "alone", "joiningLast"}));
+    QCOMPARE(gate.waiting(), 0);
+    gate.leave();
+    QCOMPARE(gate.use().turns, qint64(5));
     QVERIFY(gate.enter(0));
     gate.leave();
 }

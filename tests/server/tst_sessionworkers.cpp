@@ -2,6 +2,8 @@
 #include "platform/net/SocketConnection.h"
 #include "server/db/ConnectionPool.h"
 #include "server/db/WriteGate.h"
+#include "server/db/WriteGroup.h"
+#include "server/main/service/ServerFault.h"
 #include "server/main/service/ServiceRegistry.h"
 #include "server/main/service/Session.h"
 #include "tests/server/RawPeer.h"
@@ -20,6 +22,8 @@ namespace tst_sessionworkers {
 using namespace ravel;
 using namespace ravel::server;
 using test::RawPeer;
+
+const QString RefusedText = QStringLiteral("Запись отклонена");
 
 // A fault shows as a failure after this long instead of a hang; no speed is asserted.
 constexpr int WaitMs = 5000;
@@ -69,6 +73,8 @@ private Q_SLOTS:
     void droppedClientMidRequestFreesWhatItHeld();
     void writesWaitingForTheirTurnGoInTheOrderTheyCame();
     void clientsSlowToReadDoNotHoldTheWorkers();
+    void failingWriteOfAGroupTakesBackOnlyItsOwn();
+    void answersOfAGroupLeaveOnlyOnceItCommits();
 
 private:
     std::unique_ptr<SocketConnection> user() const;
@@ -99,6 +105,26 @@ void tst_SessionWorkers::initTestCase() {
                        .handler =
                            [](Session& s, QVector<Value>& a) {
                                s.db().execute("INSERT INTO t_seq (n) VALUES (?)", {a[0]});
+                               return a[0];
+                           },
+                       .access = Access::own()});
+        // Writes, then fails: its row must go with it.
+        reg.addMethod({.name = "Test_AppendFail",
+                       .minArgs = 1,
+                       .maxArgs = 1,
+                       .handler = [](Session& s, QVector<Value>& a) -> Value {
+                           s.db().execute("INSERT INTO t_seq (n) VALUES (?)", {a[0]});
+                           throw ServerFault(RefusedText);
+                       },
+                       .access = Access::own()});
+        // Writes, then keeps its turn until the test lets it go.
+        reg.addMethod({.name = "Test_AppendWait",
+                       .minArgs = 1,
+                       .maxArgs = 1,
+                       .handler =
+                           [latch](Session& s, QVector<Value>& a) {
+                               s.db().execute("INSERT INTO t_seq (n) VALUES (?)", {a[0]});
+                               latch->pass();
                                return a[0];
                            },
                        .access = Access::own()});
@@ -292,6 +318,68 @@ void tst_SessionWorkers::clientsSlowToReadDoNotHoldTheWorkers() {
     QCOMPARE(m_server->counters().slowClientsDropped.load(), qint64(0));
     for (auto& peer : slow)
         peer->socket().abort();
+}
+
+// Catches a group whose failing write takes the others' work with it, or leaves its own row behind: writes
+// in line behind a held transaction share one commit once it ends; the one that fails after writing is
+// answered with its error and leaves nothing, the others are kept and answered.
+void tst_SessionWorkers::failingWriteOfAGroupTakesBackOnlyItsOwn() {
+    auto holder = user();
+    holder->call(names::method::BeginTruns);
+    const QStringList methods{"Test_Append", "Test_AppendFail", "Test_Append"};
+    std::vector<std::unique_ptr<RawPeer>> writers;
+    for (int i = 1; i <= methods.size(); ++i) {
+        writers.push_back(std::make_unique<RawPeer>(m_server->port()));
+        QVERIFY(writers.back()->login("user", "user"));
+        writers.back()->send(net::RequestOp::Call, methods[i - 1], {Value(qint64(i))});
+        QTRY_COMPARE_WITH_TIMEOUT(m_server->writeGate().waiting(), i, WaitMs);
+    }
+    const WriteGroup::Use before = m_server->writeGroup().use();
+    holder->call(names::method::CommitTrans);
+    const net::Reply first = writers[0]->next();
+    const net::Reply failed = writers[1]->next();
+    const net::Reply last = writers[2]->next();
+    QCOMPARE(first.kind, net::Reply::Kind::Done);
+    QCOMPARE(first.result.toInt(), qint64(1));
+    QCOMPARE(failed.kind, net::Reply::Kind::Error);
+    QCOMPARE(failed.errorMessage, RefusedText);
+    QCOMPARE(last.kind, net::Reply::Kind::Done);
+    QCOMPARE(last.result.toInt(), qint64(3));
+    QCOMPARE(appended(), (QVector<qint64>{1, 3}));
+    const WriteGroup::Use after = m_server->writeGroup().use();
+    QCOMPARE(after.groups - before.groups, qint64(1));
+    QCOMPARE(after.writes - before.writes, qint64(3));
+}
+
+// Catches an answer sent before the write it reports is committed: the first write of a group is done
+// while the second still runs, and neither its row nor its answer may be seen until the group commits.
+void tst_SessionWorkers::answersOfAGroupLeaveOnlyOnceItCommits() {
+    auto holder = user();
+    holder->call(names::method::BeginTruns);
+    RawPeer first(m_server->port());
+    RawPeer second(m_server->port());
+    QVERIFY(first.login("user", "user"));
+    QVERIFY(second.login("user", "user"));
+    first.send(net::RequestOp::Call, "Test_Append", {Value(qint64(1))});
+    QTRY_COMPARE_WITH_TIMEOUT(m_server->writeGate().waiting(), 1, WaitMs);
+    m_latch->close();
+    second.send(net::RequestOp::Call, "Test_AppendWait", {Value(qint64(2))});
+    QTRY_COMPARE_WITH_TIMEOUT(m_server->writeGate().waiting(), 2, WaitMs);
+    holder->call(names::method::CommitTrans);
+    QTRY_COMPARE_WITH_TIMEOUT(m_latch->inside.load(), 1, WaitMs);
+    QCOMPARE(appended(), QVector<qint64>());
+    // A round trip through the server meanwhile: an answer already on its way would have come by now.
+    QCOMPARE(user()->call("Test_Echo", {7}).toInt(), qint64(7));
+    first.socket().waitForReadyRead(0);
+    QCOMPARE(first.socket().bytesAvailable(), qint64(0));
+    m_latch->release();
+    const net::Reply r1 = first.next();
+    const net::Reply r2 = second.next();
+    QCOMPARE(r1.kind, net::Reply::Kind::Done);
+    QCOMPARE(r1.result.toInt(), qint64(1));
+    QCOMPARE(r2.kind, net::Reply::Kind::Done);
+    QCOMPARE(r2.result.toInt(), qint64(2));
+    QCOMPARE(appended(), (QVector<qint64>{1, 2}));
 }
 
 RAVEL_TEST_GUILESS_MAIN(tst_SessionWorkers)

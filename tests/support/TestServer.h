@@ -81,6 +81,7 @@ public:
     const server::RequestMemory& requestMemory() const { return m_server->requestMemory(); }
     const server::RequestMemory& frameMemory() const { return m_server->frameMemory(); }
     const server::WriteGate& writeGate() const { return m_server->writeGate(); }
+    const server::WriteGroup& writeGroup() const { return *m_server->writeGroup(); }
     const server::ConnectionPool& connections() const { return *m_server->connections(); }
 
 private:

@@ -18,6 +18,7 @@ class ServiceRegistry;
 class WalCheckpointer;
 class WorkerPool;
 class WriteGate;
+class WriteGroup;
 struct ServerCounters;
 
 /// What every session of one server shares; read-only once the server listens. The throttle and the
@@ -34,6 +35,7 @@ struct ServerConfig {
     RequestMemory* requestMemory = nullptr;  // requests being decoded and run; none: no memory bound
     RequestMemory* frameMemory = nullptr;    // frames being taken in; none: no memory bound
     WriteGate* writeGate = nullptr;          // the sessions' turns to write; none: SQLite's busy handler
+    WriteGroup* writeGroup = nullptr;        // writes in line sharing a commit; none: each commits alone
     WalCheckpointer* checkpointer = nullptr; // copies the log back; none: each commit that finds it long
     ConnectionPool* connections = nullptr;   // the database connections requests borrow
     WorkerPool* workers = nullptr;           // the threads requests run on

@@ -6,6 +6,7 @@
 #include "server/db/Transaction.h"
 #include "server/db/WorkerPool.h"
 #include "server/db/WriteGate.h"
+#include "server/db/WriteGroup.h"
 #include "server/main/service/AccessCheck.h"
 #include "server/main/service/LingeringClose.h"
 #include "server/main/service/RequestLog.h"
@@ -174,34 +175,55 @@ void Session::borrowConnection(bool writeTurn) {
     const int timeout = m_config.transactions.busyTimeoutMs;
     // A turn that came to a waiting ticket is held already, and was asked for then.
     const bool turnHeld = std::exchange(m_turnHeld, false);
-    WriteGate* gate = writeTurn || turnHeld ? m_config.writeGate : nullptr;
-    QElapsedTimer asked = turnHeld ? m_turnAsked : QElapsedTimer();
-    if (!turnHeld)
-        asked.start();
-    if (gate && !turnHeld && !gate->enter(timeout))
-        throw DbError::busy();
-    try {
-        // The turn and the connection together wait no longer than the busy time-out.
-        m_lease = m_config.connections->borrow(
-            gate ? static_cast<int>(std::max<qint64>(1, timeout - asked.elapsed())) : timeout);
-    } catch (...) {
+    WriteGroup* group = turnHeld && m_joinsGroup ? m_config.writeGroup : nullptr;
+    if (group)
+        m_lease = group->join();
+    if (!m_lease) {
+        WriteGate* gate = writeTurn || turnHeld ? m_config.writeGate : nullptr;
+        QElapsedTimer asked = turnHeld ? m_turnAsked : QElapsedTimer();
+        if (!turnHeld)
+            asked.start();
+        if (gate && !turnHeld && !gate->enter(timeout))
+            throw DbError::busy();
+        try {
+            // The turn and the connection together wait no longer than the busy time-out.
+            m_lease = m_config.connections->borrow(
+                gate ? static_cast<int>(std::max<qint64>(1, timeout - asked.elapsed())) : timeout);
+        } catch (...) {
+            if (gate)
+                gate->leave();
+            throw;
+        }
         if (gate)
-            gate->leave();
-        throw;
+            m_lease->adoptGateTurn(asked.elapsed());
+        if (group) {
+            try {
+                group->begin(*m_lease);
+            } catch (...) {
+                m_lease.reset();
+                throw;
+            }
+        }
     }
     Database& db = *m_lease;
-    if (gate)
-        db.adoptGateTurn(asked.elapsed());
     db.setLevelListener([this](Database::LevelEvent e) {
         for (KeptMap& k : m_kept)
             k.onLevel(e);
     });
+    // What the session keeps is taken back or kept with the group's transaction, as with one of its own.
+    m_grouped = group != nullptr;
+    if (m_grouped)
+        for (KeptMap& k : m_kept)
+            k.onLevel(Database::LevelEvent::Opened);
     m_checks.attach(&db);
     m_schema.emplace(db);
 }
 
 void Session::releaseConnection() {
     if (m_lease && m_lease->sessionDepth() > 0 && m_lease->inTransaction())
+        return;
+    // A write of a group keeps the group's connection until the request ends.
+    if (m_grouped)
         return;
     dropConnection();
 }
@@ -210,6 +232,14 @@ void Session::dropConnection() {
     if (!m_lease)
         return;
     m_schema.reset();
+    if (m_grouped) {
+        // The group's transaction stays open for the writes after this one.
+        m_checks.attach(nullptr);
+        m_lease->setLevelListener({});
+        m_config.writeGroup->put(std::move(m_lease),
+                                 [this](const std::exception_ptr& failed) { groupEnded(failed); });
+        return;
+    }
     try {
         // Rolled back while the keepers still listen, so that what they kept goes back with it.
         m_lease->rollbackAll();
@@ -242,6 +272,39 @@ bool Session::writesAtOnce(const ServiceRegistry& reg, const net::Request& reque
         break;
     }
     return false;
+}
+
+bool Session::joinsGroup(const net::Request& request) const {
+    if (!m_config.writeGroup || !m_config.writeGroup->joinable() || m_held.depth() > 0)
+        return false;
+    const ServiceRegistry* reg = m_config.objects.value(CaselessName{request.object});
+    if (!reg)
+        return false;
+    if (request.op == net::RequestOp::Apply) {
+        const ProviderDef* def = reg->provider(request.name);
+        return def && def->apply;
+    }
+    if (request.op != net::RequestOp::Call)
+        return false;
+    const MethodDef* def = reg->method(request.name);
+    return def && !(def->access.declared && def->access.lock == Lock::Held) && writes(*def);
+}
+
+void Session::groupEnded(const std::exception_ptr& failed) {
+    m_grouped = false;
+    for (KeptMap& k : m_kept)
+        k.onLevel(failed ? Database::LevelEvent::RolledBack : Database::LevelEvent::Committed);
+    std::optional<net::Reply> answer = std::exchange(m_groupAnswer, std::nullopt);
+    if (failed && answer && answer->kind != net::Reply::Kind::Error) {
+        try {
+            std::rethrow_exception(failed);
+        } catch (const std::exception&) {
+            answer = failure(answer->id);
+        }
+    }
+    if (answer)
+        send(*answer);
+    workDone();
 }
 
 bool Session::takesWriteTurn(const net::Request& request) const {
@@ -517,6 +580,7 @@ void Session::runFrame(QByteArray& payload) {
     WriteGate* gate = m_config.writeGate;
     if (gate && !m_lease && takesWriteTurn(request)) {
         m_turnAsked.start();
+        m_joinsGroup = joinsGroup(request);
         m_waitingTurn = std::move(request);
         if (gate->enter(0))
             return runWithTurn();
@@ -526,8 +590,8 @@ void Session::runFrame(QByteArray& payload) {
             this, [this, timeout] { m_turnTimer->start(timeout); }, Qt::QueuedConnection);
         // The worker goes back to the pool while the write waits in line; the turn brings one back, ahead
         // of the reads queued meanwhile: the worker that gave the turn over, when a worker gave it.
-        if (!gate->enterOrQueue(m_turnTicket,
-                                [this] { m_config.workers->runNext([this] { runWithTurn(); }); }))
+        if (!gate->enterOrQueue(
+                m_turnTicket, [this] { m_config.workers->runNext([this] { runWithTurn(); }); }, m_joinsGroup))
             return;
         return runWithTurn();
     }
@@ -539,9 +603,14 @@ void Session::runWithTurn() {
     m_turnHeld = true;
     net::Request request = std::exchange(m_waitingTurn, {});
     handle(request);
+    m_joinsGroup = false;
     // A turn the request never used (it failed before it borrowed) is given back.
     if (std::exchange(m_turnHeld, false))
         m_config.writeGate->leave();
+    // The group's end answers: the turn goes on to the next write of the group, or the group commits. The
+    // session may be gone once its answer is out.
+    if (m_grouped)
+        return m_config.writeGroup->next();
     workDone();
 }
 
@@ -755,6 +824,11 @@ qint64 Session::unsentBytes() const {
 }
 
 void Session::send(const net::Reply& reply) {
+    // A write of a group answers once the group has committed.
+    if (m_grouped) {
+        m_groupAnswer = reply;
+        return;
+    }
     sendFrame(net::frameReply(reply),
               reply.kind == net::Reply::Kind::Fields || reply.kind == net::Reply::Kind::Rows);
 }
@@ -825,7 +899,10 @@ void Session::handle(net::Request& request) {
     // Whatever happens, the connection goes back unless a held transaction keeps it.
     const auto done = qScopeGuard([this] {
         m_schema.reset();
-        releaseConnection();
+        if (m_grouped)
+            dropConnection();
+        else
+            releaseConnection();
     });
     try {
         borrowConnection(takesWriteTurn(request));

@@ -13,6 +13,7 @@
 
 #include <QElapsedTimer>
 #include <QObject>
+#include <exception>
 #include <functional>
 #include <optional>
 #include <vector>
@@ -45,8 +46,8 @@ public:
     Database& db();
     /// The borrowed connection, or none.
     Database* connection() const { return m_lease.get(); }
-    /// Gives the connection back now unless a held transaction needs it (a slow step that reads no
-    /// more, such as hashing a password, must not keep it from the others).
+    /// Gives the connection back now unless a held transaction or a write group needs it (a slow step
+    /// that reads no more, such as hashing a password, must not keep it from the others).
     void releaseConnection();
     /// What the session keeps from request to request, rolled back with the levels that changed it:
     /// the operation versions it has read or written (the next change of one must still find what it
@@ -100,6 +101,12 @@ private:
     void flushOutbox();
     /// A write that waited too long for its turn is answered and given up (the session's thread).
     void turnTimedOut();
+    /// A one-write request that may run inside the transaction of the write before it in the gate's line
+    /// (server/db/WriteGroup.h): no transaction of the client's, no batch, no provider open.
+    bool joinsGroup(const net::Request& request) const;
+    /// The group the request's write ran in has ended: its answer leaves now, an error in its place when
+    /// the group was not committed (any worker).
+    void groupEnded(const std::exception_ptr& failed);
     /// The request of a whole frame, its memory claimed from the shared pool; false when it was refused for
     /// memory (answered, the connection kept). Throws ProtocolError for a broken frame.
     bool decode(QByteArray& payload, net::Request& request, RequestMemory::Hold& memory);
@@ -168,11 +175,14 @@ private:
     RequestMemory::Hold m_frameMemory;   // the frame being taken in
     RequestMemory::Hold m_requestMemory; // the request being decoded and run
     SessionOutbox m_outbox;
-    net::Request m_waitingTurn;                        // a write waiting for its turn at the gate
-    WriteGate::Ticket m_turnTicket;                    // its place in the gate's line
-    QElapsedTimer m_turnAsked;                         // since it asked
-    QTimer* m_turnTimer = nullptr;                     // its time-out
-    bool m_turnHeld = false;                           // its turn came: borrowConnection enters no more
+    net::Request m_waitingTurn;              // a write waiting for its turn at the gate
+    WriteGate::Ticket m_turnTicket;          // its place in the gate's line
+    QElapsedTimer m_turnAsked;               // since it asked
+    QTimer* m_turnTimer = nullptr;           // its time-out
+    bool m_turnHeld = false;                 // its turn came: borrowConnection enters no more
+    bool m_joinsGroup = false;               // it may join the write group before it
+    bool m_grouped = false;                  // the request writes in a group: its answer waits for the end
+    std::optional<net::Reply> m_groupAnswer; // that answer
     std::vector<std::function<void()>> m_afterRequest; // the session's thread's, put off by a worker
     ConnectionPool::Lease m_lease;
     std::optional<Database::SchemaPin> m_schema; // while a request runs on the connection

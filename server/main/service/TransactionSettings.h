@@ -18,6 +18,9 @@ struct TransactionSettings {
     int connections = 0;
     /// Threads the requests of all sessions run on at once; 0: one per core (WorkerPool::defaultSize).
     int workers = 0;
+    /// Writes of different sessions, one after another in the write gate's line, that one transaction and
+    /// its commit may take (each still in levels of its own); 1: every write commits alone.
+    int writesPerCommit = 32;
 
     /// A duration for messages: "5 мин.", "30 с", "250 мс".
     static QString durationText(qint64 ms);
