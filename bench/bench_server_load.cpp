@@ -151,6 +151,9 @@ test::TestServer& started(std::unique_ptr<test::TestServer>& s, int passwordIter
         // The pool's size as the server would choose it for the cores the run may use, unless told.
         o.transactions.connections = qEnvironmentVariableIntValue("RAVEL_BENCH_DB_CONNECTIONS");
         o.transactions.workers = qEnvironmentVariableIntValue("RAVEL_BENCH_WORKERS");
+        if (const int perCommit = qEnvironmentVariableIntValue("RAVEL_BENCH_WRITES_PER_COMMIT");
+            perCommit > 0)
+            o.transactions.writesPerCommit = perCommit;
         o.plain = qEnvironmentVariableIntValue("RAVEL_BENCH_PLAIN") > 0;
         s = std::make_unique<test::TestServer>(o);
     }

@@ -15,19 +15,23 @@ WriteGroup::~WriteGroup() {
     Q_ASSERT(!m_open);
 }
 
-ConnectionPool::Lease WriteGroup::join() {
-    if (!m_open)
+ConnectionPool::Lease WriteGroup::join(bool* mayOpen) {
+    std::lock_guard lock(m_mutex);
+    *mayOpen = !m_open;
+    if (!m_open || m_failed || !m_lease)
         return {};
     return std::move(m_lease);
 }
 
 void WriteGroup::begin(Database& db) {
     db.openLevel();
+    std::lock_guard lock(m_mutex);
     m_open = true;
     m_failed = nullptr;
 }
 
 void WriteGroup::put(ConnectionPool::Lease lease, Outcome outcome) {
+    std::lock_guard lock(m_mutex);
     Q_ASSERT(m_open && lease);
     // SQLite itself rolled the transaction back under this write (a full disk, an I/O error): the writes
     // before it went too, and the turn has gone on with it.
@@ -39,25 +43,37 @@ void WriteGroup::put(ConnectionPool::Lease lease, Outcome outcome) {
 }
 
 void WriteGroup::next() {
-    if (!m_failed && static_cast<int>(m_waiting.size()) < m_maxWrites && m_gate.passWithin())
+    bool room = false;
+    {
+        std::lock_guard lock(m_mutex);
+        room = !m_failed && static_cast<int>(m_waiting.size()) < m_maxWrites;
+    }
+    if (room && m_gate.passWithin())
         return;
     finish();
 }
 
 void WriteGroup::finish() {
-    std::exception_ptr failed = std::exchange(m_failed, nullptr);
+    ConnectionPool::Lease lease;
+    std::vector<Outcome> told;
+    std::exception_ptr failed;
+    {
+        // Closed before the commit gives the turn on: the next holder opens a group of its own.
+        std::lock_guard lock(m_mutex);
+        lease = std::move(m_lease);
+        told = std::exchange(m_waiting, {});
+        failed = std::exchange(m_failed, nullptr);
+        m_open = false;
+    }
     if (!failed) {
         try {
-            m_lease->commitLevel(QString());
+            lease->commitLevel(QString());
         } catch (...) {
             failed = std::current_exception();
         }
     }
-    // Closed before anyone is told: a writer told may go on and write again at once.
-    std::vector<Outcome> told = std::exchange(m_waiting, {});
-    m_open = false;
     // What a failed commit left open rolls back, and the turn goes on with it.
-    m_lease.reset();
+    lease.reset();
     ++m_groups;
     m_writes += static_cast<qint64>(told.size());
     for (const Outcome& outcome : told)

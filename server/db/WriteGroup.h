@@ -6,6 +6,7 @@
 #include <atomic>
 #include <exception>
 #include <functional>
+#include <mutex>
 #include <vector>
 
 namespace ravel::server {
@@ -17,7 +18,7 @@ class WriteGate;
 /// fails takes back only its own work) and hands the connection and the turn to the next writer in line
 /// that may join; the last commits for all, and only then is each told whether its work was kept, so that
 /// no answer leaves before its write is committed. The log is written and the lock taken once per group
-/// instead of once per write. Used only by the turn's holder, which the gate's hand-over orders.
+/// instead of once per write. Used by the turn's holder.
 class WriteGroup {
 public:
     /// Told once the group has ended: null when its writes were committed, else why none was kept.
@@ -31,9 +32,10 @@ public:
     WriteGroup& operator=(const WriteGroup&) = delete;
 
     bool joinable() const { return m_maxWrites > 1; }
-    /// The open group's connection, inside its transaction, for the holder joining it; none when no group
-    /// is open.
-    ConnectionPool::Lease join();
+    /// The open group's connection, inside its transaction, for the holder joining it. None when no group
+    /// is open (mayOpen: the holder may open one), or when the open one cannot be joined: SQLite rolled it
+    /// back under one of its writes, whose end has not told the group yet, and the turn went on.
+    ConnectionPool::Lease join(bool* mayOpen);
     /// Opens a group: the transaction begins on the connection the holder borrowed with its turn.
     void begin(Database& db);
     /// The holder's write is done: the group keeps its connection until it ends and tells `outcome` then.
@@ -54,7 +56,10 @@ private:
 
     WriteGate& m_gate;
     const int m_maxWrites;
-    ConnectionPool::Lease m_lease;
+    // The holders follow one another through the gate's hand-over, except a holder given the turn when
+    // SQLite rolled the group back under one of its writes: the mutex keeps that one out of the group.
+    std::mutex m_mutex;
+    ConnectionPool::Lease m_lease; // none while a write of the group runs on it
     bool m_open = false;
     std::exception_ptr m_failed; // the transaction ended under a write: nothing of the group is kept
     std::vector<Outcome> m_waiting;

@@ -1,8 +1,10 @@
+#include "server/db/ConnectionPool.h"
 #include "server/db/Database.h"
 #include "server/db/DbError.h"
 #include "server/db/Transaction.h"
 #include "server/db/WalCheckpointer.h"
 #include "server/db/WriteGate.h"
+#include "server/db/WriteGroup.h"
 #include "tests/support/TestMain.h"
 
 #include <QTemporaryDir>
@@ -67,6 +69,7 @@ private Q_SLOTS:
     void waiterThatGivesUpLetsTheNextThrough();
     void ticketsAndWaitingThreadsShareOneLine();
     void turnPassedWithinOnlyToAJoiningWriterNextInLine();
+    void writerGivenTheTurnByAGroupsCommitFindsItClosed();
     void innerLevelsKeepTheTurn();
     void everyEndOfTheOuterLevelGivesTheTurnBack_data();
     void everyEndOfTheOuterLevelGivesTheTurnBack();
@@ -237,6 +240,49 @@ void TestDbWriteGate::turnPassedWithinOnlyToAJoiningWriterNextInLine() {
     QCOMPARE(gate.use().turns, qint64(5));
     QVERIFY(gate.enter(0));
     gate.leave();
+}
+
+// Catches a group still open while its commit gives the turn on: the next writer would take the group's
+// connection, its transaction just ended, for its own and write outside the gate. It finds no group to join
+// and may open its own; the group's write is committed, and told so, by then.
+void TestDbWriteGate::writerGivenTheTurnByAGroupsCommitFindsItClosed() {
+    ConnectionPool pool({.path = m_path, .size = 2, .busyTimeoutMs = HangMs, .gate = m_gate.get()});
+    WriteGroup group(*m_gate, 4);
+    QVERIFY(m_gate->enter(0));
+    bool mayOpen = false;
+    ConnectionPool::Lease lease = group.join(&mayOpen);
+    QVERIFY(!lease);
+    QVERIFY(mayOpen);
+    lease = pool.borrow(HangMs);
+    lease->adoptGateTurn(0);
+    group.begin(*lease);
+    lease->execute("INSERT INTO t (x) VALUES (1)");
+    WriteGate::Ticket next;
+    bool nextJoined = true;
+    bool nextMayOpen = false;
+    QVector<qint64> seenByNext;
+    QVERIFY(!m_gate->enterOrQueue(
+        next,
+        [&] {
+            nextJoined = bool(group.join(&nextMayOpen));
+            seenByNext = values();
+        },
+        false));
+    int told = 0;
+    bool failed = true;
+    group.put(std::move(lease), [&](const std::exception_ptr& f) {
+        ++told;
+        failed = bool(f);
+    });
+    group.next();
+    QCOMPARE(told, 1);
+    QVERIFY(!failed);
+    QVERIFY(!nextJoined);
+    QVERIFY(nextMayOpen);
+    QCOMPARE(seenByNext, QVector<qint64>{1});
+    m_gate->leave();
+    QCOMPARE(group.use().groups, qint64(1));
+    QVERIFY(turnIsFree());
 }
 
 // Catches a savepoint's end taken for the transaction's: the turn is held until the outermost level ends.

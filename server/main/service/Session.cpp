@@ -176,8 +176,13 @@ void Session::borrowConnection(bool writeTurn) {
     // A turn that came to a waiting ticket is held already, and was asked for then.
     const bool turnHeld = std::exchange(m_turnHeld, false);
     WriteGroup* group = turnHeld && m_joinsGroup ? m_config.writeGroup : nullptr;
+    bool mayOpen = false;
     if (group)
-        m_lease = group->join();
+        m_lease = group->join(&mayOpen);
+    // A write with nobody in line behind it commits alone: a group would only add its levels. A group
+    // that cannot be joined is not this write's to open.
+    if (!m_lease && group && (!mayOpen || m_config.writeGate->waiting() == 0))
+        group = nullptr;
     if (!m_lease) {
         WriteGate* gate = writeTurn || turnHeld ? m_config.writeGate : nullptr;
         QElapsedTimer asked = turnHeld ? m_turnAsked : QElapsedTimer();
