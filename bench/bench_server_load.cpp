@@ -27,7 +27,8 @@
 //   1 client (target for writes: within 10x) and calls per second at 200 clients over 10 (target: at
 //   least 1). The server's requests borrow their database connections from its pool, sized by the cores
 //   the process may use (RAVEL_BENCH_DB_CONNECTIONS sets another size), and run on as many workers
-//   (RAVEL_BENCH_WORKERS sets another number). RAVEL_BENCH_PLAIN=1 serves without TLS.
+//   (RAVEL_BENCH_WORKERS sets another number). RAVEL_BENCH_PLAIN=1 serves without TLS;
+//   RAVEL_BENCH_WRITES_PER_COMMIT sets how many writes one commit may take.
 // BM_MixPaced/clients:N (1, 10, 50, 200 clients): the same cycle with a think time after every call, as
 //   a clerk at a workstation calls (RAVEL_BENCH_THINK_MS, 20 ms by default; each client starts a part of
 //   it late so that they do not call in step). The same counters; printed at the end: read and write p99
@@ -35,68 +36,48 @@
 //   200 clients. The 1-client run makes about 50 calls a second, so its p99 is nearly its worst call:
 //   RAVEL_BENCH_SECONDS=10 gives it more.
 //
-// How it came here (Release, 15.-16.12.2026; calls a second at 200 clients and their ratio to 10's, write
-//   p99 at 50 clients over one client's): SQLite's memory statistics off (their one mutex was taken by every
-//   allocation of every session), the log copied back by the server's checkpointer instead of inside a
-//   writer's turn, a keyed write without a savepoint inside its own bracket; the requests on pooled
-//   connections, each statement prepared once per connection instead of once per session (preparing fell
-//   from 10% of the samples to 0.9%; 200 clients 7.1-7.3k calls a second, 0.77-0.95 of 10's); the
-//   sessions on a bounded pool of workers, their sockets in a few I/O threads, instead of a thread each
-//   (10.5-13.5k, 0.77-1.12 of 10's, write p99 at 50 clients 14-44x; paced, 200 clients 2.2-6.1x). The
-//   price of that pool: a lone call crosses three threads (the I/O thread reads it, a worker runs it, the
-//   I/O thread writes the answer), one client's calls a second fell by 40%.
-// Why the write-p99 target is out of reach for clients that call back to back: in a closed loop of C
-//   clients with one call each outstanding, Little's law gives C = X * R (X calls answered a second, R the
-//   mean time of a call): X stops growing once a resource is saturated, and R then grows with C, whatever
-//   the order calls are served in. Writes are a third of the calls and pass the gate one at a time, so X
-//   is at most 3 / turn. The gate's own figures (cores 2-7, 16.12.2026): a turn lasts 90-160 us for a lone
-//   client and 160-340 us at 10-200 clients, stretched by the threads sharing the cores; the gate is held
-//   35-75% of the time at 10 clients, 55-98% at 50 and 70-97% at 200, and at 50 clients write p50 is 5-8
-//   ms, 25-40 turns queued before a write. A write within 10x of one client's (5-10 ms, one client's p99
-//   being 0.5-1 ms on a quiet machine) must pass the queue before it within that, and some 30 turns of
-//   170-250 us take 5-7.5 ms at the median already; serving writes before reads only moves the wait onto the
-//   reads (the mean over all calls is fixed by Little's law). The paced mix shows the load a target can be
-//   held to: 50 clients ask 2.2k calls a second, the gate is held 13-19% of the time, write p99 at 50
-//   clients 0.8-1.1x one client's (before the change below 1.4-6.1x).
-// Measured 16.12.2026 with a write whose turn came run on the next free worker ahead of the requests
-//   queued meanwhile (before, it waited behind them in arrival order while every writer behind it waited
-//   too), three runs of this code each beside one of the code before it, alternating. The machine was
-//   never quiet (load 10-21 on 8 cores from other builds and tests), which inflates the lone client's p99
-//   (3-8 ms instead of 0.5-1 ms) and so flatters every ratio over it; the ratios below hold only within a
-//   run. Cores 2-7: calls a second at 1/10/50/200 clients 1.6-2.2k/5.5-7.0k/7.8-10.2k/7.5-8.7k
-//   (before 1.5-3.0k/6.0-8.4k/7.2-9.4k/7.6-9.7k); 200 clients 1.25-1.40 of 10's (before 1.16-1.42); write
-//   p99 at 50 clients 22-29 ms, 4.3-5.3x one client's (before 26-32 ms, 3.5-8.1x), read p99 beside it 16-19
-//   ms (before 17-19 ms). In three runs at load 10-12 earlier: write p99 at 50 clients 14-18 ms (before 15-30
-//   ms), read p99 5-8 ms (before 5-15 ms); 200 clients 0.81-1.66 of 10's (before 1.01-1.27). The turn's
-//   holder waits 15-60 us from the turn given to its start on a worker (measured by hand): the wake of a
-//   thread on this virtual machine, which a thread started beside the workers for it did not shorten (tried).
-//   One core (taskset -c 5, load 12-18): 200 clients 0.53-0.94 of 10's calls a second (before 0.83-0.90);
-//   write p99 at 50 clients 9-12 ms, 9-19x (before 12 ms, 16-23x). On one core the core bounds the run, not
-//   the gate (held 20-29% of the time): the 200 clients' threads share it with the server, and the
-//   processor time per call, 110-140 us at 10 and 50 clients, was 150-230 us at 200 in these runs (the
-//   other way round in a profiled pair: 210 us at 10, 163 us at 200): the calls a second at 200 clients stay
-//   below those at 10. Neither target is met in every run. What was tried and dropped: the worker that made
-//   an answer writing it to the socket itself (possible only without TLS, whose state lives in the socket
-//   that only its I/O thread may touch): the I/O thread must still end the request before it reads the
-//   client's next one, so that hand-over stays on the path of every call, and a lone plain client
-//   ran 4.1-6.4k calls a second with it and 4.6-5.4k without (read p50 114-161 us against 113-154 us). A
-//   worker taking its session's next request itself would need that request read already, which the clients
-//   here never send ahead.
-// Measured 16.12.2026 evening with the turn handed over run by the worker that gave it, once that worker's
-//   task ends (before, a sleeping worker was woken for it, and the turn waited for the wake), two runs of
-//   this code each beside one of the code before it, alternating, cores 2-7 (load 3-4, a build on cores
-//   0-1): a turn at 50 clients 159-160 us (before 211-225 us); calls a second at 50 clients 18.6-18.7k
-//   (before 13.3-14.1k), at 200 clients 1.30-1.60 of 10's (before 0.96-0.99); write p50 at 50 clients
-//   6.1-6.3 ms (before 9.5-10.1 ms), write p99 11.0-11.3 ms, 13.6-15.5x one client's (before 12.4-13.0 ms,
-//   15.3-19.2x); read p99 beside it 3.5 ms (before 2.0-2.3 ms: more calls in flight). The gate is still held
-//   99% of the time at 50 clients: the closed loop fills it again, as Little's law says above.
-// Where the time goes (a profile of the 200-client run on cores 2-7): the workers take 32% of the samples,
-//   the clients' own threads 32%, the I/O threads 31%; a fifth of all samples is the virtual machine's
-//   interrupt toggling on every system call, wake and switch, so a turn's own system calls (SQLite's file
-//   locks and log writes) and each hand-over between threads cost far more here than on bare hardware;
-//   write() takes 15% of the I/O threads' samples (the loopback's TCP, receiving end included), poll() 2%.
+// How it came here (Release, 15.-16.12.2026): SQLite's memory statistics off (their one mutex was taken by
+//   every allocation of every session); the log copied back by the server's checkpointer, not inside a
+//   writer's turn; the requests on pooled connections, each statement prepared once per connection; the
+//   sessions on a bounded pool of workers, their sockets in a few I/O threads (a lone call crosses three
+//   threads, which cost one client 40% of its calls a second); a write whose turn came run ahead of the
+//   queued requests, on the worker that handed the turn over once its task ends. On quiet cores that left a
+//   turn at 50 clients at 159-160 us, the gate held 99% of the time, write p50 at 50 clients 6.1-6.3 ms and
+//   p99 11.0-11.3 ms (13.6-15.5x one client's), read p99 beside it 3.5 ms. In a closed loop of C clients
+//   Little's law gives C = X * R (X calls answered a second, R the mean time of a call): with the gate
+//   saturated X is at most 3 / turn (a third of the calls write), so the wait grows with C whatever the
+//   order calls are served in, until a turn is short enough that the gate is no longer the bottleneck.
+// What a turn held (timestamps around its steps in a scratch build, 50 clients, cores 2-7, 16.12.2026): the
+//   hand-over 9-19 us, the connection 2-7 us, BEGIN IMMEDIATE 30-40 us, the retry key's look-up 13-18 us,
+//   the write 17-28 us, storing its answer 10-15 us, COMMIT 100-155 us. SQLite's statements and commit are
+//   nearly all of it; the request's decoding and checks ran before the turn and its answer's encoding and
+//   send after it already. A one-row write with its kept answer changes about seven pages (the messages and
+//   their index, the answers and their two indexes, the file's header when it grows), each written to the
+//   log as two system calls (strace: 14 pwrite a write, besides the shared-memory index's locks), and a
+//   system call costs several microseconds on this virtual machine. A connection kept for the turn's
+//   holder alone, whose page cache no other writer's commit resets, measured no better in three runs
+//   alternating with the code before it and was dropped.
+// Writes sharing a commit (measured 16.12.2026, cores 2-7, the machine loaded 10-19 by other builds, three
+//   runs of this code each beside one of the code before it, alternating, twice): the writes waiting in
+//   line behind a write run inside its transaction, each in a savepoint of its own, and one commit ends up
+//   to 32 of them (RAVEL_BENCH_WRITES_PER_COMMIT sets another number; 1: each commits alone); their answers
+//   leave after it. At 50 clients a group took 14 writes on average, and a write of a group holds the gate
+//   90-100 us of its own plus its share of one commit. At 50 clients: the gate held 41-65% of the time
+//   (before 67-88%), a write's mean turn 162-208 us (before 209-373 us), write p50 5.3-7.1 ms (before
+//   6.9-13.5 ms), write p99 16-23 ms in five runs and 56 ms in one (before 22-37 ms), read p99 beside it
+//   13-24 ms (before 12-19 ms), calls a second 7.2-11.9k (before 6.4-9.7k). At 200 clients: 7.8-11.2k
+//   calls a second (before 5.2-8.1k), 1.34-2.22 of 10's (before 0.88-1.45), write p50 22-33 ms (before
+//   46-68 ms), write p99 66-102 ms (before 98-1028 ms). Write p99 at 50 clients over one client's: 2.8-5.4x
+//   in five runs, 11.1x in one (before 3.9-11.9x). On a machine this loaded the lone client's p99 is 3-7 ms
+//   instead of 0.5-1 ms, which flatters every ratio over it, and the runs are CPU-bound: the gate no longer
+//   is, and the time of a call at 50 clients is its wait for a core among the run's 250 threads and the
+//   other builds' (reads wait as long as writes: read p50 2.5-6.0 ms). Whether write p99 at 50 clients
+//   stays within 10x of a quiet lone client's 0.5-1 ms (5-10 ms) could not be measured on quiet cores this
+//   session; with the gate no longer saturated, what bounds it is the processor time per call, 230-300 us
+//   of this process (server and clients) per call, on 6 cores.
 // Sessions share the threads: a write waiting for its turn at the gate holds no worker (a ticket in the
-//   gate's line hands it to a worker when the turn comes), and a worker that must still block (a client
+//   gate's line hands it to a worker when the turn comes, inside the group before it when it may join
+//   one), and a worker that must still block (a client
 //   slow to take a streamed answer, a connection, the failed-login delay) lends its place to the pool
 //   meanwhile. A request of one session runs at a time, in the order it sent them.
 #include "common/Names.h"
