@@ -57,24 +57,26 @@
 //   system call costs several microseconds on this virtual machine. A connection kept for the turn's
 //   holder alone, whose page cache no other writer's commit resets, measured no better in three runs
 //   alternating with the code before it and was dropped.
-// Writes sharing a commit (measured 16.12.2026, cores 2-7, the machine loaded 10-19 by other builds, three
-//   runs of this code each beside one of the code before it, alternating, twice): the writes waiting in
-//   line behind a write run inside its transaction, each in a savepoint of its own, and one commit ends up
-//   to 32 of them (RAVEL_BENCH_WRITES_PER_COMMIT sets another number; 1: each commits alone); their answers
-//   leave after it. At 50 clients a group took 14 writes on average, and a write of a group holds the gate
-//   90-100 us of its own plus its share of one commit. At 50 clients: the gate held 41-65% of the time
-//   (before 67-88%), a write's mean turn 162-208 us (before 209-373 us), write p50 5.3-7.1 ms (before
-//   6.9-13.5 ms), write p99 16-23 ms in five runs and 56 ms in one (before 22-37 ms), read p99 beside it
-//   13-24 ms (before 12-19 ms), calls a second 7.2-11.9k (before 6.4-9.7k). At 200 clients: 7.8-11.2k
-//   calls a second (before 5.2-8.1k), 1.34-2.22 of 10's (before 0.88-1.45), write p50 22-33 ms (before
-//   46-68 ms), write p99 66-102 ms (before 98-1028 ms). Write p99 at 50 clients over one client's: 2.8-5.4x
-//   in five runs, 11.1x in one (before 3.9-11.9x). On a machine this loaded the lone client's p99 is 3-7 ms
-//   instead of 0.5-1 ms, which flatters every ratio over it, and the runs are CPU-bound: the gate no longer
-//   is, and the time of a call at 50 clients is its wait for a core among the run's 250 threads and the
-//   other builds' (reads wait as long as writes: read p50 2.5-6.0 ms). Whether write p99 at 50 clients
-//   stays within 10x of a quiet lone client's 0.5-1 ms (5-10 ms) could not be measured on quiet cores this
-//   session; with the gate no longer saturated, what bounds it is the processor time per call, 230-300 us
-//   of this process (server and clients) per call, on 6 cores.
+// Writes sharing a commit: the writes waiting in line behind a write run inside its transaction, each in a
+//   savepoint of its own, and one commit ends up to 32 of them (RAVEL_BENCH_WRITES_PER_COMMIT sets another
+//   number, 1 commits each alone; 8 and 128 measured no better); their answers leave after it. At 50
+//   clients a group took 14 writes on average, a write of a group holding the gate 90-100 us of its own
+//   plus its share of one commit. Measured 16.12.2026 on cores 2-7, three runs of this code each beside one
+//   of the code before it, alternating, twice. At load 6-11: at 50 clients the gate held 57-84% of the time
+//   (before 83-96%), a write's mean turn 108-159 us (before 216-237 us), calls a second 10.8-23.4k (before
+//   10.5-12.8k), write p50 3.0-5.3 ms (before 7.2-8.2 ms), write p99 9.3-17.1 ms (before 17.5-19.8 ms),
+//   6.1-18.8x one client's p99 of 0.9-1.5 ms (before 8.8-23.3x), read p99 beside it 5.1-13.6 ms (before
+//   6.7-9.8 ms: more calls in flight); at 200 clients 9.7-22.2k calls a second, 0.80-1.79 of 10's (before
+//   9.6-13.5k, 1.15-1.35), write p99 35-73 ms (before 62-95 ms). At load 10-19: at 50 clients write p50
+//   5.3-7.1 ms (before 6.9-13.5 ms), write p99 16-23 ms in five runs and 56 ms in one (before 22-37 ms);
+//   at 200 clients 7.8-11.2k calls a second (before 5.2-8.1k), write p99 66-102 ms (before 98-1028 ms).
+//   The write-p99 target at 50 clients was met in one run of three at load 6-11 (before also one). Out of
+//   reach by how much: 9-17 ms where 10x a quiet lone client's is 5-10 ms. Why: the runs are bound by the
+//   processor now, not by the gate alone (reads wait as long as writes, read p50 1.3-3.4 ms), at 170-255 us
+//   of this process's processor time a call (server and clients, 6 cores, 250 threads) and the other
+//   builds beside it; and where a run did reach 23k calls a second the gate was held 84% of the time again,
+//   by what each write runs itself (its savepoint, the retry key's look-up, the rights read, the row, the
+//   kept answer: some 90 us of SQLite statements, half a turn of before).
 // Sessions share the threads: a write waiting for its turn at the gate holds no worker (a ticket in the
 //   gate's line hands it to a worker when the turn comes, inside the group before it when it may join
 //   one), and a worker that must still block (a client
