@@ -76,9 +76,10 @@
 //   of this process's processor time a call (server and clients, 6 cores, 250 threads) and the other
 //   builds beside it; and where a run did reach 23k calls a second the gate was held 84% of the time again,
 //   by what each write runs itself (its savepoint, the retry key's look-up, the rights read, the row, the
-//   kept answer: some 90 us of SQLite statements, half a turn of before). The paced mix (load 8-10, five
-//   runs): write p99 at 50 clients 0.6-1.5x one client's (before 1.0-1.6x), at 200 clients 12.8-21.8 ms
-//   with 8.2-9.1k calls a second (before 21.3-45.9 ms, 7.1-8.2k).
+//   kept answer: some 90 us of SQLite statements, half a turn of before). The paced mix (load 8-10, four
+//   runs of this code, three of the code before): write p99 at 50 clients 0.6-1.5x one client's in three
+//   runs (the fourth's lone client had one 116 ms write) (before 1.0-1.6x), at 200 clients 6.0-21.8 ms with
+//   8.2-9.1k calls a second (before 21.3-45.9 ms, 7.1-8.2k).
 // Sessions share the threads: a write waiting for its turn at the gate holds no worker (a ticket in the
 //   gate's line hands it to a worker when the turn comes, inside the group before it when it may join
 //   one), and a worker that must still block (a client
