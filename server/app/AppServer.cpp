@@ -17,6 +17,7 @@
 #include <QSslSocket>
 #include <QThread>
 #include <QTimer>
+#include <algorithm>
 #include <unistd.h>
 
 namespace ravel::server {
@@ -103,6 +104,8 @@ void AppServer::start(const QHostAddress& host, quint16 port) {
     prepareDatabase();
     if (!m_checkpointer) {
         m_checkpointer = std::make_unique<WalCheckpointer>(m_config.dbPath);
+        // Writers stand still while a long log is truncated: a reader that keeps it longer wins.
+        m_checkpointer->setGate(&m_writeGate, std::min(m_config.transactions.busyTimeoutMs, 2000));
         m_config.checkpointer = m_checkpointer.get();
     }
     if (!m_connections) {

@@ -1,12 +1,15 @@
 #include "server/db/WalCheckpointer.h"
 
 #include "server/db/DbError.h"
+#include "server/db/WriteGate.h"
 
+#include <algorithm>
 #include <sqlite3.h>
 
 namespace ravel::server {
 
-WalCheckpointer::WalCheckpointer(const QString& path, int pages) : m_pages(pages > 0 ? pages : DefaultPages) {
+WalCheckpointer::WalCheckpointer(const QString& path, int pages, int truncatePages)
+    : m_pages(pages > 0 ? pages : DefaultPages), m_truncatePages(std::max(m_pages, truncatePages)) {
     const int rc = sqlite3_open_v2(path.toUtf8().constData(), &m_db,
                                    SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
     if (rc != SQLITE_OK) {
@@ -29,6 +32,11 @@ WalCheckpointer::~WalCheckpointer() {
     m_wake.notify_one();
     m_thread.join();
     sqlite3_close_v2(m_db);
+}
+
+void WalCheckpointer::setGate(WriteGate* gate, int waitMs) {
+    m_gate = gate;
+    m_waitMs = std::max(1, waitMs);
 }
 
 void WalCheckpointer::logGrew(int pages) {
@@ -57,8 +65,22 @@ void WalCheckpointer::loop() {
         int copied = 0;
         sqlite3_wal_checkpoint_v2(m_db, nullptr, SQLITE_CHECKPOINT_PASSIVE, &logPages, &copied);
         m_runs.fetch_add(1);
+        if (m_gate && logPages >= m_truncatePages)
+            truncate();
         lock.lock();
     }
+}
+
+void WalCheckpointer::truncate() {
+    // No writer appends while the turn is held; SQLite's busy handler then waits for the readers still on
+    // older snapshots. Writers wait meanwhile, so the wait is short and given up rather than prolonged.
+    if (!m_gate->enter(m_waitMs))
+        return;
+    sqlite3_busy_timeout(m_db, m_waitMs);
+    if (sqlite3_wal_checkpoint_v2(m_db, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr) == SQLITE_OK)
+        m_truncations.fetch_add(1);
+    sqlite3_busy_timeout(m_db, 0);
+    m_gate->leave();
 }
 
 } // namespace ravel::server

@@ -10,42 +10,61 @@ struct sqlite3;
 
 namespace ravel::server {
 
+class WriteGate;
+
 /// Copies the write-ahead log of one database file back into the file on a thread of its own, for the
 /// connections of one process. A connection given it (Database::setCheckpointer) no longer checkpoints
 /// when its commit finds the log long: its commit only asks this thread to, so no writer's turn includes
 /// copying pages and syncing the file while the others wait. Passive checkpoints: they never wait for a
-/// writer or a reader and never hold the write lock.
+/// writer or a reader and never hold the write lock. Under writes that never pause they can never copy the
+/// whole log, so SQLite never starts it again from its beginning and the file grows without end: past a
+/// longer limit, with a write gate given, the checkpointer takes a writer's turn, waits for the readers of
+/// older snapshots, copies the rest and truncates the log.
 class WalCheckpointer {
 public:
     /// The log's length, in pages, past which a commit asks for a checkpoint (SQLite's own default).
     static constexpr int DefaultPages = 1000;
+    /// The log's length, in pages, past which the log is truncated under a writer's turn.
+    static constexpr int DefaultTruncatePages = 16 * DefaultPages;
 
     /// Opens its own connection on the file (which must exist, in WAL mode) and starts its thread.
     /// Throws DbError when the file cannot be opened.
-    explicit WalCheckpointer(const QString& path, int pages = DefaultPages);
+    explicit WalCheckpointer(const QString& path, int pages = DefaultPages,
+                             int truncatePages = DefaultTruncatePages);
     /// Stops the thread after the checkpoint it may be running, and closes its connection.
     ~WalCheckpointer();
     WalCheckpointer(const WalCheckpointer&) = delete;
     WalCheckpointer& operator=(const WalCheckpointer&) = delete;
 
+    /// The gate the process's writers pass: with it, a log past the truncation limit is truncated, the turn
+    /// and the readers waited for at most waitMs each (past that, tried again at the next request). Set
+    /// before the first commit that may ask.
+    void setGate(WriteGate* gate, int waitMs);
     /// Told by a connection after each of its commits how long the log is; asks for a checkpoint when it
     /// is past the limit. Never blocks on a checkpoint; safe from any thread.
     void logGrew(int pages);
     /// Checkpoints run so far.
     int runs() const { return m_runs.load(); }
+    /// Logs truncated so far.
+    int truncations() const { return m_truncations.load(); }
     /// The log's length the last commit reported.
     int lastLogPages() const { return m_lastPages.load(); }
 
 private:
     void loop();
+    void truncate();
 
     const int m_pages;
+    const int m_truncatePages;
+    WriteGate* m_gate = nullptr;
+    int m_waitMs = 0;
     sqlite3* m_db = nullptr;
     std::mutex m_mutex;
     std::condition_variable m_wake;
     bool m_asked = false;
     bool m_stopping = false;
     std::atomic<int> m_runs{0};
+    std::atomic<int> m_truncations{0};
     std::atomic<int> m_lastPages{0};
     std::thread m_thread;
 };

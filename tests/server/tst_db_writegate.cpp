@@ -7,6 +7,7 @@
 #include "server/db/WriteGroup.h"
 #include "tests/support/TestMain.h"
 
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QtTest>
 #include <functional>
@@ -76,6 +77,7 @@ private Q_SLOTS:
     void lockOfAnotherProcessStillEndsTheWait();
     void commitsLeaveTheLogToTheCheckpointer();
     void checkpointerKeepsTheLogShort();
+    void checkpointerTruncatesALogReadersKeptLong();
 
 private:
     // One row a transaction, as the sessions' one-row writes go.
@@ -407,6 +409,33 @@ void TestDbWriteGate::checkpointerKeepsTheLogShort() {
     reader.open(m_path);
     QCOMPARE(reader.scalar("SELECT COUNT(*) FROM t").toInt(), written);
     QCOMPARE(reader.scalar("SELECT SUM(x) FROM t").toInt(), written * (written + 1) / 2);
+}
+
+// Catches a log that only grows while every passive checkpoint finds a reader on an older snapshot (under
+// writes that never pause there always is one): past its truncation limit the checkpointer takes the
+// writers' turn, waits for that reader and empties the log, losing no row.
+void TestDbWriteGate::checkpointerTruncatesALogReadersKeptLong() {
+    constexpr int Limit = 20;
+    WalCheckpointer checkpointer(m_path, Limit, 3 * Limit);
+    checkpointer.setGate(m_gate.get(), HangMs);
+    Database reader;
+    reader.open(m_path);
+    reader.exec(QStringLiteral("BEGIN")); // a read snapshot, taken by its first read
+    const int before = reader.scalar("SELECT COUNT(*) FROM t").toInt();
+    m_holder->setCheckpointer(&checkpointer);
+    qint64 written = 0;
+    while (checkpointer.lastLogPages() < 4 * Limit)
+        commitRow(++written);
+    QTRY_VERIFY_WITH_TIMEOUT(checkpointer.runs() > 0, HangMs);
+    QCOMPARE(checkpointer.truncations(), 0);
+    // The reader's snapshot still holds: it sees none of the rows written since it began.
+    QCOMPARE(reader.scalar("SELECT COUNT(*) FROM t").toInt(), before);
+    reader.exec(QStringLiteral("COMMIT"));
+    QTRY_COMPARE_WITH_TIMEOUT(checkpointer.truncations(), 1, HangMs);
+    m_holder->setCheckpointer(nullptr);
+    QCOMPARE(QFileInfo(m_path + QStringLiteral("-wal")).size(), 0);
+    QCOMPARE(reader.scalar("SELECT COUNT(*) FROM t").toInt(), written);
+    QVERIFY(turnIsFree());
 }
 
 RAVEL_TEST_GUILESS_MAIN(TestDbWriteGate)
