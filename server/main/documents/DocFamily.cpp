@@ -116,7 +116,7 @@ void clearOtherDefaults(Session& s, const std::vector<PacketRow>& rows, const De
 ProviderDef orgDetails() {
     // "@DT" Null: details of every kind.
     const QVector<SqlField> fields{{DetailKey, FieldType::AutoInc, 0, FieldKey | FieldReadOnly},
-                                   {OrgKey, FieldType::Integer, 0, 0},
+                                   {OrgKey, FieldType::Integer, 0, FieldParent},
                                    {DetailValue, FieldType::String, DetailSize, 0},
                                    {DetailKind, FieldType::Integer, 0, 0},
                                    {DetailDefault, FieldType::Boolean, 0, 0}};
@@ -183,7 +183,7 @@ ProviderDef orgRecord() {
 
 ProviderDef orgBanks() {
     const QVector<SqlField> fields{{BankKey, FieldType::AutoInc, 0, FieldKey | FieldReadOnly},
-                                   {OrgKey, FieldType::Integer, 0, 0},
+                                   {OrgKey, FieldType::Integer, 0, FieldParent},
                                    {QStringLiteral("Bank"), FieldType::String, OrgTextSize, 0},
                                    {QStringLiteral("BIK"), FieldType::Integer, 0, 0},
                                    {QStringLiteral("Acc"), FieldType::String, OrgTextSize, 0},

@@ -440,7 +440,7 @@ ProviderDef DocStore::linesProvider(const QLatin1StringView& name, const DocKind
     const QString key(kind.key);
     const QString lineKey(kind.lineKey);
     QVector<SqlField> fields{{lineKey, FieldType::AutoInc, 0, FieldKey | FieldReadOnly},
-                             {key, FieldType::Integer, 0, 0}};
+                             {key, FieldType::Integer, 0, FieldParent}};
     QStringList exprs{QStringLiteral("w.id_DocWare"), QStringLiteral("w.id_Doc")};
     QStringList writable;
     for (SqlField f : lineFields) {
