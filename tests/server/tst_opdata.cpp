@@ -25,6 +25,7 @@ private Q_SLOTS:
     void linesOfAnOperationOutsideTheUsersBusinessRefused_data();
     void linesOfAnOperationOutsideTheUsersBusinessRefused();
     void lineWithoutCostGetsOne();
+    void lineEditedInOneCellKeepsItsStoredFigures();
     void reservationLinesCountWhatWasWrittenOut();
 
 private:
@@ -201,6 +202,47 @@ void tst_OpData::lineWithoutCostGetsOne() {
     Fx::openLines(lines, *c, out);
     QCOMPARE(lines.fieldByName("PriceInv")->value(), Value(60.0));
     QCOMPARE(lines.fieldByName("WareName")->asString(), QStringLiteral("Сахар"));
+}
+
+// Catches a base amount or cost made from cells an edit did not send: a line changed in one cell travels
+// as that cell alone, and the line's figures still come from what it stores. An edit over a line someone
+// else changed meanwhile is refused and stores nothing.
+void tst_OpData::lineEditedInOneCellKeepsItsStoredFigures() {
+    auto c = fx.admin();
+    const qint64 in = wareOper(*c, true);
+    ClientDataSet lines;
+    Fx::openLines(lines, *c, -1);
+    Fx::appendLine(lines, in, 2, 4, 45);
+    QCOMPARE(lines.applyUpdates(0), 0);
+    const QString figures = QStringLiteral(
+        "SELECT AmountOper || '/' || RealKoef || '/' || AmountOperBaseMS || '/' || PriceInv_m4 || '/' || "
+        "PriceOper_m4 FROM op_OperWare WHERE id_Oper = ?");
+    Fx::openLines(lines, *c, in);
+    lines.edit();
+    lines.fieldByName("RealKoef")->setValue(Value(2.5));
+    lines.post();
+    QCOMPARE(lines.applyUpdates(0), 0);
+    QCOMPARE(fx.server->scalar(figures, {in}).toString(), QStringLiteral("4.0/2.5/10.0/450000/450000"));
+    lines.edit();
+    lines.fieldByName("PriceOper")->setValue(Value(50.0));
+    lines.post();
+    QCOMPARE(lines.applyUpdates(0), 0);
+    QCOMPARE(fx.server->scalar(figures, {in}).toString(), QStringLiteral("4.0/2.5/10.0/450000/500000"));
+
+    auto other = fx.admin();
+    ClientDataSet theirs;
+    Fx::openLines(theirs, *other, in);
+    theirs.edit();
+    theirs.fieldByName("AmountOper")->setValue(Value(6.0));
+    theirs.post();
+    QCOMPARE(theirs.applyUpdates(0), 0);
+    lines.edit();
+    lines.fieldByName("AmountOper")->setValue(Value(5.0));
+    lines.post();
+    QCOMPARE(lines.applyUpdates(0), 1);
+    QCOMPARE(lines.lastApplyResult().errors.first().message,
+             QStringLiteral("Операция изменена другим пользователем после того, как была прочитана"));
+    QCOMPARE(fx.server->scalar(figures, {in}).toString(), QStringLiteral("6.0/2.5/15.0/450000/500000"));
 }
 
 // Catches written-out and issued amounts taken from other wares or from unvisaed children.

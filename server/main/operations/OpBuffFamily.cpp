@@ -103,7 +103,7 @@ void resolveItem(PacketRow& row) {
 QVector<SqlField> bufferRowFields() {
     QVector<SqlField> fields = ArcRowShape::fields();
     fields.append({QStringLiteral("id_BuffItem"), FieldType::AutoInc, 0, FieldKey | FieldReadOnly});
-    fields.append({QStringLiteral("id_Buff"), FieldType::Integer, 0, 0});
+    fields.append({QStringLiteral("id_Buff"), FieldType::Integer, 0, FieldParent});
     fields.append({QStringLiteral("id_Oper2"), FieldType::Integer, 0, 0});
     // What a new item names: the operation and its side.
     for (SqlField& f : fields)

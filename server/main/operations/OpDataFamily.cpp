@@ -29,11 +29,12 @@ using T = FieldType;
 const QStringList LineWritable = {"id_Goods",  "id_Measure", "RealKoef", "AmountOper",
                                   "PriceOper", "SummSys",    "PriceInv"};
 
-// The client edits every field of a line but its key (the names go with the ware and measure chosen).
+// The client edits every field of a line but its key (the names go with the ware and measure chosen); the
+// operation stays marked as the lines' parent.
 QVector<SqlField> editable(QVector<SqlField> fields) {
     for (SqlField& f : fields)
         if (!(f.flags & FieldKey))
-            f.flags = 0;
+            f.flags &= FieldParent;
     return fields;
 }
 
@@ -49,7 +50,7 @@ QVector<SqlField> storedLineFields(const QVector<SqlField>& fields) {
 
 QVector<SqlField> lineFields() {
     return {{"id_OperWare", T::AutoInc, 0, FieldKey | FieldReadOnly},
-            {"id_Oper", T::Integer, 0, 0},
+            {"id_Oper", T::Integer, 0, FieldParent},
             {"id_Measure", T::Integer, 0, 0},
             {"id_Goods", T::Integer, 0, 0},
             {"MeasureName", T::String, 10},
@@ -67,7 +68,7 @@ QVector<SqlField> lineFields() {
 // (_1), counted per ware as the reservations view does.
 QVector<SqlField> reservationFields() {
     return {{"id_OperWare", T::AutoInc, 0, FieldKey | FieldReadOnly},
-            {"id_Oper", T::Integer, 0, 0},
+            {"id_Oper", T::Integer, 0, FieldParent},
             {"AmountOper", T::Float, 0, 0},
             {"id_Measure", T::Integer, 0, 0},
             {"PriceOper", T::Float, 0, 0},
