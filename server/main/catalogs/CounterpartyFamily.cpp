@@ -539,7 +539,7 @@ struct OwnedTable {
 ProviderDef ownedProvider(const QString& name, Owner o, const OwnedTable& t) {
     const QString col = ownerColumn(o);
     QVector<SqlField> fields{{t.keyField, FieldType::AutoInc, 0, FieldKey | FieldReadOnly},
-                             {col, FieldType::Integer, 0, 0}};
+                             {col, FieldType::Integer, 0, FieldParent}};
     fields += t.fields;
     QStringList columns;
     for (const SqlField& f : fields)
