@@ -151,7 +151,7 @@ Value deleteCategory(Session& s, QVector<Value>& a) {
 
 QVector<SqlField> categoryFields() {
     return {{CatKey, FieldType::AutoInc, 0, FieldKey | FieldReadOnly},
-            {RepKey, FieldType::Integer, 0, 0},
+            {RepKey, FieldType::Integer, 0, FieldParent},
             {QStringLiteral("Name"), FieldType::String, 255, 0},
             {QStringLiteral("PID"), FieldType::Integer, 0, 0},
             {QStringLiteral("ExtStr"), FieldType::String, 255, 0},
@@ -236,7 +236,7 @@ ProviderDef categoryProvider() {
 ProviderDef valueProvider() {
     const QVector<SqlField> fields{
         {QStringLiteral("id_FLT"), FieldType::AutoInc, 0, FieldKey | FieldReadOnly},
-        {CatKey, FieldType::Integer, 0, 0},
+        {CatKey, FieldType::Integer, 0, FieldParent},
         {QStringLiteral("F_OperVid"), FieldType::String, 255, 0},
         {QStringLiteral("F_id_ContrAgent"), FieldType::String, 255, 0},
         {QStringLiteral("ExtStr"), FieldType::String, 255, 0}};
