@@ -387,7 +387,7 @@ QVector<Value> templateOf(int i, Session& s, const QVector<Value>& a) {
 
 ProviderDef waresProvider() {
     const QVector<SqlField> fields{{"id_AP_Goods", FieldType::AutoInc, 0, FieldKey | FieldReadOnly},
-                                   {"id_ObjItem", FieldType::Integer, 0, 0},
+                                   {"id_ObjItem", FieldType::Integer, 0, FieldParent},
                                    {"id_Goods", FieldType::Integer, 0, 0},
                                    {"Amount_Koeff", FieldType::Float, 0, 0},
                                    {"Amount_Znak", FieldType::String, SignLength, 0},
