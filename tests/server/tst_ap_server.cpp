@@ -614,6 +614,15 @@ void tst_ApServer::templateFieldsWareLinesAndOrder() {
                  "AND Amount_B = -1 AND Disabled = 0",
                  {items[0], ware}),
         1);
+    // A line changed in one cell is still checked by its stored ware, which the change leaves out.
+    wares.edit();
+    wares.fieldByName("Amount_Koeff")->setValue(Value(3.0));
+    wares.post();
+    QCOMPARE(wares.applyUpdates(0), 0);
+    QCOMPARE(
+        fx.count("SELECT COUNT(*) FROM AP_Goods WHERE id_ObjItem = ? AND id_Goods = ? AND Amount_Koeff = 3",
+                 {items[0], ware}),
+        1);
     const qint64 foreign = fx.count("SELECT COALESCE(MIN(id_Goods), 0) FROM PL_Goods WHERE id_business <> 1");
     if (foreign > 0) {
         wares.append();
