@@ -5,24 +5,31 @@
 # - Precompiled headers for the tests and benchmarks: the Qt and standard headers nearly every test
 #   includes are compiled once per set of Qt modules, in an owner target (ravel_pch_exe_<modules>), and
 #   reused by every test or benchmark of the same key. Reuse needs the same compile options, so the key also
-#   holds what differs between targets in a way the compiler checks (a hash of their extra options).
+#   holds what differs between targets in a way the compiler checks (a hash of their extra options). A set
+#   is made only for keys at least RAVEL_PCH_MIN_UNITS compiled units load: making one costs 20-40 s, and
+#   loading it saves a unit only about 5 s over parsing the headers (the loaded file's pages are copied as
+#   the compiler writes to them).
 # - Unity batches: the sources of a library or program of several sources are compiled RAVEL_UNITY_BATCH at
-#   a time as one source. Names at file scope (anonymous namespaces, statics) must therefore differ between
-#   the sources of one library; a clash breaks this build, which CI runs, and is mended by renaming or by
-#   sharing one definition.
+#   a time as one source (a folder's test program RAVEL_TEST_UNITY_BATCH at a time). Names at file scope
+#   (anonymous namespaces, statics) must therefore differ between the sources of one library; a clash
+#   breaks this build, which CI runs, and is mended by renaming or by sharing one definition.
 # - Libraries do not wait for the libraries they link before running moc (AUTOGEN_ORIGIN_DEPENDS off).
-# - The tests' own sources are compiled at -O1: they only call into the libraries, which stay optimised as
-#   in any build (so do the benchmarks and programs built by the same command).
+# - The tests' own sources are compiled at -Og (a third faster to compile than -O1): they only call into the
+#   libraries, which stay optimised as in any build (so do the benchmarks and programs built by the same
+#   command).
+# - No moc step for a target none of whose files holds a Qt macro moc reads (decided at configure time).
 # - moc is given only the project's own include folders (cmake/moc.in says why).
 # - The lld linker where it is installed (scripts/setup installs it). Debian's mold aborts on an undefined
 #   symbol instead of naming it.
 
 option(RAVEL_UNITY "Compile the sources of each library and program in batches" ON)
 set(RAVEL_UNITY_BATCH 16 CACHE STRING "Sources per unity batch")
+set(RAVEL_TEST_UNITY_BATCH 32 CACHE STRING "Test sources per unity batch of a folder's test program")
 option(RAVEL_PCH "Precompile the Qt and standard headers of the tests and benchmarks (GCC)" ON)
 option(RAVEL_MOC_OWN_INCLUDES "Let moc read only the project's own headers" ON)
 option(RAVEL_FAST_LINKER "Link with lld when installed" ON)
-set(RAVEL_TEST_OPT -O1 CACHE STRING "Optimisation of the tests' own sources")
+set(RAVEL_TEST_OPT -Og CACHE STRING "Optimisation of the tests' own sources")
+set(RAVEL_PCH_MIN_UNITS 4 CACHE STRING "Fewest compiled units that share a set of precompiled headers")
 
 if(RAVEL_FAST_LINKER)
     find_program(RAVEL_LLD ld.lld)
@@ -105,14 +112,19 @@ endfunction()
 # The owner of the precompiled headers for one key: a program with one empty source, linking the same Qt
 # modules and compiled with the same extra options as the programs that reuse it. It is left out of the
 # default build while only programs left out of it (the benchmarks) reuse it; they build it themselves.
-function(ravel_pch_owner out modules options excluded)
+# The name of that owner: the modules and a hash of the options.
+function(ravel_pch_key out modules options)
     string(REPLACE ";" "_" key "exe;${modules}")
     if(options)
         string(SHA1 opt_key "${options}")
         string(SUBSTRING ${opt_key} 0 6 opt_key)
         string(APPEND key "_${opt_key}")
     endif()
-    set(owner ravel_pch_${key})
+    set(${out} ravel_pch_${key} PARENT_SCOPE)
+endfunction()
+
+function(ravel_pch_owner out modules options excluded)
+    ravel_pch_key(owner "${modules}" "${options}")
     if(NOT TARGET ${owner})
         set(stub ${CMAKE_BINARY_DIR}/pch/${owner}.cpp)
         file(CONFIGURE OUTPUT ${stub} CONTENT "int main() { return 0; }\n")
@@ -132,6 +144,43 @@ function(ravel_pch_owner out modules options excluded)
         set_target_properties(${owner} PROPERTIES EXCLUDE_FROM_ALL OFF)
     endif()
     set(${out} ${owner} PARENT_SCOPE)
+endfunction()
+
+# Whether a target has anything for moc: a source or a header beside it with a Qt macro moc reads, or a
+# source that includes moc output.
+function(ravel_needs_moc out target)
+    get_target_property(sources ${target} SOURCES)
+    get_target_property(source_dir ${target} SOURCE_DIR)
+    set(files)
+    foreach(source ${sources})
+        if(source MATCHES "\\$<")
+            set(${out} ON PARENT_SCOPE)
+            return()
+        endif()
+        if(NOT IS_ABSOLUTE ${source})
+            set(source ${source_dir}/${source})
+        endif()
+        if(source MATCHES "\\.(cpp|h)$")
+            list(APPEND files ${source})
+        endif()
+        if(source MATCHES "\\.cpp$")
+            string(REGEX REPLACE "\\.cpp$" ".h" header ${source})
+            if(EXISTS ${header})
+                list(APPEND files ${header})
+            endif()
+        endif()
+    endforeach()
+    list(REMOVE_DUPLICATES files)
+    foreach(file ${files})
+        if(EXISTS ${file})
+            file(STRINGS ${file} hits REGEX "Q_OBJECT|Q_GADGET|Q_NAMESPACE|moc_|\\.moc\"" LIMIT_COUNT 1)
+            if(hits)
+                set(${out} ON PARENT_SCOPE)
+                return()
+            endif()
+        endif()
+    endforeach()
+    set(${out} OFF PARENT_SCOPE)
 endfunction()
 
 function(ravel_speed_up_targets)
@@ -171,6 +220,13 @@ function(ravel_speed_up_targets)
             target_compile_options(${target} PRIVATE ${options})
         endif()
         get_target_property(automoc ${target} AUTOMOC)
+        if(automoc)
+            ravel_needs_moc(automoc ${target})
+            if(NOT automoc)
+                # Nothing for moc: its step and the empty collection unit it compiles are left out.
+                set_target_properties(${target} PROPERTIES AUTOMOC OFF)
+            endif()
+        endif()
         if(moc AND automoc)
             set_target_properties(${target} PROPERTIES AUTOMOC_EXECUTABLE ${moc})
         endif()
@@ -182,31 +238,81 @@ function(ravel_speed_up_targets)
         get_target_property(sources ${target} SOURCES)
         list(FILTER sources INCLUDE REGEX "\\.cpp$")
         list(LENGTH sources source_count)
+        # A folder's test program loads the precompiled headers once per batch and compiles the Qt code its
+        # tests share once per batch too: its batches are up to twice a library's, and even.
+        set(batch ${RAVEL_UNITY_BATCH})
+        if(type STREQUAL "EXECUTABLE" AND folder MATCHES "^tests(/|$)" AND source_count GREATER 1)
+            set(most ${RAVEL_TEST_UNITY_BATCH})
+            math(EXPR batches "(${source_count} + ${most} - 1) / ${most}")
+            math(EXPR batch "(${source_count} + ${batches} - 1) / ${batches}")
+        endif()
         if(RAVEL_UNITY AND source_count GREATER 1)
-            set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${RAVEL_UNITY_BATCH})
+            set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${batch})
         endif()
         # Precompiled headers pay where many small sources share them: the tests and benchmarks, one source
         # each. A library's unity batch saves a second with them, less than making them costs (20-30 s of a
         # header file of 150-300 MB), and a program of one source saves nothing.
-        if(NOT type STREQUAL "EXECUTABLE" OR NOT folder MATCHES "^(tests|bench)(/|$)")
+        if(NOT use_pch OR NOT type STREQUAL "EXECUTABLE" OR NOT folder MATCHES "^(tests|bench)(/|$)")
             continue()
         endif()
         ravel_qt_modules(modules ${target})
-        if(use_pch AND modules)
-            if("Test" IN_LIST modules)
-                # Qt's test library defines these paths per folder for QFINDTESTDATA, which the tests do not
-                # use (they find their data through RAVEL_TEST_DATA); they would make each folder's headers
-                # differ.
-                list(APPEND options ${RAVEL_TEST_UNDEFINE})
-                target_compile_options(${target} PRIVATE ${RAVEL_TEST_UNDEFINE})
-            endif()
-            ravel_pch_owner(owner "${modules}" "${options}" ${bench_only})
-            target_precompile_headers(${target} REUSE_FROM ${owner})
-            # A test's moc output is included by its own source; the moc collection file is empty, and loading
-            # the headers for it would cost a second each.
-            get_target_property(binary_dir ${target} BINARY_DIR)
-            set_source_files_properties(${binary_dir}/${target}_autogen/mocs_compilation.cpp
-                                        TARGET_DIRECTORY ${target} PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
+        if(NOT modules)
+            continue()
         endif()
+        if("Test" IN_LIST modules)
+            # Qt's test library defines these paths per folder for QFINDTESTDATA, which the tests do not
+            # use (they find their data through RAVEL_TEST_DATA); they would make each folder's headers
+            # differ.
+            list(APPEND options ${RAVEL_TEST_UNDEFINE})
+            target_compile_options(${target} PRIVATE ${RAVEL_TEST_UNDEFINE})
+        endif()
+        # The compiled units that would load the headers: one per batch, or the one source.
+        set(units 1)
+        if(RAVEL_UNITY AND source_count GREATER 1)
+            math(EXPR units "(${source_count} + ${batch} - 1) / ${batch}")
+        endif()
+        ravel_pch_key(key "${modules}" "${options}")
+        foreach(other default bench)
+            if(NOT DEFINED units_${other}_${key})
+                set(units_${other}_${key} 0)
+            endif()
+        endforeach()
+        set(kind default)
+        if(bench_only)
+            set(kind bench)
+        endif()
+        math(EXPR units_${kind}_${key} "${units_${kind}_${key}} + ${units}")
+        string(REPLACE ";" "," modules "${modules}")
+        string(REPLACE ";" "," options "${options}")
+        list(APPEND pch_users "${target}|${key}|${bench_only}|${modules}|${options}")
+    endforeach()
+    # Making a set of precompiled headers costs about what four units save by loading it instead of parsing
+    # the headers, so a set fewer units of the default build (or of the benchmarks) would load is not made.
+    foreach(user ${pch_users})
+        string(REPLACE "|" ";" fields "${user}")
+        list(GET fields 0 target)
+        list(GET fields 1 key)
+        list(GET fields 2 bench_only)
+        list(GET fields 3 modules)
+        list(GET fields 4 options)
+        string(REPLACE "," ";" modules "${modules}")
+        string(REPLACE "," ";" options "${options}")
+        # A benchmark also reuses headers the default build makes anyway.
+        set(enough OFF)
+        if(units_default_${key} GREATER_EQUAL RAVEL_PCH_MIN_UNITS)
+            set(enough ON)
+        elseif(bench_only AND units_bench_${key} GREATER_EQUAL RAVEL_PCH_MIN_UNITS)
+            set(enough ON)
+        endif()
+        if(NOT enough)
+            continue()
+        endif()
+        ravel_pch_owner(owner "${modules}" "${options}" ${bench_only})
+        target_precompile_headers(${target} REUSE_FROM ${owner})
+        # A test's moc output is included by its own source; the moc collection file is empty, and loading
+        # the headers for it would cost a second each.
+        get_target_property(binary_dir ${target} BINARY_DIR)
+        set_source_files_properties(${binary_dir}/${target}_autogen/mocs_compilation.cpp
+                                    TARGET_DIRECTORY ${target} PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
     endforeach()
 endfunction()

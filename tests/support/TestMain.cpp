@@ -1,4 +1,4 @@
-#include "tests/support/TestMain.h"
+#include "tests/support/TestRegistry.h"
 
 #include <cstdio>
 #include <cstring>

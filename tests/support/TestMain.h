@@ -11,6 +11,8 @@
 //     } // namespace tst_measures
 //     #include "tst_measures.moc"
 
+#include "tests/support/TestRegistry.h"
+
 #include <QTest>
 
 #if defined(QT_WIDGETS_LIB)
@@ -22,15 +24,6 @@
 #else
 #define RAVEL_TEST_APPLICATION QCoreApplication
 #endif
-
-namespace ravel::test {
-
-using TestRun = int (*)(int argc, char** argv);
-
-// Registers the test of `sourceFile` (its name without folder and extension); returns true.
-bool registerTest(const char* sourceFile, TestRun run);
-
-} // namespace ravel::test
 
 #define RAVEL_TEST_RUN(TestObject, Application)                                                            \
     [[maybe_unused]] static const bool ravelTestRegistered = ::ravel::test::registerTest(                  \

@@ -6,9 +6,13 @@
 #include "server/db/Database.h"
 #include "server/db/PasswordHash.h"
 
+#include <QCoreApplication>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QHash>
 #include <QThread>
+#include <cstdio>
 
 namespace ravel::test {
 
@@ -16,19 +20,54 @@ namespace {
 // Enough to exercise the hash; the production count would make every login test slow.
 constexpr int TestIterations = 1000;
 
-// A fresh demo database is made once per process and kind, then copied: migrating and seeding it again for
-// every server was a large share of the whole suite's time.
+// A fresh demo database is made once per test program and kind, kept beside the program and copied:
+// migrating and seeding it again in each of the hundreds of test processes was a large share of the
+// suite's time. Its name holds the program's size and build time, so a rebuilt program makes its own.
+QString keptTemplate(const QString& key) {
+    if (!QCoreApplication::instance())
+        return {};
+    const QFileInfo program(QCoreApplication::applicationFilePath());
+    const QDir dir(program.absolutePath() + QStringLiteral("/test-templates"));
+    if (!dir.mkpath(QStringLiteral(".")))
+        return {};
+    const QString stem = QStringLiteral("%1-%2-%3-")
+                             .arg(program.fileName())
+                             .arg(program.size())
+                             .arg(program.lastModified().toMSecsSinceEpoch());
+    // Those of an earlier build of this program are of no more use.
+    const QStringList earlier = dir.entryList({program.fileName() + QStringLiteral("-*")}, QDir::Files);
+    for (const QString& name : earlier) {
+        if (!name.startsWith(stem))
+            QFile::remove(dir.filePath(name));
+    }
+    return dir.filePath(stem + key + QStringLiteral(".db"));
+}
+
 QString freshDatabaseTemplate(const server::AppServer::Options& o) {
     static QTemporaryDir dir;
     static QHash<QString, QString> made;
     const QString key = QStringLiteral("%1-%2").arg(o.demoExtras ? 1 : 0).arg(o.passwordIterations);
     if (const auto it = made.constFind(key); it != made.cend())
         return *it;
+    const QString kept = keptTemplate(key);
+    if (!kept.isEmpty() && QFile::exists(kept)) {
+        made.insert(key, kept);
+        return kept;
+    }
     server::AppServer::Options t = o;
     t.dbPath = dir.filePath(QStringLiteral("template-%1.db").arg(key));
     server::AppServer::prepareDatabase(t);
-    made.insert(key, t.dbPath);
-    return t.dbPath;
+    QString path = t.dbPath;
+    // Copied aside and renamed into place, so that a program starting meanwhile never copies half a file.
+    const QString part = kept + QStringLiteral(".part%1").arg(QCoreApplication::applicationPid());
+    if (!kept.isEmpty() && QFile::copy(t.dbPath, part)) {
+        if (std::rename(QFile::encodeName(part).constData(), QFile::encodeName(kept).constData()) == 0)
+            path = kept;
+        else
+            QFile::remove(part);
+    }
+    made.insert(key, path);
+    return path;
 }
 // One key and certificate per process: making a key for every server would cost each test its time.
 struct TestCertificate {
