@@ -60,6 +60,23 @@ private:
     int m_code = SQLITE_OK;
 };
 
+// The order writers were let in, noted from any thread.
+class Arrivals {
+public:
+    void note(const QString& who) {
+        std::lock_guard lock(m_mutex);
+        m_order << who;
+    }
+    QStringList order() const {
+        std::lock_guard lock(m_mutex);
+        return m_order;
+    }
+
+private:
+    mutable std::mutex m_mutex;
+    QStringList m_order;
+};
+
 class TestDbWriteGate : public QObject {
     Q_OBJECT
 
@@ -167,33 +184,28 @@ void TestDbWriteGate::waiterThatGivesUpLetsTheNextThrough() {
 void TestDbWriteGate::ticketsAndWaitingThreadsShareOneLine() {
     WriteGate gate;
     QVERIFY(gate.enter(0));
-    std::mutex mutex;
-    QStringList order;
-    const auto note = [&](const QString& who) {
-        std::lock_guard lock(mutex);
-        order << who;
-    };
+    Arrivals arrivals;
     WriteGate::Ticket first;
     WriteGate::Ticket dropped;
     WriteGate::Ticket last;
-    QVERIFY(!gate.enterOrQueue(first, [&] { note("first"); }));
+    QVERIFY(!gate.enterOrQueue(first, [&] { arrivals.note("first"); }));
     std::thread thread([&] {
         if (gate.enter(HangMs))
-            note("thread");
+            arrivals.note("thread");
     });
     QTRY_COMPARE_WITH_TIMEOUT(gate.waiting(), 2, HangMs);
-    QVERIFY(!gate.enterOrQueue(dropped, [&] { note("dropped"); }));
-    QVERIFY(!gate.enterOrQueue(last, [&] { note("last"); }));
+    QVERIFY(!gate.enterOrQueue(dropped, [&] { arrivals.note("dropped"); }));
+    QVERIFY(!gate.enterOrQueue(last, [&] { arrivals.note("last"); }));
     QVERIFY(gate.withdraw(dropped));
     QVERIFY(!gate.withdraw(dropped));
     QCOMPARE(gate.waiting(), 3);
     gate.leave(); // to first
-    QTRY_COMPARE_WITH_TIMEOUT(order.size(), 1, HangMs);
+    QTRY_COMPARE_WITH_TIMEOUT(arrivals.order().size(), 1, HangMs);
     QVERIFY(!gate.withdraw(first));
     gate.leave(); // to the thread
     thread.join();
     gate.leave(); // to last
-    QCOMPARE(order, (QStringList{"first", "thread", "last"}));
+    QCOMPARE(arrivals.order(), (QStringList{"first", "thread", "last"}));
     gate.leave();
     QCOMPARE(gate.waiting(), 0);
     QVERIFY(gate.enter(0));
@@ -207,28 +219,23 @@ void TestDbWriteGate::turnPassedWithinOnlyToAJoiningWriterNextInLine() {
     WriteGate gate;
     QVERIFY(gate.enter(0));
     QVERIFY(!gate.passWithin());
-    std::mutex mutex;
-    QStringList order;
-    const auto note = [&](const QString& who) {
-        std::lock_guard lock(mutex);
-        order << who;
-    };
+    Arrivals arrivals;
     WriteGate::Ticket joining;
     WriteGate::Ticket alone;
     WriteGate::Ticket joiningLast;
     QVERIFY(!gate.enterOrQueue(
-        joining, [&] { note("joining"); }, true));
+        joining, [&] { arrivals.note("joining"); }, true));
     std::thread thread([&] {
         if (gate.enter(HangMs))
-            note("thread");
+            arrivals.note("thread");
     });
     QTRY_COMPARE_WITH_TIMEOUT(gate.waiting(), 2, HangMs);
     QVERIFY(!gate.enterOrQueue(
-        alone, [&] { note("alone"); }, false));
+        alone, [&] { arrivals.note("alone"); }, false));
     QVERIFY(!gate.enterOrQueue(
-        joiningLast, [&] { note("joiningLast"); }, true));
+        joiningLast, [&] { arrivals.note("joiningLast"); }, true));
     QVERIFY(gate.passWithin());
-    QCOMPARE(order, QStringList{"joining"});
+    QCOMPARE(arrivals.order(), QStringList{"joining"});
     QVERIFY(!gate.passWithin()); // the thread is next
     QCOMPARE(gate.waiting(), 3);
     gate.leave(); // to the thread
@@ -236,7 +243,7 @@ void TestDbWriteGate::turnPassedWithinOnlyToAJoiningWriterNextInLine() {
     QVERIFY(!gate.passWithin()); // the ticket that does not join is next
     gate.leave();                // to it
     QVERIFY(gate.passWithin());  // to the last, which joins
-    QCOMPARE(order, (QStringList{"joining", "thread", "alone", "joiningLast"}));
+    QCOMPARE(arrivals.order(), (QStringList{"joining", "thread", "alone", "joiningLast"}));
     QCOMPARE(gate.waiting(), 0);
     gate.leave();
     QCOMPARE(gate.use().turns, qint64(5));

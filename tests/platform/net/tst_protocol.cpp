@@ -66,12 +66,17 @@ static Row allKinds() {
             Value(QByteArray("\0\1\2", 3))};
 }
 
-void tst_Protocol::valuesSurviveTheWire() {
+static Request request(qint64 id, RequestOp op, const QString& object, const QString& name) {
     Request r;
-    r.id = 7;
-    r.op = RequestOp::Call;
-    r.object = QStringLiteral("svc_Dict.Dic");
-    r.name = QStringLiteral("X");
+    r.id = id;
+    r.op = op;
+    r.object = object;
+    r.name = name;
+    return r;
+}
+
+void tst_Protocol::valuesSurviveTheWire() {
+    Request r = request(7, RequestOp::Call, QStringLiteral("svc_Dict.Dic"), QStringLiteral("X"));
     r.args = allKinds();
     const Request back = decodeRequest(encodeRequest(r));
     QCOMPARE(back.args.size(), r.args.size());
@@ -81,11 +86,7 @@ void tst_Protocol::valuesSurviveTheWire() {
 }
 
 void tst_Protocol::requestsRoundTrip() {
-    Request open;
-    open.id = 1;
-    open.op = RequestOp::Open;
-    open.object = QStringLiteral("svc_Dict.Dic");
-    open.name = QStringLiteral("dsBsnByFunc");
+    Request open = request(1, RequestOp::Open, QStringLiteral("svc_Dict.Dic"), QStringLiteral("dsBsnByFunc"));
     open.params = {{QStringLiteral("@id_User"), Value(5)}, {QStringLiteral("@UID"), Value()}};
     QCOMPARE(decodeRequest(encodeRequest(open)), open);
 
@@ -184,11 +185,7 @@ static ChangedCell changedCell(int field, const Value& now, const Value& was) {
 // Would catch a sparse update whose cells come back other than sent (a kind, a Null, a text or blob, the sign
 // of a zero), or which costs the bytes of its whole row.
 void tst_Protocol::sparseUpdatesRoundTrip() {
-    Request apply;
-    apply.id = 7;
-    apply.op = RequestOp::Apply;
-    apply.object = QStringLiteral("svc");
-    apply.name = QStringLiteral("dsLines");
+    Request apply = request(7, RequestOp::Apply, QStringLiteral("svc"), QStringLiteral("dsLines"));
     const Row wide = allKinds();
     for (int i = 0; i < wide.size(); ++i)
         apply.packet.fields.append({QStringLiteral("f%1").arg(i), FieldType::String, 0, 0});
@@ -589,11 +586,7 @@ void tst_Protocol::newRowsComeBackAsTheirKeys() {
 // The reader shares a text its cell held in the row before: texts equal but for a byte, of another
 // length, or in another cell are each read as sent, and a broken text after a good one is refused.
 void tst_Protocol::textsRepeatedInACellDecodeAsSent() {
-    Request apply;
-    apply.id = 4;
-    apply.op = RequestOp::Apply;
-    apply.object = QStringLiteral("o");
-    apply.name = QStringLiteral("dsLines");
+    Request apply = request(4, RequestOp::Apply, QStringLiteral("o"), QStringLiteral("dsLines"));
     apply.packet.fields = {{QStringLiteral("Name"), FieldType::String, 50, 0},
                            {QStringLiteral("Unit"), FieldType::String, 50, 0}};
     const QStringList names{"Жx", "Жx", "Жy", "шт", "Жx", ""};
