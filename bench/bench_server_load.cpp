@@ -80,6 +80,11 @@
 //   runs of this code, three of the code before): write p99 at 50 clients 0.6-1.5x one client's in three
 //   runs (the fourth's lone client had one 116 ms write) (before 1.0-1.6x), at 200 clients 6.0-21.8 ms with
 //   8.2-9.1k calls a second (before 21.3-45.9 ms, 7.1-8.2k).
+// 16.12.2026 late, quiet cores 2-7 (load 3-5), three runs, with the log truncated past 16,000 pages (it
+//   had grown without end under these writes): at 50 clients write p99 6.8-7.2 ms, 8.2-9.3x one client's
+//   (target met in every run), read p99 beside it 4.0-4.4 ms (5.6-7.8x), a turn 111-118 us, the gate held
+//   90% of the time, 22.9-24.2k calls a second; at 200 clients 1.55-1.73 of 10's calls a second. On four
+//   cores beside a build on two others: write p99 9.6-11.5x, 200 clients 1.36-1.44 of 10's.
 // Sessions share the threads: a write waiting for its turn at the gate holds no worker (a ticket in the
 //   gate's line hands it to a worker when the turn comes, inside the group before it when it may join
 //   one), and a worker that must still block (a client
