@@ -165,35 +165,36 @@ private:
         row.m_stored = true;
     }
 
+    // Dropping a change the user made and answering success would hide it from him. Guarded: the value
+    // read must still be there, otherwise someone else changed it meanwhile.
+    void writeChange(PacketRow& row, int column, bool guarded) {
+        const PacketColumn& c = m_layout.column(column);
+        if (!c.onUpdate)
+            row.refuse(QStringLiteral("Поле \"%1\" нельзя изменить").arg(c.field.name));
+        row.write(column, row.declaredValue(column, false));
+        if (guarded)
+            row.guard(column, row.declaredValue(column, true));
+    }
+
     void modify(PacketRow& row) {
-        const QVector<PacketColumn>& columns = m_layout.columns();
         const RowChange& change = *row.m_change;
         if (change.sparse()) {
             // Only the cells it carries: the others are as stored.
             for (const ChangedCell& cell : change.cells) {
                 const int i = m_layout.columnAt(cell.field);
-                if (!cell.changed || i < 0)
-                    continue;
-                if (!columns[i].onUpdate)
-                    row.refuse(QStringLiteral("Поле \"%1\" нельзя изменить").arg(columns[i].field.name));
-                row.write(i, row.declaredValue(i, false));
-                if (!cell.was.isUnassigned())
-                    row.guard(i, row.declaredValue(i, true));
+                if (cell.changed && i >= 0)
+                    writeChange(row, i, !cell.was.isUnassigned());
             }
-        }
-        // Every sent cell of every row is asked whether the user changed it: read straight from the change
-        // (its width was checked against the packet's), as PacketRow::changedAt reads it.
-        for (int i : change.sparse() ? QVector<int>() : m_layout.sentColumns()) {
-            const int at = columns[i].at;
-            if (at < change.changed.size() ? !change.changed[at]
-                                           : change.newValues[at] == change.oldValues[at])
-                continue;
-            // Dropping a change the user made and answering success would hide it from him.
-            if (!columns[i].onUpdate)
-                row.refuse(QStringLiteral("Поле \"%1\" нельзя изменить").arg(columns[i].field.name));
-            row.write(i, row.declaredValue(i, false));
-            // The value read must still be there: otherwise someone else changed it meanwhile.
-            row.guard(i, row.declaredValue(i, true));
+        } else {
+            // Every sent cell of every row is asked whether the user changed it: read straight from the
+            // change (its width was checked against the packet's), as PacketRow::changedAt reads it.
+            const QVector<PacketColumn>& columns = m_layout.columns();
+            for (int i : m_layout.sentColumns()) {
+                const int at = columns[i].at;
+                if (at < change.changed.size() ? change.changed[at]
+                                               : change.newValues[at] != change.oldValues[at])
+                    writeChange(row, i, true);
+            }
         }
         if (m_spec.before)
             m_spec.before(row);
