@@ -904,10 +904,11 @@ ChangePacket ClientDataSet::delta() const {
         if ((packet.fields[i].flags & (FieldKey | FieldParent)) != 0)
             carried.append(i);
     }
+    QVector<int> packetPosition;
     if (sparse) {
-        m_packetPosition.fill(-1, int(m_fields.size()));
+        packetPosition.fill(-1, int(m_fields.size()));
         for (int i = 0; i < idx.size(); ++i)
-            m_packetPosition[idx[i]] = i;
+            packetPosition[idx[i]] = i;
     }
     static const OriginalCells none;
     for (int p = 0; p < m_meta.size(); ++p) {
@@ -927,7 +928,7 @@ ChangePacket ClientDataSet::delta() const {
             c.kind = RowChange::Kind::Modify;
             const OriginalCells* kept = m_original.find(p);
             const OriginalCells& read = kept ? *kept : none;
-            if (sparse && sparseChange(p, read, idx, carried, packet.fields, c))
+            if (sparse && sparseChange(p, read, idx, packetPosition, carried, packet.fields, c))
                 break;
             // The cells no edit changed are as read: only those the log keeps are compared and sent anew.
             // Both rows are made in one pass, not the new one copied from the old and then changed.
@@ -959,8 +960,8 @@ ChangePacket ClientDataSet::delta() const {
 }
 
 bool ClientDataSet::sparseChange(int phys, const OriginalCells& read, const QVector<int>& positions,
-                                 const QVector<int>& carried, const QVector<FieldDef>& fields,
-                                 RowChange& c) const {
+                                 const QVector<int>& packetPosition, const QVector<int>& carried,
+                                 const QVector<FieldDef>& fields, RowChange& c) const {
     // A row the server stored none of yet (no key) is sent whole, for its provider to store it anew.
     for (const int at : carried) {
         if (!fields[at].has(FieldKey))
@@ -974,7 +975,7 @@ bool ClientDataSet::sparseChange(int phys, const OriginalCells& read, const QVec
     QVarLengthArray<int, 4> changed;
     for (qsizetype i = 0; i < read.fields.size(); ++i) {
         const int f = read.fields[i];
-        const int at = f < m_packetPosition.size() ? m_packetPosition[f] : -1;
+        const int at = f < packetPosition.size() ? packetPosition[f] : -1;
         if (at >= 0 && !m_rows.holds(phys, f, read.values[i]))
             changed.append(at);
     }

@@ -406,10 +406,10 @@ private:
     void keepChangedCells(int phys, const Row& row);
     /// A modified row as a sparse update (RowChange::cells); positions are the packet's fields' own,
     /// carried those of keys and the parent. False, c untouched, for a row without its key.
+    /// packetPosition: per field, its position in the packet (-1 for a calculated one).
     bool sparseChange(int phys, const OriginalCells& read, const QVector<int>& positions,
-                      const QVector<int>& carried, const QVector<FieldDef>& fields, RowChange& c) const;
-    /// While a delta is made: per field, its position in the packet (-1 for a calculated one).
-    mutable QVector<int> m_packetPosition;
+                      const QVector<int>& packetPosition, const QVector<int>& carried,
+                      const QVector<FieldDef>& fields, RowChange& c) const;
     /// Puts a modified or deleted row's changed cells back as read.
     void restoreOriginal(int phys, const OriginalCells& cells);
     QVector<int> m_natural;     // live physical rows in arrival order
