@@ -171,7 +171,7 @@ double DateTime::toOle() const {
 
 Value Value::unassigned() {
     Value v;
-    v.m_v = Unset{};
+    v.m_kind = Kind::Unassigned;
     return v;
 }
 
@@ -380,7 +380,28 @@ Value Value::fromVariant(const QVariant& v) {
 }
 
 bool Value::operator==(const Value& o) const {
-    return m_v == o.m_v;
+    if (m_kind != o.m_kind)
+        return false;
+    switch (m_kind) {
+    case Kind::Unassigned:
+    case Kind::Null:
+        return true;
+    case Kind::Boolean:
+        return m_bool == o.m_bool;
+    case Kind::Integer:
+        return m_int == o.m_int;
+    case Kind::Float:
+        return m_float == o.m_float;
+    case Kind::Currency:
+        return m_currency == o.m_currency;
+    case Kind::DateTime:
+        return m_date == o.m_date;
+    case Kind::String:
+        return m_string == o.m_string;
+    case Kind::Bytes:
+        return m_bytes == o.m_bytes;
+    }
+    return false;
 }
 
 namespace {

@@ -5,6 +5,8 @@
 #include <QString>
 #include <QVariant>
 #include <cstdint>
+#include <new>
+#include <utility>
 #include <variant>
 
 namespace ravel {
@@ -75,24 +77,68 @@ class Value {
 public:
     enum class Kind { Unassigned, Null, Boolean, Integer, Float, Currency, DateTime, String, Bytes };
 
-    Value() : m_v(Null{}) {}
-    Value(std::nullptr_t) : m_v(Null{}) {}
-    Value(bool b) : m_v(b) {}
-    Value(int i) : m_v(static_cast<qint64>(i)) {}
-    Value(qint64 i) : m_v(i) {}
-    Value(long i) : m_v(static_cast<qint64>(i)) {}
-    Value(unsigned int i) : m_v(static_cast<qint64>(i)) {}
-    Value(double d) : m_v(d) {}
-    Value(ravel::Currency c) : m_v(c) {}
-    Value(ravel::DateTime d) : m_v(d) {}
-    Value(const QString& s) : m_v(s) {}
-    Value(const char* s) : m_v(QString::fromUtf8(s)) {}
-    Value(const QByteArray& b) : m_v(b) {}
+    Value() noexcept : m_kind(Kind::Null), m_word(0) {}
+    Value(std::nullptr_t) noexcept : m_kind(Kind::Null), m_word(0) {}
+    Value(bool b) noexcept : m_kind(Kind::Boolean), m_word(0) { m_bool = b; }
+    Value(int i) noexcept : m_kind(Kind::Integer), m_int(i) {}
+    Value(qint64 i) noexcept : m_kind(Kind::Integer), m_int(i) {}
+    Value(long i) noexcept : m_kind(Kind::Integer), m_int(static_cast<qint64>(i)) {}
+    Value(unsigned int i) noexcept : m_kind(Kind::Integer), m_int(static_cast<qint64>(i)) {}
+    Value(double d) noexcept : m_kind(Kind::Float), m_float(d) {}
+    Value(ravel::Currency c) noexcept : m_kind(Kind::Currency), m_currency(c) {}
+    Value(ravel::DateTime d) noexcept : m_kind(Kind::DateTime), m_date(d) {}
+    Value(const QString& s) : m_kind(Kind::String), m_string(s) {}
+    Value(QString&& s) noexcept : m_kind(Kind::String), m_string(std::move(s)) {}
+    Value(const char* s) : m_kind(Kind::String), m_string(QString::fromUtf8(s)) {}
+    Value(const QByteArray& b) : m_kind(Kind::Bytes), m_bytes(b) {}
+    Value(QByteArray&& b) noexcept : m_kind(Kind::Bytes), m_bytes(std::move(b)) {}
+
+    // Cells are copied and moved all the time and are mostly numbers and dates: those go as one word,
+    // without a dispatch on the kind.
+    Value(const Value& o) : m_kind(o.m_kind) {
+        if (o.holdsShared())
+            copyShared(o);
+        else
+            m_word = o.m_word;
+    }
+    Value(Value&& o) noexcept : m_kind(o.m_kind) {
+        if (o.holdsShared())
+            moveShared(std::move(o));
+        else
+            m_word = o.m_word;
+    }
+    Value& operator=(const Value& o) {
+        if (this == &o)
+            return *this;
+        if (!holdsShared() && !o.holdsShared()) {
+            m_kind = o.m_kind;
+            m_word = o.m_word;
+            return *this;
+        }
+        Value copy(o);
+        return *this = std::move(copy);
+    }
+    Value& operator=(Value&& o) noexcept {
+        if (this == &o)
+            return *this;
+        if (holdsShared())
+            dropShared();
+        m_kind = o.m_kind;
+        if (o.holdsShared())
+            moveShared(std::move(o));
+        else
+            m_word = o.m_word;
+        return *this;
+    }
+    ~Value() {
+        if (holdsShared())
+            dropShared();
+    }
 
     static Value unassigned();
     static Value null() { return Value(); }
 
-    Kind kind() const { return static_cast<Kind>(m_v.index()); }
+    Kind kind() const { return m_kind; }
     bool isNull() const { return kind() == Kind::Null || kind() == Kind::Unassigned; }
     bool isUnassigned() const { return kind() == Kind::Unassigned; }
     bool isNumeric() const;
@@ -107,13 +153,13 @@ public:
     QByteArray toBytes() const;
 
     /// Raw access; callers check kind() first.
-    bool asBool() const { return std::get<bool>(m_v); }
-    qint64 asInt() const { return std::get<qint64>(m_v); }
-    double asFloat() const { return std::get<double>(m_v); }
-    ravel::Currency asCurrency() const { return std::get<ravel::Currency>(m_v); }
-    ravel::DateTime asDateTime() const { return std::get<ravel::DateTime>(m_v); }
-    const QString& asString() const { return std::get<QString>(m_v); }
-    const QByteArray& asBytes() const { return std::get<QByteArray>(m_v); }
+    bool asBool() const { return as(Kind::Boolean, m_bool); }
+    qint64 asInt() const { return as(Kind::Integer, m_int); }
+    double asFloat() const { return as(Kind::Float, m_float); }
+    ravel::Currency asCurrency() const { return as(Kind::Currency, m_currency); }
+    ravel::DateTime asDateTime() const { return as(Kind::DateTime, m_date); }
+    const QString& asString() const { return as(Kind::String, m_string); }
+    const QByteArray& asBytes() const { return as(Kind::Bytes, m_bytes); }
 
     QVariant toVariant() const;
     static Value fromVariant(const QVariant& v);
@@ -129,15 +175,43 @@ public:
     QString debugText() const; // kind and value, for test failure messages
 
 private:
-    struct Null {
-        bool operator==(const Null&) const = default;
+    bool holdsShared() const { return m_kind == Kind::String || m_kind == Kind::Bytes; }
+    void copyShared(const Value& o) {
+        if (o.m_kind == Kind::String)
+            new (&m_string) QString(o.m_string);
+        else
+            new (&m_bytes) QByteArray(o.m_bytes);
+    }
+    void moveShared(Value&& o) noexcept {
+        if (o.m_kind == Kind::String)
+            new (&m_string) QString(std::move(o.m_string));
+        else
+            new (&m_bytes) QByteArray(std::move(o.m_bytes));
+    }
+    void dropShared() noexcept {
+        if (m_kind == Kind::String)
+            m_string.~QString();
+        else
+            m_bytes.~QByteArray();
+    }
+    // The raw accessors' contract: the asked kind or std::bad_variant_access, as a variant would.
+    template <typename T> const T& as(Kind k, const T& member) const {
+        if (m_kind != k)
+            throw std::bad_variant_access();
+        return member;
+    }
+
+    Kind m_kind;
+    union {
+        qint64 m_word; // the bits of whichever scalar is held, copied as one
+        bool m_bool;
+        qint64 m_int;
+        double m_float;
+        ravel::Currency m_currency;
+        ravel::DateTime m_date;
+        QString m_string;
+        QByteArray m_bytes;
     };
-    struct Unset {
-        bool operator==(const Unset&) const = default;
-    };
-    // The order matches Kind.
-    std::variant<Unset, Null, bool, qint64, double, ravel::Currency, ravel::DateTime, QString, QByteArray>
-        m_v;
 };
 
 } // namespace ravel
