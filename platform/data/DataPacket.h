@@ -84,6 +84,9 @@ using ChangedCells = QVarLengthArray<ChangedCell, 3>;
 /// One row's change in a change packet.
 struct RowChange {
     enum class Kind { Insert, Modify, Delete };
+    // Made by hand, so that a change made in place (emplace_back()) is not first zeroed whole, its room for
+    // inline cells too: a big packet made and read thousands of them.
+    RowChange() {}
     Kind kind = Kind::Modify;
     Row oldValues;         // Modify, Delete: the row as read; empty for Insert and a sparse update
     Row newValues;         // Insert, Modify: the row as it should be; empty for a sparse update

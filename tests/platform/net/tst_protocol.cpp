@@ -222,8 +222,9 @@ void tst_Protocol::sparseUpdatesRoundTrip() {
     old.changed[7] = true;
     whole.packet.changes = {old};
     Request one = apply;
-    one.packet.changes = {
-        RowChange{RowChange::Kind::Modify, {}, {}, {}, {changedCell(7, Value(2.5), wide[7])}}};
+    RowChange sparse;
+    sparse.cells = {changedCell(7, Value(2.5), wide[7])};
+    one.packet.changes = {sparse};
     QVERIFY(encodeRequest(one).size() + 40 < encodeRequest(whole).size());
 }
 
