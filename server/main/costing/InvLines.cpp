@@ -127,12 +127,17 @@ void checkCostingRow(PacketRow& row, const QString& field, const QString& table,
 void checkMaterialLine(PacketRow& row) {
     if (row.kind() == RowChange::Kind::Delete)
         return;
-    const QString goods = QStringLiteral("PL_Goods");
-    const QString goodsKey = QStringLiteral("id_Goods");
-    checkCostingRow(row, goodsKey, goods, goodsKey, QStringLiteral("Товар"));
-    checkCostingRow(row, QStringLiteral("PLLid_Goods"), goods, goodsKey, QStringLiteral("Товар"));
-    checkCostingRow(row, QStringLiteral("id_Manufact"), QStringLiteral("MN_Manufact"),
-                    QStringLiteral("id_Manufact"), QStringLiteral("Участок"));
+    // Asked row after row: made once.
+    static const QString goods = QStringLiteral("PL_Goods");
+    static const QString goodsKey = QStringLiteral("id_Goods");
+    static const QString semiFinished = QStringLiteral("PLLid_Goods");
+    static const QString section = QStringLiteral("id_Manufact");
+    static const QString sections = QStringLiteral("MN_Manufact");
+    static const QString ware = QStringLiteral("Товар");
+    static const QString place = QStringLiteral("Участок");
+    checkCostingRow(row, goodsKey, goods, goodsKey, ware);
+    checkCostingRow(row, semiFinished, goods, goodsKey, ware);
+    checkCostingRow(row, section, sections, section, place);
 }
 
 QVector<SqlField> materialLineFields() {

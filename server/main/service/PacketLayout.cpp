@@ -78,15 +78,16 @@ PacketLayout::PacketLayout(const PacketSpec& spec, const QVector<FieldDef>& sent
 
 int PacketLayout::find(const QString& field) const {
     // A hook asks by literals, row after row: a name asked again from the same storage is checked by its
-    // text alone.
+    // text alone, and a literal's (text without storage of its own, so no capacity: the program's
+    // constant) not even by that.
     Hit& hit = m_hits[(reinterpret_cast<quintptr>(field.constData()) >> 4) % m_hits.size()];
-    if (hit.text == field.constData() && hit.column < m_columns.size() &&
-        m_columns[hit.column].field.name == field)
+    if (hit.text == field.constData() && hit.size == field.size() && hit.column < m_columns.size() &&
+        (hit.literal || m_columns[hit.column].field.name == field))
         return hit.column;
     // Hooks name fields as declared: an exact match first, a caseless scan only when that misses.
     for (int i = 0; i < m_columns.size(); ++i)
         if (m_columns[i].field.name.size() == field.size() && m_columns[i].field.name == field) {
-            hit = {field.constData(), i};
+            hit = {field.constData(), field.size(), i, field.capacity() == 0};
             return i;
         }
     for (int i = 0; i < m_columns.size(); ++i)

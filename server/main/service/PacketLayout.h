@@ -49,7 +49,9 @@ private:
     QString m_table;
     struct Hit {
         const QChar* text = nullptr;
+        qsizetype size = 0;
         int column = -1;
+        bool literal = false; // a string literal's text: its address and length name it
     };
     mutable std::array<Hit, 8> m_hits;
     int m_stamp = -1;

@@ -16,8 +16,11 @@ PacketRow::PacketRow(Session& session, const PacketLayout& layout, const RowChan
 void PacketRow::reuse(const RowChange& change, int index) {
     m_change = &change;
     m_index = index;
-    m_writes.clear();
-    m_guards.clear();
+    // Emptied from the end: clear() goes through the array's whole reallocation, row after row.
+    while (!m_writes.isEmpty())
+        m_writes.removeLast();
+    while (!m_guards.isEmpty())
+        m_guards.removeLast();
     m_key = Value();
     m_useStored = false;
     m_stored = false;
