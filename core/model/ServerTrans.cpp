@@ -173,9 +173,11 @@ void StampParentKey(ClientDataSet& ds, const QString& keyField, qint64 keyValue)
         const Bookmark current = ds.currentRow() >= 0 ? ds.bookmark() : -1;
         const QVector<int> columns{column};
         const QVector<Value> values{stamp};
-        // A row of a parent saved before holds its key already and stays as it is.
+        // A row of a parent saved before holds its key already and stays as it is: asked first, without
+        // the write's checks and copies.
         for (int row = 0; row < ds.recordCount(); ++row)
-            ds.setValuesAt(row, columns, values);
+            if (!(ds.valueAt(row, column) == stamp))
+                ds.setValuesAt(row, columns, values);
         if (current >= 0 && ds.bookmarkValid(current))
             ds.gotoBookmark(current);
         return;

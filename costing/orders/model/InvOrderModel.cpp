@@ -200,16 +200,19 @@ QVector<CostTimeLine> InvOrderModel::timeLines() const {
     return out;
 }
 
-QVector<CostRawLine> InvOrderModel::rawLines() {
+QVector<CostRawLine> InvOrderModel::rawLines(bool semiOnly) {
     // Every line, whatever the page's filter shows.
     const bool filtered = m_wares.filtered();
     m_wares.setFiltered(false);
     const ColumnsOf at(m_wares, {"id_Manufact", "PLLid_Goods", "AmountPlan", "PricePlan", "Amount", "Summ"});
     QVector<CostRawLine> out;
-    out.reserve(m_wares.visibleRowCount());
-    for (int r = 0; r < m_wares.visibleRowCount(); ++r)
-        out.append({at.cell(r, 0).toInt(), !at.cell(r, 1).isNull(), of(at.cell(r, 2)), of(at.cell(r, 3)),
-                    of(at.cell(r, 4)), of(at.cell(r, 5))});
+    out.reserve(semiOnly ? 0 : m_wares.visibleRowCount());
+    for (int r = 0; r < m_wares.visibleRowCount(); ++r) {
+        const bool semi = !at.cell(r, 1).isNull();
+        if (semi || !semiOnly)
+            out.append({at.cell(r, 0).toInt(), semi, of(at.cell(r, 2)), of(at.cell(r, 3)), of(at.cell(r, 4)),
+                        of(at.cell(r, 5))});
+    }
     m_wares.setFiltered(filtered);
     return out;
 }
@@ -439,7 +442,7 @@ bool InvOrderModel::save(bool recalcPlan, bool automatic) {
     const TLineObj& plates = m_fact.sections[0];
     const CostNum planHours = costsum::timePlan(timeLines(), plates.lineId, costsum::AllTimes);
     setField(m_order, QStringLiteral("Klishe_Inv1"),
-             value(add(CostNum(costsum::semiLines(rawLines(), costsum::SemiFigure::FactSum)),
+             value(add(CostNum(costsum::semiLines(rawLines(true), costsum::SemiFigure::FactSum)),
                        mul(plates.hourPrice, planHours))));
     m_order.post();
 

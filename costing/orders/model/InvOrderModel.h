@@ -37,7 +37,8 @@ public:
     TInvObj& plan() { return m_plan; }
 
     QVector<CostTimeLine> timeLines() const;
-    QVector<CostRawLine> rawLines();
+    /// Every material line, or only the semi-finished ones (the rest read no further).
+    QVector<CostRawLine> rawLines(bool semiOnly = false);
 
     orderrec::HeaderCheck checkHeader() const;
     /// The first line planned (above 0.005) without a plan price (at most 0.005): its record number, -1 when
