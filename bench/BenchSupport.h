@@ -41,6 +41,12 @@ struct Clock {
         clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
         return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
     }
+    /// The calling thread's alone: with an in-process server, the client's share of processSeconds().
+    static double threadSeconds() {
+        timespec t{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+        return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
+    }
     std::chrono::steady_clock::time_point wall = std::chrono::steady_clock::now();
     double cpu = processSeconds();
 

@@ -18,7 +18,8 @@
 // BM_Costing/N: the fact and the preliminary costing of the model alone over N in-memory lines: linear in N.
 // Targets: open and save within 2x of their floors; the costing linear in the lines.
 //
-// Figures: cpu_ms (processor time per iteration, the server's threads too), on one core of the 8-core build
+// Figures: cpu_ms (processor time per iteration, the server's threads too; of the save's, client_ms is
+// the client thread's), on one core of the 8-core build
 // machine beside other builds, so a side is compared only with its floor in the same run; from 2026-12-16
 // afternoon medians of nine repetitions (the first carries the process's warm-up).
 // 2026-12-15: open 1.4-2.3 ms against 1.2-1.4 ms; save 8-11 ms against 0.8 ms: every row went whole, old and
@@ -172,6 +173,7 @@ void BM_OrderSave(benchmark::State& state) {
     CostingFixture& f = fixture();
     int round = 0;
     double cpu = 0;
+    double client = 0;
     for (auto _ : state) {
         state.PauseTiming();
         InvOrderModel m(f.conn);
@@ -184,12 +186,15 @@ void BM_OrderSave(benchmark::State& state) {
         }
         state.ResumeTiming();
         const double cpuStart = bench::Clock::processSeconds();
+        const double clientStart = bench::Clock::threadSeconds();
         if (!m.save(false, false))
             state.SkipWithError("not saved");
+        client += bench::Clock::threadSeconds() - clientStart;
         cpu += bench::Clock::processSeconds() - cpuStart;
     }
     state.SetItemsProcessed(state.iterations() * (RawLines + TimeLines));
     state.counters["cpu_ms"] = cpu * 1000.0 / static_cast<double>(state.iterations());
+    state.counters["client_ms"] = client * 1000.0 / static_cast<double>(state.iterations());
 }
 
 void BM_OrderSaveFloor(benchmark::State& state) {
