@@ -31,6 +31,15 @@ constexpr qsizetype RetainedBufferBytes = 256 * 1024;
     throw ProtocolError(QStringLiteral("Нарушен протокол обмена с сервером: %1").arg(what));
 }
 
+// The readers' faults made out of line: the checks on their hot paths stay small enough to be inlined.
+[[noreturn]] Q_DECL_COLD_FUNCTION Q_NEVER_INLINE void failText(const char* text) {
+    fail(QString::fromUtf8(text));
+}
+// A fault about the element named `what`: "<text> (<what>)".
+[[noreturn]] Q_DECL_COLD_FUNCTION Q_NEVER_INLINE void failAbout(const char* text, const char* what) {
+    fail(QStringLiteral("%1 (%2)").arg(QString::fromUtf8(text), QString::fromUtf8(what)));
+}
+
 // The same value in the same form: a Float to the bit (its sign of zero), so that what is put back is what
 // was sent or answered.
 bool sameCell(const Value& a, const Value& b) {
@@ -384,7 +393,7 @@ public:
             return;
         }
         if (n > left())
-            fail(QStringLiteral("обрыв данных (массив)"));
+            failText("обрыв данных (массив)");
         charge(n * qint64(sizeof(typename Container::value_type)));
         c.reserve(n);
     }
@@ -397,7 +406,7 @@ public:
     // Enters an array and returns its element count when the length is given, else -1.
     qint64 enterArray(const char* what) {
         if (!hasNext() || m_p >= m_end || (*m_p >> 5) != 4)
-            fail(QStringLiteral("ожидался массив (%1)").arg(QString::fromUtf8(what)));
+            failAbout("ожидался массив", what);
         consumed();
         qint64 n = -1;
         if ((*m_p & 0x1F) == 31) {
@@ -406,52 +415,52 @@ public:
             const quint64 count = argument(what);
             // Every element takes a byte at least.
             if (count > quint64(left()))
-                fail(QStringLiteral("обрыв данных (%1)").arg(QString::fromUtf8(what)));
+                failAbout("обрыв данных", what);
             n = qint64(count);
         }
         m_open.push_back(n);
         return n;
     }
-    bool hasNext() {
+    Q_ALWAYS_INLINE bool hasNext() {
         if (m_open.empty())
             return m_p < m_end;
         const qint64 n = m_open.back();
         if (n >= 0)
             return n > 0;
         if (m_p >= m_end)
-            fail(QStringLiteral("обрыв данных"));
+            failText("обрыв данных");
         return *m_p != 0xFF;
     }
-    void leaveArray() {
+    Q_ALWAYS_INLINE void leaveArray() {
         if (hasNext())
-            fail(QStringLiteral("лишние элементы массива"));
+            failText("лишние элементы массива");
         if (m_open.back() < 0)
             ++m_p; // the break
         m_open.pop_back();
     }
-    void expectNext(const char* what) {
+    Q_ALWAYS_INLINE void expectNext(const char* what) {
         if (!hasNext())
-            fail(QStringLiteral("не хватает элемента (%1)").arg(QString::fromUtf8(what)));
+            failAbout("не хватает элемента", what);
         if (m_p >= m_end)
-            fail(QStringLiteral("обрыв данных (%1)").arg(QString::fromUtf8(what)));
+            failAbout("обрыв данных", what);
     }
 
-    qint64 integer(const char* what) {
+    Q_ALWAYS_INLINE qint64 integer(const char* what) {
         expectNext(what);
         const int major = *m_p >> 5;
         if (major > 1 || (*m_p & 0x1F) >= 28)
-            fail(QStringLiteral("ожидалось целое число (%1)").arg(QString::fromUtf8(what)));
+            failAbout("ожидалось целое число", what);
         consumed();
         const quint64 u = argument(what);
         if (u > static_cast<quint64>(std::numeric_limits<qint64>::max()))
-            fail(QStringLiteral("число вне диапазона (%1)").arg(QString::fromUtf8(what)));
+            failAbout("число вне диапазона", what);
         return major == 0 ? qint64(u) : -1 - qint64(u);
     }
 
     bool boolean(const char* what) {
         expectNext(what);
         if (*m_p != 0xF4 && *m_p != 0xF5)
-            fail(QStringLiteral("ожидалось логическое значение (%1)").arg(QString::fromUtf8(what)));
+            failAbout("ожидалось логическое значение", what);
         consumed();
         return *m_p++ == 0xF5;
     }
@@ -459,14 +468,14 @@ public:
     QByteArray bytes(const char* what) {
         expectNext(what);
         if ((*m_p >> 5) != 2)
-            fail(QStringLiteral("ожидались байты (%1)").arg(QString::fromUtf8(what)));
+            failAbout("ожидались байты", what);
         return readBytes();
     }
 
     QString string(const char* what) {
         expectNext(what);
         if ((*m_p >> 5) != 3)
-            fail(QStringLiteral("ожидалась строка (%1)").arg(QString::fromUtf8(what)));
+            failAbout("ожидалась строка", what);
         return readString();
     }
 
@@ -520,14 +529,14 @@ public:
                 d = qFromBigEndian<double>(m_p + 1);
                 break;
             default:
-                fail(QStringLiteral("неизвестный простой тип"));
+                failText("неизвестный простой тип");
             }
             consumed();
             m_p += 1 + ((b & 0x1F) == 25 ? 2 : (b & 0x1F) == 26 ? 4 : 8);
             return Value(d);
         }
         default:
-            fail(QStringLiteral("недопустимый тип значения"));
+            failText("недопустимый тип значения");
         }
     }
 
@@ -588,7 +597,7 @@ public:
                 consumed();
                 const qsizetype n = stringLength("строка");
                 if (!col.appendUtf8(reinterpret_cast<const char*>(m_p), n))
-                    fail(QStringLiteral("испорченная строка"));
+                    failText("испорченная строка");
                 m_p += n;
                 return;
             }
@@ -638,11 +647,11 @@ public:
             f.type = static_cast<FieldType>(type);
             const qint64 size = integer("размер поля");
             if (size < 0 || size > std::numeric_limits<int>::max())
-                fail(QStringLiteral("недопустимый размер поля"));
+                failText("недопустимый размер поля");
             f.size = static_cast<int>(size);
             const qint64 flags = integer("флаги поля");
             if (flags < 0 || flags > std::numeric_limits<quint32>::max())
-                fail(QStringLiteral("недопустимые флаги поля"));
+                failText("недопустимые флаги поля");
             f.flags = static_cast<quint32>(flags);
             leaveArray();
             out.append(f);
@@ -694,7 +703,7 @@ public:
             const qint64 kind = integer("вид изменения");
             if (kind < 0 || (kind > static_cast<qint64>(RowChange::Kind::Delete) && kind != WireModify &&
                              kind != WireSparse))
-                fail(QStringLiteral("неизвестный вид изменения"));
+                failText("неизвестный вид изменения");
             if (kind == WireSparse) {
                 c.kind = RowChange::Kind::Modify;
                 sparseCells(c, p.fields.size());
@@ -729,12 +738,12 @@ public:
     void cellMask(const char* what, qsizetype width, CellMask& bits) {
         expectNext(what);
         if ((*m_p >> 5) != 2)
-            fail(QStringLiteral("ожидались байты (%1)").arg(QString::fromUtf8(what)));
+            failAbout("ожидались байты", what);
         chunks(2, 1, [&](const char* data, qsizetype n) { bits.append(data, n); });
         if (bits.isEmpty())
             return;
         if (bits.size() != (width + 7) / 8 || (width % 8 != 0 && (uchar(bits.back()) >> (width % 8)) != 0))
-            fail(QStringLiteral("недопустимые признаки ячеек (%1)").arg(QString::fromUtf8(what)));
+            failAbout("недопустимые признаки ячеек", what);
     }
     // An update as writeModify sends it: its old row is its new one but for the cells that came.
     void sparseModify(RowChange& c) {
@@ -752,7 +761,7 @@ public:
         if (old.isEmpty()) {
             // Nothing differs: the old row shares the new one.
             if (hasNext())
-                fail(QStringLiteral("лишнее прежнее значение"));
+                failText("лишнее прежнее значение");
             c.oldValues = c.newValues;
         } else {
             // Made in one pass, not copied from the new row and then changed.
@@ -763,11 +772,11 @@ public:
                     continue;
                 }
                 if (!hasNext())
-                    fail(QStringLiteral("не хватает прежнего значения"));
+                    failText("не хватает прежнего значения");
                 c.oldValues.append(value());
             }
             if (hasNext())
-                fail(QStringLiteral("лишнее прежнее значение"));
+                failText("лишнее прежнее значение");
         }
         leaveArray();
     }
@@ -776,13 +785,13 @@ public:
     // order, one cell at least.
     void sparseCells(RowChange& c, qsizetype width) {
         if (integer("ширина строки") != width)
-            fail(QStringLiteral("строка не по полям пакета"));
+            failText("строка не по полям пакета");
         enterArray("ячейки изменения");
         qint64 last = -1;
         while (hasNext()) {
             const qint64 code = integer("ячейка изменения");
             if (code < 0 || code / 2 >= width || code / 2 <= last)
-                fail(QStringLiteral("недопустимая ячейка изменения"));
+                failText("недопустимая ячейка изменения");
             last = code / 2;
             charge(qint64(sizeof(ChangedCell)));
             ChangedCell& cell = c.cells.emplace_back();
@@ -793,13 +802,13 @@ public:
                 cell.changed = true;
                 cell.was = value();
                 if (cell.was.isUnassigned())
-                    fail(QStringLiteral("недопустимое прежнее значение"));
+                    failText("недопустимое прежнее значение");
             }
             m_cell = -1;
         }
         leaveArray();
         if (c.cells.isEmpty())
-            fail(QStringLiteral("изменение без ячеек"));
+            failText("изменение без ячеек");
     }
 
     ApplyResult applyResult() {
@@ -811,7 +820,7 @@ public:
             ApplyResult::RowError e;
             const qint64 change = integer("номер изменения");
             if (change < -1 || change > std::numeric_limits<int>::max())
-                fail(QStringLiteral("недопустимый номер изменения"));
+                failText("недопустимый номер изменения");
             e.change = static_cast<int>(change);
             e.message = string("текст ошибки");
             leaveArray();
@@ -822,7 +831,7 @@ public:
         if (hasNext()) {
             a.echoed = bytes("повторенные строки");
             if (a.echoed.size() > (a.applied.size() + 7) / 8)
-                fail(QStringLiteral("недопустимый список повторенных строк"));
+                failText("недопустимый список повторенных строк");
             if (hasNext()) {
                 const qint64 n = enterArray("повторенные ячейки");
                 reserveFor(a.sentCells, n);
@@ -831,11 +840,11 @@ public:
                 leaveArray();
                 // The list is left empty only before the keys.
                 if (n != a.applied.size() && !(n == 0 && hasNext()))
-                    fail(QStringLiteral("недопустимый список повторенных ячеек"));
+                    failText("недопустимый список повторенных ячеек");
                 if (hasNext())
                     newKeys(a);
             } else if (a.echoed.isEmpty()) {
-                fail(QStringLiteral("недопустимый список повторенных строк"));
+                failText("недопустимый список повторенных строк");
             }
         }
         leaveArray();
@@ -847,16 +856,16 @@ public:
         enterArray("ключи новых строк");
         const qint64 field = integer("поле ключа");
         if (field < 0 || field > std::numeric_limits<int>::max())
-            fail(QStringLiteral("недопустимое поле ключа"));
+            failText("недопустимое поле ключа");
         a.keyField = static_cast<int>(field);
         const qint64 n = enterArray("ключи");
         if (n != a.applied.size())
-            fail(QStringLiteral("недопустимый список ключей новых строк"));
+            failText("недопустимый список ключей новых строк");
         reserveFor(a.keys, n);
         while (hasNext()) {
             const qint64 key = integer("ключ новой строки");
             if (key != 0 && !a.applied[a.keys.size()].isEmpty())
-                fail(QStringLiteral("ключ новой строки при ее строке"));
+                failText("ключ новой строки при ее строке");
             a.keys.append(key);
         }
         leaveArray();
@@ -869,22 +878,22 @@ public:
 
     void finish() {
         if (!m_open.empty() || m_p != m_end)
-            fail(QStringLiteral("лишние данные после сообщения"));
+            failText("лишние данные после сообщения");
     }
 
 private:
     qint64 left() const { return m_end - m_p; }
     void need(qint64 n) {
         if (left() < n)
-            fail(QStringLiteral("обрыв данных"));
+            failText("обрыв данных");
     }
     // One more element of the array at hand is being read.
-    void consumed() {
+    Q_ALWAYS_INLINE void consumed() {
         if (!m_open.empty() && m_open.back() > 0)
             --m_open.back();
     }
     // The argument of the head at m_p, which it passes; an indefinite or reserved one is a fault here.
-    quint64 argument(const char* what) {
+    Q_ALWAYS_INLINE quint64 argument(const char* what) {
         const int info = *m_p & 0x1F;
         if (info < 24) {
             ++m_p;
@@ -892,9 +901,9 @@ private:
         }
         const int size = info == 24 ? 1 : info == 25 ? 2 : info == 26 ? 4 : info == 27 ? 8 : 0;
         if (size == 0)
-            fail(QStringLiteral("недопустимый заголовок (%1)").arg(QString::fromUtf8(what)));
+            failAbout("недопустимый заголовок", what);
         if (left() < 1 + size)
-            fail(QStringLiteral("обрыв данных (%1)").arg(QString::fromUtf8(what)));
+            failAbout("обрыв данных", what);
         quint64 arg = 0;
         for (int i = 1; i <= size; ++i)
             arg = (arg << 8) | m_p[i];
@@ -907,7 +916,7 @@ private:
     qsizetype stringLength(const char* what) {
         const quint64 n = argument(what);
         if (n > quint64(left()))
-            fail(QStringLiteral("обрыв данных (%1)").arg(QString::fromUtf8(what)));
+            failAbout("обрыв данных", what);
         return qsizetype(n);
     }
     // The announced size of a string whose head is at m_p, as far as the message could hold it.
@@ -972,13 +981,13 @@ private:
                     return;
                 }
                 if (!isWellFormedUtf8(text, n))
-                    fail(QStringLiteral("испорченная строка"));
+                    failText("испорченная строка");
                 s = QString::fromUtf8(text, n);
                 last = {text, n, s};
                 return;
             }
             if (!isWellFormedUtf8(text, n))
-                fail(QStringLiteral("испорченная строка"));
+                failText("испорченная строка");
             if (s.isEmpty())
                 s = QString::fromUtf8(text, n);
             else
@@ -1181,7 +1190,7 @@ private:
 quint64 readId(Reader& r) {
     const qint64 id = r.integer("номер запроса");
     if (id < 0)
-        fail(QStringLiteral("отрицательный номер запроса"));
+        failText("отрицательный номер запроса");
     return static_cast<quint64>(id);
 }
 
@@ -1294,7 +1303,7 @@ Request readRequest(Reader& rd, bool item) {
         if (r.retryKey.size() != RetryKeySize)
             fail(QStringLiteral("ключ повтора длиной %1 байт").arg(r.retryKey.size()));
         if (item)
-            fail(QStringLiteral("ключ повтора в пакете запросов"));
+            failText("ключ повтора в пакете запросов");
     }
     rd.leaveArray();
     return r;
@@ -1498,7 +1507,7 @@ void restoreItemEchoes(Reply& reply, const Request& request, const EarlierKey& k
         if (width < 0 || i >= a.applied.size() || bits.size() != (width + 7) / 8 ||
             (width % 8 != 0 && (uchar(bits.back()) >> (width % 8)) != 0) ||
             a.applied[i].size() != width - same || bitAt(a.echoed, i))
-            fail(QStringLiteral("повторенные ячейки не из пакета"));
+            failText("повторенные ячейки не из пакета");
         Row whole = sent[i].newValues;
         qsizetype from = 0;
         for (qsizetype c = 0; c < width; ++c)
@@ -1513,7 +1522,7 @@ void restoreItemEchoes(Reply& reply, const Request& request, const EarlierKey& k
         if (!bitAt(a.echoed, i))
             continue;
         if (i >= sent.size() || !a.applied[i].isEmpty())
-            fail(QStringLiteral("повторенная строка не из пакета"));
+            failText("повторенная строка не из пакета");
         a.applied[i] = sent[i].newValues;
         if (keyAt >= 0 && keyAt < a.applied[i].size())
             a.applied[i][keyAt] = Value(key.key);
@@ -1524,7 +1533,7 @@ void restoreItemEchoes(Reply& reply, const Request& request, const EarlierKey& k
     for (qsizetype i = 0; i < a.keys.size(); ++i)
         if (a.keys[i] != 0 && (i >= sent.size() || sent[i].kind == RowChange::Kind::Delete ||
                                a.keyField >= sent[i].newValues.size() || !a.applied[i].isEmpty()))
-            fail(QStringLiteral("ключ новой строки не из пакета"));
+            failText("ключ новой строки не из пакета");
 }
 
 } // namespace
