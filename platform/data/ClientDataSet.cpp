@@ -962,28 +962,38 @@ ChangePacket ClientDataSet::delta() const {
 bool ClientDataSet::sparseChange(int phys, const OriginalCells& read, const QVector<int>& positions,
                                  const QVector<int>& packetPosition, const QVector<int>& carried,
                                  const QVector<FieldDef>& fields, RowChange& c) const {
+    // Only the cells the log keeps and the carried ones are looked at, not the whole row. The log keeps the
+    // calculated cells too, which the packet does not carry: the packet's own are found once, by position.
+    QVarLengthArray<int, 4> changed;
+    QVarLengthArray<std::pair<int, qsizetype>, 4> kept; // packet position, index in the log
+    for (qsizetype i = 0; i < read.fields.size(); ++i) {
+        const int f = read.fields[i];
+        const int at = f < packetPosition.size() ? packetPosition[f] : -1;
+        if (at < 0)
+            continue;
+        kept.append({at, i});
+        if (!m_rows.holds(phys, f, read.values[i]))
+            changed.append(at);
+    }
+    const auto keptAt = [&](int at) -> const Value* {
+        for (const auto& [position, i] : kept)
+            if (position == at)
+                return &read.values[i];
+        return nullptr;
+    };
     // A row the server stored none of yet (no key) is sent whole, for its provider to store it anew.
     for (const int at : carried) {
         if (!fields[at].has(FieldKey))
             continue;
-        const int f = positions[at];
-        const Value* v = read.find(f);
-        if (v ? v->isNull() : m_rows.value(phys, f).isNull())
+        const Value* v = keptAt(at);
+        if (v ? v->isNull() : m_rows.value(phys, positions[at]).isNull())
             return false;
-    }
-    // Only the cells the log keeps and the carried ones are looked at, not the whole row.
-    QVarLengthArray<int, 4> changed;
-    for (qsizetype i = 0; i < read.fields.size(); ++i) {
-        const int f = read.fields[i];
-        const int at = f < packetPosition.size() ? packetPosition[f] : -1;
-        if (at >= 0 && !m_rows.holds(phys, f, read.values[i]))
-            changed.append(at);
     }
     std::sort(changed.begin(), changed.end());
     qsizetype k = 0;
     const auto addChanged = [&](int at) {
         const int f = positions[at];
-        const Value& was = *read.find(f);
+        const Value& was = *keptAt(at);
         Value now = m_rows.value(phys, f);
         if (now == was)
             return false;
@@ -995,7 +1005,7 @@ bool ClientDataSet::sparseChange(int phys, const OriginalCells& read, const QVec
             addChanged(changed[k]);
         if (k < changed.size() && changed[k] == at && addChanged(changed[k++]))
             continue;
-        const Value* was = read.find(positions[at]);
+        const Value* was = keptAt(at);
         c.cells.append(ChangedCell{at, was ? *was : m_rows.value(phys, positions[at]), Value(), false});
     }
     for (; k < changed.size(); ++k)

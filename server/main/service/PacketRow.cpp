@@ -45,6 +45,12 @@ Value PacketRow::declaredValue(int column, bool old) const {
     const Value* sent = m_change->sentValue(c.at, old);
     if (!sent)
         return storedValue(column);
+    // A whole number or a finite one sent for a field of its kind is taken as it came.
+    if ((sent->kind() == Value::Kind::Integer &&
+         (c.field.type == FieldType::Integer || c.field.type == FieldType::AutoInc)) ||
+        (sent->kind() == Value::Kind::Float && c.field.type == FieldType::Float &&
+         std::isfinite(sent->asFloat())))
+        return *sent;
     QString error;
     Value v = PacketValue::declared(*sent, c.field, &error);
     if (!error.isEmpty())
