@@ -41,6 +41,15 @@
 //   3.48-4.78 ms against 1.66-2.05 ms (2.1-2.5x). The save is at about 2x, not clearly within it: beside its
 //   floor's statements are left the client's delta, merge and TLS socket, the server's hooks and value
 //   conversions per row, and the client's and server's threads sharing one core.
+// 2026-12-16, night: a value copied, moved and freed as one word unless it holds a text; row changes no
+//   longer zeroed whole when made; the wire reader's checks inlined; the row writer's cells emptied from the
+//   end, fields named by literals found by address, numbers of their field's kind taken as sent, an owner
+//   checked once; the client's stamp written only where missing and its log searched once per row.
+//   Before, on quiet cores 5 and 6: save 1.55-1.60 ms against 0.74-0.76 ms (2.08-2.12x), open 2.65 ms
+//   against 1.42-1.43 ms (1.85x). After, three runs on quiet core 3: save 1.40 ms (the client thread's
+//   0.28-0.29 of it) against 0.79-0.80 ms (1.75-1.76x); open 2.72-2.75 ms against 1.51-1.54 ms (1.79-1.80x).
+//   Left of the save beside its floor's statements: about 0.45 ms of the server's decoding, row hooks,
+//   conversions and socket, 0.28 ms of the client's delta, encoding and merge.
 #include "bench/BenchSupport.h"
 #include "common/Names.h"
 #include "costing/orders/model/CostCalc.h"
