@@ -110,13 +110,14 @@ public:
     Value& operator=(const Value& o) {
         if (this == &o)
             return *this;
-        if (!holdsShared() && !o.holdsShared()) {
-            m_kind = o.m_kind;
+        if (holdsShared())
+            dropShared();
+        m_kind = o.m_kind;
+        if (o.holdsShared())
+            copyShared(o);
+        else
             m_word = o.m_word;
-            return *this;
-        }
-        Value copy(o);
-        return *this = std::move(copy);
+        return *this;
     }
     Value& operator=(Value&& o) noexcept {
         if (this == &o)
