@@ -5,6 +5,7 @@
 #include <QRandomGenerator>
 #include <QStringDecoder>
 #include <QtTest>
+#include <cmath>
 
 namespace tst_rowtable {
 
@@ -116,9 +117,11 @@ void TestRowTable::cellsComeBackExactly() {
             QVERIFY(byRow.holds(r, c, v));
             QCOMPARE(byRow.holds(r, c, Value::unassigned()), v.isUnassigned());
             QCOMPARE(byRow.holds(r, c, Value(QStringLiteral("иное"))), false);
+            // A float beyond the integers (1e300) has no whole-number twin to ask for.
             if (v.kind() == Value::Kind::Float)
-                QVERIFY(!byRow.holds(r, c, Value(-v.asFloat())) &&
-                        !byRow.holds(r, c, Value(qint64(v.asFloat()))));
+                QVERIFY(
+                    !byRow.holds(r, c, Value(-v.asFloat())) &&
+                    (!(std::fabs(v.asFloat()) < 9.2e18) || !byRow.holds(r, c, Value(qint64(v.asFloat())))));
             if (v.kind() == Value::Kind::Integer)
                 QVERIFY(!byRow.holds(r, c, Value(double(v.asInt()))) &&
                         !byRow.holds(r, c, Value(v.asInt() + 1)));
