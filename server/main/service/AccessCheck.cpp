@@ -211,7 +211,6 @@ QString AccessCheck::packet(Session& s, const QString& provider, const Access& a
         if (col < 0)
             return QStringLiteral("В пакете нет поля \"%1\"").arg(w.field);
         QVector<qint64> owners;
-        const Value* lastOwner = nullptr; // the cell of the owner looked at last, as sent
         for (const RowChange& c : packet.changes) {
             // The old owner and the new one, without a list made per row.
             const Value* values[2] = {c.kind != RowChange::Kind::Insert ? c.sentValue(col, true) : nullptr,
@@ -230,10 +229,6 @@ QString AccessCheck::packet(Session& s, const QString& provider, const Access& a
                     addDistinct(businesses, businessArg(v));
                     continue;
                 }
-                // The rows of a packet mostly share their owner: the same cell again passed already.
-                if (lastOwner && lastOwner->kind() == v.kind() && *lastOwner == v)
-                    continue;
-                lastOwner = &v;
                 const std::optional<qint64> id = idOf(v);
                 if (!id)
                     return fault::noOwner();

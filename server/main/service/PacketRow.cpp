@@ -10,6 +10,18 @@
 
 namespace ravel::server {
 
+namespace {
+
+// The value stored is the one sent, in the same kind and, for a float, with the same sign of zero: the
+// answer may leave it out.
+bool storedAsSent(const Value& sent, const Value& stored) {
+    return sent.kind() == stored.kind() && sent == stored &&
+           (stored.kind() != Value::Kind::Float ||
+            std::signbit(stored.asFloat()) == std::signbit(sent.asFloat()));
+}
+
+} // namespace
+
 PacketRow::PacketRow(Session& session, const PacketLayout& layout, const RowChange& change, int index)
     : m_session(&session), m_layout(&layout), m_change(&change), m_index(index) {}
 
@@ -45,12 +57,6 @@ Value PacketRow::declaredValue(int column, bool old) const {
     const Value* sent = m_change->sentValue(c.at, old);
     if (!sent)
         return storedValue(column);
-    // A whole number or a finite one sent for a field of its kind is taken as it came.
-    if ((sent->kind() == Value::Kind::Integer &&
-         (c.field.type == FieldType::Integer || c.field.type == FieldType::AutoInc)) ||
-        (sent->kind() == Value::Kind::Float && c.field.type == FieldType::Float &&
-         std::isfinite(sent->asFloat())))
-        return *sent;
     QString error;
     Value v = PacketValue::declared(*sent, c.field, &error);
     if (!error.isEmpty())
@@ -165,9 +171,7 @@ Row PacketRow::answer(qint64* newKey) const {
     Row out = m_change->newValues;
     bool differs = false;
     const auto put = [&](int at, const Value& v) {
-        const Value& sent = std::as_const(out)[at];
-        if (sent.kind() != v.kind() || !(sent == v) ||
-            (v.kind() == Value::Kind::Float && std::signbit(v.asFloat()) != std::signbit(sent.asFloat()))) {
+        if (!storedAsSent(std::as_const(out)[at], v)) {
             out[at] = v;
             differs = true;
         }
@@ -204,8 +208,7 @@ Row PacketRow::sparseAnswer() const {
             continue;
         const Value v = PacketValue::wire(w.stored, c.field, c.m4);
         const Value* sent = m_change->sentValue(c.at, false);
-        if (sent && sent->kind() == v.kind() && *sent == v &&
-            (v.kind() != Value::Kind::Float || std::signbit(v.asFloat()) == std::signbit(sent->asFloat())))
+        if (sent && storedAsSent(*sent, v))
             continue;
         if (out.isEmpty())
             out = Row(m_layout->width(), Value::unassigned());

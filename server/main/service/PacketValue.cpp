@@ -108,6 +108,12 @@ QString refusal(FieldType type) {
 Value PacketValue::declared(const Value& sent, const SqlField& field, QString* error) {
     if (sent.isNull())
         return field.type == FieldType::Boolean ? Value(false) : Value();
+    // Mostly a whole number or a finite one sent for a field of its kind: taken as it came.
+    if ((sent.kind() == Value::Kind::Integer &&
+         (field.type == FieldType::Integer || field.type == FieldType::AutoInc)) ||
+        (sent.kind() == Value::Kind::Float && field.type == FieldType::Float &&
+         std::isfinite(sent.asFloat())))
+        return sent;
     Value out;
     switch (field.type) {
     case FieldType::Integer:
