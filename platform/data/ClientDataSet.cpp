@@ -964,8 +964,9 @@ bool ClientDataSet::sparseChange(int phys, const OriginalCells& read, const QVec
                                  const QVector<FieldDef>& fields, RowChange& c) const {
     // Only the cells the log keeps and the carried ones are looked at, not the whole row. The log keeps the
     // calculated cells too, which the packet does not carry: the packet's own are found once, by position.
-    QVarLengthArray<int, 4> changed;
-    QVarLengthArray<std::pair<int, qsizetype>, 4> kept; // packet position, index in the log
+    using Kept = std::pair<int, qsizetype>; // packet position, index in the log
+    QVarLengthArray<Kept, 4> kept;
+    QVarLengthArray<Kept, 4> changed;
     for (qsizetype i = 0; i < read.fields.size(); ++i) {
         const int f = read.fields[i];
         const int at = f < packetPosition.size() ? packetPosition[f] : -1;
@@ -973,7 +974,7 @@ bool ClientDataSet::sparseChange(int phys, const OriginalCells& read, const QVec
             continue;
         kept.append({at, i});
         if (!m_rows.holds(phys, f, read.values[i]))
-            changed.append(at);
+            changed.append({at, i});
     }
     const auto keptAt = [&](int at) -> const Value* {
         for (const auto& [position, i] : kept)
@@ -991,19 +992,18 @@ bool ClientDataSet::sparseChange(int phys, const OriginalCells& read, const QVec
     }
     std::sort(changed.begin(), changed.end());
     qsizetype k = 0;
-    const auto addChanged = [&](int at) {
-        const int f = positions[at];
-        const Value& was = *keptAt(at);
-        Value now = m_rows.value(phys, f);
-        if (now == was)
+    const auto addChanged = [&](const Kept& cell) {
+        const auto [at, i] = cell;
+        Value now = m_rows.value(phys, positions[at]);
+        if (now == read.values[i])
             return false;
-        c.cells.append(ChangedCell{at, std::move(now), was, true});
+        c.cells.append(ChangedCell{at, std::move(now), read.values[i], true});
         return true;
     };
     for (const int at : carried) {
-        for (; k < changed.size() && changed[k] < at; ++k)
+        for (; k < changed.size() && changed[k].first < at; ++k)
             addChanged(changed[k]);
-        if (k < changed.size() && changed[k] == at && addChanged(changed[k++]))
+        if (k < changed.size() && changed[k].first == at && addChanged(changed[k++]))
             continue;
         const Value* was = keptAt(at);
         c.cells.append(ChangedCell{at, was ? *was : m_rows.value(phys, positions[at]), Value(), false});
