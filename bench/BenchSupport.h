@@ -36,15 +36,12 @@ void logIn(const test::TestServer& server, ::TDM& dm);
 /// Wall and processor time of the process (a server's threads too) since it was made, per iteration of a
 /// benchmark: a ratio of processor times holds on a machine busy with other work.
 struct Clock {
-    static double processSeconds() {
-        timespec t{};
-        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-        return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
-    }
+    static double processSeconds() { return seconds(CLOCK_PROCESS_CPUTIME_ID); }
     /// The calling thread's alone: with an in-process server, the client's share of processSeconds().
-    static double threadSeconds() {
+    static double threadSeconds() { return seconds(CLOCK_THREAD_CPUTIME_ID); }
+    static double seconds(clockid_t clock) {
         timespec t{};
-        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+        clock_gettime(clock, &t);
         return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
     }
     std::chrono::steady_clock::time_point wall = std::chrono::steady_clock::now();

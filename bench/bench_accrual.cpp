@@ -80,14 +80,6 @@ AccrualFixture& fixture() {
     return f;
 }
 
-// Processor time of the process, the server's threads included: on a machine busy with other work its
-// ratio holds where wall time waits for the scheduler at every round trip.
-double processSeconds() {
-    timespec t{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
-}
-
 void report(benchmark::State& state, double seconds, double cpu, int calls) {
     const double lines = static_cast<double>(state.iterations()) * Lines;
     state.counters["ms_per_line"] = seconds * 1000.0 / lines;
@@ -106,7 +98,7 @@ void BM_AccrueOverServer(benchmark::State& state) {
         f.forget();
         state.ResumeTiming();
         const auto start = std::chrono::steady_clock::now();
-        const double cpuStart = processSeconds();
+        const double cpuStart = bench::Clock::processSeconds();
         ClientDataSet ds;
         ds.setProvider(&f.conn, names::provider::dsAPNGen);
         ds.setParam("@id_business", Value(Trade));
@@ -144,7 +136,7 @@ void BM_AccrueOverServer(benchmark::State& state) {
             calls += 3;
         }
         seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        cpu += processSeconds() - cpuStart;
+        cpu += bench::Clock::processSeconds() - cpuStart;
     }
     report(state, seconds, cpu, calls);
 }
@@ -160,7 +152,7 @@ void BM_AccrueDirect(benchmark::State& state) {
         f.forget();
         state.ResumeTiming();
         const auto start = std::chrono::steady_clock::now();
-        const double cpuStart = processSeconds();
+        const double cpuStart = bench::Clock::processSeconds();
         const qint64 now = DateTime::now().ms;
         server::Transaction tr(db);
         server::Statement lines =
@@ -198,7 +190,7 @@ void BM_AccrueDirect(benchmark::State& state) {
         db.execute("UPDATE APN_Obj SET WDate = ? WHERE id_APN_Obj = ?", {due, f.group});
         tr.commit();
         seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        cpu += processSeconds() - cpuStart;
+        cpu += bench::Clock::processSeconds() - cpuStart;
     }
     report(state, seconds, cpu, 0);
 }
