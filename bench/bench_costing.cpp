@@ -48,6 +48,8 @@
 //   Before, on quiet cores 5 and 6: save 1.55-1.60 ms against 0.74-0.76 ms (2.08-2.12x), open 2.65 ms
 //   against 1.42-1.43 ms (1.85x). After, three runs on quiet core 3: save 1.40 ms (the client thread's
 //   0.28-0.29 of it) against 0.79-0.80 ms (1.75-1.76x); open 2.72-2.75 ms against 1.51-1.54 ms (1.79-1.80x).
+//   Later, the same code on the same core with the host busier: save 1.50-1.60 ms against 0.82-0.87 ms
+//   (1.8-1.9x); the ratio moves with the host's load, so a side is read only beside its floor of the run.
 //   Left of the save beside its floor's statements: about 0.45 ms of the server's decoding, row hooks,
 //   conversions and socket, 0.28 ms of the client's delta, encoding and merge.
 #include "bench/BenchSupport.h"
