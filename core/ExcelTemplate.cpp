@@ -319,7 +319,8 @@ QString FormatDateRu(const QString& format, const Value& date, const QLocale& lo
         }
         i += run;
     }
-    // Month names come in the nominative; the documents want the genitive.
+    // Month names come in the nominative; the documents want the genitive, in the case the name came in
+    // ("марта" as every month is written in a date).
     struct Rule {
         int months[5];
         const char* from;
@@ -327,12 +328,22 @@ QString FormatDateRu(const QString& format, const Value& date, const QLocale& lo
     };
     static const Rule rules[] = {
         {{1, 9, 10, 11, 12}, "рь", "ря"},   {{2, 4, 7, 0, 0}, "ль", "ля"},
-        {{3, 0, 0, 0, 0}, "Март", "Марта"}, {{5, 0, 0, 0, 0}, "Май", "Мая"},
-        {{6, 0, 0, 0, 0}, "Июнь", "Июня"},  {{8, 0, 0, 0, 0}, "Август", "Августа"},
+        {{3, 0, 0, 0, 0}, "март", "марта"}, {{5, 0, 0, 0, 0}, "май", "мая"},
+        {{6, 0, 0, 0, 0}, "июнь", "июня"},  {{8, 0, 0, 0, 0}, "август", "августа"},
     };
-    for (const Rule& r : rules)
-        if (std::find(std::begin(r.months), std::end(r.months), d.month()) != std::end(r.months))
-            out.replace(QString::fromUtf8(r.from), QString::fromUtf8(r.to), Qt::CaseInsensitive);
+    for (const Rule& r : rules) {
+        if (std::find(std::begin(r.months), std::end(r.months), d.month()) == std::end(r.months))
+            continue;
+        const QString from = QString::fromUtf8(r.from);
+        for (qsizetype at = out.indexOf(from, 0, Qt::CaseInsensitive); at >= 0;
+             at = out.indexOf(from, at + 1, Qt::CaseInsensitive)) {
+            QString to = QString::fromUtf8(r.to);
+            if (out[at].isUpper())
+                to[0] = to[0].toUpper();
+            out.replace(at, from.size(), to);
+            at += to.size() - 1;
+        }
+    }
     return out;
 }
 

@@ -26,13 +26,29 @@ void line(WorkbookWriter& w, int row, const QString& text, const CellFormat& f, 
     w.merge({row, 1, row, lastCol});
 }
 
+// The line a signature goes on: as long as the narrowest column pair it is put in holds.
+QString signLine() {
+    return QStringLiteral("__________");
+}
+
+// Printed on A4 portrait over the template's columns 1..lastCol, as wide as the page: the spreadsheet and
+// the sheet printer set a wider sheet smaller to fit, and as many pages down as the lines need.
+void fitToPageWidth(WorkbookWriter& w, int lastCol) {
+    WorkbookWriter::PageSetup page;
+    page.fit = true;
+    page.fitToWidth = 1;
+    page.fitToHeight = 0;
+    page.printArea = {1, 1, w.lastRow(), lastCol};
+    w.setPageSetup(page);
+}
+
 // Signature rows from `row` on: the title, a line to sign on and the signer's marker.
 void signatureRows(WorkbookWriter& w, int row,
                    std::initializer_list<std::pair<const char*, const char*>> signs) {
     for (const auto& [label, marker] : signs) {
         w.setCell(row, 1, Value(QString::fromUtf8(label)), plain());
         w.merge({row, 1, row, 2});
-        w.setCell(row, 3, Value(QStringLiteral("____________")), plain());
+        w.setCell(row, 3, Value(signLine()), plain());
         w.merge({row, 3, row, 4});
         w.setCell(row, 5, Value(QString::fromLatin1(marker)), plain());
         w.merge({row, 5, row, 7});
@@ -80,12 +96,14 @@ void writeWHOrd(const QString& path) {
     comment.vAlign = VAlign::Top;
     line(w, 11, QStringLiteral("^OpComment"), comment);
     line(w, 13, QStringLiteral("Отпустил ____________________      Получил ____________________"), plain());
+    fitToPageWidth(w, 4);
     w.save(path);
 }
 
 void writeInv(const QString& path) {
     WorkbookWriter w;
-    const double widths[] = {3, 22, 5, 6, 7, 8, 9, 8, 9};
+    // The money columns as wide as the words of their titles ("Сумма с учетом НДС, руб.").
+    const double widths[] = {4, 24, 6, 7, 8, 10, 11, 10, 11};
     for (int c = 1; c <= 9; ++c)
         w.setColumnWidth(c, widths[c - 1]);
     const CellFormat bold = plain(10, true);
@@ -135,7 +153,7 @@ void writeInv(const QString& path) {
                             "^PriceCol", "^SummColwoVAT", "^SummVat", "^SummCol"};
     for (int c = 1; c <= 9; ++c)
         w.setCell(row, c, Value(QString::fromUtf8(titles[c - 1])), head);
-    w.setRowHeight(row, 40);
+    w.setRowHeight(row, 54);
     ++row;
     CellFormat cell = plain();
     cell.border = true;
@@ -179,6 +197,7 @@ void writeInv(const QString& path) {
     signatureRows(
         w, row,
         {{"Отпуск разрешил", "^Chif_FIO"}, {"Главный бухгалтер", "^Buh"}, {"Отпустил", "^Puter_Name"}});
+    fitToPageWidth(w, 9);
     w.save(path);
 }
 
@@ -217,8 +236,8 @@ struct LineFormats {
 
 void writeAF(const QString& path) {
     WorkbookWriter w;
-    // The money columns are as wide as the longest word of their titles.
-    const double widths[] = {13, 5, 5, 6, 8, 9, 6, 7, 9, 6, 7};
+    // The money columns are as wide as the longest word of their titles, the declaration's as its number.
+    const double widths[] = {13, 5, 5, 6, 8, 10, 7, 7, 10, 6, 22};
     constexpr int last = 11;
     for (int c = 1; c <= last; ++c)
         w.setColumnWidth(c, widths[c - 1]);
@@ -287,10 +306,11 @@ void writeAF(const QString& path) {
                                                          {"Индивидуальный предприниматель", "^PBUL"}};
     for (const auto& [label, marker] : signs) {
         span(w, row, 1, 5, QString::fromUtf8(label), plain());
-        span(w, row, 6, 7, QStringLiteral("____________"), plain());
+        span(w, row, 6, 7, signLine(), plain());
         span(w, row, 8, 11, QString::fromLatin1(marker), plain());
         ++row;
     }
+    fitToPageWidth(w, last);
     w.save(path);
 }
 
@@ -298,7 +318,7 @@ void writeWayBill(const QString& path) {
     WorkbookWriter w;
     // Twelve columns across a portrait page: each as wide as the longest word of its title at the table's
     // small print.
-    const double widths[] = {8, 10, 6, 6, 6, 11, 5, 7, 5, 6, 8, 7};
+    const double widths[] = {8, 11, 7, 6, 6, 12, 5, 7, 5, 6, 8, 8};
     constexpr int last = 12;
     for (int c = 1; c <= last; ++c)
         w.setColumnWidth(c, widths[c - 1]);
@@ -385,13 +405,14 @@ void writeWayBill(const QString& path) {
         span(w, row, 1, 2, QString::fromUtf8(label), plain());
         if (who)
             span(w, row, 3, 4, QStringLiteral("^") + QLatin1String(who) + QStringLiteral("_post"), plain());
-        span(w, row, 5, 6, QStringLiteral("____________"), plain());
+        span(w, row, 5, 6, signLine(), plain());
         span(w, row, 7, 10,
              who ? QStringLiteral("^") + QLatin1String(who) + QStringLiteral("_Name")
                  : QStringLiteral("^Buh"),
              plain());
         ++row;
     }
+    fitToPageWidth(w, last);
     w.save(path);
 }
 
@@ -445,7 +466,8 @@ void labelled(WorkbookWriter& w, int row, const char* label, const char* marker,
 
 void writeWarrant(const QString& path) {
     WorkbookWriter w;
-    const double widths[] = {6, 46, 12, 14};
+    // The first column holds the labels of the parties as well as the line numbers.
+    const double widths[] = {14, 40, 12, 14};
     for (int c = 1; c <= 4; ++c)
         w.setColumnWidth(c, widths[c - 1]);
     labelled(w, 1, "Организация", "^OrgNameAdv", 1, 4);
@@ -486,6 +508,7 @@ void writeWarrant(const QString& path) {
         w.merge({row, 3, row, 4});
         ++row;
     }
+    fitToPageWidth(w, 4);
     w.save(path);
 }
 
@@ -549,6 +572,7 @@ void writeFinalAct(const QString& path) {
     w.merge({row, 1, row, 4});
     w.setCell(row, 5, Value(QStringLiteral("^CusPersonAdv")), plain());
     w.merge({row, 5, row, 8});
+    fitToPageWidth(w, 8);
     w.save(path);
 }
 
@@ -577,7 +601,12 @@ void writeDAcc(const QString& path) {
     w.setRowHeight(7, 18);
     line(w, 9, QStringLiteral("^customerAdv"), plain(), 8);
     line(w, 10, QStringLiteral("^PayerAdv"), plain(), 8);
-    int row = linesTable(w, 12,
+    w.setCell(11, 1, Value(QStringLiteral("Ставка НДС, %")), plain());
+    w.merge({11, 1, 11, 2});
+    CellFormat rate = plain();
+    rate.hAlign = HAlign::Left;
+    w.setCell(11, 3, Value(QStringLiteral("^VAT")), rate);
+    int row = linesTable(w, 13,
                          {{"№", "^Numb", "0"},
                           {"Наименование товара", "^WareName", nullptr},
                           {"Ед. изм", "^MesName", nullptr},
@@ -589,9 +618,13 @@ void writeDAcc(const QString& path) {
     CellFormat total = plain(10, true);
     total.hAlign = HAlign::Right;
     total.numberFormat = QStringLiteral("#,##0.00");
-    w.setCell(row, 5, Value(QStringLiteral("В т.ч. НДС")), plain(10, true));
-    w.setCell(row, 6, Value(QStringLiteral("^VAT")), plain(10, true));
-    w.setCell(row, 7, Value(QStringLiteral("%:")), plain(10, true));
+    // The VAT the lines' sum holds, under the sums.
+    CellFormat label = plain(10, true);
+    label.hAlign = HAlign::Right;
+    w.setCell(row, 5, Value(QStringLiteral("В т.ч. НДС:")), label);
+    for (int c = 6; c <= 7; ++c)
+        w.setCell(row, c, Value(), label);
+    w.merge({row, 5, row, 7});
     w.setCell(row, 8, Value(QStringLiteral("^TotalVAT")), total);
     row += 2;
     line(w, row, QStringLiteral("^TotalAmount"), plain(), 8);
@@ -602,6 +635,7 @@ void writeDAcc(const QString& path) {
     w.setRowHeight(row, 26);
     row += 2;
     signatureRows(w, row, {{"Руководитель предприятия", "^ChifAdv"}, {"Главный бухгалтер", "^BuhAdv"}});
+    fitToPageWidth(w, 8);
     w.save(path);
 }
 
@@ -619,7 +653,7 @@ void wrapped(WorkbookWriter& w, int row, int first, int last, const QString& tex
 // The order on the left (columns 1-4), its receipt on the right (columns 6-8), cut along column 5.
 void writePayIn(const QString& path) {
     WorkbookWriter w;
-    const double widths[] = {16, 12, 14, 12, 3, 14, 14, 12};
+    const double widths[] = {18, 12, 14, 12, 3, 18, 14, 12};
     for (int c = 1; c <= 8; ++c)
         w.setColumnWidth(c, widths[c - 1]);
     const CellFormat text = plain();
@@ -653,7 +687,7 @@ void writePayIn(const QString& path) {
     int row = 11;
     for (const auto& [label, marker] : signs) {
         w.setCell(row, 1, Value(QString::fromUtf8(label)), text);
-        w.setCell(row, 2, Value(QStringLiteral("____________")), text);
+        w.setCell(row, 2, Value(signLine()), text);
         w.setCell(row, 3, Value(QString::fromLatin1(marker)), text);
         w.merge({row, 3, row, 4});
         w.setCell(row, 6, Value(QString::fromUtf8(label)), text);
@@ -661,6 +695,7 @@ void writePayIn(const QString& path) {
         w.merge({row, 7, row, 8});
         ++row;
     }
+    fitToPageWidth(w, 8);
     w.save(path);
 }
 
@@ -673,6 +708,7 @@ void writeOffset(const QString& path) {
     CellFormat title = plain(13, true);
     title.hAlign = HAlign::Center;
     line(w, 1, QStringLiteral("^Doc_Num"), title);
+    w.setRowHeight(1, 18);
     CellFormat centred = text;
     centred.hAlign = HAlign::Center;
     line(w, 2, QStringLiteral("^Doc_DateAdv"), centred);
@@ -693,6 +729,7 @@ void writeOffset(const QString& path) {
     }
     line(w, row + 1, QStringLiteral("____________________                         ____________________"),
          text);
+    fitToPageWidth(w, 4);
     w.save(path);
 }
 

@@ -119,5 +119,5 @@ void PrintDocPreview(DocModel& model, QWidget* parent) {
         FillDocWorkbook(model, path, QDate::currentDate());
         layout.emplace(SheetLayout::ofFile(path));
     }
-    SheetPrintPreview::exec(parent, *layout, workbookTitle(model));
+    SheetPrintPreview::exec(parent, *layout, model.printTitle());
 }

@@ -21,12 +21,17 @@
 #include "platform/ui/WaitCursor.h"
 #include "platform/ui/WindowMessage.h"
 
+#include <QAbstractSpinBox>
 #include <QAction>
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMenu>
+#include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTextEdit>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -95,7 +100,29 @@ void TDocForm::LoadDoc(const TDocPrintParams& params, ClientDataSet* header, Cli
     if (DBGridEh1)
         LoadEhGridLayout(DBGridEh1, registryKey(m_model.kind().gridKey));
     LoadFormPlacement(this, registryKey(m_model.kind().placementKey));
+    if (m_model.readOnly())
+        lockForReading();
     updateLineActions();
+}
+
+void TDocForm::lockForReading() {
+    // Texts stay readable and selectable; what cannot be read-only is switched off. The print menu, OK and
+    // Cancel stay: the document is opened to be printed.
+    for (QWidget* w : findChildren<QWidget*>()) {
+        if (w == RxSpeedButton1 || w == btnOk || w == btnCancel || (DBGridEh1 && DBGridEh1->isAncestorOf(w)))
+            continue;
+        if (auto* line = qobject_cast<QLineEdit*>(w))
+            line->setReadOnly(true);
+        else if (auto* plain = qobject_cast<QPlainTextEdit*>(w))
+            plain->setReadOnly(true);
+        else if (auto* text = qobject_cast<QTextEdit*>(w))
+            text->setReadOnly(true);
+        else if (qobject_cast<QAbstractSpinBox*>(w) || qobject_cast<QComboBox*>(w) ||
+                 qobject_cast<QAbstractButton*>(w))
+            w->setEnabled(false);
+    }
+    if (DBGridEh1)
+        DBGridEh1->setReadOnly(true);
 }
 
 void TDocForm::storeHeaderValue(ClientDataSet& header, const QString& field, const Value& v) {
@@ -209,6 +236,7 @@ DataGrid* TDocForm::addLinesGrid(const QVector<DataGridColumn>& columns) {
     DBGridEh1->setDataSet(&m_model.lines());
     DBGridEh1->setColumns(columns);
     DBGridEh1->setMultiSelect(true);
+    DBGridEh1->setFooterRowCount(1);
     DBGridEh1->setContextMenuPolicy(Qt::ActionsContextMenu);
     DBGridEh1->addAction(m_actions.aAddWare);
     DBGridEh1->addAction(m_actions.aDelWare);
@@ -230,7 +258,8 @@ DataGrid* TDocForm::addLinesGrid(const QVector<DataGridColumn>& columns) {
 void TDocForm::updateLineActions() {
     if (!DBGridEh1)
         return;
-    const bool any = m_model.hasLines();
+    const bool any = m_model.hasLines() && !m_model.readOnly();
+    m_actions.aAddWare->setEnabled(!m_model.readOnly());
     m_actions.aDelWare->setEnabled(any);
     m_actions.aClearWare->setEnabled(any);
     const int col = DBGridEh1->currentColumn();
@@ -241,6 +270,8 @@ void TDocForm::updateLineActions() {
 
 void TDocForm::addWare() {
     storeFields();
+    if (!m_model.offersWares())
+        return;
     auto& pick = Openers::get().picker(MainPicker::SelectUnivObject);
     int chosen = -1;
     QString name;

@@ -73,6 +73,8 @@ protected:
 private:
     void onOk();
     void updateLineActions();
+    // Read-only: nothing takes typing, no choice or line action; the print menu, OK and Cancel stay.
+    void lockForReading();
     void deleteWare();
     void clearWares();
     void calcAmount();

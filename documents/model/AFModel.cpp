@@ -25,6 +25,7 @@ DocKind makeAFKind() {
     k.templateName = QStringLiteral("AF.xlsx");
     k.captionNew = QStringLiteral("Новый счет-фактура");
     k.captionExisting = QStringLiteral("Счет-фактура №");
+    k.printName = QStringLiteral("Счет-фактура");
     k.reservationLines = true;
     k.gridKey = QStringLiteral("qTAF");
     k.placementKey = QStringLiteral("26TAF");
@@ -47,6 +48,10 @@ Value afWhole(const Value& v) {
 const DocKind& AFModel::docKind() {
     static const DocKind kind = makeAFKind();
     return kind;
+}
+
+bool AFModel::offersWares() const {
+    return !value(docfield::Business).isNull();
 }
 
 AFModel::AFModel(DataModule& session) : TradeDocModel(session, docKind()) {

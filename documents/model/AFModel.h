@@ -12,6 +12,8 @@ public:
 
     /// The seller's name as printed: "ООО" spelt out, the name as typed after it in brackets.
     static QString sellerName(const QString& orgName);
+    /// The wares are the business's: without one there is nothing to offer.
+    bool offersWares() const override;
 
 protected:
     void takeRepr(const Repr& repr, const ravel::Value& name) override;

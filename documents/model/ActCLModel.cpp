@@ -23,6 +23,7 @@ DocKind makeActCLKind() {
     k.templateName = QStringLiteral("Offset.xlsx");
     k.captionNew = QStringLiteral("Новый акт взимозачета");
     k.captionExisting = QStringLiteral("Акт взимозачета №");
+    k.printName = QStringLiteral("Акт взаимозачета");
     return k;
 }
 

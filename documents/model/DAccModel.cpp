@@ -24,6 +24,7 @@ DocKind makeDAccKind() {
     k.templateName = QStringLiteral("DAcc.xlsx");
     k.captionNew = QStringLiteral("Новый счет");
     k.captionExisting = QStringLiteral("Счет №");
+    k.printName = QStringLiteral("Счет");
     return k;
 }
 

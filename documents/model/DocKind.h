@@ -13,8 +13,11 @@ struct DocKind {
     int numberingCode = 0; // the first argument of "GetDoc_Num2"
     QString templateName;  // in "docs_templ" beside the program
     QString captionNew;
-    QString captionExisting;       // followed by the number
-    bool reservationLines = false; // a reservation's lines come through "dsOperWare201" when "FFF201" is on
+    QString captionExisting; // followed by the number
+    QString printName;       // the document's name on paper and over its print preview
+    // A document that ships wares: a reservation's lines come through "dsOperWare201" when "FFF201" is on,
+    // a new document takes what is left to ship of each line and drops the lines left with none.
+    bool reservationLines = false;
     // The registry keys of the grid layout and the window placement under RegKeyPath; empty: className.
     QString gridKey;
     QString placementKey;

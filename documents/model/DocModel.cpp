@@ -62,6 +62,10 @@ QString DocModel::caption() const {
     return text;
 }
 
+QString DocModel::printTitle() const {
+    return m_kind.printName + QStringLiteral(" №") + fieldValue(&m_header, docfield::DocNum).toString();
+}
+
 Value DocModel::value(const QString& field) const {
     return fieldValue(&m_header, field);
 }
@@ -80,8 +84,11 @@ void DocModel::copyOperLines(ClientDataSet& src, const std::function<void(const 
     ClientDataSet& out = m_lines;
     const Field* name = src.findField(FieldWareName);
     const Field* amount = src.findField(QStringLiteral("AmountOper"));
-    // A reservation's lines carry what was already shipped; only the rest goes out.
-    const Field* shipped = src.findField(QStringLiteral("AmountOperBaseMS_1"));
+    // A reservation's lines carry what was already shipped; only the rest goes out with the documents
+    // that ship wares. The others (an act, a bill, a power of attorney) take every line as it stands: a line
+    // with a sum and no quantity is still charged.
+    const bool leftToShip = m_kind.reservationLines;
+    const Field* shipped = leftToShip ? src.findField(QStringLiteral("AmountOperBaseMS_1")) : nullptr;
     Field* outName = out.fieldByName(FieldWareName);
     Field* outAmount = out.fieldByName(FieldAmount);
     ControlsDisabler quiet(out);
@@ -94,7 +101,8 @@ void DocModel::copyOperLines(ClientDataSet& src, const std::function<void(const 
             fill(src);
         out.post();
     }
-    DataModule::DeleteZeroRows(*outAmount);
+    if (leftToShip)
+        DataModule::DeleteZeroRows(*outAmount);
 }
 
 Value DocModel::operLineSum(const ClientDataSet& src) {

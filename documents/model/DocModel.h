@@ -40,6 +40,8 @@ public:
     bool readOnly() const { return m_params.ReadOnly; }
     /// OK is offered for a saved operation or an existing document.
     bool okEnabled() const { return m_params.id_Oper > 0 || m_params.id_Doc > 0; }
+    /// The document's name and number as its print preview is titled: "Счет №С-9".
+    QString printTitle() const;
     QString caption() const;
 
     ravel::ClientDataSet& header() { return m_header; }
@@ -63,6 +65,9 @@ public:
 
     // The ware lines.
     bool hasLines() const { return m_lines.active() && !m_lines.isEmpty(); }
+    /// Whether "Добавить товар" offers wares to choose from; a document that needs its business for them
+    /// offers none without one.
+    virtual bool offersWares() const { return true; }
     /// A line for the chosen ware, its measure from "PL_WareMeasureGet".
     void appendWare(qint64 ware, const QString& name);
     /// The question of "Убрать товар": the current line's, or that of the marked rows.
@@ -102,9 +107,9 @@ protected:
     void setValue(const QString& field, const ravel::Value& v);
     /// The next number of the kind in the business.
     QString nextNumber(const ravel::Value& business);
-    /// One line per operation line: its "WareName" and its "Amount" (a reservation's line less what was
-    /// shipped already), then the document's own fields through fill on the line appended; lines left with
-    /// no quantity are dropped.
+    /// One line per operation line: its "WareName" and its "Amount", then the document's own fields through
+    /// fill on the line appended. A kind that ships wares (reservationLines) takes a reservation's line less
+    /// what was shipped already and drops the lines left with no quantity; the others keep every line.
     void copyOperLines(ravel::ClientDataSet& operLines,
                        const std::function<void(const ravel::ClientDataSet& src)>& fill);
     /// An operation line's sum: its "SummSys", or price times quantity when it has none.

@@ -16,9 +16,13 @@ QString DocMoney::hundredthsText() const {
     return QStringLiteral("%1").arg(hundredths, 2, 10, QLatin1Char('0'));
 }
 
+QString DocMoney::withPoint(const QString& name) {
+    return name.endsWith(QLatin1Char('.')) ? name : name + QLatin1Char('.');
+}
+
 QString DocMoney::inFigures(const QString& currency, const QString& part) const {
-    return QString::number(whole) + QLatin1Char(' ') + currency + QStringLiteral(". ") + hundredthsText() +
-           QLatin1Char(' ') + part;
+    return QString::number(whole) + QLatin1Char(' ') + withPoint(currency) + QLatin1Char(' ') +
+           hundredthsText() + QLatin1Char(' ') + part;
 }
 
 QString DocMoney::inWords(const QString& currency, const QString& part) const {

@@ -16,4 +16,7 @@ struct DocMoney {
     /// The whole part in words, the currency name, the two-digit hundredths and the part name.
     QString inWords(const QString& currency, const QString& part) const;
     QString hundredthsText() const;
+    /// A currency's name followed by the point the figures put after it, one point when it ends with
+    /// its own ("руб." stays "руб.", "руб" becomes "руб.").
+    static QString withPoint(const QString& name);
 };

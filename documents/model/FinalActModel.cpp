@@ -23,6 +23,7 @@ DocKind makeFinalActKind() {
     k.templateName = QStringLiteral("FinalAct.xlsx");
     k.captionNew = QStringLiteral("Новый акт приемки");
     k.captionExisting = QStringLiteral("Акт приемки №");
+    k.printName = QStringLiteral("Акт приемки");
     return k;
 }
 

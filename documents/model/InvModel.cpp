@@ -24,6 +24,7 @@ DocKind makeInvKind() {
     k.templateName = QStringLiteral("Inv.xlsx");
     k.captionNew = QStringLiteral("Новая накладная");
     k.captionExisting = QStringLiteral("Накладная №");
+    k.printName = QStringLiteral("Товарная накладная");
     k.reservationLines = true;
     return k;
 }

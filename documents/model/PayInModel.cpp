@@ -23,6 +23,7 @@ DocKind makePayInKind() {
     k.templateName = QStringLiteral("PayIn.xlsx");
     k.captionNew = QStringLiteral("Новый приходный кассовый ордер");
     k.captionExisting = QStringLiteral("Приходного кассового ордер №");
+    k.printName = QStringLiteral("Приходный кассовый ордер");
     return k;
 }
 
@@ -65,8 +66,8 @@ PayInModel::PayInModel(DataModule& session) : DocModel(session, docKind()) {
     ClientDataSet& h = header();
     h.addField(PF::VatVal, FieldType::Currency, 2, FieldKind::Calculated);
     h.onCalcFields = [](ClientDataSet& ds) {
-        ds.fieldByName(PF::VatVal)->setValue(
-            vatOf(ds.fieldByName(PF::Summ)->value(), ds.fieldByName(PF::VAT)->value()));
+        ds.fieldByName(PF::VatVal)
+            ->setValue(vatOf(ds.fieldByName(PF::Summ)->value(), ds.fieldByName(PF::VAT)->value()));
     };
 }
 
@@ -218,8 +219,9 @@ QVector<DocMarker> PayInModel::printMarkers(const QDate& today, const DocDateWor
     if (withVat)
         from += lf + QStringLiteral("в том числе НДС: ") + vatFigures;
     from += lf + QStringLiteral("Приложение:") + value(PF::ExtInfo).toString();
-    QString from2 = head + QString::number(summ.whole) + QLatin1Char(' ') + cur + QStringLiteral(".  ") +
-                    summ.hundredthsText() + QLatin1Char(' ') + part + QLatin1Char(' ') + summWords + lf;
+    QString from2 = head + QString::number(summ.whole) + QLatin1Char(' ') + DocMoney::withPoint(cur) +
+                    QStringLiteral("  ") + summ.hundredthsText() + QLatin1Char(' ') + part +
+                    QLatin1Char(' ') + summWords + lf;
     if (withVat)
         from2 += QStringLiteral("в том числе НДС: ") + vatFigures + lf;
     // The texts of several lines grow their rows.

@@ -3,6 +3,7 @@
 #include "common/Names.h"
 #include "core/model/DataModule.h"
 #include "core/model/SummToWords.h"
+#include "documents/model/DocMoneyText.h"
 #include "documents/model/DocNames.h"
 #include "platform/data/Field.h"
 
@@ -24,6 +25,7 @@ DocKind makeWBillKind() {
     k.templateName = QStringLiteral("WayBill.xlsx");
     k.captionNew = QStringLiteral("Новая товарно-транспортная накладная");
     k.captionExisting = QStringLiteral("Товарно-транспортная накладная №");
+    k.printName = QStringLiteral("Товарно-транспортная накладная");
     k.reservationLines = true;
     return k;
 }
@@ -127,8 +129,10 @@ QVector<DocMarker> WBillModel::printMarkers(const QDate& today, const DocDateWor
         return DocMarker{QString::fromLatin1(name), v, true};
     };
     return {
-        marker("^PriceCol", QString(QStringLiteral("Цена, ") + cur + QStringLiteral(". ") + part)),
-        marker("^SummCol", QString(QStringLiteral("Сумма, ") + cur + QStringLiteral(". ") + part)),
+        marker("^PriceCol",
+               QString(QStringLiteral("Цена, ") + DocMoney::withPoint(cur) + QLatin1Char(' ') + part)),
+        marker("^SummCol",
+               QString(QStringLiteral("Сумма, ") + DocMoney::withPoint(cur) + QLatin1Char(' ') + part)),
         party("^OrgNameAdv", requisites(QString(), F::OrgName)),
         party("^RCAdv", requisites(QStringLiteral("RC_"), F::RCName)),
         party("^PayerAdv", requisites(QStringLiteral("Payer_"), F::PayerName)),

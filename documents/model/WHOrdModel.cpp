@@ -24,6 +24,7 @@ DocKind makeWHOrdKind() {
     k.templateName = QStringLiteral("WHOrd.xlsx");
     k.captionNew = QStringLiteral("Новая заявка на склад");
     k.captionExisting = QStringLiteral("Заявка на склад №");
+    k.printName = QStringLiteral("Заявка на склад");
     k.reservationLines = true;
     return k;
 }

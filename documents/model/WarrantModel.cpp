@@ -21,6 +21,7 @@ DocKind makeWarrantKind() {
     k.templateName = QStringLiteral("Warrant.xlsx");
     k.captionNew = QStringLiteral("Новая доверенность");
     k.captionExisting = QStringLiteral("Доверенность №");
+    k.printName = QStringLiteral("Доверенность");
     return k;
 }
 

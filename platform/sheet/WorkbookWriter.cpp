@@ -440,6 +440,10 @@ void WorkbookWriter::setRowHeight(int row, double points) {
     sheet().heights[row] = std::max(0.0, points);
 }
 
+void WorkbookWriter::setPageSetup(const PageSetup& setup) {
+    sheet().page = setup;
+}
+
 double WorkbookWriter::rowHeight(int row) const {
     auto it = sheet().heights.find(row);
     return it == sheet().heights.end() ? 0 : it->second;
@@ -483,6 +487,17 @@ void WorkbookWriter::save(const QString& path) const {
                                  nullptr);
         for (const auto& [row, height] : s.heights)
             worksheet_set_row(ws, static_cast<lxw_row_t>(row - 1), height, nullptr);
+        if (s.page.landscape)
+            worksheet_set_landscape(ws);
+        if (s.page.fit)
+            worksheet_fit_to_pages(ws, static_cast<uint16_t>(s.page.fitToWidth),
+                                   static_cast<uint16_t>(s.page.fitToHeight));
+        else if (s.page.scale != 100)
+            worksheet_set_print_scale(ws, static_cast<uint16_t>(s.page.scale));
+        if (const CellRange& a = s.page.printArea; a.isValid())
+            worksheet_print_area(
+                ws, static_cast<lxw_row_t>(a.firstRow - 1), static_cast<lxw_col_t>(a.firstCol - 1),
+                static_cast<lxw_row_t>(a.lastRow - 1), static_cast<lxw_col_t>(a.lastCol - 1));
 
         // Resolved once per format and per default date look: variant 1 the day, 2 the day and time.
         std::vector<lxw_format*> resolved(m_formats.size() * 3, nullptr);

@@ -62,6 +62,17 @@ public:
     void setRowHeight(int row, double points);
     double rowHeight(int row) const; // 0 when not set
 
+    /// How the current sheet prints: its orientation, its scale or fitting to pages, and the block printed.
+    struct PageSetup {
+        bool landscape = false;
+        int scale = 100;     // percent, when not fitted
+        bool fit = false;    // fitted to fitToWidth pages across and fitToHeight down
+        int fitToWidth = 1;  // 0 = as many as needed
+        int fitToHeight = 0; // 0 = as many as needed
+        CellRange printArea; // invalid: the used range
+    };
+    void setPageSetup(const PageSetup& setup);
+
     int lastRow() const; // 0 on an empty sheet
     int lastColumn() const;
 
@@ -86,6 +97,7 @@ private:
         QVector<Range> merges;
         std::map<int, double> widths;
         std::map<int, double> heights;
+        PageSetup page;
     };
     Sheet& sheet() { return m_sheets[static_cast<size_t>(m_current)]; }
     const Sheet& sheet() const { return m_sheets[static_cast<size_t>(m_current)]; }

@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTableView>
+#include <QTimer>
 
 namespace ravel {
 
@@ -74,8 +75,7 @@ GridCellKeys::GridCellKeys(QTableView* view) : QObject(view), m_view(view), m_vi
         if (auto* w = qobject_cast<QWidget*>(child))
             watch(w);
     // An editor of the view's own, closed by Enter, moves on from the cell it stood on: a model that posts
-    // the row may have moved the current cell meanwhile. The delegate closes it once more later, to no
-    // effect.
+    // the row may have moved the current cell meanwhile. A second close of the same editor moves nothing.
     connect(view->itemDelegate(), &QAbstractItemDelegate::closeEditor, this,
             [this](QWidget* editor, QAbstractItemDelegate::EndEditHint hint) {
                 if (hint != QAbstractItemDelegate::SubmitModelCache || !editor || editor == m_closed)
@@ -162,10 +162,15 @@ bool GridCellKeys::moveNext(const QModelIndex& from) {
 
 bool GridCellKeys::eventFilter(QObject* watched, QEvent* event) {
     if (watched == m_viewport) {
-        // A cell widget comes in by a new parent.
+        // A cell widget comes in by a new parent. An editor of the view's own is then given the delegate's
+        // filter, which would see Enter first and queue a commit of its own after the one made here; that
+        // late commit reaches the view once its editor is gone. Watched again once the delegate is done,
+        // these keys come first and the delegate never sees the Enter they take.
         if (event->type() == QEvent::ChildAdded)
-            if (auto* w = qobject_cast<QWidget*>(static_cast<QChildEvent*>(event)->child()))
+            if (auto* w = qobject_cast<QWidget*>(static_cast<QChildEvent*>(event)->child())) {
                 watch(w);
+                QTimer::singleShot(0, w, [this, w] { watch(w); });
+            }
         return false;
     }
     if (event->type() != QEvent::KeyPress)

@@ -155,22 +155,23 @@ void TestExcelTemplate::rowGrowsToWrappedText() {
     QCOMPARE(t.rowHeight(6), 12.75);
 }
 
+// Every month is written in lower case in a date: March to August as January is.
 void TestExcelTemplate::formatDateRu_data() {
     QTest::addColumn<QDate>("date");
     QTest::addColumn<QString>("format");
     QTest::addColumn<QString>("expected");
     QTest::newRow("march") << QDate(2024, 3, 5) << "dd mmmm yyyy г."
-                           << "05 Марта 2024 г.";
+                           << "05 марта 2024 г.";
     QTest::newRow("january") << QDate(2024, 1, 15) << "d mmmm yyyy"
                              << "15 января 2024";
     QTest::newRow("april") << QDate(2024, 4, 1) << "dd mmmm yyyy"
                            << "01 апреля 2024";
     QTest::newRow("may") << QDate(2024, 5, 9) << "dd mmmm"
-                         << "09 Мая";
+                         << "09 мая";
     QTest::newRow("june") << QDate(2024, 6, 9) << "dd mmmm"
-                          << "09 Июня";
+                          << "09 июня";
     QTest::newRow("august") << QDate(2024, 8, 9) << "dd mmmm"
-                            << "09 Августа";
+                            << "09 августа";
     QTest::newRow("digits") << QDate(2024, 12, 31) << "dd.mm.yy"
                             << "31.12.24";
     QTest::newRow("quoted literal") << QDate(2024, 2, 29) << "\"от \"d mmmm"

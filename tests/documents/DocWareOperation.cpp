@@ -11,6 +11,10 @@
 namespace ravel::test {
 
 qint64 SaveDocWareOperation(TestServer& ts, int kind) {
+    return SaveDocWareOperation(ts, kind, {{5.0, 10.0, Value()}, {0.0, 10.0, Value()}, {2.5, 10.0, Value()}});
+}
+
+qint64 SaveDocWareOperation(TestServer& ts, int kind, const QVector<DocWareLine>& wares) {
     ClientDataSet header;
     header.setProvider(DM->rsCA, "dsOperProp_v2");
     header.setParam("@id_Oper", Value(-1));
@@ -41,12 +45,13 @@ qint64 SaveDocWareOperation(TestServer& ts, int kind) {
     const qint64 goods = ts.scalar("SELECT MIN(id_Goods) FROM PL_Goods WHERE id_business = ?",
                                    {server::DemoSeed::TradeBusinessId})
                              .toInt();
-    for (const double amount : {5.0, 0.0, 2.5}) {
+    for (const DocWareLine& w : wares) {
         lines.append();
         lines.fieldByName("id_Goods")->setValue(Value(goods));
         lines.fieldByName("id_Measure")->setValue(Value(1));
-        lines.fieldByName("AmountOper")->setValue(Value(amount));
-        lines.fieldByName("PriceOper")->setValue(Value(10.0));
+        lines.fieldByName("AmountOper")->setValue(w.amount);
+        lines.fieldByName("PriceOper")->setValue(w.price);
+        lines.fieldByName("SummSys")->setValue(w.summSys);
         lines.post();
     }
     qint64 id = -1;

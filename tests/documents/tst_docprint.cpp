@@ -5,6 +5,7 @@
 #include "documents/model/FinalActModel.h"
 #include "documents/model/WarrantModel.h"
 #include "platform/data/Field.h"
+#include "tests/documents/PrintCheck.h"
 #include "tests/support/ScriptedSession.h"
 #include "tests/support/TestMain.h"
 #include "tests/support/WorkbookDump.h"
@@ -214,8 +215,11 @@ private Q_SLOTS:
         m.load(p, nullptr, nullptr);
         const QString path = m_dir.filePath(QStringLiteral("warrant.xlsx"));
         FillDocWorkbook(m, path, QDate(2026, 3, 10));
-        test::compareWithGolden(test::dumpWorkbook(path), QStringLiteral(RAVEL_TEST_DATA),
+        test::compareWithGolden(test::printedDump(path), QStringLiteral(RAVEL_TEST_DATA),
                                 QStringLiteral("warrant_filled.txt"));
+        QCOMPARE(test::cellsOffPaper(path), QStringList());
+        // The print preview is titled as the paper is.
+        QCOMPARE(m.printTitle(), QStringLiteral("Доверенность №15"));
     }
 
     // A new act printed before saving: its measure without the bracketed code, its number and date in the
@@ -246,8 +250,10 @@ private Q_SLOTS:
         h.post();
         const QString path = m_dir.filePath(QStringLiteral("act.xlsx"));
         FillDocWorkbook(m, path, QDate(2026, 3, 10));
-        test::compareWithGolden(test::dumpWorkbook(path), QStringLiteral(RAVEL_TEST_DATA),
+        test::compareWithGolden(test::printedDump(path), QStringLiteral(RAVEL_TEST_DATA),
                                 QStringLiteral("finalact_1234_50.txt"));
+        QCOMPARE(test::cellsOffPaper(path), QStringList());
+        QCOMPARE(m.printTitle(), QStringLiteral("Акт приемки №31"));
     }
 
     // A saved bill: the number of its three lines in "^TotalAmount", the bank code's nine digits as a text,
@@ -264,8 +270,9 @@ private Q_SLOTS:
         QVERIFY(m_s->server.exhausted());
         const QString path = m_dir.filePath(QStringLiteral("bill.xlsx"));
         FillDocWorkbook(m, path, QDate(2026, 3, 10));
-        test::compareWithGolden(test::dumpWorkbook(path), QStringLiteral(RAVEL_TEST_DATA),
+        test::compareWithGolden(test::printedDump(path), QStringLiteral(RAVEL_TEST_DATA),
                                 QStringLiteral("dacc_three_lines.txt"));
+        QCOMPARE(test::cellsOffPaper(path), QStringList());
     }
 };
 

@@ -8,6 +8,7 @@
 #include "platform/ui/DialogService.h"
 #include "platform/ui/OptionalDateEdit.h"
 #include "tests/documents/DocWindowFixture.h"
+#include "tests/documents/PrintCheck.h"
 #include "tests/support/TestMain.h"
 #include "tests/support/TestServer.h"
 #include "tests/support/Widgets.h"
@@ -157,7 +158,8 @@ private Q_SLOTS:
         QTemporaryDir dir;
         const QString path = dir.filePath("inv.xlsx");
         FillDocWorkbook(w->model(), path, QDate(2026, 3, 12));
-        test::compareWithGolden(test::dumpWorkbook(path), RAVEL_TEST_DATA, "inv_1234_50.txt");
+        test::compareWithGolden(test::printedDump(path), RAVEL_TEST_DATA, "inv_1234_50.txt");
+        QCOMPARE(test::cellsOffPaper(path), QStringList());
         w->close();
     }
 

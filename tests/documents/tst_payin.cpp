@@ -9,6 +9,7 @@
 #include "platform/ui/WindowMessage.h"
 #include "server/db/DemoSeed.h"
 #include "tests/documents/DocWindowFixture.h"
+#include "tests/documents/PrintCheck.h"
 #include "tests/support/TestMain.h"
 #include "tests/support/TestServer.h"
 #include "tests/support/Widgets.h"
@@ -277,7 +278,8 @@ private Q_SLOTS:
         QTemporaryDir dir;
         const QString path = dir.filePath("payin.xlsx");
         FillDocWorkbook(w->model(), path, QDate(2026, 3, 5));
-        test::compareWithGolden(test::dumpWorkbook(path), RAVEL_TEST_DATA, golden);
+        test::compareWithGolden(test::printedDump(path), RAVEL_TEST_DATA, golden);
+        QCOMPARE(test::cellsOffPaper(path), QStringList());
         w->close();
     }
 };

@@ -4,11 +4,13 @@
 #include "platform/data/Field.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/OptionalDateEdit.h"
+#include "tests/documents/DocWareOperation.h"
 #include "tests/documents/DocWindowFixture.h"
 #include "tests/support/TestMain.h"
 #include "tests/support/TestServer.h"
 #include "tests/support/Widgets.h"
 
+#include <QAction>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -62,7 +64,7 @@ private Q_SLOTS:
                       {"performer", QStringLiteral("Петров П. П.")}});
         child<QComboBox>(*w, "cbVAT")->setEditText(QStringLiteral("20"));
         ClientDataSet& lines = w->model().lines();
-        QCOMPARE(lines.recordCount(), 2);
+        QCOMPARE(lines.recordCount(), 3);
         lines.first();
         lines.edit();
         lines.fieldByName("Price")->setValue(Value(Currency::fromDouble(100)));
@@ -85,7 +87,7 @@ private Q_SLOTS:
         QVERIFY(!h.fieldByName("DocCurName")->asString().isEmpty());
         ClientDataSet l;
         test::DocWindowFixture::readBack(l, "dsDoc_FinalActWare", "@id_FinalAct", id);
-        QCOMPARE(l.recordCount(), 2);
+        QCOMPARE(l.recordCount(), 3);
         QCOMPARE(l.fieldByName("SummWare")->asFloat(), 600.0);
 
         TDocPrintParams again = test::DocWindowFixture::forDocument(id);
@@ -102,10 +104,46 @@ private Q_SLOTS:
         again.ReadOnly = true;
         w = openDoc<TFinalAct>(&ShowDocFinalAct, &notify, again);
         QCOMPARE(w->windowTitle(), QStringLiteral("Акт приемки №А-5, только чтение"));
+        // Opened to print, it takes no typing, no choice and no line action.
+        QVERIFY(child<QLineEdit>(*w, "edcustomer")->isReadOnly());
+        QVERIFY(child<QLineEdit>(*w, "edDoc_Num")->isReadOnly());
+        QVERIFY(!child<QWidget>(*w, "edDoc_Date")->isEnabled());
+        QVERIFY(!child<QComboBox>(*w, "cbVAT")->isEnabled());
+        QVERIFY(!child<QPushButton>(*w, "BitBtn3")->isEnabled());
+        for (QAction* a : {w->actions().aAddWare, w->actions().aDelWare, w->actions().aClearWare,
+                           w->actions().aCalcAmount})
+            QVERIFY2(!a->isEnabled(), qPrintable(a->objectName()));
+        auto* grid = child<DataGrid>(*w, "DBGridEh1");
+        QCOMPARE(grid->view()->editTriggers(), QAbstractItemView::NoEditTriggers);
+        QVERIFY(child<QWidget>(*w, "RxSpeedButton1")->isEnabled());
         alive = w;
         QTest::mouseClick(child<QPushButton>(*w, "btnOk"), Qt::LeftButton);
         QTRY_VERIFY(alive.isNull());
         QCOMPARE(notify.saved().size(), 1);
+    }
+
+    // An operation charged by its sum alone (a ware at 40 with no quantity) makes an act and a bill of that
+    // one line: neither drops it as the shipping documents drop a line with nothing left to ship.
+    void sumOnlyLineKept() {
+        const qint64 oper = test::SaveDocWareOperation(m_fx.server(), 1, {{Value(), 40.0, 40.0}});
+        QVERIFY(oper > 0);
+        test::DocStandIn notify;
+        const TDocPrintParams p = test::DocWindowFixture::forOperation(oper);
+        for (const bool bill : {false, true}) {
+            QWidget* w = bill ? static_cast<QWidget*>(openDoc<TDAcc>(&ShowDocDAcc, &notify, p))
+                              : openDoc<TFinalAct>(&ShowDocFinalAct, &notify, p);
+            QVERIFY(w);
+            const auto* grid = child<DataGrid>(*w, "DBGridEh1");
+            ClientDataSet& lines = *grid->dataSet();
+            QCOMPARE(lines.recordCount(), 1);
+            lines.first();
+            QCOMPARE(lines.fieldByName("SummWare")->asFloat(), 40.0);
+            QVERIFY(lines.fieldByName("Amount")->value().isNull());
+            // The lines' total stands under them.
+            QCOMPARE(grid->footerText(grid->columnOfField(QStringLiteral("SummWare")), 0),
+                     QStringLiteral("40,00"));
+            w->close();
+        }
     }
 
     // A new bill: the default organisation's codes, signatures and default bank (its code with the leading
@@ -158,7 +196,7 @@ private Q_SLOTS:
         QCOMPARE(h.fieldByName("VAT")->asFloat(), 18.0);
         ClientDataSet l;
         test::DocWindowFixture::readBack(l, "dsDoc_DAccWare", "@id_Account", id);
-        QCOMPARE(l.recordCount(), 2);
+        QCOMPARE(l.recordCount(), 3);
         QCOMPARE(l.fieldByName("Amount")->asFloat(), 10.0);
         QCOMPARE(l.fieldByName("MesName")->asString(), LongMeasure);
 

@@ -6,6 +6,7 @@
 #include "platform/data/Field.h"
 #include "platform/sheet/SheetLayout.h"
 #include "platform/sheet/XlsxTemplate.h"
+#include "tests/documents/PrintCheck.h"
 #include "tests/support/ScriptedSession.h"
 #include "tests/support/TestMain.h"
 #include "tests/support/WorkbookDump.h"
@@ -219,8 +220,9 @@ private Q_SLOTS:
         const auto m = load<AFModel>(5, vatInvoice(), vatInvoiceLines());
         const QString path = m_dir.filePath(QStringLiteral("af.xlsx"));
         FillDocWorkbook(*m, path, QDate(2026, 3, 12));
-        test::compareWithGolden(test::dumpWorkbook(path), QStringLiteral(RAVEL_TEST_DATA),
+        test::compareWithGolden(test::printedDump(path), QStringLiteral(RAVEL_TEST_DATA),
                                 QStringLiteral("af_rate0.txt"));
+        QCOMPARE(test::cellsOffPaper(path), QStringList());
     }
 
     // The note cell by cell: 1234.50 in words with the currency and its fractional unit, three lines in
@@ -230,8 +232,9 @@ private Q_SLOTS:
         const auto m = load<WBillModel>(6, note(), noteLines(3));
         const QString path = m_dir.filePath(QStringLiteral("wbill.xlsx"));
         FillDocWorkbook(*m, path, QDate(2026, 3, 12));
-        test::compareWithGolden(test::dumpWorkbook(path), QStringLiteral(RAVEL_TEST_DATA),
+        test::compareWithGolden(test::printedDump(path), QStringLiteral(RAVEL_TEST_DATA),
                                 QStringLiteral("wbill_1234_50.txt"));
+        QCOMPARE(test::cellsOffPaper(path), QStringList());
     }
 
     // A note of three pages says two more pages follow, and its printout has those three pages.

@@ -64,7 +64,8 @@ private Q_SLOTS:
         QVERIFY2(org.startsWith(QStringLiteral("ООО «Торговый дом")), qPrintable(org));
         QCOMPARE(child<QLineEdit>(*w, "edOrgName2")->text(), org);
         QCOMPARE(child<QLineEdit>(*w, "edBIK")->text(), QStringLiteral("044525225"));
-        QCOMPARE(child<DataGrid>(*w, "DBGridEh1")->dataSet()->recordCount(), 2);
+        // Every operation line is authorised, the one of no quantity too.
+        QCOMPARE(child<DataGrid>(*w, "DBGridEh1")->dataSet()->recordCount(), 3);
 
         const Typed typed[] = {
             {5, "BIK", QStringLiteral("044030653"), Value(44030653)},
@@ -109,7 +110,7 @@ private Q_SLOTS:
         QVERIFY(h.fieldByName("Person")->isNull());
         ClientDataSet l;
         readBack(l, "dsDoc_WarrantWare", id);
-        QCOMPARE(l.recordCount(), 2);
+        QCOMPARE(l.recordCount(), 3);
         QCOMPARE(l.fieldByName("Amount")->asFloat(), 5.0);
         QVERIFY(l.fieldByName("SummWare")->isNull());
 

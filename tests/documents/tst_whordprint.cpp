@@ -5,6 +5,7 @@
 #include "platform/data/Error.h"
 #include "platform/data/Field.h"
 #include "platform/sheet/XlsxPackage.h"
+#include "tests/documents/PrintCheck.h"
 #include "tests/support/ScriptedSession.h"
 #include "tests/support/TestMain.h"
 #include "tests/support/WorkbookDump.h"
@@ -78,8 +79,9 @@ private Q_SLOTS:
     void filledWorkbookMatchesGolden() {
         const QString path = m_dir.filePath(QStringLiteral("whord.xlsx"));
         FillDocWorkbook(*m_model, path, QDate(2026, 3, 10));
-        test::compareWithGolden(test::dumpWorkbook(path), QStringLiteral(RAVEL_TEST_DATA),
+        test::compareWithGolden(test::printedDump(path), QStringLiteral(RAVEL_TEST_DATA),
                                 QStringLiteral("whord_filled.txt"));
+        QCOMPARE(test::cellsOffPaper(path), QStringList());
         QVERIFY(!QFile::exists(path + QStringLiteral(".part")));
         // The sheet holds no formula at all: "=D8*2" is a text.
         const XlsxPackage book = XlsxPackage::load(path);

@@ -95,8 +95,8 @@ void tst_DocList::documentsOfAnOperation() {
              (QStringList{"Type", "DocName", "ID", "Doc_Num", "Doc_Date", "OrgName", "ExtInfo", "id_Oper"}));
     const QString rub = QStringLiteral("RUB");
     const QList<std::tuple<qint64, QString, QString>> expected{
-        {1, "Счет", "ООО «Покупатель», 3\u00A0350,00 " + rub},
-        {2, "Акт взаимозачета", "ООО «Покупатель», 3\u00A0350,00 " + rub},
+        {1, "Счет", "3\u00A0350,00 " + rub + " — ООО «Покупатель»"},
+        {2, "Акт взаимозачета", "3\u00A0350,00 " + rub + " — ООО «Покупатель»"},
         {7, "Доверенность", "ООО «Покупатель»"},
         {9, "Заявка на склад", "ООО «Покупатель»"},
     };

@@ -68,18 +68,19 @@ QVector<qint64> businessesWithRight(Session& s) {
     return out;
 }
 
-// "ExtInfo": the other party and the sum with its currency, the parts present.
+// "ExtInfo": the sum with its currency, then the other party, the parts present. The sum leads: a party's
+// name can run long (an invoice's carries its codes) and would push the sum out of the column.
 QString extInfo(const Value& party, const Value& sum, const Value& currency) {
     QStringList parts;
-    if (!party.isNull() && !party.toString().isEmpty())
-        parts << party.toString();
     if (!sum.isNull()) {
         QString figure = DisplayFormat::formatCurrency(Currency{sum.toInt()}, ListSumFormat);
         if (!currency.isNull())
             figure += QLatin1Char(' ') + currency.toString();
         parts << figure;
     }
-    return parts.join(QStringLiteral(", "));
+    if (!party.isNull() && !party.toString().isEmpty())
+        parts << party.toString();
+    return parts.join(QStringLiteral(" — "));
 }
 
 // "dsDocByOper": the documents of an operation ("@id_Oper"), or of a business in a period, of the kinds whose

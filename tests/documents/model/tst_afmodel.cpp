@@ -151,6 +151,16 @@ private Q_SLOTS:
             QCOMPARE(c.newValues[1], Value(42));
     }
 
+    // "Добавить товар" offers the business's wares: a VAT invoice without a business offers none.
+    void waresOnlyWithABusiness() {
+        const auto m = loadNew(Value(true));
+        QVERIFY(m->offersWares());
+        m->header().edit();
+        m->header().fieldByName("id_business")->setValue(Value());
+        m->header().post();
+        QVERIFY(!m->offersWares());
+    }
+
     void sellerName_data() {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("printed");

@@ -103,11 +103,11 @@ class tst_PricedModels : public QObject {
 
     std::unique_ptr<ScriptedSession> m_s;
 
-    void scriptNew(bool bill, bool vatIn) {
+    void scriptNew(bool bill, bool vatIn, const DataPacket& operLines = operationLines()) {
         m_s->server.rows(bill ? provider::dsDoc_DAcc : provider::dsDoc_FinalAct, pricedHeader(bill));
         m_s->server.rows(bill ? provider::dsDoc_DAccWare : provider::dsDoc_FinalActWare, pricedLines(bill));
         m_s->server.rows(provider::dsOperProp_v2, operation(vatIn));
-        m_s->server.rows(provider::dsOperWare, operationLines());
+        m_s->server.rows(provider::dsOperWare, operLines);
         m_s->server.answer(method::GetDoc_Num2, QStringLiteral("21"));
         const Value keep = Value::unassigned();
         m_s->server.answer(method::GetDefOrg, 1,
@@ -122,8 +122,9 @@ class tst_PricedModels : public QObject {
         m_s->server.rows(provider::dsOrgDet, rates());
     }
 
-    template <class Model> std::unique_ptr<Model> loadNew(bool vatIn) {
-        scriptNew(std::is_same_v<Model, DAccModel>, vatIn);
+    template <class Model>
+    std::unique_ptr<Model> loadNew(bool vatIn, const DataPacket& operLines = operationLines()) {
+        scriptNew(std::is_same_v<Model, DAccModel>, vatIn, operLines);
         auto m = std::make_unique<Model>(m_s->session);
         TDocPrintParams params;
         params.id_Oper = 30;
@@ -237,6 +238,35 @@ private Q_SLOTS:
         QCOMPARE(first, expected.mid(0, 4));
         QCOMPARE(numbers(l, "SummWare")[1], expected[4]);
         QCOMPARE(numbers(l, "VAT"), (QVector<double>{20, 20}));
+    }
+
+    void sumOnlyLinesKept_data() {
+        QTest::addColumn<bool>("bill");
+        QTest::addColumn<Value>("quantity");
+        QTest::newRow("act, no quantity") << false << Value();
+        QTest::newRow("act, quantity 0") << false << Value(0.0);
+        QTest::newRow("bill, no quantity") << true << Value();
+        QTest::newRow("bill, quantity 0") << true << Value(0.0);
+    }
+    // A line charged by its sum alone (a service of 40 with no quantity) is billed and acted like any
+    // other: neither document drops it as the shipping documents drop a line with nothing left to ship.
+    void sumOnlyLinesKept() {
+        QFETCH(bool, bill);
+        QFETCH(Value, quantity);
+        DataPacket lines = test::operationLineFields();
+        lines.rows.append({QStringLiteral("Доставка"), quantity, QStringLiteral("усл"), 40.0, 40.0});
+        lines.rows.append({QStringLiteral("Монтаж"), 3.0, QStringLiteral("час (356)"), 40.0, 120.0});
+        std::unique_ptr<TradeDocModel> m;
+        if (bill)
+            m = loadNew<DAccModel>(true, lines);
+        else
+            m = loadNew<FinalActModel>(true, lines);
+        ClientDataSet& l = m->lines();
+        QCOMPARE(test::fieldColumn(l, "WareName"), (QVector<QString>{"Доставка", "Монтаж"}));
+        QCOMPARE(numbers(l, "SummWare"), (QVector<double>{40, 120}));
+        QCOMPARE(numbers(l, "VATVal"), (QVector<double>{6.6667, 20}));
+        l.first();
+        QCOMPARE(l.fieldByName("Amount")->value().isNull(), quantity.isNull());
     }
 
     // Another rate recomputes VAT, the sum without it and the price of every line and keeps the sums.

@@ -1,11 +1,14 @@
 #include "platform/ui/GridCellKeys.h"
 #include "tests/support/TestMain.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QRegularExpression>
 #include <QTableWidget>
 #include <QTest>
+#include <tuple>
 
 namespace tst_gridcellkeys {
 
@@ -63,6 +66,35 @@ private Q_SLOTS:
         // The last row has one cell that takes input: Enter stays on it.
         QTest::keyClick(ed7, Qt::Key_Return);
         QCOMPARE(window.focusWidget(), ed7);
+    }
+
+    // Enter in an editor of the view's own commits the text once, to that view, and moves on: the delegate
+    // does not commit the closed editor again ("commitData called with an editor that does not belong to
+    // this view").
+    void enterCommitsTheViewsEditorOnce() {
+        QTest::failOnWarning(QRegularExpression(QStringLiteral("does not belong to this view")));
+        QWidget window;
+        auto* grid = new QTableWidget(2, 2, &window);
+        for (int r = 0; r < 2; ++r)
+            for (int c = 0; c < 2; ++c)
+                grid->setItem(r, c, new QTableWidgetItem);
+        grid->resize(300, 150);
+        new GridCellKeys(grid);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        for (const auto& [row, col, text] : {std::tuple{0, 0, "12,5"}, std::tuple{0, 1, "кг"}}) {
+            grid->setCurrentCell(row, col);
+            grid->editItem(grid->item(row, col));
+            QTest::qWait(20);
+            auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+            QVERIFY(editor);
+            editor->insert(QString::fromUtf8(text));
+            QTest::keyClick(editor, Qt::Key_Return);
+            QTest::qWait(20);
+            QCOMPARE(grid->item(row, col)->text(), QString::fromUtf8(text));
+        }
+        QCOMPARE(grid->currentRow(), 1);
+        QCOMPARE(grid->currentColumn(), 0);
     }
 
     // Esc empties a list given its clearing item and leaves any other list as chosen.
