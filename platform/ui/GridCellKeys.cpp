@@ -9,6 +9,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QTableView>
 #include <QTimer>
 
@@ -169,7 +170,10 @@ bool GridCellKeys::eventFilter(QObject* watched, QEvent* event) {
         if (event->type() == QEvent::ChildAdded)
             if (auto* w = qobject_cast<QWidget*>(static_cast<QChildEvent*>(event)->child())) {
                 watch(w);
-                QTimer::singleShot(0, w, [this, w] { watch(w); });
+                QTimer::singleShot(0, this, [this, cell = QPointer<QWidget>(w)] {
+                    if (cell)
+                        watch(cell);
+                });
             }
         return false;
     }
