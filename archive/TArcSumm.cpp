@@ -8,6 +8,7 @@
 #include "platform/sheet/WorkbookWriter.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/DialogService.h"
+#include "platform/ui/SilentAbort.h"
 #include "platform/ui/WaitCursor.h"
 
 #include <QApplication>
@@ -104,6 +105,8 @@ TArcSumm::TArcSumm(QWidget* parent) : QWidget(parent, Qt::Window) {
     connect(excel, &QPushButton::clicked, this, [this] {
         try {
             ExportToExcel();
+        } catch (const SilentAbort&) {
+            // The refusal has said why.
         } catch (const std::exception& e) {
             DialogService::error(TxtExcelExportError + QStringLiteral("\r\n") + QString::fromUtf8(e.what()),
                                  QString(), this);

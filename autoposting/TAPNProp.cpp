@@ -10,8 +10,8 @@
 
 #include <QApplication>
 #include <QFormLayout>
-#include <QIntValidator>
 #include <QLineEdit>
+#include <QRegularExpressionValidator>
 #include <memory>
 
 using namespace ravel;
@@ -26,7 +26,9 @@ TAPNProp::TAPNProp(QWidget* parent, const Value& id, qint64 business)
     edName->setMaxLength(255);
     edDayNum = new QLineEdit(this);
     edDayNum->setObjectName(apnctl::Day);
-    edDayNum->setValidator(new QIntValidator(1, 31, edDayNum));
+    // A day of the month as it is typed: a second digit that passes 31 is not taken.
+    edDayNum->setValidator(new QRegularExpressionValidator(
+        QRegularExpression(QStringLiteral("^(0?[1-9]|[12][0-9]|3[01]|0)$")), edDayNum));
     form->addRow(QStringLiteral("Название"), edName);
     form->addRow(QStringLiteral("Число, когда начислять"), edDayNum);
     form->addRow(OkCancelRow::add(this, nullptr).layout);

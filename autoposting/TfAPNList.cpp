@@ -118,6 +118,8 @@ void TfAPNList::reopen() {
 
 void TfAPNList::updateActions() {
     m_actions.aAdd->setEnabled(m_business >= 0);
+    // The run over every group accrues in one business: none chosen, nothing to run.
+    m_lines.aDoAll->setEnabled(m_business > 0);
     currentRowChanged();
 }
 
@@ -219,7 +221,7 @@ void TfAPNList::DelItemExecute() {
 
 void TfAPNList::DoItExecute(bool all) {
     const Value group = currentId();
-    if (!all && group.isNull())
+    if ((!all && group.isNull()) || (all && m_business <= 0))
         return;
     ShowAPNOper(this, all ? -1 : static_cast<int>(group.toInt()), m_business);
     Refresh();

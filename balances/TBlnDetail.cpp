@@ -45,6 +45,11 @@ TBlnDetail::TBlnDetail(QWidget* parent, bool costReport)
     }
 }
 
+// The frame outlives the model's rows (it is a child, they are members): it lets go of them first.
+TBlnDetail::~TBlnDetail() {
+    fArcLite->SetDataSet(nullptr);
+}
+
 void TBlnDetail::Load(const TBlnDetailData& record) {
     if (m_costReport) {
         TBlnDetailData r = record;

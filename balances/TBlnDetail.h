@@ -11,6 +11,7 @@ class TBlnDetail : public TBlnDetailBase {
 public:
     /// costReport: the operations of a cost-category report row, in the costing business.
     explicit TBlnDetail(QWidget* parent = nullptr, bool costReport = false);
+    ~TBlnDetail() override;
     void Load(const TBlnDetailData& record) override;
 
 protected:

@@ -21,6 +21,11 @@ TBlnDetail_2::TBlnDetail_2(QWidget* parent) : TBlnDetailBase(baltext::Detail2Key
     fArcLite->SetDataSet(&m_model.categoryRows());
 }
 
+// The frame outlives the model's rows (it is a child, they are members): it lets go of them first.
+TBlnDetail_2::~TBlnDetail_2() {
+    fArcLite->SetDataSet(nullptr);
+}
+
 Value TBlnDetail_2::asOf() const {
     return dpTo->moment(true);
 }

@@ -10,6 +10,7 @@ class TBlnDetail_2 : public TBlnDetailBase {
     Q_OBJECT
 public:
     explicit TBlnDetail_2(QWidget* parent = nullptr);
+    ~TBlnDetail_2() override;
     void Load(const TBlnDetailData& record) override;
     ravel::Value asOf() const;
 

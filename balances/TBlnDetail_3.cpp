@@ -23,6 +23,11 @@ TBlnDetail_3::TBlnDetail_3(QWidget* parent) : TBlnDetailBase(baltext::Detail3Key
     dpTo->setState(none);
 }
 
+// The frame outlives the model's rows (it is a child, they are members): it lets go of them first.
+TBlnDetail_3::~TBlnDetail_3() {
+    fArcLite->SetDataSet(nullptr);
+}
+
 Value TBlnDetail_3::asOf() const {
     return dpTo->moment(true);
 }

@@ -11,6 +11,7 @@ class TBlnDetail_3 : public TBlnDetailBase {
     Q_OBJECT
 public:
     explicit TBlnDetail_3(QWidget* parent = nullptr);
+    ~TBlnDetail_3() override;
     void Load(const TBlnDetailData& record) override;
     ravel::Value asOf() const;
     ravel::Value start() const;

@@ -49,6 +49,8 @@ TBJdet::TBJdet(QWidget* parent) : QWidget(parent, Qt::Window) {
 }
 
 TBJdet::~TBJdet() {
+    // The frame is a child and outlives the member datasets it shows: it lets go of them first.
+    fArcLite1->SetDataSet(nullptr);
     try {
         SaveFormPlacement(this, detKey());
     } catch (const std::exception&) {

@@ -16,6 +16,7 @@ using namespace ravel;
 TMultiSelectAcc::TMultiSelectAcc(QWidget* parent)
     : TMultiSelectBase(QStringLiteral("Счета"), QStringLiteral("Выбранные счета"), parent) {
     setObjectName(QStringLiteral("TMultiSelectAcc"));
+    setWindowTitle(bjtext::MultiSelectAccCaption);
     AccsFrame1 = new TAccsFrame(gbSource);
     AccsFrame1->setObjectName(QStringLiteral("AccsFrame1"));
     sourceLayout->addWidget(AccsFrame1, 1);

@@ -17,6 +17,7 @@ using namespace ravel;
 TMultiSelectCA::TMultiSelectCA(QWidget* parent)
     : TMultiSelectBase(QStringLiteral("Контрагенты"), QStringLiteral("Выбранные контрагенты"), parent) {
     setObjectName(QStringLiteral("TMultiSelectCA"));
+    setWindowTitle(bjtext::MultiSelectCACaption);
     fCaNavigator1 = new TfCaNavigator(gbSource);
     fCaNavigator1->setObjectName(QStringLiteral("fCaNavigator1"));
     sourceLayout->addWidget(fCaNavigator1, 1);

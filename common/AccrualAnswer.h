@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QString>
 #include <QtGlobal>
 
 /// What the batched accrual answers for each line it is sent, in the order sent (one number each): the id
@@ -12,5 +13,9 @@ inline constexpr qint64 NotDue = 0;
 inline constexpr qint64 Refused = -1;
 /// After a refused line: nothing was done.
 inline constexpr qint64 NotReached = -2;
+
+/// Why a group is refused, as the client's check and the server's refusal say it.
+inline const QString DayOutOfRange = QStringLiteral("Число начисления должно быть от 1 до 31");
+inline const QString GroupNameBlank = QStringLiteral("Не введено название начисления");
 
 } // namespace accrualanswer

@@ -228,7 +228,7 @@ public:
     Opener<bool(ravel::Value& node, QString& name, qint64 budget, const ravel::Value& business)>
         SelectBJTreeNode{"SelectBJTreeNode", Subsystem::Balances};
 
-    // Called by the money editors.
+    // Called by the operation editors and the archive.
     /// The auto-posting run for a saved operation (owner, operation id, mode 0).
     Opener<void(QWidget* owner, qint64 id_Oper, int mode)> GenerateAPOperations{"GenerateAPOperations",
                                                                                 Subsystem::Autoposting};

@@ -2,6 +2,7 @@
 
 #include "common/Funcs.h"
 #include "common/Names.h"
+#include "common/OutsideKinds.h"
 #include "core/AppLook.h"
 #include "core/ErrorLog.h"
 #include "core/FormPlacement.h"
@@ -711,56 +712,18 @@ void TMainForm::windowMessage(ravel::WindowMessage& message) {
 void TMainForm::SelectObjectHook(QWidget* owner, int& id, QString& name, bool& flag2, bool& selected,
                                  const Value& objType, const Value& bsn) {
     const Value business = bsn.isNull() ? Value(names::id::AllBusinesses) : bsn;
-    MainPicker picker = MainPicker::SelectUnivObject;
-    int arg = 0;
-    switch (objType.toInt()) {
-    case 1:
-        picker = MainPicker::SelectUnivObject, arg = AccountKindSet;
-        break;
-    case 2:
-        picker = MainPicker::SelectUnivObject, arg = 1 << 3;
-        break;
-    case 3:
-        picker = MainPicker::SelectUnivObject, arg = 1 << 4;
-        break;
-    case 5:
-        picker = MainPicker::SelectUnivObject, arg = 1 << 8;
-        break;
-    case 9:
-        picker = MainPicker::SelectUnivObject, arg = 1 << 5;
-        break;
-    case 14:
-        picker = MainPicker::SelectUnivObject, arg = 1 << 7;
-        break;
-    case 4:
-        picker = MainPicker::ShowUsers;
-        break;
-    case 10:
-        picker = MainPicker::SelectCAGroup;
-        break;
-    case 12:
-        picker = MainPicker::SelectMesValue, arg = 12;
-        break;
-    case 13:
-        picker = MainPicker::SelectMesValue, arg = 13;
-        break;
-    case 15:
-        picker = MainPicker::SelectWareCtg;
-        break;
-    case 19:
-        picker = MainPicker::SelectUnGroup, arg = 10;
-        break;
-    case 20:
-        picker = MainPicker::SelectUnGroup, arg = 11;
-        break;
-    case 21:
-        picker = MainPicker::SelectUnGroup, arg = 12;
-        break;
-    default:
+    const outsidekind::OutsideKind* kind = objType.isNull() ? nullptr : outsidekind::byCode(objType.toInt());
+    if (!kind)
         return;
-    }
     flag2 = false;
-    const Opener<Openers::Picker>& routine = Openers::get().picker(picker);
+    const int arg = kind->arg;
+    const Opener<Openers::Picker>* found = nullptr;
+    for (int i = 0; i < MainPickerCount && !found; ++i)
+        if (qstrcmp(Openers::get().picker(MainPicker(i)).name(), kind->chooser) == 0)
+            found = &Openers::get().picker(MainPicker(i));
+    if (!found)
+        return;
+    const Opener<Openers::Picker>& routine = *found;
     if (!routine)
         return;
     int chosenId = id;

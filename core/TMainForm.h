@@ -140,7 +140,7 @@ public:
     };
     const Actions& actions() const { return m_actions; }
 
-    /// Lets the user pick the value of a filter condition of type objType (see MainPicker);
+    /// Lets the user pick the value of a filter condition of outside kind objType (common/OutsideKinds.h);
     /// a Null bsn means all businesses (-13).
     void SelectObjectHook(QWidget* owner, int& id, QString& name, bool& flag2, bool& selected,
                           const ravel::Value& objType, const ravel::Value& bsn);

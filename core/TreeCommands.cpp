@@ -3,6 +3,7 @@
 #include "core/ExcelExport.h"
 #include "platform/data/Error.h"
 #include "platform/ui/DialogService.h"
+#include "platform/ui/SilentAbort.h"
 #include "platform/ui/TreeList.h"
 
 #include <QAction>
@@ -73,6 +74,8 @@ void TreeCommands::exportTree(bool branch) {
     try {
         CheckExcel();
         ExportDxTreeToExcel(*m_tree, m_exportTitle ? m_exportTitle() : QString(), node);
+    } catch (const SilentAbort&) {
+        // The refusal has said why.
     } catch (const Error& e) {
         DialogService::showException(e.message(), m_owner);
     }

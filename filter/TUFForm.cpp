@@ -492,9 +492,15 @@ void TUFForm::RunSearch(bool drillDown) {
         ravel::WaitCursor wait;
         m_actions.aFind->setEnabled(false);
         try {
-            m_model->RunSearch(drillDown ? fFltTree1->NodeConditions()
-                                         : QVector<UniverseFilterUnit2::TFltList>{});
-            fFltTree1->arc()->SetDataSet(&m_model->Data());
+            {
+                // The server cannot be interrupted once asked: the window says what it waits for.
+                PrgFormCloser closer;
+                m_model->RunSearch(drillDown ? fFltTree1->NodeConditions()
+                                             : QVector<UniverseFilterUnit2::TFltList>{},
+                                   [this] { ShowPrgForm(this, -1, 0, ufformtext::Fetching); });
+                ShowPrgForm(this, -1, 0, ufformtext::Formatting);
+                fFltTree1->arc()->SetDataSet(&m_model->Data());
+            }
             PageControl1->setTabEnabled(PageControl1->indexOf(tsResult), true);
             PageControl1->setCurrentWidget(tsResult);
         } catch (const ravel::Error& e) {
@@ -515,11 +521,11 @@ void TUFForm::treeSearch() {
     try {
         ravel::WaitCursor wait;
         UFFormModel::TreeResult result;
-        {
-            PrgFormCloser closer;
-            result = m_model->TreeSearch(
-                [this](int set, int count) { ShowPrgForm(this, -1, 0, ufformtext::Building, set, count); });
-        }
+        PrgFormCloser closer;
+        result = m_model->TreeSearch(
+            [this](int set, int count) { ShowPrgForm(this, -1, 0, ufformtext::Building, set, count); },
+            [this] { ShowPrgForm(this, -1, 0, ufformtext::Fetching); });
+        ShowPrgForm(this, -1, 0, ufformtext::Formatting);
         fFltTree1->ShowResult(result.rows, result.groups, result.aggCodes, result.aggCaptions);
         PageControl1->setTabEnabled(PageControl1->indexOf(tsResult), true);
         PageControl1->setCurrentWidget(tsResult);

@@ -7,6 +7,7 @@
 #include "platform/settings/UserStore.h"
 #include "platform/ui/DialogService.h"
 #include "platform/ui/NamedAction.h"
+#include "platform/ui/SilentAbort.h"
 #include "platform/ui/TreeList.h"
 #include "platform/ui/WaitCursor.h"
 
@@ -95,6 +96,8 @@ TfFltTree::TfFltTree(QWidget* parent) : QWidget(parent) {
         try {
             ravel::CheckExcel();
             ravel::ExportDxTreeToExcel(*dxTreeList, windowTitle(), branch);
+        } catch (const ravel::SilentAbort&) {
+            // The refusal has said why.
         } catch (const ravel::Error& e) {
             ravel::DialogService::showException(e.message(), this);
         }
@@ -154,9 +157,10 @@ void TfFltTree::ShowResult(const ravel::DataPacket& result,
     };
     for (int top : m_tree.TopLevel())
         add(nullptr, top);
+    // The names are read whole; only the figures' columns are held to 180 pixels.
     for (int c = 0; c < needed; ++c) {
         dxTreeList->view()->resizeColumnToContents(c);
-        if (dxTreeList->columnWidth(c) > 180)
+        if (c > 0 && dxTreeList->columnWidth(c) > 180)
             dxTreeList->setColumnWidth(c, 180);
     }
     updatePopup();

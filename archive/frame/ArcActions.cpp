@@ -240,6 +240,10 @@ void ArcActions::connectActions() {
     on(a.aKoeff1, [this] { setKoeffSelected(1); });
     on(a.aKoeffn1, [this] { setKoeffSelected(-1); });
     on(a.aShowOperRepl, [this] { moveOperations(); });
+    on(a.aGen, [this] {
+        if (currentRow() >= 0 && Openers::get().GenerateAPOperations)
+            Openers::get().GenerateAPOperations(&m_frame, currentId(), 0);
+    });
     const auto report = [this](const char* field, auto& opener, auto... extra) {
         if (!opener.isSet() || currentRow() < 0)
             return;
@@ -275,6 +279,7 @@ void ArcActions::updateStates() {
         {a.aA2, o.ShowAccCard_v2.isSet()},
         {a.aB2, o.ShowBalance_v2.isSet()},
         {a.aWHRep, o.ShowMovWH.isSet()},
+        {a.aGen, o.GenerateAPOperations.isSet()},
         {a.aReplaceWare, o.command(MainCommand::aWizReplaceWare).isSet()}};
     for (const auto& [action, set] : reports)
         if (!set)

@@ -1,10 +1,11 @@
 #include "archive/frame/ArcLiteActions.h"
 
-#include "archive/frame/ArcConfirm.h"
 #include "archive/TArcSumm.h"
+#include "archive/frame/ArcConfirm.h"
 #include "archive/frame/TfArcLite.h"
 #include "archive/model/ArcActionTexts.h"
 #include "catalogs/admin/uFormApi_Admin.h"
+#include "core/Openers.h"
 #include "core/TDM.h"
 #include "operations/TChangeOper.h"
 #include "operations/model/OperTexts.h"
@@ -43,6 +44,39 @@ ArcLiteActions::ArcLiteActions(TfArcLite& frame)
             ShowChangeOper(static_cast<int>(currentId()));
     });
     on(a.Action1, [this] { ShowArcSummLite(*m_frame.model().dataSet(), AllSumKinds); });
+    // The row's reports: its account's card, its counterparty's settlements, its warehouse's movement,
+    // each over the operation's day.
+    const auto report = [this](const char* field, auto& opener, auto... extra) {
+        if (!opener.isSet() || !hasRows())
+            return;
+        const ClientDataSet& ds = *m_frame.model().dataSet();
+        const QString f = QString::fromLatin1(field);
+        TParamBlnc p;
+        InitParamBlnc(p);
+        if (f == QLatin1String("id_Warehouse")) {
+            p.id_business = ds.fieldByName("id_business")->value();
+            p.id_Goods = ds.fieldByName("id_Goods")->value();
+        }
+        (f == QLatin1String("id_Acc")          ? p.id_Acc
+         : f == QLatin1String("id_ContrAgent") ? p.id_ContrAgent
+                                               : p.id_Warehouse) = ds.fieldByName(f)->value();
+        p.DateFrom = p.DateTo = ds.fieldByName("DateCreate")->value();
+        opener(p, extra...);
+    };
+    on(a.aAccCard, [report] { report("id_Acc", Openers::get().ShowAccCard); });
+    on(a.aBalance, [report] { report("id_ContrAgent", Openers::get().ShowBalance); });
+    on(a.aWHRep, [report] { report("id_Warehouse", Openers::get().ShowMovWH, true); });
+}
+
+void ArcLiteActions::disableMissingReports() {
+    const TfArcLite::Actions& a = m_frame.actions();
+    const Openers& o = Openers::get();
+    const std::pair<QAction*, bool> reports[] = {{a.aAccCard, o.ShowAccCard.isSet()},
+                                                 {a.aBalance, o.ShowBalance.isSet()},
+                                                 {a.aWHRep, o.ShowMovWH.isSet()}};
+    for (const auto& [action, set] : reports)
+        if (!set)
+            action->setEnabled(false);
 }
 
 bool ArcLiteActions::hasRows() const {
@@ -55,8 +89,7 @@ qint64 ArcLiteActions::currentId() const {
 }
 
 void ArcLiteActions::SetChecker(const Value& user) {
-    const ArcActionsModel::Outcome out =
-        m_model.setChecker(user, currentId(), m_frame.selectedRows());
+    const ArcActionsModel::Outcome out = m_model.setChecker(user, currentId(), m_frame.selectedRows());
     if (!out.done.isEmpty())
         m_frame.Reopen(-1);
     if (!out.refused.isEmpty())

@@ -22,6 +22,8 @@ public:
     void pickChecker();
     void visaOne();
     void setError(bool mark);
+    /// Reports whose windows are not in the program stay off.
+    void disableMissingReports();
 
 private:
     qint64 currentId() const;

@@ -449,32 +449,36 @@ void TfArc::buildGrid() {
     connect(RxDBGrid1->view(), &QAbstractItemView::pressed, this,
             [this](const QModelIndex& index) { ShowCellValue(index.column() + 1); });
     // Dates and numbers as the archive shows them, whenever the rows arrive anew.
-    connect(&m_model.cdsArc, &ClientDataSet::dataReset, this, [this] {
-        ClientDataSet& ds = m_model.cdsArc;
-        if (!ds.active())
-            return;
-        bool changed = false;
-        for (int i = 0; i < ds.fieldCount(); ++i) {
-            Field* f = ds.field(i);
-            QString format;
-            if (f->isNumeric() && f->dataType() != FieldType::Integer) {
-                format = QStringLiteral("### ### ##0.00");
-                f->setEditFormat(QStringLiteral("0"));
-            } else if (f->dataType() == FieldType::DateTime) {
-                format = QStringLiteral("yyyy-mm-dd");
-            }
-            for (const char* name : {"DateCreate", "RealDataCreate"})
-                if (f->fieldName().compare(QLatin1String(name), Qt::CaseInsensitive) == 0)
-                    format = QStringLiteral("dd-mm-yyyy hh:nn");
-            if (format.isEmpty() || f->displayFormat() == format)
-                continue;
-            f->setDisplayFormat(format);
-            changed = true;
+    connect(&m_model.cdsArc, &ClientDataSet::dataReset, this,
+            [this] { applyArcFormats(m_model.cdsArc, false); });
+}
+
+void TfArc::applyArcFormats(ClientDataSet& ds, bool keepOwn) {
+    if (!ds.active())
+        return;
+    bool changed = false;
+    for (int i = 0; i < ds.fieldCount(); ++i) {
+        Field* f = ds.field(i);
+        if (keepOwn && !f->displayFormat().isEmpty())
+            continue;
+        QString format;
+        if (f->isNumeric() && f->dataType() != FieldType::Integer) {
+            format = QStringLiteral("### ### ##0.00");
+            f->setEditFormat(QStringLiteral("0"));
+        } else if (f->dataType() == FieldType::DateTime) {
+            format = QStringLiteral("yyyy-mm-dd");
         }
-        // The grid fitted its columns to the texts before these formats (a sort or filter keeps them).
-        if (changed)
-            RxDBGrid1->refitColumns();
-    });
+        for (const char* name : {"DateCreate", "RealDataCreate"})
+            if (f->fieldName().compare(QLatin1String(name), Qt::CaseInsensitive) == 0)
+                format = QStringLiteral("dd-mm-yyyy hh:nn");
+        if (format.isEmpty() || f->displayFormat() == format)
+            continue;
+        f->setDisplayFormat(format);
+        changed = true;
+    }
+    // The grid fitted its columns to the texts before these formats (a sort or filter keeps them).
+    if (changed && RxDBGrid1->dataSet() == &ds)
+        RxDBGrid1->refitColumns();
 }
 
 void TfArc::buildToolBars() {
@@ -809,6 +813,13 @@ void TfArc::HideEditActions() {
 }
 
 void TfArc::SetDataSet(ClientDataSet* ds) {
+    disconnect(m_hostFormats);
+    // A host's rows (a search's result) read as the archive's own do.
+    if (ds && ds != &m_model.cdsArc) {
+        m_hostFormats =
+            connect(ds, &ClientDataSet::dataReset, this, [this, ds] { applyArcFormats(*ds, true); });
+        applyArcFormats(*ds, true);
+    }
     m_model.setDataSet(ds);
     RxDBGrid1->setDataSet(m_model.dataSet());
     EhGridFilter1->SetDBGrid(RxDBGrid1);

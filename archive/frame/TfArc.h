@@ -164,10 +164,13 @@ protected:
     void windowMessage(ravel::WindowMessage& message) override;
 
 private:
+    QMetaObject::Connection m_hostFormats; // the formats of a host's dataset as its rows arrive
     void buildActions();
     void buildToolBars();
     void buildMenus();
     void buildGrid();
+    /// Dates and numbers as the archive shows them; a host's dataset keeps the formats it gave its fields.
+    void applyArcFormats(ravel::ClientDataSet& ds, bool keepOwn);
     QAction* addAction(QAction* Actions::*member, const char* name, const QString& caption);
     void setStatus(int panel, const QString& text);
     void doAfterRefresh(qint64 id_Oper);

@@ -580,6 +580,8 @@ void TfArcLite::UpdateActions() {
     for (QAction* a : m_actions.all)
         if (const auto it = states.constFind(a->objectName()); it != states.constEnd())
             a->setEnabled(*it);
+    if (m_serverActions)
+        m_serverActions->disableMissingReports();
 }
 
 void TfArcLite::windowMessage(WindowMessage& message) {

@@ -56,6 +56,8 @@ const QHash<QString, Rule>& rules() {
         {"aCrOff", [](const ArcRowFacts&) { return true; }},
         {"Action2", [](const ArcRowFacts&) { return true; }},
         {"aDoChangeOper", [](const ArcRowFacts& r) { return r.exists; }},
+        // The run reads the current operation; the server answers an empty list for one nothing matches.
+        {"aGen", [](const ArcRowFacts& r) { return r.exists; }},
         {"aSetViza", [](const ArcRowFacts& r) { return stateAllows(A::Visa, r); }},
         {"aVizaSelected", [](const ArcRowFacts& r) { return r.selected > 0; }},
         {"aUnViza", [](const ArcRowFacts& r) { return stateAllows(A::Unvisa, r); }},

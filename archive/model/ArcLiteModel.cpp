@@ -222,10 +222,11 @@ QVector<QPair<QString, bool>> ArcLiteModel::actionStates(bool single) const {
         {QStringLiteral("aUnSetError"), noVisa && marked && mine && single},
         {QStringLiteral("aUnSetUser"), rows && !checker.isNull() && noVisa && single && processed},
         {QStringLiteral("aSetUser"), false},
-        // Reports and returns the light frame does not offer.
-        {QStringLiteral("aAccCard"), false},
-        {QStringLiteral("aBalance"), false},
-        {QStringLiteral("aWHRep"), false},
+        // The row's reports, as the archive offers them.
+        {QStringLiteral("aAccCard"), !v("id_Acc").isNull()},
+        {QStringLiteral("aBalance"), !v("id_ContrAgent").isNull()},
+        {QStringLiteral("aWHRep"), !v("id_Warehouse").isNull()},
+        // Returns the light frame does not offer.
         {QStringLiteral("aBackToCA"), false},
         {QStringLiteral("aBackFromCA"), false},
     };

@@ -48,7 +48,7 @@ inline const QString KindFixed = QStringLiteral("Начислять фиксир
 inline const QString KindPercent = QStringLiteral("Начислять процент");
 inline const QString WrongObjectKind = QStringLiteral("Неверный тип возвращаемого значения");
 inline const QString GroupNotSaved =
-    QStringLiteral("Начисление не сохранено: проверьте название и число, либо у вас нет прав.");
+    QStringLiteral("Начисление не сохранено: его уже нет, оно другого бизнеса, или у вас нет прав.");
 inline const QString GroupNotDeleted =
     QStringLiteral("Начисление не удалено: его уже нет или у вас нет прав.");
 inline const QString LineNotSaved = QStringLiteral(

@@ -1,6 +1,7 @@
 #include "autoposting/model/ApnListModel.h"
 
 #include "autoposting/model/ApTexts.h"
+#include "common/AccrualAnswer.h"
 #include "common/Names.h"
 #include "core/model/DataModule.h"
 #include "platform/data/ClientDataSet.h"
@@ -43,6 +44,10 @@ ModelCheck ApnListModel::checkGroup(const QString& name, const QString& day) {
         return ModelCheck::fail(aptext::CapNotAllEntered, aptext::NoName, apnctl::Name);
     if (day.trimmed().isEmpty())
         return ModelCheck::fail(aptext::CapNotAllEntered, aptext::NoDay, apnctl::Day);
+    bool number = false;
+    const int d = day.trimmed().toInt(&number);
+    if (!number || d < 1 || d > 31)
+        return ModelCheck::fail(aptext::CapNotAllEntered, accrualanswer::DayOutOfRange, apnctl::Day);
     return ModelCheck::ok();
 }
 

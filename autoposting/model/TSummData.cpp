@@ -100,8 +100,12 @@ QString SummFormulaText(const TSummData& d, const QString& cnstName) {
 }
 
 QString WareAmountText(const Value& znak, const Value& koeff, const Value& addend) {
-    QString text = aptext::Quantity + znak.toString() + formulaNumber(SummNumber(koeff));
+    if (znak.isNull() || znak.toString().isEmpty())
+        return QString();
+    // An empty coefficient shows no figure and an empty or zero addend no term: nothing stands for 0.
+    QString text = aptext::Quantity + znak.toString() + formulaNumber(koeff);
     const double b = SummNumber(addend);
-    text += (b < 0 ? QLatin1Char('-') : QLatin1Char('+')) + formulaNumber(std::fabs(b));
+    if (b != 0)
+        text += (b < 0 ? QLatin1Char('-') : QLatin1Char('+')) + formulaNumber(std::fabs(b));
     return text;
 }

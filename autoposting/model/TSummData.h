@@ -49,5 +49,6 @@ double SummNumber(const ravel::Value& v);
 /// The text a user reads of a sum's formula; cnstName is the name of its constant (when it has one).
 QString SummFormulaText(const TSummData& d, const QString& cnstName);
 
-/// The text of a ware line's amount formula: the quantity, the operator, the coefficient and the addend.
+/// The text of a ware line's amount formula: the quantity, the operator, the coefficient and the addend;
+/// empty without an operator, without the coefficient while it is empty, without the addend while it is 0.
 QString WareAmountText(const ravel::Value& znak, const ravel::Value& koeff, const ravel::Value& addend);

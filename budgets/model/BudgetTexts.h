@@ -14,6 +14,8 @@ inline const QString PropCaption = QStringLiteral("Бюджет");
 inline const QString PropKey = QStringLiteral("TBJTreeEdit");
 inline const QString SortCaption = QStringLiteral("Сортировка");
 inline const QString SelCaption = QStringLiteral("Выбор группы");
+inline const QString MultiSelectCACaption = QStringLiteral("Выбор контрагентов");
+inline const QString MultiSelectAccCaption = QStringLiteral("Выбор счетов");
 inline const QString DetKey = QStringLiteral("TBJdet");
 
 inline const QString CapNotAllData = QStringLiteral("Введены не все данные");

@@ -9,6 +9,7 @@
 #include "costing/movement/model/MovTexts.h"
 #include "platform/data/Error.h"
 #include "platform/ui/DialogService.h"
+#include "platform/ui/SilentAbort.h"
 #include "platform/ui/StringGrid.h"
 #include "platform/ui/WaitCursor.h"
 
@@ -110,6 +111,8 @@ MovAdvForm::MovAdvForm(Objects objects, const QString& placementName, QWidget* p
         try {
             ravel::CheckExcel();
             ravel::ExportAdvGridToExcel(*AdvStringGrid1, windowTitle(), QStringLiteral("0.##"));
+        } catch (const ravel::SilentAbort&) {
+            // The refusal has said why.
         } catch (const ravel::Error& e) {
             ravel::DialogService::showException(e.message(), this);
         }

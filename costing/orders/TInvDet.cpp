@@ -43,6 +43,8 @@ TInvDet::TInvDet(QWidget* parent) : QWidget(parent, Qt::Window), m_model(*DM->rs
 }
 
 TInvDet::~TInvDet() {
+    // The frame is a child and outlives the model's rows: it lets go of them first.
+    fArcLite1->SetDataSet(nullptr);
     try {
         SaveFormPlacement(this, invDetKey());
     } catch (const std::exception&) {

@@ -12,6 +12,7 @@
 #include "platform/data/Error.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/DialogService.h"
+#include "platform/ui/SilentAbort.h"
 #include "platform/ui/WaitCursor.h"
 
 #include <QAction>
@@ -267,6 +268,8 @@ void TCAPrfLoss_Det::exportGrid() {
     repaint();
     try {
         ExportEhGridToExcel(*RxDBGrid1, windowTitle());
+    } catch (const SilentAbort&) {
+        // The refusal has said why.
     } catch (const Error& e) {
         DialogService::showException(e.message(), this);
     }

@@ -337,7 +337,7 @@ void UFFormModel::fillSetParams(Params& params, const QVector<TFltList>& drillDo
     }
 }
 
-void UFFormModel::RunSearch(const QVector<TFltList>& drillDown) {
+void UFFormModel::RunSearch(const QVector<TFltList>& drillDown, const std::function<void()>& onFetch) {
     if (!HasBusiness())
         throw Error(ufformtext::NoBusiness);
     cdsData.close();
@@ -348,10 +348,13 @@ void UFFormModel::RunSearch(const QVector<TFltList>& drillDown) {
     setParam(params, FormParamBusiness, Value(m_filter.BusinessID));
     fillSetParams(params, drillDown, {});
     cdsData.params() = params;
+    if (onFetch)
+        onFetch();
     cdsData.open();
 }
 
-UFFormModel::TreeResult UFFormModel::TreeSearch(const std::function<void(int, int)>& onSet) {
+UFFormModel::TreeResult UFFormModel::TreeSearch(const std::function<void(int, int)>& onSet,
+                                                const std::function<void()>& onFetch) {
     if (!HasBusiness())
         throw Error(ufformtext::NoBusiness);
     TreeResult result;
@@ -373,6 +376,8 @@ UFFormModel::TreeResult UFFormModel::TreeSearch(const std::function<void(int, in
     setParam(params, FormParamUser, Value(m_user));
     setParam(params, FormParamBusiness, Value(m_filter.BusinessID));
     fillSetParams(params, {}, onSet);
+    if (onFetch)
+        onFetch();
     result.rows = m_connection.openProvider(names::provider::dsGetDataTree, params);
     return result;
 }

@@ -31,6 +31,8 @@ inline const QString GroupTwiceCaption = QStringLiteral("Этот парамет
 inline const QString SaveAsk = QStringLiteral("Сохранить фильтр?");
 inline const QString SaveAskCaption = QStringLiteral("Данные не были сохранены");
 inline const QString Building = QStringLiteral("Формирование запроса");
+inline const QString Fetching = QStringLiteral("Получение данных");
+inline const QString Formatting = QStringLiteral("Форматирование данных");
 inline const QString FileFilter = QStringLiteral("Фильтр (*.fds);;Все файлы (*)");
 } // namespace ufformtext
 
@@ -117,8 +119,9 @@ public:
     ravel::ClientDataSet& Data() { return cdsData; }
     /// Reads the operations the filter finds into Data(), narrowed by the drill-down records of a result
     /// tree's branch. Throws ravel::Error "Не выбран бизнес" without a business, the query builder's
-    /// error for a set without conditions, or the server's.
-    void RunSearch(const QVector<UniverseFilterUnit2::TFltList>& drillDown = {});
+    /// error for a set without conditions, or the server's. onFetch is told when the request goes out.
+    void RunSearch(const QVector<UniverseFilterUnit2::TFltList>& drillDown = {},
+                   const std::function<void()>& onFetch = {});
 
     /// What the grouping search answered, with what the result tree needs to show it.
     struct TreeResult {
@@ -128,8 +131,9 @@ public:
         QStringList aggCaptions;
     };
     /// The grouping search ("dsGetDataTree"); onSet is told each set's index and the number of sets as their
-    /// texts are written.
-    TreeResult TreeSearch(const std::function<void(int set, int count)>& onSet = {});
+    /// texts are written, onFetch when the request goes out.
+    TreeResult TreeSearch(const std::function<void(int set, int count)>& onSet = {},
+                          const std::function<void()>& onFetch = {});
 
     // --- saving
     /// Saves on the server under the name typed; see SaveFilterOnServer.

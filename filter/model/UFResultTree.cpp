@@ -21,11 +21,16 @@ struct TreeTotal {
     Value bound;
 
     void add(int code, const Value& v, qint64 rows) {
+        // A branch's count is how many nodes stand under it, whatever each of them counts.
+        if (code == aggcode::Count) {
+            ++count;
+            any = true;
+            return;
+        }
         if (v.isNull())
             return;
         switch (code) {
         case aggcode::Sum:
-        case aggcode::Count:
             sum += v.toDouble();
             any = true;
             break;
@@ -53,7 +58,7 @@ struct TreeTotal {
         case aggcode::Sum:
             return any && treeIsNumber(type) ? Value(sum) : Value();
         case aggcode::Count:
-            return any ? Value(static_cast<qint64>(std::llround(sum))) : Value();
+            return any ? Value(count) : Value();
         case aggcode::Average:
             return count > 0 && treeIsNumber(type) ? Value(sum / static_cast<double>(count)) : Value();
         default:

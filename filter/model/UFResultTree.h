@@ -36,8 +36,9 @@ struct UFTreeNode {
 };
 
 /// The result of a grouping search as a tree: one level per grouping column, the aggregates rolled up to
-/// every branch over the rows behind it (a count sums the counts, an average is the average of the rows'
-/// values, a maximum or minimum is theirs), and a last top-level node "Все операции" over everything.
+/// every branch over the rows behind it (a sum adds them, an average is the average of the rows' values, a
+/// maximum or minimum is theirs, a count is the number of the branch's child nodes), and a last top-level
+/// node "Все операции" over everything (its count: the top-level nodes above it).
 /// Built once per search; a million result rows take one pass and one hash lookup per row and level.
 class UFResultTree {
 public:
@@ -54,8 +55,8 @@ public:
     int Levels() const { return m_levels; }
     /// The result's field type of a grouping level.
     ravel::FieldType LevelType(int level) const { return m_levelTypes.value(level); }
-    /// A cell as the tree shows it: fractions with two decimals and whole numbers as DisplayFormat writes them,
-    /// dates "dd.mm.yyyy", else empty.
+    /// A cell as the tree shows it: fractions with two decimals and whole numbers as DisplayFormat writes
+    /// them, dates "dd.mm.yyyy", else empty.
     static QString CellText(const ravel::Value& value);
 
 private:

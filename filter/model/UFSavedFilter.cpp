@@ -10,7 +10,6 @@
 
 #include <QFile>
 #include <QStringDecoder>
-
 #include <limits>
 
 using namespace ravel;
@@ -102,7 +101,8 @@ void savedReadSet(const IniFile& ini, int set, TTaskMasterClass& task) {
         const qint64 code = ini.readInteger(section, savedKey("CondCode", i), 0);
         if (!obj || !prop || !rel || code < 0 || code > condcode::NotInList)
             continue;
-        AddCondition(task, *prop, *obj, *rel, static_cast<int>(code), ini.readString(section, savedKey("Par1", i)),
+        AddCondition(task, *prop, *obj, *rel, static_cast<int>(code),
+                     ini.readString(section, savedKey("Par1", i)),
                      ini.readString(section, savedKey("Par2", i)));
     }
 }
@@ -124,7 +124,8 @@ void savedCheckFile(const QString& path) {
 
 } // namespace
 
-UFFilterState::UFFilterState(ServerConnection* connection, int univ, UniverseLoader universe, NamesLoader names)
+UFFilterState::UFFilterState(ServerConnection* connection, int univ, UniverseLoader universe,
+                             NamesLoader names)
     : Connection(connection), UnivID(univ), m_universe(std::move(universe)), m_names(std::move(names)) {
     if (!m_universe)
         m_universe = [this](TTaskMasterClass& task) { LoadFilterObjects(*Connection, UnivID, task); };
@@ -207,11 +208,13 @@ void LoadSavedFilter(UFFilterState& filter, qint64 id) {
             }
             const DataPacket grp = savedRead(c, names::provider::dsGrp, id);
             for (const Row& r : grp.rows)
-                groups.append({savedCell(grp, r, QStringLiteral("id_Rel")), savedCell(grp, r, QStringLiteral("id_Obj")),
+                groups.append({savedCell(grp, r, QStringLiteral("id_Rel")),
+                               savedCell(grp, r, QStringLiteral("id_Obj")),
                                savedCell(grp, r, QStringLiteral("id_Prop"))});
             const DataPacket agg = savedRead(c, names::provider::dsAggs, id);
             for (const Row& r : agg.rows)
-                aggs.append({savedCell(agg, r, QStringLiteral("id_Rel")), savedCell(agg, r, QStringLiteral("id_Prop")),
+                aggs.append({savedCell(agg, r, QStringLiteral("id_Rel")),
+                             savedCell(agg, r, QStringLiteral("id_Prop")),
                              savedCell(agg, r, QStringLiteral("AggCode"))});
         } catch (const Error& e) {
             throw Error(ufsavetext::ReadFailed + e.message());
@@ -251,8 +254,9 @@ UFSaveResult SaveFilterOnServer(UFFilterState& filter, const QString& nameEdit) 
             if (!f.Target)
                 continue;
             must(c->call(names::method::FLT_CondAdd2,
-                         {Value(filter.FilterID), f.Target->GetObjID(), f.Target->GetPropID(), f.Target->GetRelID(),
-                          Value(qint64(f.CondCode)), f.Par1, f.GetPar2(), Value(qint64(set))}));
+                         {Value(filter.FilterID), f.Target->GetObjID(), f.Target->GetPropID(),
+                          f.Target->GetRelID(), Value(qint64(f.CondCode)), f.Par1, f.GetPar2(),
+                          Value(qint64(set))}));
         }
     };
     try {
@@ -264,12 +268,15 @@ UFSaveResult SaveFilterOnServer(UFFilterState& filter, const QString& nameEdit) 
             filter.FilterID = id.toInt();
         } else {
             must(c->call(names::method::FilterClear, {Value(filter.FilterID)}));
-            must(c->call(names::method::FLT_FilterEdit, {Value(filter.FilterID), filter.FilterName, business}));
+            must(c->call(names::method::FLT_FilterEdit,
+                         {Value(filter.FilterID), filter.FilterName, business}));
         }
         for (const UFGroupRow& g : std::as_const(filter.Groups))
-            must(c->call(names::method::FLT_GroupAdd, {Value(filter.FilterID), g.id_Rel, g.id_Obj, g.id_Prop}));
+            must(c->call(names::method::FLT_GroupAdd,
+                         {Value(filter.FilterID), g.id_Rel, g.id_Obj, g.id_Prop}));
         for (const UFAggRow& a : std::as_const(filter.Aggs))
-            must(c->call(names::method::FLT_AggAdd, {Value(filter.FilterID), a.id_Rel, a.id_Prop, a.AggCode}));
+            must(
+                c->call(names::method::FLT_AggAdd, {Value(filter.FilterID), a.id_Rel, a.id_Prop, a.AggCode}));
         writeConditions(*filter.General, -1);
         for (size_t n = 0; n < filter.Sets.size(); ++n)
             writeConditions(*filter.Sets[n], static_cast<int>(n));
@@ -317,5 +324,5 @@ void ReadFilterFile(UFFilterState& filter, const QString& path) {
     filter.BusinessID = business;
     filter.General = std::move(general);
     filter.Sets = std::move(sets);
-    filter.Modified = true;
+    // A file read is not a change the user made: it leaves the mark as it was.
 }

@@ -325,9 +325,11 @@ void TOperWare::advPayExecute(bool offsetSum) {
 }
 
 void TOperWare::advAPGenExecute() {
-    if (fOperWare1->GetOperID() == -1)
+    const int id = fOperWare1->GetOperID();
+    if (id == -1)
         throw Error(OperTexts::TxtNotSavedNoGen);
-    // The generation run belongs to the auto-posting subsystem, which opens it through the archive.
+    if (const auto& generate = Openers::get().GenerateAPOperations)
+        generate(this, id, 0);
 }
 
 #include "moc_TOperWare.cpp"

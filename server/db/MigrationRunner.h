@@ -20,7 +20,7 @@ struct Migration {
 /// that also records it in schema_version. A failing step leaves the database at the step before it.
 ///
 /// Placeholders expanded per engine: {id} {fk Table} {int} {bool} {bool null} {m4} {f} {dt} {dur} {t(n)}
-/// {key} {ver} {blob}.
+/// {key} {ver} {blob}; {outside Name} is the code of a filter object's outside kind (common/OutsideKinds.h).
 class MigrationRunner {
 public:
     explicit MigrationRunner(Database& db) : m_db(db) {}

@@ -91,6 +91,9 @@ void tst_ArcActionRules::enabledStates_data() {
     QTest::newRow("nature: no rows") << "aKoeffn1" << none << false;
     QTest::newRow("move: a row") << "aShowOperRepl" << ware << true;
     QTest::newRow("move: no rows") << "aShowOperRepl" << none << false;
+    QTest::newRow("generation: a row") << "aGen" << ware << true;
+    QTest::newRow("generation: a visaed money row") << "aGen" << with(row(2), visaed) << true;
+    QTest::newRow("generation: no rows") << "aGen" << none << false;
     QTest::newRow("account card: no account") << "aA2" << ware << false;
     QTest::newRow("account card: account")
         << "aA2" << with(ware, [](ArcRowFacts& r) { r.hasAcc = true; }) << true;

@@ -1,5 +1,6 @@
 #include "autoposting/TfAPNList.h"
 #include "autoposting/model/ApTexts.h"
+#include "common/AccrualAnswer.h"
 #include "core/Openers.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/ui/DialogService.h"
@@ -82,7 +83,17 @@ void tst_ApnList::groupsAreCheckedSavedAndDeleted() {
             d.accept();
             QCOMPARE(box.texts(), (QStringList{aptext::NoName, aptext::NoDay}));
             QCOMPARE(box.log().first().caption, aptext::CapNotAllEntered);
-            child<QLineEdit>(d, "edDayNum")->setText(QStringLiteral("31"));
+            // The field takes a day of the month: 45 stops at its 4, and a 0 typed alone is refused.
+            auto* day = child<QLineEdit>(d, "edDayNum");
+            QTest::keyClicks(day, QStringLiteral("45"));
+            QCOMPARE(day->text(), QStringLiteral("4"));
+            day->clear();
+            QTest::keyClicks(day, QStringLiteral("0"));
+            MessageScript zero;
+            zero.answer(MessageButton::Ok);
+            d.accept();
+            QCOMPARE(zero.texts(), (QStringList{accrualanswer::DayOutOfRange}));
+            day->setText(QStringLiteral("31"));
             d.accept();
         });
         list->actions().aAdd->trigger();
@@ -113,8 +124,14 @@ void tst_ApnList::groupsAreCheckedSavedAndDeleted() {
 }
 
 void tst_ApnList::aBusinessWithoutGroupsLeavesTheLinesClosed() {
+    {
+        // With no business chosen the run over every group has nowhere to accrue.
+        TfAPNList none(m_case->host.get());
+        QVERIFY(!none.lineActions().aDoAll->isEnabled());
+    }
     TfAPNList* list = openList(Trade);
     QVERIFY(list->actions().aAdd->isEnabled());
+    QVERIFY(list->lineActions().aDoAll->isEnabled());
     QVERIFY(!list->lines().active());
     const auto& a = list->lineActions();
     for (QAction* action :
@@ -122,6 +139,7 @@ void tst_ApnList::aBusinessWithoutGroupsLeavesTheLinesClosed() {
         QVERIFY2(!action->isEnabled(), qPrintable(action->objectName()));
     list->SetBusiness(-1);
     QVERIFY(!list->actions().aAdd->isEnabled());
+    QVERIFY(!list->lineActions().aDoAll->isEnabled());
 }
 
 void tst_ApnList::filterUpperCasesWhatIsTyped() {

@@ -438,7 +438,8 @@ void tst_APOper::wareLinesAreAddedOnceAndRemovedAsMarked() {
     TAPOper* w = open(item);
     auto* table = child<QTableWidget>(*w, "tblWares");
     QCOMPARE(table->rowCount(), 3);
-    QCOMPARE(table->item(0, 3)->text(), QStringLiteral("Количество*1+0"));
+    // No addend, no term for it.
+    QCOMPARE(table->item(0, 3)->text(), QStringLiteral("Количество*1"));
     {
         MessageScript box;
         box.answer(MessageButton::Ok);

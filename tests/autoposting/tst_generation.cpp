@@ -1,10 +1,16 @@
+#include "archive/TArc.h"
 #include "archive/frame/ArcCellDelegate.h"
+#include "archive/frame/TfArc.h"
+#include "archive/uFormApi_Arc.h"
+#include "autoposting/AutopostingOpeners.h"
 #include "autoposting/KindIconDelegate.h"
 #include "autoposting/TAPOperList.h"
 #include "autoposting/model/ApTexts.h"
 #include "core/ArcRowLook.h"
 #include "core/model/RegKeyPath.h"
 #include "operations/finance/FinanceEditors.h"
+#include "operations/uFormApi_Oper.h"
+#include "operations/ware/TOperWare.h"
 #include "operations/ware/WareEditors.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/settings/UserStore.h"
@@ -46,6 +52,8 @@ private Q_SLOTS:
     void aCorrectedSumIsTheSumSent();
     void aTemplateDateReachesTheCreatedOperation();
     void wareRowsOfOneTemplateMakeOneOperation();
+    void wareEditorStartsTheRunAlsoWhenNothingMatches();
+    void archiveRowStartsTheRunAndShowsWhatItCreated();
 
 private:
     qint64 addTemplate(const QString& name, int ord, const QString& comment = {});
@@ -76,7 +84,8 @@ void tst_Generation::init() {
 }
 
 void tst_Generation::cleanup() {
-    test::deleteTopLevels<TAPOperList>();
+    test::deleteTopLevels<TAPOperList, TOperWare>();
+    delete TArc::instance();
     m_case.reset();
 }
 
@@ -359,6 +368,62 @@ void tst_Generation::wareRowsOfOneTemplateMakeOneOperation() {
     QCOMPARE(
         count("SELECT SUM(AmountOper) FROM op_OperWare WHERE id_Oper IN (SELECT id_Oper " + children + ")"),
         qint64(6));
+}
+
+// «Генерировать» of a saved ware operation's editor did nothing: the review window must open, empty when no
+// template matches, with nothing to create.
+void tst_Generation::wareEditorStartsTheRunAlsoWhenNothingMatches() {
+    RegisterAutopostingOpeners();
+    const qint64 ware = count("SELECT MIN(id_Oper) FROM op_Oper2 WHERE OperVid = 1 AND id_business = 1 AND "
+                              "COALESCE(Deleted, 0) = 0");
+    QVERIFY(ware > 0);
+    TOperParamz p;
+    p.id_Oper = static_cast<int>(ware);
+    ShowOperWare(m_case->host.get(), p);
+    TOperWare* editor = nullptr;
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (auto* e = qobject_cast<TOperWare*>(top))
+            editor = e;
+    QVERIFY(editor);
+    QAction* generate = editor->actions().advAPGen;
+    QVERIFY(generate->isEnabled());
+    generate->trigger();
+    TAPOperList* w = TAPOperList::instance();
+    QVERIFY(w && w->isVisible());
+    QCOMPARE(w->model().rows().recordCount(), 0);
+    for (QAction* a : {w->actions().aCreate, w->actions().aDel, w->actions().aUp, w->actions().aDown})
+        QVERIFY(!a->isEnabled());
+}
+
+// «ГЕНЕРАЦИЯ» of the archive was never enabled: on a row it runs the generation for that row's operation,
+// and what "Создать" made is in the archive once the run tells it.
+void tst_Generation::archiveRowStartsTheRunAndShowsWhatItCreated() {
+    RegisterAutopostingOpeners();
+    addTemplate(QStringLiteral("Первая"), 0);
+    TParamBlnc p;
+    InitParamBlnc(p);
+    p.id_business = Value(qint64(1));
+    p.DateFrom = m_case->server->scalar("SELECT DateCreate FROM op_Oper2 WHERE id_Oper = ?", {m_source});
+    p.DateTo = Value(DateTime::fromQDate(QDate::currentDate()));
+    ShowArcWithParams(p);
+    QVERIFY(TArc::instance());
+    auto* frame = test::child<TfArc>(TArc::instance(), "fArc1");
+    ClientDataSet& rows = *frame->model().dataSet();
+    QAction* gen = frame->actions().aGen;
+    QVERIFY(gen->isVisible());
+    QVERIFY(rows.locate(QStringLiteral("id_Oper"), Value(m_source)));
+    QCoreApplication::processEvents();
+    QVERIFY(gen->isEnabled());
+    gen->trigger();
+    TAPOperList* w = TAPOperList::instance();
+    QVERIFY(w && w->isVisible());
+    QCOMPARE(names(*w), (QStringList{"1:Первая"}));
+    w->actions().aCreate->trigger();
+    QCoreApplication::processEvents();
+    const qint64 created =
+        count(QStringLiteral("SELECT MAX(id_Oper) FROM op_Oper2 WHERE id_OperParent = %1").arg(m_source));
+    QVERIFY(created > 0);
+    QVERIFY(rows.locate(QStringLiteral("id_Oper"), Value(created)));
 }
 
 RAVEL_TEST_MAIN(tst_Generation)

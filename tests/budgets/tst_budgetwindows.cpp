@@ -483,6 +483,7 @@ void tst_BudgetWindows::counterpartiesAreAddedOnceEach() {
     ModalScript modal;
     modal.add([&gathered](QDialog& d) {
         auto& select = static_cast<TMultiSelectCA&>(d);
+        QCOMPARE(d.windowTitle(), QStringLiteral("Выбор контрагентов"));
         QVERIFY(!child<QPushButton>(d, "btnOk")->isEnabled());
         select.actions().aAddAll->trigger();
         select.actions().aAddAll->trigger();

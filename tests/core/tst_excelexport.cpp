@@ -1,4 +1,5 @@
 #include "core/ExcelExport.h"
+#include "core/TreeCommands.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/DisplayFormat.h"
 #include "platform/sheet/CellRef.h"
@@ -142,6 +143,7 @@ private Q_SLOTS:
 
     void checkExcelWithoutApplication_data();
     void checkExcelWithoutApplication();
+    void treeCommandsRefusalIsOneRussianBox();
 };
 
 // Would catch texts losing their apostrophe meaning, codes losing leading zeros, or dates left as texts.
@@ -549,6 +551,25 @@ void TestExcelExport::checkExcelWithoutApplication() {
     SpreadsheetOpener::setAvailableOverride(true);
     CheckExcel(); // passes without a box
     QCOMPARE(script.log().size(), 1);
+}
+
+// The report trees' export caught the refusal's silent end as an error and showed it: a second box,
+// «Operation aborted.», after «Excel не установлен!».
+void TestExcelExport::treeCommandsRefusalIsOneRussianBox() {
+    SpreadsheetOpener::setAvailableOverride(false);
+    QWidget owner;
+    TreeFixture tree;
+    TreeCommands commands(&owner, &tree.tree, [] { return QStringLiteral("Дерево"); }, {});
+    for (QAction* exportAction : {commands.actions().aExport, commands.actions().aExportBranch}) {
+        tree.tree.setCurrentNode(tree.groupA);
+        MessageScript script;
+        script.answer(MessageButton::Ok);
+        exportAction->setEnabled(true);
+        exportAction->trigger();
+        QCOMPARE(script.log().size(), 1);
+        QCOMPARE(script.log().first().text, QStringLiteral("Excel не установлен!"));
+    }
+    SpreadsheetOpener::setAvailableOverride(std::nullopt);
 }
 
 RAVEL_TEST_MAIN(TestExcelExport)

@@ -1,3 +1,4 @@
+#include "common/OutsideKinds.h"
 #include "core/AppLook.h"
 #include "core/AppSettings.h"
 #include "core/ErrorLog.h"
@@ -433,11 +434,13 @@ void tst_MainForm::selectObjectHookPicksByType_data() {
     QTest::newRow("counterparty") << 9 << "SelectUnivObject" << (1 << 5);
     QTest::newRow("representative") << 14 << "SelectUnivObject" << (1 << 7);
     QTest::newRow("user") << 4 << "ShowUsers" << 0;
-    QTest::newRow("measure") << 12 << "SelectMesValue" << 12;
     QTest::newRow("currency") << 13 << "SelectMesValue" << 13;
     QTest::newRow("counterparty group") << 10 << "SelectCAGroup" << 0;
     QTest::newRow("ware category") << 15 << "SelectWareCtg" << 0;
     QTest::newRow("warehouse group") << 20 << "SelectUnGroup" << 11;
+    QTest::newRow("functional distribution") << 12 << "SelectMesValue" << 12;
+    QTest::newRow("account group") << 19 << "SelectUnGroup" << 10;
+    QTest::newRow("manufacture") << 3 << "SelectUnivObject" << (1 << 4);
     QTest::newRow("not a type") << 7 << "" << 0;
 }
 
@@ -473,6 +476,15 @@ void tst_MainForm::selectObjectHookPicksByType() {
     QVERIFY(selected);
     QCOMPARE(id, 77);
     QCOMPARE(name, QStringLiteral("Выбрано"));
+
+    // Every kind of the table opens a picker of the window.
+    for (const outsidekind::OutsideKind& k : outsidekind::All) {
+        calls.clear();
+        flag2 = true;
+        form.SelectObjectHook(&form, id, name, flag2, selected, k.code, Value());
+        QVERIFY2(calls.size() == 1 && calls.first().startsWith(QString::fromLatin1(k.chooser) + ' '), k.name);
+        QVERIFY(!flag2);
+    }
 
     // A picker whose opener is unset changes nothing but the flag.
     Openers::get().clear();

@@ -3,6 +3,7 @@
 #include "platform/net/ServerConnection.h"
 
 #include <QStringList>
+#include <functional>
 
 namespace filterwin {
 
@@ -15,6 +16,8 @@ public:
 
     int failAt = -1;
     QStringList methods;
+    /// Told of every provider opened, before it goes to the server.
+    std::function<void(const QString& provider)> onOpen;
 
     void open() override { m_real.open(); }
     void close() override { m_real.close(); }
@@ -35,6 +38,8 @@ public:
     }
     int heldTransactions() const override { return m_real.heldTransactions(); }
     ravel::DataPacket openProvider(const QString& provider, ravel::Params& params) override {
+        if (onOpen)
+            onOpen(provider);
         return m_real.openProvider(provider, params);
     }
     ravel::ApplyResult applyUpdates(const QString& provider, const ravel::Params& params,

@@ -95,14 +95,22 @@ void tst_FltTree::showsGroupsTotalsAndColumns() {
     frame.ShowResult(result(), groups(), {aggcode::Sum, aggcode::Count},
                      {"Сумма (Операция)", "Количество (Операция)"});
     auto* tree = test::child<TreeList>(frame, "dxTreeList");
-    QCOMPARE(shown(*tree), (QStringList{"Альфа: 30,50 5", "  15.01.2024: 10,00 2", "  03.02.2024: 20,50 3",
-                                        "Бета: 5,00 1", "  <пусто>: 5,00 1", "Все операции: 35,50 6"}));
+    // A branch counts its child nodes.
+    QCOMPARE(shown(*tree), (QStringList{"Альфа: 30,50 2", "  15.01.2024: 10,00 2", "  03.02.2024: 20,50 3",
+                                        "Бета: 5,00 1", "  <пусто>: 5,00 1", "Все операции: 35,50 2"}));
     QCOMPARE(tree->columnCount(), 3);
     QCOMPARE(tree->headerCaption(0), QString());
     QCOMPARE(tree->headerCaption(1), QStringLiteral("Сумма (Операция)"));
     QCOMPARE(tree->headerCaption(2), QStringLiteral("Количество (Операция)"));
-    for (int c = 0; c < tree->columnCount(); ++c)
+    for (int c = 1; c < tree->columnCount(); ++c)
         QVERIFY(tree->columnWidth(c) <= 180);
+    // A long name is not cut to the figures' width.
+    DataPacket longName;
+    longName.fields = result().fields;
+    const QString name = QStringLiteral("ЗАО «Поставщик промышленного оборудования и комплектующих»");
+    longName.rows.append({name, Value(Jan), 10.0, qint64(2)});
+    frame.ShowResult(longName, groups(), {aggcode::Sum, aggcode::Count}, {"Сумма", "Количество"});
+    QVERIFY(tree->columnWidth(0) >= tree->view()->fontMetrics().horizontalAdvance(name));
     // The archive frame shows the window's rows only: no period, no refresh of its own.
     QVERIFY(!frame.arc()->model().FReopenEnabled);
     QVERIFY(!frame.arc()->actions().aRefreshe->isVisible());

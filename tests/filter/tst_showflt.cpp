@@ -1,4 +1,7 @@
 #include "common/Names.h"
+#include "common/OutsideKinds.h"
+#include "core/Openers.h"
+#include "core/TMainForm.h"
 #include "filter/TUFFrame.h"
 #include "filter/TfShowFlt.h"
 #include "filter/model/UFConditionEdit.h"
@@ -96,6 +99,7 @@ private Q_SLOTS:
     void objectListShowsNamesAndKeepsIds();
     void objectChoiceWithoutBusinessIsRefused();
     void handlerThatGoesOnOpensTheChoiceBox();
+    void everyObjectOpensTheCatalogOfItsKind();
     void propertyListTakesTypedValues_data();
     void propertyListTakesTypedValues();
     void commandsFollowTheList();
@@ -426,7 +430,7 @@ void tst_ShowFlt::objectListShowsNamesAndKeepsIds() {
     QCOMPARE(calls.size(), 2);
     // Adding asks with no id; the handler learns the object's outside kind and the business.
     QCOMPARE(calls[0].id, -1);
-    QCOMPARE(calls[0].objType.toInt(), qint64(ObjCA));
+    QCOMPARE(calls[0].objType.toInt(), qint64(outsidekind::byName(u"Counterparty")->code));
     QCOMPARE(calls[0].business.toInt(), DemoSeed::TradeBusinessId);
     const TFilterData& f = *frame->model().CurrentCondition();
     QCOMPARE(f.Par1, QStringLiteral("%1;%2").arg(m_ca2).arg(m_ca1));
@@ -844,6 +848,91 @@ void tst_ShowFlt::leftPanelAndPlacementAreKept() {
     again.show();
     QCOMPARE(again.width(), 700);
     QTRY_COMPARE(child<QWidget>(again, "panLeft")->width(), 310);
+}
+
+// A counterparty's condition opened the wares: the universe's outside kinds and the main window's choice
+// read different tables. Every object of the universe, as "Равно" and as "Входит в список", must open the
+// catalog of its kind through the main window, or the filter's own list where it has no catalog.
+void tst_ShowFlt::everyObjectOpensTheCatalogOfItsKind() {
+    const QString own = QStringLiteral("own list");
+    const QHash<QString, QString> expected{
+        {"Бизнес", own},
+        {"Счет", "SelectUnivObject 4"},
+        {"Второй счет", "SelectUnivObject 4"},
+        {"Склад", "SelectUnivObject 8"},
+        {"Второй склад", "SelectUnivObject 8"},
+        {"Производство", "SelectUnivObject 16"},
+        {"Второе производство", "SelectUnivObject 16"},
+        {"Контрагент", "SelectUnivObject 32"},
+        {"Группа контрагентов", "SelectCAGroup 0"},
+        {"Представитель", "SelectUnivObject 128"},
+        {"Товар", "SelectUnivObject 256"},
+        {"Категория товара", "SelectWareCtg 0"},
+        {"Валюта операции", own},
+        {"Автор", own},
+        {"Визировал", own},
+        {"Формальное распределение", own},
+        {"Функциональное распределение", own},
+    };
+    QStringList opened;
+    for (int i = 0; i < MainPickerCount; ++i) {
+        Opener<Openers::Picker>& opener = Openers::get().picker(MainPicker(i));
+        const QString pickerName = QString::fromLatin1(opener.name());
+        opener.set([&opened, pickerName](QWidget*, int arg, const Value&, int& id, QString& name) {
+            opened << QStringLiteral("%1 %2").arg(pickerName).arg(arg);
+            id = 77;
+            name = QStringLiteral("Выбрано");
+            return true;
+        });
+    }
+    TMainForm main;
+    TSelectObjectEvent onSelect = [&main](QWidget* owner, int& id, QString& name, bool& goOn, bool& selected,
+                                          const Value& objType, const Value& business) {
+        main.SelectObjectHook(owner, id, name, goOn, selected, objType, business);
+    };
+    // The universe's objects as the server keeps them: "id|name|parent", the root and details left out.
+    const QStringList relations =
+        m_server
+            ->scalar("SELECT group_concat(ID_Rel || '|' || RelName || '|' || COALESCE(id_RelParent, 0), ';') "
+                     "FROM FLT_Obj WHERE id_univ = 1 AND id_RelParent IS NOT NULL AND isDetail = 0 AND "
+                     "isExtParam = 0")
+            .toString()
+            .split(';');
+    QHash<QString, QStringList> byId;
+    for (const QString& r : relations) {
+        const QStringList parts = r.split('|');
+        byId.insert(parts[0], parts);
+    }
+    QCOMPARE(relations.size(), expected.size());
+    for (const QString& r : relations) {
+        const QStringList parts = r.split('|');
+        const QString relName = parts[1];
+        QVERIFY2(expected.contains(relName), qPrintable(relName));
+        QStringList path{relName};
+        for (QString parent = parts[2]; byId.contains(parent); parent = byId[parent][2])
+            path.prepend(byId[parent][1]);
+        path.prepend(QStringLiteral("Операция"));
+        for (const int code : {int(condcode::Equal), int(condcode::InList)}) {
+            auto frame = frameOver(*sourceTask(), DemoSeed::TradeBusinessId, onSelect);
+            QVERIFY2(addFromTree(*frame, path) >= 0, qPrintable(path.join(QLatin1Char('/'))));
+            chooseKind(*frame, code);
+            opened.clear();
+            ModalScript box;
+            box.add([&opened, own](QDialog& d) {
+                opened << own + ": " + d.windowTitle();
+                d.reject();
+            });
+            if (code == condcode::Equal)
+                child<QToolButton>(*frame, "btnObject")->click();
+            else
+                frame->actions().aListAdd->trigger();
+            const QString want = expected[relName] == own ? own + ": " + relName : expected[relName];
+            QCOMPARE(opened, QStringList{want});
+            if (expected[relName] != own)
+                QCOMPARE(frame->model().CurrentCondition()->Par1, QStringLiteral("77"));
+        }
+    }
+    Openers::get().clear();
 }
 
 RAVEL_TEST_MAIN(tst_ShowFlt)

@@ -3,6 +3,7 @@
 #include "core/Openers.h"
 #include "core/TDM.h"
 #include "core/TMainForm.h"
+#include "core/TPrgForm.h"
 #include "core/TfBsnSelector.h"
 #include "core/model/RegKeyPath.h"
 #include "filter/FilterOpeners.h"
@@ -28,6 +29,7 @@
 #include <QComboBox>
 #include <QFileDialog>
 #include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -67,6 +69,7 @@ private Q_SLOTS:
     void fileWrittenByOneWindowLoadsIntoAnother();
     void mainWindowOpensANewFilter();
     void sizesAreKept();
+    void aSearchSaysWhatItWaitsFor();
 
 private:
     UFFormCase c;
@@ -121,7 +124,8 @@ void tst_UFForm::groupedTotalsRollUpOverTheRowsBehind() {
     Q_EMIT functions->activated(count);
     form->actions().aFind->trigger();
 
-    // Per counterparty: the sum and the count of the rows found, over however many days they fall.
+    // Per counterparty: the sum of the rows found, over however many days they fall, and the count of its
+    // days (a branch counts its child nodes); "Все операции" counts the counterparties.
     const QString where = "(a.SummOper >= 100 OR a.CheckDate IS NOT NULL)";
     QMap<QString, QPair<double, qint64>> expected;
     double allSum = 0;
@@ -144,7 +148,9 @@ void tst_UFForm::groupedTotalsRollUpOverTheRowsBehind() {
         const QPair<double, qint64> want =
             n.all ? qMakePair(allSum, allCount) : expected.value(n.text, qMakePair(-1.0, qint64(-1)));
         QVERIFY2(qAbs(n.cells[0].toDouble() - want.first) < 0.005, qPrintable(n.text));
-        QCOMPARE(n.cells[1].toInt(), want.second);
+        const qint64 children = n.all ? qint64(expected.size()) : qint64(n.children.size());
+        QCOMPARE(n.cells[1].toInt(), children);
+        QVERIFY(want.second > 0);
         severalDays = severalDays || n.children.size() > 1;
     }
     QVERIFY(severalDays);
@@ -388,6 +394,23 @@ void tst_UFForm::fileWrittenByOneWindowLoadsIntoAnother() {
     }
     QVERIFY(QFile::exists(path));
 
+    // A business picked and a file loaded are no change of the user's: closing asks nothing.
+    {
+        TUFForm* untouched = c.open();
+        c.chooseBusiness(*untouched);
+        ModalScript modal;
+        modal.add([&](QDialog& d) {
+            static_cast<QFileDialog&>(d).selectFile(path);
+            d.accept();
+        });
+        untouched->actions().aLoad->trigger();
+        QCOMPARE(untouched->model().SetTexts(), writer->model().SetTexts());
+        QVERIFY(!untouched->model().filter().Modified);
+        MessageScript none;
+        QVERIFY(untouched->close());
+        QVERIFY(none.log().isEmpty());
+    }
+
     TUFForm* reader = c.open();
     c.chooseBusiness(*reader);
     child<QLineEdit>(*reader, "edName")->setText("Свой");
@@ -406,7 +429,7 @@ void tst_UFForm::fileWrittenByOneWindowLoadsIntoAnother() {
     QCOMPARE(reader->model().SetTexts(), writer->model().SetTexts());
     QCOMPARE(child<QTableWidget>(*reader, "grdSets")->rowCount(), 2);
     QVERIFY(!reader->model().HasGeneral());
-    QVERIFY(reader->model().filter().Modified);
+    QVERIFY(!reader->model().filter().Modified);
     QCOMPARE(child<QLineEdit>(*reader, "edName")->text(), QStringLiteral("Свой"));
 }
 
@@ -457,6 +480,45 @@ void tst_UFForm::sizesAreKept() {
     QTRY_COMPARE(child<QWidget>(*again, "GroupBox3")->width(), general);
     QTRY_COMPARE(child<QWidget>(*again, "GroupBox4")->width(), aggregates);
     QTRY_COMPARE(child<QWidget>(*again, "BoxSplitter")->height(), panel);
+}
+
+// A long search showed nothing but the cursor: while the server works the progress window says
+// "Получение данных", for the operations and for the grouped totals alike, and it is gone afterwards.
+void tst_UFForm::aSearchSaysWhatItWaitsFor() {
+    FailAtCall watched(*c.dm().rsFlt);
+    QStringList seen;
+    watched.onOpen = [&seen](const QString& provider) {
+        QStringList texts;
+        if (TPrgForm* w = PrgForm(); w && w->isVisible())
+            for (const QLabel* l : w->findChildren<QLabel*>())
+                if (!l->text().isEmpty())
+                    texts << l->text();
+        seen << provider + ": " + texts.join(u'|');
+    };
+    TUFForm* form = c.open(-1, false, &watched);
+    c.chooseBusiness(*form);
+    c.setGeneral(*form, {{PathSumm, condcode::GreaterOrEqual, "100"}});
+    seen.clear();
+    form->actions().aFind->trigger();
+    QVERIFY(form->model().Data().active());
+    const auto waited = [&seen](const QString& provider) {
+        for (const QString& s : seen)
+            if (s.startsWith(provider + ':') && s.contains(QStringLiteral("Получение данных")))
+                return true;
+        return false;
+    };
+    QVERIFY2(waited(names::provider::dsGetData2), qPrintable(seen.join('\n')));
+    QVERIFY(!PrgForm() || !PrgForm()->isVisible());
+
+    {
+        ModalScript modal;
+        pickProperty(modal, PathCA);
+        form->actions().aAddGrp->trigger();
+    }
+    seen.clear();
+    form->actions().aFind->trigger();
+    QVERIFY2(waited(names::provider::dsGetDataTree), qPrintable(seen.join('\n')));
+    QVERIFY(!PrgForm() || !PrgForm()->isVisible());
 }
 
 RAVEL_TEST_MAIN(tst_UFForm)

@@ -39,6 +39,8 @@ private Q_SLOTS:
     void groupLeftOutOfARunWaitsForTheNextDueDate();
     void listsRefuseWhatTheyCannotKeep_data();
     void listsRefuseWhatTheyCannotKeep();
+    void groupRefusalNamesItsReason_data();
+    void groupRefusalNamesItsReason();
     void deletingAGroupTakesItsLinesAlong();
 
 private:
@@ -373,12 +375,6 @@ void tst_AccrualServer::listsRefuseWhatTheyCannotKeep_data() {
     QTest::addColumn<bool>("withRight");
     const Value none;
     using V = QVector<Value>;
-    QTest::newRow("group: day 0") << QString(names::method::APN_ObjEdit)
-                                  << V{-1, Fx::Trade, none, none, true, 0, "Проценты"} << true;
-    QTest::newRow("group: day 32") << QString(names::method::APN_ObjEdit)
-                                   << V{-1, Fx::Trade, none, none, true, 32, "Проценты"} << true;
-    QTest::newRow("group: blank name")
-        << QString(names::method::APN_ObjEdit) << V{-1, Fx::Trade, none, none, true, 5, "  "} << true;
     QTest::newRow("group: no right 10")
         << QString(names::method::APN_ObjEdit) << V{-1, Fx::Trade, none, none, true, 5, "Проценты"} << false;
     QTest::newRow("line: both a sum and a percentage")
@@ -447,6 +443,34 @@ void tst_AccrualServer::deletingAGroupTakesItsLinesAlong() {
     QCOMPARE(fx.count("SELECT COUNT(*) FROM APN_AccList"), 0);
     QCOMPARE(fx.count("SELECT COUNT(*) FROM APN_Done"), 0);
     QCOMPARE(fx.count("SELECT COUNT(*) FROM op_Oper2 WHERE id_Oper = ?", {oper}), 1);
+}
+
+void tst_AccrualServer::groupRefusalNamesItsReason_data() {
+    QTest::addColumn<Value>("day");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("day 0") << Value(0) << "Проценты" << accrualanswer::DayOutOfRange;
+    QTest::newRow("day 45") << Value(45) << "Проценты" << accrualanswer::DayOutOfRange;
+    QTest::newRow("no day") << Value() << "Проценты" << accrualanswer::DayOutOfRange;
+    QTest::newRow("blank name") << Value(5) << "  " << accrualanswer::GroupNameBlank;
+}
+
+// A day of 45 was refused as "-1", which the client could only call a vague failure: the refusal says why,
+// and nothing is written.
+void tst_AccrualServer::groupRefusalNamesItsReason() {
+    QFETCH(Value, day);
+    QFETCH(QString, name);
+    QFETCH(QString, reason);
+    fx.addUser("keeper", {func::WaresArchiving});
+    auto c = fx.login("keeper", "keeper");
+    QString said;
+    try {
+        c->call(names::method::APN_ObjEdit, {-1, Fx::Trade, Value(), Value(), true, day, name});
+    } catch (const ServerError& e) {
+        said = e.message();
+    }
+    QVERIFY2(said.contains(reason), qPrintable(said));
+    QCOMPARE(fx.count("SELECT COUNT(*) FROM APN_Obj"), 0);
 }
 
 RAVEL_TEST_GUILESS_MAIN(tst_AccrualServer)

@@ -57,6 +57,10 @@ void TestDbMigrations::expand_data() {
     QTest::newRow("ver") << "{ver}"
                          << "INTEGER NOT NULL DEFAULT 1"
                          << "BIGINT NOT NULL DEFAULT 1";
+    // The filter's outside kinds are the object choice's codes, in either engine.
+    QTest::newRow("outside kind") << "ExtID = {outside Counterparty}"
+                                  << "ExtID = 9"
+                                  << "ExtID = 9";
     // Braces in literals that are no placeholder stay as they are.
     QTest::newRow("literal braces") << "'{\"a\": 1}', {x}"
                                     << "'{\"a\": 1}', {x}"
@@ -77,6 +81,8 @@ void TestDbMigrations::badPlaceholderThrows_data() {
     QTest::newRow("t without size") << "{t}";
     QTest::newRow("size on int") << "{int(5)}";
     QTest::newRow("argument on id") << "{id Usr_User}";
+    QTest::newRow("outside kind without name") << "{outside}";
+    QTest::newRow("outside kind unknown") << "{outside Planet}";
 }
 
 void TestDbMigrations::badPlaceholderThrows() {
@@ -217,16 +223,19 @@ void TestDbMigrations::databaseOfTheCatalogsOnlyUpgrades() {
 void TestDbMigrations::filterStepJoinsADatabaseWithOperations() {
     Database db;
     db.open(":memory:");
+    // The filter's steps: its tables, and the outside kinds its objects were given later.
     QVector<Migration> withoutFilter;
     for (const Migration& m : MigrationRunner::embedded())
-        if (m.version != 5)
+        if (m.version != 5 && m.version != 45)
             withoutFilter.append(m);
     MigrationRunner runner(db);
     runner.run(withoutFilter);
     QVERIFY(DemoSeed::seed(db, 1));
     QVERIFY(DemoSeed::seedCatalogs(db));
     DemoSeed::seedOperations(db);
-    QCOMPARE(runner.run(), 1);
+    QCOMPARE(runner.run(), 2);
+    QCOMPARE(db.scalar("SELECT ExtID FROM FLT_Obj WHERE id_univ = 1 AND RelName = 'Контрагент'"),
+             Value(qint64(9)));
     QCOMPARE(db.scalar("SELECT COUNT(*) FROM fv_Oper WHERE ID_Oper = 5"), Value(qint64(2)));
     QCOMPARE(db.scalar("SELECT COUNT(*) FROM FLT_Obj WHERE id_univ = 1 AND id_RelParent IS NULL"),
              Value(qint64(1)));

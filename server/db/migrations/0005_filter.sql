@@ -151,7 +151,7 @@ SELECT Id_Currency, Name, ShortName, ISOCode FROM Crn_Currency;
 
 -- Universe 1: operations. Relation ids are the aliases of the query texts (T1 the root). Object kinds are
 -- those of the object pickers where a catalog has one (2 account, 5 counterparty ...), so that their
--- values are chosen from it; ExtID names that kind for the client's own choice windows.
+-- values are chosen from it; ExtID, the catalog of the client's choice, is set by 0045.
 INSERT INTO FLT_Univ (id_univ, UnivName) VALUES (1, 'Операции');
 
 INSERT INTO FLT_Obj (ID_Rel, id_univ, id_Obj, id_RelParent, RelName, isDetail, isExtParam, TableName,

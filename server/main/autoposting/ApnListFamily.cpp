@@ -1,5 +1,6 @@
 #include "server/main/autoposting/ApnListFamily.h"
 
+#include "common/AccrualAnswer.h"
 #include "common/Funcs.h"
 #include "common/Names.h"
 #include "server/db/Database.h"
@@ -8,6 +9,7 @@
 #include "server/main/service/FamilyCommon.h"
 #include "server/main/service/RightsGuard.h"
 #include "server/main/service/SentNumber.h"
+#include "server/main/service/ServerFault.h"
 #include "server/main/service/ServiceRegistry.h"
 #include "server/main/service/Session.h"
 #include "server/main/service/SqlProvider.h"
@@ -138,13 +140,15 @@ ProviderDef lineProp() {
 }
 
 // "APN_ObjEdit" (id, business, representative, account, incoming, day, name): -1 creates. The day must lie in
-// 1..31 and the name must not be blank; a group keeps its business. Answers the id, -1 when refused.
+// 1..31 and the name must not be blank: a request without them is refused with the reason. A group keeps
+// its business. Answers the id, -1 when refused.
 Value groupEdit(Session& s, QVector<Value>& a) {
     const QString name = arg::text(a[6], apn::NameLength);
     qint64 day = 0;
-    if (name.isEmpty() || SentNumber::wholeOf(a[5], &day) != SentNumber::Status::Number || day < 1 ||
-        day > 31)
-        return Failed;
+    if (SentNumber::wholeOf(a[5], &day) != SentNumber::Status::Number || day < 1 || day > 31)
+        throw ServerFault(accrualanswer::DayOutOfRange);
+    if (name.isEmpty())
+        throw ServerFault(accrualanswer::GroupNameBlank);
     Database& db = s.db();
     const qint64 id = a[0].toInt();
     const Value repr = arg::idOrNull(a[2]);

@@ -26,6 +26,9 @@ struct RowFacts {
     int state = 0;      // -1: marked
     bool blocked = false;
     bool hasChild = false;
+    bool account = false;
+    bool counterparty = false;
+    bool warehouse = false;
 };
 
 // The row actions besides those every row allows.
@@ -66,7 +69,8 @@ void tst_ArcLiteModel::init() {
     m_scripted = std::make_unique<ScriptedSession>(Me);
     m_model = std::make_unique<ArcLiteModel>(m_scripted->session);
     m_rows = std::make_unique<ClientDataSet>();
-    for (const char* name : {"id_Oper", "OperVid", "id_UserChecker", "OperState", "HasChild"})
+    for (const char* name : {"id_Oper", "OperVid", "id_UserChecker", "OperState", "HasChild", "id_Acc",
+                             "id_ContrAgent", "id_Warehouse"})
         m_rows->addField(QString::fromLatin1(name), FieldType::Integer);
     m_rows->addField(QStringLiteral("CheckDate"), FieldType::DateTime);
     m_rows->addField(QStringLiteral("Blocked"), FieldType::Boolean);
@@ -90,6 +94,9 @@ void tst_ArcLiteModel::makeRow(const RowFacts& f) {
     set("OperState", Value(qint64(f.state)));
     set("Blocked", Value(f.blocked));
     set("HasChild", Value(qint64(f.hasChild ? 1 : 0)));
+    set("id_Acc", f.account ? Value(qint64(3)) : Value());
+    set("id_ContrAgent", f.counterparty ? Value(qint64(4)) : Value());
+    set("id_Warehouse", f.warehouse ? Value(qint64(5)) : Value());
     m_rows->post();
 }
 
@@ -99,11 +106,12 @@ void tst_ArcLiteModel::actionStates_data() {
     QTest::addColumn<QStringList>("enabled");
     const QString cancel = "aCancelSeted", del = "aDelete", getMi = "aGetMi", cor = "aNewCor",
                   copy = "aNewCopyOper", change = "aDoChangeOper", mark = "aSetError", unmark = "aUnSetError",
-                  unassign = "aUnSetUser", unvisa = "aUnViza";
-    QTest::newRow("nobody's open operation") << RowFacts{} << true << QStringList{del, getMi, copy, cor, unvisa};
+                  unassign = "aUnSetUser", unvisa = "aUnViza", card = "aAccCard", settle = "aBalance",
+                  stock = "aWHRep";
+    QTest::newRow("nobody's open operation")
+        << RowFacts{} << true << QStringList{del, getMi, copy, cor, unvisa};
     QTest::newRow("own open operation")
-        << RowFacts{1, false, Me} << true
-        << QStringList{cancel, del, copy, cor, mark, unassign, unvisa};
+        << RowFacts{1, false, Me} << true << QStringList{cancel, del, copy, cor, mark, unassign, unvisa};
     QTest::newRow("another's open operation: neither taken nor marked")
         << RowFacts{2, false, Other} << true << QStringList{del, copy, cor, unassign, unvisa};
     QTest::newRow("own marked operation") << RowFacts{1, false, Me, -1} << true
@@ -113,12 +121,18 @@ void tst_ArcLiteModel::actionStates_data() {
         << QStringList{cancel, del, change, copy, cor, mark, unassign, unvisa};
     QTest::newRow("visaed: no processing, no deletion")
         << RowFacts{1, true, Me} << true << QStringList{copy, cor, unvisa};
-    QTest::newRow("visaed in a closed day: the visa stays") << RowFacts{1, true, Me, 0, true} << true
-                                                            << QStringList{copy, cor};
+    QTest::newRow("visaed in a closed day: the visa stays")
+        << RowFacts{1, true, Me, 0, true} << true << QStringList{copy, cor};
     QTest::newRow("reservation: not processed here") << RowFacts{201} << true << QStringList{del, unvisa};
     QTest::newRow("rate difference: not processed here") << RowFacts{-1} << true << QStringList{del, unvisa};
     QTest::newRow("several rows: one-row actions off")
         << RowFacts{1, false, Me, 0, false, true} << false << QStringList{copy, cor};
+    // The reports follow the row's participants, whatever its state.
+    QTest::newRow("money row: the account's card")
+        << RowFacts{2, true, Me, 0, true, false, true} << true << QStringList{copy, cor, card};
+    QTest::newRow("ware row: settlements and the warehouse's movement")
+        << RowFacts{1, true, Me, 0, true, false, false, true, true} << false
+        << QStringList{copy, cor, settle, stock};
 }
 
 void tst_ArcLiteModel::actionStates() {

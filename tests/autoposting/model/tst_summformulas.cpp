@@ -106,7 +106,10 @@ void tst_SummFormulas::amountTexts_data() {
     QTest::addColumn<QString>("text");
     QTest::newRow("coefficient 0, addend 3") << Value(0) << Value(3) << QStringLiteral("Количество*0+3");
     QTest::newRow("negative addend") << Value(1.25) << Value(-2) << QStringLiteral("Количество*1,25-2");
-    QTest::newRow("nulls count 0") << Value() << Value() << QStringLiteral("Количество*0+0");
+    // An empty coefficient and an empty or zero addend show nothing, not a 0 nobody typed.
+    QTest::newRow("empty coefficient and addend") << Value() << Value() << QStringLiteral("Количество*");
+    QTest::newRow("empty coefficient, addend 2") << Value() << Value(2) << QStringLiteral("Количество*+2");
+    QTest::newRow("addend 0") << Value(2) << Value(0) << QStringLiteral("Количество*2");
 }
 
 void tst_SummFormulas::amountTexts() {

@@ -50,6 +50,7 @@ class tst_UFResultTree : public QObject {
 private Q_SLOTS:
     void branchesRollUpOverTheRowsBehindThem();
     void withoutGroupingTheOneRowIsTheAnswer();
+    void countOfABranchIsItsChildNodes();
     void datesAreNeverSummedOrAveraged();
     void cellText_data();
     void cellText();
@@ -59,12 +60,13 @@ private Q_SLOTS:
 void tst_UFResultTree::branchesRollUpOverTheRowsBehindThem() {
     UFResultTree t;
     t.Build(twoLevels(), 2, Codes);
-    // Two rows of one counterparty make one node; a count adds up the counts, an average is over the rows
-    // (not of the branches' averages), the latest date is the latest of all.
+    // Two rows of one counterparty make one node; a branch's count is the number of its child nodes (not
+    // the sum of their counts), an average is over the rows (not of the branches' averages), the latest
+    // date is the latest of all.
     QCOMPARE(shown(t),
-             (QStringList{"Альфа: 30,50 5 6,50 03.02.2024", "  15.01.2024: 10,00 2 5,00 15.01.2024",
+             (QStringList{"Альфа: 30,50 2 6,50 03.02.2024", "  15.01.2024: 10,00 2 5,00 15.01.2024",
                           "  03.02.2024: 20,50 3 8,00 03.02.2024", "Бета: 5,00 1 1,00 09.03.2024",
-                          "  <пусто>: 5,00 1 1,00 09.03.2024", "Все операции: 35,50 6 4,67 09.03.2024"}));
+                          "  <пусто>: 5,00 1 1,00 09.03.2024", "Все операции: 35,50 2 4,67 09.03.2024"}));
     QCOMPARE(t.Nodes()[t.AllNode()].rows, qint64(3));
 }
 
@@ -77,6 +79,20 @@ void tst_UFResultTree::withoutGroupingTheOneRowIsTheAnswer() {
     QCOMPARE(shown(t), QStringList{"Все операции: 12,35 7"});
 }
 
+// Three children of one node, counting 4, 1 and 7 operations: the node shows 3.
+void tst_UFResultTree::countOfABranchIsItsChildNodes() {
+    DataPacket p;
+    p.fields = {{"CA", FieldType::String}, {"Day", FieldType::DateTime}, {"F0", FieldType::Integer}};
+    p.rows.append({"Альфа", Value(Jan), qint64(4)});
+    p.rows.append({"Альфа", Value(Feb), qint64(1)});
+    p.rows.append({"Альфа", Value(Mar), qint64(7)});
+    p.rows.append({"Бета", Value(Jan), qint64(9)});
+    UFResultTree t;
+    t.Build(p, 2, {aggcode::Count});
+    QCOMPARE(shown(t), (QStringList{"Альфа: 3", "  15.01.2024: 4", "  03.02.2024: 1", "  09.03.2024: 7",
+                                    "Бета: 1", "  15.01.2024: 9", "Все операции: 2"}));
+}
+
 void tst_UFResultTree::datesAreNeverSummedOrAveraged() {
     QVERIFY(!AggregateCodesFor(fieldtype::Date).contains(aggcode::Sum));
     QVERIFY(!AggregateCodesFor(fieldtype::Date).contains(aggcode::Average));
@@ -86,8 +102,8 @@ void tst_UFResultTree::datesAreNeverSummedOrAveraged() {
     DataPacket p = twoLevels();
     UFResultTree t;
     t.Build(p, 2, {aggcode::Sum, aggcode::Count, aggcode::Average, aggcode::Average});
-    QCOMPARE(shown(t).first(), QStringLiteral("Альфа: 30,50 5 6,50 -"));
-    QCOMPARE(shown(t).last(), QStringLiteral("Все операции: 35,50 6 4,67 -"));
+    QCOMPARE(shown(t).first(), QStringLiteral("Альфа: 30,50 2 6,50 -"));
+    QCOMPARE(shown(t).last(), QStringLiteral("Все операции: 35,50 2 4,67 -"));
 }
 
 void tst_UFResultTree::cellText_data() {

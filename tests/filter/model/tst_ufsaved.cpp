@@ -70,8 +70,8 @@ struct Fixture {
 };
 
 void addSumAtLeast(TTaskMasterClass& t, int value) {
-    QVERIFY(AddCondition(t, Value(PSumm), Value(), Value(RelOper), condcode::GreaterOrEqual, QString::number(value),
-                         QString()));
+    QVERIFY(AddCondition(t, Value(PSumm), Value(), Value(RelOper), condcode::GreaterOrEqual,
+                         QString::number(value), QString()));
 }
 
 // "method" for each call, "method(set)" for FLT_CondAdd2.
@@ -127,16 +127,17 @@ void tst_UFSaved::saveCallsInOrder_data() {
     const QString cond = QString(method::FLT_CondAdd2);
     QTest::newRow("new: three general, two sets of one")
         << false << 3 << QList<int>{1, 1} << 0 << 0
-        << QStringList{method::BeginTrans, method::FLT_FilterAdd, cond + "(-1)", cond + "(-1)", cond + "(-1)",
-                       cond + "(0)", cond + "(1)", method::CommitTrans};
+        << QStringList{method::BeginTrans, method::FLT_FilterAdd, cond + "(-1)", cond + "(-1)",
+                       cond + "(-1)",      cond + "(0)",          cond + "(1)",  method::CommitTrans};
     QTest::newRow("existing: cleared before it is edited")
         << true << 1 << QList<int>{} << 2 << 1
-        << QStringList{method::BeginTrans,   method::FilterClear, method::FLT_FilterEdit, method::FLT_GroupAdd,
-                       method::FLT_GroupAdd, method::FLT_AggAdd,  cond + "(-1)",          method::CommitTrans};
+        << QStringList{method::BeginTrans,   method::FilterClear,  method::FLT_FilterEdit,
+                       method::FLT_GroupAdd, method::FLT_GroupAdd, method::FLT_AggAdd,
+                       cond + "(-1)",        method::CommitTrans};
     QTest::newRow("sets only, one of them empty")
         << false << 0 << QList<int>{0, 2} << 1 << 0
-        << QStringList{method::BeginTrans, method::FLT_FilterAdd, method::FLT_GroupAdd, cond + "(1)", cond + "(1)",
-                       method::CommitTrans};
+        << QStringList{method::BeginTrans, method::FLT_FilterAdd, method::FLT_GroupAdd,
+                       cond + "(1)",       cond + "(1)",          method::CommitTrans};
 }
 
 void tst_UFSaved::saveCallsInOrder() {
@@ -217,7 +218,8 @@ void tst_UFSaved::failureAtAnyCallKeepsTheWindowsState_data() {
         const int calls = existing ? 7 : 6;
         for (int i = 1; i < calls; ++i)
             for (bool refuse : {false, true})
-                QTest::addRow("%s, call %d %s", existing ? "existing" : "new", i, refuse ? "raises" : "answers -1")
+                QTest::addRow("%s, call %d %s", existing ? "existing" : "new", i,
+                              refuse ? "raises" : "answers -1")
                     << existing << i << refuse;
     }
 }
@@ -228,10 +230,12 @@ void tst_UFSaved::failureAtAnyCallKeepsTheWindowsState() {
     QFETCH(bool, refuse);
     const QString cond = QString(method::FLT_CondAdd2);
     const QStringList order =
-        existing ? QStringList{method::BeginTrans,   method::FilterClear, method::FLT_FilterEdit, method::FLT_GroupAdd,
-                               method::FLT_AggAdd, cond + "(-1)",       cond + "(0)",           method::CommitTrans}
-                 : QStringList{method::BeginTrans, method::FLT_FilterAdd, method::FLT_GroupAdd, method::FLT_AggAdd,
-                               cond + "(-1)",      cond + "(0)",          method::CommitTrans};
+        existing
+            ? QStringList{method::BeginTrans,   method::FilterClear, method::FLT_FilterEdit,
+                          method::FLT_GroupAdd, method::FLT_AggAdd,  cond + "(-1)",
+                          cond + "(0)",         method::CommitTrans}
+            : QStringList{method::BeginTrans, method::FLT_FilterAdd, method::FLT_GroupAdd, method::FLT_AggAdd,
+                          cond + "(-1)",      cond + "(0)",          method::CommitTrans};
     Fixture fx;
     UFFilterState& f = fx.filter;
     f.BusinessID = 3;
@@ -267,7 +271,8 @@ void tst_UFSaved::failureAtAnyCallKeepsTheWindowsState() {
 DataPacket packet(const QStringList& fields, const QVector<Row>& rows) {
     DataPacket p;
     for (const QString& name : fields)
-        p.fields.append({name, name.startsWith("Par") || name == "Name" ? FieldType::String : FieldType::Integer});
+        p.fields.append(
+            {name, name.startsWith("Par") || name == "Name" ? FieldType::String : FieldType::Integer});
     for (const Row& r : rows)
         p.rows.append(r);
     return p;
@@ -276,14 +281,14 @@ DataPacket packet(const QStringList& fields, const QVector<Row>& rows) {
 void scriptSavedFilter(ScriptedConnection& s) {
     const Value none;
     s.rows(names::provider::dsFltProp, packet({"Name", "id_business"}, {{"Сохраненный", 4}}));
-    s.rows(names::provider::dsCond,
-           packet({"id_Cond", "id_Filter", "id_Prop", "id_Rel", "CondCode", "id_Obj", "CondNum", "Par1", "Par2"},
-                  {{1, 9, PSumm, RelOper, 9, none, -1, "10", "20"},
-                   {2, 9, none, RelCA, 19, CAObj, -1, "7", ""},
-                   // A property the universe no longer has is dropped.
-                   {3, 9, 999, RelOper, 3, none, 0, "1", ""},
-                   {4, 9, PCity, RelCA, 13, none, 0, "Москва", ""},
-                   {5, 9, PComment, RelOper, 11, none, 2, "", ""}}));
+    s.rows(names::provider::dsCond, packet({"id_Cond", "id_Filter", "id_Prop", "id_Rel", "CondCode", "id_Obj",
+                                            "CondNum", "Par1", "Par2"},
+                                           {{1, 9, PSumm, RelOper, 9, none, -1, "10", "20"},
+                                            {2, 9, none, RelCA, 19, CAObj, -1, "7", ""},
+                                            // A property the universe no longer has is dropped.
+                                            {3, 9, 999, RelOper, 3, none, 0, "1", ""},
+                                            {4, 9, PCity, RelCA, 13, none, 0, "Москва", ""},
+                                            {5, 9, PComment, RelOper, 11, none, 2, "", ""}}));
     s.rows(names::provider::dsCondList, packet({"CondNum"}, {{-1}, {0}, {2}}));
     s.rows(names::provider::dsGrp, packet({"id_Filter", "id_Prop", "id_Obj", "id_Rel"},
                                           {{9, PCity, none, RelCA}, {9, none, CAObj, RelCA}}));
@@ -330,7 +335,8 @@ void tst_UFSaved::unreadableSavedFilterChangesNothing() {
         LoadSavedFilter(f, 9);
         QFAIL("an unreadable filter loaded");
     } catch (const Error& e) {
-        QVERIFY2(e.message().startsWith(QStringLiteral("Ошибка при чтении фильтра ")), qPrintable(e.message()));
+        QVERIFY2(e.message().startsWith(QStringLiteral("Ошибка при чтении фильтра ")),
+                 qPrintable(e.message()));
     }
     QCOMPARE(f.FilterID, qint64(-1));
     QCOMPARE(dump(f), before);
@@ -381,6 +387,10 @@ void tst_UFSaved::modifiedFollowsTheUsersChanges() {
     f.Modified = false;
     WriteFilterFile(f, path);
     QVERIFY(!f.Modified);
+    // A file read is no change of the user's: the mark stays as it was, either way.
+    ReadFilterFile(f, path);
+    QVERIFY(!f.Modified);
+    f.Modified = true;
     ReadFilterFile(f, path);
     QVERIFY(f.Modified);
 }
@@ -391,10 +401,10 @@ void tst_UFSaved::fileRoundTrip_data() {
     QTest::addColumn<QList<QStringList>>("sets");
 
     QTest::newRow("general only") << qint64(4) << QStringList{"2 9 10 20", "obj:7"} << QList<QStringList>{};
-    QTest::newRow("no general conditions") << qint64(4) << QStringList{}
-                                           << QList<QStringList>{{"4 13 склад"}, {"2 5 1,5"}};
-    QTest::newRow("an empty set before another") << qint64(4) << QStringList{"1 7 01.01.2024"}
-                                                 << QList<QStringList>{{}, {"3 3 12"}};
+    QTest::newRow("no general conditions")
+        << qint64(4) << QStringList{} << QList<QStringList>{{"4 13 склад"}, {"2 5 1,5"}};
+    QTest::newRow("an empty set before another")
+        << qint64(4) << QStringList{"1 7 01.01.2024"} << QList<QStringList>{{}, {"3 3 12"}};
     QTest::newRow("values the ini reader would change")
         << qint64(-1) << QStringList{"4 13 \"в кавычках\"", "4 13 '1'", "4 13 </>&amp;", "4 13   поля  "}
         << QList<QStringList>{{"4 14 [FLT0] id_Obj0=5 ;x"}};
@@ -453,8 +463,8 @@ void tst_UFSaved::craftedFiles_data() {
 
     const QStringList untouched{"BSN 2", "G: 1/2/100 6 999|", "S0: "};
     const QByteArray cond = "id_Obj0=\r\nid_Prop0=2\r\nid_Rel0=1\r\nCondCode0=6\r\nPar10=5\r\nPar20=\r\n";
-    QTest::newRow("no general section") << QByteArray("[FLT-1]\r\n" + cond) << ufsavetext::NotAFilterFile
-                                        << untouched;
+    QTest::newRow("no general section")
+        << QByteArray("[FLT-1]\r\n" + cond) << ufsavetext::NotAFilterFile << untouched;
     QTest::newRow("set 0 without the general set")
         << QByteArray("[general]\r\nBSN=3\r\n[FLT0]\r\n" + cond) << QString() << QStringList{"BSN 3", "G: "};
     QTest::newRow("sets after a missing one are not read")
@@ -473,12 +483,14 @@ void tst_UFSaved::craftedFiles_data() {
                "Par11=2\r\n" + "id_Obj2=\r\nid_Prop2=2\r\nid_Rel2=1\r\nCondCode2=3\r\nPar12=3\r\n"
         << QString() << QStringList{"BSN 3", "G: 1/2/100 3 3|"};
     QTest::newRow("unknown condition code")
-        << QByteArray("[general]\r\nBSN=3\r\n[FLT-1]\r\nid_Obj0=\r\nid_Prop0=2\r\nid_Rel0=1\r\nCondCode0=99\r\n")
+        << QByteArray(
+               "[general]\r\nBSN=3\r\n[FLT-1]\r\nid_Obj0=\r\nid_Prop0=2\r\nid_Rel0=1\r\nCondCode0=99\r\n")
         << QString() << QStringList{"BSN 3", "G: "};
     // The ini reader takes one pair of quotes off a value; what is left is a value, never more keys.
     QTest::newRow("quotes and markup stay values")
-        << QByteArray("[general]\r\nBSN=3\r\n[FLT-1]\r\nid_Obj0=\r\nid_Prop0=4\r\nid_Rel0=1\r\nCondCode0=13\r\n"
-                      "Par10=' OR ''='\r\nPar20=</script>\r\n")
+        << QByteArray(
+               "[general]\r\nBSN=3\r\n[FLT-1]\r\nid_Obj0=\r\nid_Prop0=4\r\nid_Rel0=1\r\nCondCode0=13\r\n"
+               "Par10=' OR ''='\r\nPar20=</script>\r\n")
         << QString() << QStringList{"BSN 3", "G: 1/4/100 13  OR ''=|"};
     QTest::newRow("binary") << QByteArray("\xff\xfe[general]\x00\x01\x02", 9) << ufsavetext::NotAFilterFile
                             << untouched;
