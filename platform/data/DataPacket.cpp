@@ -1,5 +1,7 @@
 #include "platform/data/DataPacket.h"
 
+#include <atomic>
+
 namespace ravel {
 
 int DataPacket::fieldIndex(const QString& name) const {
@@ -115,7 +117,17 @@ Row ApplyResult::storedRow(qsizetype change, const RowChange& sent) const {
     return row;
 }
 
+namespace {
+std::atomic<ParamLookupObserver> g_paramLookupObserver{nullptr};
+} // namespace
+
+ParamLookupObserver setParamLookupObserver(ParamLookupObserver observer) {
+    return g_paramLookupObserver.exchange(observer);
+}
+
 Value paramValue(const Params& params, const QString& name) {
+    if (const ParamLookupObserver observer = g_paramLookupObserver.load(std::memory_order_relaxed))
+        observer(name);
     for (const Param& p : params)
         if (p.name.compare(name, Qt::CaseInsensitive) == 0)
             return p.value;

@@ -68,6 +68,10 @@ struct Param {
 using Params = QVector<Param>;
 
 Value paramValue(const Params& params, const QString& name); // case-insensitive; Null when missing
+/// Told of every name paramValue looks up, from any thread, while set (nullptr: none): a test learns
+/// which parameters a reader of Params takes without a list kept beside it. The previous observer.
+using ParamLookupObserver = void (*)(const QString& name);
+ParamLookupObserver setParamLookupObserver(ParamLookupObserver observer);
 void setParam(Params& params, const QString& name, const Value& v);
 
 /// A cell of a sparse update (RowChange::cells): its position in the packet's fields, its value now and,

@@ -1,4 +1,5 @@
 #include "server/app/AppServer.h"
+#include "server/app/ServerApplication.h"
 #include "server/db/WorkerPool.h"
 
 #include <QCommandLineParser>
@@ -35,7 +36,7 @@ qint64 boundedOption(const QCommandLineParser& parser, const QCommandLineOption&
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
+    ravel::server::ServerApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("ravel-appserver"));
 
     QCommandLineParser parser;

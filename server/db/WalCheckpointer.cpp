@@ -1,8 +1,10 @@
 #include "server/db/WalCheckpointer.h"
 
 #include "server/db/DbError.h"
+#include "server/db/ThreadBoundary.h"
 #include "server/db/WriteGate.h"
 
+#include <QScopeGuard>
 #include <algorithm>
 #include <sqlite3.h>
 
@@ -60,15 +62,20 @@ void WalCheckpointer::loop() {
             return;
         m_asked = false;
         lock.unlock();
-        // What a reader still needs stays in the log; the next commit past the limit asks again.
-        int logPages = 0;
-        int copied = 0;
-        sqlite3_wal_checkpoint_v2(m_db, nullptr, SQLITE_CHECKPOINT_PASSIVE, &logPages, &copied);
-        m_runs.fetch_add(1);
-        if (m_gate && logPages >= m_truncatePages)
-            truncate();
+        // A checkpoint that fails is tried again at the next ask; the writers never depend on it.
+        runGuarded("checkpointer", [this] { checkpoint(); });
         lock.lock();
     }
+}
+
+void WalCheckpointer::checkpoint() {
+    // What a reader still needs stays in the log; the next commit past the limit asks again.
+    int logPages = 0;
+    int copied = 0;
+    sqlite3_wal_checkpoint_v2(m_db, nullptr, SQLITE_CHECKPOINT_PASSIVE, &logPages, &copied);
+    m_runs.fetch_add(1);
+    if (m_gate && logPages >= m_truncatePages)
+        truncate();
 }
 
 void WalCheckpointer::truncate() {
@@ -76,11 +83,13 @@ void WalCheckpointer::truncate() {
     // older snapshots. Writers wait meanwhile, so the wait is short and given up rather than prolonged.
     if (!m_gate->enter(m_waitMs))
         return;
+    const auto done = qScopeGuard([this] {
+        sqlite3_busy_timeout(m_db, 0);
+        m_gate->leave();
+    });
     sqlite3_busy_timeout(m_db, m_waitMs);
     if (sqlite3_wal_checkpoint_v2(m_db, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr) == SQLITE_OK)
         m_truncations.fetch_add(1);
-    sqlite3_busy_timeout(m_db, 0);
-    m_gate->leave();
 }
 
 } // namespace ravel::server

@@ -52,6 +52,7 @@ public:
 
 private:
     void loop();
+    void checkpoint();
     void truncate();
 
     const int m_pages;

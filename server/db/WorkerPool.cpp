@@ -2,6 +2,7 @@
 
 #include <QThread>
 #include <algorithm>
+#include <optional>
 #include <utility>
 
 namespace ravel::server {
@@ -11,7 +12,7 @@ namespace {
 thread_local QThreadPool* t_workerPool = nullptr;
 thread_local WorkerPool* t_workerOwner = nullptr;
 // A task handed to the current worker by runNext, run once its own task ends.
-thread_local std::function<void()> t_nextTask;
+thread_local std::optional<WorkerPool::Task> t_nextTask;
 } // namespace
 
 int WorkerPool::defaultSize() {
@@ -27,28 +28,32 @@ WorkerPool::~WorkerPool() {
     m_pool.waitForDone();
 }
 
-void WorkerPool::run(std::function<void()> task) {
-    start(std::move(task), 0);
+void WorkerPool::run(std::function<void()> task, FaultHandler onFault) {
+    start({std::move(task), std::move(onFault)}, 0);
 }
 
-void WorkerPool::runFirst(std::function<void()> task) {
-    start(std::move(task), 1);
+void WorkerPool::runFirst(std::function<void()> task, FaultHandler onFault) {
+    start({std::move(task), std::move(onFault)}, 1);
 }
 
-void WorkerPool::runNext(std::function<void()> task) {
+void WorkerPool::runNext(std::function<void()> task, FaultHandler onFault) {
     if (t_workerOwner != this || t_nextTask)
-        return runFirst(std::move(task));
-    t_nextTask = std::move(task);
+        return runFirst(std::move(task), std::move(onFault));
+    t_nextTask = Task{std::move(task), std::move(onFault)};
 }
 
-void WorkerPool::start(std::function<void()> task, int priority) {
+void WorkerPool::Task::operator()() const {
+    runGuarded("worker", work, onFault);
+}
+
+void WorkerPool::start(Task task, int priority) {
     m_pool.start(
         [this, task = std::move(task)] {
             t_workerPool = &m_pool;
             t_workerOwner = this;
             task();
             while (t_nextTask)
-                std::exchange(t_nextTask, nullptr)();
+                (*std::exchange(t_nextTask, std::nullopt))();
             t_workerPool = nullptr;
             t_workerOwner = nullptr;
         },
@@ -62,7 +67,7 @@ void WorkerPool::waitForDone() {
 WorkerPool::Blocked::Blocked() : m_pool(t_workerPool) {
     // What this worker was to run next must not wait for the wait to end: it may be what ends it.
     if (t_nextTask && t_workerOwner)
-        t_workerOwner->runFirst(std::exchange(t_nextTask, nullptr));
+        t_workerOwner->start(*std::exchange(t_nextTask, std::nullopt), 1);
     if (m_pool)
         m_pool->releaseThread();
 }

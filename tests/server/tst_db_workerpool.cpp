@@ -6,6 +6,8 @@
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <stdexcept>
+#include <string>
 #include <vector>
 
 namespace tst_db_workerpool {
@@ -19,10 +21,36 @@ private Q_SLOTS:
     void taskRunFirstGoesBeforeTheQueuedOnes();
     void taskRunNextStaysOnTheWorkerThatHandedItOver();
     void taskRunNextIsNotHeldByAWaitingWorker();
+    void aTasksExceptionReachesItsFaultHandlerAndThePoolGoesOn();
 };
 
 // Catches a writer whose turn came waiting behind the reads queued before it (every writer behind it would
 // wait too): with the one worker busy, a task run first overtakes those queued, which keep their order.
+// Catches an exception let out of a worker, which ends the process: whatever a task throws, a standard
+// exception or not, reaches the handler its asker gave, and the pool's one worker runs the tasks after it
+// (one handed on by runNext among them).
+void tst_DbWorkerPool::aTasksExceptionReachesItsFaultHandlerAndThePoolGoesOn() {
+    WorkerPool pool(1);
+    std::mutex mutex;
+    std::vector<std::string> seen;
+    const auto note = [&](std::string what) {
+        std::lock_guard lock(mutex);
+        seen.push_back(std::move(what));
+    };
+    const auto handler = [&](const std::exception_ptr& fault) { note(std::string("fault: ") + escapedText(fault)); };
+    pool.run([] { throw std::runtime_error("refused"); }, handler);
+    pool.run([] { throw 42; }, handler);
+    pool.run([&] {
+        pool.runNext([] { throw std::logic_error("handed on"); }, handler);
+        note("ran");
+    });
+    pool.run([] { throw std::runtime_error("nobody asked"); }); // no handler: logged, nothing more
+    pool.run([&] { note("after"); });
+    pool.waitForDone();
+    QCOMPARE(seen, (std::vector<std::string>{"fault: refused", "fault: not a standard exception", "ran",
+                                             "fault: handed on", "after"}));
+}
+
 void tst_DbWorkerPool::taskRunFirstGoesBeforeTheQueuedOnes() {
     WorkerPool pool(1);
     std::mutex mutex;

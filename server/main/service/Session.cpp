@@ -385,6 +385,10 @@ void Session::start() {
 }
 
 void Session::onDisconnected() {
+    onIoThread("onDisconnected", [this] { peerGone(); });
+}
+
+void Session::peerGone() {
     // Nothing more is sent, and a worker waiting for the client to read gives up.
     m_outbox.setGone();
     // A request still running finishes first: its statements must not lose their transaction under them.
@@ -515,6 +519,10 @@ void Session::checkUserParams(const Params& params) const {
 }
 
 void Session::onReadyRead() {
+    onIoThread("onReadyRead", [this] { readFrames(); });
+}
+
+void Session::readFrames() {
     // Bytes that come while a request runs (a streamed answer waiting for the client) are read after it.
     if (m_inRequest || m_closing || m_linger || m_shutDown)
         return;
@@ -566,7 +574,36 @@ void Session::onReadyRead() {
 void Session::dispatch(QByteArray payload) {
     m_inRequest = true;
     m_outbox.holdWakes(true);
-    m_config.workers->run([this, payload = std::move(payload)]() mutable { runFrame(payload); });
+    m_config.workers->run([this, payload = std::move(payload)]() mutable { runFrame(payload); },
+                          [this](const std::exception_ptr&) { requestFaulted(); });
+}
+
+void Session::onIoThread(const char* what, const std::function<void()>& work) {
+    // A fault on the session's thread ends this connection, never the thread its neighbours share.
+    runGuarded(what, work, [this](const std::exception_ptr&) {
+        m_outbox.setGone();
+        if (m_socket)
+            m_socket->abort();
+        if (!m_inRequest)
+            endSession();
+        else
+            m_peerGone = true;
+    });
+}
+
+void Session::requestFaulted() {
+    // A fault past the request's own handling: the turn goes back, the request is refused in words when it
+    // was read, and the session takes the next one.
+    if (std::exchange(m_turnHeld, false) && m_config.writeGate)
+        m_config.writeGate->leave();
+    m_grouped = false;
+    m_groupAnswer.reset();
+    if (const std::optional<quint64> id = std::exchange(m_requestId, std::nullopt))
+        sendError(*id, QStringLiteral("ServerFault"),
+                  QStringLiteral("Внутренняя ошибка сервера: запрос не выполнен, данные не изменены"));
+    else
+        m_frameBroken = true;
+    workDone();
 }
 
 void Session::runFrame(QByteArray& payload) {
@@ -582,10 +619,20 @@ void Session::runFrame(QByteArray& payload) {
     m_frameMemory.shrinkTo(0);
     if (!decoded)
         return workDone();
+    m_requestId = request.id;
     WriteGate* gate = m_config.writeGate;
-    if (gate && !m_lease && takesWriteTurn(request)) {
+    bool writeTurn = false;
+    try {
+        // Whether the request writes may depend on its parameters, which may not convert: a refusal then.
+        writeTurn = gate && !m_lease && takesWriteTurn(request);
+        m_joinsGroup = writeTurn && joinsGroup(request);
+    } catch (const std::exception&) {
+        m_requestId.reset();
+        send(failure(request.id));
+        return workDone();
+    }
+    if (writeTurn) {
         m_turnAsked.start();
-        m_joinsGroup = joinsGroup(request);
         m_waitingTurn = std::move(request);
         if (gate->enter(0))
             return runWithTurn();
@@ -596,7 +643,12 @@ void Session::runFrame(QByteArray& payload) {
         // The worker goes back to the pool while the write waits in line; the turn brings one back, ahead
         // of the reads queued meanwhile: the worker that gave the turn over, when a worker gave it.
         if (!gate->enterOrQueue(
-                m_turnTicket, [this] { m_config.workers->runNext([this] { runWithTurn(); }); }, m_joinsGroup))
+                m_turnTicket,
+                [this] {
+                    m_config.workers->runNext([this] { runWithTurn(); },
+                                              [this](const std::exception_ptr&) { requestFaulted(); });
+                },
+                m_joinsGroup))
             return;
         return runWithTurn();
     }
@@ -620,6 +672,10 @@ void Session::runWithTurn() {
 }
 
 void Session::turnTimedOut() {
+    onIoThread("turnTimedOut", [this] { refuseTurnTimedOut(); });
+}
+
+void Session::refuseTurnTimedOut() {
     // Its turn may have come meanwhile: then a worker answers it as usual.
     if (!m_inRequest || !m_config.writeGate->withdraw(m_turnTicket))
         return;
@@ -635,6 +691,7 @@ void Session::turnTimedOut() {
 }
 
 void Session::workDone() {
+    m_requestId.reset();
     m_requestMemory.shrinkTo(0);
     m_outbox.holdWakes(false);
     QMetaObject::invokeMethod(this, &Session::afterWork, Qt::QueuedConnection);
@@ -648,6 +705,10 @@ void Session::inOwnThread(std::function<void()> action) {
 }
 
 void Session::afterWork() {
+    onIoThread("afterWork", [this] { finishRequest(); });
+}
+
+void Session::finishRequest() {
     // The answer first: the client may go on while the session tidies up.
     flushOutbox();
     m_inRequest = false;
@@ -712,10 +773,15 @@ bool Session::claimFrame() {
         return true;
     // No room now: a worker waits for it, so that the session's thread goes on with the others.
     m_inRequest = true;
-    m_config.workers->run([this, pool, bytes] {
-        m_claimRefused = !m_frameMemory.take(*pool, bytes, memoryDeadline());
-        workDone();
-    });
+    m_config.workers->run(
+        [this, pool, bytes] {
+            m_claimRefused = !m_frameMemory.take(*pool, bytes, memoryDeadline());
+            workDone();
+        },
+        [this](const std::exception_ptr&) {
+            m_claimRefused = true;
+            workDone();
+        });
     return false;
 }
 
@@ -889,6 +955,9 @@ net::Reply Session::failure(quint64 id) const {
     } catch (const std::exception& e) {
         r.errorClass = QStringLiteral("Exception");
         r.errorMessage = QString::fromUtf8(e.what());
+    } catch (...) {
+        r.errorClass = QStringLiteral("ServerFault");
+        r.errorMessage = QStringLiteral("Внутренняя ошибка сервера: запрос не выполнен");
     }
     return r;
 }

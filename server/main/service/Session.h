@@ -85,6 +85,7 @@ Q_SIGNALS:
 
 private:
     void onReadyRead();
+    void readFrames();
     /// The session's thread: hands a whole frame to a worker, the session's reading paused until it is done.
     void dispatch(QByteArray payload);
     /// A worker: decodes and runs a frame's request, or sets it waiting for its turn to write.
@@ -93,14 +94,20 @@ private:
     void runWithTurn();
     /// A worker: the request is done; the session's thread takes over.
     void workDone();
+    /// The answer to a fault that escaped the request's own handling on its worker.
+    void requestFaulted();
+    /// Runs an entry of the session's thread (a signal or queued call): a fault drops this connection alone.
+    void onIoThread(const char* what, const std::function<void()>& work);
     /// The session's thread: what waited for the request's end, then the next frame.
     void afterWork();
+    void finishRequest();
     /// The session's thread now, or once the running request is done.
     void inOwnThread(std::function<void()> action);
     /// The session's thread: the frames the workers put in the outbox go to the socket.
     void flushOutbox();
     /// A write that waited too long for its turn is answered and given up (the session's thread).
     void turnTimedOut();
+    void refuseTurnTimedOut();
     /// A one-write request that may run inside the transaction of the write before it in the gate's line
     /// (server/db/WriteGroup.h): no transaction of the client's, no batch, no provider open.
     bool joinsGroup(const net::Request& request) const;
@@ -119,6 +126,7 @@ private:
     /// How long a claim of shared memory may wait.
     QDeadlineTimer memoryDeadline() const;
     void onDisconnected();
+    void peerGone();
     /// Ends the session now: rolls back and lets the thread go.
     void endSession();
     /// Refuses the connection as a whole: one error frame (request id 0), then the close.
@@ -196,6 +204,7 @@ private:
     QTimer* m_loginTimer = nullptr;
     LingeringClose* m_linger = nullptr;
     bool m_inRequest = false;      // a worker has the session's request (its thread's view)
+    std::optional<quint64> m_requestId; // the request a worker runs, once decoded (the worker's)
     bool m_frameCompleted = false; // a frame came whole since the frame timer was last set
     bool m_loginDue = false;       // the login time ran out while a request ran
     bool m_frameBroken = false;    // a worker found the frame's framing broken
