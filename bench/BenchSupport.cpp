@@ -3,7 +3,9 @@
 #include "common/Names.h"
 #include "core/TDM.h"
 #include "platform/net/SocketConnection.h"
+#include "server/db/Database.h"
 #include "server/db/Statement.h"
+#include "server/db/WalCheckpointer.h"
 #include "tests/support/TestServer.h"
 
 #include <QApplication>
@@ -11,6 +13,8 @@
 #include <QtEndian>
 #include <benchmark/benchmark.h>
 #include <bit>
+#include <cstdio>
+#include <cstdlib>
 #include <sqlite3.h>
 
 namespace ravel::bench {
@@ -24,6 +28,48 @@ void logIn(const test::TestServer& server, SocketConnection& conn) {
 void logIn(const test::TestServer& server, ::TDM& dm) {
     logIn(server, *dm.mainSocket);
     dm.id_User = dm.rsCA->call("id_User");
+}
+
+AsideCheckpoints::AsideCheckpoints(server::Database& db)
+    : m_db(db), m_checkpointer(std::make_unique<server::WalCheckpointer>(db.path())) {
+    m_db.setCheckpointer(m_checkpointer.get());
+}
+
+AsideCheckpoints::~AsideCheckpoints() {
+    if (m_db.isOpen() && !m_db.inTransaction())
+        m_db.setCheckpointer(nullptr);
+}
+
+QStringList rowsOf(server::Database& db, const QString& sql, const QVector<Value>& args) {
+    QStringList out;
+    server::Statement st = db.prepare(sql);
+    st.bindAll(args);
+    for (const Row& r : st.all()) {
+        QString line;
+        for (const Value& v : r) {
+            line += v.isNull() ? QStringLiteral("<null>") : v.toString();
+            line += QLatin1Char('|');
+        }
+        out.push_back(line);
+    }
+    return out;
+}
+
+void mustMatch(const char* what, const QStringList& floor, const QStringList& code) {
+    if (floor == code)
+        return;
+    const qsizetype n = std::max(floor.size(), code.size());
+    for (qsizetype i = 0; i < n; ++i) {
+        const QString f = i < floor.size() ? floor[i] : QStringLiteral("(none)");
+        const QString c = i < code.size() ? code[i] : QStringLiteral("(none)");
+        if (f != c) {
+            std::fprintf(stderr, "%s: row %lld of %lld: the floor has %s, the code %s\n", what,
+                         static_cast<long long>(i + 1), static_cast<long long>(n), qPrintable(f),
+                         qPrintable(c));
+            break;
+        }
+    }
+    std::abort();
 }
 
 void insertRow(server::Statement& st, std::initializer_list<Value> values) {

@@ -5,6 +5,8 @@
 #include "platform/data/Value.h"
 
 #include <QStringDecoder>
+#include <QStringList>
+#include <QVector>
 #include <algorithm>
 #include <benchmark/benchmark.h>
 #include <chrono>
@@ -19,8 +21,10 @@ class TDM;
 namespace ravel {
 class SocketConnection;
 namespace server {
+class Database;
 class Statement;
-}
+class WalCheckpointer;
+} // namespace server
 namespace test {
 class TestServer;
 }
@@ -55,6 +59,30 @@ struct Clock {
         return (processSeconds() - cpu) / static_cast<double>(state.iterations());
     }
 };
+
+/// While it lives, the commits of a floor's own connection leave the log's checkpoint to a thread of their
+/// own, as the server's connections leave it to the server's checkpointer: a floor whose commit copied the
+/// log into the file inline would price work the measured side never waits for. Made after the connection
+/// is open and outside a transaction, and ended before it closes.
+class AsideCheckpoints {
+public:
+    explicit AsideCheckpoints(server::Database& db);
+    ~AsideCheckpoints();
+    AsideCheckpoints(const AsideCheckpoints&) = delete;
+    AsideCheckpoints& operator=(const AsideCheckpoints&) = delete;
+
+private:
+    server::Database& m_db;
+    std::unique_ptr<server::WalCheckpointer> m_checkpointer;
+};
+
+/// The rows a statement answers, each as one text of its cells, in the statement's order: what a floor and
+/// the code it prices each left in the database, to compare once per run (never timed).
+QStringList rowsOf(server::Database& db, const QString& sql, const QVector<Value>& args = {});
+/// Aborts the program, naming what was compared and the first row that differs, unless the floor's rows
+/// are the code's: a floor that drifts from the code's result fails its benchmark instead of pricing other
+/// work.
+void mustMatch(const char* what, const QStringList& floor, const QStringList& code);
 
 /// Binds the values and runs the statement once (a seeded row), leaving it ready for the next.
 void insertRow(server::Statement& st, std::initializer_list<Value> values);

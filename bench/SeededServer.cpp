@@ -25,7 +25,6 @@ SeededServer::SeededServer(const std::function<void(server::Database&)>& seed, S
 SeededFile::SeededFile(const std::function<QByteArray(server::Database&, const QString& path)>& seed)
     : conn(names::MainObject) {
     kept = seed(db, server.dbPath());
-    db.exec("PRAGMA cache_size = -262144");
     logIn(server, conn);
 }
 

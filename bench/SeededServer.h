@@ -23,7 +23,8 @@ public:
 };
 
 /// A test server over a file the benchmark seeds itself (its cached seeds copy a whole file in), a connection
-/// of the benchmark's own to that file with a large cache, and a connection logged in as the demo
+/// of the benchmark's own to that file with the server's page cache (a floor with a larger one would read
+/// from memory what the server reads from the file), and a connection logged in as the demo
 /// administrator; `kept` is what the seed answered.
 class SeededFile {
 public:

@@ -7,13 +7,15 @@
 // pairs of one number, so that the documents fold besides the rate differences.
 // BM_AdvCardFill: TAccCard_adv_v2 opened on the card's rows, laid out through the same helper.
 // BM_CardFill_Floor: the same rows read from a dataset and the grid's texts of them formatted into a plain
-// table as wide as the grid.
+// table as wide as the grid. BM_CardFill checks once per run that every cell the floor formats is the
+// card's, or the program aborts.
 #include "accounts/CurrencyCardGrid.h"
 #include "accounts/TAccCard_adv_v2.h"
 #include "accounts/TAccCard_v2.h"
 #include "accounts/TBalance_v2.h"
 #include "accounts/model/AccCardModel.h"
 #include "bench/BenchSupport.h"
+#include "platform/ui/StringGrid.h"
 #include "core/TDM.h"
 #include "platform/data/Field.h"
 #include "tests/support/CardPackets.h"
@@ -22,6 +24,8 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <benchmark/benchmark.h>
+#include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <utility>
 #include <vector>
@@ -58,6 +62,8 @@ const DataPacket& cardBenchPacket(int n, bool pairs = false) {
     return it->second;
 }
 
+void mustMatchFloor(const StringGrid& grid, int n);
+
 void BM_CardFill(benchmark::State& state) {
     const int n = static_cast<int>(state.range(0));
     test::ScriptedConnection server;
@@ -75,6 +81,7 @@ void BM_CardFill(benchmark::State& state) {
         state.ResumeTiming();
         card.Load(p);
     }
+    mustMatchFloor(*card.findChild<StringGrid*>(), n);
     state.SetItemsProcessed(state.iterations() * n);
 }
 
@@ -119,42 +126,70 @@ void BM_AdvCardFill(benchmark::State& state) {
 
 // The grid's cells of each operation, formatted as the card formats them, into a table of the grid's width
 // reserved for every row: a vector of texts per row.
-void BM_CardFill_Floor(benchmark::State& state) {
-    const int n = static_cast<int>(state.range(0));
+std::vector<QVector<QString>> floorTable(int n) {
     const int currencies = 2;
     const int firstPlain = acccard::CurrencyLeadCols + 2 * currencies;
     const int width = firstPlain + static_cast<int>(AccCardModel::standardColumns().size());
     const int commentCol = firstPlain;
     const int balanceCol = firstPlain + 2;
-    for (auto _ : state) {
-        ClientDataSet ds;
-        ds.setData(cardBenchPacket(n));
-        std::vector<QVector<QString>> table;
-        table.reserve(static_cast<size_t>(acccard::CurrencyFixedRows + ds.recordCount()));
-        Field* nnn = ds.fieldByName(QStringLiteral("NNN"));
-        Field* in = ds.fieldByName(QStringLiteral("OperTypeIn"));
-        Field* cur = ds.fieldByName(QStringLiteral("Id_Currency_Offer"));
-        Field* date = ds.fieldByName(QStringLiteral("DateCreate"));
-        Field* num = ds.fieldByName(QStringLiteral("OperNum"));
-        Field* sum = ds.fieldByName(QStringLiteral("OperSum_Offer"));
-        Field* rez = ds.fieldByName(QStringLiteral("TotalRez"));
-        Field* comment = ds.fieldByName(QStringLiteral("OpComment"));
-        for (ds.first(); !ds.eof(); ds.next()) {
-            if (nnn->asInteger() < 0)
-                continue;
-            QVector<QString> row(width);
-            row[2] = acccard::dateOf(date->value()).toString(QStringLiteral("dd.MM.yyyy"));
-            row[3] = num->asString();
-            Currency s = sum->asCurrency();
-            s.units = std::abs(s.units);
-            const int k = static_cast<int>(cur->asInteger()) - 1;
-            row[acccard::CurrencyLeadCols + 2 * k + (in->asBoolean() ? 0 : 1)] = AccCardModel::amountText(s);
-            row[commentCol] = comment->asString();
-            row[balanceCol] = AccCardModel::amountText(rez->asCurrency());
-            table.push_back(std::move(row));
-        }
-        benchmark::DoNotOptimize(table);
+    ClientDataSet ds;
+    ds.setData(cardBenchPacket(n));
+    std::vector<QVector<QString>> table;
+    table.reserve(static_cast<size_t>(acccard::CurrencyFixedRows + ds.recordCount()));
+    Field* nnn = ds.fieldByName(QStringLiteral("NNN"));
+    Field* in = ds.fieldByName(QStringLiteral("OperTypeIn"));
+    Field* cur = ds.fieldByName(QStringLiteral("Id_Currency_Offer"));
+    Field* date = ds.fieldByName(QStringLiteral("DateCreate"));
+    Field* num = ds.fieldByName(QStringLiteral("OperNum"));
+    Field* sum = ds.fieldByName(QStringLiteral("OperSum_Offer"));
+    Field* rez = ds.fieldByName(QStringLiteral("TotalRez"));
+    Field* comment = ds.fieldByName(QStringLiteral("OpComment"));
+    for (ds.first(); !ds.eof(); ds.next()) {
+        if (nnn->asInteger() < 0)
+            continue;
+        QVector<QString> row(width);
+        row[2] = acccard::dateOf(date->value()).toString(QStringLiteral("dd.MM.yyyy"));
+        row[3] = num->asString();
+        Currency s = sum->asCurrency();
+        s.units = std::abs(s.units);
+        const int k = static_cast<int>(cur->asInteger()) - 1;
+        row[acccard::CurrencyLeadCols + 2 * k + (in->asBoolean() ? 0 : 1)] = AccCardModel::amountText(s);
+        row[commentCol] = comment->asString();
+        row[balanceCol] = AccCardModel::amountText(rez->asCurrency());
+        table.push_back(std::move(row));
     }
+    return table;
+}
+
+// Checked once per run: every cell the floor formats is the card's grid's, operation by operation (the
+// rows with a date, after the fixed rows; the opening state's lines and the heads of folded groups are
+// the card's own).
+void mustMatchFloor(const StringGrid& grid, int n) {
+    const std::vector<QVector<QString>> table = floorTable(n);
+    size_t r = 0;
+    for (int row = acccard::CurrencyFixedRows; row < grid.rowCount() && r < table.size(); ++row) {
+        if (grid.cell(2, row).isEmpty())
+            continue;
+        for (int c = 0; c < table[r].size(); ++c) {
+            const QString shown = grid.cell(c, row);
+            if (!table[r][c].isEmpty() && shown != table[r][c]) {
+                std::fprintf(stderr, "operation %zu (row %d), column %d: the card shows \"%s\", the floor \"%s\"\n",
+                             r, row, c, qPrintable(shown), qPrintable(table[r][c]));
+                std::abort();
+            }
+        }
+        ++r;
+    }
+    if (r != table.size()) {
+        std::fprintf(stderr, "the card shows %zu operations, the floor %zu\n", r, table.size());
+        std::abort();
+    }
+}
+
+void BM_CardFill_Floor(benchmark::State& state) {
+    const int n = static_cast<int>(state.range(0));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(floorTable(n));
     state.SetItemsProcessed(state.iterations() * n);
 }
 

@@ -5,12 +5,15 @@
 // BM_ConditionOverServer: a stored condition with every code a condition can hold (the two sums, the four
 //   carried codes and 15 number, 15 text and 15 date fields: 51 rows) saved by ApCondModel (one batch) and
 //   read again by ApCondModel::load (header and rows asked for together); the save's own share is shown.
-// BM_ConditionDirect, its baseline: the header updated, the rows deleted and inserted, then read back, in
-//   one SQLite transaction on a connection of this process.
+// BM_ConditionDirect, its baseline: the header updated, the rows deleted and inserted (each value converted
+//   to its stored text as the server converts it), then read back, in one SQLite transaction on a
+//   connection of this process whose commits leave the log's checkpoint to a thread, as the server's do.
+//   Checked once per run: its rows are those the model's save leaves, or the program aborts.
 // BM_TemplateOverServer: a template with 30 fields, both sums and 500 ware lines copied by ApOperModel into
 //   a new template (the header as a call for its id, then the sums, fields and lines as one batch, all in
 //   one held transaction) and read again (condition, header, sums and fields asked for together).
-// BM_TemplateDirect, its baseline: the same rows inserted and read back in SQLite.
+// BM_TemplateDirect, its baseline: the same rows inserted and read back in SQLite; checked once per run
+//   against the rows of the model's copy.
 // Each reports ms per save and reopen and the server round trips of a save; target: within 3x.
 // cpu_ms: the processor time of the process over the same spans, the server's threads included.
 //
@@ -168,10 +171,61 @@ void BM_ConditionOverServer(benchmark::State& state) {
     state.counters["ms_of_the_save"] = saving * 1000.0 / static_cast<double>(state.iterations());
 }
 
+// The condition as the save leaves it: its header and its rows in the order of their codes.
+QStringList storedCondition(server::Database& db, qint64 condition) {
+    return bench::rowsOf(db, "SELECT Name, OperVid FROM AP_Obj WHERE id_AP_Obj = ?", {condition}) +
+           bench::rowsOf(db,
+                         "SELECT ExtID, APCond, V_Str, V_Str2 FROM AP_Cond WHERE id_AP_Obj = ? "
+                         "ORDER BY ExtID, APCond, V_Str",
+                         {condition});
+}
+
+// The floor's save of the condition: each value converted to its stored text as the server converts it.
+void saveConditionDirect(server::Database& db, qint64 condition, const ApCondParams& p) {
+    server::Transaction tr(db);
+    db.execute("UPDATE AP_Obj SET Name = ?, OperVid = 2 WHERE id_AP_Obj = ?", {QStringLiteral("Условие"), condition});
+    db.execute("DELETE FROM AP_Cond WHERE id_AP_Obj = ?", {condition});
+    server::Statement add =
+        db.prepare("INSERT INTO AP_Cond (id_AP_Obj, ExtID, APCond, V_Str, V_Str2) VALUES (?, ?, ?, ?, ?)");
+    auto row = [&](int code, int op, const Value& a, const Value& b) {
+        add.bindAll({condition, code, op, a, b});
+        add.exec();
+        add.reset();
+    };
+    const auto number = [](const Value& v) {
+        return v.isNull() ? Value() : Value(QString::number(v.toDouble(), 'g', 15));
+    };
+    row(5, p.sum.op, number(p.sum.first), p.sum.usesSecond() ? number(p.sum.second) : Value());
+    row(11, p.offsetSum.op, number(p.offsetSum.first),
+        p.offsetSum.usesSecond() ? number(p.offsetSum.second) : Value());
+    for (auto it = p.carried.cbegin(); it != p.carried.cend(); ++it)
+        row(it.key(), 0, it.value(), Value());
+    for (int n = 1; n <= apcond::ExtraSlots; ++n) {
+        row(apcond::extraCode(apcond::ExtraNumber, n), 0,
+            number(p.extra.value(apcond::extraCode(apcond::ExtraNumber, n))), Value());
+        row(apcond::extraCode(apcond::ExtraText, n), 0, p.extra.value(apcond::extraCode(apcond::ExtraText, n)),
+            Value());
+        row(apcond::extraCode(apcond::ExtraDate, n), 0,
+            QString::number(p.extra.value(apcond::extraCode(apcond::ExtraDate, n)).toInt()), Value());
+    }
+    tr.commit();
+}
+
 void BM_ConditionDirect(benchmark::State& state) {
     ApSaveFixture& f = fixture();
     server::Database db;
     db.open(f.server.dbPath());
+    bench::AsideCheckpoints aside(db);
+    {
+        // Once per run: the floor leaves what the model's save leaves.
+        ApCondModel model(f.session);
+        model.load(f.condition, Trade, false);
+        fillCondition(model.params(), 0);
+        model.save();
+        const QStringList code = storedCondition(db, f.condition);
+        saveConditionDirect(db, f.condition, model.params());
+        bench::mustMatch("the condition", storedCondition(db, f.condition), code);
+    }
     double seconds = 0;
     double cpu = 0;
     int round = 0;
@@ -180,26 +234,7 @@ void BM_ConditionDirect(benchmark::State& state) {
         fillCondition(p, ++round);
         const auto start = std::chrono::steady_clock::now();
         const double cpuStart = bench::Clock::processSeconds();
-        {
-            server::Transaction tr(db);
-            db.execute("UPDATE AP_Obj SET Name = ?, OperVid = 2 WHERE id_AP_Obj = ?",
-                       {QStringLiteral("Условие"), f.condition});
-            db.execute("DELETE FROM AP_Cond WHERE id_AP_Obj = ?", {f.condition});
-            server::Statement add = db.prepare(
-                "INSERT INTO AP_Cond (id_AP_Obj, ExtID, APCond, V_Str, V_Str2) VALUES (?, ?, ?, ?, ?)");
-            auto row = [&](int code, int op, const Value& a, const Value& b) {
-                add.bindAll({f.condition, code, op, a, b});
-                add.exec();
-                add.reset();
-            };
-            row(5, 6, "10", "20");
-            row(11, 4, "5.5", Value());
-            for (auto it = p.carried.cbegin(); it != p.carried.cend(); ++it)
-                row(it.key(), 0, it.value(), Value());
-            for (auto it = p.extra.cbegin(); it != p.extra.cend(); ++it)
-                row(it.key(), 0, it.value().toString(), Value());
-            tr.commit();
-        }
+        saveConditionDirect(db, f.condition, p);
         int read = 0;
         for (const Row& r : db.query("SELECT * FROM AP_Obj WHERE id_AP_Obj = ?", {f.condition}) +
                                 db.query("SELECT * FROM AP_Cond WHERE id_AP_Obj = ?", {f.condition}))
@@ -236,46 +271,81 @@ void BM_TemplateOverServer(benchmark::State& state) {
     report(state, seconds, cpu, trips);
 }
 
+// The floor's copy of the template: its header, sums, fields and ware lines; the copy's id.
+qint64 copyTemplateDirect(server::Database& db, const ApSaveFixture& f) {
+    server::Transaction tr(db);
+    db.execute("INSERT INTO AP_ObjItem (id_AP_Obj, OperVid, OperTypeIn, Correct, OpName, OrdNum) "
+               "VALUES (?, 1, 1, 0, 'новое', 1)",
+               {f.condition});
+    const qint64 copy = db.lastInsertId();
+    for (int isSys : {0, 1})
+        db.execute("INSERT INTO AP_ObjItemSumm (id_ObjItem, isSys, Summ_Type, Summ_FormType, "
+                   "Summ_Koeff, Currency_Type, id_Currency) VALUES (?, ?, 1, 2, 10, 1, 1)",
+                   {copy, isSys});
+    server::Statement field =
+        db.prepare("INSERT INTO AP_Oper (id_ObjItem, ExtID, ParamType, V_Str) VALUES (?, ?, ?, ?)");
+    for (const Row& r : db.query("SELECT ExtID, ParamType, V_Str FROM AP_Oper WHERE id_ObjItem = ?", {f.item})) {
+        field.bindAll({copy, r[0], r[1], r[2]});
+        field.exec();
+        field.reset();
+    }
+    server::Statement ware = db.prepare("INSERT INTO AP_Goods (id_ObjItem, id_Goods, Amount_Znak, "
+                                        "Amount_Koeff, Amount_B, Disabled) VALUES (?, ?, ?, ?, ?, 0)");
+    for (const Row& r : db.query("SELECT id_Goods, Amount_Znak, Amount_Koeff, Amount_B FROM "
+                                 "AP_Goods WHERE id_ObjItem = ?",
+                                 {f.item})) {
+        ware.bindAll({copy, r[0], r[1], r[2], r[3]});
+        ware.exec();
+        ware.reset();
+    }
+    tr.commit();
+    return copy;
+}
+
+// A template's rows as a copy leaves them, without the ids the copy made.
+QStringList storedTemplate(server::Database& db, qint64 item) {
+    return bench::rowsOf(db, "SELECT id_AP_Obj, OperVid, OperTypeIn, Correct, OpName FROM AP_ObjItem "
+                             "WHERE id_ObjItem = ?",
+                         {item}) +
+           bench::rowsOf(db,
+                         "SELECT isSys, Summ_Type, Summ_FormType, Summ_Koeff, Currency_Type, id_Currency FROM "
+                         "AP_ObjItemSumm WHERE id_ObjItem = ? ORDER BY isSys",
+                         {item}) +
+           bench::rowsOf(db, "SELECT ExtID, ParamType, V_Str FROM AP_Oper WHERE id_ObjItem = ? ORDER BY ExtID",
+                         {item}) +
+           bench::rowsOf(db,
+                         "SELECT id_Goods, Amount_Znak, Amount_Koeff, Amount_B, Disabled FROM AP_Goods "
+                         "WHERE id_ObjItem = ? ORDER BY id_Goods",
+                         {item});
+}
+
+void deleteTemplate(server::Database& db, qint64 item) {
+    for (const char* table : {"AP_Goods", "AP_Oper", "AP_ObjItemSumm", "AP_ObjItem"})
+        db.execute(QStringLiteral("DELETE FROM %1 WHERE id_ObjItem = ?").arg(QLatin1String(table)), {item});
+}
+
 void BM_TemplateDirect(benchmark::State& state) {
     ApSaveFixture& f = fixture();
     server::Database db;
     db.open(f.server.dbPath());
+    bench::AsideCheckpoints aside(db);
+    {
+        // Once per run: the floor's copy holds what the model's copy holds.
+        ApOperModel model(f.session);
+        model.load(f.item, f.condition, Trade, true);
+        model.save(true);
+        const QStringList code = storedTemplate(db, model.id());
+        const qint64 copy = copyTemplateDirect(db, f);
+        bench::mustMatch("the template", storedTemplate(db, copy), code);
+        deleteTemplate(db, copy);
+        deleteTemplate(db, model.id());
+    }
     double seconds = 0;
     double cpu = 0;
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
         const double cpuStart = bench::Clock::processSeconds();
-        qint64 copy = 0;
-        {
-            server::Transaction tr(db);
-            db.execute("INSERT INTO AP_ObjItem (id_AP_Obj, OperVid, OperTypeIn, Correct, OpName, OrdNum) "
-                       "VALUES (?, 1, 1, 0, 'новое', 1)",
-                       {f.condition});
-            copy = db.lastInsertId();
-            for (int isSys : {0, 1})
-                db.execute("INSERT INTO AP_ObjItemSumm (id_ObjItem, isSys, Summ_Type, Summ_FormType, "
-                           "Summ_Koeff, Currency_Type, id_Currency) VALUES (?, ?, 1, 2, 10, 1, 1)",
-                           {copy, isSys});
-            server::Statement field =
-                db.prepare("INSERT INTO AP_Oper (id_ObjItem, ExtID, ParamType, V_Str) VALUES (?, ?, ?, ?)");
-            for (const Row& r :
-                 db.query("SELECT ExtID, ParamType, V_Str FROM AP_Oper WHERE id_ObjItem = ?", {f.item})) {
-                field.bindAll({copy, r[0], r[1], r[2]});
-                field.exec();
-                field.reset();
-            }
-            server::Statement ware =
-                db.prepare("INSERT INTO AP_Goods (id_ObjItem, id_Goods, Amount_Znak, "
-                           "Amount_Koeff, Amount_B, Disabled) VALUES (?, ?, ?, ?, ?, 0)");
-            for (const Row& r : db.query("SELECT id_Goods, Amount_Znak, Amount_Koeff, Amount_B FROM "
-                                         "AP_Goods WHERE id_ObjItem = ?",
-                                         {f.item})) {
-                ware.bindAll({copy, r[0], r[1], r[2], r[3]});
-                ware.exec();
-                ware.reset();
-            }
-            tr.commit();
-        }
+        const qint64 copy = copyTemplateDirect(db, f);
         int read = 0;
         for (const char* sql : {"SELECT * FROM AP_ObjItem WHERE id_ObjItem = ?",
                                 "SELECT * FROM AP_ObjItemSumm WHERE id_ObjItem = ?",
@@ -287,9 +357,7 @@ void BM_TemplateDirect(benchmark::State& state) {
         cpu += bench::Clock::processSeconds() - cpuStart;
         benchmark::DoNotOptimize(read);
         state.PauseTiming();
-        for (const char* table : {"AP_Goods", "AP_Oper", "AP_ObjItemSumm", "AP_ObjItem"})
-            db.execute(QStringLiteral("DELETE FROM %1 WHERE id_ObjItem = ?").arg(QLatin1String(table)),
-                       {copy});
+        deleteTemplate(db, copy);
         state.ResumeTiming();
     }
     report(state, seconds, cpu, 0);

@@ -5,11 +5,12 @@
 // Floor: the rows the archive shows, selected by the archive's own statement (the server's columns, joins,
 //   visibility and order) on a connection of this process and read into one typed vector per column,
 //   reserved from the row count an earlier read found (numbers and dates as 64-bit values, a flag per
-//   Null, texts decoded from the database's UTF-8 into a pool that keeps each distinct text once, as the
-//   dataset keeps them): no session, rights, encoding or socket; for the text sort the distinct texts ranked
-//   once and an index sorted by rank, for the filter each distinct text tested once, std::sort of an index
-//   for the sum sort and a loop over the filtered positions for the sums. Each step checks once that the grid
-//   holds the floor's rows (the open value by value, the text sort in order, the filter by count), or aborts.
+//   Null, texts looked up by their UTF-8 and each distinct one decoded once into a pool, as the dataset
+//   keeps them): no session, rights, encoding or socket; for the text sort the distinct texts ranked once
+//   and an index sorted by rank, for the filter each distinct text tested once, for the sum sort the rows
+//   keyed once by their sum and sorted by key, and a loop over the filtered positions for the sums. Each step
+//   checks once that the grid holds the floor's rows (the open value by value, the sorts in order, the
+//   filter by count, the footer's sums), or aborts.
 // BM_ArcOpen: TfArc's refresh on a logged-in client (the "dsArc2" request, the server's select, transfer
 //   over the loopback socket, decode, dataset and grid model) and its first paint offscreen. "x_floor"
 //   (target: within 1.5x); "bytes_per_row" is the heap the open dataset holds, "raw_bytes_per_row" what
@@ -89,6 +90,7 @@
 #include <algorithm>
 #include <benchmark/benchmark.h>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <limits>
 #include <malloc.h>
@@ -170,7 +172,12 @@ struct FloorColumn {
     std::vector<double> reals;
     std::vector<quint32> ids;
     TextPool texts;
-    std::vector<bool> nulls;
+    std::vector<quint8> nulls; // a byte a row: a floor's loops read it as plainly as the values
+
+    // Each distinct UTF-8 once, and the id of its decoded text: a text is decoded when first seen, as the
+    // dataset's columns look a text up by its bytes before they decode it.
+    BytesPool seen;
+    std::vector<quint32> decoded;
 
     QStringView text(size_t row) const {
         const auto v = texts.at(ids[row]);
@@ -237,10 +244,14 @@ Floor readFloor(server::Database& db, size_t rows) {
                 }
                 const char* data = reinterpret_cast<const char*>(sqlite3_column_text(raw, i));
                 const qsizetype n = sqlite3_column_bytes(raw, i);
-                char16_t* dst = c.texts.reserveTail(utf8.requiredSpace(n));
-                const QChar* end =
-                    utf8.appendToBuffer(reinterpret_cast<QChar*>(dst), QByteArrayView(data, n));
-                c.ids.push_back(c.texts.commitTail(reinterpret_cast<const char16_t*>(end) - dst));
+                const quint32 b = c.seen.add(data, n);
+                if (b == c.decoded.size()) {
+                    char16_t* dst = c.texts.reserveTail(utf8.requiredSpace(n));
+                    const QChar* end =
+                        utf8.appendToBuffer(reinterpret_cast<QChar*>(dst), QByteArrayView(data, n));
+                    c.decoded.push_back(c.texts.commitTail(reinterpret_cast<const char16_t*>(end) - dst));
+                }
+                c.ids.push_back(c.decoded[b]);
                 break;
             }
             case FieldType::Bytes:
@@ -252,8 +263,11 @@ Floor readFloor(server::Database& db, size_t rows) {
         }
         ++f.rows;
     }
-    for (FloorColumn& c : f.columns)
+    for (FloorColumn& c : f.columns) {
         c.texts.squeeze();
+        c.seen = BytesPool();
+        std::vector<quint32>().swap(c.decoded);
+    }
     return f;
 }
 
@@ -484,24 +498,23 @@ void BM_ArcOpen(benchmark::State& state) {
 
 // --- sorts ----------------------------------------------------------------------------------------------
 
-template <typename Compare> std::vector<int> sortFloor(qint64 rows, Compare compare) {
-    std::vector<int> idx(static_cast<size_t>(rows));
-    for (int i = 0; i < rows; ++i)
-        idx[static_cast<size_t>(i)] = i;
-    std::sort(idx.begin(), idx.end(), [&](int a, int b) {
-        const int r = compare(static_cast<size_t>(a), static_cast<size_t>(b));
-        return r != 0 ? r < 0 : a < b;
-    });
-    return idx;
-}
-
-// The rows by the operation's sum, descending, Nulls last, ties in row order.
+// The rows by the operation's sum, descending, Nulls last, ties in row order: the rows with a sum keyed
+// once and sorted by key, the Nulls after them.
 std::vector<int> sumOrder(const FloorColumn& c, qint64 rows) {
-    return sortFloor(rows, [&c](size_t a, size_t b) {
-        if (c.nulls[a] || c.nulls[b])
-            return int(c.nulls[a]) - int(c.nulls[b]);
-        return c.reals[a] > c.reals[b] ? -1 : (c.reals[b] > c.reals[a] ? 1 : 0);
-    });
+    std::vector<std::pair<double, int>> keyed;
+    keyed.reserve(static_cast<size_t>(rows));
+    for (size_t r = 0; r < static_cast<size_t>(rows); ++r)
+        if (!c.nulls[r])
+            keyed.push_back({-c.reals[r], static_cast<int>(r)});
+    std::sort(keyed.begin(), keyed.end());
+    std::vector<int> idx;
+    idx.reserve(static_cast<size_t>(rows));
+    for (const auto& k : keyed)
+        idx.push_back(k.second);
+    for (size_t r = 0; r < static_cast<size_t>(rows); ++r)
+        if (c.nulls[r])
+            idx.push_back(static_cast<int>(r));
+    return idx;
 }
 
 // The rows in the grid's order of their text, descending: each distinct text ranked once, then the rows by
@@ -685,28 +698,37 @@ QVector<int> sumColumns(Fixture& f) {
     return out;
 }
 
-void BM_ArcFooterSums_Floor(benchmark::State& state) {
-    Fixture& f = fixture(static_cast<int>(state.range(0)));
-    openArchive(f);
-    const std::vector<int> hits = titleHits(f.floor);
+// The floor's sums of the columns over the filtered rows (a Null holds 0 in its column).
+std::vector<double> floorSums(const std::vector<const FloorColumn*>& columns, const std::vector<int>& hits) {
+    std::vector<double> out;
+    for (const FloorColumn* c : columns) {
+        double sum = 0;
+        if (c->reals.empty())
+            for (int i : hits)
+                sum += static_cast<double>(c->ints[static_cast<size_t>(i)]);
+        else
+            for (int i : hits)
+                sum += c->reals[static_cast<size_t>(i)];
+        out.push_back(sum);
+    }
+    return out;
+}
+
+std::vector<const FloorColumn*> floorSumColumns(Fixture& f) {
     std::vector<const FloorColumn*> columns;
     for (int c : sumColumns(f))
         if (const int i = f.floor.index(f.grid().column(c).fieldName); i >= 0)
             columns.push_back(&f.floor.columns[static_cast<size_t>(i)]);
+    return columns;
+}
+
+void BM_ArcFooterSums_Floor(benchmark::State& state) {
+    Fixture& f = fixture(static_cast<int>(state.range(0)));
+    openArchive(f);
+    const std::vector<int> hits = titleHits(f.floor);
+    const std::vector<const FloorColumn*> columns = floorSumColumns(f);
     timed(
-        state, f, "sums", true,
-        [&] {
-            for (const FloorColumn* c : columns) {
-                double sum = 0;
-                for (int i : hits) {
-                    const size_t k = static_cast<size_t>(i);
-                    if (!c->nulls[k])
-                        sum += c->reals.empty() ? static_cast<double>(c->ints[k]) : c->reals[k];
-                }
-                benchmark::DoNotOptimize(sum);
-            }
-        },
-        [] {});
+        state, f, "sums", true, [&] { benchmark::DoNotOptimize(floorSums(columns, hits).data()); }, [] {});
     state.counters["columns"] = static_cast<double>(columns.size());
 }
 
@@ -729,7 +751,18 @@ void BM_ArcFooterSums(benchmark::State& state) {
                 benchmark::DoNotOptimize(ds.aggregate(s));
         },
         [] {});
+    // The footer's sums are the floor's, column by column.
+    const std::vector<double> want = floorSums(floorSumColumns(f), titleHits(f.floor));
+    bool same = want.size() == static_cast<size_t>(sums.size());
+    for (qsizetype i = 0; same && i < sums.size(); ++i) {
+        const double got = ds.aggregate(sums[i]).toDouble();
+        same = std::abs(got - want[static_cast<size_t>(i)]) <= 1e-6 * std::max(1.0, std::abs(got));
+        if (!same)
+            std::fprintf(stderr, "%s: the grid sums %.4f, the floor %.4f\n", qPrintable(sums[i]), got,
+                         want[static_cast<size_t>(i)]);
+    }
     grid.setFilterText(col, QString());
+    mustMatch(same, "the footer sums other values than the floor");
     state.counters["columns"] = static_cast<double>(columns.size());
 }
 

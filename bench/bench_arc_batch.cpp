@@ -14,12 +14,16 @@
 // BM_BatchUnvisa: the batch visa removal of the same operations from the frame's rows: the list, one call
 //   ("OP_OperDelCheckDateList") and the visas cleared in the local rows.
 // BM_VisaDirect, the baseline: the same state change written straight into SQLite in one transaction on a
-//   connection of this process (per operation the snapshot of its state before, as OperRecord::snapshot
-//   takes it, the visa date, checker and version, and the history row keeping that snapshot); no session,
-//   rights, checks, encoding or socket. Every batch checks once that its history rows are the baseline's
-//   (one "visa" row with a snapshot per operation, the same pictures), or aborts.
+//   connection of this process, set-based as the server writes it: the ids into a temporary table, one
+//   INSERT ... SELECT of the history rows keeping each operation's picture before (OperRecord::snapshotSql,
+//   the server's own expression), one UPDATE of the visa date, checker and version; no session, rights,
+//   checks, encoding or socket; its commits leave the log's checkpoint to a thread, as the server's do.
+// BM_UnvisaDirect, the unvisa's baseline: the same for the visa's removal ("unvisa" history rows, the
+//   visa date cleared).
+//   Every batch checks once that its history rows are its baseline's (one row with a snapshot per
+//   operation, the same pictures), or aborts.
 // Before each iteration the visas are taken off again (or put back) by straight SQL, outside the timing.
-// "x_direct" is a batch's time per operation over BM_VisaDirect's mean time per operation, over all its
+// "x_direct" is a batch's time per operation over its baseline's mean time per operation, over all its
 // iterations (target: within 5x).
 #include "archive/model/ArcActionsModel.h"
 #include "archive/model/ArcModel.h"
@@ -134,14 +138,15 @@ QVector<int> selectedRows(const ClientDataSet& ds, const QList<qint64>& opers) {
     return selected;
 }
 
-// BM_VisaDirect's mean time per operation.
-double& directPerOperation() {
-    static double s = 0;
-    return s;
+// A baseline's mean time per operation: of the visa (true) or of its removal.
+double& directPerOperation(bool visa) {
+    static double s[2] = {0, 0};
+    return s[visa ? 1 : 0];
 }
 
-// The visa history rows written since `since` for the batch's operations, with the pictures they keep.
-QString visaHistory(qint64 since) {
+// The history rows of the action written since `since` for the batch's operations, with the pictures they
+// keep.
+QString visaHistory(qint64 since, const QString& action = QStringLiteral("visa")) {
     server::Database db;
     db.open(fixture().server.dbPath());
     QStringList ids;
@@ -159,21 +164,21 @@ QString visaHistory(qint64 since) {
             "END), 0) || '/' || "
             "COALESCE(SUM(CASE WHEN t.type = 'text' THEN length(t.atom) END), 0) FROM op_OperHist h, "
             "json_tree(h.Snapshot) t WHERE %1 AND t.atom IS NOT NULL AND t.fullkey <> '$.header[0].ver')")
-            .arg(QStringLiteral("h.Action = 'visa' AND h.DateChange >= ?1 AND h.id_Oper IN (%1)")
-                     .arg(ids.join(QLatin1Char(',')))),
+            .arg(QStringLiteral("h.Action = '%1' AND h.DateChange >= ?1 AND h.id_Oper IN (%2)")
+                     .arg(action, ids.join(QLatin1Char(',')))),
         {since});
     return v.toString();
 }
 
-QString& directHistory() {
-    static QString s;
-    return s;
+QString& directHistory(bool visa) {
+    static QString s[2];
+    return s[visa ? 1 : 0];
 }
 
-void mustMatchDirect(const QString& history) {
-    if (!directHistory().isEmpty() && history != directHistory()) {
+void mustMatchDirect(const QString& history, bool visa) {
+    if (!directHistory(visa).isEmpty() && history != directHistory(visa)) {
         std::fprintf(stderr, "the batch writes other history (%s) than the baseline (%s)\n",
-                     qPrintable(history), qPrintable(directHistory()));
+                     qPrintable(history), qPrintable(directHistory(visa)));
         std::abort();
     }
 }
@@ -204,55 +209,81 @@ struct Frame {
 };
 
 // Times one batch by the wall clock (the iteration's time) beside the last baseline run.
-template <class Batch> void timeBatch(benchmark::State& state, Batch&& batch) {
+template <class Batch> void timeBatch(benchmark::State& state, bool visa, Batch&& batch) {
     const auto start = std::chrono::steady_clock::now();
     batch();
     const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
     state.SetIterationTime(took.count());
-    if (directPerOperation() > 0)
+    if (directPerOperation(visa) > 0)
         state.counters["x_direct"] =
-            took.count() / static_cast<double>(fixture().opers.size()) / directPerOperation();
+            took.count() / static_cast<double>(fixture().opers.size()) / directPerOperation(visa);
 }
 
-void BM_VisaDirect(benchmark::State& state) {
+// The baseline's write: the visa put on (or taken off) every operation of the batch, set-based.
+void writeDirect(server::Database& db, const QList<qint64>& opers, bool visa, qint64 now) {
+    db.exec("BEGIN IMMEDIATE");
+    db.exec("CREATE TEMP TABLE IF NOT EXISTS bench_VisaWrite (id_Oper INTEGER PRIMARY KEY); "
+            "DELETE FROM temp.bench_VisaWrite");
+    server::Statement add = db.prepare("INSERT OR IGNORE INTO temp.bench_VisaWrite (id_Oper) VALUES (?)");
+    for (qint64 id : opers) {
+        add.bindAll({id});
+        add.exec();
+        add.reset();
+    }
+    db.execute(QStringLiteral("INSERT INTO op_OperHist (id_Oper, ver, DateChange, id_User, Action, Snapshot) "
+                              "SELECT o.id_Oper, o.ver + 1, ?, 1, ?, %1 FROM temp.bench_VisaWrite k "
+                              "JOIN op_Oper2 o ON o.id_Oper = k.id_Oper")
+                   .arg(server::OperRecord::snapshotSql(db, QStringLiteral("o.id_Oper"))),
+               {now, visa ? QStringLiteral("visa") : QStringLiteral("unvisa")});
+    if (visa)
+        db.execute("UPDATE op_Oper2 SET ver = ver + 1, CheckDate = ?, id_UserChecker = 1 "
+                   "WHERE id_Oper IN (SELECT id_Oper FROM temp.bench_VisaWrite)",
+                   {now});
+    else
+        db.execute("UPDATE op_Oper2 SET ver = ver + 1, CheckDate = NULL "
+                   "WHERE id_Oper IN (SELECT id_Oper FROM temp.bench_VisaWrite)");
+    db.exec("COMMIT");
+}
+
+void direct(benchmark::State& state, bool visa) {
     Fixture& f = fixture();
     server::Database db;
     db.open(f.server.dbPath());
+    bench::AsideCheckpoints aside(db);
     double total = 0;
     qint64 runs = 0;
     qint64 since = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        f.unvisa();
+        if (visa)
+            f.unvisa();
+        else
+            f.visa();
         state.ResumeTiming();
         const auto start = std::chrono::steady_clock::now();
         const qint64 now = DateTime::now().ms;
         since = now;
-        db.exec("BEGIN IMMEDIATE");
-        server::Statement visa = db.prepare("UPDATE op_Oper2 SET CheckDate = ?, id_UserChecker = 1, "
-                                            "ver = ver + 1 WHERE id_Oper = ? RETURNING ver");
-        server::Statement hist = db.prepare("INSERT INTO op_OperHist (id_Oper, ver, DateChange, id_User, "
-                                            "Action, Snapshot) VALUES (?, ?, ?, 1, 'visa', ?)");
-        for (qint64 id : f.opers) {
-            const QString before = server::OperRecord::snapshot(db, id);
-            visa.bindAll({now, id});
-            const Value ver = visa.scalar();
-            hist.bindAll({id, ver, now, before});
-            hist.exec();
-            hist.reset();
-        }
-        db.exec("COMMIT");
+        writeDirect(db, f.opers, visa, now);
         const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
         state.SetIterationTime(took.count());
         total += took.count();
         ++runs;
     }
     if (runs > 0 && !f.opers.isEmpty())
-        directPerOperation() = total / static_cast<double>(runs) / static_cast<double>(f.opers.size());
-    directHistory() = visaHistory(since);
+        directPerOperation(visa) = total / static_cast<double>(runs) / static_cast<double>(f.opers.size());
+    directHistory(visa) = visaHistory(since, visa ? QStringLiteral("visa") : QStringLiteral("unvisa"));
     state.counters["operations"] = f.opers.size();
 }
+
+void BM_VisaDirect(benchmark::State& state) {
+    direct(state, true);
+}
 BENCHMARK(BM_VisaDirect)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+void BM_UnvisaDirect(benchmark::State& state) {
+    direct(state, false);
+}
+BENCHMARK(BM_UnvisaDirect)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 void BM_VisaPerOperation(benchmark::State& state) {
     Fixture& f = fixture();
@@ -263,7 +294,7 @@ void BM_VisaPerOperation(benchmark::State& state) {
         const QVector<int> selected = frame.resetBatch(state, false);
         QVector<ArcActionsModel::Oper> list;
         int refused = 0;
-        timeBatch(state, [&] {
+        timeBatch(state, true, [&] {
             list = frame.actions.visaList(selected);
             ClientDataSet header;
             header.setProvider(DM->rsCA, names::provider::dsOperProp_v2);
@@ -296,7 +327,7 @@ void BM_BatchVisa(benchmark::State& state) {
         QVector<ArcActionsModel::Oper> list;
         ArcActionsModel::VisaRun out;
         const qint64 since = DateTime::now().ms;
-        timeBatch(state, [&] {
+        timeBatch(state, true, [&] {
             list = frame.actions.visaList(selected);
             out = frame.actions.runVisaChecked(list, [](const ArcActionsModel::Oper&) {});
             calls = 1;
@@ -304,7 +335,7 @@ void BM_BatchVisa(benchmark::State& state) {
         if (f.opers.size() < Visas || list.size() != f.opers.size() || out.refused.id != 0 ||
             out.done.size() != f.opers.size())
             state.SkipWithError("the batch did not visa every selected operation");
-        mustMatchDirect(visaHistory(since));
+        mustMatchDirect(visaHistory(since), true);
     }
     state.counters["operations"] = f.opers.size();
     state.counters["calls"] = calls;
@@ -317,9 +348,11 @@ void BM_BatchUnvisa(benchmark::State& state) {
     for (auto _ : state) {
         const QVector<int> selected = frame.resetBatch(state, true);
         ArcActionsModel::Outcome out;
-        timeBatch(state, [&] { out = frame.actions.runUnvisa(frame.actions.unvisaList(selected)); });
+        const qint64 since = DateTime::now().ms;
+        timeBatch(state, false, [&] { out = frame.actions.runUnvisa(frame.actions.unvisaList(selected)); });
         if (f.opers.size() < Visas || !out.refused.isEmpty() || out.done.size() != f.opers.size())
             state.SkipWithError("the batch did not unvisa every selected operation");
+        mustMatchDirect(visaHistory(since, QStringLiteral("unvisa")), false);
     }
     state.counters["operations"] = f.opers.size();
     state.counters["calls"] = 1;

@@ -10,7 +10,9 @@
 //   floor (target: within 1.5x); "x_floor_cpu" the same of processor time, steadier on a busy machine.
 // BM_ArcOverLoopback: the same select as a provider on a logged-in connection: request, statement,
 //   conversion, encoding, loopback transfer and decoding into a DataPacket. Its "x_floor" includes the
-//   client's rows; a run without the memory the whole packet needs is skipped with a message.
+//   client's rows; a run without the memory the whole packet needs is skipped with a message. That need is
+//   estimated from a measured sample: the heap a packet of the first 20,000 rows holds once decoded, per
+//   row, twice over (the answer's bytes and the packet are both held while it is decoded).
 #include "bench/ArcSeed.h"
 #include "bench/BenchSupport.h"
 #include "common/Names.h"
@@ -30,6 +32,7 @@
 #include <chrono>
 #include <cstdio>
 #include <ctime>
+#include <malloc.h>
 #include <memory>
 
 using namespace ravel;
@@ -38,8 +41,8 @@ namespace {
 
 constexpr qint64 Business = server::DemoSeed::TradeBusinessId;
 const QString Provider = QStringLiteral("bench_ArcRows");
-// What the client holds per received archive row today, with some room; the loopback run needs it all.
-constexpr qint64 ClientBytesPerRow = 8000;
+// The rows of the sample whose held bytes estimate what the whole packet needs.
+constexpr qint64 SampleRows = 20000;
 
 QString archiveSql() {
     return QStringLiteral("SELECT ") + server::ArcRowShape::columns(QStringLiteral("a")) +
@@ -207,22 +210,42 @@ void BM_ArcStatement(benchmark::State& state) {
     ratios(state, clock, f);
 }
 
+Params archiveParams(qint64 to) {
+    Params params;
+    setParam(params, "@id_business", Value(Business));
+    setParam(params, "@DateFrom", Value(PeriodFrom));
+    setParam(params, "@DateTo", Value(to));
+    return params;
+}
+
+// What the client's heap holds per row of a decoded packet, measured on the first rows of the period.
+qint64 bytesPerClientRow(Fixture& f) {
+    const Value until = f.db.scalar(
+        QStringLiteral("SELECT DateCreate FROM bench_Floor ORDER BY rowid LIMIT 1 OFFSET %1").arg(SampleRows));
+    Params params = archiveParams(until.isNull() ? PeriodTo : until.toInt());
+    const size_t before = mallinfo2().uordblks;
+    DataPacket sample = f.conn.openProvider(Provider, params);
+    const size_t held = mallinfo2().uordblks - before;
+    return sample.rows.isEmpty() ? 0 : static_cast<qint64>(held) / sample.rows.size();
+}
+
 void BM_ArcOverLoopback(benchmark::State& state) {
     Fixture& f = fixture(static_cast<int>(state.range(0)));
     // Half of what is free at most: the machine is shared, and swapping would time the disk.
-    const qint64 need = f.rows * ClientBytesPerRow;
+    const qint64 perRow = bytesPerClientRow(f);
+    const qint64 need = 2 * f.rows * perRow;
+    state.counters["client_bytes_per_row"] = static_cast<double>(perRow);
     if (availableMemory() / 2 < need) {
-        const std::string why = QStringLiteral("the client's packet needs about %1 MB, more than half of the %2 MB available")
+        const std::string why = QStringLiteral("the client's packet needs about %1 MB (%2 bytes a row), more "
+                                               "than half of the %3 MB available")
                                     .arg(need >> 20)
+                                    .arg(perRow)
                                     .arg(availableMemory() >> 20)
                                     .toStdString();
         state.SkipWithError(why.c_str());
         return;
     }
-    Params params;
-    setParam(params, "@id_business", Value(Business));
-    setParam(params, "@DateFrom", Value(PeriodFrom));
-    setParam(params, "@DateTo", Value(PeriodTo));
+    Params params = archiveParams(PeriodTo);
     const Clock clock;
     for (auto _ : state) {
         DataPacket packet = f.conn.openProvider(Provider, params);

@@ -5,13 +5,15 @@
 // BM_Balance: "dsBal_v2" of the whole business now (the production form, no closing yet: every posting in
 //   the period; sums per currency asked for) on a logged-in connection over loopback: request, the
 //   provider's pass over the postings, the tree, encoding, transfer and decoding into a DataPacket.
-// BM_BalanceDirect, its floor: the state of every object summed straight from SQLite in this process by
-//   one hand-written statement over the stored operations and lines (live, not deleted, no pending
-//   revision, up to the moment; each posting signed by its direction and side, in the business currency at
-//   its operation's rates and rounded to ten-thousandths, money also in its own currency), grouped by
-//   object and currency, without the session, the tree or the socket. Checked once against the balance's
-//   object rows, or the program aborts. "x_floor" on BM_Balance is its ratio to the floor (target: within
-//   2x); "x_floor_cpu" the same of processor time, steadier on a busy machine.
+// BM_BalanceDirect, its floor: the same postings read in this process by the same single streamed SELECT
+//   of the stored operations and lines the provider runs, split into postings by the same rules, and
+//   summed by object (now and at the period's start), by place and ware, by object and currency and by
+//   result article, as the balance sums them; without the sheet's tree, the names, the session or the
+//   socket. Checked once against the balance's object rows, and both against one hand-written SQL statement
+//   grouping the postings straight from the tables (live, not deleted, no pending revision, up to the
+//   moment; each posting signed by its direction and side, in the business currency at its operation's
+//   rates and rounded to ten-thousandths), or the program aborts. "x_floor" on BM_Balance is its ratio to
+//   the floor (target: within 2x); "x_floor_cpu" the same of processor time, steadier on a busy machine.
 // BM_TreeFill: the balance window's tree filled from those decoded rows (its four columns, a node per row
 //   under its parent), without painting; "nodes" is how many.
 // BM_Closing: the period closing at 31.12.2023 10:00 (one run: it writes the closing and its rate
@@ -26,6 +28,8 @@
 #include "platform/ui/TreeList.h"
 #include "server/db/Database.h"
 #include "server/db/DemoSeed.h"
+#include "server/main/archive/BalancePostings.h"
+#include "server/main/archive/BalanceSheet.h"
 #include "tests/support/TestServer.h"
 
 #include <benchmark/benchmark.h>
@@ -33,6 +37,7 @@
 #include <cstdlib>
 #include <map>
 #include <tuple>
+#include <unordered_map>
 
 using namespace ravel;
 
@@ -54,12 +59,10 @@ Fixture& fixture() {
     return f;
 }
 
-// The postings of the stored operations o (and lines w) side by side, each side a grouped scan of the
-// business: places, second places, accounts, second accounts, counterparties of ware and service lines, the
+// The check's statement, not timed: the postings of the stored operations o (and lines w) side by side,
+// each side a grouped scan of the business: places, second places, accounts, second accounts, counterparties of ware and service lines, the
 // other counterparties. The same rules as the posting view: live rows up to the moment, signed by direction
 // and side, in the business currency at the operation's rates, rounded to ten-thousandths per posting.
-// A single scan that splits every row into its postings by a join was slower in SQLite, and so were the
-// plans forced on the business's date index or on a scan of the whole table.
 const char* const DirectSql = R"(
 SELECT CASE WHEN o.id_Warehouse IS NOT NULL THEN 'W' ELSE 'M' END, COALESCE(o.id_Warehouse, o.id_Manufact),
        NULL, NULL,
@@ -146,19 +149,64 @@ GROUP BY 2, 3)";
 
 using ObjectKey = std::tuple<QString, qint64>; // (kind, object)
 
-struct Direct {
-    Direct() {
-        db.open(fixture().server.dbPath());
-        db.exec("PRAGMA cache_size = -262144");
+struct KeyHash {
+    size_t operator()(const std::tuple<int, qint64, qint64>& k) const {
+        return std::hash<qint64>()(std::get<1>(k) * 1000003 + std::get<2>(k) * 131 + std::get<0>(k));
     }
-    // The business-currency state of every object, and the number of currencies seen.
-    std::map<ObjectKey, qint64> states() {
+};
+
+struct Direct {
+    Direct() { db.open(fixture().server.dbPath()); }
+    // The business-currency state of every object, summed by the independent statement.
+    std::map<ObjectKey, qint64> checkStates() {
         server::Statement st = db.prepare(QString::fromLatin1(DirectSql));
         st.bind(":b", Value(Business));
         st.bind(":t", Value(DateTime::MaxMs));
         std::map<ObjectKey, qint64> out;
         while (st.step())
             out[{st.columnText(0), st.columnInt(1)}] += qRound64(st.columnDouble(4));
+        return out;
+    }
+    // What the balance sums of every posting, in one pass: the state of each object now and at the
+    // period's start, of each ware in each place, of each object's money per currency, and each result
+    // article's object; the states of the objects as the check wants them.
+    using Key = std::tuple<int, qint64, qint64>;
+    struct Sums {
+        std::unordered_map<Key, std::pair<qint64, qint64>, KeyHash> objects, wares, money;
+        std::unordered_map<Key, qint64, KeyHash> results;
+    };
+    Sums sums() {
+        Sums s;
+        const qint64 start = server::BalanceSheet::periodStart(db, Business, Value(), Value());
+        server::BalancePostings::scan(db, Business, Value(), [&](const server::BalOper& o,
+                                                                 const server::BalPosting& p) {
+            const bool before = o.date < start;
+            auto& f = s.objects[{p.kind, p.obj, 0}];
+            f.first += p.bsn_m4;
+            if (before)
+                f.second += p.bsn_m4;
+            if (p.kind == 'W' || p.kind == 'M') {
+                auto& w = s.wares[{p.kind, p.obj, p.goods}];
+                w.first += p.bsn_m4;
+                if (before)
+                    w.second += p.bsn_m4;
+            }
+            if (p.currency != 0) {
+                auto& m = s.money[{p.kind, p.obj, p.currency}];
+                m.first += p.summ_m4;
+                if (!before)
+                    m.second += p.summ_m4;
+            }
+            if (!before)
+                s.results[{server::BalancePostings::article(o), p.kind,
+                           server::BalancePostings::resultObject(o, p)}] += p.bsn_m4;
+        });
+        return s;
+    }
+    std::map<ObjectKey, qint64> states() {
+        std::map<ObjectKey, qint64> out;
+        for (const auto& [key, f] : sums().objects)
+            out[{QString(QChar::fromLatin1(static_cast<char>(std::get<0>(key)))), std::get<1>(key)}] = f.first;
         return out;
     }
     server::Database db;
@@ -216,10 +264,12 @@ FloorTimes g_floor;
 
 void BM_BalanceDirect(benchmark::State& state) {
     Direct d;
-    mustMatch(balance(), d.states());
+    const DataPacket shown = balance();
+    mustMatch(shown, d.checkStates());
+    mustMatch(shown, d.states());
     bench::Clock clock;
     for (auto _ : state)
-        benchmark::DoNotOptimize(d.states());
+        benchmark::DoNotOptimize(d.sums());
     g_floor = {clock.wallPer(state), clock.cpuPer(state)};
 }
 

@@ -20,7 +20,8 @@
 // BM_ReportDirectOpers, the floor of rows that become operations: the same read, then each row's SH_Item
 //   row, operation, ware line and history row inserted straight and committed in one transaction (the
 //   archive-row triggers run).
-// Each floor checks once that it wrote as many rows of each table as its import did, or aborts.
+// Each floor checks once that it wrote as many rows of each table as its import did and, for the report,
+// the same report rows and operations (a digest of their objects, texts and figures), or aborts.
 // Each prints items_per_second (payments or report rows) over the wall clock: the server works on its own
 // thread. The imports and floors also give "cpu_ms", the processor time of the whole process (the
 // server's thread too) over what is timed. After the runs the statement import and the report load are
@@ -158,16 +159,38 @@ struct Written {
     qint64 opers = 0;
     qint64 history = 0;
     qint64 items = 0;
+    // What the last report session holds, without ids: its report rows' objects, texts and figures, and
+    // the ware operations made of them.
+    QString items_digest;
+    QString opers_digest;
 
     static Written now() {
         server::Database db;
         db.open(fixture().server.dbPath());
+        const QString last = QStringLiteral("(SELECT MAX(id_Session) FROM SH_Session)");
         return {db.scalar(QStringLiteral("SELECT COUNT(*) FROM op_Oper2")).toInt(),
                 db.scalar(QStringLiteral("SELECT COUNT(*) FROM op_OperHist")).toInt(),
-                db.scalar(QStringLiteral("SELECT COUNT(*) FROM SH_Item")).toInt()};
+                db.scalar(QStringLiteral("SELECT COUNT(*) FROM SH_Item")).toInt(),
+                db.scalar(QStringLiteral(
+                              "SELECT COUNT(*) || '/' || group_concat(DISTINCT id_WareHouse) || '/' || "
+                              "group_concat(DISTINCT id_Goods) || '/' || TOTAL(Amount) || '/' || TOTAL(Price_m4) "
+                              "|| '/' || TOTAL(DateOper % 1000003) || '/' || TOTAL(length(CAText) + "
+                              "length(GoodsText) + length(OperText) + length(DocText)) || '/' || "
+                              "COUNT(id_Oper) FROM SH_Item WHERE id_Session = %1")
+                              .arg(last))
+                    .toString(),
+                db.scalar(QStringLiteral(
+                              "SELECT COUNT(*) || '/' || group_concat(DISTINCT o.id_Warehouse) || '/' || "
+                              "group_concat(DISTINCT w.id_Goods) || '/' || TOTAL(w.AmountOper) || '/' || "
+                              "TOTAL(w.PriceOper_m4) || '/' || TOTAL(o.DateCreate % 1000003) || '/' || "
+                              "TOTAL(o.OperTypeIn) || '/' || TOTAL(o.Koeff) FROM op_Oper2 o JOIN op_OperWare w "
+                              "ON w.id_Oper = o.id_Oper WHERE o.id_Session = %1")
+                              .arg(last))
+                    .toString()};
     }
     Written since(const Written& before) const {
-        return {opers - before.opers, history - before.history, items - before.items};
+        return {opers - before.opers, history - before.history, items - before.items, items_digest,
+                opers_digest};
     }
     bool operator==(const Written&) const = default;
 };
@@ -188,14 +211,17 @@ void mustMatch(const char* import, const Written& floor, bool itemsOnly = false)
     if (it == importedRuns().end())
         return;
     const Written& real = it->second;
-    const bool same = itemsOnly ? real.items == floor.items : real == floor;
+    const bool same = itemsOnly ? real.items == floor.items && real.items_digest == floor.items_digest
+                                : real == floor;
     if (!same) {
         std::fprintf(stderr,
-                     "the floor of %s wrote %lld operations, %lld history rows, %lld report rows; the "
-                     "import %lld, %lld, %lld\n",
+                     "the floor of %s wrote %lld operations, %lld history rows, %lld report rows (%s; %s); the "
+                     "import %lld, %lld, %lld (%s; %s)\n",
                      import, static_cast<long long>(floor.opers), static_cast<long long>(floor.history),
-                     static_cast<long long>(floor.items), static_cast<long long>(real.opers),
-                     static_cast<long long>(real.history), static_cast<long long>(real.items));
+                     static_cast<long long>(floor.items), qPrintable(floor.items_digest),
+                     qPrintable(floor.opers_digest), static_cast<long long>(real.opers),
+                     static_cast<long long>(real.history), static_cast<long long>(real.items),
+                     qPrintable(real.items_digest), qPrintable(real.opers_digest));
         std::abort();
     }
 }
@@ -310,6 +336,7 @@ void BM_StatementDirect(benchmark::State& state) {
     Fixture& f = fixture();
     server::Database db;
     db.open(f.server.dbPath());
+    bench::AsideCheckpoints aside(db);
     Written wrote;
     ProcessTime cpu(state);
     for (auto _ : state) {
@@ -432,6 +459,7 @@ void reportFloor(benchmark::State& state, const char* name, bool itemsOnly, Prep
     Fixture& f = fixture();
     server::Database db;
     db.open(f.server.dbPath());
+    bench::AsideCheckpoints aside(db);
     Written wrote;
     ProcessTime cpu(state);
     for (auto _ : state) {

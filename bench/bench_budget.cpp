@@ -6,10 +6,11 @@
 // BM_BudgetTree: "dsBJTree" of that budget in the budget list's mode over loopback, end to end to the
 //   decoded rows of the dataset: request, the sheet (sections, lines, one grouped pass over the linked
 //   operations), answer and decoding.
-// BM_BudgetTreeDirect, its baseline: the items' fact summed straight from SQLite in this process by one
-//   hand-written statement (the budget's links by budget and item, their live operations in the period,
-//   signed by the item's side, in the business currency), without the session or the socket. Its total is
-//   checked once against the tree's, or the program aborts.
+// BM_BudgetTreeDirect, its baseline: the budget's sections and items read, and each item's fact summed
+//   straight from SQLite in this process by one hand-written statement grouped by item (the budget's links
+//   by budget and item, their live operations in the period, signed by the item's side, in the business
+//   currency), without the session or the socket. Each item's fact is checked once against the tree's item
+//   row, and the total against its base groups, or the program aborts.
 // BM_AccountLines: "dsBJTree" of a second budget of the year whose two lines are accounts (the cash on the
 //   income side, the bank on the expense side: about 100,000 of the payments), which read the operations by
 //   the accounts' index; BM_AccountLinesDirect, its baseline, the same money by one statement over op_Oper2.
@@ -25,6 +26,7 @@
 #include <benchmark/benchmark.h>
 #include <cstdio>
 #include <cstdlib>
+#include <map>
 
 using namespace ravel;
 
@@ -92,18 +94,41 @@ Fixture& fixture() {
 // The items' fact as the tree computes it, summed by one plain statement on a connection of its own.
 struct Direct {
     Direct() { db.open(fixture().server.dbPath()); }
+    // Each item's fact, by item; the budget's sections and items read as the sheet reads them.
+    std::map<qint64, double> facts() {
+        std::map<qint64, double> out;
+        server::Statement secs = db.prepare(
+            "SELECT id_BJ_Tree, PID, Name, isDeb, ExtID, OrdNum FROM BJ_Tree WHERE id_BJ_Obj = ?");
+        secs.bindAll({Budget});
+        int rows = 0;
+        while (secs.step())
+            rows += secs.columnText(2).size() > 0;
+        server::Statement items = db.prepare(
+            "SELECT i.id_BJ_Item, i.id_BJ_Tree, i.Name, i.id_Acc, i.id_ContrAgent, i.PlanIn_m4, i.PlanDelta_m4, "
+            "i.PlanCorrect_m4, i.isInState, i.ExtID, i.OrdNum FROM BJ_Item i JOIN BJ_Tree t ON t.id_BJ_Tree = "
+            "i.id_BJ_Tree WHERE t.id_BJ_Obj = ?");
+        items.bindAll({Budget});
+        while (items.step())
+            out[items.columnInt(0)] = 0;
+        server::Statement fact = db.prepare(
+            "SELECT r.id_BJ_Item, TOTAL((CASE WHEN o.OperTypeIn = t.isDeb THEN 1 ELSE -1 END) * "
+            "o.PriceOper_m4 / 10000.0 * COALESCE(o.RateOper, 1) / COALESCE(NULLIF(o.RateMain, 0), 1)) "
+            "FROM BJ_OperRel r JOIN BJ_Item i ON i.id_BJ_Item = r.id_BJ_Item "
+            "JOIN BJ_Tree t ON t.id_BJ_Tree = i.id_BJ_Tree JOIN BJ_Obj j ON j.id_BJ_Obj = r.id_BJ_Obj "
+            "JOIN op_Oper2 o ON o.id_Oper = r.id_Oper WHERE r.id_BJ_Obj = ? AND r.NotUse = 0 "
+            "AND o.Deleted = 0 AND o.HidedOper = 0 AND o.DateCreate >= j.StartDate "
+            "AND o.DateCreate < j.StopDate + 86400000 GROUP BY r.id_BJ_Item");
+        fact.bindAll({Budget});
+        while (fact.step())
+            out[fact.columnInt(0)] = fact.columnDouble(1);
+        benchmark::DoNotOptimize(rows);
+        return out;
+    }
     double total() {
-        return db
-            .scalar(
-                "SELECT TOTAL((CASE WHEN o.OperTypeIn = t.isDeb THEN 1 ELSE -1 END) * o.PriceOper_m4 / "
-                "10000.0 * COALESCE(o.RateOper, 1) / COALESCE(NULLIF(o.RateMain, 0), 1)) "
-                "FROM BJ_OperRel r JOIN BJ_Item i ON i.id_BJ_Item = r.id_BJ_Item "
-                "JOIN BJ_Tree t ON t.id_BJ_Tree = i.id_BJ_Tree JOIN BJ_Obj j ON j.id_BJ_Obj = r.id_BJ_Obj "
-                "JOIN op_Oper2 o ON o.id_Oper = r.id_Oper WHERE r.id_BJ_Obj = ? AND r.NotUse = 0 "
-                "AND o.Deleted = 0 AND o.HidedOper = 0 AND o.DateCreate >= j.StartDate "
-                "AND o.DateCreate < j.StopDate + 86400000",
-                {Budget})
-            .toDouble();
+        double t = 0;
+        for (const auto& [item, fact] : facts())
+            t += fact;
+        return t;
     }
     // The money that came into the cash and went out of the bank, as the account lines take it.
     double accounts() {
@@ -152,6 +177,18 @@ void BM_BudgetTree(benchmark::State& state) {
     state.counters["rows"] = ds.recordCount();
 }
 
+// Each item's fact as the tree sends it, by item.
+std::map<qint64, double> treeFacts() {
+    ClientDataSet ds;
+    openTree(ds);
+    std::map<qint64, double> out;
+    for (ds.first(); !ds.eof(); ds.next())
+        if (const Value item = ds.fieldByName("id_BJ_Item")->value(); !item.isNull())
+            out[item.toInt()] =
+                ds.fieldByName("S_Pay")->value().toDouble() + ds.fieldByName("S_Off")->value().toDouble();
+    return out;
+}
+
 void BM_BudgetTreeDirect(benchmark::State& state) {
     Direct d;
     const double tree = treeTotal();
@@ -160,8 +197,20 @@ void BM_BudgetTreeDirect(benchmark::State& state) {
         std::fprintf(stderr, "the tree's fact is %.4f, the direct sum %.4f\n", tree, direct);
         std::abort();
     }
+    const std::map<qint64, double> shown = treeFacts();
+    const std::map<qint64, double> summed = d.facts();
+    bool same = shown.size() == summed.size();
+    for (auto a = shown.begin(), b = summed.begin(); same && a != shown.end(); ++a, ++b) {
+        same = a->first == b->first && qAbs(a->second - b->second) < 1e-4;
+        if (!same)
+            std::fprintf(stderr, "item %lld: the tree's fact is %.4f, the direct sum's (item %lld) %.4f\n",
+                         static_cast<long long>(a->first), a->second, static_cast<long long>(b->first),
+                         b->second);
+    }
+    if (!same || shown.size() != static_cast<size_t>(2 * Sections * ItemsPerSection))
+        std::abort();
     for (auto _ : state)
-        benchmark::DoNotOptimize(d.total());
+        benchmark::DoNotOptimize(d.facts());
 }
 
 void BM_AccountLines(benchmark::State& state) {

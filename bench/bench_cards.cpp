@@ -7,9 +7,11 @@
 //   the decoded rows: request, the family's statements, the summary rows, every movement with its running
 //   balance, the answer and its decoding.
 // BM_A2Direct, its baseline: the same movements read straight from SQLite in this process by one
-//   hand-written statement into vectors (moment, operation, currency, signed sum, its business-currency
-//   value, the running balance of its currency as a window SUM, number and texts), without the session,
-//   the rows' layout or the socket. Checked once to give the provider's figures.
+//   hand-written statement into vectors (moment, operation, kind, direction, currency, signed sum, its
+//   business-currency value, the running balance of its currency as a window SUM, the objects, number,
+//   names, texts and whether it has extra data: every column the card sends of a movement) and each
+//   currency's movements in and out and its state at the end (the summary rows), without the session, the
+//   rows' layout or the socket. Checked once to give the provider's figures and currency states.
 // BM_B2 / BM_B2Direct: the same for "dsB2" of the first counterparty.
 //
 // Rows a provider hands the session are written into the frame as they come (no chunk of copied rows).
@@ -28,6 +30,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
+#include <array>
+#include <map>
 
 using namespace ravel;
 
@@ -74,14 +78,19 @@ DataPacket card(const char* provider, const char* key, qint64 id) {
 
 // The movements as a report reading SQLite itself would hold them.
 struct Moves {
-    std::vector<qint64> oper, moment, currency, summ, bsn, total;
-    std::vector<QString> num, repr, comment;
+    std::vector<qint64> oper, moment, currency, summ, bsn, total, kind, in, acc, ca, reprId, wh, mn, reprEx;
+    std::vector<QString> num, repr, src, payBasic, payAssignment, contract, comment;
+    std::vector<quint8> extra;
+    // The summary rows: per currency its movements in and out and its state at the end.
+    std::map<qint64, std::array<qint64, 3>> states;
     void clear() {
-        for (auto* v : {&oper, &moment, &currency, &summ, &bsn, &total})
+        for (auto* v : {&oper, &moment, &currency, &summ, &bsn, &total, &kind, &in, &acc, &ca, &reprId, &wh, &mn,
+                        &reprEx})
             v->clear();
-        num.clear();
-        repr.clear();
-        comment.clear();
+        for (auto* v : {&num, &repr, &src, &payBasic, &payAssignment, &contract, &comment})
+            v->clear();
+        extra.clear();
+        states.clear();
     }
 };
 
@@ -89,27 +98,34 @@ struct Moves {
 // payments, signed as their postings, with the running balance per currency.
 void readDirect(server::Database& db, bool counterparty, Moves& out) {
     out.clear();
+    // Every column the card sends of a movement: the figures, the objects, the number, the names and
+    // texts, whether it has extra data.
+    const char* const tail =
+        ", o.OperVid, o.OperTypeIn, o.id_Acc, o.id_ContrAgent, o.id_Repr, o.id_Warehouse, o.id_Manufact, "
+        "o.id_Repr_Ex, a1.Name, o.Imp_PayBasic, o.AccInv_PayAssignment, o.Contract, EXISTS (SELECT 1 FROM "
+        "op_OperExtData e WHERE e.id_Oper = o.id_Oper) ";
     server::Statement st = db.prepare(QString::fromLatin1(
         counterparty ? "SELECT o.id_Oper, o.DateCreate, o.Id_CurrencyOper, x, y, SUM(x) OVER (PARTITION BY "
                        "o.Id_CurrencyOper ORDER BY o.DateCreate, o.id_Oper ROWS UNBOUNDED PRECEDING), "
-                       "COALESCE(b.Num, '') || '-' || o.id_Oper, r.Name, o.OpComment FROM (SELECT o.*, "
+                       "COALESCE(b.Num, '') || '-' || o.id_Oper, r.Name, o.OpComment%1 FROM (SELECT o.*, "
                        "(CASE WHEN OperTypeIn = 1 THEN -1 ELSE 1 END) * PriceOper_m4 AS x, "
                        "CAST(ROUND((CASE WHEN OperTypeIn = 1 THEN -1 ELSE 1 END) * (PriceOper_m4 / 10000.0 * "
                        "COALESCE(RateOper, 1) / COALESCE(NULLIF(RateMain, 0), 1)) * 10000) AS INTEGER) AS y "
                        "FROM op_Oper2 o WHERE id_ContrAgent = ?1 AND Deleted = 0 AND HidedOper = 0) o "
                        "JOIN Bsn_Business b ON b.id_business = o.id_business LEFT JOIN CA_Repr r ON "
-                       "r.id_Repr = o.id_Repr "
+                       "r.id_Repr = o.id_Repr LEFT JOIN Acc_Acc a1 ON a1.id_Acc = o.id_Acc "
                        "ORDER BY o.DateCreate, o.id_Oper"
                      : "SELECT o.id_Oper, o.DateCreate, o.Id_CurrencyOper, x, y, SUM(x) OVER (PARTITION BY "
                        "o.Id_CurrencyOper ORDER BY o.DateCreate, o.id_Oper ROWS UNBOUNDED PRECEDING), "
-                       "COALESCE(b.Num, '') || '-' || o.id_Oper, r.Name, o.OpComment FROM (SELECT o.*, "
+                       "COALESCE(b.Num, '') || '-' || o.id_Oper, r.Name, o.OpComment%1 FROM (SELECT o.*, "
                        "(CASE WHEN OperTypeIn = 1 THEN 1 ELSE -1 END) * PriceOper_m4 AS x, "
                        "CAST(ROUND((CASE WHEN OperTypeIn = 1 THEN 1 ELSE -1 END) * (PriceOper_m4 / 10000.0 * "
                        "COALESCE(RateOper, 1) / COALESCE(NULLIF(RateMain, 0), 1)) * 10000) AS INTEGER) AS y "
                        "FROM op_Oper2 o WHERE id_Acc = ?1 AND Deleted = 0 AND HidedOper = 0) o "
                        "JOIN Bsn_Business b ON b.id_business = o.id_business LEFT JOIN CA_Repr r ON "
-                       "r.id_Repr = o.id_Repr "
-                       "ORDER BY o.DateCreate, o.id_Oper"));
+                       "r.id_Repr = o.id_Repr LEFT JOIN Acc_Acc a1 ON a1.id_Acc = o.id_Acc "
+                       "ORDER BY o.DateCreate, o.id_Oper")
+                                          .arg(QLatin1String(tail)));
     st.bindAll({Value(counterparty ? Counterparty : Bank)});
     while (st.step()) {
         out.oper.push_back(st.columnInt(0));
@@ -121,6 +137,23 @@ void readDirect(server::Database& db, bool counterparty, Moves& out) {
         out.num.push_back(st.column(6).toString());
         out.repr.push_back(st.column(7).toString());
         out.comment.push_back(st.column(8).toString());
+        const auto id = [&st](int c) { return st.isNull(c) ? qint64(0) : st.columnInt(c); };
+        out.kind.push_back(st.columnInt(9));
+        out.in.push_back(st.columnInt(10));
+        out.acc.push_back(id(11));
+        out.ca.push_back(id(12));
+        out.reprId.push_back(id(13));
+        out.wh.push_back(id(14));
+        out.mn.push_back(id(15));
+        out.reprEx.push_back(id(16));
+        out.src.push_back(st.column(17).toString());
+        out.payBasic.push_back(st.column(18).toString());
+        out.payAssignment.push_back(st.column(19).toString());
+        out.contract.push_back(st.column(20).toString());
+        out.extra.push_back(st.columnInt(21) != 0);
+        std::array<qint64, 3>& state = out.states[out.currency.back()];
+        (out.summ.back() >= 0 ? state[0] : state[1]) += out.summ.back();
+        state[2] = out.total.back();
     }
 }
 
@@ -149,6 +182,25 @@ void mustMatch(const DataPacket& d, const Moves& m, const char* what) {
     }
     if (i != m.oper.size() || i != size_t(PerObject)) {
         std::fprintf(stderr, "%s: %zu rows, the direct reading %zu\n", what, i, m.oper.size());
+        std::abort();
+    }
+    // The summary row of each currency ends at the floor's state.
+    const int cur = d.fieldIndex(QStringLiteral("Id_Currency_Offer"));
+    const int end = d.fieldIndex(QStringLiteral("S2"));
+    size_t states = 0;
+    for (qsizetype row = 0; row < d.rows.size(); ++row) {
+        if (d.rows.value(row, nnn).toInt() != -100)
+            continue;
+        ++states;
+        const auto it = m.states.find(d.rows.value(row, cur).toInt());
+        if (it == m.states.end() || m4Of(d.rows.value(row, end)) != it->second[2]) {
+            std::fprintf(stderr, "%s: the state of currency %lld differs from the direct reading\n", what,
+                         static_cast<long long>(d.rows.value(row, cur).toInt()));
+            std::abort();
+        }
+    }
+    if (states != m.states.size()) {
+        std::fprintf(stderr, "%s: %zu currency states, the direct reading %zu\n", what, states, m.states.size());
         std::abort();
     }
 }

@@ -24,6 +24,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <malloc.h>
 #include <random>
 #include <tuple>
@@ -81,6 +82,7 @@ struct Shared {
     std::vector<quint32> nameIds;    // the row's Name in names
     std::vector<char16_t> codeUnits; // Code, unique per row, end to end
     std::vector<quint32> codeStart;  // where each row's Code begins in codeUnits, and the end
+    std::vector<qint64> groups;      // Grp, never Null here
     std::vector<double> prices;      // Price, never Null here
     std::vector<qint64> amounts;     // Amount's units, 0 for Null
     std::vector<char> amountSet;     // Amount is not Null
@@ -98,6 +100,7 @@ struct Shared {
             codeStart.push_back(static_cast<quint32>(codeUnits.size()));
             codeUnits.insert(codeUnits.end(), r[1].asString().utf16(),
                              r[1].asString().utf16() + r[1].asString().size());
+            groups.push_back(r[3].asInt());
             prices.push_back(r[5].asFloat());
             amountSet.push_back(!r[6].isNull());
             amounts.push_back(r[6].isNull() ? 0 : r[6].asCurrency().units);
@@ -209,17 +212,26 @@ void BM_SortOneText_DataSet(benchmark::State& state) {
     mustMatch(same, "the dataset sorts the names otherwise than the baseline");
 }
 
+// The rows by Grp, then by Amount descending with Nulls last (ties by position), keyed once from the plain
+// vectors.
+std::vector<int> twoFieldOrder() {
+    const Shared& sh = shared();
+    std::vector<std::tuple<qint64, qint64, int>> keys;
+    keys.reserve(kRows);
+    for (size_t i = 0; i < kRows; ++i)
+        keys.emplace_back(sh.groups[i], sh.amountSet[i] ? -sh.amounts[i] : std::numeric_limits<qint64>::max(),
+                          static_cast<int>(i));
+    std::sort(keys.begin(), keys.end());
+    std::vector<int> idx(keys.size());
+    for (size_t i = 0; i < keys.size(); ++i)
+        idx[i] = std::get<2>(keys[i]);
+    return idx;
+}
+
 void BM_SortTwoFields_Baseline(benchmark::State& state) {
     for (auto _ : state) {
-        std::vector<std::tuple<qint64, qint64, int>> keys;
-        keys.reserve(kRows);
-        for (int i = 0; i < kRows; ++i) {
-            const Value& a = rowOf(i)[6];
-            keys.emplace_back(rowOf(i)[3].asInt(),
-                              a.isNull() ? std::numeric_limits<qint64>::max() : -a.asCurrency().units, i);
-        }
-        std::sort(keys.begin(), keys.end());
-        benchmark::DoNotOptimize(keys.data());
+        const std::vector<int> idx = twoFieldOrder();
+        benchmark::DoNotOptimize(idx.data());
     }
 }
 
@@ -232,6 +244,13 @@ void BM_SortTwoFields_DataSet(benchmark::State& state) {
         ds.setIndexName(QString());
         state.ResumeTiming();
     }
+    const std::vector<int> idx = twoFieldOrder();
+    ds.setIndexName(QStringLiteral("ixTwo"));
+    bool same = ds.recordCount() == kRows;
+    for (int i = 0; same && i < kRows; ++i)
+        same = ds.valueAt(i, 0).toInt() == rowOf(idx[static_cast<size_t>(i)])[0].asInt();
+    ds.setIndexName(QString());
+    mustMatch(same, "the dataset sorts by Grp and Amount otherwise than the baseline");
 }
 
 // --- filter

@@ -12,9 +12,12 @@
 // BM_OrderSave: every material line's plan changed (outside the timing), then the model's save: the record
 //   and the changed lists (the material lines; no time line changed) as one request (begin, the record, the
 //   lines, commit), in one server transaction.
-// BM_OrderSaveFloor, its baseline: the same record and 1,000 material rows updated straight in SQLite in
-//   one transaction, each material row only while it is under its order and holds the value read (the
-//   stale-row check the save makes in its UPDATE); no time line, as the save sends none.
+// BM_OrderSaveFloor, its baseline: the same 1,000 material rows updated straight in SQLite in one
+//   transaction (the order's record is unchanged and its save writes none of it), each material row only
+//   while it is under its order and holds the value read (the stale-row check the save makes in its
+//   UPDATE); no time line, as the save sends none. Its commits leave the log's checkpoint to a thread, as
+//   the server's do. Checked once per run: it leaves the lines'
+//   amounts and the order's version as the model's save leaves them, or the program aborts.
 // BM_Costing/N: the fact and the preliminary costing of the model alone over N in-memory lines: linear in N.
 // Targets: open and save within 2x of their floors; the costing linear in the lines.
 //
@@ -208,28 +211,56 @@ void BM_OrderSave(benchmark::State& state) {
     state.counters["client_ms"] = client * 1000.0 / static_cast<double>(state.iterations());
 }
 
+// The floor's save: the plan amounts of the order's lines, each row still under its order and still
+// holding the value read, as the save checks (the order's own record is unchanged, so the save sends none
+// of it); false when a row changed.
+bool saveFloor(server::Database& db, qint64 order, int round) {
+    bool same = true;
+    db.exec("BEGIN IMMEDIATE");
+    server::Statement w = db.prepare("UPDATE Inv_Ware SET AmountPlan = ? WHERE id_Inv_Ware = ? AND "
+                                     "id_Project = ? AND AmountPlan IS ?");
+    for (const Row& r : db.query("SELECT id_Inv_Ware, AmountPlan FROM Inv_Ware WHERE id_Project = ?", {order})) {
+        w.bindAll({double(round % 9 + 1), r[0], order, r[1]});
+        same = w.exec() == 1 && same;
+    }
+    db.exec("COMMIT");
+    return same;
+}
+
+// What a save of the plan amounts leaves: the lines' amounts, and how far the order's version moved.
+QStringList savedOrder(server::Database& db, qint64 order, qint64 verBefore) {
+    return bench::rowsOf(db, "SELECT id_Inv_Ware, AmountPlan FROM Inv_Ware WHERE id_Project = ? ORDER BY 1",
+                         {order}) +
+           bench::rowsOf(db, "SELECT ver - ? FROM Inv_Project WHERE id_Project = ?", {verBefore, order});
+}
+
 void BM_OrderSaveFloor(benchmark::State& state) {
     CostingFixture& f = fixture();
     server::Database db;
     db.open(f.server.dbPath());
+    bench::AsideCheckpoints aside(db);
+    {
+        // Once per run: the floor's save leaves what the model's leaves (amounts of 3 on every line).
+        const auto ver = [&] { return db.scalar("SELECT ver FROM Inv_Project WHERE id_Project = ?", {f.order}).toInt(); };
+        InvOrderModel m(f.conn);
+        m.load(f.order, false);
+        for (m.wares().first(); !m.wares().eof(); m.wares().next()) {
+            m.wares().edit();
+            m.wares().fieldByName(QStringLiteral("AmountPlan"))->setValue(Value(3.0));
+            m.wares().post();
+        }
+        qint64 before = ver();
+        m.save(false, false);
+        const QStringList code = savedOrder(db, f.order, before);
+        before = ver();
+        saveFloor(db, f.order, 2);
+        bench::mustMatch("the order's save", savedOrder(db, f.order, before), code);
+    }
     int round = 0;
     const bench::Clock clock;
-    for (auto _ : state) {
-        ++round;
-        db.exec("BEGIN IMMEDIATE");
-        db.execute("UPDATE Inv_Project SET Amount2 = ?, ver = ver + 1 WHERE id_Project = ?",
-                   {double(round), f.order});
-        // Each row still under its order and still holding the value read, as the save checks.
-        server::Statement w = db.prepare("UPDATE Inv_Ware SET AmountPlan = ? WHERE id_Inv_Ware = ? AND "
-                                         "id_Project = ? AND AmountPlan IS ?");
-        for (const Row& r :
-             db.query("SELECT id_Inv_Ware, AmountPlan FROM Inv_Ware WHERE id_Project = ?", {f.order})) {
-            w.bindAll({double(round % 9 + 1), r[0], f.order, r[1]});
-            if (w.exec() != 1)
-                state.SkipWithError("row changed");
-        }
-        db.exec("COMMIT");
-    }
+    for (auto _ : state)
+        if (!saveFloor(db, f.order, ++round))
+            state.SkipWithError("row changed");
     state.SetItemsProcessed(state.iterations() * (RawLines + TimeLines));
     state.counters["cpu_ms"] = clock.cpuPer(state) * 1000.0;
 }

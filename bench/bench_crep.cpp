@@ -4,17 +4,19 @@
 // 2,000 value rows: conditions on counterparties, accounts, comment substrings, kinds and "<>"
 // distributions.
 //
-// BM_CRepDirect: the floor, in this process: the same operations read straight from SQLite, the one
-//   streamed SELECT of their kept rows by (id_business, DateCreate) the provider runs, each column read
-//   into a value and the sums added per operation, on a connection opened as the server's sessions open
-//   theirs (SQLite's own 2 MB page cache, not the seed's 256 MB one).
+// BM_CRepDirect: the floor, in this process: the same operations read straight from SQLite by the one
+//   streamed SELECT of their kept rows by (id_business, DateCreate) the provider runs, each put into its
+//   category by the report's own classifier (CostClassifier, its categories and conditions read), summed
+//   by category and by branch, on a connection opened as the server's sessions open theirs (SQLite's own
+//   2 MB page cache, not the seed's 256 MB one); no tree rows, session, encoding or socket.
 // BM_CRep: "dsCRep" with "@V" 2 and "@id_X" -1 for the three years on a logged-in connection over loopback,
 //   end to end to the decoded rows (request, the categories read, every operation classified, the tree
-//   sums, encoding, transfer, decoding). Checked once: the top-level rows' sums equal the floor's, or the
-//   program aborts. Each iteration also reads the floor, untimed, right after the report: "x_floor" is the
+//   sums, encoding, transfer, decoding). Checked once: every category's sums, and the rate differences'
+//   and unclassified operations' rows, equal the floor's, or the program aborts. Each iteration also reads the floor, untimed, right after the report: "x_floor" is the
 //   report's time over the floor's in those same iterations (target: within 2x), "x_floor_cpu" the same
 //   of processor time (the server's thread too), so that a load that comes and goes weighs on both alike.
 //
+// Figures before the floor classified the operations (it read them and summed one total):
 // 78,000 operations classified into 500 categories (2026-12-16, one core of the 8-core build machine
 // beside other builds, load 6-11): six runs, floor 199-356 ms, the report 240-390 ms, x_floor 1.18-1.29
 // (x_floor_cpu the same). Before, the floor alone was timed first and the report after it, so a load
@@ -32,6 +34,7 @@
 #include "platform/net/SocketConnection.h"
 #include "server/db/Database.h"
 #include "server/db/Statement.h"
+#include "server/main/costing/CostClassifier.h"
 #include "tests/support/TestServer.h"
 
 #include <benchmark/benchmark.h>
@@ -39,6 +42,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <map>
 #include <memory>
 
 using namespace ravel;
@@ -51,6 +55,9 @@ constexpr int Variant = 3;
 constexpr int TopCategories = 100;
 constexpr int SubCategories = 400;
 constexpr int ValuesPerCategory = 4;
+
+// The id the report gives its row of rate differences.
+constexpr qint64 RateDifferenceRow = -11;
 
 const qint64 From = DateTime::fromDate(2021, 1, 1).ms;
 const qint64 To = DateTime::fromDate(2023, 12, 31).dayEnd().ms;
@@ -133,36 +140,38 @@ CRepFixture& fixture() {
     return *f;
 }
 
+// What the report sums: each category's incoming and outgoing sums over its branch, the rate differences'
+// and the operations of no category.
 struct CRepFloor {
-    double total = 0; // Σ of every operation's sum, both directions
+    std::map<qint64, std::pair<double, double>> categories; // by id_Cat
+    std::pair<double, double> rate{0, 0};
+    std::pair<double, double> none{0, 0};
     qint64 operations = 0;
 };
-// The operations as the provider reads them, straight from the file.
+// The operations as the provider reads them, straight from the file, each put into its category by the
+// report's own classifier (the one streamed SELECT of their kept rows, the categories and their
+// conditions read), summed by category and then by branch, children into their parents.
 CRepFloor readDirect(server::Database& db) {
-    server::Statement st = db.prepare(
-        "SELECT l.id_Oper, l.OperVid, l.OperTypeIn, l.id_ContrAgent, l.id_Acc, l.id_FormalDistrib, "
-        "l.id_FuncDistrib, l.OpComment, l.OperSumCalced, l.DateCreate FROM op_ArcLine l "
-        "WHERE l.id_business = ? AND l.DateCreate >= ? AND l.DateCreate <= ? AND l.is_Mirr = 0 "
-        "AND l.Deleted = 0 AND l.HidedOper = 0 AND l.OperVid IN (2, 3, 4, -1) "
-        "ORDER BY l.id_business, l.DateCreate, l.id_Oper");
-    st.bindAll({Business, From, To});
+    server::CostClassifier cc(db, Variant);
+    const QVector<server::CostClassifier::Category>& cats = cc.categories();
+    std::vector<std::pair<double, double>> sums(static_cast<size_t>(cats.size()), {0.0, 0.0});
     CRepFloor out;
-    qint64 last = -1;
-    qint64 keys = 0;
-    qsizetype text = 0;
-    while (st.step()) {
-        const qint64 id = st.columnInt(0);
-        if (id != last) {
-            ++out.operations;
-            last = id;
+    cc.classify(From, To, false, [&](const server::CostClassifier::Operation& op, int cat) {
+        ++out.operations;
+        std::pair<double, double>& s = cat >= 0 ? sums[static_cast<size_t>(cat)]
+                                                : (cat == server::CostClassifier::RateDifference ? out.rate
+                                                                                                 : out.none);
+        (op.incoming ? s.first : s.second) += op.sum;
+    });
+    for (qsizetype i = cats.size() - 1; i >= 0; --i) {
+        const int up = cats[i].parentIndex;
+        if (up >= 0) {
+            sums[static_cast<size_t>(up)].first += sums[static_cast<size_t>(i)].first;
+            sums[static_cast<size_t>(up)].second += sums[static_cast<size_t>(i)].second;
         }
-        keys += st.columnInt(1) + st.columnInt(2) + st.columnInt(3) + st.columnInt(4) + st.columnInt(5) +
-                st.columnInt(6) + st.columnInt(9);
-        text += st.columnText(7).size();
-        out.total += st.columnDouble(8);
     }
-    benchmark::DoNotOptimize(keys);
-    benchmark::DoNotOptimize(text);
+    for (qsizetype i = 0; i < cats.size(); ++i)
+        out.categories[cats[i].id] = sums[static_cast<size_t>(i)];
     return out;
 }
 
@@ -174,10 +183,10 @@ void BM_CRepDirect(benchmark::State& state) {
     state.counters["operations"] = static_cast<double>(r.operations);
 }
 
-// The report's rows as the client decodes them: their number and the top-level rows' sums.
+// The report's rows as the client decodes them: their number, each category's sums and the summary rows'.
 struct CRepAnswer {
     qsizetype rows = 0;
-    double total = 0;
+    CRepFloor sums;
 };
 
 CRepAnswer readReport(SocketConnection& conn) {
@@ -191,24 +200,58 @@ CRepAnswer readReport(SocketConnection& conn) {
     ds.open();
     CRepAnswer a;
     a.rows = ds.recordCount();
-    const int pid = ds.fieldIndex("PID");
+    const int xxx = ds.fieldIndex("XXX");
+    const int cat = ds.fieldIndex("id_Cat");
     const int in = ds.fieldIndex("S_IN");
     const int out = ds.fieldIndex("S_OUT");
-    for (int r = 0; r < ds.visibleRowCount(); ++r)
-        if (ds.valueAt(r, pid).isNull())
-            a.total += ds.valueAt(r, in).toDouble() + ds.valueAt(r, out).toDouble();
+    for (int r = 0; r < ds.visibleRowCount(); ++r) {
+        const std::pair<double, double> s{ds.valueAt(r, in).toDouble(), ds.valueAt(r, out).toDouble()};
+        const qint64 kind = ds.valueAt(r, xxx).toInt();
+        if (kind == 0)
+            a.sums.categories[ds.valueAt(r, cat).toInt()] = s;
+        else if (kind == 2 && ds.valueAt(r, cat).toInt() == RateDifferenceRow)
+            a.sums.rate = s;
+        else if (kind == 2)
+            a.sums.none = s;
+    }
     return a;
+}
+
+bool near(std::pair<double, double> a, std::pair<double, double> b) {
+    const auto close = [](double x, double y) { return std::abs(x - y) <= 0.01 + 1e-9 * std::abs(y); };
+    return close(a.first, b.first) && close(a.second, b.second);
+}
+
+// Every category's sums, and the summary rows', are the floor's.
+void mustMatch(const CRepFloor& report, const CRepFloor& floor) {
+    bool same = report.categories.size() == floor.categories.size() &&
+                floor.categories.size() == static_cast<size_t>(TopCategories + SubCategories);
+    for (const auto& [id, s] : floor.categories) {
+        const auto it = report.categories.find(id);
+        if (it == report.categories.end() || !near(it->second, s)) {
+            std::fprintf(stderr, "category %lld: the floor sums %.4f / %.4f, the report %s\n",
+                         static_cast<long long>(id), s.first, s.second,
+                         it == report.categories.end() ? "has no row"
+                                                       : qPrintable(QStringLiteral("%1 / %2")
+                                                                        .arg(it->second.first, 0, 'f', 4)
+                                                                        .arg(it->second.second, 0, 'f', 4)));
+            same = false;
+            break;
+        }
+    }
+    if (!same || !near(report.rate, floor.rate) || !near(report.none, floor.none)) {
+        std::fprintf(stderr, "dsCRep's sums are not the floor's (rate %.4f / %.4f against %.4f / %.4f, none "
+                             "%.4f / %.4f against %.4f / %.4f)\n",
+                     report.rate.first, report.rate.second, floor.rate.first, floor.rate.second,
+                     report.none.first, report.none.second, floor.none.first, floor.none.second);
+        std::abort();
+    }
 }
 
 // Each iteration also reads the floor, untimed, so that the ratio compares the two under the same load.
 void BM_CRep(benchmark::State& state) {
     CRepFixture& f = fixture();
-    const CRepAnswer first = readReport(f.conn);
-    const CRepFloor floor = readDirect(f.db);
-    if (std::abs(first.total - floor.total) > 0.01 * std::max(1.0, std::abs(floor.total) * 1e-9) + 0.01) {
-        std::fprintf(stderr, "dsCRep sums %.4f, the operations %.4f\n", first.total, floor.total);
-        std::abort();
-    }
+    mustMatch(readReport(f.conn).sums, readDirect(f.db));
     double reportWall = 0, reportCpu = 0, floorWall = 0, floorCpu = 0;
     const auto timed = [](double& wall, double& cpu, const std::function<void()>& run) {
         const bench::Clock clock;
@@ -220,7 +263,7 @@ void BM_CRep(benchmark::State& state) {
     for (auto _ : state) {
         timed(reportWall, reportCpu, [&] { answer = readReport(f.conn); });
         state.PauseTiming();
-        timed(floorWall, floorCpu, [&] { benchmark::DoNotOptimize(readDirect(f.db).total); });
+        timed(floorWall, floorCpu, [&] { benchmark::DoNotOptimize(readDirect(f.db).operations); });
         state.ResumeTiming();
     }
     state.counters["rows"] = static_cast<double>(answer.rows);

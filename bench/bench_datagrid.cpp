@@ -7,8 +7,9 @@
 // BM_GridScrollPage: one page down in a shown view and its repaint.
 // BM_DataGridOpen: the data grid created over a loaded dataset, shown and painted once; no footer.
 // BM_DataGridFooterSum: on a grid already open, one footer sum set and computed over every row (the work
-//   that does follow the rows), against BM_FooterSum_Baseline, a loop summing the same column of the
-//   dataset's rows.
+//   that does follow the rows), against BM_FooterSum_Baseline, a loop summing the same column held as a
+//   floor holds it (the numbers in one vector, a byte per row for Null); the grid's sum is checked once
+//   per run against the baseline's, or the program aborts.
 #include "bench/BenchSupport.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/ui/DataGrid.h"
@@ -19,6 +20,9 @@
 #include <QScrollBar>
 #include <QTableView>
 #include <benchmark/benchmark.h>
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
 
 using namespace ravel;
 
@@ -118,6 +122,29 @@ void BM_DataGridOpen(benchmark::State& state) {
     state.counters["rows"] = static_cast<double>(state.range(0));
 }
 
+// The summed column as a floor holds it: the numbers in one vector, a flag per row for Null.
+struct PlainColumn {
+    std::vector<double> values;
+    std::vector<quint8> nulls;
+
+    explicit PlainColumn(int rows) {
+        const DataPacket p = makeRows(rows);
+        values.reserve(static_cast<size_t>(rows));
+        nulls.reserve(static_cast<size_t>(rows));
+        for (const Row& r : p.rows) {
+            nulls.push_back(r[2].isNull());
+            values.push_back(r[2].isNull() ? 0.0 : r[2].toDouble());
+        }
+    }
+    double sum() const {
+        double s = 0;
+        for (size_t r = 0; r < values.size(); ++r)
+            if (!nulls[r])
+                s += values[r];
+        return s;
+    }
+};
+
 void BM_DataGridFooterSum(benchmark::State& state) {
     ClientDataSet& ds = dataSet(static_cast<int>(state.range(0)));
     DataGrid grid;
@@ -129,21 +156,20 @@ void BM_DataGridFooterSum(benchmark::State& state) {
         grid.setFooter(2, 0, {DataGridFooterCell::Kind::Sum, {}, {}, {}});
         benchmark::DoNotOptimize(grid.footerValue(2, 0));
     }
+    // The grid sums what the baseline sums (the values are quarters: every partial sum is exact).
+    const double want = PlainColumn(static_cast<int>(state.range(0))).sum();
+    if (grid.footerValue(2, 0).toDouble() != want) {
+        std::fprintf(stderr, "the footer shows %s, the baseline sums %.2f\n",
+                     qPrintable(grid.footerValue(2, 0).toString()), want);
+        std::abort();
+    }
     state.counters["rows"] = static_cast<double>(state.range(0));
 }
 
 void BM_FooterSum_Baseline(benchmark::State& state) {
-    ClientDataSet& ds = dataSet(static_cast<int>(state.range(0)));
-    const int rows = ds.visibleRowCount();
-    for (auto _ : state) {
-        double sum = 0;
-        for (int r = 0; r < rows; ++r) {
-            const Value& v = ds.valueRef(r, 2);
-            if (!v.isNull())
-                sum += v.asFloat();
-        }
-        benchmark::DoNotOptimize(sum);
-    }
+    const PlainColumn column(static_cast<int>(state.range(0)));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(column.sum());
     state.counters["rows"] = static_cast<double>(state.range(0));
 }
 

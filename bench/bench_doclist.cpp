@@ -16,7 +16,9 @@
 //   loading).
 // BM_InvoiceSaveDirect, its floor: the same header and lines inserted straight into SQLite in one
 //   transaction, the typed number checked and, taken, replaced by the next (as the save must; added
-//   2026-12-16). Target: within 2x.
+//   2026-12-16); its commits leave the log's checkpoint to a thread, as the server's do. Checked once per
+//   run: its invoice holds the header and lines the window's save stored, or the program aborts. Target:
+//   within 2x.
 // cpu_ms (the saves): the processor time of the process over the save, the server's threads included.
 // 2026-12-16, three runs beside other builds (load 22-26), processor time: before requests were read straight
 // from their bytes and answers left out what the client sent, 26.2-28.1 ms against 6.9-7.3 ms (3.8-3.9x);
@@ -324,10 +326,25 @@ void BM_InvoiceSave(benchmark::State& state) {
 }
 BENCHMARK(BM_InvoiceSave)->Iterations(20)->UseManualTime()->Unit(benchmark::kMillisecond);
 
+// An invoice as a save leaves it, without its id, number and times: the header and the lines.
+QStringList storedInvoice(server::Database& db, qint64 id) {
+    return bench::rowsOf(db,
+                         "SELECT DocType, id_Oper, id_business, id_Doc_Org, id_DocCur, id_UserCreator, "
+                         "Doc_Date, OrgName, Payer_Name, VAT_m4 FROM Doc_Doc WHERE id_Doc = ?",
+                         {id}) +
+           bench::rowsOf(db, "SELECT WareName, MesName, Amount, SummWare_m4 FROM Doc_Ware WHERE id_Doc = ? "
+                             "ORDER BY id_DocWare",
+                         {id});
+}
+
 void BM_InvoiceSaveDirect(benchmark::State& state) {
     Fixture& f = fixture();
     server::Database db;
     db.open(f.server.dbPath());
+    bench::AsideCheckpoints aside(db);
+    // The last invoice the window's save stored (BM_InvoiceSave runs first), for the check.
+    const qint64 saved = db.scalar("SELECT MAX(id_Doc) FROM Doc_Doc WHERE DocType = 5").toInt();
+    qint64 id = 0;
     const bench::Clock clock;
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
@@ -349,7 +366,7 @@ void BM_InvoiceSaveDirect(benchmark::State& state) {
             "Doc_Num, Doc_Date, Doc_DateCreate, OrgName, Payer_Name, VAT_m4) VALUES (5, ?, 1, 1, 1, 1, "
             "?, ?, ?, 'ООО «Торговый дом «Северный»', 'ООО «Покупатель»', 180000)",
             {SaleOper, number, DateTime::fromDate(2025, 3, 1, 0).ms, DateTime::now().ms});
-        const qint64 id = db.lastInsertId();
+        id = db.lastInsertId();
         server::Statement line = db.prepare("INSERT INTO Doc_Ware (id_Doc, WareName, MesName, Amount, "
                                             "SummWare_m4) VALUES (?, ?, 'кг', ?, ?)");
         for (int i = 0; i < InvoiceLines; ++i) {
@@ -362,6 +379,9 @@ void BM_InvoiceSaveDirect(benchmark::State& state) {
             std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
     }
     state.counters["cpu_ms"] = clock.cpuPer(state) * 1000.0;
+    // Once per run: the floor's invoice is the window's.
+    if (saved > 0)
+        bench::mustMatch("the invoice", storedInvoice(db, id), storedInvoice(db, saved));
 }
 BENCHMARK(BM_InvoiceSaveDirect)->Iterations(20)->UseManualTime()->Unit(benchmark::kMillisecond);
 

@@ -878,6 +878,7 @@ void BM_ImportDirect(benchmark::State& state) {
     writeExport(f, dir().filePath("import.ads"));
     server::Database db;
     db.open(f.server.dbPath());
+    bench::AsideCheckpoints aside(db);
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
         const std::clock_t cpu = std::clock();
@@ -969,6 +970,7 @@ void BM_ArchiveDirect(benchmark::State& state) {
     Fixture f(Archived, Fixture::Archive);
     server::Database db;
     db.open(f.server.dbPath());
+    bench::AsideCheckpoints aside(db);
     int written = 0;
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();

@@ -231,6 +231,7 @@ void BM_SaveDirect(benchmark::State& state) {
     Fixture& f = fixture();
     server::Database db;
     db.open(f.server.dbPath());
+    bench::AsideCheckpoints aside(db);
     std::vector<double> ms;
     ms.reserve(Saves);
     qint64 last = -1;

@@ -8,34 +8,46 @@
 //   "GetBsnCur", the two distribution lists, the lines "dsOperWare", the extra data "dsExtData_v2", the
 //   line pass over prices, the grid set up) and paints itself once offscreen. Timed: from LoadOper to the
 //   end of the paint. Reports beside it "repaint_p50_ms", the loaded frame painted a second time (not
-//   timed): what the paint alone costs with nothing left to read or lay out.
+//   timed): what the paint alone costs with nothing left to read or lay out; "load_p50_ms" and
+//   "paint_p50_ms" split the open into LoadOper and its first paint.
+// BM_PaintFloor, the painting's floor: a plain widget of the grid's size drawing the same cells once (the
+//   grid's visible columns at their widths, the display texts of the lines that fit, the lines between
+//   them) into a pixmap; its "ratio" is the open's first paint over it.
 // BM_OpenDirect, its baseline: the same rows read straight from SQLite on a connection of this process,
 //   every cell turned into a Value: the header with its names and its total over the lines, the 1,000 lines
 //   with their ware and measure names, the currency list, both distribution lists and the extra data
-//   (what the server checks of the user's rights is left out).
+//   (what the server checks of the user's rights is left out); its "ratio" is the whole open over it,
+//   "load_ratio" the open's LoadOper alone over it.
 // BM_SaveWareOper: one line's price changed, then OperWareModel::StoreOper ("BeginTruns", "OP_OperEdit_v2",
 //   the lines packet with one changed row, "CommitTrans"). The load before it is not timed.
 // BM_SaveDirect, its baseline: what the save stores, written straight into SQLite in one transaction: the
-//   header's version, a history row of what changed (the header's row as JSON; the line's state before,
-//   which the schema's triggers keep in op_OperHistLine) and the line's price.
+//   header's version, a history row of what changed (the operation's picture before, by the server's own
+//   snapshot; the line's state before, which the schema's triggers keep in op_OperHistLine) and the line's
+//   price; its commits leave the log's checkpoint to a thread, as the server's do.
+// Each baseline is checked once per run against the editor (the lines read, what a save leaves), or the
+// program aborts.
 // Each reports p50_ms beside the mean; a baseline also reports "ratio", the editor's p50 over its own p50
 // measured in the same run (run the pairs together); target: each within 3x its baseline.
+#include "bench/BenchSupport.h"
 #include "core/TDM.h"
 #include "operations/model/OperWareModel.h"
 #include "operations/ware/TfOperWare.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/Field.h"
 #include "platform/net/SocketConnection.h"
+#include "platform/ui/DataGrid.h"
 #include "platform/ui/FlatStyle.h"
 #include "server/db/Database.h"
 #include "server/db/DemoSeed.h"
 #include "server/db/Statement.h"
+#include "server/main/operations/OperRecord.h"
 #include "tests/support/TestServer.h"
 
 #include <QApplication>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
+#include <QHeaderView>
+#include <QPainter>
+#include <QTableView>
+#include <QWidget>
 #include <algorithm>
 #include <benchmark/benchmark.h>
 #include <chrono>
@@ -99,8 +111,11 @@ Fixture& fixture() {
     return f;
 }
 
-// The editors' medians, for the ratio their baselines report.
+// The editors' medians, for the ratio their baselines report: the open whole, its load (to the read's
+// floor) and its first paint (to the painting floor).
 double openP50 = 0;
+double loadP50 = 0;
+double paintP50 = 0;
 double saveP50 = 0;
 
 // The median of the rounds, reported under the counter's name.
@@ -130,9 +145,46 @@ template <class F> void timed(benchmark::State& state, std::vector<double>& ms, 
     state.SetIterationTime(measured(ms, std::forward<F>(work)) / 1000);
 }
 
+// The cells the editor's grid shows once open: its visible columns' widths and the display texts of the
+// lines that fit its height, taken from a loaded frame for the painting floor.
+struct ShownCells {
+    QSize size;
+    int rowHeight = 0;
+    QVector<int> widths;
+    QVector<QStringList> rows;
+};
+ShownCells g_shown;
+
+ShownCells shownCells(TfOperWare& frame) {
+    ShownCells out;
+    DataGrid* grid = frame.findChild<DataGrid*>(QStringLiteral("DBGridEh1"));
+    if (!grid)
+        return out;
+    QTableView* view = grid->view();
+    out.size = view->viewport()->size();
+    out.rowHeight = view->verticalHeader()->defaultSectionSize();
+    const QVector<int> cols = grid->visibleColumns();
+    for (int c : cols)
+        out.widths.append(grid->columnWidth(c));
+    ClientDataSet& lines = frame.model().lines();
+    const int fit = out.rowHeight > 0 ? out.size.height() / out.rowHeight + 1 : 0;
+    for (int r = 0; r < std::min(fit, lines.visibleRowCount()); ++r) {
+        QStringList texts;
+        for (int c : cols) {
+            const Field* field = grid->columnField(c);
+            texts << (field ? field->formatText(lines.valueAt(r, field->index()), field->displayFormat())
+                            : QString());
+        }
+        out.rows.append(texts);
+    }
+    return out;
+}
+
 void BM_OpenWareOper(benchmark::State& state) {
     Fixture& f = fixture();
     std::vector<double> ms;
+    std::vector<double> load;
+    std::vector<double> paint;
     std::vector<double> repaint;
     for (auto _ : state) {
         TfOperWare frame;
@@ -140,18 +192,62 @@ void BM_OpenWareOper(benchmark::State& state) {
         TOperParamz p;
         p.id_Oper = static_cast<int>(f.id);
         timed(state, ms, [&] {
-            frame.LoadOper(p);
-            benchmark::DoNotOptimize(frame.grab());
+            measured(load, [&] { frame.LoadOper(p); });
+            measured(paint, [&] { benchmark::DoNotOptimize(frame.grab()); });
         });
         // Not timed: the same frame painted again, laid out and loaded already, as the floor of any paint.
         measured(repaint, [&] { benchmark::DoNotOptimize(frame.grab()); });
         if (frame.model().lines().recordCount() != Lines)
             state.SkipWithError("the editor did not load every line");
+        if (g_shown.rows.isEmpty())
+            g_shown = shownCells(frame);
     }
     p50(state, repaint, "repaint_p50_ms");
+    loadP50 = p50(state, load, "load_p50_ms");
+    paintP50 = p50(state, paint, "paint_p50_ms");
     openP50 = p50(state, ms);
 }
 BENCHMARK(BM_OpenWareOper)->Iterations(Rounds)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// The painting floor: a plain widget of the grid's size drawing the same cells once (each text in its
+// column's width, the lines between them) into a pixmap, as the first paint of the editor's grid must.
+class CellsPainter : public QWidget {
+public:
+    explicit CellsPainter(const ShownCells& cells) : m_cells(cells) { resize(cells.size); }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.fillRect(rect(), palette().base());
+        int y = 0;
+        for (const QStringList& row : m_cells.rows) {
+            int x = 0;
+            for (int c = 0; c < row.size() && c < m_cells.widths.size(); ++c) {
+                const QRect cell(x, y, m_cells.widths[c], m_cells.rowHeight);
+                painter.drawText(cell.adjusted(2, 0, -2, 0), Qt::AlignVCenter | Qt::AlignLeft, row[c]);
+                painter.drawLine(cell.topRight(), cell.bottomRight());
+                x += m_cells.widths[c];
+            }
+            painter.drawLine(0, y + m_cells.rowHeight - 1, x, y + m_cells.rowHeight - 1);
+            y += m_cells.rowHeight;
+        }
+    }
+
+private:
+    const ShownCells& m_cells;
+};
+
+void BM_PaintFloor(benchmark::State& state) {
+    std::vector<double> ms;
+    for (auto _ : state) {
+        CellsPainter painter(g_shown);
+        timed(state, ms, [&] { benchmark::DoNotOptimize(painter.grab()); });
+    }
+    state.counters["rows"] = static_cast<double>(g_shown.rows.size());
+    state.counters["columns"] = static_cast<double>(g_shown.widths.size());
+    state.counters["height"] = g_shown.size.height();
+    ratio(state, paintP50, p50(state, ms));
+}
 
 // Every row of a statement turned into Values, as a client of the database would hold them.
 int readAll(server::Database& db, const QString& sql, const QVector<Value>& args, QVector<Row>& rows) {
@@ -163,14 +259,29 @@ int readAll(server::Database& db, const QString& sql, const QVector<Value>& args
     return n;
 }
 
+// The lines as the editor holds them: ware, amount and price, in the order of the lines' ids.
+QStringList editorLines(OperWareModel& m) {
+    QStringList out;
+    ClientDataSet& lines = m.lines();
+    for (lines.first(); !lines.eof(); lines.next())
+        out << QStringLiteral("%1|%2|%3|%4")
+                   .arg(lines.fieldByName("id_OperWare")->value().toInt())
+                   .arg(lines.fieldByName("id_Goods")->value().toInt())
+                   .arg(lines.fieldByName("AmountOper")->value().toDouble())
+                   .arg(lines.fieldByName("PriceOper")->value().toDouble());
+    out.sort();
+    return out;
+}
+
 void BM_OpenDirect(benchmark::State& state) {
     Fixture& f = fixture();
     server::Database db;
     db.open(f.server.dbPath());
     std::vector<double> ms;
+    bool checked = false;
     for (auto _ : state) {
+        QVector<Row> rows;
         timed(state, ms, [&] {
-            QVector<Row> rows;
             const int head = readAll(
                 db,
                 "SELECT o.*, b.Name, b.Id_Currency, w.Name, r.Name, c.Name, cu.ShortName, "
@@ -214,9 +325,29 @@ void BM_OpenDirect(benchmark::State& state) {
             if (head != 1 || lines != Lines || currencies == 0)
                 state.SkipWithError("the baseline read other rows");
         });
+        if (!checked) {
+            // Once per run: the baseline's lines (after the header's row) are the editor's.
+            QStringList read;
+            for (int i = 1; i <= Lines; ++i)
+                read << QStringLiteral("%1|%2|%3|%4")
+                            .arg(rows[i][0].toInt())
+                            .arg(rows[i][3].toInt())
+                            .arg(rows[i][9].toDouble())
+                            .arg(rows[i][10].toDouble());
+            read.sort();
+            OperWareModel m(*DM);
+            TOperParamz p;
+            p.id_Oper = static_cast<int>(f.id);
+            m.LoadOper(p);
+            bench::mustMatch("the operation's lines", read, editorLines(m));
+            checked = true;
+        }
     }
     ratio(state, openP50, p50(state, ms));
+    if (loadP50 > 0 && !ms.empty())
+        state.counters["load_ratio"] = loadP50 / ms[ms.size() / 2];
 }
+BENCHMARK(BM_PaintFloor)->Iterations(Rounds)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OpenDirect)->Iterations(Rounds)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 void BM_SaveWareOper(benchmark::State& state) {
@@ -241,37 +372,60 @@ void BM_SaveWareOper(benchmark::State& state) {
 }
 BENCHMARK(BM_SaveWareOper)->Iterations(Rounds)->UseManualTime()->Unit(benchmark::kMillisecond);
 
+// The baseline's save of a line's price: the header's version, the history row keeping the picture before
+// (the server's own snapshot), the line's price; the line's state before is kept by the schema's triggers.
+void saveDirect(server::Database& db, qint64 oper, qint64 line, qint64 price) {
+    const qint64 now = DateTime::now().ms;
+    db.exec("BEGIN IMMEDIATE");
+    const QString before = server::OperRecord::snapshot(db, oper);
+    db.execute("UPDATE op_Oper2 SET ver = ver + 1 WHERE id_Oper = ?", {oper});
+    db.execute("INSERT INTO op_OperHist (id_Oper, ver, DateChange, id_User, Action, Snapshot) "
+               "SELECT id_Oper, ver, ?, 1, 'edit', ? FROM op_Oper2 WHERE id_Oper = ?",
+               {now, before, oper});
+    db.execute("UPDATE op_OperWare SET PriceOper_m4 = ? WHERE id_OperWare = ?", {price, line});
+    db.exec("COMMIT");
+}
+
+// What a save of a line's price leaves: the last history row's kind and picture's parts, the rows of the
+// lines' history it added, the price.
+QStringList savedState(server::Database& db, qint64 oper, qint64 line) {
+    return bench::rowsOf(db,
+                         "SELECT Action, json_type(Snapshot, '$.header'), json_type(Snapshot, '$.extra'), "
+                         "json_type(Snapshot, '$.budget'), (SELECT COUNT(*) FROM op_OperHistLine l WHERE "
+                         "l.id_Oper = h.id_Oper AND l.ver = h.ver) FROM op_OperHist h WHERE id_Oper = ? "
+                         "ORDER BY id_Hist DESC LIMIT 1",
+                         {oper}) +
+           bench::rowsOf(db, "SELECT PriceOper_m4 FROM op_OperWare WHERE id_OperWare = ?", {line});
+}
+
 void BM_SaveDirect(benchmark::State& state) {
     Fixture& f = fixture();
     server::Database db;
     db.open(f.server.dbPath());
+    bench::AsideCheckpoints aside(db);
     const qint64 first =
         db.scalar("SELECT MIN(id_OperWare) FROM op_OperWare WHERE id_Oper = ?", {f.id}).toInt();
+    {
+        // Once per run: the baseline's save leaves what the editor's leaves.
+        OperWareModel m(*DM);
+        TOperParamz p;
+        p.id_Oper = static_cast<int>(f.id);
+        m.LoadOper(p);
+        m.lines().first();
+        m.lines().edit();
+        m.lines().fieldByName("PriceOper")->setValue(Value(777.0));
+        m.lines().post();
+        m.StoreOper();
+        const QStringList code = savedState(db, f.id, first);
+        db.execute("UPDATE op_OperWare SET PriceOper_m4 = 0 WHERE id_OperWare = ?", {first});
+        saveDirect(db, f.id, first, 7770000);
+        bench::mustMatch("the line's save", savedState(db, f.id, first), code);
+    }
     std::vector<double> ms;
     int round = 0;
     for (auto _ : state) {
         timed(state, ms, [&] {
-            const qint64 now = DateTime::now().ms;
-            db.exec("BEGIN IMMEDIATE");
-            server::Statement head = db.prepare("SELECT * FROM op_Oper2 WHERE id_Oper = ?");
-            head.bindAll({f.id});
-            QJsonObject before;
-            while (head.step())
-                for (int i = 0; i < head.columnCount(); ++i) {
-                    const Value v = head.column(i);
-                    before.insert(head.columnName(i),
-                                  v.isNull() ? QJsonValue() : QJsonValue::fromVariant(v.toVariant()));
-                }
-            head.reset();
-            db.execute("UPDATE op_Oper2 SET ver = ver + 1 WHERE id_Oper = ?", {f.id});
-            db.execute("INSERT INTO op_OperHist (id_Oper, ver, DateChange, id_User, Action, Snapshot) "
-                       "SELECT id_Oper, ver, ?, 1, 'lines', ? FROM op_Oper2 WHERE id_Oper = ?",
-                       {now,
-                        QString::fromUtf8(QJsonDocument(QJsonArray{before}).toJson(QJsonDocument::Compact)),
-                        f.id});
-            db.execute("UPDATE op_OperWare SET PriceOper_m4 = ? WHERE id_OperWare = ?",
-                       {qint64((12 + round) * 10000), first + (round * 37) % Lines});
-            db.exec("COMMIT");
+            saveDirect(db, f.id, first + (round * 37) % Lines, qint64((12 + round) * 10000));
         });
         ++round;
     }

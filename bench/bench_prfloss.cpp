@@ -3,13 +3,15 @@
 // offsets, some settled in dollars, openings, empty ones; one in fifty deleted) with its kept rows, over
 // the seed's three years, all of which the period asked covers.
 //
-// BM_CAPrfLossDirect: the floor: one GROUP BY over the kept rows by counterparty in this process, the
-//   eight profit and cost sums written here afresh from the rules (not the server's SQL), so that checking
-//   the provider against it once per run (every counterparty's eight figures, or the program aborts) tests
-//   the rules too.
+// BM_CAPrfLossDirect: the floor: one streamed SELECT of the kept rows of the period in this process, with
+//   the server's page cache, each line's figures and the eight profit and cost sums by counterparty
+//   computed in C++ written here afresh from the rules (not the server's SQL), so that checking the
+//   provider against it once per run (every counterparty's eight figures, or the program aborts) tests the
+//   rules too.
 // BM_CAPrfLoss: "dsCAPrfLoss" on a logged-in connection over loopback, end to end to the decoded rows.
 //   "x_floor" is its ratio to the floor (target: within 2x), "x_floor_cpu" the same of processor time.
-// BM_WarePrfLossDirect / BM_WarePrfLoss: the same by ware, the ware and rate figures of ware lines.
+// BM_WarePrfLossDirect / BM_WarePrfLoss: the same by ware, the ware and rate figures of ware lines (the
+//   floor reads the ware lines alone).
 //
 // 1,007,500 lines (650,000 operations, seeded in 72 s). One run on one core of the 8-core build machine
 // beside other builds (load 22): by counterparty 3.6 s against a floor of 3.6 s (x_floor 0.99, 391 rows);
@@ -32,6 +34,7 @@
 #include <cstdlib>
 #include <map>
 #include <memory>
+#include <unordered_map>
 
 using namespace ravel;
 
@@ -58,43 +61,65 @@ const qint64 To = DateTime::fromDate(2023, 12, 31).dayEnd().ms;
 
 using Sums = std::array<double, 8>;
 
-// The line's four signed figures: ware, finance, offset, rate (s the direction, k the Koeff).
-const char* const FloorFigures =
-    "SELECT %1 AS key, "
-    "CASE WHEN OperVid = 1 AND id_OperWare IS NOT NULL THEN CASE "
-    "  WHEN k = 0 AND id_ContrAgent IS NOT NULL THEN CASE WHEN OperTypeIn = 0 THEN sm - cost ELSE 0 END "
-    "  WHEN k = 0 AND (id_Warehouse_Ext IS NOT NULL OR id_Manufact_Ext IS NOT NULL) THEN 0 "
-    "  ELSE s * cost END ELSE 0 END AS w, "
-    "CASE WHEN OperVid IN (2, 3, 4) AND k <> 0 THEN s * sm ELSE 0 END AS f, "
-    "CASE WHEN OperVid IN (3, 4) AND k = 0 AND id_ContrAgent IS NOT NULL THEN -s * sm ELSE 0 END AS o, "
-    "CASE WHEN OperVid = -1 THEN s * sm WHEN OperVid BETWEEN 1 AND 4 AND k = 0 AND (id_ContrAgent IS NOT "
-    "NULL "
-    "  OR (OperVid = 2 AND id_Acc_Ext IS NOT NULL)) AND Id_CurrencySys IS NOT NULL AND Id_CurrencySys <> "
-    "  Id_CurrencyOper THEN s * (sm - offer) ELSE 0 END AS r "
-    "FROM (SELECT *, CASE WHEN OperTypeIn = 1 THEN 1 ELSE -1 END AS s, COALESCE(Koeff, 0) AS k, "
-    "  COALESCE(OperSumCalced, 0) AS sm, COALESCE(CRN_OperSum_Inv, 0) AS cost, "
-    "  COALESCE(OperSum_OfferCalced, 0) AS offer FROM op_ArcLine WHERE id_business = :b AND is_Mirr = 0 "
-    "  AND Deleted = 0 AND DateCreate BETWEEN :from AND :to AND OperVid IN (1, 2, 3, 4, -1) %2)";
+// The lines of the period the report reads (by ware: the ware lines), in one streamed SELECT; their
+// figures are computed and summed in floorSums.
+const char* const FloorLines =
+    "SELECT %1, OperVid, id_OperWare IS NOT NULL, OperTypeIn, COALESCE(Koeff, 0), id_ContrAgent IS NOT NULL, "
+    "id_Warehouse_Ext IS NOT NULL OR id_Manufact_Ext IS NOT NULL, id_Acc_Ext IS NOT NULL, "
+    "Id_CurrencySys IS NOT NULL AND Id_CurrencySys <> Id_CurrencyOper, COALESCE(OperSumCalced, 0), "
+    "COALESCE(CRN_OperSum_Inv, 0), COALESCE(OperSum_OfferCalced, 0) FROM op_ArcLine WHERE id_business = :b "
+    "AND is_Mirr = 0 AND Deleted = 0 AND DateCreate BETWEEN :from AND :to AND OperVid IN (1, 2, 3, 4, -1) %2";
 
-std::map<qint64, Sums> floorSums(bool byWare) {
-    const QString inner =
-        QString::fromLatin1(FloorFigures)
+// Each key's eight sums: every line's four signed figures (ware, finance, offset, rate; s the direction,
+// k the Koeff) split into profit and loss, written here afresh from the rules.
+std::unordered_map<qint64, Sums> floorSums(bool byWare) {
+    const QString sql =
+        QString::fromLatin1(FloorLines)
             .arg(byWare ? QStringLiteral("id_Goods") : QStringLiteral("COALESCE(id_ContrAgent, -1)"),
                  byWare ? QStringLiteral("AND OperVid = 1 AND id_Goods IS NOT NULL") : QString());
-    server::Statement st = fixture().db.prepare(
-        QStringLiteral(
-            "SELECT key, SUM(MAX(w, 0)), SUM(MAX(-w, 0)), SUM(MAX(f, 0)), SUM(MAX(-f, 0)), "
-            "SUM(MAX(o, 0)), SUM(MAX(-o, 0)), SUM(MAX(r, 0)), SUM(MAX(-r, 0)) FROM (%1) GROUP BY key")
-            .arg(inner));
+    server::Statement st = fixture().db.prepare(sql);
     st.bind(":b", Value(Business));
     st.bind(":from", Value(From));
     st.bind(":to", Value(To));
-    std::map<qint64, Sums> out;
+    std::unordered_map<qint64, Sums> out;
+    const auto add = [](Sums& sums, size_t at, double v) {
+        if (v > 0)
+            sums[at] += v;
+        else if (v < 0)
+            sums[at + 1] -= v;
+    };
     while (st.step()) {
-        Sums s{};
-        for (int i = 0; i < 8; ++i)
-            s[static_cast<size_t>(i)] = st.columnDouble(i + 1);
-        out.emplace(st.columnInt(0), s);
+        const int vid = static_cast<int>(st.columnInt(1));
+        const bool line = st.columnInt(2) != 0;
+        const double s = !st.isNull(3) && st.columnInt(3) == 1 ? 1.0 : -1.0;
+        const bool outgoing = !st.isNull(3) && st.columnInt(3) == 0;
+        const qint64 k = st.columnInt(4);
+        const bool ca = st.columnInt(5) != 0;
+        const bool placeExt = st.columnInt(6) != 0;
+        const bool accExt = st.columnInt(7) != 0;
+        const bool otherCurrency = st.columnInt(8) != 0;
+        const double sm = st.columnDouble(9);
+        const double cost = st.columnDouble(10);
+        const double offer = st.columnDouble(11);
+        double w = 0;
+        if (vid == 1 && line) {
+            if (k == 0 && ca)
+                w = outgoing ? sm - cost : 0;
+            else if (!(k == 0 && placeExt))
+                w = s * cost;
+        }
+        const double f = vid >= 2 && vid <= 4 && k != 0 ? s * sm : 0;
+        const double o = (vid == 3 || vid == 4) && k == 0 && ca ? -s * sm : 0;
+        double r = 0;
+        if (vid == -1)
+            r = s * sm;
+        else if (vid >= 1 && vid <= 4 && k == 0 && (ca || (vid == 2 && accExt)) && otherCurrency)
+            r = s * (sm - offer);
+        Sums& sums = out[st.columnInt(0)];
+        add(sums, 0, w);
+        add(sums, 2, f);
+        add(sums, 4, o);
+        add(sums, 6, r);
     }
     return out;
 }
@@ -113,7 +138,7 @@ DataPacket report(bool byWare) {
 }
 
 // Every leaf row of the report against the floor; no floor key may be missing.
-void mustMatch(const DataPacket& d, const std::map<qint64, Sums>& floor, bool byWare) {
+void mustMatch(const DataPacket& d, const std::unordered_map<qint64, Sums>& floor, bool byWare) {
     static const char* const Names[] = {"WareProff", "WareLoss", "FinProff", "FinLoss",
                                         "OffProff",  "OffLoss",  "CurProff", "CurLoss"};
     const int key = d.fieldIndex(QLatin1String(byWare ? "id_Goods" : "id_ContrAgent"));

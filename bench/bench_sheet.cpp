@@ -1,8 +1,10 @@
 // Spreadsheet output at scale.
 //
 // BM_ExportEhGridToExcel: the export of a 100,000-row x 15-column data grid to a workbook file, against
-//   BM_ExportFloor_libxlsxwriter, libxlsxwriter writing the same cells, already converted, from a plain
-//   array (the floor, target within 1.5x); "x_floor" is the ratio.
+//   BM_ExportFloor_libxlsxwriter, libxlsxwriter writing the same cells read from the dataset and converted
+//   as they are written (fractions and money to two places, as the export writes them; the floor, target
+//   within 1.5x); "x_floor" is the ratio. Checked once per run: the
+//   export's cells, read back, are the floor's, or the program aborts.
 // BM_FillTemplateLines: a document template filled with 1,000 and 10,000 line rows as a printed form is
 //   made: the template opened, the line row repeated and filled from a dataset, the workbook saved. The
 //   iteration time is the whole; "open_ms", "fill_ms" and "save_ms" split it. "per_row" is the whole per
@@ -22,6 +24,9 @@
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <xlsxwriter.h>
 
 using namespace ravel;
@@ -80,27 +85,8 @@ QTemporaryDir& outDir() {
 
 double floorSeconds = 0; // per iteration of the floor, for the exporter's ratio
 
-// What the floor writes: the cells as the exporter writes them, already converted.
-struct PlainCell {
-    double number = 0;
-    QByteArray text; // empty for a number
-    bool date = false;
-};
-
 void BM_ExportFloor_libxlsxwriter(benchmark::State& state) {
     ClientDataSet& ds = exportDataSet();
-    std::vector<PlainCell> cells(static_cast<size_t>(kExportRows) * kColumns);
-    for (int r = 0; r < kExportRows; ++r)
-        for (int c = 0; c < kColumns; ++c) {
-            const Value v = ds.valueAt(r, c);
-            PlainCell& p = cells[static_cast<size_t>(r) * kColumns + c];
-            if (v.kind() == Value::Kind::String)
-                p.text = v.asString().toUtf8();
-            else if (v.kind() == Value::Kind::DateTime)
-                p = {v.asDateTime().toOle(), {}, true};
-            else
-                p.number = v.toDouble();
-        }
     const QByteArray path = QDir(outDir().path()).filePath(QStringLiteral("floor.xlsx")).toUtf8();
     const auto start = std::chrono::steady_clock::now();
     for (auto _ : state) {
@@ -113,21 +99,44 @@ void BM_ExportFloor_libxlsxwriter(benchmark::State& state) {
         format_set_num_format(date, "dd.mm.yyyy");
         for (int c = 0; c < kColumns; ++c)
             worksheet_write_string(ws, 0, static_cast<lxw_col_t>(c), "Заголовок", border);
+        // Each cell read from the dataset and converted as it is written, as the exporter does.
+        QByteArray text;
         for (int r = 0; r < kExportRows; ++r)
             for (int c = 0; c < kColumns; ++c) {
-                const PlainCell& p = cells[static_cast<size_t>(r) * kColumns + c];
+                const Value& v = ds.valueRef(r, c);
                 const auto row = static_cast<lxw_row_t>(r + 1);
                 const auto col = static_cast<lxw_col_t>(c);
-                if (!p.text.isEmpty())
-                    worksheet_write_string(ws, row, col, p.text.constData(), border);
-                else
-                    worksheet_write_number(ws, row, col, p.number, p.date ? date : border);
+                if (v.kind() == Value::Kind::String) {
+                    text = v.asString().toUtf8();
+                    worksheet_write_string(ws, row, col, text.constData(), border);
+                } else if (v.kind() == Value::Kind::DateTime) {
+                    worksheet_write_number(ws, row, col, v.asDateTime().toOle(), date);
+                } else if (v.kind() == Value::Kind::Integer) {
+                    worksheet_write_number(ws, row, col, v.toDouble(), border);
+                } else {
+                    // Money and fractions as the grid shows them: to two places.
+                    worksheet_write_number(ws, row, col, std::round(v.toDouble() * 100.0) / 100.0, border);
+                }
             }
         workbook_close(wb);
     }
     floorSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() /
                    static_cast<double>(state.iterations());
     state.counters["cells"] = static_cast<double>(kExportRows) * kColumns;
+}
+
+// The exported workbook's cells are the floor's, cell by cell (both read back by the same reader).
+void mustMatchFloor(const QString& exported) {
+    const XlsxTemplate got(exported);
+    const XlsxTemplate want(QDir(outDir().path()).filePath(QStringLiteral("floor.xlsx")));
+    // Both start their rows under one row of column titles.
+    for (int r = 2; r <= kExportRows + 1; ++r)
+        for (int c = 1; c <= kColumns; ++c)
+            if (!(got.cellValue(r, c) == want.cellValue(r, c))) {
+                std::fprintf(stderr, "row %d, column %d: the export holds %s, the floor %s\n", r, c,
+                             qPrintable(got.cellText(r, c)), qPrintable(want.cellText(r, c)));
+                std::abort();
+            }
 }
 
 void BM_ExportEhGridToExcel(benchmark::State& state) {
@@ -143,8 +152,15 @@ void BM_ExportEhGridToExcel(benchmark::State& state) {
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() /
                            static_cast<double>(state.iterations());
     state.counters["cells"] = static_cast<double>(kExportRows) * kColumns;
-    if (floorSeconds > 0)
+    if (floorSeconds > 0) {
         state.counters["x_floor"] = seconds / floorSeconds;
+        // Once, untimed: the export kept and compared with the floor's.
+        QString kept;
+        SpreadsheetOpener::setOpenHook([&kept](const QString& path) { kept = path; });
+        ExportEhGridToExcel(grid, QString());
+        mustMatchFloor(kept);
+        QFile::remove(kept);
+    }
     SpreadsheetOpener::setOpenHook({});
     SpreadsheetOpener::setAvailableOverride(std::nullopt);
     SpreadsheetOpener::setDocumentsFolder({});

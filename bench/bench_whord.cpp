@@ -9,7 +9,9 @@
 //   line (docs_templ/WHOrd.xlsx).
 // BM_WHOrdFillFloor, its baseline: the template engine's own work per line on the same template: a copy of
 //   the line row inserted and its four cells set, then the workbook written.
-// Target: each within 1.5x of its floor.
+// Each floor is checked once per run against the code's result (the stored order without its ids and
+// times; the printed lines cell by cell), or the program aborts; the save's floor commits leave the log's
+// checkpoint to a thread, as the server's do. Target: each within 1.5x of its floor.
 // cpu_ms (the saves): the processor time of the process over the save, the server's threads included.
 //
 // 2026-12-16, three runs on one core of the 8-core machine beside other builds (load 22-26). Save, processor
@@ -55,8 +57,11 @@
 #include "tests/support/TestServer.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
+#include <cstdio>
+#include <cstdlib>
 
 using namespace ravel;
 
@@ -161,18 +166,32 @@ void BM_WHOrdSave(benchmark::State& state) {
     state.counters["cpu_ms"] = cpu * 1000.0 / static_cast<double>(state.iterations());
 }
 
+// An order as a save leaves it, without its id, number and times: the header and the lines.
+QStringList storedOrder(server::Database& db, qint64 id) {
+    return bench::rowsOf(db,
+                         "SELECT DocType, id_Oper, id_business, id_UserCreator, Payer, Expeditor, OpComment "
+                         "FROM Doc_Doc WHERE id_Doc = ?",
+                         {id}) +
+           bench::rowsOf(db, "SELECT WareName, MesName, Amount FROM Doc_Ware WHERE id_Doc = ? ORDER BY id_DocWare",
+                         {id});
+}
+
 void BM_WHOrdSaveFloor(benchmark::State& state) {
     Fixture& f = fixture();
     server::Database db;
     db.open(f.server.dbPath());
+    bench::AsideCheckpoints aside(db);
+    // The last order the model saved (BM_WHOrdSave runs first), for the check.
+    const qint64 saved = db.scalar("SELECT MAX(id_Doc) FROM Doc_Doc WHERE DocType = 9").toInt();
+    qint64 id = 0;
     const bench::Clock clock;
     for (auto _ : state) {
         db.exec("BEGIN IMMEDIATE");
         db.execute("INSERT INTO Doc_Doc (DocType, id_Oper, id_business, id_UserCreator, Doc_Num, Doc_Date, "
                    "Payer, Expeditor, OpComment) VALUES (9, ?, ?, ?, ?, ?, ?, ?, ?)",
                    {f.oper, Trade, f.dm.id_User, QStringLiteral("1"), DateTime::now(),
-                    QStringLiteral("Иванов"), Value(), Value()});
-        const qint64 id = db.lastInsertId();
+                    Value(), Value(), Value()});
+        id = db.lastInsertId();
         server::Statement line =
             db.prepare("INSERT INTO Doc_Ware (id_Doc, WareName, MesName, Amount) VALUES (?, ?, ?, ?)");
         for (int i = 1; i <= Lines; ++i) {
@@ -183,6 +202,9 @@ void BM_WHOrdSaveFloor(benchmark::State& state) {
     }
     state.SetItemsProcessed(state.iterations() * Lines);
     state.counters["cpu_ms"] = clock.cpuPer(state) * 1000.0;
+    // Once per run: the floor's order is the model's.
+    if (saved > 0)
+        bench::mustMatch("the order", storedOrder(db, id), storedOrder(db, saved));
 }
 
 void BM_WHOrdFill(benchmark::State& state) {
@@ -213,6 +235,21 @@ void BM_WHOrdFillFloor(benchmark::State& state) {
         sheet.save(path);
     }
     state.SetItemsProcessed(state.iterations() * Lines);
+    // Once per run: the lines the floor wrote are the printed order's (BM_WHOrdFill runs first), cell by
+    // cell.
+    const QString printed = f.dir.filePath(QStringLiteral("order.xlsx"));
+    if (!QFile::exists(printed))
+        return;
+    const XlsxTemplate got(printed);
+    const XlsxTemplate want(path);
+    const int first = XlsxTemplate(TemplateDir + QStringLiteral("/WHOrd.xlsx")).findCell(QStringLiteral("^Numb"))->first;
+    for (int at = first; at < first + Lines; ++at)
+        for (int c = 1; c <= 4; ++c)
+            if (!(got.cellValue(at, c) == want.cellValue(at, c))) {
+                std::fprintf(stderr, "row %d, column %d: the order shows %s, the floor %s\n", at, c,
+                             qPrintable(got.cellText(at, c)), qPrintable(want.cellText(at, c)));
+                std::abort();
+            }
 }
 
 BENCHMARK(BM_WHOrdSave)->Unit(benchmark::kMillisecond)->Iterations(5);

@@ -5,7 +5,10 @@
 #include "platform/data/TextOrder.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <limits>
+#include <type_traits>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -908,12 +911,151 @@ bool FilterExpression::matchesAll() const {
     return f && f->answer;
 }
 
+namespace {
+
+// A conjunction of comparisons of one number or date column with constants ("[Price] >= 100 AND
+// [Price] < 200"), each term as FieldConstCompareNode judges it on the packed words.
+struct WordTerms {
+    int field = -1;
+    bool real = false; // the words are doubles
+    std::vector<std::pair<CmpOp, qint64>> whole;
+    std::vector<std::pair<CmpOp, double>> reals;
+
+    // False for any other node.
+    bool collect(const Node* n, TableColumn::Kind kind) {
+        if (const auto* a = dynamic_cast<const AndNode*>(n))
+            return collect(a->a.get(), kind) && collect(a->b.get(), kind);
+        const auto* c = dynamic_cast<const FieldConstCompareNode*>(n);
+        if (!c || (field >= 0 && c->field != field))
+            return false;
+        field = c->field;
+        const Value& k = c->constant;
+        if (kind == TableColumn::Kind::Float && k.kind() == Value::Kind::Float) {
+            real = true;
+            reals.emplace_back(c->op, k.asFloat());
+        } else if (kind == TableColumn::Kind::Integer && k.kind() == Value::Kind::Integer) {
+            whole.emplace_back(c->op, k.asInt());
+        } else if (kind == TableColumn::Kind::DateTime && k.kind() == Value::Kind::DateTime) {
+            whole.emplace_back(c->op, k.asDateTime().ms);
+        } else {
+            return false;
+        }
+        return true;
+    }
+    template <typename T> static bool hold(const std::vector<std::pair<CmpOp, T>>& terms, T v) {
+        for (const auto& [op, k] : terms)
+            if (!applyCmp(op, v < k ? -1 : (k < v ? 1 : 0)))
+                return false;
+        return true;
+    }
+    bool holds(qint64 word) const {
+        return real ? hold(reals, std::bit_cast<double>(word)) : hold(whole, word);
+    }
+};
+
+// The terms as one interval [low, high] (an end open or closed), when none is "<>": a value passes when it
+// lies inside. A NaN, which every comparison above takes for equal, is left to the terms themselves.
+template <typename T> struct Interval {
+    static constexpr T Least =
+        std::numeric_limits<T>::has_infinity ? -std::numeric_limits<T>::infinity() : std::numeric_limits<T>::lowest();
+    static constexpr T Most =
+        std::numeric_limits<T>::has_infinity ? std::numeric_limits<T>::infinity() : std::numeric_limits<T>::max();
+    T low = Least;
+    T high = Most;
+    bool lowOpen = false;
+    bool highOpen = false;
+
+    bool narrow(const std::vector<std::pair<CmpOp, T>>& terms) {
+        for (const auto& [op, k] : terms) {
+            const bool above = op == CmpOp::Gt || op == CmpOp::Ge || op == CmpOp::Eq;
+            const bool below = op == CmpOp::Lt || op == CmpOp::Le || op == CmpOp::Eq;
+            if (op == CmpOp::Ne)
+                return false;
+            if (above && (k > low || (k == low && op == CmpOp::Gt))) {
+                low = k;
+                lowOpen = op == CmpOp::Gt;
+            }
+            if (below && (k < high || (k == high && op == CmpOp::Lt))) {
+                high = k;
+                highOpen = op == CmpOp::Lt;
+            }
+        }
+        return true;
+    }
+};
+
+// Appends the rows of `rows` whose flag is set and whose word passes, in their order, into room for them
+// all; the count kept.
+template <typename T, bool LowOpen, bool HighOpen, typename Fallback>
+qsizetype keepInside(const quint64* bits, const TableColumn& col, const QVector<int>& rows, const Interval<T>& in,
+                     Fallback&& nan, int* kept) {
+    int* at = kept;
+    for (int r : rows) {
+        if (!((bits[r >> 6] >> (r & 63)) & 1))
+            continue;
+        const T v = std::bit_cast<T>(col.wordAt(r));
+        bool pass = (LowOpen ? v > in.low : v >= in.low) && (HighOpen ? v < in.high : v <= in.high);
+        if constexpr (std::is_floating_point_v<T>)
+            if (v != v)
+                pass = nan(v);
+        *at = r;
+        at += pass;
+    }
+    return at - kept;
+}
+
+template <typename T, typename Fallback>
+qsizetype keepInside(const quint64* bits, const TableColumn& col, const QVector<int>& rows, const Interval<T>& in,
+                     Fallback&& nan, int* kept) {
+    if (in.lowOpen)
+        return in.highOpen ? keepInside<T, true, true>(bits, col, rows, in, nan, kept)
+                           : keepInside<T, true, false>(bits, col, rows, in, nan, kept);
+    return in.highOpen ? keepInside<T, false, true>(bits, col, rows, in, nan, kept)
+                       : keepInside<T, false, false>(bits, col, rows, in, nan, kept);
+}
+
+} // namespace
+
 void FilterExpression::select(const RowTable& table, const QVector<int>& rows, QVector<int>& out) const {
     if (matchesAll()) {
         out += rows;
         return;
     }
     const int field = m_fieldsUsed.size() == 1 ? m_fieldsUsed.first() : -1;
+    // Comparisons of one dense number column with constants: each row's word tested where it lies, without
+    // a call per term and row. A Null fails every comparison.
+    if (field >= 0 && field < table.columnCount() && table.rowsFull() && table.column(field).dense() &&
+        !table.column(field).hasOdd()) {
+        const TableColumn& col = table.column(field);
+        WordTerms terms;
+        if (terms.collect(m_root.get(), col.kind()) && (terms.real ? terms.whole.empty() : terms.reals.empty())) {
+            const quint64* bits = col.packedWords();
+            const auto room = std::make_unique_for_overwrite<int[]>(static_cast<size_t>(rows.size()));
+            qsizetype kept = -1;
+            if (terms.real) {
+                Interval<double> in;
+                if (in.narrow(terms.reals))
+                    kept = keepInside(bits, col, rows, in,
+                                      [&](double v) { return WordTerms::hold(terms.reals, v); }, room.get());
+            } else {
+                Interval<qint64> in;
+                if (in.narrow(terms.whole))
+                    kept = keepInside(bits, col, rows, in, [](qint64) { return false; }, room.get());
+            }
+            if (kept < 0) {
+                int* at = room.get();
+                for (int r : rows) {
+                    *at = r;
+                    at += ((bits[r >> 6] >> (r & 63)) & 1) && terms.holds(col.wordAt(r));
+                }
+                kept = at - room.get();
+            }
+            const qsizetype from = out.size();
+            out.resize(from + kept);
+            std::copy(room.get(), room.get() + kept, out.begin() + from);
+            return;
+        }
+    }
     if (field < 0 || field >= table.columnCount() ||
         table.column(field).kind() != TableColumn::Kind::String) {
         for (int r : rows)

@@ -5,6 +5,7 @@
 
 #include <QStringDecoder>
 #include <algorithm>
+#include <cmath>
 
 namespace ravel {
 
@@ -442,14 +443,105 @@ void addUp(TableColumn::Total& t, const TableColumn& col, const quint64* bits, c
     t.real = real;
 }
 
+// The rows are first, first + 1, ... in that order: the view of a table neither filtered nor sorted.
+bool consecutive(const int* rows, qsizetype n) {
+    const int first = rows[0];
+    // Four rows a step, so that the compares do not wait on one another.
+    int a = 0, b = 0, c = 0, d = 0;
+    qsizetype i = 0;
+    for (; i + 4 <= n; i += 4) {
+        const int at = first + static_cast<int>(i);
+        a |= rows[i] ^ at;
+        b |= rows[i + 1] ^ (at + 1);
+        c |= rows[i + 2] ^ (at + 2);
+        d |= rows[i + 3] ^ (at + 3);
+    }
+    for (; i < n; ++i)
+        a |= rows[i] ^ (first + static_cast<int>(i));
+    return (a | b | c | d) == 0;
+}
+
+// The flags set among rows [from, from + n).
+qint64 setFlags(const quint64* bits, qsizetype from, qsizetype n) {
+    qint64 count = 0;
+    for (qsizetype r = from; r < from + n;) {
+        const qsizetype w = r >> 6;
+        const int lo = static_cast<int>(r & 63);
+        const int hi = static_cast<int>(std::min<qsizetype>(64, lo + (from + n - r)));
+        quint64 word = bits[w] >> lo;
+        if (hi - lo < 64)
+            word &= (quint64(1) << (hi - lo)) - 1;
+        count += std::popcount(word);
+        r += hi - lo;
+    }
+    return count;
+}
+
+// The n values from `at` summed straight along the column into t, in their order, as addUp would add
+// them: a dense column holds 0 at a Null's row, which changes no sum (a float sum never is -0 on its own).
+// Whole numbers are added wrapping while their spread is watched: when every value lies within
+// [-2^k, 2^k) and n * 2^k, with the sum so far, stays under 2^62, no prefix leaves 64 bits and the
+// wrapped sum is the sum; otherwise addUp adds them again one by one to find the one that does not fit.
+// count is how many of them are set.
+template <bool Real>
+bool addRun(TableColumn::Total& t, const qint64* words, qsizetype at, qsizetype n, qint64 count) {
+    if constexpr (Real) {
+        double real = t.real;
+        for (qsizetype i = 0; i < n; ++i)
+            real += std::bit_cast<double>(words[at + i]);
+        t.real = real;
+    } else {
+        const int k = 62 - static_cast<int>(std::bit_width(static_cast<quint64>(n)));
+        if (k < 1 || t.whole >= (qint64(1) << 61) || t.whole <= -(qint64(1) << 61))
+            return false;
+        const quint64 bias = quint64(1) << k;
+        // Four sums and spreads side by side, added up at the end (wrapping sums in any order agree).
+        const auto* from = reinterpret_cast<const quint64*>(words + at);
+        quint64 s0 = 0, s1 = 0, s2 = 0, s3 = 0;
+        quint64 o0 = 0, o1 = 0, o2 = 0, o3 = 0;
+        qsizetype i = 0;
+        for (; i + 4 <= n; i += 4) {
+            s0 += from[i];
+            s1 += from[i + 1];
+            s2 += from[i + 2];
+            s3 += from[i + 3];
+            o0 |= from[i] + bias;
+            o1 |= from[i + 1] + bias;
+            o2 |= from[i + 2] + bias;
+            o3 |= from[i + 3] + bias;
+        }
+        for (; i < n; ++i) {
+            s0 += from[i];
+            o0 |= from[i] + bias;
+        }
+        const quint64 wrapped = s0 + s1 + s2 + s3;
+        const quint64 spread = o0 | o1 | o2 | o3;
+        if (spread >> (k + 1) != 0)
+            return false;
+        t.whole = static_cast<qint64>(static_cast<quint64>(t.whole) + wrapped);
+    }
+    t.count += count;
+    return true;
+}
+
 } // namespace
 
 void TableColumn::addTo(Total& t, const int* rows, qsizetype n) const {
     const bool real = m_kind == Kind::Float;
-    if (t.overflow || m_count == 0 || (m_kind != Kind::Integer && m_kind != Kind::Currency && !real))
+    if (t.overflow || m_count == 0 || n <= 0 || (m_kind != Kind::Integer && m_kind != Kind::Currency && !real))
         return;
     const quint64* bits = m_bits.data();
     const qint64* words = m_words.data();
+    // A run of consecutive rows (a footer over a whole table) reads the column straight along: no row
+    // index, no branch on a flag. A packed column holds the run's values at consecutive ranks, all set.
+    if (consecutive(rows, n)) {
+        const qsizetype last = rows[n - 1];
+        const qsizetype at = m_dense ? rows[0] : rank(rows[0]);
+        const qsizetype values = m_dense ? n : rank(last) + (packed(last) ? 1 : 0) - at;
+        const qint64 count = m_dense ? setFlags(bits, rows[0], n) : values;
+        if (real ? addRun<true>(t, words, at, values, count) : addRun<false>(t, words, at, values, count))
+            return;
+    }
     if (m_dense)
         real ? addUp<true, true>(t, *this, bits, words, rows, n)
              : addUp<true, false>(t, *this, bits, words, rows, n);

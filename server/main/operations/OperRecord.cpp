@@ -306,6 +306,10 @@ QString OperRecord::snapshot(Database& db, qint64 id) {
            rest.columnText(1) + QStringLiteral(",\"header\":") + jsonRows(header) + QLatin1Char('}');
 }
 
+QString OperRecord::snapshotSql(Database& db, const QString& key) {
+    return snapshotExpr(db, key);
+}
+
 QString OperRecord::current(Database& db, qint64 id) {
     return withLines(snapshot(db, id),
                      jsonRowsOf(db, QStringLiteral("op_OperWare"), QStringLiteral("id_OperWare"), id));

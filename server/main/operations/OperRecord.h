@@ -56,6 +56,9 @@ public:
     /// The operation's header, extra data and budget lines as JSON: what a history row keeps of the state
     /// before its change. The lines that change keep their state before in op_OperHistLine (triggers).
     static QString snapshot(Database& db, qint64 id);
+    /// snapshot() as one SQL expression over the operation whose id is `key` (a column), for a statement
+    /// that takes the pictures of many operations at once.
+    static QString snapshotSql(Database& db, const QString& key);
     /// The operation's whole picture now: snapshot with every line ("lines").
     static QString current(Database& db, qint64 id);
     /// The whole picture of the state before the change that made version ver, as current() gave it then;

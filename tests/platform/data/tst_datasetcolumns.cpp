@@ -6,6 +6,7 @@
 
 #include <QtEndian>
 #include <QtTest>
+#include <functional>
 
 namespace tst_datasetcolumns {
 
@@ -22,6 +23,7 @@ private Q_SLOTS:
     void currencySumsAreExact_data();
     void currencySumsAreExact();
     void sumOverflowIsAnError();
+    void sumsAndRangesOfLongColumnsMatchALoop();
     void calculatedFieldsOfStoredRows();
     void calculatedColumnsOfALoadThenEdited();
     void firstVersionFileLoads();
@@ -198,6 +200,85 @@ void TestDataSetColumns::sumOverflowIsAnError() {
             QVERIFY2(e.message().contains(QStringLiteral("вне допустимого диапазона")),
                      qPrintable(e.message()));
         }
+    }
+}
+
+// Sums over a whole table and filters of a number or date column against constants read the columns
+// straight along; their answers must be a plain loop's over the same rows: the Nulls skipped, the floats
+// added in row order, a sparse column's values at their rows, a filtered view summed row by row.
+void TestDataSetColumns::sumsAndRangesOfLongColumnsMatchALoop() {
+    constexpr int Rows = 3000;
+    const qint64 day0 = DateTime::fromDate(2024, 1, 1).ms;
+    DataPacket p;
+    p.fields = {{QStringLiteral("id"), FieldType::Integer, 0, 0},
+                {QStringLiteral("Price"), FieldType::Float, 0, 0},
+                {QStringLiteral("Rare"), FieldType::Integer, 0, 0},
+                {QStringLiteral("Dt"), FieldType::DateTime, 0, 0},
+                {QStringLiteral("Amount"), FieldType::Currency, 0, 0}};
+    const auto price = [](int i) { return i % 7 == 0 ? Value() : Value((i % 100) * 0.37); };
+    const auto rare = [](int i) { return i % 5 == 0 ? Value(qint64(i) * 1000003) : Value(); };
+    const auto date = [&](int i) { return Value(DateTime{day0 + qint64(i % 400) * DateTime::MsPerDay}); };
+    const auto amount = [](int i) { return i % 3 == 0 ? Value() : Value(Currency{qint64(i) * 12345 - 900000}); };
+    for (int i = 0; i < Rows; ++i)
+        p.rows.append({Value(i), price(i), rare(i), date(i), amount(i)});
+    ClientDataSet ds;
+    ds.setData(p);
+
+    double priceSum = 0;
+    qint64 priceCount = 0, rareSum = 0, rareCount = 0, amountSum = 0;
+    for (int i = 0; i < Rows; ++i) {
+        if (!price(i).isNull()) {
+            priceSum += price(i).asFloat();
+            ++priceCount;
+        }
+        if (!rare(i).isNull()) {
+            rareSum += rare(i).asInt();
+            ++rareCount;
+        }
+        if (!amount(i).isNull())
+            amountSum += amount(i).asCurrency().units;
+    }
+    QCOMPARE(ds.aggregate(QStringLiteral("SUM(Price)")).toDouble(), priceSum);
+    QCOMPARE(ds.aggregate(QStringLiteral("COUNT(Price)")).toInt(), priceCount);
+    QCOMPARE(ds.aggregate(QStringLiteral("SUM(Rare)")).toInt(), rareSum);
+    QCOMPARE(ds.aggregate(QStringLiteral("COUNT(Rare)")).toInt(), rareCount);
+    QCOMPARE(ds.aggregate(QStringLiteral("SUM(Amount)")), Value(Currency{amountSum}));
+
+    struct Range {
+        const char* filter;
+        std::function<bool(int)> keeps;
+    };
+    const qint64 feb = DateTime::fromDate(2024, 2, 1).ms, mar = DateTime::fromDate(2024, 3, 1).ms;
+    const QVector<Range> ranges{
+        {"[Price] >= 10 AND [Price] < 20",
+         [&](int i) { return !price(i).isNull() && price(i).asFloat() >= 10 && price(i).asFloat() < 20; }},
+        {"Price > 30", [&](int i) { return !price(i).isNull() && price(i).asFloat() > 30; }},
+        {"Price = 3.7", [&](int i) { return !price(i).isNull() && price(i).asFloat() == 3.7; }},
+        {"Price <> 0", [&](int i) { return !price(i).isNull() && price(i).asFloat() != 0; }},
+        {"[Rare] <= 1000003000 AND Rare > 5",
+         [&](int i) { return !rare(i).isNull() && rare(i).asInt() <= 1000003000 && rare(i).asInt() > 5; }},
+        {"id >= 10 AND id < 2990 AND id <> 500", [](int i) { return i >= 10 && i < 2990 && i != 500; }},
+        {"Dt >= '01.02.2024' AND Dt < '01.03.2024'", [&](int i) {
+             const qint64 ms = date(i).asDateTime().ms;
+             return ms >= feb && ms < mar;
+         }}};
+    for (const Range& r : ranges) {
+        ds.setFilter(QString::fromLatin1(r.filter));
+        ds.setFiltered(true);
+        QVector<int> kept;
+        for (int i = 0; i < ds.visibleRowCount(); ++i)
+            kept.append(static_cast<int>(ds.valueAt(i, 0).toInt()));
+        QVector<int> expected;
+        double keptPrice = 0;
+        for (int i = 0; i < Rows; ++i)
+            if (r.keeps(i)) {
+                expected.append(i);
+                if (!price(i).isNull())
+                    keptPrice += price(i).asFloat();
+            }
+        QCOMPARE(kept, expected);
+        QCOMPARE(ds.aggregate(QStringLiteral("SUM(Price)")).toDouble(), keptPrice);
+        ds.setFiltered(false);
     }
 }
 
