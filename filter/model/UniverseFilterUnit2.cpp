@@ -752,9 +752,12 @@ QString ConditionSqlText(UniverseFilterUnit2::TFltList& r) {
     if (r.CondCode.isNull() || r.isExtParam)
         return QString();
     const bool onColumn = !r.id_Prop.isNull();
-    QString column = onColumn ? QLatin1Char('T') + aliasText(r.Alias) + QLatin1Char('.') +
-                                    (r.FieldName.isEmpty() ? r.KeyField : r.FieldName)
-                              : QLatin1Char('T') + aliasText(r.ParentAlias) + QLatin1Char('.') + r.RelField;
+    // An object is compared by its parent's column for it; the root, which has no parent, by its own key.
+    const bool root = !onColumn && r.ParentAlias.isNull();
+    QString column = onColumn || root
+                         ? QLatin1Char('T') + aliasText(r.Alias) + QLatin1Char('.') +
+                               (r.FieldName.isEmpty() || root ? r.KeyField : r.FieldName)
+                         : QLatin1Char('T') + aliasText(r.ParentAlias) + QLatin1Char('.') + r.RelField;
     if (r.TypeCode == 0)
         r.TypeCode = FieldTypeCode(r.FieldType);
     const int type = r.TypeCode;

@@ -308,7 +308,10 @@ void SheetLayout::paginate() {
         m_scale = lo / 100.0;
     }
 
-    const auto [rowCutter, colCutter] = cutters(m_scale);
+    // Named, not bound: the lambdas below capture them, which clang 14 refuses for structured bindings.
+    const auto cut = cutters(m_scale);
+    const SheetBandCutter& rowCutter = cut.first;
+    const SheetBandCutter& colCutter = cut.second;
     m_pages.clear();
     for (int ai = 0; ai < areas.size(); ++ai) {
         const CellRange& a = areas[ai];

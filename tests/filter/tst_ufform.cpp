@@ -70,6 +70,7 @@ private Q_SLOTS:
     void mainWindowOpensANewFilter();
     void sizesAreKept();
     void aSearchSaysWhatItWaitsFor();
+    void aConditionOnTheOperationItselfSearches();
 
 private:
     UFFormCase c;
@@ -519,6 +520,17 @@ void tst_UFForm::aSearchSaysWhatItWaitsFor() {
     form->actions().aFind->trigger();
     QVERIFY2(waited(names::provider::dsGetDataTree), qPrintable(seen.join('\n')));
     QVERIFY(!PrgForm() || !PrgForm()->isVisible());
+}
+
+// "Операция" "Не пустое" named a table "T0" the server refused: the root is compared by its own key.
+void tst_UFForm::aConditionOnTheOperationItselfSearches() {
+    TUFForm* form = c.open();
+    c.chooseBusiness(*form);
+    c.setGeneral(*form, {{{QStringLiteral("Операция")}, condcode::NotEmpty, ""}});
+    MessageScript none;
+    form->actions().aFind->trigger();
+    QVERIFY(none.log().isEmpty());
+    QCOMPARE(rowIds(form->model().Data()), c.handWritten("1=1"));
 }
 
 RAVEL_TEST_MAIN(tst_UFForm)

@@ -194,6 +194,10 @@ void tst_QueryText::oneCondition_data() {
     QTest::newRow("object") << 0 << RelCA << 3 << " 7 "
                             << ""
                             << "T1.id_ContrAgent=7";
+    // The root has no parent column: it is compared by its own key, never by a "T0".
+    QTest::newRow("the root object") << 0 << RelOper << 12 << ""
+                                     << ""
+                                     << "T1.ID_Oper IS NOT NULL";
     QTest::newRow("objects") << 0 << RelRepr << 20 << "3;4"
                              << ""
                              << "T1.id_Repr NOT IN (3,4)";
