@@ -40,6 +40,18 @@ void SocketConnection::open() {
     close();
     if (m_port <= 0 || m_port > 65535)
         throw ConnectionError(QStringLiteral("Недопустимый порт сервера: %1").arg(m_port));
+    // The server closes a connection that sends no request soon after it connects, however long the user
+    // took over the question whether to trust it: the answer is given on a fresh connection.
+    if (connectOnce()) {
+        m_socket->abort();
+        m_socket->deleteLater();
+        m_socket = nullptr;
+        connectOnce();
+    }
+    m_reader = net::FrameReader();
+}
+
+bool SocketConnection::connectOnce() {
     m_socket = new QSslSocket(this);
     m_socket->setReadBufferSize(AnswerReadBytes);
     m_fingerprint.clear();
@@ -52,12 +64,10 @@ void SocketConnection::open() {
                                   .arg(address(m_host, m_port), reason));
     }
     m_socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
-    if (!m_trust->plain)
-        secure();
-    m_reader = net::FrameReader();
+    return !m_trust->plain && secure();
 }
 
-void SocketConnection::secure() {
+bool SocketConnection::secure() {
     const QString where = address(m_host, m_port);
     if (!QSslSocket::supportsSsl()) {
         close();
@@ -93,14 +103,13 @@ void SocketConnection::secure() {
                 .arg(where, reason));
     }
     m_fingerprint = ServerTrust::fingerprint(m_socket->peerCertificate());
-    if (m_trust->authorities.isEmpty())
-        checkFingerprint(m_fingerprint);
+    return m_trust->authorities.isEmpty() && checkFingerprint(m_fingerprint);
 }
 
-void SocketConnection::checkFingerprint(const QString& fingerprint) {
+bool SocketConnection::checkFingerprint(const QString& fingerprint) {
     const QString known = m_trust->knownFingerprint(m_host, m_port);
     if (known == fingerprint)
-        return;
+        return false;
     const QString where = address(m_host, m_port);
     if (!known.isEmpty()) {
         close();
@@ -118,6 +127,7 @@ void SocketConnection::checkFingerprint(const QString& fingerprint) {
                 .arg(where, fingerprint));
     }
     m_trust->known.insert(ServerTrust::knownKey(m_host, m_port), fingerprint);
+    return true;
 }
 
 void SocketConnection::close() {

@@ -112,10 +112,14 @@ private:
     [[noreturn]] void dropLost(const QString& message);
     [[noreturn]] void sendFailed(const QString& fallback, bool expired);
     void ensureOpen();
+    /// A new socket connected (and secured unless plain); true when the user was asked to trust the
+    /// server. Throws ConnectionError.
+    bool connectOnce();
     /// The TLS handshake and the check of the server's certificate; throws ConnectionError.
-    void secure();
-    /// Throws unless the certificate is the one trusted for this server (or the user trusts it now).
-    void checkFingerprint(const QString& fingerprint);
+    bool secure();
+    /// Throws unless the certificate is the one trusted for this server or the user trusts it now (then
+    /// true).
+    bool checkFingerprint(const QString& fingerprint);
     net::Request newRequest(net::RequestOp op, const QString& name);
     /// The next reply, which must answer the request `id`.
     net::Reply readReplyTo(quint64 id);

@@ -9,7 +9,6 @@
 #include "server/db/MigrationRunner.h"
 #include "server/filter/FilterService.h"
 #include "server/main/MainService.h"
-#include "server/main/service/LingeringClose.h"
 #include "server/main/service/ServerFault.h"
 #include "server/main/service/Session.h"
 
@@ -18,6 +17,7 @@
 #include <QThread>
 #include <QTimer>
 #include <algorithm>
+#include <sys/socket.h>
 #include <unistd.h>
 
 namespace ravel::server {
@@ -25,19 +25,25 @@ namespace ravel::server {
 namespace {
 // After an accept error (out of descriptors) the server pauses accepting this long, then tries again.
 constexpr int AcceptRetryMs = 500;
-// Refusals delivered at once; beyond this a connection is closed without a word (a flood).
-constexpr int MaxRefusing = 32;
 // At least four of the largest frames: the frames' half holds one whole at twice its length.
 qint64 sharedMemory(const ServerLimits& limits) {
     return qMax<qint64>(limits.requestMemoryBytes, 4 * qint64(limits.frameBytes));
+}
+QHostAddress peerOf(qintptr socketDescriptor) {
+    sockaddr_storage peer{};
+    socklen_t length = sizeof peer;
+    if (::getpeername(static_cast<int>(socketDescriptor), reinterpret_cast<sockaddr*>(&peer), &length) != 0)
+        return QHostAddress();
+    return QHostAddress(reinterpret_cast<const sockaddr*>(&peer));
 }
 } // namespace
 
 AppServer::AppServer(Options options, QObject* parent)
     : QTcpServer(parent), m_options(std::move(options)), m_throttle(m_options.loginThrottle),
       m_requestMemory(sharedMemory(m_options.limits) / 2), m_frameMemory(sharedMemory(m_options.limits) / 2),
-      m_sessionCap(qMax(1, m_options.limits.maxConnections)), m_main(names::MainObject),
-      m_filter(names::FilterObject) {
+      m_sessionCap(qMax(1, m_options.limits.maxConnections)), m_places(m_sessionCap),
+      m_waiting({m_options.limits.preLoginConnections, m_options.limits.preLoginPerAddress}),
+      m_main(names::MainObject), m_filter(names::FilterObject) {
     keepFreedMemory();
     registerMainService(m_main);
     if (m_options.extraMain)
@@ -52,6 +58,7 @@ AppServer::AppServer(Options options, QObject* parent)
     m_config.limits = m_options.limits;
     m_config.loginThrottle = &m_throttle;
     m_config.counters = &m_counters;
+    m_config.places = &m_places;
     m_config.requestMemory = &m_requestMemory;
     m_config.frameMemory = &m_frameMemory;
     m_config.writeGate = &m_writeGate;
@@ -96,11 +103,19 @@ void AppServer::prepareDatabase(const Options& options) {
 }
 
 void AppServer::start(const QHostAddress& host, quint16 port) {
-    m_sessionCap =
-        DescriptorBudget::sessionCap(m_options.limits.maxConnections, DescriptorBudget::raiseLimit());
-    if (m_sessionCap < m_options.limits.maxConnections)
+    const ServerLimits& limits = m_options.limits;
+    const qint64 descriptors = DescriptorBudget::raiseLimit();
+    const int preLoginCap = DescriptorBudget::preLoginCap(limits.preLoginConnections, descriptors);
+    m_sessionCap = DescriptorBudget::sessionCap(limits.maxConnections,
+                                                descriptors < 0 ? descriptors : descriptors - preLoginCap);
+    if (preLoginCap < limits.preLoginConnections)
+        qWarning("appserver: the descriptor limit allows %d connections not logged in, not %d", preLoginCap,
+                 limits.preLoginConnections);
+    if (m_sessionCap < limits.maxConnections)
         qWarning("appserver: the descriptor limit allows %d sessions, not %d", m_sessionCap,
-                 m_options.limits.maxConnections);
+                 limits.maxConnections);
+    m_places.setCapacity(m_sessionCap);
+    m_waiting.setLimits({preLoginCap, limits.preLoginPerAddress});
     prepareDatabase();
     if (!m_checkpointer) {
         m_checkpointer = std::make_unique<WalCheckpointer>(m_config.dbPath);
@@ -164,42 +179,27 @@ void AppServer::onAcceptError(QAbstractSocket::SocketError error) {
     });
 }
 
-void AppServer::refuse(qintptr socketDescriptor, const QString& message) {
-    ++m_counters.connectionsRefused;
-    if (m_refusing >= MaxRefusing) {
-        ::close(static_cast<int>(socketDescriptor));
-        return;
-    }
-    auto* socket = new QSslSocket;
-    if (!socket->setSocketDescriptor(socketDescriptor)) {
-        delete socket;
-        ::close(static_cast<int>(socketDescriptor));
-        return;
-    }
-    ++m_refusing;
-    // The refusal goes over TLS to a TLS client, which would not read it in plain text.
-    auto* linger = new LingeringClose(socket, LingeringClose::errorFrame(message), m_config.limits.lingerMs,
-                                      this, &m_config.tls);
-    socket->setParent(linger);
-    connect(linger, &LingeringClose::done, this, [this, linger] {
-        --m_refusing;
-        linger->deleteLater();
-    });
-}
-
 void AppServer::incomingConnection(qintptr socketDescriptor) {
-    if (m_sessions.size() >= m_sessionCap || m_ioThreads.empty()) {
-        refuse(socketDescriptor, QStringLiteral("Сервер перегружен: слишком много подключений"));
+    if (m_ioThreads.empty()) {
+        ::close(static_cast<int>(socketDescriptor));
         return;
     }
+    const quint64 id = ++m_nextSession;
+    // Never refused for those that have not logged in: the oldest of them makes room instead, so connections
+    // that stay silent cannot keep a client out. The logged-in sessions' limit is met at the login.
+    if (const quint64 oldest = m_waiting.admit(id, PreLoginQueue::addressKey(peerOf(socketDescriptor))))
+        dropWaiting(oldest);
     auto* session = new Session(m_config, socketDescriptor);
     // Round the I/O threads in turn: sessions come and go alike, so each holds about as many.
-    QThread* const io = m_ioThreads[m_nextIo++ % m_ioThreads.size()].thread;
-    session->moveToThread(io);
-    const quint64 id = ++m_nextSession;
+    const IoThread& io = m_ioThreads[m_nextIo++ % m_ioThreads.size()];
+    session->moveToThread(io.thread);
     connect(session, &Session::finished, session, &QObject::deleteLater);
-    connect(session, &Session::finished, this, [this, id] { m_sessions.remove(id); });
-    m_sessions.insert(id, {session, io});
+    connect(session, &Session::finished, this, [this, id] {
+        m_sessions.remove(id);
+        m_waiting.leave(id);
+    });
+    connect(session, &Session::userBound, this, [this, id] { m_waiting.leave(id); });
+    m_sessions.insert(id, {session, io.thread, io.context});
     QMetaObject::invokeMethod(
         session,
         [session] {
@@ -213,10 +213,25 @@ void AppServer::incomingConnection(qintptr socketDescriptor) {
         Qt::QueuedConnection);
 }
 
+void AppServer::dropWaiting(quint64 id) {
+    const auto it = m_sessions.constFind(id);
+    if (it == m_sessions.cend())
+        return;
+    // Looked at in its own thread only, where it cannot go away meanwhile.
+    QMetaObject::invokeMethod(
+        it->context,
+        [session = it->session] {
+            if (session)
+                session->dropUnlessLoggedIn();
+        },
+        Qt::QueuedConnection);
+}
+
 void AppServer::stop() {
     close();
     const QList<SessionEntry> sessions = m_sessions.values();
     m_sessions.clear();
+    m_waiting.clear();
     // Sessions are reached in their own threads only, where none can go away meanwhile: sockets must not be
     // touched from another.
     const auto inEachThread = [&](auto action) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "server/app/PreLoginQueue.h"
 #include "server/db/ConnectionPool.h"
 #include "server/db/WalCheckpointer.h"
 #include "server/db/WorkerPool.h"
@@ -10,6 +11,7 @@
 #include "server/main/service/ServerConfig.h"
 #include "server/main/service/ServerCounters.h"
 #include "server/main/service/ServiceRegistry.h"
+#include "server/main/service/SessionPlaces.h"
 
 #include <QHash>
 #include <QHostAddress>
@@ -28,7 +30,9 @@ class Session;
 
 /// The stand-in application server: both server objects on one port. The sessions' sockets are shared
 /// among a few I/O threads and their requests run on a bounded pool of workers, however many clients
-/// connect. Connections over the session limit are answered with a refusal and closed; the others go on.
+/// connect. Connections that have not logged in have a budget of their own (`PreLoginQueue`): a new one
+/// over it closes the oldest of them. A login over the logged-in sessions' limit is refused and its
+/// connection closed; the others go on.
 class AppServer : public QTcpServer {
     Q_OBJECT
 public:
@@ -66,9 +70,16 @@ public:
     QString fingerprint() const { return m_fingerprint; }
     /// Ends every session (open transactions roll back) and stops listening; listen() serves again.
     void stop();
+    /// Connections, logged in or not.
     int sessionCount() const;
-    /// Sessions allowed at once: the configured limit, lowered to fit the descriptor limit by start().
+    /// Connections that have not logged in.
+    int preLoginCount() const { return m_waiting.size(); }
+    /// Logged-in sessions allowed at once: the configured limit, lowered to fit the descriptor limit by
+    /// start().
     int sessionCap() const { return m_sessionCap; }
+    /// Connections not logged in allowed at once, lowered likewise, and from one address.
+    int preLoginCap() const { return m_waiting.limits().total; }
+    int preLoginPerAddress() const { return m_waiting.limits().perAddress; }
     /// Safe from any thread.
     const LoginThrottle& loginThrottle() const { return m_throttle; }
     const ServerCounters& counters() const { return m_counters; }
@@ -91,7 +102,8 @@ protected:
     void incomingConnection(qintptr socketDescriptor) override;
 
 private:
-    void refuse(qintptr socketDescriptor, const QString& message);
+    /// The oldest connection not logged in, pushed out for a new one.
+    void dropWaiting(quint64 id);
     void onAcceptError(QAbstractSocket::SocketError error);
 
     Options m_options;
@@ -113,7 +125,8 @@ private:
     size_t m_nextIo = 0;
     quint64 m_nextSession = 0;
     int m_sessionCap;
-    int m_refusing = 0; // refusals still being delivered
+    SessionPlaces m_places;  // the logged-in sessions', m_sessionCap of them
+    PreLoginQueue m_waiting; // the connections not logged in, by id
     ServiceRegistry m_main;
     ServiceRegistry m_filter;
     // A session is looked at only in its own I/O thread, where it cannot go away meanwhile: its thread is
@@ -121,6 +134,7 @@ private:
     struct SessionEntry {
         QPointer<Session> session;
         QThread* thread = nullptr;
+        QObject* context = nullptr; // the thread's IoThread::context
     };
     QHash<quint64, SessionEntry> m_sessions; // by a number of the server's, never reused
     QString m_fingerprint;

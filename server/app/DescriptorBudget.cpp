@@ -26,4 +26,11 @@ int DescriptorBudget::sessionCap(int wanted, qint64 descriptorLimit) {
     return static_cast<int>(qMax<qint64>(1, qMin<qint64>(wanted, fits)));
 }
 
+int DescriptorBudget::preLoginCap(int wanted, qint64 descriptorLimit) {
+    if (descriptorLimit < 0)
+        return qMax(1, wanted);
+    const qint64 fits = (descriptorLimit - Reserve) / 4;
+    return static_cast<int>(qMax<qint64>(1, qMin<qint64>(wanted, fits)));
+}
+
 } // namespace ravel::server

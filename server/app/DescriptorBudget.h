@@ -18,6 +18,9 @@ public:
     static qint64 raiseLimit();
     /// wanted, lowered to what fits under the descriptor limit (at least 1; a limit < 0 lowers nothing).
     static int sessionCap(int wanted, qint64 descriptorLimit);
+    /// Connections not yet logged in hold their socket only; they may take a quarter of what the reserve
+    /// leaves (at least 1; a limit < 0 lowers nothing). The sessions fit in what they leave.
+    static int preLoginCap(int wanted, qint64 descriptorLimit);
 };
 
 } // namespace ravel::server

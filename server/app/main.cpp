@@ -56,8 +56,25 @@ int main(int argc, char** argv)
         return QCommandLineOption(QString::fromLatin1(name), QString::fromLatin1(help), QStringLiteral("n"),
                                   QString::number(value));
     };
-    const QCommandLineOption maxConnOpt = number("max-connections", "Sessions at once (500).",
-                                                 defaults.maxConnections);
+    const QCommandLineOption maxConnOpt =
+        number("max-connections",
+               "Logged-in sessions at once (500); a login over it is refused. Connections that have not "
+               "logged in do not count.",
+               defaults.maxConnections);
+    const QCommandLineOption preLoginOpt =
+        number("max-pre-login",
+               "Connections not yet logged in, at once (256); a new one over it closes the oldest of them.",
+               defaults.preLoginConnections);
+    const QCommandLineOption preLoginAddressOpt =
+        number("max-pre-login-per-address",
+               "Connections not yet logged in from one address, an IPv6 one's /64 (64); a new one over it "
+               "closes that address's oldest.",
+               defaults.preLoginPerAddress);
+    const QCommandLineOption handshakeTimeOpt =
+        number("handshake-timeout",
+               "Seconds a new connection may take for its TLS handshake and first whole request (10, 0: no "
+               "limit).",
+               defaults.handshakeTimeoutMs / 1000);
     const QCommandLineOption loginTimeOpt =
         number("login-timeout", "Seconds a connection may take to log in (120, 0: no limit).",
                defaults.loginTimeoutMs / 1000);
@@ -91,8 +108,9 @@ int main(int argc, char** argv)
                                QStringLiteral("Seconds a held transaction may stay idle before it is rolled "
                                               "back (300)."),
                                QStringLiteral("seconds"), QStringLiteral("300"));
-    parser.addOptions({dbOpt, hostOpt, portOpt, nameOpt, demoOpt, maxConnOpt, loginTimeOpt, requestTimeOpt,
-                       sendTimeOpt, loginFrameOpt, frameOpt, memoryOpt, busyOpt, idleOpt});
+    parser.addOptions({dbOpt, hostOpt, portOpt, nameOpt, demoOpt, maxConnOpt, preLoginOpt, preLoginAddressOpt,
+                       handshakeTimeOpt, loginTimeOpt, requestTimeOpt, sendTimeOpt, loginFrameOpt, frameOpt,
+                       memoryOpt, busyOpt, idleOpt});
     const QByteArray connectionsHelp =
         QStringLiteral("Database connections the sessions' requests share (%1: one per core).")
             .arg(ravel::server::ConnectionPool::defaultSize())
@@ -159,6 +177,9 @@ int main(int argc, char** argv)
     constexpr qint64 Day = 24 * 3600;
     ravel::server::ServerLimits& limits = options.limits;
     limits.maxConnections = static_cast<int>(boundedOption(parser, maxConnOpt, 1, 100000));
+    limits.preLoginConnections = static_cast<int>(boundedOption(parser, preLoginOpt, 1, 100000));
+    limits.preLoginPerAddress = static_cast<int>(boundedOption(parser, preLoginAddressOpt, 1, 100000));
+    limits.handshakeTimeoutMs = static_cast<int>(boundedOption(parser, handshakeTimeOpt, 0, Day) * 1000);
     limits.loginTimeoutMs = static_cast<int>(boundedOption(parser, loginTimeOpt, 0, Day) * 1000);
     limits.frameTimeoutMs = static_cast<int>(boundedOption(parser, requestTimeOpt, 0, Day) * 1000);
     limits.sendTimeoutMs = static_cast<int>(boundedOption(parser, sendTimeOpt, 0, Day) * 1000);
@@ -182,8 +203,10 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "ravel-appserver: %s\n", e.what());
         return 1;
     }
-    std::printf("ravel-appserver: %s on %s:%d, at most %d sessions\n", qPrintable(options.dbPath),
-                qPrintable(host.toString()), server.serverPort(), server.sessionCap());
+    std::printf("ravel-appserver: %s on %s:%d, at most %d sessions logged in and %d connections not yet "
+                "(%d from one address)\n",
+                qPrintable(options.dbPath), qPrintable(host.toString()), server.serverPort(),
+                server.sessionCap(), server.preLoginCap(), server.preLoginPerAddress());
     if (options.plain)
         std::printf(
             "ravel-appserver: plain TCP, no encryption: passwords and data cross the network in clear\n");

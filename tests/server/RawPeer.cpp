@@ -5,6 +5,9 @@
 #include "server/main/service/ServiceRegistry.h"
 #include "tests/support/TestServer.h"
 
+#include <QTcpServer>
+#include <QtEndian>
+
 namespace ravel::test {
 
 server::ProviderDef wideProvider(int rows, int textLength) {
@@ -21,10 +24,50 @@ server::ProviderDef wideProvider(int rows, int textLength) {
     return wide;
 }
 
-RawPeer::RawPeer(quint16 port, bool smallBuffers) {
+QByteArray clientHello() {
+    QTcpServer listener;
+    if (!listener.listen(QHostAddress::LocalHost))
+        return QByteArray();
+    QSslSocket client;
+    client.connectToHostEncrypted(QStringLiteral("127.0.0.1"), listener.serverPort());
+    if (!listener.waitForNewConnection(10000))
+        return QByteArray();
+    std::unique_ptr<QTcpSocket> accepted(listener.nextPendingConnection());
+    // The client sends its hello once it sees itself connected.
+    client.waitForConnected(10000);
+    // A record: its type, version and length (5 bytes), then that many bytes.
+    QByteArray record;
+    while (accepted->waitForReadyRead(10000)) {
+        record += accepted->readAll();
+        if (record.size() >= 5 && record.size() >= 5 + qFromBigEndian<quint16>(record.constData() + 3))
+            return record.left(5 + qFromBigEndian<quint16>(record.constData() + 3));
+    }
+    return QByteArray();
+}
+
+void RawPeer::trustTheTestServer() {
     QSslConfiguration conf = m_socket.sslConfiguration();
     conf.setCaCertificates(TestServer::testTrust()->authorities);
     m_socket.setSslConfiguration(conf);
+}
+
+std::unique_ptr<RawPeer> RawPeer::silent(quint16 port, const QHostAddress& from) {
+    std::unique_ptr<RawPeer> peer(new RawPeer);
+    peer->trustTheTestServer();
+    if (!from.isNull() && !peer->m_socket.bind(from))
+        return peer;
+    peer->m_socket.connectToHost(QStringLiteral("127.0.0.1"), port);
+    peer->m_connected = peer->m_socket.waitForConnected(10000);
+    return peer;
+}
+
+bool RawPeer::encrypt() {
+    m_socket.startClientEncryption();
+    return m_socket.waitForEncrypted(10000);
+}
+
+RawPeer::RawPeer(quint16 port, bool smallBuffers) {
+    trustTheTestServer();
     m_socket.connectToHostEncrypted(QStringLiteral("127.0.0.1"), port);
     m_connected = m_socket.waitForEncrypted(10000);
     if (smallBuffers) {

@@ -2,8 +2,10 @@
 
 #include "platform/net/Protocol.h"
 
+#include <QHostAddress>
 #include <QList>
 #include <QSslSocket>
+#include <memory>
 
 namespace ravel::server {
 struct ProviderDef;
@@ -15,6 +17,9 @@ namespace ravel::test {
 /// buffers, for clients that stop reading.
 server::ProviderDef wideProvider(int rows, int textLength);
 
+/// The first record a TLS client sends, its hello: caught from a client of a listener of the caller's own.
+QByteArray clientHello();
+
 /// A client speaking the protocol by hand, so that it can misbehave: stop reading, send half a request,
 /// send requests without waiting for the answers. It speaks TLS as every client does, trusting the test
 /// certificate.
@@ -23,6 +28,11 @@ public:
     /// smallBuffers: nothing is taken off the wire unless the test reads, and the system buffers too
     /// little to hide the answer, so that the server's answer backs up to it.
     explicit RawPeer(quint16 port, bool smallBuffers = false);
+    /// A peer that connects, from `from` when given (a loopback address), and sends nothing, not even a TLS
+    /// hello, until encrypt().
+    static std::unique_ptr<RawPeer> silent(quint16 port, const QHostAddress& from = QHostAddress());
+    /// The TLS handshake of a silent peer; false when it fails (the server closed the connection).
+    bool encrypt();
     bool connected() const { return m_connected; }
     QSslSocket& socket() { return m_socket; }
 
@@ -36,6 +46,9 @@ public:
     QList<net::Reply> untilClosed();
 
 private:
+    RawPeer() = default;
+    void trustTheTestServer();
+
     QSslSocket m_socket;
     net::FrameReader m_reader;
     quint64 m_nextId = 1;

@@ -2,6 +2,7 @@
 #include "platform/net/Protocol.h"
 #include "platform/net/SocketConnection.h"
 #include "server/app/DescriptorBudget.h"
+#include "server/app/PreLoginQueue.h"
 #include "server/db/DemoSeed.h"
 #include "server/main/service/RequestMemory.h"
 #include "server/main/service/ServiceRegistry.h"
@@ -52,6 +53,31 @@ void addLimitFamily(ServiceRegistry& reg) {
 }
 
 using test::RawPeer;
+
+const QString FullText = QStringLiteral("Сервер перегружен: слишком много подключений");
+
+// A connection that stops short of a request: silent after the TCP handshake, after a TLS client hello, or
+// after the whole TLS handshake.
+std::unique_ptr<RawPeer> stoppingPeer(quint16 port, const QString& kind) {
+    if (kind == QLatin1String("handshake done"))
+        return std::make_unique<RawPeer>(port);
+    std::unique_ptr<RawPeer> peer = RawPeer::silent(port);
+    if (kind == QLatin1String("hello only")) {
+        static const QByteArray hello = test::clientHello();
+        peer->write(hello);
+    }
+    return peer;
+}
+
+// Waits for the server to close a connection, whatever it sends first; false when it stays open.
+bool closedByServer(QAbstractSocket& socket) {
+    while (socket.state() == QAbstractSocket::ConnectedState) {
+        if (!socket.waitForReadyRead(10000) && socket.state() == QAbstractSocket::ConnectedState)
+            return false;
+        socket.readAll();
+    }
+    return true;
+}
 
 // A request of `items` of one shape, each as small as the wire allows, so that its decoded form is as large
 // as a frame can make it.
@@ -112,6 +138,15 @@ private Q_SLOTS:
     void requestSizeIsCappedByLogin_data();
     void requestSizeIsCappedByLogin();
     void connectionsOverTheCapAreRefused();
+    void silentConnectionsCannotKeepALoginOut_data();
+    void silentConnectionsCannotKeepALoginOut();
+    void floodFromOneAddressKeepsToItsShare();
+    void loggedInSessionIsNotRefusedWhileThePreLoginBudgetIsFull();
+    void handshakeTimeOutClosesASilentConnection_data();
+    void handshakeTimeOutClosesASilentConnection();
+    void preLoginQueueMakesRoomByAgeAndAddress_data();
+    void preLoginQueueMakesRoomByAgeAndAddress();
+    void preLoginAddressesShareByHostOrNetwork();
     void halfRequestIsClosedAfterItsTimeOut();
     void connectionThatDoesNotLogInIsClosed();
     void disabledOrDeletedUserIsRefusedAtTheNextCall_data();
@@ -123,6 +158,8 @@ private Q_SLOTS:
     void sessionWhoseStartFailsClosesItsConnection();
     void sessionCapFitsTheDescriptorLimit_data();
     void sessionCapFitsTheDescriptorLimit();
+    void preLoginCapFitsTheDescriptorLimit_data();
+    void preLoginCapFitsTheDescriptorLimit();
     void requestMemoryIsTakenInArrivalOrder();
     void costlyRequestIsRefusedAsItDecodes_data();
     void costlyRequestIsRefusedAsItDecodes();
@@ -199,8 +236,8 @@ void tst_SessionLimits::requestSizeIsCappedByLogin() {
     QCOMPARE(other.call(names::method::id_User).toInt(), DemoSeed::PlainUserId);
 }
 
-// A flood over the session cap gets a clear refusal and is closed; the logged-in session never notices,
-// and a place that frees up is taken again.
+// Logins over the logged-in sessions' cap get a clear refusal and their connections are closed; the
+// logged-in sessions never notice, and a place that frees up is taken again.
 void tst_SessionLimits::connectionsOverTheCapAreRefused() {
     start([](AppServer::Options& o) { o.limits.maxConnections = 3; });
     SocketConnection good(names::MainObject);
@@ -208,34 +245,43 @@ void tst_SessionLimits::connectionsOverTheCapAreRefused() {
     std::vector<std::unique_ptr<RawPeer>> fillers;
     for (int i = 2; i <= 3; ++i) {
         fillers.push_back(std::make_unique<RawPeer>(m_server->port()));
-        QTRY_COMPARE_WITH_TIMEOUT(m_server->sessionCount(), i, 10000);
+        QVERIFY(fillers.back()->login("user", "user"));
     }
 
     std::vector<std::unique_ptr<RawPeer>> flood;
-    for (int i = 0; i < 40; ++i)
+    for (int i = 0; i < 10; ++i) {
         flood.push_back(std::make_unique<RawPeer>(m_server->port()));
-    int toldWhy = 0;
+        QVERIFY(flood.back()->connected());
+        flood.back()->send(net::RequestOp::Call, names::method::DoLogin, {Value("user"), Value("user")});
+    }
     for (auto& peer : flood) {
-        if (!peer->connected())
-            continue; // the listen queue overflowed: refused by the system, which is a refusal too
         const QList<net::Reply> got = peer->untilClosed();
         QCOMPARE(peer->socket().state(), QAbstractSocket::UnconnectedState);
-        if (got.isEmpty())
-            continue; // beyond the refusals delivered at once: closed without a word
-        QCOMPARE(refusal(got), QStringLiteral("Сервер перегружен: слишком много подключений"));
-        ++toldWhy;
+        // The login's answer, then the connection's.
+        QCOMPARE(got.size(), 2);
+        QCOMPARE(got[0].kind, net::Reply::Kind::Error);
+        QCOMPARE(got[0].errorMessage, FullText);
+        QCOMPARE(refusal({got[1]}), FullText);
     }
-    QVERIFY(toldWhy > 0);
+    QCOMPARE(m_server->counters().connectionsRefused.load(), 10);
     QCOMPARE(good.call(names::method::id_User).toInt(), DemoSeed::AdminUserId);
 
+    // Served until it logs in.
     SocketConnection late(names::MainObject);
     m_server->configure(late);
     late.open();
+    QCOMPARE(late.call(names::method::LC_SetBaseName, {m_server->dbName()}).toInt(), 1);
+    try {
+        late.call(names::method::DoLogin, {"user", "user"});
+        QFAIL("a login over the cap was accepted");
+    } catch (const ServerError& e) {
+        QCOMPARE(e.message(), FullText);
+    }
     try {
         late.call(names::method::LC_SetBaseName, {m_server->dbName()});
-        QFAIL("a connection over the cap was served");
+        QFAIL("a connection refused its login was served on");
     } catch (const ConnectionError& e) {
-        QCOMPARE(e.message(), QStringLiteral("Сервер перегружен: слишком много подключений"));
+        QCOMPARE(e.message(), FullText);
     }
 
     fillers.pop_back();
@@ -245,6 +291,180 @@ void tst_SessionLimits::connectionsOverTheCapAreRefused() {
     QCOMPARE(good.call(names::method::id_User).toInt(), DemoSeed::AdminUserId);
 }
 
+void tst_SessionLimits::silentConnectionsCannotKeepALoginOut_data() {
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("silent") << "silent";
+    QTest::newRow("a TLS hello and nothing more") << "hello only";
+    QTest::newRow("silent after the TLS handshake") << "handshake done";
+}
+
+// Far more connections that never log in than the budget of connections not logged in (and than the
+// sessions' cap): each new one closes the oldest, so a client that connects now logs in at once, not once a
+// time-out has freed a place. No time-out helps here: the handshake's is off, the login's two minutes.
+void tst_SessionLimits::silentConnectionsCannotKeepALoginOut() {
+    QFETCH(QString, kind);
+    constexpr int Budget = 4;
+    start([](AppServer::Options& o) {
+        o.limits.preLoginConnections = Budget;
+        o.limits.maxConnections = Budget;
+        o.limits.handshakeTimeoutMs = 0;
+    });
+    std::vector<std::unique_ptr<RawPeer>> flood;
+    for (int i = 0; i < 5 * Budget; ++i) {
+        flood.push_back(stoppingPeer(m_server->port(), kind));
+        QVERIFY(flood.back()->connected());
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(m_server->counters().waitingDropped.load(), qint64(4 * Budget), 10000);
+    QCOMPARE(m_server->preLoginCount(), Budget);
+
+    // Every step of the client waits a second at most.
+    SocketConnection c(names::MainObject);
+    m_server->configure(c);
+    c.setTimeout(1000);
+    c.open();
+    QCOMPARE(c.call(names::method::DoLogin, {"user", "user"}).toInt(), 1);
+    QCOMPARE(c.call(names::method::id_User).toInt(), DemoSeed::PlainUserId);
+    // Logged in, it has left the connections not logged in.
+    QTRY_COMPARE(m_server->preLoginCount(), Budget - 1);
+}
+
+// A flood from one address closes only its own connections once it holds its share: those of a neighbour
+// (another address), older than the whole flood, stay and log in.
+void tst_SessionLimits::floodFromOneAddressKeepsToItsShare() {
+    start([](AppServer::Options& o) {
+        o.limits.preLoginConnections = 8;
+        o.limits.preLoginPerAddress = 3;
+        o.limits.handshakeTimeoutMs = 0;
+    });
+    std::vector<std::unique_ptr<RawPeer>> neighbours;
+    for (int i = 0; i < 2; ++i) {
+        neighbours.push_back(RawPeer::silent(m_server->port(), QHostAddress(QStringLiteral("127.0.0.2"))));
+        if (!neighbours.back()->connected())
+            QSKIP("this host cannot connect from a second loopback address");
+    }
+    QTRY_COMPARE(m_server->preLoginCount(), 2);
+    std::vector<std::unique_ptr<RawPeer>> flood;
+    for (int i = 0; i < 20; ++i) {
+        flood.push_back(RawPeer::silent(m_server->port()));
+        QVERIFY(flood.back()->connected());
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(m_server->counters().waitingDropped.load(), qint64(20 - 3), 10000);
+    QCOMPARE(m_server->preLoginCount(), 2 + 3);
+    for (auto& peer : neighbours) {
+        QVERIFY(peer->encrypt());
+        QVERIFY(peer->login("user", "user"));
+    }
+}
+
+// Connections not logged in fill their budget, not the sessions': a user logs in beside them, and the
+// session logged in before them, the oldest connection of all, is never the one that makes room.
+void tst_SessionLimits::loggedInSessionIsNotRefusedWhileThePreLoginBudgetIsFull() {
+    start([](AppServer::Options& o) {
+        o.limits.maxConnections = 2;
+        o.limits.preLoginConnections = 2;
+        o.limits.handshakeTimeoutMs = 0;
+    });
+    SocketConnection first(names::MainObject);
+    login(first, "admin", "admin");
+    std::vector<std::unique_ptr<RawPeer>> flood;
+    for (int i = 0; i < 10; ++i) {
+        flood.push_back(RawPeer::silent(m_server->port()));
+        QVERIFY(flood.back()->connected());
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(m_server->counters().waitingDropped.load(), qint64(8), 10000);
+    QCOMPARE(m_server->preLoginCount(), 2);
+    QCOMPARE(first.call(names::method::id_User).toInt(), DemoSeed::AdminUserId);
+
+    SocketConnection second(names::MainObject);
+    login(second, "user", "user");
+    QCOMPARE(second.call(names::method::id_User).toInt(), DemoSeed::PlainUserId);
+    QCOMPARE(first.call(names::method::id_User).toInt(), DemoSeed::AdminUserId);
+    QCOMPARE(m_server->counters().connectionsRefused.load(), 0);
+}
+
+void tst_SessionLimits::handshakeTimeOutClosesASilentConnection_data() {
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("told"); // what the server says before it closes; empty: nothing
+    QTest::newRow("silent") << "silent" << QString();
+    QTest::newRow("a TLS hello and nothing more") << "hello only" << QString();
+    QTest::newRow("silent after the TLS handshake")
+        << "handshake done" << QStringLiteral("Первый запрос не получен за 0.3 с: соединение закрыто");
+}
+
+// A connection that sends no whole request soon after it connects is closed long before the login's time;
+// one whose first request came, logged in or not, is not.
+void tst_SessionLimits::handshakeTimeOutClosesASilentConnection() {
+    QFETCH(QString, kind);
+    QFETCH(QString, told);
+    start([](AppServer::Options& o) { o.limits.handshakeTimeoutMs = 300; });
+    SocketConnection good(names::MainObject);
+    login(good, "admin", "admin");
+    SocketConnection talking(names::MainObject);
+    m_server->configure(talking);
+    talking.open();
+    QCOMPARE(talking.call(names::method::LC_SetBaseName, {m_server->dbName()}).toInt(), 1);
+
+    std::unique_ptr<RawPeer> peer = stoppingPeer(m_server->port(), kind);
+    QVERIFY(peer->connected());
+    if (told.isEmpty())
+        QVERIFY(closedByServer(peer->socket()));
+    else
+        QCOMPARE(refusal(peer->untilClosed()), told);
+    QTRY_COMPARE_WITH_TIMEOUT(m_server->sessionCount(), 2, 10000);
+    QCOMPARE(m_server->counters().handshakesTimedOut.load(), 1);
+    QCOMPARE(talking.call(names::method::LC_SetBaseName, {m_server->dbName()}).toInt(), 1);
+    QCOMPARE(good.call(names::method::id_User).toInt(), DemoSeed::AdminUserId);
+}
+
+void tst_SessionLimits::preLoginQueueMakesRoomByAgeAndAddress_data() {
+    QTest::addColumn<int>("total");
+    QTest::addColumn<int>("perAddress");
+    // Connections numbered from 1 as they come: a letter, one from that address; "-N", connection N logs in.
+    QTest::addColumn<QString>("events");
+    QTest::addColumn<QList<quint64>>("pushedOut"); // by each arrival, 0 for none
+    using L = QList<quint64>;
+    QTest::newRow("under both limits") << 4 << 4 << "a b a" << L{0, 0, 0};
+    QTest::newRow("budget full: the oldest of all") << 3 << 3 << "a b c d e" << L{0, 0, 0, 1, 2};
+    QTest::newRow("address full: its own oldest, not an older neighbour")
+        << 10 << 2 << "b a a a a" << L{0, 0, 0, 2, 3};
+    QTest::newRow("address full as the budget is: still its own") << 3 << 2 << "b a a a" << L{0, 0, 0, 2};
+    QTest::newRow("budget full, the newcomer's address under its share")
+        << 3 << 2 << "a a b c" << L{0, 0, 0, 1};
+    QTest::newRow("a login makes room") << 2 << 2 << "a a -1 a a" << L{0, 0, 0, 2};
+    QTest::newRow("a login makes room in its address") << 5 << 2 << "a a -2 a a" << L{0, 0, 0, 1};
+}
+
+// Which connection not logged in makes room for a new one.
+void tst_SessionLimits::preLoginQueueMakesRoomByAgeAndAddress() {
+    QFETCH(int, total);
+    QFETCH(int, perAddress);
+    QFETCH(QString, events);
+    QFETCH(QList<quint64>, pushedOut);
+    PreLoginQueue q({total, perAddress});
+    QList<quint64> got;
+    quint64 id = 0;
+    for (const QString& e : events.split(QLatin1Char(' '))) {
+        if (e.startsWith(QLatin1Char('-')))
+            q.leave(e.mid(1).toULongLong());
+        else
+            got << q.admit(++id, e.toLatin1());
+        QVERIFY(q.size() <= total);
+    }
+    QCOMPARE(got, pushedOut);
+}
+
+// One host's share is counted by its address whichever way it is written, and an IPv6 peer's by its /64,
+// in which one host can take any number of addresses.
+void tst_SessionLimits::preLoginAddressesShareByHostOrNetwork() {
+    const auto key = [](const char* a) {
+        return PreLoginQueue::addressKey(QHostAddress(QString::fromLatin1(a)));
+    };
+    QCOMPARE(key("::ffff:192.0.2.7"), key("192.0.2.7"));
+    QVERIFY(key("192.0.2.7") != key("192.0.2.8"));
+    QCOMPARE(key("2001:db8:1:2::1"), key("2001:db8:1:2:ffff::9"));
+    QVERIFY(key("2001:db8:1:2::1") != key("2001:db8:1:3::1"));
+    QVERIFY(key("0.0.0.1") != key("::1"));
+}
 // Half a request ties a session up no longer than the request time-out, however patient the login limit.
 void tst_SessionLimits::halfRequestIsClosedAfterItsTimeOut() {
     start([](AppServer::Options& o) { o.limits.frameTimeoutMs = 300; });
@@ -486,6 +706,30 @@ void tst_SessionLimits::sessionCapFitsTheDescriptorLimit() {
     QFETCH(qint64, limit);
     QFETCH(int, cap);
     QCOMPARE(DescriptorBudget::sessionCap(wanted, limit), cap);
+}
+
+void tst_SessionLimits::preLoginCapFitsTheDescriptorLimit_data() {
+    QTest::addColumn<int>("wanted");
+    QTest::addColumn<qint64>("limit");
+    QTest::addColumn<int>("cap");
+    QTest::addColumn<int>("sessions"); // what is left for the sessions
+    const int perSession = DescriptorBudget::PerSession;
+    const int reserve = DescriptorBudget::Reserve;
+    QTest::newRow("plenty of descriptors") << 256 << qint64(1 << 20) << 256 << 500;
+    QTest::newRow("the usual 1024") << 256 << qint64(1024) << (1024 - reserve) / 4
+                                    << (1024 - reserve - (1024 - reserve) / 4) / perSession;
+    QTest::newRow("limit unknown") << 256 << qint64(-1) << 256 << 500;
+    QTest::newRow("hardly any") << 256 << qint64(reserve + 1) << 1 << 1;
+}
+
+// The connections not logged in hold descriptors too: together with the sessions they must fit.
+void tst_SessionLimits::preLoginCapFitsTheDescriptorLimit() {
+    QFETCH(int, wanted);
+    QFETCH(qint64, limit);
+    QFETCH(int, cap);
+    QFETCH(int, sessions);
+    QCOMPARE(DescriptorBudget::preLoginCap(wanted, limit), cap);
+    QCOMPARE(DescriptorBudget::sessionCap(500, limit < 0 ? limit : limit - cap), sessions);
 }
 
 // The shared memory is handed out in the order it was asked for: a large claim is not passed over by small

@@ -8,6 +8,7 @@
 #include "tests/support/TestServer.h"
 
 #include <QTemporaryDir>
+#include <QThread>
 #include <QtTest>
 #include <memory>
 
@@ -31,10 +32,12 @@ struct FirstUseClient {
     std::shared_ptr<ServerTrust> trust = std::make_shared<ServerTrust>();
     QStringList asked; // "host port fingerprint"
     bool answer = true;
+    int thinkingMs = 0; // how long the user reads the question
 
     FirstUseClient() {
         trust->firstUse = [this](const QString& host, int port, const QString& fingerprint) {
             asked << QStringLiteral("%1 %2 %3").arg(host).arg(port).arg(fingerprint);
+            QThread::msleep(static_cast<unsigned long>(thinkingMs));
             return answer;
         };
     }
@@ -55,6 +58,7 @@ private Q_SLOTS:
     void wireHoldsNeitherPasswordNorAnswer_data();
     void wireHoldsNeitherPasswordNorAnswer();
     void firstUseIsAskedOnceAndKept();
+    void firstUseQuestionMayOutlastTheServersWait();
     void declinedFirstUseConnectsNothing();
     void changedCertificateOfAKnownServerIsRefused();
     void authorityChecksTheCertificateInsteadOfFingerprints();
@@ -144,6 +148,21 @@ void tst_Tls::firstUseIsAskedOnceAndKept() {
     main.close();
     main.open();
     QCOMPARE(main.call(names::method::DoLogin, {"admin", "admin"}).toInt(), 1);
+    QCOMPARE(client.asked.size(), 1);
+}
+
+// The server closes a connection that sends no request soon after its handshake; the user reading the
+// question for longer than that still logs in, asked once.
+void tst_Tls::firstUseQuestionMayOutlastTheServersWait() {
+    AppServer::Options o = test::TestServer::defaultOptions();
+    o.limits.handshakeTimeoutMs = 300;
+    test::TestServer server(o);
+    FirstUseClient client;
+    client.thinkingMs = 800;
+    SocketConnection c(names::MainObject);
+    client.point(c, server);
+    c.open();
+    QCOMPARE(c.call(names::method::DoLogin, {"admin", "admin"}).toInt(), 1);
     QCOMPARE(client.asked.size(), 1);
 }
 

@@ -243,6 +243,13 @@ int TestServer::sessionCount() const {
     return n;
 }
 
+int TestServer::preLoginCount() const {
+    int n = 0;
+    QMetaObject::invokeMethod(
+        m_server, [this, &n] { n = m_server->preLoginCount(); }, Qt::BlockingQueuedConnection);
+    return n;
+}
+
 Value TestServer::scalar(const QString& sql, std::initializer_list<Value> args) const {
     server::Database db;
     db.open(m_dbPath);

@@ -75,6 +75,8 @@ public:
     void stopListening();
     void listenAgain();
     int sessionCount() const;
+    /// Connections that have not logged in.
+    int preLoginCount() const;
     /// Thread-safe parts of the server the limit tests look into.
     const server::LoginThrottle& loginThrottle() const { return m_server->loginThrottle(); }
     const server::ServerCounters& counters() const { return m_server->counters(); }

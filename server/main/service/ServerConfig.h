@@ -15,6 +15,7 @@ class ConnectionPool;
 class LoginThrottle;
 class RequestMemory;
 class ServiceRegistry;
+class SessionPlaces;
 class WalCheckpointer;
 class WorkerPool;
 class WriteGate;
@@ -32,6 +33,7 @@ struct ServerConfig {
     ServerLimits limits;
     LoginThrottle* loginThrottle = nullptr; // none: failed logins are not slowed
     ServerCounters* counters = nullptr;
+    SessionPlaces* places = nullptr;         // the logged-in sessions' places; none: no cap
     RequestMemory* requestMemory = nullptr;  // requests being decoded and run; none: no memory bound
     RequestMemory* frameMemory = nullptr;    // frames being taken in; none: no memory bound
     WriteGate* writeGate = nullptr;          // the sessions' turns to write; none: SQLite's busy handler

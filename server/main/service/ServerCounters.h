@@ -13,8 +13,12 @@ struct ServerCounters {
     std::atomic<qint64> sendPauses{0};
     /// Clients dropped for not reading an answer within the send time-out.
     std::atomic<qint64> slowClientsDropped{0};
-    /// Connections refused because the server was full.
+    /// Logins refused because every logged-in session's place was taken.
     std::atomic<qint64> connectionsRefused{0};
+    /// Connections not logged in closed to make room for newer ones.
+    std::atomic<qint64> waitingDropped{0};
+    /// Connections closed for sending no whole request within the handshake time-out.
+    std::atomic<qint64> handshakesTimedOut{0};
     /// Requests refused for what their decoding would take, alone or beside the others.
     std::atomic<qint64> requestsRefusedForMemory{0};
 

@@ -23,8 +23,17 @@ struct ServerLimits {
     int frameTimeoutMs = 60 * 1000;
     /// A connection must log in within this (the client connects only once the login dialog is confirmed).
     int loginTimeoutMs = 120 * 1000;
-    /// Sessions at once; the server keeps it under what the descriptor limit allows.
+    /// Logged-in sessions at once; the server keeps it under what the descriptor limit allows. A connection
+    /// takes its place when it logs in, so connections that never do cannot keep a user out.
     int maxConnections = 500;
+    /// Connections not yet logged in, at once: a new one over it closes the oldest of them.
+    int preLoginConnections = 256;
+    /// Connections not yet logged in from one address (an IPv6 address's /64): a new one over it closes that
+    /// address's oldest. A client logs in over two connections, so an office of 30 behind one router all
+    /// logging in at the same moment stays under it.
+    int preLoginPerAddress = 64;
+    /// A new connection must finish its TLS handshake and send a whole first request within this.
+    int handshakeTimeoutMs = 10 * 1000;
     /// A streamed answer pauses while more than this waits unsent for the client.
     qint64 unsentBytes = 4 * 1024 * 1024;
     /// A client that takes none of a paused answer for this long is dropped.

@@ -15,6 +15,7 @@
 #include "server/main/service/ServerCounters.h"
 #include "server/main/service/ServerFault.h"
 #include "server/main/service/ServiceRegistry.h"
+#include "server/main/service/SessionPlaces.h"
 #include "server/main/service/SqlProvider.h"
 #include "server/main/service/TlsAdmission.h"
 
@@ -36,6 +37,7 @@ const QString UserParam = QStringLiteral("@id_User");
 const QString ReturnParam = QStringLiteral("@RETURN_VALUE");
 const QString UserGoneText = QStringLiteral("Пользователь отключен или удален");
 const QString BusyText = QStringLiteral("Сервер занят разбором других больших запросов: повторите позже");
+const QString FullText = QStringLiteral("Сервер перегружен: слишком много подключений");
 
 // Socket bytes taken in per read: with the frame limit this bounds what a peer can make the server hold.
 constexpr qint64 ReadChunkBytes = 64 * 1024;
@@ -155,6 +157,7 @@ Session::Session(const ServerConfig& config, qintptr socketDescriptor)
       m_held(*this, config.transactions.idleLimitMs) {}
 
 Session::~Session() {
+    givePlaceBack();
     dropConnection();
     // A session that never took its connection over still owns the descriptor.
     if (m_descriptor >= 0)
@@ -382,6 +385,47 @@ void Session::start() {
         return;
     }
     startLoginTimer();
+    // A peer that stays silent, or stops halfway through the handshake, is not kept for the login's time.
+    if (m_config.limits.handshakeTimeoutMs > 0) {
+        m_handshakeTimer = new QTimer(this);
+        m_handshakeTimer->setSingleShot(true);
+        connect(m_handshakeTimer, &QTimer::timeout, this, &Session::firstRequestTimedOut);
+        m_handshakeTimer->start(m_config.limits.handshakeTimeoutMs);
+    }
+}
+
+void Session::firstRequestTimedOut() {
+    // A first frame whose memory a worker waits for is bounded by the request's own limits.
+    if (m_inRequest || m_closing || m_linger || !m_socket)
+        return;
+    if (m_config.counters)
+        ++m_config.counters->handshakesTimedOut;
+    if (m_admitted && (m_config.tls.plain || static_cast<QSslSocket*>(m_socket)->isEncrypted())) {
+        closeWith(QStringLiteral("Первый запрос не получен за %1 с: соединение закрыто")
+                      .arg(seconds(m_config.limits.handshakeTimeoutMs)));
+        return;
+    }
+    // Nothing can be said to a peer whose handshake is not done.
+    m_socket->abort();
+    onDisconnected();
+}
+
+void Session::dropUnlessLoggedIn() {
+    if (m_hasPlace || m_closing || m_linger || m_shutDown)
+        return;
+    if (m_config.counters)
+        ++m_config.counters->waitingDropped;
+    if (!m_socket) {
+        endSession();
+        return;
+    }
+    m_socket->abort();
+    onDisconnected();
+}
+
+void Session::givePlaceBack() {
+    if (m_hasPlace.exchange(false) && m_config.places)
+        m_config.places->giveBack();
 }
 
 void Session::onDisconnected() {
@@ -408,8 +452,11 @@ void Session::endSession() {
         m_frameTimer->stop();
     if (m_loginTimer)
         m_loginTimer->stop();
+    if (m_handshakeTimer)
+        m_handshakeTimer->stop();
     // A dropped client leaves nothing half-written behind, and its connection goes back to the others.
     dropConnection();
+    givePlaceBack();
     Q_EMIT finished();
 }
 
@@ -432,6 +479,8 @@ void Session::closeWith(const QString& message) {
         return;
     m_frameTimer->stop();
     m_loginTimer->stop();
+    if (m_handshakeTimer)
+        m_handshakeTimer->stop();
     dropConnection();
     qInfo("session: closing a connection: %s", qPrintable(message));
     disconnect(m_socket, nullptr, this, nullptr);
@@ -491,6 +540,17 @@ qint64 Session::userId() const {
 }
 
 void Session::bindUser(qint64 userId) {
+    // The first login takes a place among the logged-in sessions; one that finds none is answered and closed.
+    if (!m_hasPlace) {
+        if (m_config.places && !m_config.places->take()) {
+            if (m_config.counters)
+                ++m_config.counters->connectionsRefused;
+            inOwnThread([this] { closeWith(FullText); });
+            throw ServerFault(FullText);
+        }
+        m_hasPlace = true;
+        Q_EMIT userBound();
+    }
     m_checks.clear();
     m_checks.start();
     m_userId = userId;
@@ -551,6 +611,8 @@ void Session::readFrames() {
         if (!claimFrame())
             return;
         if (m_reader.next(&payload)) {
+            if (m_handshakeTimer)
+                m_handshakeTimer->stop();
             // One request at a time: the next frame is read when this one is done.
             m_frameCompleted = true;
             dispatch(std::move(payload));

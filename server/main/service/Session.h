@@ -13,6 +13,7 @@
 
 #include <QElapsedTimer>
 #include <QObject>
+#include <atomic>
 #include <exception>
 #include <functional>
 #include <optional>
@@ -34,8 +35,9 @@ struct MethodDef;
 /// waits for its turn at the write gate holding no worker; a worker waiting for a slow client to drain a
 /// streamed answer lends its place to the others. A request runs on a database connection borrowed from
 /// the server's pool and given back at its end; a held transaction keeps its connection until it ends.
-/// Bounded by config().limits: request size (smaller before the login), time to complete a request and to
-/// log in, bytes waiting unsent.
+/// Bounded by config().limits: request size (smaller before the login), time to complete the handshake and a
+/// first request, a request and the login, bytes waiting unsent. Its first login takes a place among the
+/// logged-in sessions (config().places), kept until it ends.
 class Session : public QObject {
     Q_OBJECT
 public:
@@ -64,6 +66,8 @@ public:
     bool loggedIn() const { return m_userId.has_value(); }
     /// The logged-in user; throws ServerFault before the login.
     qint64 userId() const;
+    /// Throws ServerFault, and closes the connection after the answer, when the session logs in for the
+    /// first time and every logged-in session's place is taken.
     void bindUser(qint64 userId);
     /// A user id the client sent: Null, the session's own user or its negation are accepted and the
     /// session user is answered; anything else is refused.
@@ -79,9 +83,14 @@ public Q_SLOTS:
     /// The server stops: the client is cut off and a write waiting for its turn given up; a request still
     /// running ends on its own (the session's thread).
     void shutDown();
+    /// A connection that has not logged in makes room for a newer one: closed now, without a word (its
+    /// request, if one runs, ends first). One that logged in meanwhile stays (the session's thread).
+    void dropUnlessLoggedIn();
 
 Q_SIGNALS:
     void finished();
+    /// The first login took a place among the logged-in sessions (a worker's thread).
+    void userBound();
 
 private:
     void onReadyRead();
@@ -134,6 +143,9 @@ private:
     /// A logged-in user disabled or deleted since is refused (and unbound) before the request runs.
     bool userStillActive(quint64 requestId);
     void startLoginTimer();
+    /// No whole first request came within the handshake time-out.
+    void firstRequestTimedOut();
+    void givePlaceBack();
     void updateFrameTimer(bool frameCompleted);
     /// Blocks the worker while more than the limit waits unsent; false when the client took nothing in time
     /// or is gone.
@@ -202,6 +214,7 @@ private:
     bool m_closing = false;
     QTimer* m_frameTimer = nullptr;
     QTimer* m_loginTimer = nullptr;
+    QTimer* m_handshakeTimer = nullptr; // until the first whole request
     LingeringClose* m_linger = nullptr;
     bool m_inRequest = false;      // a worker has the session's request (its thread's view)
     std::optional<quint64> m_requestId; // the request a worker runs, once decoded (the worker's)
@@ -215,6 +228,7 @@ private:
     bool m_peerGone = false;       // the client vanished while a request ran
     bool m_sendFailed = false;     // the client read nothing within the send time-out
     bool m_admitted = false;       // the first bytes said the client speaks as the server does (TLS or plain)
+    std::atomic<bool> m_hasPlace{false}; // logged in once: one of the logged-in sessions' places is its own
 };
 
 } // namespace ravel::server
