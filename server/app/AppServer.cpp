@@ -198,6 +198,7 @@ void AppServer::incomingConnection(qintptr socketDescriptor) {
         m_sessions.remove(id);
         m_waiting.leave(id);
     });
+    connect(session, &Session::firstRequest, this, [this, id] { m_waiting.spoke(id); });
     connect(session, &Session::userBound, this, [this, id] { m_waiting.leave(id); });
     m_sessions.insert(id, {session, io.thread, io.context});
     QMetaObject::invokeMethod(

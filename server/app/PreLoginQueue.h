@@ -11,9 +11,11 @@ class QHostAddress;
 namespace ravel::server {
 
 /// The connections that have not logged in yet, by age, and how many each address holds. A new one never
-/// waits for room: when its address holds its share already, that address's oldest makes room for it, and
-/// when the whole budget is taken, the oldest of all does. So a flood from one address pushes out only its
-/// own connections, and no flood keeps a client that has just connected from logging in.
+/// waits for room: when its address holds its share already, one of that address's makes room for it, and
+/// when the whole budget is taken, one of all. The one to go is the oldest that has sent no whole request
+/// yet (silent, or stopped within its handshake), else the oldest. So a flood from one address pushes out
+/// only its own connections, and a flood of connections that never speak cannot push out a client that has
+/// sent its first request; a client of its own address is exposed only for its handshake.
 class PreLoginQueue {
 public:
     struct Limits {
@@ -29,6 +31,8 @@ public:
     /// Takes in the connection `id` (greater than every one before) from `address` (addressKey()); answers
     /// the connection that makes room for it, 0 when none need.
     quint64 admit(quint64 id, const QByteArray& address);
+    /// The connection sent its first whole request.
+    void spoke(quint64 id);
     /// The connection logged in or ended.
     void leave(quint64 id);
     void clear();
@@ -40,9 +44,22 @@ public:
     static QByteArray addressKey(const QHostAddress& address);
 
 private:
+    struct Waiting {
+        QByteArray address;
+        bool spoke = false;
+    };
+    // Ids, the oldest first: those that sent no request yet, and the others.
+    struct ByAge {
+        std::set<quint64> silent;
+        std::set<quint64> spoke;
+        int size() const { return static_cast<int>(silent.size() + spoke.size()); }
+        quint64 first() const { return silent.empty() ? *spoke.begin() : *silent.begin(); }
+    };
+
     Limits m_limits;
-    std::map<quint64, QByteArray> m_byAge; // by id: the oldest first
-    QHash<QByteArray, std::set<quint64>> m_byAddress;
+    std::map<quint64, Waiting> m_byAge;
+    ByAge m_all;
+    QHash<QByteArray, ByAge> m_byAddress;
 };
 
 } // namespace ravel::server

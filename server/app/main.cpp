@@ -63,12 +63,13 @@ int main(int argc, char** argv)
                defaults.maxConnections);
     const QCommandLineOption preLoginOpt =
         number("max-pre-login",
-               "Connections not yet logged in, at once (256); a new one over it closes the oldest of them.",
+               "Connections not yet logged in, at once (256); a new one over it closes the oldest of them, "
+               "one that has sent no request yet first.",
                defaults.preLoginConnections);
     const QCommandLineOption preLoginAddressOpt =
         number("max-pre-login-per-address",
                "Connections not yet logged in from one address, an IPv6 one's /64 (64); a new one over it "
-               "closes that address's oldest.",
+               "closes that address's oldest, likewise.",
                defaults.preLoginPerAddress);
     const QCommandLineOption handshakeTimeOpt =
         number("handshake-timeout",

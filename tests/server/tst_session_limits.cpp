@@ -141,6 +141,7 @@ private Q_SLOTS:
     void silentConnectionsCannotKeepALoginOut_data();
     void silentConnectionsCannotKeepALoginOut();
     void floodFromOneAddressKeepsToItsShare();
+    void clientThatSpokeOutlastsASilentFloodFromItsAddress();
     void loggedInSessionIsNotRefusedWhileThePreLoginBudgetIsFull();
     void handshakeTimeOutClosesASilentConnection_data();
     void handshakeTimeOutClosesASilentConnection();
@@ -356,6 +357,28 @@ void tst_SessionLimits::floodFromOneAddressKeepsToItsShare() {
     }
 }
 
+// A client behind the same address as a flood of connections that never speak, which has sent its first
+// request, is not the one that makes room for them, however much older it is: it logs in.
+void tst_SessionLimits::clientThatSpokeOutlastsASilentFloodFromItsAddress() {
+    start([](AppServer::Options& o) {
+        o.limits.preLoginConnections = 8;
+        o.limits.preLoginPerAddress = 3;
+        o.limits.handshakeTimeoutMs = 0;
+    });
+    RawPeer client(m_server->port());
+    QVERIFY(client.connected());
+    client.send(net::RequestOp::Call, names::method::LC_SetBaseName, {Value(m_server->dbName())});
+    QCOMPARE(client.next().result.toInt(), 1);
+    std::vector<std::unique_ptr<RawPeer>> flood;
+    for (int i = 0; i < 20; ++i) {
+        flood.push_back(RawPeer::silent(m_server->port()));
+        QVERIFY(flood.back()->connected());
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(m_server->counters().waitingDropped.load(), qint64(20 - 2), 10000);
+    QCOMPARE(m_server->preLoginCount(), 3);
+    QVERIFY(client.login("user", "user"));
+}
+
 // Connections not logged in fill their budget, not the sessions': a user logs in beside them, and the
 // session logged in before them, the oldest connection of all, is never the one that makes room.
 void tst_SessionLimits::loggedInSessionIsNotRefusedWhileThePreLoginBudgetIsFull() {
@@ -419,7 +442,8 @@ void tst_SessionLimits::handshakeTimeOutClosesASilentConnection() {
 void tst_SessionLimits::preLoginQueueMakesRoomByAgeAndAddress_data() {
     QTest::addColumn<int>("total");
     QTest::addColumn<int>("perAddress");
-    // Connections numbered from 1 as they come: a letter, one from that address; "-N", connection N logs in.
+    // Connections numbered from 1 as they come: a letter, one from that address; "*N", connection N sent its
+    // first request; "-N", it logs in.
     QTest::addColumn<QString>("events");
     QTest::addColumn<QList<quint64>>("pushedOut"); // by each arrival, 0 for none
     using L = QList<quint64>;
@@ -432,6 +456,12 @@ void tst_SessionLimits::preLoginQueueMakesRoomByAgeAndAddress_data() {
         << 3 << 2 << "a a b c" << L{0, 0, 0, 1};
     QTest::newRow("a login makes room") << 2 << 2 << "a a -1 a a" << L{0, 0, 0, 2};
     QTest::newRow("a login makes room in its address") << 5 << 2 << "a a -2 a a" << L{0, 0, 0, 1};
+    QTest::newRow("address full: its oldest silent one before an older that spoke")
+        << 10 << 2 << "a *1 a a a" << L{0, 0, 2, 3};
+    QTest::newRow("budget full: the oldest silent one of all") << 3 << 3 << "a *1 b c d" << L{0, 0, 0, 2};
+    QTest::newRow("all spoke: the oldest") << 2 << 2 << "a *1 b *2 c" << L{0, 0, 1};
+    QTest::newRow("a flood that spoke too: the oldest of its address")
+        << 10 << 2 << "b *1 a *2 a *3 a" << L{0, 0, 0, 2};
 }
 
 // Which connection not logged in makes room for a new one.
@@ -446,6 +476,8 @@ void tst_SessionLimits::preLoginQueueMakesRoomByAgeAndAddress() {
     for (const QString& e : events.split(QLatin1Char(' '))) {
         if (e.startsWith(QLatin1Char('-')))
             q.leave(e.mid(1).toULongLong());
+        else if (e.startsWith(QLatin1Char('*')))
+            q.spoke(e.mid(1).toULongLong());
         else
             got << q.admit(++id, e.toLatin1());
         QVERIFY(q.size() <= total);

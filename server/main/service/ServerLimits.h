@@ -26,10 +26,11 @@ struct ServerLimits {
     /// Logged-in sessions at once; the server keeps it under what the descriptor limit allows. A connection
     /// takes its place when it logs in, so connections that never do cannot keep a user out.
     int maxConnections = 500;
-    /// Connections not yet logged in, at once: a new one over it closes the oldest of them.
+    /// Connections not yet logged in, at once: a new one over it closes the oldest of them, one that has sent
+    /// no request yet first.
     int preLoginConnections = 256;
     /// Connections not yet logged in from one address (an IPv6 address's /64): a new one over it closes that
-    /// address's oldest. A client logs in over two connections, so an office of 30 behind one router all
+    /// address's oldest, likewise. A client logs in over two connections, so an office of 30 behind one router all
     /// logging in at the same moment stays under it.
     int preLoginPerAddress = 64;
     /// A new connection must finish its TLS handshake and send a whole first request within this.

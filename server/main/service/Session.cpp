@@ -611,8 +611,11 @@ void Session::readFrames() {
         if (!claimFrame())
             return;
         if (m_reader.next(&payload)) {
-            if (m_handshakeTimer)
-                m_handshakeTimer->stop();
+            if (!std::exchange(m_spoke, true)) {
+                if (m_handshakeTimer)
+                    m_handshakeTimer->stop();
+                Q_EMIT firstRequest();
+            }
             // One request at a time: the next frame is read when this one is done.
             m_frameCompleted = true;
             dispatch(std::move(payload));

@@ -89,6 +89,8 @@ public Q_SLOTS:
 
 Q_SIGNALS:
     void finished();
+    /// The first whole request came (the session's thread).
+    void firstRequest();
     /// The first login took a place among the logged-in sessions (a worker's thread).
     void userBound();
 
@@ -228,6 +230,7 @@ private:
     bool m_peerGone = false;       // the client vanished while a request ran
     bool m_sendFailed = false;     // the client read nothing within the send time-out
     bool m_admitted = false;       // the first bytes said the client speaks as the server does (TLS or plain)
+    bool m_spoke = false;          // a whole request came
     std::atomic<bool> m_hasPlace{false}; // logged in once: one of the logged-in sessions' places is its own
 };
 
