@@ -146,6 +146,10 @@ test::TestServer& started(std::unique_ptr<test::TestServer>& s, int passwordIter
             perCommit > 0)
             o.transactions.writesPerCommit = perCommit;
         o.plain = qEnvironmentVariableIntValue("RAVEL_BENCH_PLAIN") > 0;
+        // Every client connects from this one address and all at once, as clients of many addresses would:
+        // none may make room for another before it has logged in.
+        o.limits.preLoginConnections = 1000;
+        o.limits.preLoginPerAddress = 1000;
         s = std::make_unique<test::TestServer>(o);
     }
     return *s;
