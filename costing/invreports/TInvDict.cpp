@@ -29,6 +29,9 @@ TInvDict::TInvDict(QWidget* parent) : QDialog(parent), m_model(*DM->rsCA) {
         auto* edit = new ravel::NumberSpinBox(this);
         edit->setObjectName(QString::fromLatin1(t.objectName));
         edit->setDecimals(t.decimals);
+        // Money as the costing shows it; the per-unit prices with what decimals they have.
+        edit->setDisplayFormat(t.decimals > 2 ? QStringLiteral(",0.##################")
+                                              : QStringLiteral(",0.00;-,0.00"));
         edit->setRange(-TariffLimit, TariffLimit);
         edit->setButtonSymbols(QAbstractSpinBox::NoButtons);
         form->addRow(new QLabel(t.label, this), edit);

@@ -10,6 +10,7 @@
 #include "core/model/RegKeyPath.h"
 #include "costing/invreports/LossCellDelegate.h"
 #include "costing/orders/model/InvListModel.h"
+#include "platform/settings/UserStore.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/DialogService.h"
 #include "platform/ui/WaitCursor.h"
@@ -81,6 +82,18 @@ QVector<RepListColumn> repListColumns() {
 // The columns from "Количество|Предварительное" on are summed in the footer.
 constexpr int FirstSummedColumn = 4;
 
+// A layout saved while the grid still put its calculated fields before the table's columns (the first of
+// them titled with its field's name) would move every column: it is forgotten.
+void forgetFieldTitledLayout(const QString& keyPath) {
+    const QString key = EhGridLayoutKey(keyPath);
+    RegistryKey stored;
+    if (!stored.openKey(key, false) || !stored.valueExists(QStringLiteral("Column_") + RecNumField))
+        return;
+    RegistryKey root;
+    root.deleteKey(key);
+    root.closeKey();
+}
+
 } // namespace
 
 TInvRepList::TInvRepList(QWidget* parent) : QWidget(parent), m_model(*DM->rsCA) {
@@ -134,7 +147,9 @@ TInvRepList::TInvRepList(QWidget* parent) : QWidget(parent), m_model(*DM->rsCA) 
     RxDBGrid1->setReadOnly(true);
     RxDBGrid1->setKeyField(ProjectField);
     RxDBGrid1->setDataSet(&m_model.rows());
+    // The table's columns replace those the grid made from the fields declared before the first read.
     const QVector<RepListColumn> columns = repListColumns();
+    QVector<DataGridColumn> gridColumns;
     for (int i = 0; i < columns.size(); ++i) {
         DataGridColumn c;
         c.fieldName = columns[i].field;
@@ -143,8 +158,9 @@ TInvRepList::TInvRepList(QWidget* parent) : QWidget(parent), m_model(*DM->rsCA) 
             c.color = RepListShade;
         if (i >= FirstSummedColumn)
             c.footers = {DataGridFooterCell{DataGridFooterCell::Kind::Sum}};
-        RxDBGrid1->addColumn(c);
+        gridColumns.append(c);
     }
+    RxDBGrid1->setColumns(gridColumns);
     RxDBGrid1->setFooterRowCount(1);
     layout->addWidget(RxDBGrid1, 1);
     m_lossLook = new LossCellDelegate(
@@ -183,6 +199,7 @@ TInvRepList::TInvRepList(QWidget* parent) : QWidget(parent), m_model(*DM->rsCA) 
     const QDate today = QDate::currentDate();
     dtFrom->setDate(today.addDays(-30));
     dtTo->setDate(today);
+    forgetFieldTitledLayout(repListKey() + QStringLiteral("ttt3"));
     LoadEhGridLayout(RxDBGrid1, repListKey() + QStringLiteral("ttt3"));
     freezeFirstColumn();
     updateActions();

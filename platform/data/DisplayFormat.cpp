@@ -68,7 +68,16 @@ NumberPattern parsePattern(const QString& section) {
         p.prefix = literal(section);
         return p;
     }
-    p.prefix = literal(section.left(first));
+    // A comma just before the first placeholder (",0.00", "-,0.00") groups too: it is no text of its own.
+    int before = first;
+    while (before > 0 && section[before - 1] == QLatin1Char(','))
+        --before;
+    if (before < first && section.left(before).count(QLatin1Char('"')) % 2 == 0 &&
+        section.left(before).count(QLatin1Char('\'')) % 2 == 0)
+        p.grouping = true;
+    else
+        before = first;
+    p.prefix = literal(section.left(before));
     p.suffix = literal(section.mid(last + 1));
     const QString body = section.mid(first, last - first + 1);
     const int dot = static_cast<int>(body.indexOf(QLatin1Char('.')));

@@ -3,6 +3,8 @@
 #include "platform/data/DisplayFormat.h"
 #include "platform/data/NumberParser.h"
 
+#include <QLineEdit>
+
 namespace ravel {
 
 namespace {
@@ -17,7 +19,14 @@ bool numberCharacter(QChar c) {
 
 NumberSpinBox::NumberSpinBox(QWidget* parent) : QDoubleSpinBox(parent) {}
 
+void NumberSpinBox::setDisplayFormat(const QString& format) {
+    m_format = format;
+    lineEdit()->setText(textFromValue(value()));
+}
+
 QString NumberSpinBox::textFromValue(double value) const {
+    if (!m_format.isEmpty())
+        return DisplayFormat::formatFloat(value, m_format);
     QString format = isGroupSeparatorShown() ? QStringLiteral("#,##0") : QStringLiteral("0");
     if (decimals() > 0)
         format += QLatin1Char('.') + QString(decimals(), QLatin1Char('0'));

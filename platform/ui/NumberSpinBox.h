@@ -12,10 +12,18 @@ class NumberSpinBox : public QDoubleSpinBox {
 public:
     explicit NumberSpinBox(QWidget* parent = nullptr);
 
+    /// The number format the value is shown in (`DisplayFormat`'s, e.g. ",0.##"); empty: by the decimals,
+    /// grouped when the group separator is shown.
+    void setDisplayFormat(const QString& format);
+    const QString& displayFormat() const { return m_format; }
+
     QString textFromValue(double value) const override;
     double valueFromText(const QString& text) const override;
     QValidator::State validate(QString& input, int& pos) const override;
     void fixup(QString& input) const override;
+
+private:
+    QString m_format;
 };
 
 } // namespace ravel

@@ -20,6 +20,19 @@ using namespace inv;
 // The stage parts of the stored columns, in the table's column order.
 const char* const RepStages[] = {"Form", "Print", "Lam", "Rez"};
 
+// The sum of the durations of an order's ("p") time lines of a production section, kept as a duration is:
+// 30.12.1899 plus the sum; Null when no line of it has one.
+QString stageDurationSql(int section, const QString& column) {
+    const qint64 epoch = DateTime::fromOle(0).ms;
+    return QStringLiteral("(SELECT CASE WHEN COUNT(t.%1) = 0 THEN NULL ELSE %2 + SUM(t.%1 - %2) END "
+                          "FROM Inv_TimeItem t LEFT JOIN Inv_TimeDict d ON d.id_TimeDict = t.id_TimeDict "
+                          "JOIN Inv_Lines l ON l.id_Lines = COALESCE(t.id_Lines, d.id_Lines) "
+                          "WHERE t.id_Project = p.id_Project AND l.Section = %3)")
+        .arg(column)
+        .arg(epoch)
+        .arg(section);
+}
+
 // The comparison of the orders dated in the period (Null: open), one order or all (-1, Null); the stage
 // durations as stored, the money in units.
 ProviderDef comparisonTable() {
@@ -38,16 +51,25 @@ ProviderDef comparisonTable() {
         fields.append({name, FieldType::Float});
         select << QStringLiteral("p.%1_m4 / 10000.0").arg(name);
     };
-    for (const char* m : {"Inv1", "Inv2", "Price", "Klishe_Inv1", "Klishe_Inv2", "Klishe_Price"})
+    // The unit cost planned and made are what the visas stored; the order's own "Inv1" and "Inv2" are its
+    // semi-finished lines' sums, another figure.
+    const auto moneyOf = [&](const QString& name, const QString& column) {
+        fields.append({name, FieldType::Float});
+        select << QStringLiteral("p.%1_m4 / 10000.0").arg(column);
+    };
+    moneyOf(QStringLiteral("Inv1"), QStringLiteral("Inv_Prev"));
+    moneyOf(QStringLiteral("Inv2"), QStringLiteral("Inv_Real"));
+    for (const char* m : {"Price", "Klishe_Inv1", "Klishe_Inv2", "Klishe_Price"})
         money(QString::fromLatin1(m));
-    for (const char* part : RepStages) {
-        const QString s = QString::fromLatin1(part);
-        for (const QString& t : {QStringLiteral("Time_%1%2").arg(s, QStringLiteral("1")),
-                                 QStringLiteral("Time_%1%2").arg(s, QStringLiteral("2")),
-                                 QStringLiteral("Time_%1Delta").arg(s)}) {
-            fields.append({t, FieldType::DateTime});
-            select << QStringLiteral("p.") + t;
+    for (int stage = 0; stage < 4; ++stage) {
+        const QString s = QString::fromLatin1(RepStages[stage]);
+        // A stage's plan and fact durations are those of its section's time lines, summed.
+        for (const auto& [which, column] : {std::pair{"1", "ValPlan"}, std::pair{"2", "Val"}}) {
+            fields.append({QStringLiteral("Time_%1%2").arg(s, QLatin1String(which)), FieldType::DateTime});
+            select << stageDurationSql(stage + 1, QLatin1String(column));
         }
+        fields.append({QStringLiteral("Time_%1Delta").arg(s), FieldType::DateTime});
+        select << QStringLiteral("p.Time_%1Delta").arg(s);
     }
     for (const char* part : RepStages) {
         const QString s = QString::fromLatin1(part);

@@ -129,19 +129,32 @@ void tst_InvRepServer::tableListsTheOrdersOfThePeriod() {
     QCOMPARE(numbers(*m_admin, from, to, id), expected);
 }
 
-// Money in units, the stage durations as the date-times they are kept as, the visa users' names, and the
-// fact visa's state ("xxx") with the moments the table's unvisa depends on.
+// Money in units; the plan and fact unit costs as the visas stored them (not the order's own "Inv1" and
+// "Inv2", its semi-finished lines' sums); the stage durations summed from the order's time lines of each
+// section, kept as date-times; the visa users' names, and the fact visa's state ("xxx") with the moments
+// the table's unvisa depends on.
 void tst_InvRepServer::tableCarriesPlanAndFact() {
     const qint64 id = order(911, QDate(2030, 4, 1));
     const qint64 ole = DateTime::fromOle(0).ms;
     m_server->execute(
         QStringLiteral(
-            "UPDATE Inv_Project SET Amount1 = 1000, Amount2 = 5, Inv1_m4 = 1000000, "
-            "Inv2_m4 = 1100000, Klishe_Inv1_m4 = 25000, Raw_Lam2_m4 = 123456, "
+            "UPDATE Inv_Project SET Amount1 = 1000, Amount2 = 5, Inv1_m4 = 7, Inv2_m4 = 8, Inv_Prev_m4 = "
+            "1000000, Inv_Real_m4 = 1100000, Klishe_Inv1_m4 = 25000, Raw_Lam2_m4 = 123456, "
             "Time_Print1 = ?, Time_RezDelta = ?, CheckDate = ?, id_Checker = ?, CheckDateFact = ?, "
             "id_CheckerFFF = ?, SendFact = ? WHERE id_Project = ?"),
-        {ole + qint64(30) * 3600000, ole - 3600000, ole, DemoSeed::AdminUserId, ole, DemoSeed::AdminUserId,
+        {ole + qint64(99) * 3600000, ole - 3600000, ole, DemoSeed::AdminUserId, ole, DemoSeed::AdminUserId,
          ole, id});
+    // Printing: work 1 day planned and 20 hours made, make-ready 6 hours planned and none entered.
+    const auto time = [&](int extId, const Value& plan, const Value& fact) {
+        m_server->execute(
+            QStringLiteral(
+                "INSERT INTO Inv_TimeItem (id_Project, id_TimeDict, id_Lines, ExtID, ValPlan, Val) "
+                "SELECT ?, d.id_TimeDict, d.id_Lines, d.ExtID, ?, ? FROM Inv_TimeDict d JOIN "
+                "Inv_Lines l ON l.id_Lines = d.id_Lines WHERE l.Section = 2 AND d.ExtID = ?"),
+            {id, plan, fact, extId});
+    };
+    time(0, Value(ole + qint64(24) * 3600000), Value(ole + qint64(20) * 3600000));
+    time(2, Value(ole + qint64(6) * 3600000), Value());
     ClientDataSet ds;
     ds.setProvider(m_admin.get(), names::provider::dsInv_Rep);
     ds.setParam(QStringLiteral("@id_Project"), Value(id));
@@ -155,8 +168,10 @@ void tst_InvRepServer::tableCarriesPlanAndFact() {
     QVERIFY(f("Klishe_Inv2").isNull());
     QCOMPARE(f("Raw_Lam2").toDouble(), 12.3456);
     QCOMPARE(f("Time_Print1").toDateTime(), DateTime::fromOle(1.25));
+    QCOMPARE(f("Time_Print2").toDateTime().ms, ole + qint64(20) * 3600000);
     QCOMPARE(f("Time_RezDelta").toDateTime().ms, ole - 3600000);
     QVERIFY(f("Time_Form1").isNull());
+    QVERIFY(f("Time_Form2").isNull());
     QCOMPARE(f("FIO").toString(), QStringLiteral("Иванов Иван Иванович"));
     QCOMPARE(f("FIOFFF").toString(), QStringLiteral("Иванов Иван Иванович"));
     QCOMPARE(f("xxx").toInt(), 1);

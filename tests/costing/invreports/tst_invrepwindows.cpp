@@ -1,8 +1,10 @@
 #include "common/Funcs.h"
 #include "common/Names.h"
+#include "core/GridLayout.h"
 #include "core/Openers.h"
 #include "core/TDM.h"
 #include "core/model/OptionFlags.h"
+#include "core/model/RegKeyPath.h"
 #include "costing/invreports/MaterialNormsExport.h"
 #include "costing/invreports/TInvDict.h"
 #include "costing/invreports/TInvRep.h"
@@ -56,6 +58,7 @@ private Q_SLOTS:
     void init();
     void cleanup();
     void tableMarksAndFiltersLosses();
+    void tableShowsVisaedCostsAndStageHours();
     void ordersOpenThroughTheCostingOpener();
     void unvisaAsksFirst();
     void exportWritesTheTable();
@@ -95,13 +98,13 @@ void tst_InvRepWindows::initTestCase() {
     }
     const QString day = QString::number(DateTime::fromQDate(First).ms);
     m_orders[801] =
-        order(801, QStringLiteral("Amount2 = 5, Inv1_m4 = 1000000, Inv2_m4 = 1100000, "
+        order(801, QStringLiteral("Amount2 = 5, Inv_Prev_m4 = 1000000, Inv_Real_m4 = 1100000, "
                                   "Klishe_Inv1_m4 = 20000, Klishe_Inv2_m4 = 30000, CheckDate = %1, "
                                   "CheckDateFact = %1")
                        .arg(day));
-    m_orders[802] = order(802, QStringLiteral("Amount2 = 10, Inv1_m4 = 500000, Inv2_m4 = 400000"));
+    m_orders[802] = order(802, QStringLiteral("Amount2 = 10, Inv_Prev_m4 = 500000, Inv_Real_m4 = 400000"));
     m_orders[803] =
-        order(803, QStringLiteral("Amount2 = 1, Inv1_m4 = 100000, Inv2_m4 = 100040, CheckDate = %1, "
+        order(803, QStringLiteral("Amount2 = 1, Inv_Prev_m4 = 100000, Inv_Real_m4 = 100040, CheckDate = %1, "
                                   "CheckDateFact = %1, SendFact = %1")
                        .arg(day));
     // The plain user sees the costing business and may compare costs, but not edit orders.
@@ -186,6 +189,61 @@ void tst_InvRepWindows::tableMarksAndFiltersLosses() {
     QCOMPARE(dialogs.log().size(), 1);
     QCOMPARE(grid->frozenColumns(), 1);
     QVERIFY(w->cellMarked(0, loss));
+}
+
+// An order of July 2030 whose plan visa stored a unit cost of 33.57 (its own "Inv1", the semi-finished
+// lines' plan, is 0) and whose time lines hold plan and fact hours: plate-making 4 + 1 planned, 5 + 0.5
+// made; printing 1 day 6 hours planned, 29.98 hours made. Would catch the grid's calculated fields shown as
+// columns before the table's own, the stored semi-finished sum shown as the plan cost, hours read as 0, a
+// difference under 0.05 shown, and a layout saved with those extra columns scattering the table.
+void tst_InvRepWindows::tableShowsVisaedCostsAndStageHours() {
+    const QDate july(2030, 7, 1);
+    m_server->execute(QStringLiteral("INSERT INTO Inv_Project (id_business, PrjNum, PrjDate, Name, Amount1, "
+                                     "Amount2, Inv1_m4, Inv_Prev_m4, Inv_Real_m4, CheckDate) "
+                                     "VALUES (?, 810, ?, 'Пакет', 1000, 900, 0, 335700, 340000, ?)"),
+                      {Costing, DateTime::fromQDate(july).ms, DateTime::fromQDate(july).ms});
+    const qint64 id = m_server->scalar(QStringLiteral("SELECT MAX(id_Project) FROM Inv_Project")).toInt();
+    const qint64 ole = DateTime::fromOle(0).ms;
+    const auto time = [&](int section, int extId, double planHours, double factHours) {
+        m_server->execute(
+            QStringLiteral(
+                "INSERT INTO Inv_TimeItem (id_Project, id_TimeDict, id_Lines, ExtID, ValPlan, Val) "
+                "SELECT ?, d.id_TimeDict, d.id_Lines, d.ExtID, ?, ? FROM Inv_TimeDict d JOIN "
+                "Inv_Lines l ON l.id_Lines = d.id_Lines WHERE l.Section = ? AND d.ExtID = ?"),
+            {id, ole + qint64(planHours * 3600000), ole + qint64(factHours * 3600000), section, extId});
+    };
+    time(1, 0, 4, 5);
+    time(1, 1, 1, 0.5);
+    time(2, 0, 30, 29.98);
+    // The layout as the window saved it while the calculated fields came first.
+    {
+        RegistryKey stored(EhGridLayoutKey(RegKeyPath() + QStringLiteral("\\TInvRepListttt3")), true);
+        stored.writeInteger(QStringLiteral("Column_RecNum"), 64);
+        stored.writeInteger(QStringLiteral("IndexColumn_RecNum"), 0);
+        stored.writeInteger(QStringLiteral("IndexColumn_№ заказа"), 16);
+        stored.closeKey();
+    }
+    ShowInvRepList(id, july, july);
+    auto* w = test::shownWindow<TInvRepList>();
+    QVERIFY(w);
+    auto* grid = child<DataGrid>(*w, "RxDBGrid1");
+    QCOMPARE(grid->columnCount(), 39);
+    QCOMPARE(grid->columnTitle(0), QStringLiteral("№ заказа"));
+    QCOMPARE(grid->columnPosition(0), 0);
+    QCOMPARE(grid->dataSet()->recordCount(), 1);
+    const auto cell = [&](const char* field) {
+        const int c = grid->columnOfField(QString::fromLatin1(field));
+        return c < 0 ? QStringLiteral("no column") : grid->model()->index(0, c).data().toString();
+    };
+    const QStringList fields{"PrjNum",       "Inv1",         "Inv2",        "INV_Delta",     "INV_DeltaVal",
+                             "Time_Form1_v", "Time_Form2_v", "T_FormDelta", "Time_Print1_v", "Time_Print2_v",
+                             "T_PrintDelta", "Time_Lam1_v",  "Time_Rez2_v"};
+    QStringList shown;
+    for (const QString& f : fields)
+        shown << cell(qPrintable(f));
+    QCOMPARE(shown, (QStringList{"810", "33,57", "34,00", "-0,43", "-387,00", "5,00", "5,50", "-0,50",
+                                 "30,00", "29,98", "", "0,00", "0,00"}));
+    QVERIFY(w->cellMarked(0, grid->columnOfField(QStringLiteral("T_FormDelta"))));
 }
 
 // Would catch the order opened by its number instead of its id, from the wrong row, or a command offered
@@ -310,6 +368,9 @@ void tst_InvRepWindows::tariffsReadAndWrittenTogether() {
         QCOMPARE(child<NumberSpinBox>(d, "ceLent")->value(), 0.0);
         QCOMPARE(child<NumberSpinBox>(d, "ceSkob")->value(), 0.02);
         QCOMPARE(child<NumberSpinBox>(d, "ceSkob")->decimals(), 12);
+        // By the program's one number format: no trailing zeros of the twelve decimals, thousands grouped.
+        QCOMPARE(child<NumberSpinBox>(d, "ceSkob")->text(), QStringLiteral("0,02"));
+        QCOMPARE(child<NumberSpinBox>(d, "cePrint")->text(), QStringLiteral("1\u00A0200,00"));
         QCOMPARE(child<NumberSpinBox>(d, "ceDiv")->value(), 500.0);
         child<NumberSpinBox>(d, "ceFNR_Delta")->setValue(0.3);
         child<NumberSpinBox>(d, "ceDiv")->setValue(640);

@@ -66,6 +66,15 @@ void TestDisplayFormat::numbers_data() {
                                       << "(5,00)";
     QTest::newRow("zero section") << 0.0 << "0.00;-0.00;'-'"
                                   << "-";
+    // A comma before the first placeholder groups, it is no text of its own (",375,00" was the fault).
+    QTest::newRow("leading comma groups") << 375.0 << ",0.00;-,0.00"
+                                          << "375,00";
+    QTest::newRow("leading comma, thousands") << 1200.0 << ",0.00;-,0.00" << figure("1_200,00");
+    QTest::newRow("leading comma, negative section") << -1234.5 << ",0.00;-,0.00" << figure("-1_234,50");
+    QTest::newRow("leading comma, optional decimals") << 0.02 << ",0.##################"
+                                                      << "0,02";
+    QTest::newRow("quoted comma stays text") << 5.0 << "','0.00"
+                                             << ",5,00";
     QTest::newRow("text around keeps its blank") << 1234.0 << "#,##0' руб'" << figure("1_234 руб");
     QTest::newRow("general") << 1234.5 << ""
                              << "1234,5";
