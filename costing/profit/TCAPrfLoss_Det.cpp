@@ -200,15 +200,34 @@ TCAPrfLoss_Det::~TCAPrfLoss_Det() {
 }
 
 QString TCAPrfLoss_Det::layoutKey() const {
-    return RegKeyPath() + QStringLiteral("\\TCAPrfLoss_Det");
+    // A window without the finance and offset columns keeps a layout of its own: one key for both kinds
+    // would carry the columns of one into the other.
+    return RegKeyPath() +
+           (m_finOff ? QStringLiteral("\\TCAPrfLoss_Det") : QStringLiteral("\\TCAPrfLoss_DetWare"));
 }
 
 void TCAPrfLoss_Det::RemoveFinOffColumns() {
-    for (const char* field : {"FinProff", "FinLoss", "OffProff", "OffLoss"}) {
-        const int col = RxDBGrid1->columnOfField(QString::fromLatin1(field));
-        if (col >= 0)
-            RxDBGrid1->setColumnVisible(col, false);
-    }
+    static const QStringList FinOff{QStringLiteral("FinProff"), QStringLiteral("FinLoss"),
+                                    QStringLiteral("OffProff"), QStringLiteral("OffLoss")};
+    QVector<DataGridColumn> kept;
+    for (int i = 0; i < RxDBGrid1->columnCount(); ++i)
+        if (!FinOff.contains(RxDBGrid1->column(i).fieldName))
+            kept.append(RxDBGrid1->column(i));
+    RxDBGrid1->setColumns(kept);
+    EhGridFilter1->SetDBGrid(RxDBGrid1);
+    m_finOff = false;
+}
+
+void TCAPrfLoss_Det::loadLayout() {
+    // Which columns show is the window's (the extra-data set-up's and its own), never the user's: a
+    // stored layout gives back widths and places only.
+    QVector<bool> shown;
+    for (int i = 0; i < RxDBGrid1->columnCount(); ++i)
+        shown.append(RxDBGrid1->isColumnVisible(i));
+    LoadEhGridLayout(RxDBGrid1, layoutKey());
+    for (int i = 0; i < RxDBGrid1->columnCount(); ++i)
+        if (RxDBGrid1->isColumnVisible(i) != shown[i])
+            RxDBGrid1->setColumnVisible(i, shown[i]);
 }
 
 void TCAPrfLoss_Det::SetupExtDataColumns(int business) {
@@ -227,7 +246,7 @@ void TCAPrfLoss_Det::SetupExtDataColumns(int business) {
             break;
         }
     }
-    LoadEhGridLayout(RxDBGrid1, layoutKey());
+    loadLayout();
     EhGridFilter1->SetDBGrid(RxDBGrid1);
 }
 

@@ -30,7 +30,8 @@ public:
 
     const Actions& actions() const { return m_actions; }
     PrfDetailModel& model() { return m_model; }
-    /// Drops the finance and offset columns (a drill-down that did not ask for the kinds).
+    /// Removes the finance and offset columns (a drill-down that did not ask for the kinds); the window
+    /// then keeps its layout apart from those that have them.
     void RemoveFinOffColumns();
     void LoadDetail(const TPL_DetailData& data);
 
@@ -41,6 +42,7 @@ private:
     void updateActions();
     void exportGrid();
     QString layoutKey() const;
+    void loadLayout();
 
     PrfDetailModel m_model;
     Actions m_actions;
@@ -49,6 +51,7 @@ private:
     TEhGridFilter* EhGridFilter1 = nullptr;
     ravel::DataGrid* RxDBGrid1 = nullptr;
     QPushButton* btnClose = nullptr;
+    bool m_finOff = true;
 };
 
 /// Opens a new detail window for a copy of data: asks for the kinds first unless told to skip them (Cancel:

@@ -1,12 +1,15 @@
 #include "common/Names.h"
+#include "core/GridLayout.h"
 #include "core/Openers.h"
 #include "core/TDM.h"
+#include "core/model/RegKeyPath.h"
 #include "costing/profit/TCAByDateLastBay.h"
 #include "costing/profit/TCAPrfLoss.h"
 #include "costing/profit/TCAPrfLoss_Det.h"
 #include "costing/profit/TCAPrfLoss_Det_Prop.h"
 #include "costing/profit/TWarePrfLoss.h"
 #include "costing/profit/model/PrfTexts.h"
+#include "platform/settings/UserStore.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/DialogService.h"
 #include "platform/ui/TreeList.h"
@@ -68,6 +71,7 @@ private Q_SLOTS:
     void counterpartyDrillDownSumsToTheRow();
     void kindsDialogCases();
     void wareDrillDownSkipsTheDialog();
+    void eachDetailKeepsItsOwnLayout();
     void rereadKeepsTheWare();
     void operationNumberReadsWithoutABusiness();
     void onlyNotZeroSurvivesARestart();
@@ -221,13 +225,61 @@ void tst_PrfWindows::wareDrillDownSkipsTheDialog() {
     QVERIFY(sent.WareProff && sent.WareLoss && !sent.FinProff && !sent.CurProff);
     QCOMPARE(sent.id_Goods.toInt(), Sugar);
     auto* grid = child<DataGrid>(det, "RxDBGrid1");
-    QVERIFY(!grid->isColumnVisible(grid->columnOfField("FinProff")));
-    QVERIFY(!grid->isColumnVisible(grid->columnOfField("OffLoss")));
+    QCOMPARE(grid->columnOfField("FinProff"), -1);
+    QCOMPARE(grid->columnOfField("OffLoss"), -1);
     QVERIFY(grid->isColumnVisible(grid->columnOfField("WareProff")));
     ClientDataSet& rows = det->model().rows();
     QVERIFY(!rows.isEmpty());
     QVERIFY(qAbs(prfColumnSum(rows, "WareProff") - prfCell(tree, sugar, "WareProff")) < 0.005);
     QVERIFY(qAbs(prfColumnSum(rows, "WareLoss") - prfCell(tree, sugar, "WareLoss")) < 0.005);
+}
+
+// A ware's detail (no kinds asked, no finance or offset columns) and a counterparty's each come back as
+// they were left, also after the other was closed; a layout stored while both shared one, with the
+// finance columns hidden, hides nothing. Would catch one layout for both kinds of window, a removed column
+// that a stored layout brings back, or one the counterparty's window must show left hidden.
+void tst_PrfWindows::eachDetailKeepsItsOwnLayout() {
+    const QStringList finOff{"FinProff", "FinLoss", "OffProff", "OffLoss"};
+    {
+        RegistryKey old(EhGridLayoutKey(RegKeyPath() + QStringLiteral("\\TCAPrfLoss_Det")), true);
+        for (const QString& title : {QStringLiteral("Финансы|Прибыль"), QStringLiteral("Зачеты|Затраты")})
+            old.writeBool(QStringLiteral("VisibleColumn_") + title, false);
+        old.closeKey();
+    }
+    TPL_DetailData data;
+    data.id_business = Trade;
+    data.id_Goods = Value(Sugar);
+    const auto open = [&](bool ware) -> DataGrid* {
+        ModalScript kinds;
+        if (!ware)
+            kinds.accept();
+        ShowCAPrfLossDet(QStringLiteral("Детализация"), data, ware);
+        auto* det = test::shownWindow<TCAPrfLoss_Det>();
+        return det ? child<DataGrid>(det, "RxDBGrid1") : nullptr;
+    };
+    const auto wareWidth = [](DataGrid* g) { return g->columnWidth(g->columnOfField("WareProff")); };
+    DataGrid* ware = open(true);
+    QVERIFY(ware);
+    ware->setColumnWidth(ware->columnOfField("WareProff"), 222);
+    test::deleteWindows<TCAPrfLoss_Det>();
+    DataGrid* counterparty = open(false);
+    QVERIFY(counterparty);
+    for (const QString& f : finOff)
+        QVERIFY2(counterparty->isColumnVisible(counterparty->columnOfField(f)), qPrintable(f));
+    QVERIFY(wareWidth(counterparty) != 222);
+    counterparty->setColumnWidth(counterparty->columnOfField("WareProff"), 111);
+    test::deleteWindows<TCAPrfLoss_Det>();
+    ware = open(true);
+    QVERIFY(ware);
+    QCOMPARE(wareWidth(ware), 222);
+    for (const QString& f : finOff)
+        QCOMPARE(ware->columnOfField(f), -1);
+    test::deleteWindows<TCAPrfLoss_Det>();
+    counterparty = open(false);
+    QVERIFY(counterparty);
+    QCOMPARE(wareWidth(counterparty), 111);
+    for (const QString& f : finOff)
+        QVERIFY2(counterparty->isColumnVisible(counterparty->columnOfField(f)), qPrintable(f));
 }
 
 // Would catch "Перечитать" reading another business than the one chosen or losing the focused ware.
