@@ -8,8 +8,11 @@
 #include "platform/ui/OkCancelRow.h"
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
+#include <QTableView>
 #include <QVBoxLayout>
 
 using namespace ravel;
@@ -27,6 +30,8 @@ TCR_Cat::TCR_Cat(QWidget* parent) : QDialog(parent), m_model(*DM) {
     layout->addWidget(new QLabel(QStringLiteral("Значения параметра \"Среднемес. затрата\""), this));
     DBGrid1 = new DataGrid(this);
     DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
+    DBGrid1->view()->installEventFilter(this);
+    DBGrid1->view()->viewport()->installEventFilter(this);
     layout->addWidget(DBGrid1, 1);
     OkCancelRow::add(this, layout, [this] { onOk(); });
     connect(DBEdit1, &QLineEdit::textEdited, this, [this](const QString& text) {
@@ -48,6 +53,59 @@ void TCR_Cat::LoadCat(qint64 category) {
     c.width = 300;
     DBGrid1->setColumns({c});
     DBEdit1->setFocus();
+}
+
+// Values are added as in any grid that takes rows: Insert, Down on the last row, typing into an empty
+// grid, a double click below the rows.
+bool TCR_Cat::eventFilter(QObject* watched, QEvent* event) {
+    QTableView* view = DBGrid1->view();
+    ClientDataSet& values = m_model.values();
+    if (!values.active())
+        return QDialog::eventFilter(watched, event);
+    const bool inserting = values.state() == DataSetState::Insert;
+    if (watched == view && event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Insert && key->modifiers() == Qt::NoModifier) {
+            newValue(true);
+            return true;
+        }
+        const int row = view->currentIndex().isValid() ? view->currentIndex().row() : values.recNo() - 1;
+        const bool onLast = values.isEmpty() || row == view->model()->rowCount() - 1;
+        if (key->key() == Qt::Key_Down && key->modifiers() == Qt::NoModifier && onLast) {
+            if (!inserting)
+                newValue(false);
+            return true;
+        }
+        if (values.isEmpty() && !key->text().isEmpty() && key->text().at(0).isPrint()) {
+            // The new row takes the key as its cell's first letter.
+            newValue(false);
+            if (QWidget* editor = focusWidget(); editor && editor != view)
+                QCoreApplication::sendEvent(editor, event);
+            return true;
+        }
+    } else if (watched == view->viewport() && event->type() == QEvent::MouseButtonDblClick) {
+        const auto* mouse = static_cast<QMouseEvent*>(event);
+        if (!view->indexAt(mouse->position().toPoint()).isValid()) {
+            newValue(false);
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void TCR_Cat::newValue(bool atCurrent) {
+    ClientDataSet& values = m_model.values();
+    if (values.state() == DataSetState::Edit || values.state() == DataSetState::Insert)
+        values.post();
+    if (atCurrent && !values.isEmpty())
+        values.insert();
+    else
+        values.append();
+    QTableView* view = DBGrid1->view();
+    const QModelIndex cell = view->model()->index(values.recNo() - 1, 0);
+    view->setFocus();
+    view->setCurrentIndex(cell);
+    view->edit(cell);
 }
 
 void TCR_Cat::onOk() {

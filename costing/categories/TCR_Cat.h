@@ -17,8 +17,13 @@ public:
     CRepCatModel& model() { return m_model; }
     void LoadCat(qint64 category);
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void onOk();
+    /// A new value row (at the current row for Insert, else at the end), its cell opened for typing.
+    void newValue(bool atCurrent);
 
     CRepCatModel m_model;
     QLineEdit* DBEdit1 = nullptr;

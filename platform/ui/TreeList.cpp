@@ -116,12 +116,31 @@ bool TreeListNode::operator<(const QTreeWidgetItem& other) const {
 
 // --- TreeList ---------------------------------------------------------------------------------------------
 
+namespace {
+
+// The arrows and the indentation of the levels go in the first column shown: in a hidden one (a tree whose
+// key columns come first) no level could be told from another.
+void placeTreeDecoration(QTreeWidget& tree) {
+    const QHeaderView& header = *tree.header();
+    for (int v = 0; v < header.count(); ++v) {
+        const int logical = header.logicalIndex(v);
+        if (!header.isSectionHidden(logical)) {
+            if (tree.treePosition() != logical)
+                tree.setTreePosition(logical);
+            return;
+        }
+    }
+}
+
+} // namespace
+
 TreeList::TreeList(QWidget* parent) : QWidget(parent) {
     m_tree = new QTreeWidget(this);
     m_header = new DataGridHeader(m_tree);
     m_header->setSectionsMovable(true);
     m_header->setStretchLastSection(false);
     m_tree->setHeader(m_header);
+    connect(m_header, &QHeaderView::sectionMoved, this, [this] { placeTreeDecoration(*m_tree); });
     m_tree->setColumnCount(0);
     m_tree->setUniformRowHeights(true);
     m_tree->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -173,6 +192,7 @@ void TreeList::setBandVisible(int band, bool visible) {
         if (m_columns[c].band == band)
             m_tree->setColumnHidden(c, !(visible && m_columns[c].visible));
     }
+    placeTreeDecoration(*m_tree);
     m_footer->update();
 }
 
@@ -192,6 +212,7 @@ int TreeList::addColumn(const TreeListColumn& column) {
     updateHeader();
     m_tree->setColumnWidth(col, column.width);
     m_tree->setColumnHidden(col, !isColumnVisible(col));
+    placeTreeDecoration(*m_tree);
     return col;
 }
 
@@ -217,6 +238,7 @@ void TreeList::setColumnVisible(int col, bool visible) {
         return;
     m_columns[col].visible = visible;
     m_tree->setColumnHidden(col, !isColumnVisible(col));
+    placeTreeDecoration(*m_tree);
     m_footer->update();
 }
 

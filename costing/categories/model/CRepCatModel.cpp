@@ -35,6 +35,21 @@ ModelCheck CRepCatModel::check() const {
     return ModelCheck::ok();
 }
 
+// A row added and left without a value, or a value cleared, is no value of the category.
+void CRepCatModel::dropBlankValues() {
+    const auto blank = [](const Value& v) { return v.isNull() || v.toString().trimmed().isEmpty(); };
+    if (cdsCCFlt.state() == DataSetState::Insert && blank(cdsCCFlt.findField(field::ExtStr)->value()))
+        cdsCCFlt.cancel();
+    else if (cdsCCFlt.state() == DataSetState::Edit || cdsCCFlt.state() == DataSetState::Insert)
+        cdsCCFlt.post();
+    const int f = cdsCCFlt.fieldIndex(field::ExtStr);
+    for (int r = cdsCCFlt.visibleRowCount() - 1; r >= 0; --r)
+        if (blank(cdsCCFlt.valueAt(r, f))) {
+            cdsCCFlt.setRecNo(r + 1);
+            cdsCCFlt.deleteRecord();
+        }
+}
+
 qint64 CRepCatModel::save(qint64 report) {
     if (cdsCCP.state() == DataSetState::Edit || cdsCCP.state() == DataSetState::Insert)
         cdsCCP.post();
@@ -49,6 +64,7 @@ qint64 CRepCatModel::save(qint64 report) {
     } else if (!ApplyDataSet(cdsCCP, field::id_Rep, report, false)) {
         throw Error(SaveFailed);
     }
+    dropBlankValues();
     if (!ApplyDataSet(cdsCCFlt, field::id_Cat, id, true))
         throw Error(SaveFailed);
     trans.Commit();

@@ -20,11 +20,13 @@ public:
 
     /// The name must not be blank.
     ModelCheck check() const;
-    /// Saves into the report; answers the category's id. Throws "Ошибка при сохранении" when the server
-    /// refused the values (or the category), nothing of it stored.
+    /// Saves into the report, without the value rows left blank; answers the category's id. Throws
+    /// "Ошибка при сохранении" when the server refused the values (or the category), nothing of it stored.
     qint64 save(qint64 report);
 
 private:
+    void dropBlankValues();
+
     DataModule& m_dm;
     qint64 m_id = -1;
     ravel::ClientDataSet cdsCCP;

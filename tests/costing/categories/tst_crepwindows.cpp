@@ -13,6 +13,7 @@
 #include "operations/finance/TOperOffset.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/sheet/SpreadsheetOpener.h"
+#include "platform/ui/DataGrid.h"
 #include "platform/ui/DialogService.h"
 #include "platform/ui/TreeList.h"
 #include "tests/costing/categories/CostCatSeed.h"
@@ -24,11 +25,13 @@
 #include <QAction>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPrintPreviewDialog>
 #include <QPushButton>
 #include <QStyle>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QTreeWidget>
 #include <QtTest>
@@ -67,6 +70,7 @@ private Q_SLOTS:
     void editorShowsTheDistributionSign();
     void failedApplyIsReportedAndKeepsTheDialog();
     void firstVersionEditorRefusesABlankName();
+    void firstVersionEditorTakesValues();
     void operationOpensReadOnlyInItsOwnEditor();
     void previewShowsTheTree();
     void exportsTheTreeAndABranch();
@@ -598,6 +602,61 @@ void tst_CRepWindows::firstVersionEditorRefusesABlankName() {
     QCOMPARE(m_case->server->scalar(QStringLiteral("SELECT Name FROM CustRep_Cat WHERE id_Cat = ?"), {id})
                  .toString(),
              QStringLiteral("Связь"));
+}
+
+// Values typed into the empty grid of a new category, added by Down on the last row and by Insert, and
+// one row added and left blank. Would catch a grid that takes no row at all, a key lost on the way into the
+// new row's cell, or a blank row stored as a value.
+void tst_CRepWindows::firstVersionEditorTakesValues() {
+    ModalScript modal;
+    modal.add([](QDialog& dlg) {
+        auto* edit = child<QLineEdit>(dlg, "DBEdit1");
+        edit->setText(QStringLiteral("Связь"));
+        Q_EMIT edit->textEdited(edit->text());
+        QTableView* view = child<DataGrid>(dlg, "DBGrid1")->view();
+        view->setFocus();
+        // Letters as a keyboard gives them, key code and text (QTest only types the Latin ones).
+        const auto keys = [](QWidget* to, const QString& text) {
+            for (const QChar c : text) {
+                QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+                QApplication::sendEvent(to, &press);
+                QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, QString(c));
+                QApplication::sendEvent(to, &release);
+            }
+        };
+        // The first letter typed into the empty grid opens its first row.
+        keys(view, QStringLiteral("т"));
+        keys(dlg.focusWidget(), QStringLiteral("елефон"));
+        QTest::keyClick(dlg.focusWidget(), Qt::Key_Return);
+        QApplication::processEvents(); // the cell is taken once the key is handled
+        QCOMPARE(view->model()->rowCount(), 1);
+        QTest::keyClick(view, Qt::Key_Down);
+        QCOMPARE(view->model()->rowCount(), 2);
+        keys(dlg.focusWidget(), QStringLiteral("почта"));
+        QTest::keyClick(dlg.focusWidget(), Qt::Key_Return);
+        QApplication::processEvents(); // the cell is taken once the key is handled
+        QTest::keyClick(view, Qt::Key_Insert);
+        QCOMPARE(view->model()->rowCount(), 3);
+        keys(dlg.focusWidget(), QStringLiteral("интернет"));
+        QTest::keyClick(dlg.focusWidget(), Qt::Key_Return);
+        QApplication::processEvents(); // the cell is taken once the key is handled
+        view->setCurrentIndex(view->model()->index(view->model()->rowCount() - 1, 0));
+        QTest::keyClick(view, Qt::Key_Down);
+        QCOMPARE(view->model()->rowCount(), 4);
+        child<QPushButton>(dlg, "btnOk")->click();
+    });
+    qint64 id = -1;
+    QVERIFY(EditCRepCat(id, 1));
+    QStringList stored;
+    for (const QString& v :
+         {QStringLiteral("телефон"), QStringLiteral("почта"), QStringLiteral("интернет"), QString()})
+        if (!m_case->server
+                 ->scalar(QStringLiteral(
+                              "SELECT 1 FROM CustRep_Flt WHERE id_Cat = ? AND COALESCE(ExtStr, '') = ?"),
+                          {id, v})
+                 .isNull())
+            stored << v;
+    QCOMPARE(stored, (QStringList{"телефон", "почта", "интернет"}));
 }
 
 RAVEL_TEST_MAIN(tst_CRepWindows)
