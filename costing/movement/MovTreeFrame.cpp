@@ -108,6 +108,8 @@ MovTreeFrame::MovTreeFrame(QWidget* parent, const MovFrameShape& shape)
         UpdateTreeCommands();
         PopupMenu1->popup(dxDBTreeList1->view()->viewport()->mapToGlobal(p));
     });
+    for (QDateEdit* d : {dtFrom, dtTo})
+        connect(d, &QDateEdit::dateChanged, this, [this] { periodShown(dtFrom->date(), dtTo->date()); });
     connect(btnFind, &QToolButton::clicked, this, &MovTreeFrame::findWare);
     connect(m_actions.aExportOpers, &QAction::triggered, fArc1->actions().aGreedToExcel, &QAction::trigger);
     m_actions.aExportOpers->setEnabled(false);

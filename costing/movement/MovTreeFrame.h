@@ -70,6 +70,8 @@ protected:
     void closeTree();
     /// Shows the ends of the period given; an invalid date keeps its end.
     void showPeriod(const QDate& from, const QDate& to);
+    /// The dates on screen changed: the operations of a row are read over them, the tree when refreshed.
+    virtual void periodShown(const QDate& from, const QDate& to) = 0;
     /// Reads the tree under a wait cursor over the period shown, then collapses it and focuses its first
     /// row, also when the read fails.
     void loadTree(const std::function<void(const QDate& from, const QDate& to)>& read);

@@ -33,6 +33,7 @@ public:
 protected:
     void windowMessage(ravel::WindowMessage& message) override;
     ravel::Value searchBusiness() const override { return m_model.business(); }
+    void periodShown(const QDate& from, const QDate& to) override { m_model.setPeriod(from, to); }
 
 private:
     void rowChanged(ravel::TreeListNode* node);

@@ -70,8 +70,17 @@ TfAvg_Goods::TfAvg_Goods(QWidget* parent) : QWidget(parent), m_model(*DM, TreeRp
     stripLayout->setContentsMargins(4, 2, 4, 2);
     dtFrom = movframe::newDateEdit(strip, "dtFrom");
     dtTo = movframe::newDateEdit(strip, "dtTo");
+    // A glyph without a caption: the style's reload icon, or the reload arrow where the style has none.
     btnRefresh = movframe::newButton(strip, "btnRefresh", QString());
-    btnRefresh->setIcon(QApplication::style()->standardIcon(QStyle::SP_BrowserReload));
+    btnRefresh->setToolTip(QStringLiteral("Обновить"));
+    const QIcon reload = QIcon::fromTheme(QStringLiteral("view-refresh"),
+                                          QApplication::style()->standardIcon(QStyle::SP_BrowserReload));
+    if (reload.availableSizes().isEmpty()) {
+        btnRefresh->setText(QStringLiteral("\u21BB"));
+    } else {
+        btnRefresh->setIcon(reload);
+        btnRefresh->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    }
     btnFind = movframe::newButton(strip, "btnFind", QStringLiteral("Поиск"));
     stripLayout->addWidget(new QLabel(QStringLiteral("Дата с"), strip));
     stripLayout->addWidget(dtFrom);

@@ -82,7 +82,8 @@ void MovGoodsModel::loadWareOpers() {
     m_timer.stop();
     cdsArcWare.close();
     if (m_focusedRow && !m_focusedWare.isNull()) {
-        cdsArcWare.setParam(QStringLiteral("@HasViza"), Value(true));
+        // Visaed or not, as the tree counts them: every figure's operations can be found here.
+        cdsArcWare.setParam(QStringLiteral("@HasViza"), Value());
         cdsArcWare.setParam(QStringLiteral("@ID_Warehouse"), m_warehouse);
         cdsArcWare.setParam(QStringLiteral("@DateFrom"), movDayStart(m_from));
         cdsArcWare.setParam(QStringLiteral("@DateTo"), movDayEnd(m_to));

@@ -17,6 +17,8 @@ class MovGoodsModel : public QObject {
 public:
     explicit MovGoodsModel(DataModule& dm, QObject* parent = nullptr);
 
+    /// The period of the next read: of the tree, and of the focused ware's operations, which follow the
+    /// dates on screen even before the tree is read again.
     void setPeriod(const QDate& from, const QDate& to);
     QDate dateFrom() const { return m_from; }
     QDate dateTo() const { return m_to; }

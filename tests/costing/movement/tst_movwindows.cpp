@@ -89,6 +89,7 @@ private Q_SLOTS:
     void oneWarehouseFromEachCaller_data();
     void oneWarehouseFromEachCaller();
     void tenFocusChangesReadTheOperationsOnce();
+    void treeAndListReadTheSameOperations();
     void previewPagesHoldEveryShownNode();
     void treeExportMatchesTheGoldenWorkbook();
     void severalWarehousesNeedAWarehouse();
@@ -246,6 +247,37 @@ void tst_MovWindows::tenFocusChangesReadTheOperationsOnce() {
     QCOMPARE(int(arcWareReads) - before, 1);
     QVERIFY(w->frame().model().hasOpers());
     QVERIFY(w->frame().actions().aExportOpers->isEnabled());
+}
+
+// The juice's receipt of 05.02 has no visa, its sale of 12.02 has. Would catch a list that leaves out an
+// operation the tree counts (the receipt), or a list read over the period of the last load instead of the
+// dates on screen.
+void tst_MovWindows::treeAndListReadTheSameOperations() {
+    TMovWH* w = openMainWarehouse(day(2, 1));
+    QVERIFY(w);
+    auto* tree = child<TreeList>(w->frame(), "dxDBTreeList1");
+    TreeListNode* juice = nodeOfWare(*tree, Juice);
+    QVERIFY(juice);
+    QCOMPARE(juice->value(tree->columnByField("TotalAmountIn")).toDouble(), 50.0);
+    QCOMPARE(juice->value(tree->columnByField("TotalAmountOut")).toDouble(), 20.0);
+    MovGoodsModel& model = w->frame().model();
+    model.setOpersDelay(20);
+    const auto listed = [&] {
+        QList<qint64> ids;
+        ClientDataSet& opers = model.opers();
+        for (int r = 0; opers.active() && r < opers.visibleRowCount(); ++r)
+            ids << opers.valueAt(r, opers.fieldIndex(QStringLiteral("id_Oper"))).toInt();
+        return ids;
+    };
+    tree->setCurrentNode(juice);
+    QTRY_VERIFY(!model.opersPending());
+    QCOMPARE(listed(), (QList<qint64>{3, 5}));
+    // A later start on screen, the tree not read again: the list follows the dates shown.
+    frameDate(w->frame(), "dtFrom")->setDate(day(2, 6));
+    tree->setCurrentNode(nodeOfWare(*tree, Sugar));
+    tree->setCurrentNode(juice);
+    QTRY_VERIFY(!model.opersPending());
+    QCOMPARE(listed(), (QList<qint64>{5}));
 }
 
 // Would catch a preview that drops the rows past a page break or prints collapsed rows the screen hides.

@@ -86,7 +86,8 @@ void tst_MovGoodsModel::tenFocusChangesReadTheOperationsOnce() {
     const Params& sent = s.server.openedParams().last();
     QCOMPARE(movSent(sent, "@id_Goods").toInt(), 10);
     QCOMPARE(movSent(sent, "@ID_Warehouse").toInt(), 5);
-    QCOMPARE(movSent(sent, "@HasViza").toBool(), true);
+    // Visaed or not, as the tree counts them.
+    QVERIFY(movSent(sent, "@HasViza").isNull());
     QCOMPARE(movSent(sent, "@DateTo").toDateTime(), DateTime::fromDate(2024, 3, 2, 23, 59, 59, 999));
 }
 
