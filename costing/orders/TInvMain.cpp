@@ -74,11 +74,13 @@ QPushButton* invButton(QWidget* parent, const char* name, const QString& caption
     return b;
 }
 
-DataGridColumn invColumn(const char* field, const QString& title, bool readOnly = false, bool sum = false) {
+DataGridColumn invColumn(const char* field, const QString& title, bool readOnly = false, bool sum = false,
+                         int width = 0) {
     DataGridColumn c;
     c.fieldName = QString::fromLatin1(field);
     c.title = title;
     c.readOnly = readOnly;
+    c.width = width;
     if (sum)
         c.footers = {DataGridFooterCell{DataGridFooterCell::Kind::Sum, {}, {}, {}}};
     return c;
@@ -241,17 +243,20 @@ void TInvMain::buildTimePage() {
     grdTime->setObjectName(QStringLiteral("grdTime"));
     grdTime->setFooterRowCount(1);
     grdTime->setDataSet(&m_model.times());
-    grdTime->setColumns({invColumn("LName", QStringLiteral("Линия"), true),
-                         invColumn("Name", QStringLiteral("Действие"), true),
-                         invColumn("ValPlan2", QStringLiteral("План|Время (доли часов)")),
-                         invColumn("ValPlanShown", QStringLiteral("План|Время (часов:минут)"), true),
-                         invColumn("TimePricePlan", QStringLiteral("План|Цена часа"), true),
-                         invColumn("SummPlan", QStringLiteral("План|Сумма"), true, true),
-                         invColumn("Val2", QStringLiteral("Факт|Время (доли часов)"), false, true),
-                         invColumn("ValShown", QStringLiteral("Факт|Время (часов:минут)"), true),
-                         invColumn("SummF", QStringLiteral("Факт|Сумма"), true, true),
-                         invColumn("rrr", QStringLiteral("Разница|В часах"), true),
-                         invColumn("rrrPPP", QStringLiteral("Разница|Сумма"), true, true)});
+    // The lines' grids keep their widths while figures are typed: a column that widened to a longer sum
+    // would move the cell the next click was aimed at.
+    grdTime->setColumns(
+        {invColumn("LName", QStringLiteral("Линия"), true, false, 150),
+         invColumn("Name", QStringLiteral("Действие"), true, false, 150),
+         invColumn("ValPlan2", QStringLiteral("План|Время (доли часов)"), false, false, 90),
+         invColumn("ValPlanShown", QStringLiteral("План|Время (часов:минут)"), true, false, 90),
+         invColumn("TimePricePlan", QStringLiteral("План|Цена часа"), true, false, 80),
+         invColumn("SummPlan", QStringLiteral("План|Сумма"), true, true, 90),
+         invColumn("Val2", QStringLiteral("Факт|Время (доли часов)"), false, true, 90),
+         invColumn("ValShown", QStringLiteral("Факт|Время (часов:минут)"), true, false, 90),
+         invColumn("SummF", QStringLiteral("Факт|Сумма"), true, true, 90),
+         invColumn("rrr", QStringLiteral("Разница|В часах"), true, false, 70),
+         invColumn("rrrPPP", QStringLiteral("Разница|Сумма"), true, true, 90)});
     // Over plan red, under plan green, once the fact is in.
     grdTime->setRowStyleFunction([this](int row, DataGridRowStyle& style) {
         const ClientDataSet& t = m_model.times();
@@ -311,21 +316,20 @@ void TInvMain::buildWarePage() {
     grdRaw->setMultiSelect(true);
     grdRaw->setFooterRowCount(1);
     grdRaw->setDataSet(&m_model.wares());
-    DataGridColumn number = invColumn("Numb", QStringLiteral("№№"), true);
+    DataGridColumn number = invColumn("Numb", QStringLiteral("№№"), true, false, 32);
     number.rowNumber = true;
-    number.width = 32;
-    DataGridColumn fpp = invColumn("FPP", QStringLiteral("ФПП"), true);
+    DataGridColumn fpp = invColumn("FPP", QStringLiteral("ФПП"), true, false, 24);
     fpp.verticalTitle = true;
-    grdRaw->setColumns({number, fpp, invColumn("GName", QStringLiteral("Наименование"), true),
-                        invColumn("MSName", QStringLiteral("План|Ед. изм"), true),
-                        invColumn("AmountPlan", QStringLiteral("План|Кол-во"), false, true),
-                        invColumn("PricePlan", QStringLiteral("План|Цена")),
-                        invColumn("SummOper2", QStringLiteral("План|Сумма"), true, true),
-                        invColumn("Amount", QStringLiteral("Факт|Кол-во"), true, true),
-                        invColumn("PriceAvg", QStringLiteral("Факт|Ср. цена"), true),
-                        invColumn("Summ", QStringLiteral("Факт|Сумма"), true, true),
-                        invColumn("Delta", QStringLiteral("Разница"), true, true),
-                        invColumn("MNName", QStringLiteral("Участок"), true)});
+    grdRaw->setColumns({number, fpp, invColumn("GName", QStringLiteral("Наименование"), true, false, 220),
+                        invColumn("MSName", QStringLiteral("План|Ед. изм"), true, false, 50),
+                        invColumn("AmountPlan", QStringLiteral("План|Кол-во"), false, true, 80),
+                        invColumn("PricePlan", QStringLiteral("План|Цена"), false, false, 80),
+                        invColumn("SummOper2", QStringLiteral("План|Сумма"), true, true, 90),
+                        invColumn("Amount", QStringLiteral("Факт|Кол-во"), true, true, 80),
+                        invColumn("PriceAvg", QStringLiteral("Факт|Ср. цена"), true, false, 80),
+                        invColumn("Summ", QStringLiteral("Факт|Сумма"), true, true, 90),
+                        invColumn("Delta", QStringLiteral("Разница"), true, true, 90),
+                        invColumn("MNName", QStringLiteral("Участок"), true, false, 140)});
     grdRaw->setRowStyleFunction([this](int row, DataGridRowStyle& style) {
         const ClientDataSet& w = m_model.wares();
         const auto at = [&](const char* f) {
@@ -856,7 +860,9 @@ bool TInvMain::SaveOrder(bool recalcPlan) {
         WaitCursor wait;
         stored = m_model.save(recalcPlan, false);
     });
-    if (ran && !stored)
+    // A closed order's record goes whatever the answer, and the window with it; the user still reads a
+    // refusal.
+    if (ran && (!stored || !m_model.refusal().isEmpty()))
         DialogService::showException(
             m_model.refusal().isEmpty() ? InvOrderModel::TxtOrderRefused : m_model.refusal(), this);
     return ran && stored;
@@ -880,6 +886,10 @@ void TInvMain::onOk() {
 void TInvMain::onVisa(bool fact) {
     if (!CheckHeader())
         return;
+    // Every line is walked, shown unfiltered; a line the user goes to correct stays so, and otherwise the
+    // section and view chosen come back.
+    const int section = cbMnList->currentIndex();
+    const int view = cbFFF->currentIndex();
     cbMnList->setCurrentIndex(0);
     cbFFF->setCurrentIndex(0);
     for (int line = m_model.lineWithoutPlanPrice(); line > 0; line = m_model.lineWithoutPlanPrice(line)) {
@@ -892,6 +902,8 @@ void TInvMain::onVisa(bool fact) {
                                 this) == MessageButton::Yes)
             return;
     }
+    cbMnList->setCurrentIndex(section);
+    cbFFF->setCurrentIndex(view);
     if (!SaveOrder(true))
         return;
     bool set = false;

@@ -9,6 +9,7 @@
 #include "platform/net/ServerConnection.h"
 
 #include <QVarLengthArray>
+#include <algorithm>
 #include <cmath>
 
 using namespace costnum;
@@ -377,15 +378,25 @@ void InvOrderModel::fillPlanPrice() {
         return;
     const bool wasEditing =
         m_wares.state() == ravel::DataSetState::Edit || m_wares.state() == ravel::DataSetState::Insert;
+    // The largest of the ware's default prices of the costing's price kinds; a kind the server cannot
+    // price for the ware (-1) offers none.
     double price = 0;
-    try {
-        price = m_connection.call(ravel::names::method::PL_LastPrice, {ware}).toDouble();
-    } catch (const ravel::Error&) {
-        // A ware without a known price keeps what the line had; the user types it.
-        return;
+    for (const int kind : PlanPriceKinds) {
+        QVector<Value> args{ware, Value(kind), Value(), Value(), Value(0.0)};
+        if (m_connection.call(ravel::names::method::PL_GetDefPriceGoods, args).toInt() != -1 &&
+            !args[2].isNull())
+            price = std::max(price, args[2].toDouble());
     }
     editing(m_wares);
     setField(m_wares, QStringLiteral("PricePlan"), Value(price));
+    if (price < 0.005) {
+        try {
+            setField(m_wares, QStringLiteral("PricePlan"),
+                     Value(m_connection.call(ravel::names::method::PL_LastPrice, {ware}).toDouble()));
+        } catch (const ravel::Error&) {
+            // A ware without a last price keeps what its default prices gave; the user types it.
+        }
+    }
     if (!wasEditing)
         m_wares.post();
 }
@@ -430,9 +441,14 @@ bool InvOrderModel::save(bool recalcPlan, bool automatic) {
     m_order.checkBrowseMode();
     m_refusal.clear();
     if (factVisaed() && !automatic) {
-        // The order is closed: only what its record may still change (the comment) goes, and the answer says
-        // whether it was stored.
-        return ApplyDataSet(m_order, QString(), 0, false);
+        // The order is closed: only what its record may still change (the comment) goes, and the window
+        // closes whatever the server answered; refusal() tells a refused change.
+        if (!ApplyDataSet(m_order, QString(), 0, false)) {
+            const auto& errors = m_order.lastApplyResult().errors;
+            m_refusal = errors.isEmpty() || errors.first().message.isEmpty() ? TxtOrderRefused
+                                                                             : errors.first().message;
+        }
+        return true;
     }
     if (recalcPlan)
         writePlanned();

@@ -7,6 +7,7 @@
 #include "costing/orders/model/TInvObj.h"
 #include "platform/data/ClientDataSet.h"
 
+#include <array>
 #include <vector>
 
 namespace ravel {
@@ -62,8 +63,11 @@ public:
     /// semi-finished product (of category 1437), its measure and its plan price. The line is posted.
     void putWare(bool replace, qint64 ware, const QString& name, int category, qint64 manufact,
                  const QString& sectionName);
-    /// The current line's plan price: the ware's last incoming price; a refused question leaves it as it was.
+    /// The current line's plan price: the largest of the ware's default prices of the kinds PlanPriceKinds,
+    /// and below 0.005 its last incoming price ("PL_LastPrice"); a refused last price leaves the former.
     void fillPlanPrice();
+    /// The price kinds whose default prices a picked ware's plan price is taken from.
+    static constexpr std::array<int, 3> PlanPriceKinds{33, 44, 99};
 
     /// The page "Отчет": the plates' and the film's cost from the fact costing, their prices from the
     /// accounting report; then the materials consumed (buh()) and the products made (buhProducts()).
@@ -82,14 +86,15 @@ public:
     /// Sends the record, the new order's id, the time and the raw-material lines in one server transaction;
     /// nothing stays when any of them is refused. recalcPlan also stores the planned figures (a visa, the
     /// automatic mode). True when everything was stored; a refused record gives false, refused lines an
-    /// error naming them.
+    /// error naming them. An order with a fact visa sends only its record's changes and answers true
+    /// whatever the server did with them, refusal() then telling a refusal.
     bool save(bool recalcPlan, bool automatic);
     /// Saves with the planned figures and sets the visa (the plan's or the fact's); true when the server set
     /// it.
     bool visa(bool factVisa);
     /// Asks the server to set the saved order's plan or fact visa now; true when it did.
     bool setVisa(bool factVisa);
-    /// The server's reason for the last refused save of the record; empty when it gave none.
+    /// The server's reason for the last refused save of the record; empty when it was not refused.
     const QString& refusal() const { return m_refusal; }
 
     /// The fact costing's table, the plate-making section's raw cost refreshed from the semi-finished lines.

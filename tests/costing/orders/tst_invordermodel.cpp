@@ -260,8 +260,8 @@ void tst_InvOrderModel::storedOrderRefusedLinesLeaveItAsItWas() {
     QCOMPARE(m.orderId(), order);
 }
 
-// With a fact visa only the record's comment goes; the save says what the server answered, so that a
-// refused comment is not shown as saved.
+// With a fact visa only the record's comment goes; the save answers true (the window closes) whatever the
+// server did, and a refused comment is told, never shown as saved.
 void tst_InvOrderModel::closedOrderSendsItsRecordAndTellsTheAnswer_data() {
     QTest::addColumn<QString>("user");
     QTest::addColumn<bool>("saved");
@@ -283,7 +283,8 @@ void tst_InvOrderModel::closedOrderSendsItsRecordAndTellsTheAnswer() {
     QVERIFY(m.readOnly(true));
     setValue(m.order(), "Comment", Value(QStringLiteral("принят")));
     m.order().post();
-    QCOMPARE(m.save(false, false), saved);
+    QVERIFY(m.save(false, false));
+    QCOMPARE(m.refusal().isEmpty(), saved);
     QCOMPARE(m_server
                  ->scalar(QStringLiteral("SELECT COALESCE(Comment, '-') || Amount1 FROM Inv_Project WHERE "
                                          "id_Project = ?"),

@@ -30,8 +30,10 @@
 #include <QDateEdit>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -74,6 +76,8 @@ private Q_SLOTS:
     void headerCheck_data();
     void headerCheck();
     void planLineWithoutPriceStopsTheVisa();
+    void refusedVisaKeepsTheSectionAndView();
+    void closedOrderClosesWhateverTheAnswer();
     void refusedLinesLeaveTheWindowAndNoOrder();
     void wareTwiceAndClearingTheShownLines();
     void automaticModeVisasOnlyWhatItSaved();
@@ -193,6 +197,14 @@ void typeInto(ClientDataSet& ds, int recNo, const char* field, const Value& v) {
 Value fieldAt(ClientDataSet& ds, int recNo, const char* field) {
     ds.setRecNo(recNo);
     return ds.fieldByName(QLatin1String(field))->value();
+}
+
+template <class W> int alive() {
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    int n = 0;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        n += qobject_cast<W*>(w) ? 1 : 0;
+    return n;
 }
 
 // A new order with hours typed and a ware picked for the printing section is saved by OK, the list is told
@@ -446,6 +458,51 @@ void tst_InvWindows::planLineWithoutPriceStopsTheVisa() {
     QCOMPARE(m_probe.heard, (QList<QPair<int, qint64>>{{WM_USER + 13, order}}));
 }
 
+// A visa the server refuses (a user without the costing right) leaves the window as the user had it: the
+// section and the plan-only view chosen, and the lines they show. Would catch a visa that resets both boxes
+// while the lines stay unfiltered or filtered by the old choice.
+void tst_InvWindows::refusedVisaKeepsTheSectionAndView() {
+    const qint64 order = addOrder(834, false, false);
+    addLine(order, QStringLiteral("Пленка полипропиленовая"), 50, 200);
+    addLine(order, QStringLiteral("Краска триадная"), 0, 0);
+    QVERIFY(login(QStringLiteral("user")));
+    TInvMain* w = open(order, false);
+    QVERIFY(w);
+    auto* section = child<QComboBox>(*w, "cbMnList");
+    auto* view = child<QComboBox>(*w, "cbFFF");
+    section->setCurrentIndex(2);
+    view->setCurrentIndex(1);
+    QCOMPARE(w->model().wares().recordCount(), 1);
+    MessageScript script;
+    script.answer(MessageButton::Ok);
+    actionOf(*w, "aVisa")->trigger();
+    QCOMPARE(script.log().size(), 1);
+    QVERIFY(w->isVisible());
+    QCOMPARE(section->currentIndex(), 2);
+    QCOMPARE(view->currentIndex(), 1);
+    QCOMPARE(w->model().wares().recordCount(), 1);
+    QVERIFY(m_probe.heard.isEmpty());
+}
+
+// An order with a fact visa sends only its record on OK and closes whatever the server answers: a refused
+// comment is told first and not stored. Would catch a window left open on the refusal, or one that closes
+// in silence.
+void tst_InvWindows::closedOrderClosesWhateverTheAnswer() {
+    const qint64 order = addOrder(836, true, true);
+    QVERIFY(login(QStringLiteral("user")));
+    TInvMain* w = open(order, false);
+    QVERIFY(w);
+    child<QPlainTextEdit>(*w, "DBMemo1")->setPlainText(QStringLiteral("принят"));
+    MessageScript script;
+    script.answer(MessageButton::Ok);
+    child<QPushButton>(*w, "btnOk")->click();
+    QCOMPARE(script.log().size(), 1);
+    QVERIFY(!script.log().first().text.isEmpty());
+    QCOMPARE(alive<TInvMain>(), 0);
+    QVERIFY(m_server->scalar(QStringLiteral("SELECT Comment FROM Inv_Project WHERE id_Project = ?"), {order})
+                .isNull());
+}
+
 // The server refuses the raw-material lines of a new order (a ware of another business): the user reads
 // why, the window stays with what was typed, and no part of the order is stored.
 void tst_InvWindows::refusedLinesLeaveTheWindowAndNoOrder() {
@@ -512,14 +569,6 @@ void tst_InvWindows::wareTwiceAndClearingTheShownLines() {
     QCOMPARE(w->model().wares().recordCount(), 1);
     QCOMPARE(fieldAt(w->model().wares(), 1, "id_Goods").toInt(), ink);
     QVERIFY(grid->isColumnVisible(grid->columnOfField(QStringLiteral("Summ"))));
-}
-
-template <class W> int alive() {
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    int n = 0;
-    for (QWidget* w : QApplication::topLevelWidgets())
-        n += qobject_cast<W*>(w) ? 1 : 0;
-    return n;
 }
 
 // The background mode saves the order with its planned figures and visas its plan, showing and telling
@@ -612,8 +661,13 @@ void tst_InvWindows::reportPageReadBeforeItsExport() {
     child<QPushButton>(*w, "Button5")->click();
     QVERIFY(w->model().buh().active());
     QVERIFY(w->model().buhProducts().active());
-    for (const char* e : {"ceKlishe_Inv", "cePlenka_Inv", "ceKlishe_price", "cePlenka_price"})
-        QVERIFY(!child<QLineEdit>(*w, e)->text().isEmpty());
+    // Money as the costing shows it, grouped and with no stray comma before it (",0,00").
+    for (const char* e : {"ceKlishe_Inv", "cePlenka_Inv", "ceKlishe_price", "cePlenka_price"}) {
+        const QString text = child<QLineEdit>(*w, e)->text();
+        QVERIFY2(
+            QRegularExpression(QStringLiteral("^-?\\d{1,3}(\u00A0\\d{3})*,\\d{2}$")).match(text).hasMatch(),
+            qPrintable(text));
+    }
 
     // Then "В Excel" writes the order's material norms and opens them.
     QTemporaryDir docs;
