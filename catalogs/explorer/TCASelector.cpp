@@ -33,7 +33,9 @@ TCASelector::TCASelector(QWidget* parent) : QDialog(parent) {
     root->addWidget(Label2);
     fCaNavigator1 = new TfCaNavigator(this);
     fCaNavigator1->setObjectName(QStringLiteral("fCaNavigator1"));
-    fCaNavigator1->setReprMaximumHeight(48);
+    // The representatives stay a small panel under the counterparties, but one that shows its title, its
+    // column titles and a few rows in this font (48 pixels left a sliver).
+    fCaNavigator1->setReprMaximumHeight(fontMetrics().height() * 9);
     root->addWidget(fCaNavigator1, 1);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);

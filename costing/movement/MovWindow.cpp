@@ -62,6 +62,13 @@ void MovWindow::addButtonRow(QVBoxLayout& layout) {
 }
 
 void MovWindow::loadPlacement() {
+    // The designed widths cut the movement strip's boxes («Только с движением») in this font: a window is at
+    // least as wide as its widgets need, also after a narrower stored placement.
+    const int needed = minimumSizeHint().width();
+    if (minimumWidth() < needed)
+        setMinimumWidth(needed);
+    if (width() < needed)
+        resize(needed, height());
     LoadFormPlacement(this, placementKey());
 }
 

@@ -34,7 +34,8 @@ protected:
                              const char* buttonName);
     /// The buttons' row at the foot; "Закрыть" and Escape close the window.
     void addButtonRow(QVBoxLayout& layout);
-    /// Applies the stored placement; called once the window has its own size and layout.
+    /// Widens the window to what its widgets need and applies the stored placement; called once the window
+    /// has its own size and layout.
     void loadPlacement();
 
     QPushButton* btnAdv = nullptr;

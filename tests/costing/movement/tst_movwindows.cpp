@@ -24,6 +24,7 @@
 #include "tests/support/WorkbookDump.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QDateEdit>
 #include <QFile>
 #include <QLineEdit>
@@ -393,6 +394,12 @@ void tst_MovWindows::oneCounterpartyLoadsAfterItsChoice() {
     ShowMovCA(0, fresh);
     auto* w = test::shownWindow<TMovCA>();
     QVERIFY(w);
+    // Opened at its own size, the filter boxes read whole (the designed width cut them in this font).
+    QCoreApplication::processEvents();
+    for (const char* box : {"cbMove", "cbSumm"}) {
+        auto* b = child<QCheckBox>(w->frame(), box);
+        QVERIFY2(b->width() >= b->sizeHint().width(), box);
+    }
     auto* refresh = child<QToolButton>(w->frame(), "BitBtn2");
     QVERIFY(!refresh->isEnabled());
     QCOMPARE(child<QLineEdit>(*w, "edCA")->text(), QString());
