@@ -246,14 +246,14 @@ void TInvMain::buildTimePage() {
     // The lines' grids keep their widths while figures are typed: a column that widened to a longer sum
     // would move the cell the next click was aimed at.
     grdTime->setColumns(
-        {invColumn("LName", QStringLiteral("Линия"), true, false, 150),
+        {invColumn("LName", QStringLiteral("Линия"), true, false, 160),
          invColumn("Name", QStringLiteral("Действие"), true, false, 150),
-         invColumn("ValPlan2", QStringLiteral("План|Время (доли часов)"), false, false, 90),
-         invColumn("ValPlanShown", QStringLiteral("План|Время (часов:минут)"), true, false, 90),
+         invColumn("ValPlan2", QStringLiteral("План|Время (доли часов)"), false, false, 120),
+         invColumn("ValPlanShown", QStringLiteral("План|Время (часов:минут)"), true, false, 120),
          invColumn("TimePricePlan", QStringLiteral("План|Цена часа"), true, false, 80),
          invColumn("SummPlan", QStringLiteral("План|Сумма"), true, true, 90),
-         invColumn("Val2", QStringLiteral("Факт|Время (доли часов)"), false, true, 90),
-         invColumn("ValShown", QStringLiteral("Факт|Время (часов:минут)"), true, false, 90),
+         invColumn("Val2", QStringLiteral("Факт|Время (доли часов)"), false, true, 120),
+         invColumn("ValShown", QStringLiteral("Факт|Время (часов:минут)"), true, false, 120),
          invColumn("SummF", QStringLiteral("Факт|Сумма"), true, true, 90),
          invColumn("rrr", QStringLiteral("Разница|В часах"), true, false, 70),
          invColumn("rrrPPP", QStringLiteral("Разница|Сумма"), true, true, 90)});
@@ -462,6 +462,9 @@ void TInvMain::buildReportPage() {
     ceKlishe_price = invEdit(tsBuh, "ceKlishe_price", true);
     cePlenka_price = invEdit(tsBuh, "cePlenka_price", true);
     const auto put = [&](const QString& label, QLineEdit* e) {
+        // Wide enough for a figure in the millions, as the page shows it.
+        e->setAlignment(Qt::AlignRight);
+        e->setMinimumWidth(e->fontMetrics().horizontalAdvance(QStringLiteral("-999 999 999,00")) + 12);
         top->addWidget(new QLabel(label, tsBuh));
         top->addWidget(e);
     };
