@@ -4,8 +4,11 @@
 #include "accounts/model/AccCardModel.h"
 #include "accounts/model/CardRequest.h"
 #include "catalogs/admin/TfObjList.h"
+#include "catalogs/explorer/uFormApi_Obj.h"
 #include "core/FormPlacement.h"
 #include "core/GridServices.h"
+#include "core/Openers.h"
+#include "core/OperKindIcons.h"
 #include "core/TGridDate.h"
 #include "core/TfBsnSelector.h"
 #include "core/model/RegKeyPath.h"
@@ -23,12 +26,15 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QSplitter>
+#include <QStyledItemDelegate>
+#include <QTableView>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -39,6 +45,11 @@ using namespace ravel;
 namespace {
 
 constexpr int AccCardListLimit = 40;
+// Column widths of a fitted card: room beside a text, and the bounds of a column.
+constexpr int CardColPadding = 12;
+constexpr int CardMinColWidth = 20;
+constexpr int CardMaxColWidth = 600;
+constexpr int KindIconWidth = 24;
 const QString AccCardListHeight = QStringLiteral("fObjList1Height");
 
 } // namespace
@@ -76,6 +87,20 @@ void addOwnerRow(QWidget& w, QVBoxLayout& layout, QLineEdit*& edObjName, QComboB
     lcCur->addItem(QStringLiteral("все"));
     top->addWidget(lcCur);
     layout.addLayout(top);
+}
+
+bool chooseAccount(QWidget* owner, const Value& current, TSelectedObj& chosen) {
+    chosen.ObjType = 2;
+    chosen.ID = current;
+    return SelectUnivObjectEx(owner, Value(func::AccountCard), chosen, Value(), AccountKindSet);
+}
+
+TParamBlnc chosenAccount(const TSelectedObj& chosen, const QDateEdit& from, const QDateEdit& to) {
+    TParamBlnc p;
+    InitParamBlnc(p);
+    p = pickerDays(p, from, to);
+    p.id_Acc = chosen.ID;
+    return p;
 }
 
 QDateEdit* newDatePicker(QWidget& w, const QString& name) {
@@ -316,6 +341,99 @@ bool checkAccountListed(TfObjList& list, QWidget* parent) {
                         QStringLiteral("Не выбран ни один счет"), MessageButton::Ok, MessageButton::None,
                         parent);
     return false;
+}
+
+namespace {
+
+// Paints the kind's picture in the middle of "Тип" of an operation row.
+class KindIconDelegate : public QStyledItemDelegate {
+public:
+    KindIconDelegate(const QVector<TAccCardOperDate>& opers, QObject* parent)
+        : QStyledItemDelegate(parent), m_opers(opers) {}
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override {
+        QStyledItemDelegate::paint(painter, option, index);
+        const TAccCardOperDate* op = operationOf(m_opers, index.row());
+        if (!op)
+            return;
+        const QPixmap pm = OperIconPixmap(CardKindIcon(op->OperVid));
+        if (pm.isNull())
+            return;
+        const QRect at = QStyle::alignedRect(option.direction, Qt::AlignCenter, pm.size(), option.rect);
+        painter->drawPixmap(at, pm);
+    }
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        return QStyledItemDelegate::sizeHint(option, index).expandedTo(QSize(KindIconWidth, 18));
+    }
+
+private:
+    const QVector<TAccCardOperDate>& m_opers;
+};
+
+int textWidth(const QFontMetrics& fm, const QString& text) {
+    int w = 0;
+    for (const QString& line : text.split(QLatin1Char('\n')))
+        w = qMax(w, fm.horizontalAdvance(line));
+    return w;
+}
+
+} // namespace
+
+void fitColumns(StringGrid& grid, int maxRows, int exactFrom, int exactTo) {
+    QFont boldFont = grid.view()->font();
+    boldFont.setBold(true);
+    const QFontMetrics plain = grid.view()->fontMetrics();
+    const QFontMetrics bold(boldFont);
+    const QAbstractItemModel* model = grid.view()->model();
+    const int rows = qMin(grid.rowCount(), grid.fixedRows() + maxRows);
+    QVector<int> need(grid.colCount(), CardMinColWidth);
+    struct Spread {
+        QRect block;
+        int width;
+    };
+    QVector<Spread> spreads;
+    for (int r = 0; r < rows; ++r) {
+        for (int c = 0; c < grid.colCount(); ++c) {
+            const QString text = grid.cell(c, r);
+            if (text.isEmpty())
+                continue;
+            const QRect block = grid.cellBlock(c, r);
+            const bool isBold = model->data(model->index(r, c), Qt::FontRole).value<QFont>().bold();
+            const int w = textWidth(isBold ? bold : plain, text) + CardColPadding;
+            if (block.width() <= 1)
+                need[c] = qMax(need[c], w);
+            else if (block.left() == c && !(block.left() <= 1 && block.right() == grid.colCount() - 1))
+                spreads.append({block, w}); // a text line across the grid is no column's measure
+        }
+    }
+    need[1] = qMax(need[1], KindIconWidth);
+    const auto hidden = [&grid](int c) { return grid.isColHidden(c) || grid.colWidth(c) <= 1; };
+    // Column 0 holds only the groups' buttons.
+    if (grid.colCount() > 0)
+        grid.setColWidth(0, CardMinColWidth);
+    for (int c = 1; c < grid.colCount(); ++c) {
+        if (hidden(c))
+            continue;
+        const bool exact = c >= exactFrom && c <= exactTo;
+        grid.setColWidth(c, qMin(CardMaxColWidth, exact ? need[c] : qMax(grid.colWidth(c), need[c])));
+    }
+    for (const Spread& s : spreads) {
+        int have = 0;
+        int last = -1;
+        for (int c = s.block.left(); c <= s.block.right(); ++c) {
+            if (hidden(c))
+                continue;
+            have += grid.colWidth(c);
+            last = c;
+        }
+        if (last > 0 && have < s.width)
+            grid.setColWidth(last, grid.colWidth(last) + s.width - have);
+    }
+}
+
+void showKindIcons(StringGrid& grid, const QVector<TAccCardOperDate>& opers) {
+    grid.view()->setItemDelegateForColumn(1, new KindIconDelegate(opers, &grid));
 }
 
 void updateSum(StringGrid& grid, QLineEdit& sum) {

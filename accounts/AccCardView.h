@@ -3,6 +3,7 @@
 #include "common/Funcs.h"
 #include "core/TDM.h"
 #include "core/model/TParamBlnc.h"
+#include "core/model/TSelectedObj.h"
 #include "platform/data/Value.h"
 
 #include <QDate>
@@ -53,6 +54,11 @@ QToolBar* addToolBar(QWidget& w, QVBoxLayout& layout, QAction*& preview, QAction
 /// its chooser ("...", when given).
 void addOwnerRow(QWidget& w, QVBoxLayout& layout, QLineEdit*& edObjName, QComboBox*& lcCur,
                  const QString& label = QStringLiteral("Счет:"), QToolButton** chooser = nullptr);
+/// The account chooser "...": the accounts of the businesses where the user may see cards, starting at the
+/// current account; false when the user cancels.
+bool chooseAccount(QWidget* owner, const ravel::Value& current, TSelectedObj& chosen);
+/// The pickers' whole days with the chosen account: the record a card keeps after "..." until its refresh.
+TParamBlnc chosenAccount(const TSelectedObj& chosen, const QDateEdit& from, const QDateEdit& to);
 QDateEdit* newDatePicker(QWidget& w, const QString& name);
 QToolButton* newRefreshButton(QWidget& w);
 ravel::StringGrid* addGrid(QWidget& w, QVBoxLayout& layout);
@@ -106,6 +112,15 @@ QString listedNames(const TfObjList& list);
 CardAccountList accountListOf(const TfObjList& list, const TfBsnSelector& business);
 /// True when the list holds an entry; otherwise the list gets the focus and the user is told to choose.
 bool checkAccountListed(TfObjList& list, QWidget* parent);
+
+/// Widens every shown column to its widest text (bold where the cell is) in the first maxRows data rows
+/// and the header rows, a cell over several columns widening the last of them (a text line across the
+/// whole grid measures nothing), column 0 (the groups' buttons) narrow; a column hidden by
+/// "Настройка" (one pixel) stays hidden and a wider column keeps its width. Columns from `exactFrom` to
+/// `exactTo` take their fit even when narrower (a card's currency pairs change with every result).
+void fitColumns(ravel::StringGrid& grid, int maxRows, int exactFrom = 0, int exactTo = -1);
+/// Column 1 ("Тип") of an operation row shows the picture of its operation's kind.
+void showKindIcons(ravel::StringGrid& grid, const QVector<TAccCardOperDate>& opers);
 
 void updateSum(ravel::StringGrid& grid, QLineEdit& sum);
 void printSetup(ravel::StringGrid& grid, const QString& title);

@@ -55,7 +55,8 @@ bool chooseCounterparty(Value& id, QString& name) {
     Openers& o = Openers::get();
     if (!o.SelectCA)
         return false;
-    return o.SelectCA(id, name, Value(), Value(0), func::Settlements);
+    // No business (not 0, which names none): the chooser then offers every business the user sees.
+    return o.SelectCA(id, name, Value(), Value(), func::Settlements);
 }
 
 void showOpenError(const std::exception& e, QWidget* parent) {

@@ -20,7 +20,7 @@ void saveGroupBox(const QCheckBox& box, const QString& optionsKey);
 void addGridMenu(ravel::StringGrid& grid, QAction* prop, QCheckBox& groups, QAction*& expandAll,
                  QAction*& collapseAll);
 
-/// The counterparty chooser of right 2002 over every business; false when the user cancels.
+/// The counterparty chooser of right 2002 over every business the user sees; false when the user cancels.
 bool chooseCounterparty(ravel::Value& id, QString& name);
 
 /// Shows an error of opening or loading as its message; a silent abort stays silent.

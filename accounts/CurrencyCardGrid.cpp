@@ -189,7 +189,8 @@ void fillCurrencyCard(StringGrid& grid, TGridDate& cols, AccCardModel& model, co
         }
     }
     grid.setAllGroupsExpanded(false);
-    grid.autoSizeColumns(20, 600, CurrencyCardFitRows);
+    // The currency pairs change with the result and take their fit; the other columns keep a wider layout.
+    fitColumns(grid, CurrencyCardFitRows, CurrencyLeadCols, CurrencyLeadCols + 2 * ncur - 1);
 }
 
 } // namespace acccard

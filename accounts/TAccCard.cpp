@@ -1,11 +1,13 @@
 #include "accounts/TAccCard.h"
 
+#include "accounts/TCardProp.h"
 #include "common/Funcs.h"
 #include "core/ExcelExport.h"
 #include "core/FormPlacement.h"
 #include "core/GridLayout.h"
 #include "core/GridServices.h"
 #include "core/TDM.h"
+#include "core/model/OptionFlags.h"
 #include "core/model/RegKeyPath.h"
 #include "operations/uFormApi_Oper.h"
 #include "platform/data/DisplayFormat.h"
@@ -19,6 +21,7 @@
 #include <QDateEdit>
 #include <QDateTime>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
@@ -41,6 +44,8 @@ enum ACardStyle {
 
 constexpr int ACardCols = 11;
 constexpr int ACardFixedRows = 2;
+// The rows a column is fitted to: the widest of a long result's first screens is wide enough.
+constexpr int ACardFitRows = 2000;
 const QString ACardSumFormat = QStringLiteral("### ### ### ##0.00");
 
 // Columns 2 to 10 of an operation row: the field, whether it is a sum, its style.
@@ -68,10 +73,11 @@ TAccCard::TAccCard(QWidget* parent) : QWidget(parent, Qt::Window), m_model(*DM) 
     setWindowTitle(QStringLiteral("Карточка счета"));
     setAttribute(Qt::WA_DeleteOnClose);
     auto* layout = new QVBoxLayout(this);
-    acccard::addToolBar(*this, *layout, m_actions.aPreview, m_actions.aPrint, m_actions.aProp,
-                        m_actions.aExport);
+    QToolBar* bar = acccard::addToolBar(*this, *layout, m_actions.aPreview, m_actions.aPrint, m_actions.aProp,
+                                        m_actions.aExport);
+    m_actions.aSettings = bar->addAction(QStringLiteral("Настройка"));
 
-    acccard::addOwnerRow(*this, *layout, edObjName, lcCur);
+    acccard::addOwnerRow(*this, *layout, edObjName, lcCur, QStringLiteral("Счет:"), &BitBtn1);
 
     auto* dates = new QHBoxLayout;
     dates->addWidget(new QLabel(QStringLiteral("Дата с"), this));
@@ -89,6 +95,9 @@ TAccCard::TAccCard(QWidget* parent) : QWidget(parent, Qt::Window), m_model(*DM) 
     layout->addLayout(dates);
 
     sgCard = acccard::addGrid(*this, *layout);
+    // "Настройка" hides a column by narrowing it to one pixel.
+    sgCard->view()->horizontalHeader()->setMinimumSectionSize(1);
+    acccard::showKindIcons(*sgCard, m_opers);
     acccard::addBottomRow(*this, *layout, Edit1, btnClose);
     resize(798, 572);
 
@@ -102,7 +111,9 @@ TAccCard::TAccCard(QWidget* parent) : QWidget(parent, Qt::Window), m_model(*DM) 
     InitParamBlnc(FParams);
     LoadGridColWidths(sgCard, KeyPath());
 
+    connect(BitBtn1, &QToolButton::clicked, this, &TAccCard::ChooseAccount);
     connect(BitBtn2, &QToolButton::clicked, this, &TAccCard::Refresh);
+    connect(m_actions.aSettings, &QAction::triggered, this, [this] { ShowCardProp(*sgCard, QString()); });
     connect(btnClose, &QPushButton::clicked, this, &QWidget::close);
     connect(m_actions.aProp, &QAction::triggered, this, &TAccCard::OpenOperation);
     connect(m_actions.aExport, &QAction::triggered, this,
@@ -161,6 +172,14 @@ void TAccCard::Load(const TParamBlnc& params) {
     WaitCursor wait;
     DisabledWidgets disabled({this});
     FParams = params;
+    if (Options().ReadOneObj && FParams.id_Acc.isNull()) {
+        Value id;
+        QString name, business;
+        if (m_model.singleOwner(&id, &name, &business)) {
+            FParams.id_Acc = id;
+            edObjName->setText(business + QLatin1Char('\\') + name);
+        }
+    }
     ACardParams p;
     p.id_Acc = FParams.id_Acc;
     p.dateFrom = acccard::dateOf(FParams.DateFrom);
@@ -215,6 +234,7 @@ void TAccCard::FillGrid() {
     }
     if (!m_model.hasResult()) {
         LoadGridColWidths(sgCard, KeyPath());
+        acccard::fitColumns(*sgCard, ACardFitRows);
         return;
     }
     if (!m_model.accountName().isEmpty())
@@ -255,10 +275,22 @@ void TAccCard::FillGrid() {
     rows.first();
     if (row > ACardFixedRows)
         sgCard->setRowHeight(row - 1, sgCard->defaultRowHeight() + 5);
+    // The widths the user set survive the rebuild; none is narrower than its widest figure.
     LoadGridColWidths(sgCard, KeyPath());
+    acccard::fitColumns(*sgCard, ACardFitRows);
     for (const CardRun& run : m_model.rateDifferenceGroups())
         sgCard->addRowGroup(ACardFixedRows + run.first, run.span);
     sgCard->setAllGroupsExpanded(false);
+}
+
+void TAccCard::ChooseAccount() {
+    TSelectedObj chosen;
+    if (!acccard::chooseAccount(this, FParams.id_Acc, chosen))
+        return;
+    // Nothing is asked until the refresh.
+    edObjName->setText(chosen.Name);
+    FParams = acccard::chosenAccount(chosen, *dtFrom, *dtTo);
+    SetBusiness(chosen.id_Bsn);
 }
 
 void TAccCard::Refresh() {

@@ -16,6 +16,7 @@ public:
         QAction* aPrint = nullptr;
         QAction* aProp = nullptr;
         QAction* aExport = nullptr;
+        QAction* aSettings = nullptr;
     };
 
     explicit TAccCard(QWidget* parent = nullptr);
@@ -37,12 +38,14 @@ private:
     ravel::Value GetDocValue() const;
     void SelectDoc(const ravel::Value& value);
     void SetCell(int col, int row, int style, const QString& text);
+    void ChooseAccount();
     void Refresh();
     void OpenOperation();
     void UpdateSum();
     QString KeyPath() const;
 
     QLineEdit* edObjName = nullptr;
+    QToolButton* BitBtn1 = nullptr;
     QComboBox* lcCur = nullptr;
     QDateEdit* dtFrom = nullptr;
     QDateEdit* dtTo = nullptr;

@@ -219,9 +219,7 @@ void TAccCard_Adv::FillGrid() {
         }
         rows.first();
     }
-    sgCard->autoSizeColumns(20, 600, AdvCardFitRows);
-    for (int c = 1; c < AdvCardCols; ++c)
-        sgCard->setColWidth(c, sgCard->colWidth(c) + 10);
+    acccard::fitColumns(*sgCard, AdvCardFitRows, 1, AdvCardCols - 1);
     sgCard->setColWidth(0, 8);
 }
 

@@ -59,6 +59,7 @@ TAccCard_adv_v2::TAccCard_adv_v2(QWidget* parent)
 
     resize(815, 436);
     acccard::addListAndGrid(*this, *layout, fObjList1, sgCard, KeyPath());
+    acccard::showKindIcons(*sgCard, m_opers);
     acccard::addBottomRow(*this, *layout, Edit1, btnClose);
     sgCard->addAction(m_actions.aProp);
     sgCard->setContextMenuPolicy(Qt::ActionsContextMenu);

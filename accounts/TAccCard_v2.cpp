@@ -8,6 +8,7 @@
 #include "core/TASGProp.h"
 #include "core/TDM.h"
 #include "core/model/ArcDates.h"
+#include "core/model/OptionFlags.h"
 #include "core/model/RegKeyPath.h"
 #include "operations/uFormApi_Oper.h"
 #include "platform/data/DisplayFormat.h"
@@ -49,7 +50,7 @@ TAccCard_v2::TAccCard_v2(QWidget* parent) : QWidget(parent, Qt::Window), m_model
                                         m_actions.aExport);
     m_actions.aSettings = bar->addAction(QStringLiteral("Настройка"));
 
-    acccard::addOwnerRow(*this, *layout, edObjName, lcCur);
+    acccard::addOwnerRow(*this, *layout, edObjName, lcCur, QStringLiteral("Счет:"), &BitBtn1);
 
     auto* dates = new QHBoxLayout;
     btnDate = new QToolButton(this);
@@ -78,6 +79,9 @@ TAccCard_v2::TAccCard_v2(QWidget* parent) : QWidget(parent, Qt::Window), m_model
 
     sgCard = acccard::addGrid(*this, *layout);
     acccard::addBottomRow(*this, *layout, Edit1, btnClose);
+    sgCard->view()->setContextMenuPolicy(Qt::ActionsContextMenu);
+    sgCard->view()->addAction(m_actions.aProp);
+    acccard::showKindIcons(*sgCard, m_opers);
     resize(775, 436);
 
     m_cols.Grid = sgCard;
@@ -88,6 +92,7 @@ TAccCard_v2::TAccCard_v2(QWidget* parent) : QWidget(parent, Qt::Window), m_model
     dtTo->setDate(today);
     InitParamBlnc(FParams);
 
+    connect(BitBtn1, &QToolButton::clicked, this, &TAccCard_v2::ChooseAccount);
     connect(BitBtn2, &QToolButton::clicked, this, &TAccCard_v2::Refresh);
     connect(btnClose, &QPushButton::clicked, this, &QWidget::close);
     connect(m_actions.aProp, &QAction::triggered, this, &TAccCard_v2::OpenOperation);
@@ -134,6 +139,14 @@ void TAccCard_v2::Load(const TParamBlnc& params) {
     WaitCursor wait;
     DisabledWidgets disabled({this});
     FParams = params;
+    if (Options().ReadOneObj && FParams.id_Acc.isNull()) {
+        Value id;
+        QString name;
+        if (m_model.singleOwner(&id, &name)) {
+            FParams.id_Acc = id;
+            edObjName->setText(name);
+        }
+    }
     if (edObjName->text().isEmpty() && !FParams.id_Acc.isNull()) {
         QString name;
         Value business;
@@ -172,6 +185,16 @@ void TAccCard_v2::applyDateItem(int item) {
     const auto [from, to] = ArcDates::range(chosen, QDate::currentDate(), first);
     dtFrom->setDate(from);
     dtTo->setDate(to);
+}
+
+void TAccCard_v2::ChooseAccount() {
+    TSelectedObj chosen;
+    if (!acccard::chooseAccount(this, FParams.id_Acc, chosen))
+        return;
+    // Nothing is asked until the refresh.
+    edObjName->setText(chosen.Name);
+    FParams = acccard::chosenAccount(chosen, *dtFrom, *dtTo);
+    SetBusiness(chosen.id_Bsn);
 }
 
 void TAccCard_v2::Refresh() {

@@ -47,6 +47,7 @@ private:
     void AddStdColumns();
     void AddFooter(int& row);
     void SetCell(int col, int row, int style, const QString& text);
+    void ChooseAccount();
     void Refresh();
     void OpenOperation();
     void UpdateSum();
@@ -54,6 +55,7 @@ private:
     void Export();
 
     QLineEdit* edObjName = nullptr;
+    QToolButton* BitBtn1 = nullptr;
     QComboBox* lcCur = nullptr;
     QDateEdit* dtFrom = nullptr;
     QDateEdit* dtTo = nullptr;

@@ -158,6 +158,7 @@ TBalance::TBalance(QWidget* parent) : QWidget(parent, Qt::Window), m_model(*DM, 
     sgCard->view()->horizontalHeader()->setMinimumSectionSize(1);
     acccard::addBottomRow(*this, *layout, Edit1, btnClose);
     balanceview::addGridMenu(*sgCard, m_actions.aProp, *cbGrp, m_actions.aExpandAll, m_actions.aCollapseAll);
+    acccard::showKindIcons(*sgCard, m_opers);
     resize(798, 572);
 
     FillDocList();
@@ -283,6 +284,7 @@ void TBalance::FillGrid() {
     }
     if (!m_model.hasResult()) {
         LoadGridColWidths(sgCard, BalanceKeyPath());
+        acccard::fitColumns(*sgCard, BalanceFitRows);
         return;
     }
     setWindowTitle(QStringLiteral("Расчет с контрагентом - ") + m_model.accountName());
@@ -328,15 +330,14 @@ void TBalance::FillGrid() {
         }
     }
     rows.first();
-    sgCard->autoSizeColumns(20, 600, BalanceFitRows);
-    for (int c = 0; c < BalanceCols; ++c)
-        sgCard->setColWidth(c, sgCard->colWidth(c) + 10);
     // Only a text on several lines makes its row taller; asking every row of a long result is slow.
     for (int r = BalanceFixedRows; r < row; ++r) {
         if (sgCard->cell(1, r).contains(QLatin1Char('\n')) || sgCard->cell(11, r).contains(QLatin1Char('\n')))
             sgCard->view()->resizeRowToContents(r);
     }
+    // The widths the user set survive the rebuild; none is narrower than its widest figure.
     LoadGridColWidths(sgCard, BalanceKeyPath());
+    acccard::fitColumns(*sgCard, BalanceFitRows);
 
     QVector<CardRun> runs;
     if (cbGrp->isChecked())
@@ -378,7 +379,8 @@ void TBalance::Refresh() {
     try {
         const TAccCardOperDate* cur = operationOfRow(sgCard->currentRow());
         const qint64 keep = cur ? cur->id_Oper : -1;
-        Open(FParams);
+        // The period is the pickers' as the user left them, not the last request's.
+        Load(acccard::pickerDays(FParams, *dtFrom, *dtTo));
         acccard::selectOperation(*sgCard, m_opers, BalanceFixedRows, keep);
     } catch (const std::exception& e) {
         balanceview::showOpenError(e, this);

@@ -90,6 +90,7 @@ TBalance_v2::TBalance_v2(QWidget* parent)
     sgCard = acccard::addGrid(*this, *layout);
     acccard::addBottomRow(*this, *layout, Edit1, btnClose);
     balanceview::addGridMenu(*sgCard, m_actions.aProp, *cbGrp, m_actions.aExpandAll, m_actions.aCollapseAll);
+    acccard::showKindIcons(*sgCard, m_opers);
     resize(775, 436);
 
     m_cols.Grid = sgCard;
@@ -232,7 +233,9 @@ void TBalance_v2::Refresh() {
         saveLayout();
         const TAccCardOperDate* cur = operationOfRow(sgCard->currentRow());
         const qint64 keep = cur ? cur->id_Oper : -1;
-        Open(FParams);
+        // The period is the pickers' as the user left them (or the date menu put them), not the last
+        // request's.
+        Load(acccard::pickerDays(FParams, *dtFrom, *dtTo));
         acccard::selectOperation(*sgCard, m_opers, acccard::CurrencyFixedRows, keep);
     } catch (const std::exception& e) {
         balanceview::showOpenError(e, this);

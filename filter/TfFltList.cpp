@@ -149,7 +149,8 @@ void TfFltList::LoadFltList(ravel::ServerConnection& connection, const Value& us
     };
     RxDBGrid1->setColumns({column("Name", QStringLiteral("Фильтр"), 227),
                            column("BsnName", QStringLiteral("Бизнес"), 196),
-                           column("LastModified", QStringLiteral("Дата создания/изменения"), 151,
+                           // No width of its own: it fits its title, longer than its dates.
+                           column("LastModified", QStringLiteral("Дата создания/изменения"), 0,
                                   QStringLiteral("yyyy-mm-dd hh:nn"))});
     // The key is taken while the owner is whole: a frame is destroyed after its owner's own destructor.
     if (m_layoutKey.isEmpty()) {

@@ -49,7 +49,9 @@ public:
         return CardOwnerInfo(m_session, m_kind, id, name, business);
     }
     /// The user's only owner of the card's kind ("ReadOneObj"): its id and name.
-    bool singleOwner(ravel::Value* id, QString* name) { return CardSingleOwner(m_session, m_kind, id, name); }
+    bool singleOwner(ravel::Value* id, QString* name, QString* businessName = nullptr) {
+        return CardSingleOwner(m_session, m_kind, id, name, businessName);
+    }
     /// From the first row: the account's (counterparty's) name, its currency's name and its business (Null
     /// without rows).
     QString accountName() const { return m_accountName; }

@@ -42,7 +42,8 @@ void CardPrepareRows(ClientDataSet& rows, DataModule& session, const QString& pr
                          id_Currency);
 }
 
-bool CardSingleOwner(DataModule& session, CardOwnerKind kind, Value* id, QString* name) {
+bool CardSingleOwner(DataModule& session, CardOwnerKind kind, Value* id, QString* name,
+                     QString* businessName) {
     Value n, found, bsnName, bsn;
     const bool one = kind == CardOwnerKind::Counterparty ? session.SingleCA(n, found, bsnName, bsn)
                                                          : session.SingleAcc(n, found, bsnName, bsn);
@@ -50,6 +51,8 @@ bool CardSingleOwner(DataModule& session, CardOwnerKind kind, Value* id, QString
         return false;
     *id = found;
     *name = n.toString();
+    if (businessName)
+        *businessName = bsnName.toString();
     return true;
 }
 

@@ -44,8 +44,10 @@ void CardPrepareOwnerRows(ravel::ClientDataSet& rows, DataModule& session, const
 /// the user does not see.
 bool CardOwnerInfo(DataModule& session, CardOwnerKind kind, qint64 id, QString* name, ravel::Value* business);
 
-/// The user's only counterparty or account when he has exactly one: its id and name.
-bool CardSingleOwner(DataModule& session, CardOwnerKind kind, ravel::Value* id, QString* name);
+/// The user's only counterparty or account when he has exactly one: its id and name, and its business's
+/// name when asked for.
+bool CardSingleOwner(DataModule& session, CardOwnerKind kind, ravel::Value* id, QString* name,
+                     QString* businessName = nullptr);
 
 /// Points the rows at the provider with the account, the session's user, the currency and the whole days
 /// of the period; not opened.

@@ -42,7 +42,7 @@ void MoneyMenuEditor::placeMenuFrame(QWidget* frame, MoneyMenuFrame* ops, MoneyO
 void MoneyMenuEditor::InitEditor(const TOperParamz& params) {
     m_params = params;
     const bool creating = m_params.id_Oper == -1 || m_params.Correct || m_params.IsCopy;
-    QString caption = creating ? m_kind.capNew : m_kind.capNum + QString::number(m_params.id_Oper);
+    const QString caption = creating ? m_kind.capNew : m_kind.capNum + QString::number(m_params.id_Oper);
     btnOk->setEnabled(true);
     m_frame->setExtDataEditable(true);
     if (EditorChrome::lacksKindRight(m_kind.operKind, creating)) {
@@ -50,9 +50,7 @@ void MoneyMenuEditor::InitEditor(const TOperParamz& params) {
         btnOk->setEnabled(false);
         m_frame->setExtDataEditable(false);
     }
-    if (m_params.ReadOnly)
-        caption += OperTexts::CapReadOnly;
-    setWindowTitle(caption);
+    setWindowTitle(caption + OperTexts::readOnlyEnding(m_params.ReadOnly, btnOk->isEnabled()));
     m_frame->LoadOper(m_params);
     const bool visaed = m_frame->moneyModel().value("HasViza").toBool();
     // A visaed operation is closed to changes: the server refuses its save.
@@ -60,8 +58,7 @@ void MoneyMenuEditor::InitEditor(const TOperParamz& params) {
         m_params.ReadOnly = true;
         m_frame->setReadOnly(true);
         btnOk->setEnabled(false);
-        if (!caption.endsWith(OperTexts::CapReadOnly))
-            setWindowTitle(caption + OperTexts::CapReadOnly);
+        setWindowTitle(caption + OperTexts::CapReadOnly);
     }
     btnVisa->setEnabled(!m_params.ReadOnly);
     btnDelete->setVisible(m_params.id_Oper != -1 && m_params.DelMode);

@@ -36,7 +36,8 @@ void TOperEmpty::InitEditor(const TOperParamz& opened) {
     btnOk->setEnabled(!closed);
     QString caption =
         params.id_Oper == -1 ? F::CapEmptyNew : F::CapEmptyNum + QString::number(params.id_Oper);
-    if (params.ReadOnly)
+    // Opened read-only, it still saves all it shows; only a window that saves nothing says so.
+    if (closed)
         caption += OperTexts::CapReadOnly;
     setWindowTitle(caption);
     btnVisa->setEnabled(!params.ReadOnly);

@@ -28,15 +28,13 @@ TOperFin_FFF::TOperFin_FFF(QWidget* parent) : MoneyEditorWindow(F::CapFinFFF, pa
 void TOperFin_FFF::InitEditor(const TOperParamz& params) {
     TOperParamz p = params;
     const bool creating = p.id_Oper == -1 || p.Correct || p.IsCopy;
-    QString caption = creating ? F::CapFinNew : F::CapFinNum + QString::number(p.id_Oper);
+    const QString caption = creating ? F::CapFinNew : F::CapFinNum + QString::number(p.id_Oper);
     btnOk->setEnabled(true);
     if (EditorChrome::lacksKindRight(operkind::FinanceOpening, creating)) {
         p.ReadOnly = true;
         btnOk->setEnabled(false);
     }
-    if (p.ReadOnly)
-        caption += OperTexts::CapReadOnly;
-    setWindowTitle(caption);
+    setWindowTitle(caption + OperTexts::readOnlyEnding(p.ReadOnly, btnOk->isEnabled()));
     btnVisa->setEnabled(!p.ReadOnly);
     btnMark->setEnabled(!p.ReadOnly);
     btnDelete->setVisible(p.id_Oper != -1 && p.DelMode);
@@ -49,9 +47,9 @@ void TOperFin_FFF::InitEditor(const TOperParamz& params) {
         if (!p.ReadOnly) {
             p.ReadOnly = true;
             fOperFin_FFF1->setReadOnly(true);
-            setWindowTitle(caption + OperTexts::CapReadOnly);
         }
         btnOk->setEnabled(false);
+        setWindowTitle(caption + OperTexts::CapReadOnly);
         btnMark->setEnabled(false);
     }
     if (fOperFin_FFF1->model->value("OperState").toInt() == -1)

@@ -112,6 +112,15 @@ inline const QString BtnExtSearch = QStringLiteral("Расширенный по�
 inline const QString ParMirr = QStringLiteral("@is_Mirr");
 inline const QString ParBsn = QStringLiteral("@id_Bsn");
 inline const QString CapReadOnly = QStringLiteral(", только чтение");
+/// A window opened read-only that still saves its comment, documents and extra data.
+inline const QString CapObjectsLocked = QStringLiteral(", суммы и объекты только для чтения");
+/// The caption's ending that says what the window allows: nothing when it was not opened read-only,
+/// CapReadOnly when it can save nothing, CapObjectsLocked when it still saves its texts.
+inline QString readOnlyEnding(bool readOnly, bool saves) {
+    if (!readOnly)
+        return {};
+    return saves ? CapObjectsLocked : CapReadOnly;
+}
 inline const QString BtnVisa = QStringLiteral("Завизировать");
 inline const QString BtnDelete = QStringLiteral("Удалить");
 inline const QString BtnPrint = QStringLiteral("Распечатать");

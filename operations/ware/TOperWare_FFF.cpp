@@ -84,6 +84,9 @@ void TOperWare_FFF::InitEditor(const TOperParamz& params) {
         p.ReadOnly = true;
     }
     btnOk->setEnabled(!m_noRights);
+    // Opened read-only by its caller, it still saves its texts.
+    if (p.ReadOnly && !m_noRights)
+        setWindowTitle(windowTitle() + OperTexts::CapObjectsLocked);
     btnVisa->setEnabled(!m_noRights);
     btnError->setEnabled(!m_noRights);
     btnDel->setVisible(p.id_Oper != -1 && p.DelMode);

@@ -2,13 +2,22 @@
 #include "accounts/TAccCard_adv_v2.h"
 #include "accounts/TAccCard_v2.h"
 #include "accounts/TBalance_v2.h"
+#include "catalogs/counterparties/TfCaNavigator.h"
+#include "catalogs/explorer/TUnivSelector.h"
+#include "catalogs/explorer/TfEForm.h"
+#include "catalogs/explorer/uFormApi_Obj.h"
+#include "catalogs/places/TAccsFrame.h"
 #include "core/Openers.h"
 #include "core/TDM.h"
 #include "core/TMainForm.h"
 #include "core/model/OptionFlags.h"
+#include "platform/data/ClientDataSet.h"
+#include "platform/data/DisplayFormat.h"
 #include "platform/settings/UserStore.h"
+#include "platform/ui/DataGrid.h"
 #include "platform/ui/DialogService.h"
 #include "platform/ui/SilentAbort.h"
+#include "platform/ui/StringGrid.h"
 #include "tests/support/ClientCase.h"
 #include "tests/support/DmFixture.h"
 #include "tests/support/MoneyPostingsFixture.h"
@@ -18,9 +27,13 @@
 #include <QAction>
 #include <QApplication>
 #include <QDateEdit>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
+#include <QPushButton>
 #include <QTemporaryDir>
+#include <QToolButton>
+#include <QTreeWidget>
 #include <QtTest>
 #include <memory>
 
@@ -55,8 +68,14 @@ private Q_SLOTS:
     void accountsLeaveNothingOfTheirsMissing();
     void mainWindowCommandsOpenTheWindows_data();
     void mainWindowCommandsOpenTheWindows();
+    void menuCardChoosesAnAccountAndShowsItsMovements();
+    void menuSettlementsPickerListsCounterparties_data();
+    void menuSettlementsPickerListsCounterparties();
 
 private:
+    /// Logs the user in and opens the window of the main window's command.
+    QWidget* openFromMenu(const char* command, const char* login, Window kind);
+
     Fx m_fx;
     std::unique_ptr<TDM> m_dm;
     std::unique_ptr<QTemporaryDir> m_store;
@@ -170,6 +189,130 @@ void tst_AccountOpeners::mainWindowCommandsOpenTheWindows() {
     const QDate today = QDate::currentDate();
     QCOMPARE(test::child<QDateEdit>(*shown, "dtFrom")->date(), today.addDays(-7));
     QCOMPARE(test::child<QDateEdit>(*shown, "dtTo")->date(), today);
+}
+
+QWidget* tst_AccountOpeners::openFromMenu(const char* command, const char* login, Window kind) {
+    m_fx.start(Fx::Edges::Cards);
+    m_dm = std::make_unique<TDM>();
+    if (!test::logIn(*m_dm, *m_fx.server, login, login))
+        return nullptr;
+    RegisterAccountOpeners();
+    RegisterObjectCommands();
+    auto* main = new TMainForm;
+    QAction* action = main->findChild<QAction*>(QLatin1String(command));
+    if (!action)
+        return nullptr;
+    action->trigger();
+    return shownOf(kind);
+}
+
+// Catches a card from the menu that cannot be pointed at an account: "..." offers the accounts, the chosen
+// one's name shows at once, nothing is asked before the refresh, and the refresh shows its movements over
+// the pickers' period.
+void tst_AccountOpeners::menuCardChoosesAnAccountAndShowsItsMovements() {
+    QWidget* shown = openFromMenu("aAccCard_v2", "user", Window::Card);
+    QVERIFY(shown);
+    auto* card = static_cast<TAccCard_v2*>(shown);
+    QVERIFY(!card->model().hasResult());
+    const QString cash =
+        m_fx.server->scalar(QStringLiteral("SELECT Name FROM Acc_Acc WHERE id_Acc = ?"), {Fx::Cash})
+            .toString();
+    QString prompt;
+    ModalScript script;
+    script.add([&](QDialog& d) {
+        auto* explorer = test::child<TfEForm>(d, "fEForm1");
+        QVERIFY(explorer->SelectKindNode(Value(server::DemoSeed::TradeBusinessId), 2));
+        auto* frame = test::child<TAccsFrame>(explorer, "fAccs");
+        // The business's full list of accounts, as the user clicks it in the group tree.
+        auto* groups = test::child<QTreeWidget>(test::child<QWidget>(frame, "fAccGroup1"), "OrgTreeView");
+        QTreeWidgetItem* full = nullptr;
+        for (QTreeWidgetItemIterator it(groups); *it && !full; ++it)
+            if ((*it)->text(0).startsWith(QStringLiteral("Полный список")))
+                full = *it;
+        QVERIFY(full);
+        groups->setCurrentItem(full);
+        ClientDataSet* accounts = test::child<DataGrid>(frame, "grid")->dataSet();
+        QTRY_VERIFY(accounts && accounts->active() && accounts->recordCount() > 0);
+        QVERIFY(accounts->locate(QStringLiteral("id_Acc"), Value(Fx::Cash)));
+        auto& selector = static_cast<TUnivSelector&>(d);
+        QTRY_VERIFY((selector.updateActions(), test::child<QPushButton>(d, "btnOk")->isEnabled()));
+        prompt = test::child<QLabel>(d, "Label1")->text();
+        test::child<QPushButton>(d, "btnOk")->click();
+    });
+    test::child<QToolButton>(*card, "BitBtn1")->click();
+    QCOMPARE(prompt, "Выбран счет " + cash);
+    QCOMPARE(test::child<QLineEdit>(*card, "edObjName")->text(), cash);
+    QVERIFY(!card->model().hasResult());
+
+    test::child<QDateEdit>(*card, "dtFrom")->setDate(QDate(2024, 1, 1));
+    test::child<QDateEdit>(*card, "dtTo")->setDate(QDate(2024, 3, 31));
+    test::child<QToolButton>(*card, "BitBtn2")->click();
+    QVERIFY(card->model().hasResult());
+    QCOMPARE(card->model().rows().param("@id_Acc").toInt(), Fx::Cash);
+    QCOMPARE(card->model().rows().param("@DateFrom").toDateTime(), DateTime::fromDate(2024, 1, 1));
+    const test::ExpectedCard e =
+        test::expectCard(m_fx.postings(false, Fx::Cash, Value()), DateTime::fromDate(2024, 1, 1).ms,
+                         DateTime::fromDate(2024, 3, 31, 23, 59, 59, 999).ms);
+    QVERIFY(!e.rows.isEmpty());
+    const StringGrid& g = *test::child<StringGrid>(*card, "sgCard");
+    int operations = 0;
+    for (int r = 0; r < g.rowCount(); ++r)
+        operations += card->operationOfRow(r) ? 1 : 0;
+    QCOMPARE(operations, int(e.rows.size()));
+    bool closingShown = false;
+    const QString figure =
+        DisplayFormat::formatCurrency(Currency{e.bsnS2}, QStringLiteral("### ### ### ##0.00"));
+    for (int r = 0; r < g.rowCount(); ++r)
+        closingShown =
+            closingShown || g.cell(1, r).startsWith("Исходящий остаток на 31.03.2024    " + figure + " ");
+    QVERIFY(closingShown);
+    QCOMPARE(test::child<QLineEdit>(*card, "edObjName")->text(), cash);
+}
+
+void tst_AccountOpeners::menuSettlementsPickerListsCounterparties_data() {
+    QTest::addColumn<QString>("login");
+    QTest::newRow("admin") << QStringLiteral("admin");
+    QTest::newRow("user") << QStringLiteral("user");
+}
+
+// Catches the settlements' "..." from the main menu opening on no business at all (an empty list): the
+// chooser offers the businesses the user sees, a business's group lists its counterparties, and the one
+// chosen is the window's.
+void tst_AccountOpeners::menuSettlementsPickerListsCounterparties() {
+    QFETCH(QString, login);
+    QWidget* shown = openFromMenu("aBalance_v2", qPrintable(login), Window::Settlements);
+    QVERIFY(shown);
+    auto* window = static_cast<TBalance_v2*>(shown);
+    const QString supplier =
+        m_fx.server
+            ->scalar(QStringLiteral("SELECT Name FROM CA_ContrAgent WHERE id_ContrAgent = ?"), {Fx::Supplier})
+            .toString();
+    QStringList businesses;
+    int listed = -1;
+    ModalScript script;
+    script.add([&](QDialog& d) {
+        auto* tree = test::child<QTreeWidget>(d, "OrgTreeView");
+        for (int i = 0; i < tree->topLevelItemCount(); ++i)
+            businesses << tree->topLevelItem(i)->text(0);
+        auto* navigator = test::child<TfCaNavigator>(d, "fCaNavigator1");
+        // The full list of the first business, the trade one.
+        QTreeWidgetItem* full = nullptr;
+        for (QTreeWidgetItemIterator it(tree); *it && !full; ++it)
+            if ((*it)->text(0) == QStringLiteral("Полный список контрагентов"))
+                full = *it;
+        QVERIFY(full);
+        tree->setCurrentItem(full);
+        QTRY_VERIFY(navigator->counterparties()->active() && navigator->counterparties()->recordCount() > 0);
+        listed = navigator->counterparties()->recordCount();
+        QVERIFY(navigator->counterparties()->locate(QStringLiteral("id_ContrAgent"), Value(Fx::Supplier)));
+        QTRY_VERIFY(test::child<QPushButton>(d, "btnOk")->isEnabled());
+        test::child<QPushButton>(d, "btnOk")->click();
+    });
+    test::child<QToolButton>(*window, "BitBtn1")->click();
+    QVERIFY2(!businesses.isEmpty(), "no business in the chooser");
+    QVERIFY(listed > 0);
+    QCOMPARE(test::child<QLineEdit>(*window, "edObjName")->text(), supplier);
+    QCOMPARE(window->model().rows().param("@id_ContrAgent").toInt(), Fx::Supplier);
 }
 
 RAVEL_TEST_MAIN(tst_AccountOpeners)

@@ -4,6 +4,7 @@
 #include "core/Openers.h"
 #include "core/TDM.h"
 #include "core/TGridDate.h"
+#include "core/model/ArcDates.h"
 #include "core/model/OptionFlags.h"
 #include "core/model/RegKeyPath.h"
 #include "operations/OperEditorFactory.h"
@@ -32,6 +33,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
 #include <QPointer>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -103,6 +105,8 @@ private Q_SLOTS:
     void doubleClickOpensReadOnly_data();
     void doubleClickOpensReadOnly();
     void chosenCounterparty();
+    void refreshReadsThePickersPeriod_data();
+    void refreshReadsThePickersPeriod();
     void openingErrorIsShown_data();
     void openingErrorIsShown();
     void refusedLoadKeepsTheBusinessLayout();
@@ -687,7 +691,7 @@ void tst_Balance::chosenCounterparty() {
     auto second = std::make_unique<TBalance_v2>();
     second->Open(period(BalBuyer, QDate(2024, 1, 1), QDate(2024, 3, 31)));
     child<QToolButton>(*second, "BitBtn1")->click();
-    QCOMPARE(asked, QStringLiteral("1/0/2002"));
+    QCOMPARE(asked, QStringLiteral("1//2002"));
     QCOMPARE(child<QLineEdit>(*second, "edObjName")->text(), QStringLiteral("Поставщик"));
     QCOMPARE(second->model().rows().param("@id_ContrAgent").toInt(), BalSupplier);
     // The period stays the pickers'.
@@ -702,6 +706,62 @@ void tst_Balance::chosenCounterparty() {
     QCOMPARE(first->model().rows().param("@id_ContrAgent").toInt(), BalSupplier);
     QCOMPARE(first->model().rows().param("@DateTo").toDateTime(),
              DateTime::fromDate(2024, 3, 31, 23, 59, 59, 999));
+}
+
+void tst_Balance::refreshReadsThePickersPeriod_data() {
+    QTest::addColumn<bool>("second");
+    QTest::newRow("first version") << false;
+    QTest::newRow("second version") << true;
+}
+
+// Catches a refresh that reads the period of the last request again and puts it back into the pickers: the
+// period the user set, and in the second version the one the date menu set, is what the refresh asks for.
+void tst_Balance::refreshReadsThePickersPeriod() {
+    QFETCH(bool, second);
+    std::unique_ptr<QWidget> w;
+    std::function<const ClientDataSet&()> rows;
+    if (second) {
+        auto* b = new TBalance_v2;
+        w.reset(b);
+        rows = [b]() -> const ClientDataSet& { return b->model().rows(); };
+        b->show();
+        b->Open(period(BalBuyer, QDate(2024, 1, 1), QDate(2024, 3, 31)));
+    } else {
+        auto* b = new TBalance;
+        w.reset(b);
+        rows = [b]() -> const ClientDataSet& { return b->model().rows(); };
+        b->show();
+        b->Open(period(BalBuyer, QDate(2024, 1, 1), QDate(2024, 3, 31)));
+    }
+    auto* from = child<QDateEdit>(*w, "dtFrom");
+    auto* to = child<QDateEdit>(*w, "dtTo");
+    from->setDate(QDate(2024, 2, 1));
+    to->setDate(QDate(2024, 2, 29));
+    child<QToolButton>(*w, "BitBtn2")->click();
+    QCOMPARE(rows().param("@DateFrom").toDateTime(), DateTime::fromDate(2024, 2, 1));
+    QCOMPARE(rows().param("@DateTo").toDateTime(), DateTime::fromDate(2024, 2, 29, 23, 59, 59, 999));
+    QCOMPARE(from->date(), QDate(2024, 2, 1));
+    QCOMPARE(to->date(), QDate(2024, 2, 29));
+    if (second) {
+        const StringGrid& g = *child<StringGrid>(*w, "sgCard");
+        QVERIFY2(g.cell(1, 3).startsWith(QStringLiteral("Входящий остаток на 01.02.2024")),
+                 qPrintable(g.cell(1, 3)));
+    }
+    // A second refresh with the pickers untouched asks for the same period.
+    child<QToolButton>(*w, "BitBtn2")->click();
+    QCOMPARE(rows().param("@DateFrom").toDateTime(), DateTime::fromDate(2024, 2, 1));
+    if (!second)
+        return;
+    // The date menu works after the first load: its period is the next request's.
+    QMenu* menu = child<QToolButton>(*w, "btnDate")->menu();
+    QAction* lastMonth = menu->actions().last();
+    QCOMPARE(lastMonth->text(), QStringLiteral("Прошлый месяц"));
+    lastMonth->trigger();
+    const auto range = ArcDates::range(ArcDates::Item::LastMonth, QDate::currentDate());
+    child<QToolButton>(*w, "BitBtn2")->click();
+    QCOMPARE(rows().param("@DateFrom").toDateTime(), DateTime::fromQDate(range.first));
+    QCOMPARE(rows().param("@DateTo").toDateTime().date(), range.second);
+    QCOMPARE(from->date(), range.first);
 }
 
 // A refused first load closes the window and says why, in the error's own words; nothing is left open.

@@ -1,5 +1,7 @@
 #include "accounts/TAccCard.h"
 #include "accounts/TAccCard_v2.h"
+#include "accounts/TBalance.h"
+#include "accounts/TBalance_v2.h"
 #include "core/TDM.h"
 #include "core/model/OptionFlags.h"
 #include "operations/OperEditorFactory.h"
@@ -12,9 +14,15 @@
 #include "tests/support/TestMain.h"
 #include "tests/support/Widgets.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QDialog>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
 #include <QTableView>
 #include <QTemporaryDir>
+#include <QToolButton>
 #include <QtTest>
 #include <functional>
 #include <memory>
@@ -36,6 +44,11 @@ private Q_SLOTS:
     void cleanup();
     void doubleClickOpensTheEditorOfTheKind_data();
     void doubleClickOpensTheEditorOfTheKind();
+    void columnsFitTheirFiguresAndTypeShowsTheKind_data();
+    void columnsFitTheirFiguresAndTypeShowsTheKind();
+    void readOneObjTakesTheOnlyAccount_data();
+    void readOneObjTakesTheOnlyAccount();
+    void firstCardHidesColumnsSecondOffersTheOperation();
 
 private:
     Fx m_fx;
@@ -142,6 +155,206 @@ void tst_CardClicks::doubleClickOpensTheEditorOfTheKind() {
     QCOMPARE(opened.id_Oper, opOf(row)->id_Oper);
     QCOMPARE(opened.is_Mirr, mirr);
     QVERIFY(opened.ReadOnly);
+}
+
+// The cells of shown columns whose text is wider than their column, bold where the cell is bold.
+QStringList cutCells(const StringGrid& g) {
+    QFont boldFont = g.view()->font();
+    boldFont.setBold(true);
+    const QFontMetrics plain = g.view()->fontMetrics();
+    const QFontMetrics bold(boldFont);
+    const QAbstractItemModel* model = g.view()->model();
+    QStringList cut;
+    for (int r = 0; r < g.rowCount(); ++r)
+        for (int c = 1; c < g.colCount(); ++c) {
+            const QString text = g.cell(c, r);
+            if (text.isEmpty() || g.colWidth(c) <= 1 || g.isColHidden(c))
+                continue;
+            const bool isBold = model->data(model->index(r, c), Qt::FontRole).value<QFont>().bold();
+            const QFontMetrics& fm = isBold ? bold : plain;
+            int have = 0;
+            const QRect block = g.cellBlock(c, r);
+            if (block.left() != c)
+                continue;
+            if (block.left() <= 1 && block.right() == g.colCount() - 1)
+                continue; // a text line across the grid
+            for (int k = block.left(); k <= block.right(); ++k)
+                have += g.colWidth(k);
+            if (have < fm.horizontalAdvance(text))
+                cut << QStringLiteral("%1,%2 %3 (%4 < %5)")
+                           .arg(c)
+                           .arg(r)
+                           .arg(text)
+                           .arg(have)
+                           .arg(fm.horizontalAdvance(text));
+        }
+    return cut;
+}
+
+void tst_CardClicks::columnsFitTheirFiguresAndTypeShowsTheKind_data() {
+    QTest::addColumn<int>("window");
+    QTest::newRow("first card") << 0;
+    QTest::newRow("second card") << 1;
+    QTest::newRow("first settlements") << 2;
+    QTest::newRow("second settlements") << 3;
+}
+
+// Catches amounts, titles and numbers cut by narrow columns (also after a narrow width was stored, as the
+// last session left it) and a "Тип" column without the kind's picture.
+void tst_CardClicks::columnsFitTheirFiguresAndTypeShowsTheKind() {
+    QFETCH(int, window);
+    TParamBlnc p;
+    InitParamBlnc(p);
+    p.DateFrom = Value(DateTime::fromDate(2023, 1, 1));
+    p.DateTo = Value(DateTime::fromDate(2024, 3, 31));
+    if (window < 2)
+        p.id_Acc = Fx::Cash;
+    else
+        p.id_ContrAgent = Fx::Buyer;
+    std::function<const TAccCardOperDate*(int)> opOf;
+    const auto open = [&]() -> std::unique_ptr<QWidget> {
+        std::unique_ptr<QWidget> w;
+        switch (window) {
+        case 0: {
+            auto* card = new TAccCard;
+            w.reset(card);
+            card->show();
+            card->Open(p);
+            opOf = [card](int r) { return card->operationOfRow(r); };
+            break;
+        }
+        case 1: {
+            auto* card = new TAccCard_v2;
+            w.reset(card);
+            card->show();
+            card->Open(p);
+            opOf = [card](int r) { return card->operationOfRow(r); };
+            break;
+        }
+        case 2: {
+            auto* b = new TBalance;
+            w.reset(b);
+            b->show();
+            b->Open(p);
+            opOf = [b](int r) { return b->operationOfRow(r); };
+            break;
+        }
+        default: {
+            auto* b = new TBalance_v2;
+            w.reset(b);
+            b->show();
+            b->Open(p);
+            opOf = [b](int r) { return b->operationOfRow(r); };
+            break;
+        }
+        }
+        return w;
+    };
+    {
+        // A session that left every column narrow.
+        std::unique_ptr<QWidget> w = open();
+        StringGrid& g = *child<StringGrid>(*w, "sgCard");
+        for (int c = 1; c < g.colCount(); ++c)
+            g.setColWidth(c, 12);
+    }
+    std::unique_ptr<QWidget> w = open();
+    StringGrid& g = *child<StringGrid>(*w, "sgCard");
+    QVERIFY(g.rowCount() > g.fixedRows() + 1);
+    const QStringList cut = cutCells(g);
+    QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QStringLiteral("; "))));
+
+    // A payment's "Тип" shows the finance picture.
+    int row = -1;
+    for (int r = 0; r < g.rowCount() && row < 0; ++r)
+        if (opOf(r) && opOf(r)->OperVid == 2 && g.isRowShown(r))
+            row = r;
+    QVERIFY(row > 0);
+    QTableView* view = g.view();
+    view->scrollTo(view->model()->index(row, 1));
+    QApplication::processEvents();
+    const QRect cell = view->visualRect(view->model()->index(row, 1));
+    const QImage shot = view->viewport()->grab().toImage();
+    const QColor seen = shot.pixelColor(cell.center() - QPoint(5, 5));
+    const QColor finance(40, 120, 200);
+    QVERIFY2(qAbs(seen.red() - finance.red()) < 12 && qAbs(seen.green() - finance.green()) < 12 &&
+                 qAbs(seen.blue() - finance.blue()) < 12,
+             qPrintable(seen.name()));
+}
+
+void tst_CardClicks::readOneObjTakesTheOnlyAccount_data() {
+    QTest::addColumn<bool>("second");
+    QTest::newRow("first card") << false;
+    QTest::newRow("second card") << true;
+}
+
+// "ReadOneObj" with a user who sees one account only: a card opened without one reads his; the first card
+// names it with its business.
+void tst_CardClicks::readOneObjTakesTheOnlyAccount() {
+    QFETCH(bool, second);
+    m_fx.server->exec(
+        QStringLiteral("UPDATE Usr_User SET isPPP = 1 WHERE id_User = 2; "
+                       "INSERT INTO Usr_Permit (id_Group, id_business, id_Acc) VALUES (2, 1, 1)"));
+    Options().ReadOneObj = true;
+    const QString name =
+        m_fx.server->scalar(QStringLiteral("SELECT Name FROM Acc_Acc WHERE id_Acc = 1")).toString();
+    TParamBlnc p;
+    InitParamBlnc(p);
+    std::unique_ptr<QWidget> w;
+    const ClientDataSet* rows = nullptr;
+    if (second) {
+        auto* card = new TAccCard_v2;
+        w.reset(card);
+        card->Open(p);
+        rows = &card->model().rows();
+    } else {
+        auto* card = new TAccCard;
+        w.reset(card);
+        card->Open(p);
+        rows = &card->model().rows();
+    }
+    QVERIFY(rows->active());
+    QCOMPARE(rows->param("@id_Acc").toInt(), Fx::Cash);
+    QCOMPARE(child<QLineEdit>(*w, "edObjName")->text(), name);
+}
+
+// The first card's "Настройка" hides a column as the settlements' does; the second card's grid offers
+// "Операция" on its pop-up menu, enabled on an operation row.
+void tst_CardClicks::firstCardHidesColumnsSecondOffersTheOperation() {
+    TParamBlnc p;
+    InitParamBlnc(p);
+    p.id_Acc = Fx::Cash;
+    p.DateFrom = Value(DateTime::fromDate(2023, 1, 1));
+    p.DateTo = Value(DateTime::fromDate(2024, 3, 31));
+    auto first = std::make_unique<TAccCard>();
+    first->show();
+    first->Open(p);
+    QCOMPARE(first->actions().aSettings->text(), QStringLiteral("Настройка"));
+    StringGrid& g = *child<StringGrid>(*first, "sgCard");
+    QStringList items;
+    ModalScript script;
+    script.add([&](QDialog& d) {
+        auto* list = child<QListWidget>(d, "clbCols");
+        for (int i = 0; i < list->count(); ++i)
+            items << list->item(i)->text();
+        list->item(1)->setCheckState(Qt::Unchecked); // "Номер"
+        child<QPushButton>(d, "btnOk")->click();
+    });
+    first->actions().aSettings->trigger();
+    QCOMPARE(items.value(0), QStringLiteral("Тип"));
+    QCOMPARE(items.value(1), QStringLiteral("Номер"));
+    QCOMPARE(items.value(2), QStringLiteral("Расход/Сумма"));
+    QCOMPARE(g.colWidth(2), 1);
+    // A refresh keeps it hidden.
+    child<QToolButton>(*first, "BitBtn2")->click();
+    QCOMPARE(g.colWidth(2), 1);
+
+    auto second = std::make_unique<TAccCard_v2>();
+    second->show();
+    second->Open(p);
+    QTableView* view = child<StringGrid>(*second, "sgCard")->view();
+    QCOMPARE(view->contextMenuPolicy(), Qt::ActionsContextMenu);
+    QVERIFY(view->actions().contains(second->actions().aProp));
+    QCOMPARE(second->actions().aProp->text(), QStringLiteral("Операция"));
 }
 
 RAVEL_TEST_MAIN(tst_CardClicks)

@@ -25,6 +25,7 @@
 #include "tests/support/TestServer.h"
 #include "tests/support/Widgets.h"
 
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QRegularExpression>
 #include <QTableView>
@@ -137,6 +138,9 @@ void tst_FltList::showsOneWindowWithTheUsersFilters() {
     QCOMPARE(grid->view()->model()->headerData(1, Qt::Horizontal).toString(), QStringLiteral("Бизнес"));
     QCOMPARE(grid->view()->model()->headerData(2, Qt::Horizontal).toString(),
              QStringLiteral("Дата создания/изменения"));
+    // The date column is not narrower than its title.
+    const QFontMetrics titleFont(grid->view()->horizontalHeader()->font());
+    QVERIFY(grid->columnWidth(2) >= titleFont.horizontalAdvance(QStringLiteral("Дата создания/изменения")));
     const QString modified = grid->view()->model()->index(0, 2).data().toString();
     QVERIFY2(QRegularExpression("^\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d$").match(modified).hasMatch(),
              qPrintable(modified));

@@ -41,10 +41,11 @@ constexpr qint64 Offset = 20;
 constexpr qint64 RateDifference = 21;
 
 // The editor of the operation's kind, opened on it by the owner.
-IOper* open(QWidget* owner, const QString& editor, qint64 id, bool autoViza = false) {
+IOper* open(QWidget* owner, const QString& editor, qint64 id, bool autoViza = false, bool readOnly = false) {
     TOperParamz p;
     p.id_Oper = static_cast<int>(id);
     p.AutoViza = autoViza;
+    p.ReadOnly = readOnly;
     if (editor == "finance")
         ShowOperFin(owner, p);
     else if (editor == "offset")
@@ -80,6 +81,8 @@ private Q_SLOTS:
     void cleanup() { m_fx.stop(); }
     void readOnlyWithoutTheKindsRightOrOnceVisaed_data();
     void readOnlyWithoutTheKindsRightOrOnceVisaed();
+    void openedReadOnlySaysWhatItSaves_data();
+    void openedReadOnlySaysWhatItSaves();
     void automaticVisaFollowsTheVisaRight_data();
     void automaticVisaFollowsTheVisaRight();
     void placementIsStoredAndRestored_data();
@@ -148,6 +151,40 @@ void tst_RelatedMoneyRights::readOnlyWithoutTheKindsRightOrOnceVisaed() {
     Fx::settle();
     QCOMPARE(boxes.log().size(), 0);
     QCOMPARE(m_fx.column("OpComment", oper), before);
+}
+
+void tst_RelatedMoneyRights::openedReadOnlySaysWhatItSaves_data() {
+    QTest::addColumn<QString>("editor");
+    QTest::addColumn<qint64>("oper");
+    QTest::addColumn<QString>("ending");
+    QTest::newRow("finance") << "finance" << qint64(4) << OperTexts::CapObjectsLocked;
+    QTest::newRow("offset") << "offset" << Offset << OperTexts::CapObjectsLocked;
+    QTest::newRow("opening balance") << "opening balance" << qint64(1) << OperTexts::CapObjectsLocked;
+    QTest::newRow("empty") << "empty" << qint64(9) << QString();
+}
+
+// Catches a window opened read-only (as a card opens its operations) that says "только чтение" while its
+// OK still stores the comment: the caption says what it still saves, and OK saves it.
+void tst_RelatedMoneyRights::openedReadOnlySaysWhatItSaves() {
+    QFETCH(QString, editor);
+    QFETCH(qint64, oper);
+    QFETCH(QString, ending);
+    IOper* e = open(m_fx.owner.get(), editor, oper, false, true);
+    QVERIFY(e);
+    QVERIFY2(!e->windowTitle().contains(OperTexts::CapReadOnly), qPrintable(e->windowTitle()));
+    if (!ending.isEmpty())
+        QVERIFY2(e->windowTitle().endsWith(ending), qPrintable(e->windowTitle()));
+    QVERIFY(okButton(e)->isEnabled());
+    commentOf(e)->setPlainText(QStringLiteral("Пояснение к операции"));
+    MessageScript boxes;
+    // The changes are confirmed; a visa question, where one comes, is declined.
+    boxes.answer(MessageButton::Yes).answer(MessageButton::No);
+    okButton(e)->click();
+    Fx::settle();
+    QVERIFY(!boxes.log().isEmpty());
+    QVERIFY2(boxes.log().first().text.startsWith(QStringLiteral("Были изменены следующие данные")),
+             qPrintable(boxes.log().first().text));
+    QCOMPARE(m_fx.column("OpComment", oper), QStringLiteral("Пояснение к операции"));
 }
 
 void tst_RelatedMoneyRights::automaticVisaFollowsTheVisaRight_data() {

@@ -1,0 +1,11 @@
+#pragma once
+
+#include <QPixmap>
+
+/// Our pictures of the icon indexes of ArcRowLook: a coloured badge with a letter per meaning, 16 by 16;
+/// null for an index without one.
+QPixmap OperIconPixmap(int index);
+
+/// The picture index (of ArcRowLook) an account card shows in "Тип" for an operation kind; NoIcon for a
+/// kind without one.
+int CardKindIcon(int operVid);
