@@ -24,6 +24,7 @@
 #include <QDateEdit>
 #include <QDateTime>
 #include <QHBoxLayout>
+#include <QHash>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
@@ -393,6 +394,8 @@ void fitColumns(StringGrid& grid, int maxRows, int exactFrom, int exactTo) {
         int width;
     };
     QVector<Spread> spreads;
+    QHash<QString, int> plainWidths;
+    QHash<QString, int> boldWidths;
     for (int r = 0; r < rows; ++r) {
         for (int c = 0; c < grid.colCount(); ++c) {
             const QString text = grid.cell(c, r);
@@ -400,14 +403,20 @@ void fitColumns(StringGrid& grid, int maxRows, int exactFrom, int exactTo) {
                 continue;
             const QRect block = grid.cellBlock(c, r);
             const bool isBold = model->data(model->index(r, c), Qt::FontRole).value<QFont>().bold();
-            const int w = textWidth(isBold ? bold : plain, text) + CardColPadding;
+            // A card repeats its texts (dates, currencies, comments) down a column: each is measured once.
+            QHash<QString, int>& known = isBold ? boldWidths : plainWidths;
+            auto it = known.constFind(text);
+            if (it == known.cend())
+                it = known.insert(text, textWidth(isBold ? bold : plain, text) + CardColPadding);
+            const int w = it.value();
             if (block.width() <= 1)
                 need[c] = qMax(need[c], w);
             else if (block.left() == c && !(block.left() <= 1 && block.right() == grid.colCount() - 1))
                 spreads.append({block, w}); // a text line across the grid is no column's measure
         }
     }
-    need[1] = qMax(need[1], KindIconWidth);
+    if (need.size() > 1)
+        need[1] = qMax(need[1], KindIconWidth);
     const auto hidden = [&grid](int c) { return grid.isColHidden(c) || grid.colWidth(c) <= 1; };
     // Column 0 holds only the groups' buttons.
     if (grid.colCount() > 0)
