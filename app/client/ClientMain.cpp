@@ -15,8 +15,8 @@
 #include "core/TMainForm.h"
 #include "core/TSplashForm.h"
 #include "core/TValListDistinct.h"
-#include "costing/invreports/InvRepOpeners.h"
 #include "costing/categories/CostCategoryOpeners.h"
+#include "costing/invreports/InvRepOpeners.h"
 #include "costing/movement/MovementOpeners.h"
 #include "costing/orders/OrderOpeners.h"
 #include "costing/profit/ProfitOpeners.h"
@@ -59,6 +59,31 @@ void closeEveryWindow(TMainForm* mainForm) {
 
 } // namespace
 
+void RegisterClientOpeners() {
+    RegisterCoreOpeners();
+    RegisterCatalogOpeners();
+    RegisterOperationOpeners();
+    RegisterArchiveOpeners();
+    RegisterDocumentOpeners();
+    RegisterBalanceOpeners();
+    RegisterBudgetOpeners();
+    RegisterAutopostingOpeners();
+    RegisterFilterOpeners();
+    RegisterAccountOpeners();
+    RegisterMovementOpeners();
+    RegisterOrderOpeners();
+    RegisterInvRepOpeners();
+    RegisterProfitOpeners();
+    RegisterTreeReportOpeners();
+    RegisterCostCategoryOpeners();
+    RegisterBankOpeners();
+    RegisterWareEditors();
+    RegisterFinanceEditors();
+    RegisterMoneyWizards();
+    RegisterWizardOpeners();
+    RegisterDocOrgOpeners();
+}
+
 int runClient(int& argc, char** argv, const ClientHooks& hooks) {
     ravel::keepFreedMemory();
     ravel::GuardedApplication app(argc, argv);
@@ -82,29 +107,8 @@ int runClient(int& argc, char** argv, const ClientHooks& hooks) {
         return 1;
     }
 
-    // Each linked subsystem sets its openers; what is still missing then is logged before the window shows.
-    RegisterCoreOpeners();
-    RegisterCatalogOpeners();
-    RegisterOperationOpeners();
-    RegisterArchiveOpeners();
-    RegisterDocumentOpeners();
-    RegisterBalanceOpeners();
-    RegisterBudgetOpeners();
-    RegisterAutopostingOpeners();
-    RegisterFilterOpeners();
-    RegisterAccountOpeners();
-    RegisterMovementOpeners();
-    RegisterOrderOpeners();
-    RegisterInvRepOpeners();
-    RegisterProfitOpeners();
-    RegisterTreeReportOpeners();
-    RegisterCostCategoryOpeners();
-    RegisterBankOpeners();
-    RegisterWareEditors();
-    RegisterFinanceEditors();
-    RegisterMoneyWizards();
-    RegisterWizardOpeners();
-    RegisterDocOrgOpeners();
+    // What is still missing once every subsystem set its openers is logged before the window shows.
+    RegisterClientOpeners();
     Openers::get().checkAtStartup(dm->FIO);
 
     CloseSplash(0);

@@ -14,6 +14,7 @@ constexpr qint64 MainSecondVariant = 3;
 
 void RegisterCostCategoryOpeners() {
     Openers& o = Openers::get();
+    o.markLinked(Subsystem::Costing);
     o.command(MainCommand::aCust_DDD).set([](QWidget*) { ShowCust_DDD(MainFirstReport); });
     o.command(MainCommand::aCust_V2).set([](QWidget*) { ShowCust_V2(MainSecondVariant); });
 }

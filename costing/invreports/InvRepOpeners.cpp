@@ -10,6 +10,7 @@
 
 void RegisterInvRepOpeners() {
     Openers& o = Openers::get();
+    o.markLinked(Subsystem::Costing);
     // Every order of the last 30 days.
     o.command(MainCommand::aInvRepList).set([](QWidget*) {
         const QDate today = QDate::currentDate();

@@ -8,6 +8,7 @@
 
 void RegisterMovementOpeners() {
     Openers& o = Openers::get();
+    o.markLinked(Subsystem::Costing);
     o.command(MainCommand::aMovWH).set([](QWidget*) {
         TParamBlnc p;
         InitParamBlnc(p);

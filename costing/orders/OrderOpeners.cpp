@@ -6,6 +6,7 @@
 
 void RegisterOrderOpeners() {
     Openers& o = Openers::get();
+    o.markLinked(Subsystem::Costing);
     o.command(MainCommand::aInvList).set([](QWidget*) { ShowInvList(); });
     o.ShowInvMain.set(ShowInvMain);
 }

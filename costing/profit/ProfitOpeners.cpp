@@ -8,6 +8,7 @@
 
 void RegisterProfitOpeners() {
     Openers& o = Openers::get();
+    o.markLinked(Subsystem::Costing);
     // From the menu the reports open without a business: nothing is read until one is chosen.
     o.command(MainCommand::aCAPrfLoss).set([](QWidget*) { ShowCAPrfLoss(ravel::Value()); });
     o.command(MainCommand::aWarePrfLoss).set([](QWidget*) { ShowWarePrfLoss(ravel::Value()); });

@@ -10,6 +10,7 @@
 
 void RegisterTreeReportOpeners() {
     Openers& o = Openers::get();
+    o.markLinked(Subsystem::Costing);
     o.command(MainCommand::aInvPrft).set([](QWidget*) { ShowInvPrft(ravel::Value()); });
     o.command(MainCommand::aWHAvg).set([](QWidget*) { ShowWHAvg(); });
     o.command(MainCommand::aCA_W).set([](QWidget*) { ShowCA_W(ravel::Value(-1)); });
