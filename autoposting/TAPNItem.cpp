@@ -1,13 +1,10 @@
 #include "autoposting/TAPNItem.h"
 
 #include "autoposting/model/ApTexts.h"
-#include "common/Names.h"
 #include "core/Openers.h"
 #include "core/TDM.h"
-#include "platform/data/ClientDataSet.h"
 #include "platform/data/DisplayFormat.h"
 #include "platform/data/NumberParser.h"
-#include "platform/net/ServerConnection.h"
 #include "platform/ui/DialogService.h"
 #include "platform/ui/OkCancelRow.h"
 
@@ -32,17 +29,9 @@ Value typedNumber(const QString& text) {
     return NumberParser().readDouble(text, &out) == NumberParser::Status::Number ? Value(out) : Value();
 }
 
-void fillChoice(QComboBox* box, const QString& provider, const QVector<std::pair<QString, Value>>& params,
-                const QString& key, const QString& shown) {
-    ClientDataSet ds;
-    ds.setProvider(DM->rsCA, provider);
-    for (const auto& [name, value] : params)
-        ds.setParam(name, value);
-    ds.open();
-    for (int rec = 1; rec <= ds.recordCount(); ++rec) {
-        ds.setRecNo(rec);
-        box->addItem(ds.fieldByName(shown)->value().toString(), ds.fieldByName(key)->value().toInt());
-    }
+void fillChoice(QComboBox* box, const QVector<ApnChoice>& choices) {
+    for (const ApnChoice& c : choices)
+        box->addItem(c.text, c.id);
 }
 
 } // namespace
@@ -86,14 +75,8 @@ TAPNItem::TAPNItem(QWidget* parent, const Value& id, const Value& group, qint64 
     grid->addWidget(edPrc, 4, 1);
     grid->addLayout(OkCancelRow::add(this, nullptr).layout, 5, 0, 1, 4);
 
-    fillChoice(cbGroup, names::provider::dsAPN,
-               {{QStringLiteral("@RETURN_VALUE"), Value()}, {QStringLiteral("@id_business"), business}},
-               QStringLiteral("id_APN_Obj"), QStringLiteral("NAme"));
-    fillChoice(cbCurrency, names::provider::dsCur2,
-               {{QStringLiteral("@id_Bsn"), business},
-                {QStringLiteral("@AvForPay"), true},
-                {QStringLiteral("@FastAccess"), true}},
-               QStringLiteral("Id_Currency"), QStringLiteral("ShortName"));
+    fillChoice(cbGroup, m_model.groupChoices(business));
+    fillChoice(cbCurrency, m_model.currencyChoices(business));
     m_line.id = id;
     m_line.group = group;
     m_model.loadLine(m_line);

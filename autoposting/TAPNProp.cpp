@@ -1,10 +1,7 @@
 #include "autoposting/TAPNProp.h"
 
 #include "autoposting/model/ApTexts.h"
-#include "common/Names.h"
 #include "core/TDM.h"
-#include "platform/data/ClientDataSet.h"
-#include "platform/net/ServerConnection.h"
 #include "platform/ui/DialogService.h"
 #include "platform/ui/OkCancelRow.h"
 
@@ -32,17 +29,9 @@ TAPNProp::TAPNProp(QWidget* parent, const Value& id, qint64 business)
     form->addRow(QStringLiteral("Название"), edName);
     form->addRow(QStringLiteral("Число, когда начислять"), edDayNum);
     form->addRow(OkCancelRow::add(this, nullptr).layout);
-    if (!id.isNull() && id.toInt() > 0) {
-        ClientDataSet rec;
-        rec.setProvider(DM->rsCA, names::provider::dsAPNProp);
-        rec.setParam(QStringLiteral("@RETURN_VALUE"), Value());
-        rec.setParam(QStringLiteral("@id_APN_Obj"), id);
-        rec.open();
-        if (!rec.isEmpty()) {
-            edName->setText(rec.fieldByName(QStringLiteral("NAme"))->value().toString());
-            const Value day = rec.fieldByName(QStringLiteral("DayNum"))->value();
-            edDayNum->setText(day.isNull() ? QString() : QString::number(day.toInt()));
-        }
+    if (ApnGroup group; !id.isNull() && id.toInt() > 0 && m_model.loadGroup(id, group)) {
+        edName->setText(group.name);
+        edDayNum->setText(group.day);
     }
 }
 

@@ -5,12 +5,10 @@
 #include "autoposting/TAPOperWareAmount.h"
 #include "autoposting/TInputSumm.h"
 #include "autoposting/model/ApTexts.h"
-#include "common/Names.h"
 #include "core/Openers.h"
 #include "core/TDM.h"
 #include "platform/data/DisplayFormat.h"
 #include "platform/data/Error.h"
-#include "platform/net/ServerConnection.h"
 #include "platform/ui/DialogService.h"
 #include "platform/ui/OptionalDateEdit.h"
 #include "platform/ui/WaitCursor.h"
@@ -473,18 +471,11 @@ void TfAPOper::chooseObject(bool own) {
 }
 
 void TfAPOper::editSum(bool offset) {
-    ApOperSum& s = m_model.sumOf(offset);
-    TSummData data = s.data;
+    TSummData data = m_model.sumOf(offset).data;
     data.business = m_model.business();
     if (!EditAPSumFormula(offset ? aptext::SumSysCaption : aptext::SumOperCaption, data, offset))
         return;
-    s.data = data;
-    s.cnstName.clear();
-    if (!data.id_CnstItem.isNull() && data.id_CnstItem.toInt() > 0) {
-        QVector<Value> args{data.id_CnstItem, Value(), Value()};
-        if (DM->rsCA->call(names::method::AP_CnstGetProp, args).toInt() == 1)
-            s.cnstName = args[1].toString();
-    }
+    m_model.setSum(offset, data);
     FillGrid();
 }
 

@@ -2,12 +2,9 @@
 
 #include "archive/frame/TfArcLite.h"
 #include "budgets/model/BudgetTexts.h"
-#include "common/Names.h"
 #include "core/FormPlacement.h"
 #include "core/TDM.h"
 #include "core/model/RegKeyPath.h"
-#include "platform/data/Field.h"
-#include "platform/net/ServerConnection.h"
 #include "platform/ui/WaitCursor.h"
 
 #include <QAction>
@@ -26,7 +23,7 @@ QString detKey() {
 
 } // namespace
 
-TBJdet::TBJdet(QWidget* parent) : QWidget(parent, Qt::Window) {
+TBJdet::TBJdet(QWidget* parent) : QWidget(parent, Qt::Window), m_model(*DM) {
     setObjectName(bjtext::DetKey);
     setAttribute(Qt::WA_DeleteOnClose);
     auto* layout = new QVBoxLayout(this);
@@ -42,8 +39,6 @@ TBJdet::TBJdet(QWidget* parent) : QWidget(parent, Qt::Window) {
     layout->addLayout(buttons);
     resize(727, 480);
     fArcLite1->actions().aRefreshe->setVisible(true);
-    cdsBJDet.setProvider(DM->rsCA, names::provider::dsBJDet);
-    cdsInvCalc.setProvider(DM->rsCA, names::provider::dsInvCalc);
     connect(btnClose, &QPushButton::clicked, this, &QWidget::close);
     LoadFormPlacement(this, detKey());
 }
@@ -60,39 +55,21 @@ TBJdet::~TBJdet() {
 
 void TBJdet::LoadBudgetCell(const BJDetRequest& request, const Value& business) {
     WaitCursor wait;
-    fArcLite1->SetDataSet(&cdsBJDet);
+    fArcLite1->SetDataSet(&m_model.rows());
     const QString footer = QStringLiteral("### ### ##0.00");
     fArcLite1->ShowSumColumns(QStringLiteral("S_Pay"), QStringLiteral("Оплата"), QStringLiteral("S_Off"),
                               QStringLiteral("Зачет"), footer);
     fArcLite1->SetupExtDataColumns(business);
-    cdsBJDet.close();
-    cdsBJDet.setParam(QStringLiteral("@RETURN_VALUE"), Value());
-    cdsBJDet.setParam(QStringLiteral("@id_BJ_Obj"), request.budget);
-    cdsBJDet.setParam(QStringLiteral("@id_Acc"), request.acc);
-    cdsBJDet.setParam(QStringLiteral("@id_ContrAgent"), request.ca);
-    cdsBJDet.setParam(QStringLiteral("@id_BJ_Item"), request.item);
-    cdsBJDet.setParam(QStringLiteral("@id_Oper"), request.oper);
-    cdsBJDet.setParam(QStringLiteral("@DateRep"), request.dateRep);
-    cdsBJDet.open();
+    m_model.openCell(request);
 }
 
 void TBJdet::LoadOrderCosts(const QString& orderNumber, qint64 business, int mode) {
     WaitCursor wait;
-    fArcLite1->SetDataSet(&cdsInvCalc);
+    fArcLite1->SetDataSet(&m_model.orderCosts());
     fArcLite1->ShowSumColumns(QStringLiteral("WORKSUM"), QStringLiteral("Сумма"), QString(), QString(),
                               QStringLiteral("### ### ##0.00"));
     fArcLite1->SetupExtDataColumns(Value(business));
-    cdsInvCalc.close();
-    cdsInvCalc.setParam(QStringLiteral("@OPComment"), Value(orderNumber));
-    cdsInvCalc.setParam(QStringLiteral("@OrdN"), Value());
-    cdsInvCalc.setParam(QStringLiteral("@id_Manufact"), Value());
-    cdsInvCalc.setParam(QStringLiteral("@OperTypeIn"), Value());
-    cdsInvCalc.setParam(QStringLiteral("@Mode"), Value(mode));
-    cdsInvCalc.open();
-    // Every figure of the costing shows two decimals.
-    for (int i = 0; i < cdsInvCalc.fieldCount(); ++i)
-        if (Field* f = cdsInvCalc.field(i); f->dataType() == FieldType::Float)
-            f->setDisplayFormat(QStringLiteral("0.00"));
+    m_model.openOrderCosts(orderNumber, mode);
 }
 
 TBJdet* ShowBJdetForInv(const QString& caption, const QString& orderNumber, qint64 business, int mode) {

@@ -1,7 +1,6 @@
 #pragma once
 
-#include "budgets/model/BJTreeModel.h"
-#include "platform/data/ClientDataSet.h"
+#include "budgets/model/BJDetModel.h"
 
 #include <QWidget>
 
@@ -17,8 +16,8 @@ public:
     ~TBJdet() override;
 
     TfArcLite& frame() const { return *fArcLite1; }
-    ravel::ClientDataSet& rows() { return cdsBJDet; }
-    ravel::ClientDataSet& orderCosts() { return cdsInvCalc; }
+    ravel::ClientDataSet& rows() { return m_model.rows(); }
+    ravel::ClientDataSet& orderCosts() { return m_model.orderCosts(); }
     void LoadBudgetCell(const BJDetRequest& request, const ravel::Value& business);
     /// The operations behind a section's costs of a production order ("dsInvCalc"): the order's number, the
     /// business whose extra data the columns show, the section as the mode.
@@ -27,8 +26,7 @@ public:
 private:
     TfArcLite* fArcLite1 = nullptr;
     QPushButton* btnClose = nullptr;
-    ravel::ClientDataSet cdsBJDet;
-    ravel::ClientDataSet cdsInvCalc;
+    BJDetModel m_model;
 };
 
 /// Opens a window over the cell; a loading error frees it and reaches the caller.

@@ -186,12 +186,24 @@ void ApOperModel::readSums(ClientDataSet& sums) {
         d.id_CnstItem = f("id_CnstItem");
         d.ZnakCnstItem = f("ZnakCnstItem");
         d.K_CnstItem = f("K_CnstItem");
-        if (!d.id_CnstItem.isNull() && d.id_CnstItem.toInt() > 0) {
-            QVector<Value> args{d.id_CnstItem, Value(), Value()};
-            if (m_session.rsCA->call(names::method::AP_CnstGetProp, args).toInt() == 1)
-                s.cnstName = args[1].toString();
-        }
+        if (const std::optional<QString> name = cnstName(d.id_CnstItem))
+            s.cnstName = *name;
     }
+}
+
+std::optional<QString> ApOperModel::cnstName(const Value& id) const {
+    if (id.isNull() || id.toInt() <= 0)
+        return std::nullopt;
+    QVector<Value> args{id, Value(), Value()};
+    if (m_session.rsCA->call(names::method::AP_CnstGetProp, args).toInt() != 1)
+        return std::nullopt;
+    return args[1].toString();
+}
+
+void ApOperModel::setSum(bool offset, const TSummData& data) {
+    ApOperSum& s = sumOf(offset);
+    s.data = data;
+    s.cnstName = cnstName(data.id_CnstItem).value_or(QString());
 }
 
 void ApOperModel::readItems(ClientDataSet& rows) {

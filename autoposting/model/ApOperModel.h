@@ -6,6 +6,7 @@
 #include "platform/data/ClientDataSet.h"
 
 #include <QMap>
+#include <optional>
 
 class DataModule;
 
@@ -101,6 +102,8 @@ public:
     /// Clears the object of a side and takes the chosen one; false for a kind the side cannot hold.
     bool setObject(bool own, int objKind, const ravel::Value& id, const QString& objName);
     ApOperSum& sumOf(bool offset) { return offset ? offsetSum : sum; }
+    /// The formula the user edited, its constant's name read again ("AP_CnstGetProp").
+    void setSum(bool offset, const TSummData& data);
     QString sumText(bool offset) const;
 
     ravel::ClientDataSet& formal() { return m_lists.formal; }
@@ -140,6 +143,8 @@ private:
     void readNames();
     QString nameOf(const QString& method, const ravel::Value& id) const;
     static void prepareSum(ApOperSum& s);
+    /// The generation constant's name; none when there is no constant or the server names none.
+    std::optional<QString> cnstName(const ravel::Value& id) const;
 
     DataModule& m_session;
     qint64 m_id = -1;

@@ -61,6 +61,50 @@ bool ApnListModel::removeGroup(const Value& id) const {
     return answer.isNumeric() && answer.toInt() == 1;
 }
 
+bool ApnListModel::loadGroup(const Value& id, ApnGroup& group) const {
+    ClientDataSet rec;
+    rec.setProvider(m_session.rsCA, names::provider::dsAPNProp);
+    rec.setParam(QStringLiteral("@RETURN_VALUE"), Value());
+    rec.setParam(QStringLiteral("@id_APN_Obj"), id);
+    rec.open();
+    if (rec.isEmpty())
+        return false;
+    group.name = rec.fieldByName(QStringLiteral("NAme"))->value().toString();
+    const Value day = rec.fieldByName(QStringLiteral("DayNum"))->value();
+    group.day = day.isNull() ? QString() : QString::number(day.toInt());
+    return true;
+}
+
+QVector<ApnChoice> ApnListModel::choices(const QString& provider,
+                                         const QVector<std::pair<QString, Value>>& params, const QString& key,
+                                         const QString& shown) const {
+    ClientDataSet ds;
+    ds.setProvider(m_session.rsCA, provider);
+    for (const auto& [name, value] : params)
+        ds.setParam(name, value);
+    ds.open();
+    QVector<ApnChoice> out;
+    for (int rec = 1; rec <= ds.recordCount(); ++rec) {
+        ds.setRecNo(rec);
+        out.append({ds.fieldByName(shown)->value().toString(), ds.fieldByName(key)->value().toInt()});
+    }
+    return out;
+}
+
+QVector<ApnChoice> ApnListModel::groupChoices(qint64 business) const {
+    return choices(names::provider::dsAPN,
+                   {{QStringLiteral("@RETURN_VALUE"), Value()}, {QStringLiteral("@id_business"), business}},
+                   QStringLiteral("id_APN_Obj"), QStringLiteral("NAme"));
+}
+
+QVector<ApnChoice> ApnListModel::currencyChoices(qint64 business) const {
+    return choices(names::provider::dsCur2,
+                   {{QStringLiteral("@id_Bsn"), business},
+                    {QStringLiteral("@AvForPay"), true},
+                    {QStringLiteral("@FastAccess"), true}},
+                   QStringLiteral("Id_Currency"), QStringLiteral("ShortName"));
+}
+
 bool ApnListModel::loadLine(ApnLine& line) const {
     if (line.id.isNull() || line.id.toInt() <= 0)
         return true;

@@ -4,6 +4,7 @@
 #include "platform/data/Value.h"
 
 #include <QString>
+#include <QVector>
 
 class DataModule;
 
@@ -23,6 +24,18 @@ struct ApnLine {
     ravel::Value rate;
 };
 
+/// An accrual group as its dialog shows it.
+struct ApnGroup {
+    QString name;
+    QString day; // empty when the group has none
+};
+
+/// One entry of a dialog's list: the text shown and the id behind it.
+struct ApnChoice {
+    QString text;
+    qint64 id = 0;
+};
+
 /// The accrual groups of a business ("dsAPN") and the lines of a group ("dsAPMItem"), their saves and
 /// deletions with the server's answers read.
 class ApnListModel {
@@ -34,6 +47,11 @@ public:
     void bindLines(ravel::ClientDataSet& lines) const;
     void openLines(ravel::ClientDataSet& lines, const ravel::Value& group) const;
 
+    /// "dsAPNProp": the stored group; false when the server holds none.
+    bool loadGroup(const ravel::Value& id, ApnGroup& group) const;
+    /// The groups a line may belong to ("dsAPN") and the currencies its sum is paid in ("dsCur2").
+    QVector<ApnChoice> groupChoices(qint64 business) const;
+    QVector<ApnChoice> currencyChoices(qint64 business) const;
     static ModelCheck checkGroup(const QString& name, const QString& day);
     /// "APN_ObjEdit": the group's id, Null when refused.
     ravel::Value saveGroup(const ravel::Value& id, qint64 business, int day, const QString& name) const;
@@ -47,6 +65,10 @@ public:
     bool removeLine(const ravel::Value& id) const;
 
 private:
+    QVector<ApnChoice> choices(const QString& provider,
+                               const QVector<std::pair<QString, ravel::Value>>& params, const QString& key,
+                               const QString& shown) const;
+
     DataModule& m_session;
 };
 

@@ -2,13 +2,11 @@
 
 #include "catalogs/explorer/uFormApi_Obj.h"
 #include "common/Funcs.h"
-#include "common/Names.h"
 #include "core/Openers.h"
 #include "core/TDM.h"
 #include "costing/movement/TMovCA_Adv.h"
 #include "costing/movement/TfMov_WareUn.h"
 #include "costing/movement/model/MovTexts.h"
-#include "platform/net/ServerConnection.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -55,8 +53,7 @@ TMovCA::TMovCA(QWidget* parent) : MovWindow(QStringLiteral("TMovCA"), parent) {
 void TMovCA::SetParams(int, const TParamBlnc& params) {
     if (!params.id_ContrAgent.isNull()) {
         m_selection.ID = params.id_ContrAgent;
-        QVector<Value> args{params.id_ContrAgent};
-        m_selection.Name = DM->rsCA->call(ravel::names::method::GetCAName, args).toString();
+        m_selection.Name = MovWareUnModel::counterpartyName(*DM, params.id_ContrAgent);
         edCA->setText(m_selection.Name);
     } else {
         m_selection.ID = Value();

@@ -3,8 +3,14 @@
 #include "common/Names.h"
 #include "core/model/DataModule.h"
 #include "costing/movement/model/MovTexts.h"
+#include "platform/net/ServerConnection.h"
 
 using namespace ravel;
+
+QString MovWareUnModel::counterpartyName(DataModule& dm, const Value& id) {
+    QVector<Value> args{id};
+    return dm.rsCA->call(names::method::GetCAName, args).toString();
+}
 
 MovWareUnModel::MovWareUnModel(DataModule& dm) {
     cdsMov.setProvider(dm.rsCA, names::provider::dsWare_Mov);

@@ -29,6 +29,8 @@ public:
     static constexpr int CounterpartyMode = 201;
 
     explicit MovWareUnModel(DataModule& dm);
+    /// The name of the counterparty the one-counterparty window opens on ("GetCAName").
+    static QString counterpartyName(DataModule& dm, const ravel::Value& id);
 
     /// Closes every dataset and keeps the mode, business and lists; reads nothing.
     void init(int mode, const ravel::Value& business, const Lists& lists);
