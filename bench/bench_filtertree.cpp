@@ -76,7 +76,7 @@ struct Fixture {
     SocketConnection conn{names::FilterObject};
     QString setText;
     QString treeText;
-    QVector<UniverseFilterUnit2::TFltList> groups;
+    QVector<UniverseFilterUnit2::TFltField> groups;
     // The result page keeps its layout in the user's store: a store of this run's own.
     QTemporaryDir store;
     double floorSeconds = 0;

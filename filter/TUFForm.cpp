@@ -496,7 +496,7 @@ void TUFForm::RunSearch(bool drillDown) {
                 // The server cannot be interrupted once asked: the window says what it waits for.
                 PrgFormCloser closer;
                 m_model->RunSearch(drillDown ? fFltTree1->NodeConditions()
-                                             : QVector<UniverseFilterUnit2::TFltList>{},
+                                             : QVector<UniverseFilterUnit2::TFltField>{},
                                    [this] { ShowPrgForm(this, -1, 0, ufformtext::Fetching); });
                 ShowPrgForm(this, -1, 0, ufformtext::Formatting);
                 fFltTree1->arc()->SetDataSet(&m_model->Data());

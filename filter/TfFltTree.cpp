@@ -134,8 +134,8 @@ TfFltTree::~TfFltTree() {
 }
 
 void TfFltTree::ShowResult(const ravel::DataPacket& result,
-                           const QVector<UniverseFilterUnit2::TFltList>& groups, const QVector<int>& aggCodes,
-                           const QStringList& aggCaptions) {
+                           const QVector<UniverseFilterUnit2::TFltField>& groups,
+                           const QVector<int>& aggCodes, const QStringList& aggCaptions) {
     ravel::WaitCursor wait;
     dxTreeList->clearColumns();
     m_groups = groups;
@@ -175,7 +175,7 @@ int TfFltTree::CurrentNode() const {
     return node ? node->userData().toInt() : -1;
 }
 
-QVector<UniverseFilterUnit2::TFltList> TfFltTree::NodeConditions() const {
+QVector<UniverseFilterUnit2::TFltField> TfFltTree::NodeConditions() const {
     return DrillDownRecords(m_tree, CurrentNode(), m_groups);
 }
 

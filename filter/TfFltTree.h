@@ -28,12 +28,12 @@ public:
 
     /// Builds the columns and nodes of a grouping result: its first fields the groups in `groups` order,
     /// then the aggregates with their codes and captions.
-    void ShowResult(const ravel::DataPacket& result, const QVector<UniverseFilterUnit2::TFltList>& groups,
+    void ShowResult(const ravel::DataPacket& result, const QVector<UniverseFilterUnit2::TFltField>& groups,
                     const QVector<int>& aggCodes, const QStringList& aggCaptions);
     /// Hides the tree and its tool bar: a search without grouping or aggregates lists operations only.
     void SetTreeVisible(bool visible);
     /// The drill-down records of the current node's path; none without a node or on "Все операции".
-    QVector<UniverseFilterUnit2::TFltList> NodeConditions() const;
+    QVector<UniverseFilterUnit2::TFltField> NodeConditions() const;
     /// The current node of the result tree; -1 for none.
     int CurrentNode() const;
 
@@ -65,5 +65,5 @@ private:
     QMenu* PopupMenu = nullptr;
     Actions m_actions;
     UFResultTree m_tree;
-    QVector<UniverseFilterUnit2::TFltList> m_groups;
+    QVector<UniverseFilterUnit2::TFltField> m_groups;
 };

@@ -7,7 +7,7 @@
 #include "platform/net/ServerConnection.h"
 
 using namespace ravel;
-using UniverseFilterUnit2::TFltList;
+using UniverseFilterUnit2::TFltField;
 
 namespace {
 
@@ -319,7 +319,7 @@ void UFFormModel::refreshRows() {
     formReplaceRows(cdsAggs, std::move(aggs), cdsAggs.active() ? cdsAggs.recNo() : 1);
 }
 
-void UFFormModel::fillSetParams(Params& params, const QVector<TFltList>& drillDown,
+void UFFormModel::fillSetParams(Params& params, const QVector<TFltField>& drillDown,
                                 const std::function<void(int, int)>& onSet) {
     auto fill = [&](int n, const TTaskMasterClass& task, const TTaskMasterClass* general) {
         const TaskQuery q = TaskQueryText(task, general, drillDown);
@@ -337,7 +337,7 @@ void UFFormModel::fillSetParams(Params& params, const QVector<TFltList>& drillDo
     }
 }
 
-void UFFormModel::RunSearch(const QVector<TFltList>& drillDown, const std::function<void()>& onFetch) {
+void UFFormModel::RunSearch(const QVector<TFltField>& drillDown, const std::function<void()>& onFetch) {
     if (!HasBusiness())
         throw Error(ufformtext::NoBusiness);
     cdsData.close();

@@ -120,13 +120,13 @@ public:
     /// Reads the operations the filter finds into Data(), narrowed by the drill-down records of a result
     /// tree's branch. Throws ravel::Error "Не выбран бизнес" without a business, the query builder's
     /// error for a set without conditions, or the server's. onFetch is told when the request goes out.
-    void RunSearch(const QVector<UniverseFilterUnit2::TFltList>& drillDown = {},
+    void RunSearch(const QVector<UniverseFilterUnit2::TFltField>& drillDown = {},
                    const std::function<void()>& onFetch = {});
 
     /// What the grouping search answered, with what the result tree needs to show it.
     struct TreeResult {
         ravel::DataPacket rows;
-        QVector<UniverseFilterUnit2::TFltList> groups;
+        QVector<UniverseFilterUnit2::TFltField> groups;
         QVector<int> aggCodes;
         QStringList aggCaptions;
     };
@@ -146,7 +146,7 @@ public:
     bool LoadFromFile(const QString& path);
 
 private:
-    void fillSetParams(ravel::Params& params, const QVector<UniverseFilterUnit2::TFltList>& drillDown,
+    void fillSetParams(ravel::Params& params, const QVector<UniverseFilterUnit2::TFltField>& drillDown,
                        const std::function<void(int, int)>& onSet);
     void refreshTexts();
     void refreshRows();

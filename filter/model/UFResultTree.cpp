@@ -201,16 +201,16 @@ void UFResultTree::Build(const DataPacket& result, int levels, const QVector<int
     m_nodes.append(std::move(all));
 }
 
-QVector<UniverseFilterUnit2::TFltList>
-DrillDownRecords(const UFResultTree& tree, int node, const QVector<UniverseFilterUnit2::TFltList>& groups) {
-    QVector<UniverseFilterUnit2::TFltList> out;
+QVector<UniverseFilterUnit2::TFltField>
+DrillDownRecords(const UFResultTree& tree, int node, const QVector<UniverseFilterUnit2::TFltField>& groups) {
+    QVector<UniverseFilterUnit2::TFltField> out;
     if (node < 0 || node >= tree.Nodes().size() || tree.Nodes()[node].all)
         return out;
     for (int i = node; i >= 0; i = tree.Nodes()[i].parent) {
         const UFTreeNode& n = tree.Nodes()[i];
         if (n.level >= groups.size())
             return {};
-        UniverseFilterUnit2::TFltList r = groups[n.level];
+        UniverseFilterUnit2::TFltField r = groups[n.level];
         const FieldType type = tree.LevelType(n.level);
         if (r.id_Prop.isNull()) {
             r.FieldName = r.NameField.toString();

@@ -72,5 +72,5 @@ private:
 /// (11), any other "equal" (3) to the group's value itself (a date by its day number, a number as written),
 /// never to its shown text; a grouping by object compares the object's name. Nothing for no node or for
 /// "Все операции".
-QVector<UniverseFilterUnit2::TFltList> DrillDownRecords(const UFResultTree& tree, int node,
-                                                        const QVector<UniverseFilterUnit2::TFltList>& groups);
+QVector<UniverseFilterUnit2::TFltField>
+DrillDownRecords(const UFResultTree& tree, int node, const QVector<UniverseFilterUnit2::TFltField>& groups);

@@ -222,9 +222,9 @@ private:
     QSet<int> m_aliases;
 };
 
-UniverseFilterUnit2::TFltList conditionRecord(const TFilterData& f) {
+UniverseFilterUnit2::TFltField conditionRecord(const TFilterData& f) {
     const TUFDBObj& t = *f.Target;
-    UniverseFilterUnit2::TFltList r;
+    UniverseFilterUnit2::TFltField r;
     r.Alias = t.GetRelID().toInt();
     r.ParentAlias = t.GetRelParentID();
     r.TableName = t.GetTableName();
@@ -748,7 +748,7 @@ QString SqlListConditionText(int condCode, const QString& par1) {
     return listConditionText(condCode, par1, ExtValueRule::Ids);
 }
 
-QString ConditionSqlText(UniverseFilterUnit2::TFltList& r) {
+QString ConditionSqlText(UniverseFilterUnit2::TFltField& r) {
     if (r.CondCode.isNull() || r.isExtParam)
         return QString();
     const bool onColumn = !r.id_Prop.isNull();
@@ -784,10 +784,10 @@ QString ConditionSqlText(UniverseFilterUnit2::TFltList& r) {
            QLatin1Char(')');
 }
 
-bool BuildWhere(QVector<UniverseFilterUnit2::TFltList>& conditions, QStringList& where,
+bool BuildWhere(QVector<UniverseFilterUnit2::TFltField>& conditions, QStringList& where,
                 QStringList& extParams) {
     QStringList texts;
-    for (UniverseFilterUnit2::TFltList& r : conditions) {
+    for (UniverseFilterUnit2::TFltField& r : conditions) {
         const QString t = ConditionSqlText(r);
         if (!t.isEmpty())
             texts.append(t);
@@ -812,9 +812,9 @@ bool BuildWhere(QVector<UniverseFilterUnit2::TFltList>& conditions, QStringList&
     return BuildExtParamList(conditions, extParams);
 }
 
-bool BuildExtParamList(const QVector<UniverseFilterUnit2::TFltList>& conditions, QStringList& lines) {
+bool BuildExtParamList(const QVector<UniverseFilterUnit2::TFltField>& conditions, QStringList& lines) {
     lines.clear();
-    for (const UniverseFilterUnit2::TFltList& r : conditions) {
+    for (const UniverseFilterUnit2::TFltField& r : conditions) {
         if (!r.isExtParam)
             continue;
         const int code = static_cast<int>(r.CondCode.toInt());
@@ -864,7 +864,7 @@ QString AggregateSqlText(const UniverseFilterUnit2::TAggList& a) {
     return QString::fromLatin1(Functions[a.AggCode]) + column + QLatin1Char(')');
 }
 
-bool BuildGroupJoins(const QVector<UniverseFilterUnit2::TFltList>& columns,
+bool BuildGroupJoins(const QVector<UniverseFilterUnit2::TFltField>& columns,
                      const QVector<UniverseFilterUnit2::TAggList>& aggregates, QStringList& columnLines,
                      QStringList& groupLines, QStringList& fromLines, QStringList& orderLines,
                      const TTaskMasterClass* task) {
@@ -894,7 +894,7 @@ bool BuildGroupJoins(const QVector<UniverseFilterUnit2::TFltList>& columns,
             joinTable(tableOf(*o));
     };
     for (int i = 0; i < columns.size(); ++i) {
-        const UniverseFilterUnit2::TFltList& r = columns[i];
+        const UniverseFilterUnit2::TFltField& r = columns[i];
         const QString expr = QStringLiteral(" T") + aliasText(r.Alias) + QLatin1Char('.') +
                              (r.id_Prop.isNull() ? r.NameField.toString() : r.FieldName);
         if (i > 0) {
@@ -919,7 +919,7 @@ bool BuildGroupJoins(const QVector<UniverseFilterUnit2::TFltList>& columns,
 }
 
 TaskQuery TaskQueryText(const TTaskMasterClass& task, const TTaskMasterClass* general,
-                        const QVector<UniverseFilterUnit2::TFltList>& drillDown) {
+                        const QVector<UniverseFilterUnit2::TFltField>& drillDown) {
     if (task.FilterCount() == 0)
         throw Error(filtertext::NoConditions);
     const bool withGeneral = general && general != &task;
@@ -931,12 +931,12 @@ TaskQuery TaskQueryText(const TTaskMasterClass& task, const TTaskMasterClass* ge
             tables.addTarget(*general, f->Target);
     for (const TFilterData* f : task.Filters)
         tables.addTarget(task, f->Target);
-    for (const UniverseFilterUnit2::TFltList& d : drillDown) {
+    for (const UniverseFilterUnit2::TFltField& d : drillDown) {
         tables.addChain(task, task.FindRel(d.ParentAlias));
         tables.add(d);
     }
 
-    QVector<UniverseFilterUnit2::TFltList> conditions;
+    QVector<UniverseFilterUnit2::TFltField> conditions;
     for (const TFilterData* f : task.Filters)
         if (f->Target)
             conditions.append(conditionRecord(*f));
@@ -962,9 +962,9 @@ TaskQuery TaskQueryText(const TTaskMasterClass& task, const TTaskMasterClass* ge
     return q;
 }
 
-UniverseFilterUnit2::TFltList GroupColumnRecord(const TTaskMasterClass& task, const Value& id_Prop,
-                                                const Value& ID_Rel) {
-    UniverseFilterUnit2::TFltList r;
+UniverseFilterUnit2::TFltField GroupColumnRecord(const TTaskMasterClass& task, const Value& id_Prop,
+                                                 const Value& ID_Rel) {
+    UniverseFilterUnit2::TFltField r;
     const TObjData* relation = nullptr;
     if (!id_Prop.isNull()) {
         if (const TPropData* p =
@@ -995,10 +995,10 @@ UniverseFilterUnit2::TAggList AggregateRecord(const TTaskMasterClass& task, cons
     return a;
 }
 
-QString BuildTreeQuery(const TTaskMasterClass& general, const QVector<UniverseFilterUnit2::TFltList>& groups,
+QString BuildTreeQuery(const TTaskMasterClass& general, const QVector<UniverseFilterUnit2::TFltField>& groups,
                        const QVector<UniverseFilterUnit2::TAggList>& aggregates) {
-    QVector<UniverseFilterUnit2::TFltList> columns;
-    UniverseFilterUnit2::TFltList rootRecord;
+    QVector<UniverseFilterUnit2::TFltField> columns;
+    UniverseFilterUnit2::TFltField rootRecord;
     const TObjData* root = general.FindRoot();
     if (root) {
         static_cast<UniverseFilterUnit2::TTableList&>(rootRecord) = tableOf(*root);

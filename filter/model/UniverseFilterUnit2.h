@@ -25,7 +25,8 @@ struct TTableList {
     bool isExtParam = false;
 };
 
-struct TFltList : TTableList {
+/// A field a query text names: a condition, a grouping column or a drill-down step.
+struct TFltField : TTableList {
     ravel::Value NameField;
     ravel::Value id_Prop;
     QString Par1;
@@ -120,17 +121,17 @@ QString SqlConditionText(int typeCode, int condCode, const QString& par1, const 
 /// Operator and values of a condition on the identity of a related object.
 QString SqlListConditionText(int condCode, const QString& par1);
 /// The whole text of one condition; empty for none (an extra-data one among them).
-QString ConditionSqlText(UniverseFilterUnit2::TFltList& record);
+QString ConditionSqlText(UniverseFilterUnit2::TFltField& record);
 /// The WHERE line ("1=1" without conditions) and the extra-data lines; always true.
-bool BuildWhere(QVector<UniverseFilterUnit2::TFltList>& conditions, QStringList& where,
+bool BuildWhere(QVector<UniverseFilterUnit2::TFltField>& conditions, QStringList& where,
                 QStringList& extParams);
-bool BuildExtParamList(const QVector<UniverseFilterUnit2::TFltList>& conditions, QStringList& lines);
+bool BuildExtParamList(const QVector<UniverseFilterUnit2::TFltField>& conditions, QStringList& lines);
 /// "SELECT  T<root>.<key> FROM ", the root's FROM line and the LEFT JOIN lines.
 bool BuildSelectFrom(const QVector<UniverseFilterUnit2::TTableList>& tables, QStringList& lines);
 QString AggregateSqlText(const UniverseFilterUnit2::TAggList& aggregate);
 /// The parts of the grouping query. With a task, a relation's join is preceded by those of its ancestors
 /// not yet joined, and the relations of aggregates are joined too.
-bool BuildGroupJoins(const QVector<UniverseFilterUnit2::TFltList>& columns,
+bool BuildGroupJoins(const QVector<UniverseFilterUnit2::TFltField>& columns,
                      const QVector<UniverseFilterUnit2::TAggList>& aggregates, QStringList& columnLines,
                      QStringList& groupLines, QStringList& fromLines, QStringList& orderLines,
                      const TTaskMasterClass* task = nullptr);
@@ -145,16 +146,16 @@ struct TaskQuery {
 /// then the drill-down records. The tables joined are the root, every relation a condition names and
 /// their ancestors, parents first. Throws "Не заданы условия поиска" when the task has no condition.
 TaskQuery TaskQueryText(const TTaskMasterClass& task, const TTaskMasterClass* general,
-                        const QVector<UniverseFilterUnit2::TFltList>& drillDown = {});
+                        const QVector<UniverseFilterUnit2::TFltField>& drillDown = {});
 
 /// One grouping row of a filter ("id_Prop", "id_Rel", "id_RelParent", "TableName", "RelField", "FieldName",
 /// "KeyField", "ObjNameField"); id_Prop Null groups by the object's name.
-UniverseFilterUnit2::TFltList GroupColumnRecord(const TTaskMasterClass& task, const ravel::Value& id_Prop,
-                                                const ravel::Value& ID_Rel);
+UniverseFilterUnit2::TFltField GroupColumnRecord(const TTaskMasterClass& task, const ravel::Value& id_Prop,
+                                                 const ravel::Value& ID_Rel);
 /// One aggregate row ("id_Rel", "FieldName", "AggCode").
 UniverseFilterUnit2::TAggList AggregateRecord(const TTaskMasterClass& task, const ravel::Value& id_Prop,
                                               const ravel::Value& ID_Rel, int aggCode);
 
 /// The grouping query ("@TreeSQL") over the general task's root, the grouping columns and the aggregates.
-QString BuildTreeQuery(const TTaskMasterClass& general, const QVector<UniverseFilterUnit2::TFltList>& groups,
+QString BuildTreeQuery(const TTaskMasterClass& general, const QVector<UniverseFilterUnit2::TFltField>& groups,
                        const QVector<UniverseFilterUnit2::TAggList>& aggregates);

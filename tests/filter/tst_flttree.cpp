@@ -13,7 +13,7 @@
 namespace tst_flttree {
 
 using namespace ravel;
-using UniverseFilterUnit2::TFltList;
+using UniverseFilterUnit2::TFltField;
 
 // The result page's tree: the nodes and totals a grouping result shows, its columns, the branch commands,
 // and the drill-down it hands to the window's search.
@@ -34,12 +34,12 @@ DataPacket result() {
     return p;
 }
 
-QVector<TFltList> groups() {
-    TFltList byName;
+QVector<TFltField> groups() {
+    TFltField byName;
     byName.Alias = 9;
     byName.TableName = "fv_CA";
     byName.NameField = Value("Name");
-    TFltList byDay;
+    TFltField byDay;
     byDay.Alias = 1;
     byDay.TableName = "fv_Oper";
     byDay.FieldName = "DateCreate";
@@ -132,7 +132,7 @@ void tst_FltTree::operationsDrillIntoTheCurrentBranch() {
     TfFltTree frame;
     frame.ShowResult(result(), groups(), {aggcode::Sum, aggcode::Count}, {"Сумма", "Количество"});
     auto* tree = test::child<TreeList>(frame, "dxTreeList");
-    QVector<TFltList> asked;
+    QVector<TFltField> asked;
     int runs = 0;
     frame.OnGetArc = [&] {
         ++runs;

@@ -83,7 +83,7 @@ ProviderDef balance() {
             return;
         }
         sink.fields(fields);
-        BalanceRequest rq;
+        BalanceSheetRequest rq;
         rq.business = business;
         rq.counterparties = counterpartyMode(params);
         if (!balHolds(s, rq.counterparties ? func::AccountsWarehouses : func::Balance, business))

@@ -485,7 +485,7 @@ const QVector<SqlField>& BalanceSheet::fields() {
     return list;
 }
 
-QVector<Row> BalanceSheet::rows(Database& db, const BalanceRequest& rq) {
+QVector<Row> BalanceSheet::rows(Database& db, const BalanceSheetRequest& rq) {
     const qint64 start = periodStart(db, rq.business, rq.at, rq.from);
     const bool changes = rq.changes || !rq.from.isNull();
 

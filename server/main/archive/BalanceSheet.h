@@ -48,7 +48,7 @@ bool isState(int code);
 } // namespace balart
 
 /// What "dsBal_v2" is asked for.
-struct BalanceRequest {
+struct BalanceSheetRequest {
     qint64 business = 0;
     Value at;            // Null: now
     Value from;          // Null: the production form (the period starts after the last closing)
@@ -74,7 +74,7 @@ public:
     static QString fromProductionSql();
 
     static const QVector<SqlField>& fields();
-    static QVector<Row> rows(Database& db, const BalanceRequest& request);
+    static QVector<Row> rows(Database& db, const BalanceSheetRequest& request);
 
     static constexpr qint64 NoStart = std::numeric_limits<qint64>::lowest();
 };

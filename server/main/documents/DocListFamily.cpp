@@ -21,7 +21,7 @@ namespace {
 // offered: a new document keeps it unless someone saved it first (DocStore::save).
 Value nextDocNumber(Session& s, QVector<Value>& a) {
     const QString method(names::method::GetDoc_Num2);
-    const DocKind* kind = dockind::ofNumberingCode(SentNumber::whole(a[0], fault::argument(1, method)));
+    const DocStoreKind* kind = dockind::ofNumberingCode(SentNumber::whole(a[0], fault::argument(1, method)));
     if (!kind)
         throw ServerFault(QStringLiteral("Неизвестный вид документа: %1").arg(a[0].toString()));
     return Value(DocStore::nextNumber(s, kind->type, SentNumber::whole(a[1], fault::argument(2, method))));
@@ -105,7 +105,7 @@ void openDocList(Session& s, Params& params, RowSink& sink) {
     };
     QStringList typeMarks;
     QVector<Value> binds;
-    for (const DocKind* k : dockind::all())
+    for (const DocStoreKind* k : dockind::all())
         if (arg::flag(paramValue(params, QString(k->listFlag)))) {
             typeMarks << QStringLiteral("?");
             binds.append(Value(k->type));
@@ -147,7 +147,7 @@ void openDocList(Session& s, Params& params, RowSink& sink) {
         st.bind(i + 1, binds[i]);
     Row row(fields.size());
     while (st.step()) {
-        const DocKind* kind = dockind::ofType(st.columnInt(0));
+        const DocStoreKind* kind = dockind::ofType(st.columnInt(0));
         row[0] = Value(st.columnInt(0));
         row[1] = kind ? Value(QString::fromUtf8(kind->listName)) : Value();
         row[2] = Value(st.columnInt(1));

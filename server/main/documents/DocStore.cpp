@@ -18,86 +18,86 @@ namespace ravel::server {
 
 namespace dockind {
 
-const DocKind Bill{1,
-                   2,
-                   QLatin1StringView("id_Account"),
-                   QLatin1StringView("id_Account"),
-                   QLatin1StringView("id_AccountWare"),
-                   "Счет",
-                   QLatin1StringView("@Doc_Account")};
-const DocKind OffsetAct{2,
-                        0,
-                        QLatin1StringView("id_ActCl"),
-                        QLatin1StringView("id_ActCl"),
-                        QLatin1StringView(),
-                        "Акт взаимозачета",
-                        QLatin1StringView("@Doc_ActCL")};
-const DocKind VatInvoice{3,
-                         1,
-                         QLatin1StringView("id_AF"),
-                         QLatin1StringView("id_AF"),
-                         QLatin1StringView("id_AFWare"),
-                         "Счет-фактура",
-                         QLatin1StringView("@Doc_AF")};
-const DocKind CompletionAct{4,
-                            3,
-                            QLatin1StringView("id_FinalAct"),
-                            QLatin1StringView("id_FinalAct"),
-                            QLatin1StringView("id_FinalActWare"),
-                            "Акт",
-                            QLatin1StringView("@Doc_FinalAct")};
-const DocKind Invoice{5,
-                      4,
-                      QLatin1StringView("id_Invoice"),
-                      QLatin1StringView("id_invoice"),
-                      QLatin1StringView("id_InvoiceWare"),
-                      "Накладная",
-                      QLatin1StringView("@Doc_Invoice")};
-const DocKind CashReceipt{6,
-                          5,
-                          QLatin1StringView("id_Pay_In"),
-                          QLatin1StringView("id_Pay_In"),
-                          QLatin1StringView(),
-                          "Приходный ордер",
-                          QLatin1StringView("@Doc_Pay_In")};
-const DocKind PowerOfAttorney{7,
-                              6,
-                              QLatin1StringView("id_Warrant"),
-                              QLatin1StringView("id_Warrant"),
-                              QLatin1StringView("id_WarrantWare"),
-                              "Доверенность",
-                              QLatin1StringView("@Doc_Warrant")};
-const DocKind ConsignmentNote{8,
-                              7,
-                              QLatin1StringView("id_WBill"),
-                              QLatin1StringView("id_WBill"),
-                              QLatin1StringView("id_WBillWare"),
-                              "ТТН",
-                              QLatin1StringView("@Doc_WBill")};
-const DocKind WarehouseOrder{9,
-                             9,
-                             QLatin1StringView("id_WHOrd"),
-                             QLatin1StringView("id_WHOrd"),
-                             QLatin1StringView("id_WHOrdWare"),
-                             "Заявка на склад",
-                             QLatin1StringView("@Doc_WHOrd")};
+const DocStoreKind Bill{1,
+                        2,
+                        QLatin1StringView("id_Account"),
+                        QLatin1StringView("id_Account"),
+                        QLatin1StringView("id_AccountWare"),
+                        "Счет",
+                        QLatin1StringView("@Doc_Account")};
+const DocStoreKind OffsetAct{2,
+                             0,
+                             QLatin1StringView("id_ActCl"),
+                             QLatin1StringView("id_ActCl"),
+                             QLatin1StringView(),
+                             "Акт взаимозачета",
+                             QLatin1StringView("@Doc_ActCL")};
+const DocStoreKind VatInvoice{3,
+                              1,
+                              QLatin1StringView("id_AF"),
+                              QLatin1StringView("id_AF"),
+                              QLatin1StringView("id_AFWare"),
+                              "Счет-фактура",
+                              QLatin1StringView("@Doc_AF")};
+const DocStoreKind CompletionAct{4,
+                                 3,
+                                 QLatin1StringView("id_FinalAct"),
+                                 QLatin1StringView("id_FinalAct"),
+                                 QLatin1StringView("id_FinalActWare"),
+                                 "Акт",
+                                 QLatin1StringView("@Doc_FinalAct")};
+const DocStoreKind Invoice{5,
+                           4,
+                           QLatin1StringView("id_Invoice"),
+                           QLatin1StringView("id_invoice"),
+                           QLatin1StringView("id_InvoiceWare"),
+                           "Накладная",
+                           QLatin1StringView("@Doc_Invoice")};
+const DocStoreKind CashReceipt{6,
+                               5,
+                               QLatin1StringView("id_Pay_In"),
+                               QLatin1StringView("id_Pay_In"),
+                               QLatin1StringView(),
+                               "Приходный ордер",
+                               QLatin1StringView("@Doc_Pay_In")};
+const DocStoreKind PowerOfAttorney{7,
+                                   6,
+                                   QLatin1StringView("id_Warrant"),
+                                   QLatin1StringView("id_Warrant"),
+                                   QLatin1StringView("id_WarrantWare"),
+                                   "Доверенность",
+                                   QLatin1StringView("@Doc_Warrant")};
+const DocStoreKind ConsignmentNote{8,
+                                   7,
+                                   QLatin1StringView("id_WBill"),
+                                   QLatin1StringView("id_WBill"),
+                                   QLatin1StringView("id_WBillWare"),
+                                   "ТТН",
+                                   QLatin1StringView("@Doc_WBill")};
+const DocStoreKind WarehouseOrder{9,
+                                  9,
+                                  QLatin1StringView("id_WHOrd"),
+                                  QLatin1StringView("id_WHOrd"),
+                                  QLatin1StringView("id_WHOrdWare"),
+                                  "Заявка на склад",
+                                  QLatin1StringView("@Doc_WHOrd")};
 
-const QVector<const DocKind*>& all() {
-    static const QVector<const DocKind*> kinds{
+const QVector<const DocStoreKind*>& all() {
+    static const QVector<const DocStoreKind*> kinds{
         &Bill,        &OffsetAct,       &VatInvoice,      &CompletionAct, &Invoice,
         &CashReceipt, &PowerOfAttorney, &ConsignmentNote, &WarehouseOrder};
     return kinds;
 }
 
-const DocKind* ofType(qint64 type) {
-    for (const DocKind* k : all())
+const DocStoreKind* ofType(qint64 type) {
+    for (const DocStoreKind* k : all())
         if (k->type == type)
             return k;
     return nullptr;
 }
 
-const DocKind* ofNumberingCode(qint64 code) {
-    for (const DocKind* k : all())
+const DocStoreKind* ofNumberingCode(qint64 code) {
+    for (const DocStoreKind* k : all())
         if (k->numberingCode == code)
             return k;
     return nullptr;
@@ -135,8 +135,8 @@ bool numberTaken(Session& s, int type, qint64 business, const QString& number) {
 
 } // namespace
 
-std::optional<DocTarget> DocStore::target(Session& s, const DocKind& kind, const Value& id, const Value& oper,
-                                          const QString& method) {
+std::optional<DocTarget> DocStore::target(Session& s, const DocStoreKind& kind, const Value& id,
+                                          const Value& oper, const QString& method) {
     DocTarget t;
     const std::optional<qint64> doc = sentId(id, fault::argument(1, method));
     const std::optional<qint64> op = sentId(oper, QStringLiteral("операция документа"));
@@ -247,7 +247,7 @@ DocValues DocStore::fromArgs(const QVector<std::pair<int, DocColumn>>& cols, con
     return out;
 }
 
-Value DocStore::saveArgs(Session& s, QVector<Value>& a, const DocKind& kind, const QString& method,
+Value DocStore::saveArgs(Session& s, QVector<Value>& a, const DocStoreKind& kind, const QString& method,
                          const DocSaveArgs& spec) {
     const std::optional<DocTarget> t = target(s, kind, a[0], a[spec.oper], method);
     if (!t)
@@ -270,7 +270,7 @@ Value DocStore::saveArgs(Session& s, QVector<Value>& a, const DocKind& kind, con
     return Value(id);
 }
 
-Value DocStore::savePacked(Session& s, QVector<Value>& a, const DocKind& kind, const QString& method,
+Value DocStore::savePacked(Session& s, QVector<Value>& a, const DocStoreKind& kind, const QString& method,
                            const PackedLayout& layout,
                            std::map<QString, Value> (*unpack)(const Value& packed)) {
     const std::map<QString, Value> record = unpack(a[1]);
@@ -321,7 +321,8 @@ QString DocStore::nextNumber(Session& s, int type, qint64 business) {
     return QString::number((top.isNull() ? 0 : top.toInt()) + 1);
 }
 
-qint64 DocStore::save(Session& s, const DocKind& kind, const DocTarget& t, DocValues values, Value* number) {
+qint64 DocStore::save(Session& s, const DocStoreKind& kind, const DocTarget& t, DocValues values,
+                      Value* number) {
     if (t.id < 0) {
         // Numbers are handed out inside the write, which the write gate serialises: two users saving new
         // documents at once see each other's numbers, so neither keeps one the other took.
@@ -390,7 +391,7 @@ DocHeaderField DocStore::date(const char* name) {
     return {{QString::fromLatin1(name), FieldType::DateTime}, QStringLiteral("d.") + QLatin1String(name)};
 }
 
-QVector<DocHeaderField> DocStore::commonFields(const DocKind& kind) {
+QVector<DocHeaderField> DocStore::commonFields(const DocStoreKind& kind) {
     return {{{QString(kind.headerKey), FieldType::AutoInc, 0, FieldKey | FieldReadOnly},
              QStringLiteral("d.id_Doc")},
             whole("id_Oper"),
@@ -414,7 +415,7 @@ QVector<DocHeaderField> DocStore::currencyFields(int nameSize) {
             {{QStringLiteral("NumberCode"), FieldType::String, 3}, QStringLiteral("c.NumberCode")}};
 }
 
-ProviderDef DocStore::headerProvider(const QLatin1StringView& name, const DocKind& kind,
+ProviderDef DocStore::headerProvider(const QLatin1StringView& name, const DocStoreKind& kind,
                                      const QVector<DocHeaderField>& fields) {
     QVector<SqlField> sqlFields;
     QStringList exprs;
@@ -435,7 +436,7 @@ ProviderDef DocStore::headerProvider(const QLatin1StringView& name, const DocKin
     return def;
 }
 
-ProviderDef DocStore::linesProvider(const QLatin1StringView& name, const DocKind& kind,
+ProviderDef DocStore::linesProvider(const QLatin1StringView& name, const DocStoreKind& kind,
                                     const QVector<SqlField>& lineFields) {
     const QString key(kind.key);
     const QString lineKey(kind.lineKey);

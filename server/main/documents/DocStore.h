@@ -22,7 +22,7 @@ class Session;
 
 /// One of the nine printable document kinds: every kind keeps its header in Doc_Doc and its lines in
 /// Doc_Ware, told apart by DocType.
-struct DocKind {
+struct DocStoreKind {
     int type;                    // Doc_Doc.DocType, the document list's "Type"
     int numberingCode;           // the first argument of "GetDoc_Num2"
     QLatin1StringView key;       // the key parameter without "@", the lines' stamp field
@@ -33,20 +33,20 @@ struct DocKind {
 };
 
 namespace dockind {
-extern const DocKind Bill;
-extern const DocKind OffsetAct;
-extern const DocKind VatInvoice;
-extern const DocKind CompletionAct;
-extern const DocKind Invoice;
-extern const DocKind CashReceipt;
-extern const DocKind PowerOfAttorney;
-extern const DocKind ConsignmentNote;
-extern const DocKind WarehouseOrder;
+extern const DocStoreKind Bill;
+extern const DocStoreKind OffsetAct;
+extern const DocStoreKind VatInvoice;
+extern const DocStoreKind CompletionAct;
+extern const DocStoreKind Invoice;
+extern const DocStoreKind CashReceipt;
+extern const DocStoreKind PowerOfAttorney;
+extern const DocStoreKind ConsignmentNote;
+extern const DocStoreKind WarehouseOrder;
 /// The nine kinds in the order of their "Type".
-const QVector<const DocKind*>& all();
+const QVector<const DocStoreKind*>& all();
 /// The kind of a "Type" or of a numbering code; nullptr for none.
-const DocKind* ofType(qint64 type);
-const DocKind* ofNumberingCode(qint64 code);
+const DocStoreKind* ofType(qint64 type);
+const DocStoreKind* ofNumberingCode(qint64 code);
 } // namespace dockind
 
 /// How a value a save method sends becomes a Doc_Doc column.
@@ -103,7 +103,7 @@ public:
     /// own, and must then be sent with its own operation. nullopt when the session user lacks the right
     /// there (the method answers -1); a document of another kind, a missing one or a missing operation is a
     /// server error.
-    static std::optional<DocTarget> target(Session& s, const DocKind& kind, const Value& id,
+    static std::optional<DocTarget> target(Session& s, const DocStoreKind& kind, const Value& id,
                                            const Value& oper, const QString& method);
     /// The creator a save sends: Null or the session user; another user's id is a server error.
     static void checkCreator(Session& s, const Value& creator);
@@ -122,13 +122,13 @@ public:
     /// as creator and the moment; its number ("Doc_Num" among values) when blank or held by another document
     /// of its kind in the business becomes the next free one, which is written back into *number. Answers
     /// the document's id.
-    static qint64 save(Session& s, const DocKind& kind, const DocTarget& t, DocValues values,
+    static qint64 save(Session& s, const DocStoreKind& kind, const DocTarget& t, DocValues values,
                        Value* number = nullptr);
 
     /// A save method sending its header as arguments: the document checked by target(), the creator, the
     /// organisation and currency, the header stored; the id (argument 0 by reference too) or -1 without
     /// the right. A number handed out in place of the one sent goes back in its argument.
-    static Value saveArgs(Session& s, QVector<Value>& a, const DocKind& kind, const QString& method,
+    static Value saveArgs(Session& s, QVector<Value>& a, const DocStoreKind& kind, const QString& method,
                           const DocSaveArgs& spec);
 
     /// A save method sending its header packed (document id, record, organisation, all by reference): the
@@ -136,7 +136,7 @@ public:
     /// by their slots (texts, dates, whole numbers, "VAT" as money), the operation, creator and currency
     /// taken from it and checked as saveArgs() does. A number handed out in place of the one sent is
     /// written back into the record.
-    static Value savePacked(Session& s, QVector<Value>& a, const DocKind& kind, const QString& method,
+    static Value savePacked(Session& s, QVector<Value>& a, const DocStoreKind& kind, const QString& method,
                             const PackedLayout& layout,
                             std::map<QString, Value> (*unpack)(const Value& packed));
 
@@ -145,7 +145,7 @@ public:
 
     /// The fields every header provider starts with: key, operation, business, creator, organisation,
     /// currency, creation moment, Disabled, number and date.
-    static QVector<DocHeaderField> commonFields(const DocKind& kind);
+    static QVector<DocHeaderField> commonFields(const DocStoreKind& kind);
     /// The joined fields of the document's currency: "DocCurName" (of nameSize characters),
     /// "DocCurPartName", "id_DocCur_1", "Def", "NumberCode".
     static QVector<DocHeaderField> currencyFields(int nameSize);
@@ -157,11 +157,11 @@ public:
     static DocHeaderField date(const char* name);
     /// The header provider of a kind: one row by its key parameter, opened by holders of the right in the
     /// document's business.
-    static ProviderDef headerProvider(const QLatin1StringView& name, const DocKind& kind,
+    static ProviderDef headerProvider(const QLatin1StringView& name, const DocStoreKind& kind,
                                       const QVector<DocHeaderField>& fields);
     /// The lines provider of a kind: the key, the stamp and the given Doc_Ware fields ("SummWare" as money),
     /// all written by change packets stamped with documents of this kind the user may write.
-    static ProviderDef linesProvider(const QLatin1StringView& name, const DocKind& kind,
+    static ProviderDef linesProvider(const QLatin1StringView& name, const DocStoreKind& kind,
                                      const QVector<SqlField>& lineFields);
 
     /// The save method's registration: the right in the business of the operation of argument operArg.

@@ -239,7 +239,7 @@ void tst_QueryText::oneCondition() {
     // The WHERE line drops the leading blank of an affirmed subquery.
     QCOMPARE(lines[where + 1], expected.trimmed());
     // The record as the result tree would give it, with its type left to its type text.
-    UniverseFilterUnit2::TFltList r;
+    UniverseFilterUnit2::TFltField r;
     r.Alias = 5;
     r.ParentAlias = Value(1);
     r.id_Prop = Value(1);
@@ -365,7 +365,7 @@ void tst_QueryText::relationsJoinedOnceParentsFirst() {
 
 void tst_QueryText::drillDownAddsItsRelations() {
     add(*m_task, PSumm, RelOper, 5, QStringLiteral("0"));
-    UniverseFilterUnit2::TFltList node = GroupColumnRecord(*m_task, Value(PGroupName), Value(RelGroup));
+    UniverseFilterUnit2::TFltField node = GroupColumnRecord(*m_task, Value(PGroupName), Value(RelGroup));
     node.CondCode = Value(3);
     node.Par1 = QStringLiteral("Опт");
     QCOMPARE(TaskQueryText(*m_task, nullptr, {node}).sql,

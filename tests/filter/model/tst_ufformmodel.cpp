@@ -167,7 +167,7 @@ void tst_UFFormModel::drillDownNarrowsEverySet() {
     f.newSet(PNum, RelOper, condcode::Equal, "41");
     f.newSet(PNum, RelOper, condcode::Equal, "42");
     QVERIFY(f.model.AddGroup(Value(RelCA), Value(CAObj), Value(PCity)));
-    UniverseFilterUnit2::TFltList branch =
+    UniverseFilterUnit2::TFltField branch =
         GroupColumnRecord(*f.model.filter().General, Value(PCity), Value(RelCA));
     branch.CondCode = Value(condcode::Equal);
     branch.Par1 = "Тверь";

@@ -125,19 +125,19 @@ void tst_UFResultTree::cellText() {
 }
 
 void tst_UFResultTree::drillDownComparesTheGroupsValue() {
-    UniverseFilterUnit2::TFltList byName;
+    UniverseFilterUnit2::TFltField byName;
     byName.Alias = 5;
     byName.TableName = "fv_CA";
     byName.NameField = Value("Name");
     byName.id_Prop = Value();
-    UniverseFilterUnit2::TFltList byDay;
+    UniverseFilterUnit2::TFltField byDay;
     byDay.Alias = 1;
     byDay.TableName = "fv_Oper";
     byDay.FieldName = "OperDate";
     byDay.id_Prop = Value(qint64(1));
     UFResultTree t;
     t.Build(twoLevels(), 2, Codes);
-    const QVector<UniverseFilterUnit2::TFltList> groups{byName, byDay};
+    const QVector<UniverseFilterUnit2::TFltField> groups{byName, byDay};
 
     QVERIFY(DrillDownRecords(t, t.AllNode(), groups).isEmpty());
     QVERIFY(DrillDownRecords(t, -1, groups).isEmpty());
@@ -145,7 +145,7 @@ void tst_UFResultTree::drillDownComparesTheGroupsValue() {
     // Альфа / 03.02.2024 14:30: the day compares with the group's moment, not with its shown "03.02.2024".
     const int alpha = t.TopLevel().first();
     const int feb = t.Nodes()[alpha].children.at(1);
-    const QVector<UniverseFilterUnit2::TFltList> r = DrillDownRecords(t, feb, groups);
+    const QVector<UniverseFilterUnit2::TFltField> r = DrillDownRecords(t, feb, groups);
     QCOMPARE(r.size(), 2);
     QCOMPARE(r[0].FieldName, QStringLiteral("OperDate"));
     QCOMPARE(r[0].TypeCode, fieldtype::Date);
@@ -160,7 +160,7 @@ void tst_UFResultTree::drillDownComparesTheGroupsValue() {
 
     // A Null group asks for an empty column.
     const int beta = t.TopLevel().at(1);
-    const QVector<UniverseFilterUnit2::TFltList> e =
+    const QVector<UniverseFilterUnit2::TFltField> e =
         DrillDownRecords(t, t.Nodes()[beta].children.first(), groups);
     QCOMPARE(e[0].CondCode.toInt(), qint64(condcode::Empty));
     QCOMPARE(e[1].Par1, QStringLiteral("Бета"));
@@ -172,12 +172,12 @@ void tst_UFResultTree::drillDownComparesTheGroupsValue() {
     p.rows.append({1234567.25, qint64(1)});
     UFResultTree n;
     n.Build(p, 1, {aggcode::Count});
-    UniverseFilterUnit2::TFltList bySum = byDay;
+    UniverseFilterUnit2::TFltField bySum = byDay;
     bySum.FieldName = "Summ";
     // Shown as people write it, compared as the query reads it.
     QCOMPARE(n.Nodes()[n.TopLevel().at(0)].text, QStringLiteral("2,005"));
     QCOMPARE(DrillDownRecords(n, n.TopLevel().at(0), {bySum}).first().Par1, QStringLiteral("2.005"));
-    const UniverseFilterUnit2::TFltList big = DrillDownRecords(n, n.TopLevel().at(1), {bySum}).first();
+    const UniverseFilterUnit2::TFltField big = DrillDownRecords(n, n.TopLevel().at(1), {bySum}).first();
     QCOMPARE(big.TypeCode, fieldtype::Real);
     QCOMPARE(SqlConditionText(big.TypeCode, condcode::Equal, big.Par1, QString()),
              QStringLiteral("=1234567.25"));
