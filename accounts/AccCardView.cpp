@@ -16,6 +16,7 @@
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/DisplayFormat.h"
 #include "platform/data/Field.h"
+#include "platform/ui/DateEdit.h"
 #include "platform/ui/DialogService.h"
 #include "platform/ui/StringGrid.h"
 
@@ -105,7 +106,7 @@ TParamBlnc chosenAccount(const TSelectedObj& chosen, const QDateEdit& from, cons
 }
 
 QDateEdit* newDatePicker(QWidget& w, const QString& name) {
-    auto* picker = new QDateEdit(&w);
+    auto* picker = new ravel::DateEdit(&w);
     picker->setObjectName(name);
     picker->setCalendarPopup(true);
     return picker;

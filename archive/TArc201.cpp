@@ -13,6 +13,7 @@
 #include "core/model/ArcDates.h"
 #include "core/model/RegKeyPath.h"
 #include "platform/settings/UserStore.h"
+#include "platform/ui/DateEdit.h"
 #include "platform/ui/DialogService.h"
 #include "platform/ui/SilentAbort.h"
 
@@ -80,9 +81,9 @@ TArc201::TArc201(QWidget* parent) : QWidget(parent) {
     fBsnSelector1->setObjectName(QStringLiteral("fBsnSelector1"));
     fBsnSelector1->SetUID(Value(func::ArchiveView));
     filters->addWidget(fBsnSelector1, 0, 0, 1, 4);
-    dtFrom = new QDateEdit(QDate::currentDate().addDays(-DefaultPeriodDays), this);
+    dtFrom = new ravel::DateEdit(QDate::currentDate().addDays(-DefaultPeriodDays), this);
     dtFrom->setObjectName(QStringLiteral("dtFrom"));
-    dtTo = new QDateEdit(QDate::currentDate(), this);
+    dtTo = new ravel::DateEdit(QDate::currentDate(), this);
     dtTo->setObjectName(QStringLiteral("dtTo"));
     for (QDateEdit* d : {dtFrom, dtTo}) {
         d->setCalendarPopup(true);

@@ -5,6 +5,7 @@
 #include "core/TPrgForm.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/ui/DataGrid.h"
+#include "platform/ui/DateEdit.h"
 #include "platform/ui/DialogService.h"
 #include "platform/ui/SilentAbort.h"
 
@@ -33,7 +34,7 @@ TOperRepl::TOperRepl(DataGrid& grid, QWidget* parent)
     hint->setAlignment(Qt::AlignCenter);
     hint->setWordWrap(true);
     layout->addWidget(hint);
-    DateEdit1 = new QDateEdit(this);
+    DateEdit1 = new ravel::DateEdit(this);
     DateEdit1->setObjectName(QStringLiteral("DateEdit1"));
     DateEdit1->setCalendarPopup(true);
     DateEdit1->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));

@@ -1,5 +1,7 @@
 #include "balances/MomentPicker.h"
 
+#include "platform/ui/DateEdit.h"
+
 #include <QCheckBox>
 #include <QDateEdit>
 #include <QHBoxLayout>
@@ -18,7 +20,7 @@ MomentPicker::MomentPicker(const QString& name, const QString& dateCaption, bool
     m_dateTick = new QCheckBox(this);
     m_dateTick->setObjectName(QStringLiteral("cb") + name);
     m_dateTick->setVisible(dateCheckable);
-    m_date = new QDateEdit(QDate::currentDate(), this);
+    m_date = new ravel::DateEdit(QDate::currentDate(), this);
     m_date->setObjectName(QStringLiteral("dt") + name);
     m_date->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
     m_date->setCalendarPopup(true);

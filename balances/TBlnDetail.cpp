@@ -6,6 +6,7 @@
 #include "balances/model/BlnDetailModel.h"
 #include "common/Names.h"
 #include "core/TDM.h"
+#include "platform/ui/DateEdit.h"
 #include "platform/ui/WaitCursor.h"
 
 #include <QDateEdit>
@@ -18,7 +19,7 @@ using namespace ravel;
 namespace {
 
 QDateEdit* blnDayEdit(QWidget* parent, const char* name) {
-    auto* e = new QDateEdit(QDate::currentDate(), parent);
+    auto* e = new ravel::DateEdit(QDate::currentDate(), parent);
     e->setObjectName(QString::fromLatin1(name));
     e->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
     e->setCalendarPopup(true);

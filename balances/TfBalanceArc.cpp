@@ -5,6 +5,7 @@
 #include "core/TDM.h"
 #include "core/TfBsnSelector.h"
 #include "platform/ui/DataGrid.h"
+#include "platform/ui/DateEdit.h"
 #include "platform/ui/WaitCursor.h"
 
 #include <QAction>
@@ -26,12 +27,12 @@ TfBalanceArc::TfBalanceArc(QWidget* parent) : QWidget(parent), m_model(*DM) {
     layout->addWidget(fBsnSelector);
     auto* dates = new QHBoxLayout;
     dates->addWidget(new QLabel(QStringLiteral("Дата с"), this));
-    dtFrom = new QDateEdit(QDate::currentDate().addDays(-30), this);
+    dtFrom = new ravel::DateEdit(QDate::currentDate().addDays(-30), this);
     dtFrom->setObjectName(QStringLiteral("dtFrom"));
     dtFrom->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
     dates->addWidget(dtFrom);
     dates->addWidget(new QLabel(QStringLiteral("по"), this));
-    dtTo = new QDateEdit(QDate::currentDate(), this);
+    dtTo = new ravel::DateEdit(QDate::currentDate(), this);
     dtTo->setObjectName(QStringLiteral("dtTo"));
     dtTo->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
     dates->addWidget(dtTo);

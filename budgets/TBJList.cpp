@@ -11,6 +11,7 @@
 #include "core/TfBsnSelector.h"
 #include "core/model/RegKeyPath.h"
 #include "platform/ui/DataGrid.h"
+#include "platform/ui/DateEdit.h"
 #include "platform/ui/DialogService.h"
 #include "platform/ui/WaitCursor.h"
 
@@ -50,13 +51,13 @@ TBJList::TBJList(QWidget* parent) : QWidget(parent), m_model(*DM) {
     auto* dates = new QHBoxLayout;
     dates->addWidget(fBsnSelector1);
     dates->addWidget(new QLabel(QStringLiteral("Дата с"), this));
-    dtFrom = new QDateEdit(this);
+    dtFrom = new ravel::DateEdit(this);
     dtFrom->setObjectName(QStringLiteral("dtFrom"));
     dtFrom->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
     dtFrom->setCalendarPopup(true);
     dates->addWidget(dtFrom);
     dates->addWidget(new QLabel(QStringLiteral("по"), this));
-    dtTo = new QDateEdit(this);
+    dtTo = new ravel::DateEdit(this);
     dtTo->setObjectName(QStringLiteral("dtTo"));
     dtTo->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
     dtTo->setCalendarPopup(true);

@@ -17,6 +17,7 @@
 #include "core/model/RegKeyPath.h"
 #include "core/model/TParamBlnc.h"
 #include "platform/settings/UserStore.h"
+#include "platform/ui/DateEdit.h"
 #include "platform/ui/DialogService.h"
 #include "platform/ui/TreeList.h"
 #include "platform/ui/WaitCursor.h"
@@ -112,7 +113,7 @@ TfBJTree::TfBJTree(QWidget* parent) : QWidget(parent), m_model(*DM) {
     chkDate = new QCheckBox(ToolBar1);
     chkDate->setObjectName(QStringLiteral("chkDate"));
     ToolBar1->addWidget(chkDate);
-    dtTo = new QDateEdit(QDate::currentDate(), ToolBar1);
+    dtTo = new ravel::DateEdit(QDate::currentDate(), ToolBar1);
     dtTo->setObjectName(QStringLiteral("dtTo"));
     dtTo->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
     dtTo->setCalendarPopup(true);

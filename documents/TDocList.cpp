@@ -11,6 +11,7 @@
 #include "documents/model/DocTexts.h"
 #include "platform/data/Error.h"
 #include "platform/ui/DataGrid.h"
+#include "platform/ui/DateEdit.h"
 #include "platform/ui/DialogService.h"
 #include "platform/ui/SilentAbort.h"
 #include "platform/ui/WaitCursor.h"
@@ -62,7 +63,7 @@ Opener<Openers::DocOpener> Openers::*docListOpener(int type) {
 }
 
 QDateEdit* docListDate(QWidget* parent, const char* name) {
-    auto* e = new QDateEdit(parent);
+    auto* e = new ravel::DateEdit(parent);
     e->setObjectName(QString::fromLatin1(name));
     e->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
     e->setCalendarPopup(true);

@@ -8,6 +8,7 @@
 #include "platform/data/Error.h"
 #include "platform/net/ServerConnection.h"
 #include "platform/settings/UserStore.h"
+#include "platform/ui/DateEdit.h"
 #include "platform/ui/DialogService.h"
 #include "platform/ui/NamedAction.h"
 
@@ -386,7 +387,7 @@ QWidget* TUFFrame::makeValueEditor(UFValueEditor kind, int which) {
     }
     case UFValueEditor::Date: {
         const UFDateValue v = DateValueOf(value);
-        auto* de = new QDateEdit(CondBox);
+        auto* de = new ravel::DateEdit(CondBox);
         de->setObjectName(QStringLiteral("dtPar") + suffix);
         de->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
         de->setCalendarPopup(true);

@@ -4,6 +4,7 @@
 #include "core/TDM.h"
 #include "core/TfBsnSelector.h"
 #include "operations/model/OperDayTexts.h"
+#include "platform/ui/DateEdit.h"
 #include "platform/ui/DialogService.h"
 #include "platform/ui/SilentAbort.h"
 
@@ -42,7 +43,7 @@ TOperDay::TOperDay(QWidget* parent) : QDialog(parent), m_model(*DM) {
     Label1->setObjectName(QStringLiteral("Label1"));
     Label1->setAlignment(Qt::AlignCenter);
     layout->addWidget(Label1);
-    DateEdit1 = new QDateEdit(this);
+    DateEdit1 = new ravel::DateEdit(this);
     DateEdit1->setObjectName(QStringLiteral("DateEdit1"));
     DateEdit1->setCalendarPopup(true);
     DateEdit1->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));

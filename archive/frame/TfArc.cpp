@@ -29,6 +29,7 @@
 #include "platform/data/DisplayFormat.h"
 #include "platform/settings/UserStore.h"
 #include "platform/ui/DataGrid.h"
+#include "platform/ui/DateEdit.h"
 #include "platform/ui/WaitCursor.h"
 
 #include <QActionGroup>
@@ -509,9 +510,9 @@ void TfArc::buildToolBars() {
     dateButton->setMenu(pmSetDate);
     dateButton->setPopupMode(QToolButton::InstantPopup);
     dateButton->setObjectName(QStringLiteral("btnDate"));
-    dtFrom = new QDateEdit(pnDate);
+    dtFrom = new ravel::DateEdit(pnDate);
     dtFrom->setObjectName(QStringLiteral("dtFrom"));
-    dtTo = new QDateEdit(pnDate);
+    dtTo = new ravel::DateEdit(pnDate);
     dtTo->setObjectName(QStringLiteral("dtTo"));
     for (QDateEdit* e : {dtFrom, dtTo}) {
         e->setCalendarPopup(true);

@@ -1,13 +1,14 @@
 #include "archive/reports/TfRptFrame.h"
 
-#include "archive/model/OperListModel.h"
 #include "archive/frame/TfArc.h"
+#include "archive/model/OperListModel.h"
 #include "core/GridServices.h"
-#include "core/model/RegKeyPath.h"
 #include "core/TfBsnSelector.h"
+#include "core/model/RegKeyPath.h"
 #include "platform/data/Field.h"
 #include "platform/settings/UserStore.h"
 #include "platform/ui/DataGrid.h"
+#include "platform/ui/DateEdit.h"
 #include "platform/ui/WaitCursor.h"
 
 #include <QDateEdit>
@@ -37,12 +38,12 @@ TfRptFrame::TfRptFrame(OperListModel& model, const QString& settingsName, QWidge
     fBsnSelector1->setObjectName(QStringLiteral("fBsnSelector1"));
     top->addWidget(fBsnSelector1, 1);
     top->addWidget(new QLabel(QStringLiteral("Дата с"), panel));
-    dtFrom = new QDateEdit(QDate::currentDate(), panel);
+    dtFrom = new ravel::DateEdit(QDate::currentDate(), panel);
     dtFrom->setObjectName(QStringLiteral("dtFrom"));
     dtFrom->setCalendarPopup(true);
     top->addWidget(dtFrom);
     top->addWidget(new QLabel(QStringLiteral("Дата по"), panel));
-    dtTo = new QDateEdit(QDate::currentDate(), panel);
+    dtTo = new ravel::DateEdit(QDate::currentDate(), panel);
     dtTo->setObjectName(QStringLiteral("dtTo"));
     dtTo->setCalendarPopup(true);
     top->addWidget(dtTo);

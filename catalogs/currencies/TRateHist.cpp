@@ -8,6 +8,7 @@
 #include "core/model/RegKeyPath.h"
 #include "platform/data/DisplayFormat.h"
 #include "platform/data/Field.h"
+#include "platform/ui/DateEdit.h"
 #include "platform/ui/DialogService.h"
 #include "platform/ui/StringGrid.h"
 #include "platform/ui/WaitCursor.h"
@@ -57,12 +58,12 @@ TRateHist::TRateHist(QWidget* parent) : QWidget(parent, Qt::Window), m_model(*DM
     cbCurrency->setObjectName(QStringLiteral("cbCurrency"));
     params->addWidget(cbCurrency, 1);
     params->addWidget(new QLabel(QStringLiteral("Дата с"), this));
-    deFrom = new QDateEdit(this);
+    deFrom = new ravel::DateEdit(this);
     deFrom->setObjectName(QStringLiteral("deFrom"));
     deFrom->setCalendarPopup(true);
     params->addWidget(deFrom);
     params->addWidget(new QLabel(QStringLiteral("Дата по"), this));
-    deTo = new QDateEdit(this);
+    deTo = new ravel::DateEdit(this);
     deTo->setObjectName(QStringLiteral("deTo"));
     deTo->setCalendarPopup(true);
     params->addWidget(deTo);

@@ -11,6 +11,7 @@
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/Field.h"
 #include "platform/ui/DataGrid.h"
+#include "platform/ui/DateEdit.h"
 #include "platform/ui/DialogService.h"
 #include "platform/ui/WaitCursor.h"
 
@@ -81,8 +82,8 @@ TfMSG::TfMSG(QWidget* parent) : WindowMessageTarget<QWidget>(parent), m_model(*D
 
     auto* panel = new QWidget(this);
     auto* pl = new QHBoxLayout(panel);
-    DateFrom = new QDateEdit(QDate::currentDate().addDays(-7), panel);
-    DateTo = new QDateEdit(QDate::currentDate(), panel);
+    DateFrom = new ravel::DateEdit(QDate::currentDate().addDays(-7), panel);
+    DateTo = new ravel::DateEdit(QDate::currentDate(), panel);
     DateFrom->setCalendarPopup(true);
     DateTo->setCalendarPopup(true);
     pl->addWidget(new QLabel(QStringLiteral("Дата с"), panel));

@@ -9,6 +9,7 @@
 #include "operations/uFormApi_Oper.h"
 #include "platform/data/Field.h"
 #include "platform/settings/UserStore.h"
+#include "platform/ui/DateEdit.h"
 #include "platform/ui/DialogService.h"
 #include "platform/ui/TreeList.h"
 #include "platform/ui/WaitCursor.h"
@@ -33,7 +34,7 @@ namespace {
 const QString CRepLayoutValue = QStringLiteral("Layout");
 
 QDateEdit* crepDateEdit(QWidget* parent, const char* name, const QDate& date) {
-    auto* e = new QDateEdit(date, parent);
+    auto* e = new ravel::DateEdit(date, parent);
     e->setObjectName(QString::fromLatin1(name));
     e->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
     e->setCalendarPopup(true);

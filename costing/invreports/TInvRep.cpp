@@ -2,6 +2,7 @@
 
 #include "common/Funcs.h"
 #include "core/TDM.h"
+#include "platform/ui/DateEdit.h"
 #include "platform/ui/WaitCursor.h"
 
 #include <QDateEdit>
@@ -22,12 +23,12 @@ TInvRep::TInvRep(QWidget* parent) : QWidget(parent), m_model(*DM->rsCA) {
     auto* layout = new QVBoxLayout(this);
     auto* dates = new QHBoxLayout;
     dates->addWidget(new QLabel(QStringLiteral("Дата с"), this));
-    dtFrom = new QDateEdit(this);
+    dtFrom = new ravel::DateEdit(this);
     dtFrom->setObjectName(QStringLiteral("dtFrom"));
     dtFrom->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
     dates->addWidget(dtFrom);
     dates->addWidget(new QLabel(QStringLiteral("по"), this));
-    dtTo = new QDateEdit(this);
+    dtTo = new ravel::DateEdit(this);
     dtTo->setObjectName(QStringLiteral("dtTo"));
     dtTo->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
     dates->addWidget(dtTo);

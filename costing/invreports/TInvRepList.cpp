@@ -12,6 +12,7 @@
 #include "costing/orders/model/InvListModel.h"
 #include "platform/settings/UserStore.h"
 #include "platform/ui/DataGrid.h"
+#include "platform/ui/DateEdit.h"
 #include "platform/ui/DialogService.h"
 #include "platform/ui/WaitCursor.h"
 
@@ -124,12 +125,12 @@ TInvRepList::TInvRepList(QWidget* parent) : QWidget(parent), m_model(*DM->rsCA) 
     };
     button(btnSettings, "btnSettings", m_actions.aSettings);
     top->addWidget(new QLabel(QStringLiteral("Дата с"), this));
-    dtFrom = new QDateEdit(this);
+    dtFrom = new ravel::DateEdit(this);
     dtFrom->setObjectName(QStringLiteral("dtFrom"));
     dtFrom->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
     top->addWidget(dtFrom);
     top->addWidget(new QLabel(QStringLiteral("по"), this));
-    dtTo = new QDateEdit(this);
+    dtTo = new ravel::DateEdit(this);
     dtTo->setObjectName(QStringLiteral("dtTo"));
     dtTo->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
     top->addWidget(dtTo);

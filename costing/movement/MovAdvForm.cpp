@@ -8,6 +8,7 @@
 #include "costing/movement/TfMov_WareUn.h"
 #include "costing/movement/model/MovTexts.h"
 #include "platform/data/Error.h"
+#include "platform/ui/DateEdit.h"
 #include "platform/ui/DialogService.h"
 #include "platform/ui/SilentAbort.h"
 #include "platform/ui/StringGrid.h"
@@ -52,7 +53,7 @@ MovAdvForm::MovAdvForm(Objects objects, const QString& placementName, QWidget* p
     pnState->setObjectName(QStringLiteral("pnState"));
     auto* state = new QHBoxLayout(pnState);
     state->setContentsMargins(0, 0, 0, 0);
-    dtTo = new QDateEdit(QDateTime::currentDateTime().date(), pnState);
+    dtTo = new ravel::DateEdit(QDateTime::currentDateTime().date(), pnState);
     dtTo->setObjectName(QStringLiteral("dtTo"));
     dtTo->setCalendarPopup(true);
     dtTo->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));

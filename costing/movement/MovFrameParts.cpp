@@ -6,6 +6,7 @@
 #include "core/qdMyFunc.h"
 #include "costing/movement/model/MovTexts.h"
 #include "platform/settings/UserStore.h"
+#include "platform/ui/DateEdit.h"
 #include "platform/ui/TreeList.h"
 
 #include <QApplication>
@@ -51,7 +52,7 @@ int addFigure(TreeList& tree, int band, const QString& caption, const QString& f
 } // namespace
 
 QDateEdit* newDateEdit(QWidget* parent, const char* name) {
-    auto* e = new QDateEdit(parent);
+    auto* e = new ravel::DateEdit(parent);
     e->setObjectName(QLatin1String(name));
     e->setCalendarPopup(true);
     e->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));

@@ -9,6 +9,7 @@
 #include "core/model/RegKeyPath.h"
 #include "platform/data/Error.h"
 #include "platform/ui/DataGrid.h"
+#include "platform/ui/DateEdit.h"
 #include "platform/ui/NamedAction.h"
 #include "platform/ui/SilentAbort.h"
 #include "platform/ui/WaitCursor.h"
@@ -30,7 +31,7 @@ QString invListKey() {
 }
 
 QDateEdit* invListDate(QWidget* parent, const char* name, const QDate& day) {
-    auto* e = new QDateEdit(day, parent);
+    auto* e = new ravel::DateEdit(day, parent);
     e->setObjectName(QString::fromLatin1(name));
     e->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
     e->setCalendarPopup(true);

@@ -9,6 +9,7 @@
 #include "costing/profit/TCAPrfLoss_Det.h"
 #include "costing/profit/model/PrfTexts.h"
 #include "platform/data/Error.h"
+#include "platform/ui/DateEdit.h"
 #include "platform/ui/DialogService.h"
 #include "platform/ui/TreeList.h"
 #include "platform/ui/WaitCursor.h"
@@ -62,13 +63,13 @@ PrfReportForm::PrfReportForm(PrfReportModel::Kind kind, const QString& caption, 
         new QCheckBox(QStringLiteral("Дата c"), this); // a Latin c: the caption is kept letter for letter
     cbFrom->setObjectName(QStringLiteral("cbFrom"));
     top->addWidget(cbFrom);
-    dtFrom = new QDateEdit(QDate::currentDate().addDays(-30), this);
+    dtFrom = new ravel::DateEdit(QDate::currentDate().addDays(-30), this);
     dtFrom->setObjectName(QStringLiteral("dtFrom"));
     dtFrom->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
     dtFrom->setCalendarPopup(true);
     top->addWidget(dtFrom);
     top->addWidget(new QLabel(QStringLiteral("по"), this));
-    dtTo = new QDateEdit(QDate::currentDate(), this);
+    dtTo = new ravel::DateEdit(QDate::currentDate(), this);
     dtTo->setObjectName(QStringLiteral("dtTo"));
     dtTo->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
     dtTo->setCalendarPopup(true);

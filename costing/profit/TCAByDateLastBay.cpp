@@ -6,6 +6,7 @@
 #include "core/TreeCommands.h"
 #include "costing/profit/PrfShow.h"
 #include "costing/profit/model/PrfTexts.h"
+#include "platform/ui/DateEdit.h"
 #include "platform/ui/TreeList.h"
 #include "platform/ui/WaitCursor.h"
 
@@ -30,7 +31,7 @@ TCAByDateLastBay::TCAByDateLastBay(QWidget* parent) : QWidget(parent, Qt::Window
     auto* layout = new QVBoxLayout(this);
     auto* top = new QHBoxLayout;
     const auto dateEdit = [&](QDateEdit*& member, const char* name, const QDate& d) {
-        member = new QDateEdit(d, this);
+        member = new ravel::DateEdit(d, this);
         member->setObjectName(QString::fromLatin1(name));
         member->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
         member->setCalendarPopup(true);

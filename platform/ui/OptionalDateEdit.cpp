@@ -2,7 +2,6 @@
 
 #include <QCalendarWidget>
 #include <QKeyEvent>
-#include <QLineEdit>
 
 namespace ravel {
 
@@ -13,9 +12,7 @@ const QDate NoDate(1752, 9, 14);
 
 } // namespace
 
-OptionalDateEdit::OptionalDateEdit(QWidget* parent) : QDateEdit(parent) {
-    setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
-    setCalendarPopup(true);
+OptionalDateEdit::OptionalDateEdit(QWidget* parent) : DateEdit(parent) {
     setMinimumDate(NoDate);
     // A blank, not an empty text: an empty special text is no special text at all.
     setSpecialValueText(QStringLiteral(" "));
@@ -43,27 +40,19 @@ void OptionalDateEdit::keyPressEvent(QKeyEvent* event) {
         clear();
         return;
     }
-    // A section filled by its digits already moved the edit to the next one: the separator a person types
-    // after them must not move it on again, or "31.12.2023" would put 12 into the year.
-    const QString typed = event->text();
-    if (typed.size() == 1 && QStringLiteral("./,-").contains(typed.at(0))) {
-        const QLineEdit* line = lineEdit();
-        const int at = line->hasSelectedText() ? line->selectionStart() : line->cursorPosition();
-        if (at > 0 && line->text().at(at - 1) == QLatin1Char('.')) {
-            event->accept();
-            return;
-        }
-    }
-    if (isEmpty() && typed.size() == 1 && typed.at(0).isDigit()) {
+    DateEdit::keyPressEvent(event);
+}
+
+void OptionalDateEdit::startTyping() {
+    if (isEmpty()) {
         setDate(QDate::currentDate());
         setSelectedSection(QDateTimeEdit::DaySection);
     }
-    QDateEdit::keyPressEvent(event);
 }
 
 void OptionalDateEdit::mousePressEvent(QMouseEvent* event) {
     const bool wasEmpty = isEmpty();
-    QDateEdit::mousePressEvent(event);
+    DateEdit::mousePressEvent(event);
     // The calendar opens on the month of the value: for an empty edit that would be centuries ago.
     if (wasEmpty && calendarWidget() && calendarWidget()->isVisible()) {
         const QDate today = QDate::currentDate();

@@ -1,12 +1,12 @@
 #pragma once
 
-#include <QDateEdit>
+#include "platform/ui/DateEdit.h"
 
 namespace ravel {
 
 /// A date edit that can hold no date, and then shows nothing. Delete empties it; a digit typed into an
-/// empty edit, or its calendar, starts from today. Dates read dd.MM.yyyy under every locale.
-class OptionalDateEdit : public QDateEdit {
+/// empty edit, or its calendar, starts from today.
+class OptionalDateEdit : public DateEdit {
     Q_OBJECT
 public:
     explicit OptionalDateEdit(QWidget* parent = nullptr);
@@ -21,6 +21,7 @@ public:
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
+    void startTyping() override;
 };
 
 } // namespace ravel

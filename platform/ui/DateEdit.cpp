@@ -1,0 +1,110 @@
+#include "platform/ui/DateEdit.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
+
+namespace ravel {
+
+namespace {
+
+bool isDateSeparator(QChar c) {
+    return QStringLiteral("./,-").contains(c);
+}
+
+// The part of the date a position of its text lies in: the separators before it count the parts.
+int partAt(const QString& text, int position) {
+    int part = 0;
+    for (int i = 0; i < position && i < text.size(); ++i)
+        if (!text.at(i).isDigit() && (i + 1 >= text.size() || text.at(i + 1).isDigit()))
+            ++part;
+    return part;
+}
+
+} // namespace
+
+DateEdit::DateEdit(QWidget* parent) : DateEdit(QDate::currentDate(), parent) {}
+
+DateEdit::DateEdit(const QDate& date, QWidget* parent) : QDateEdit(date, parent) {
+    setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
+    setCalendarPopup(true);
+}
+
+void DateEdit::keyPressEvent(QKeyEvent* event) {
+    const QString typed = event->text();
+    const bool plain = !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
+    if (isReadOnly() || !plain || typed.size() != 1)
+        return QDateEdit::keyPressEvent(event);
+    const QChar key = typed.at(0);
+    QLineEdit* line = lineEdit();
+
+    // A part filled by its digits already moved the edit to the next one: the separator a person types
+    // after them must not move it on again, or "31.12.2023" would put 12 into the year.
+    if (isDateSeparator(key)) {
+        const int at = line->hasSelectedText() ? line->selectionStart() : line->cursorPosition();
+        if (at > 0 && isDateSeparator(line->text().at(at - 1))) {
+            event->accept();
+            return;
+        }
+        return QDateEdit::keyPressEvent(event);
+    }
+    if (!key.isDigit())
+        return QDateEdit::keyPressEvent(event);
+
+    startTyping();
+    if (line->hasSelectedText()) {
+        // Over a selection of several parts the date is typed afresh from the first of them.
+        const QString shown = line->text();
+        const int from = line->selectionStart();
+        const int to = from + static_cast<int>(line->selectedText().size());
+        if (partAt(shown, from) != partAt(shown, qMax(from, to - 1)))
+            setSelectedSection(sectionAt(qMin(partAt(shown, from), sectionCount() - 1)));
+        return QDateEdit::keyPressEvent(event);
+    }
+    if (overwriteAtCaret(typed)) {
+        event->accept();
+        return;
+    }
+    QDateEdit::keyPressEvent(event);
+}
+
+// The digit at the caret (or the next one) replaced, when that still makes a date; the caret then moves on.
+// A digit that begins a part and makes no date with the rest begins the part afresh, as when the part is
+// selected ("3" over "17.02" waits for the "1" of "31"); elsewhere it is refused. False leaves the key to
+// the edit's own typing.
+bool DateEdit::overwriteAtCaret(const QString& digit) {
+    QLineEdit* line = lineEdit();
+    const QString shown = line->text();
+    // Mid-way through a part typed afresh the text is shorter than a date's: the edit's own typing goes on.
+    if (shown != textFromDateTime(dateTime()))
+        return false;
+    int at = line->cursorPosition();
+    while (at < shown.size() && !shown.at(at).isDigit())
+        ++at;
+    if (at >= shown.size()) {
+        QApplication::beep();
+        return true;
+    }
+    QString next = shown;
+    next[at] = digit.at(0);
+    const QDate typed = QDate::fromString(next, displayFormat());
+    if (!typed.isValid() || typed < minimumDate() || typed > maximumDate()) {
+        if (at > 0 && shown.at(at - 1).isDigit()) {
+            QApplication::beep();
+            return true;
+        }
+        setSelectedSection(sectionAt(qMin(partAt(shown, at), sectionCount() - 1)));
+        return false;
+    }
+    int caret = at + 1;
+    while (caret < next.size() && !next.at(caret).isDigit())
+        ++caret;
+    setDate(typed);
+    line->deselect();
+    line->setCursorPosition(caret);
+    return true;
+}
+
+} // namespace ravel
+
+#include "moc_DateEdit.cpp"
