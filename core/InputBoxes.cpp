@@ -44,15 +44,88 @@ QChar decimalSeparator() {
     return ravel::DisplayFormat::DecimalMark;
 }
 
-// The number in a box's text, 0 when it is none; accept() refuses a text that is no number.
-double parseNumber(const QString& text) {
-    double v = 0;
-    return ravel::NumberParser().readDouble(text, &v) == ravel::NumberParser::Status::Number ? v : 0;
+bool isCalcOperator(QChar c) {
+    return c == u'+' || c == u'-' || c == u'*' || c == u'/';
 }
 
-// The message refusing a text where a number is required; empty when the text is one.
+// A typed expression ("150+50", "-2,5*4"): numbers joined by + - * /, computed left to right as the
+// calculator's keys compute them (a division by zero gives 0 there too). False for a lone number, which is
+// read as such, and for anything else.
+bool computeTyped(const QString& text, double* out) {
+    const ravel::NumberParser parser;
+    QList<double> operands;
+    QList<QChar> operators;
+    QString operand;
+    bool negative = false;
+    const auto takeOperand = [&]() {
+        double v = 0;
+        if (parser.readDouble(operand, &v) != ravel::NumberParser::Status::Number)
+            return false;
+        operands << (negative ? -v : v);
+        operand.clear();
+        negative = false;
+        return true;
+    };
+    for (const QChar c : text) {
+        if (!isCalcOperator(c)) {
+            operand += c;
+        } else if (operand.trimmed().isEmpty()) {
+            // A sign: at the start or right after an operator, and only one.
+            if ((c != u'-' && c != u'+') || negative || operands.size() != operators.size())
+                return false;
+            negative = c == u'-';
+            operand.clear();
+        } else {
+            if (!takeOperand())
+                return false;
+            operators << c;
+        }
+    }
+    if (operators.isEmpty() || !takeOperand())
+        return false;
+    double r = operands.first();
+    for (int i = 0; i < operators.size(); ++i) {
+        const double b = operands.at(i + 1);
+        switch (operators.at(i).unicode()) {
+        case u'+':
+            r += b;
+            break;
+        case u'-':
+            r -= b;
+            break;
+        case u'*':
+            r *= b;
+            break;
+        default:
+            r = b == 0 ? 0 : r / b;
+            break;
+        }
+    }
+    *out = r;
+    return true;
+}
+
+// The number in a box's text, or the value of the expression typed there; 0 when it is neither, which
+// accept() refuses.
+double parseNumber(const QString& text) {
+    double v = 0;
+    if (ravel::NumberParser().readDouble(text, &v) == ravel::NumberParser::Status::Number)
+        return v;
+    return computeTyped(text, &v) ? v : 0;
+}
+
+// The message refusing a text where a number is required; empty when the text is one or an expression.
 QString numberProblem(const QString& text) {
+    double v = 0;
+    if (computeTyped(text, &v))
+        return {};
     return ravel::NumberParser::message(ravel::NumberParser().readDouble(text, nullptr), text);
+}
+
+bool isTypedExpression(const QString& text) {
+    double v = 0;
+    return ravel::NumberParser().readDouble(text, nullptr) != ravel::NumberParser::Status::Number &&
+           computeTyped(text, &v);
 }
 
 QString numberText(double v, int decimals) {
@@ -217,6 +290,9 @@ void TFrmInputBox::accept() {
         return rejectInput(this, input(), TxtNoValue, QString());
     if (m_numeric && !numberProblem(text).isEmpty())
         return rejectInput(this, input(), numberProblem(text), CapNoData);
+    // The caller reads a number: a typed expression is handed over computed.
+    if (m_numeric && isTypedExpression(text))
+        RxCalcEdit1->setText(numberText(parseNumber(text), 4));
     QDialog::accept();
 }
 
@@ -265,8 +341,15 @@ void TCalculator::setValue(double v) {
 }
 
 void TCalculator::evaluate() {
-    if (m_op.isEmpty())
+    if (m_op.isEmpty()) {
+        // An expression typed into the display is computed as its keys would compute it.
+        if (isTypedExpression(m_display->text())) {
+            const double r = value();
+            setValue(r);
+            Q_EMIT resultProduced(r);
+        }
         return;
+    }
     const double b = value();
     double r = b;
     if (m_op == u"+")
@@ -364,6 +447,10 @@ bool TFrmInputBoxDigit::eventFilter(QObject* watched, QEvent* event) {
             }
             dxCalculator->evaluate();
             QDialog::accept();
+            return true;
+        }
+        if (watched == RxCalcEdit1 && key->text() == u"=") {
+            dxCalculator->evaluate();
             return true;
         }
         if (!m_withDefault && watched == RxCalcEdit1 && (key->text() == u"." || key->text() == u",")) {

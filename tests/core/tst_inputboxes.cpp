@@ -2,6 +2,7 @@
 #include "core/qdMyFunc.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/DataProvider.h"
+#include "platform/data/DisplayFormat.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/DialogService.h"
 #include "tests/support/ShownNumber.h"
@@ -72,6 +73,8 @@ private Q_SLOTS:
     void numberBoxParsesItsValue();
     void numberBoxesRefuseTextThatIsNoNumber_data();
     void numberBoxesRefuseTextThatIsNoNumber();
+    void numberBoxesComputeTypedExpressions_data();
+    void numberBoxesComputeTypedExpressions();
     void stringBoxAcceptsBlanks();
     void dateBox_data();
     void dateBox();
@@ -262,6 +265,9 @@ void tst_InputBoxes::numberBoxesRefuseTextThatIsNoNumber_data() {
         QTest::addRow("%d letters", box) << box << "12 руб" << noNumber.arg("12 руб") << 1234.5;
         QTest::addRow("%d two commas", box) << box << "1,2,3" << noNumber.arg("1,2,3") << 1234.5;
         QTest::addRow("%d a group of two", box) << box << "12 34" << noNumber.arg("12 34") << 1234.5;
+        QTest::addRow("%d an operator without its number", box)
+            << box << "100-" << noNumber.arg("100-") << 1234.5;
+        QTest::addRow("%d two signs", box) << box << "5+--2" << noNumber.arg("5+--2") << 1234.5;
     }
     QTest::newRow("3 no value") << 3 << "" << QStringLiteral("Не введено число") << 1234.5;
 }
@@ -315,6 +321,68 @@ void tst_InputBoxes::numberBoxesRefuseTextThatIsNoNumber() {
         QCOMPARE(v.toDouble(), result);
     }
     }
+}
+
+void tst_InputBoxes::numberBoxesComputeTypedExpressions_data() {
+    QTest::addColumn<int>("box");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<double>("result");
+    // 0: the number box, 1: the calculator box by OK, 2: by Enter, 3: by "=" then OK, 4: the name and
+    // value box.
+    for (int box = 0; box < 5; ++box) {
+        QTest::addRow("%d sum", box) << box << "150+50" << 200.0;
+        QTest::addRow("%d fractions", box) << box << "2,5*4" << 10.0;
+        QTest::addRow("%d left to right as the keys", box) << box << "1+2*3" << 9.0;
+        QTest::addRow("%d signed first number", box) << box << "-10+2.5" << -7.5;
+        QTest::addRow("%d signed second number", box) << box << "10/-4" << -2.5;
+        QTest::addRow("%d blanks and groups", box) << box << "1 800 - 300" << 1500.0;
+    }
+}
+
+// Would catch "150+50" typed from the keyboard refused as no number while the calculator's own keys
+// compute 200.
+void tst_InputBoxes::numberBoxesComputeTypedExpressions() {
+    QFETCH(int, box);
+    QFETCH(QString, typed);
+    QFETCH(double, result);
+    MessageScript boxes;
+    ModalScript dialogs;
+    dialogs.add([&](QDialog& d) {
+        QLineEdit* edit = test::child<QLineEdit>(d, box == 4 ? "RxCalcEdit2" : "RxCalcEdit1");
+        edit->clear();
+        edit->setFocus();
+        QTest::keyClicks(edit, typed);
+        if (box == 2) {
+            QTest::keyClick(edit, Qt::Key_Return);
+            return;
+        }
+        if (box == 3) {
+            QTest::keyClicks(edit, QStringLiteral("="));
+            QCOMPARE(edit->text(), DisplayFormat::formatFloat(result, QStringLiteral("0.##")));
+        }
+        test::child<QPushButton>(d, "btnOK")->click();
+    });
+    switch (box) {
+    case 0: {
+        QString value = "7";
+        QVERIFY(ShowInputBox("Курс", "Значение", value, InputCharsAll(), true, nullptr));
+        QCOMPARE(value, DisplayFormat::formatFloat(result, QStringLiteral("0.##")));
+        break;
+    }
+    case 4: {
+        QString name = "НДС";
+        double value = 18;
+        QVERIFY(InputBoxAP("Константа", name, value));
+        QCOMPARE(value, result);
+        break;
+    }
+    default: {
+        Value v = 7;
+        QVERIFY(InputBoxDigit(nullptr, "Количество", QString(), v));
+        QCOMPARE(v.toDouble(), result);
+    }
+    }
+    QVERIFY(boxes.log().isEmpty());
 }
 
 void tst_InputBoxes::stringBoxAcceptsBlanks() {
