@@ -10,6 +10,7 @@
 #include "core/TDM.h"
 #include "core/qdMyFunc.h"
 #include "platform/ui/DialogService.h"
+#include "platform/ui/DigitsOnly.h"
 #include "platform/ui/WaitCursor.h"
 
 #include <QApplication>
@@ -19,7 +20,6 @@
 #include <QCursor>
 #include <QFormLayout>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -118,9 +118,11 @@ TfReprProp::TfReprProp(QWidget* parent) : QWidget(parent), m_model(*DM) {
                   {DBEdit9, QStringLiteral("OKPO")},       {DBEdit11, QStringLiteral("INN")},
                   {DBEdit12, QStringLiteral("KPP")},       {DBEdit7, QStringLiteral("Bank")},
                   {DBEdit8, QStringLiteral("AccName")},    {DBEdit10, QStringLiteral("CorAccNAme")}};
+    // Requisites are numbers of a fixed kind: digits alone, typed or pasted.
     m_digitEdits = {DBEdit6, DBEdit8, DBEdit9, DBEdit10, DBEdit11, DBEdit12};
     for (QLineEdit* e : std::as_const(m_digitEdits))
-        e->installEventFilter(this);
+        if (auto* label = qobject_cast<QLabel*>(form->labelForField(e)))
+            ravel::DigitsOnly::attach(e, label->text());
 
     connect(cbIsJur, &QComboBox::activated, this, [this] {
         PutIsJurToRecord();
@@ -139,20 +141,6 @@ TfReprProp::TfReprProp(QWidget* parent) : QWidget(parent), m_model(*DM) {
                             [this, item] { DBEdit1->setText(CounterpartyPropModel::insertItemText(item)); });
         menu->popup(QCursor::pos());
     });
-}
-
-// Requisites take digits and Backspace only; a pasted text is not filtered.
-bool TfReprProp::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::KeyPress && m_digitEdits.contains(qobject_cast<QLineEdit*>(watched))) {
-        auto* e = static_cast<QKeyEvent*>(event);
-        const QString t = e->text();
-        if (!t.isEmpty() && e->key() != Qt::Key_Backspace &&
-            !(t.size() == 1 && t[0] >= u'0' && t[0] <= u'9')) {
-            QApplication::beep();
-            return true;
-        }
-    }
-    return QWidget::eventFilter(watched, event);
 }
 
 void TfReprProp::Load(int id) {
@@ -259,6 +247,9 @@ bool TfReprProp::CheckAndConfirm() {
 }
 
 bool TfReprProp::Save() {
+    for (QLineEdit* digits : std::as_const(m_digitEdits))
+        if (!ravel::DigitsOnly::check(digits))
+            return false;
     ravel::WaitCursor wait;
     widgetsToRecord();
     return m_model.save();

@@ -45,9 +45,6 @@ public:
     /// Puts the focus in the name.
     void focusName();
 
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
 private:
     ravel::ClientDataSet* cdsReprProp = nullptr;    // the model's
     ravel::ClientDataSet* cdsReprComment = nullptr; // the model's

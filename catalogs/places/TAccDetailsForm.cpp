@@ -4,6 +4,7 @@
 #include "core/Openers.h"
 #include "core/TDM.h"
 #include "platform/ui/DialogService.h"
+#include "platform/ui/DigitsOnly.h"
 
 #include <QCheckBox>
 #include <QFormLayout>
@@ -26,6 +27,11 @@ TAccDetailsForm::TAccDetailsForm(QWidget* parent) : TDetailForm(parent), m_model
     fields->addRow(QStringLiteral("Корр. счет:"), CorrAccNameEdit);
     fields->addRow(QStringLiteral("ИНН:"), INNEdit);
     fields->addRow(QStringLiteral("БИК:"), BIKEdit);
+    // Account numbers and codes are numbers of a fixed kind: digits alone.
+    DigitsOnly::attach(PrsnAccNameEdit, QStringLiteral("Расч. счет"));
+    DigitsOnly::attach(CorrAccNameEdit, QStringLiteral("Корр. счет"));
+    DigitsOnly::attach(INNEdit, QStringLiteral("ИНН"));
+    DigitsOnly::attach(BIKEdit, QStringLiteral("БИК"));
     addBusinessField(QStringLiteral("Бизнес:"));
     auto* row = new QWidget(this);
     auto* l = new QHBoxLayout(row);
@@ -100,6 +106,10 @@ void TAccDetailsForm::GroupButtonClick() {
 }
 
 bool TAccDetailsForm::SaveData() {
+    // A value stored before the rule is refused as a typed one.
+    for (QLineEdit* digits : {PrsnAccNameEdit, CorrAccNameEdit, INNEdit, BIKEdit})
+        if (!DigitsOnly::check(digits))
+            return false;
     AccRecord rec;
     rec.id = id;
     rec.name = NameEdit->text();

@@ -1,9 +1,10 @@
 #include "documents/orgs/OrgFields.h"
 
+#include "platform/ui/DigitsOnly.h"
+
 #include <QAction>
 #include <QFormLayout>
 #include <QLineEdit>
-#include <QRegularExpressionValidator>
 #include <QToolBar>
 
 QLineEdit* AddOrgField(QWidget* owner, QFormLayout* form, const char* name, const QString& label, int size) {
@@ -14,9 +15,9 @@ QLineEdit* AddOrgField(QWidget* owner, QFormLayout* form, const char* name, cons
     return box;
 }
 
-void AcceptOrgDigits(QLineEdit* edit, int digits) {
-    edit->setValidator(
-        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\d{0,%1}").arg(digits)), edit));
+void AcceptOrgDigits(QLineEdit* edit, int digits, const QString& fieldName) {
+    edit->setMaxLength(digits);
+    ravel::DigitsOnly::attach(edit, fieldName);
 }
 
 QAction* AddOrgAction(QObject* owner, QToolBar* bar, const char* name, const QString& text) {

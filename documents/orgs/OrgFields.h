@@ -13,7 +13,7 @@ class QWidget;
 
 /// A line edit named name of at most size characters, added to form under label.
 QLineEdit* AddOrgField(QWidget* owner, QFormLayout* form, const char* name, const QString& label, int size);
-/// The edit takes a whole number of up to digits digits: what is no number cannot be typed.
-void AcceptOrgDigits(QLineEdit* edit, int digits);
+/// The edit takes up to digits digits and nothing else: what is no digit is refused naming the field.
+void AcceptOrgDigits(QLineEdit* edit, int digits, const QString& fieldName);
 /// An action named name on the tool bar, owned by owner.
 QAction* AddOrgAction(QObject* owner, QToolBar* bar, const char* name, const QString& text);

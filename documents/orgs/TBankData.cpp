@@ -20,7 +20,9 @@ TBankData::TBankData(QWidget* parent) : QDialog(parent), m_placement(this, KeptP
     edBIK = AddOrgField(this, form, "edBIK", QStringLiteral("БИК"), docorgtext::BikDigits);
     edAcc = AddOrgField(this, form, "edAcc", QStringLiteral("Расч. счет"), docorgtext::TextSize);
     edCorrAcc = AddOrgField(this, form, "edCorrAcc", QStringLiteral("Корр. счет"), docorgtext::TextSize);
-    AcceptOrgDigits(edBIK, docorgtext::BikDigits);
+    AcceptOrgDigits(edBIK, docorgtext::BikDigits, QStringLiteral("БИК"));
+    AcceptOrgDigits(edAcc, docorgtext::TextSize, QStringLiteral("Расч. счет"));
+    AcceptOrgDigits(edCorrAcc, docorgtext::TextSize, QStringLiteral("Корр. счет"));
     cbDefault = new QCheckBox(docorgtext::UseAsDefault, this);
     cbDefault->setObjectName(QStringLiteral("cbDefault"));
     form->addRow(cbDefault);

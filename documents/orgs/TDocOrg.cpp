@@ -37,7 +37,9 @@ TDocOrg::TDocOrg(QWidget* parent)
     edKPP = AddOrgField(this, form, "edKPP", QStringLiteral("КПП"), t::CodeSize);
     edChif = AddOrgField(this, form, "edChif", QStringLiteral("Руководитель"), t::TextSize);
     edBuh = AddOrgField(this, form, "edBuh", QStringLiteral("Главный бухгалтер"), t::TextSize);
-    AcceptOrgDigits(edINN, t::InnDigits);
+    AcceptOrgDigits(edINN, t::InnDigits, QStringLiteral("ИНН"));
+    AcceptOrgDigits(edKPP, t::CodeSize, QStringLiteral("КПП"));
+    AcceptOrgDigits(edOKPO, t::CodeSize, QStringLiteral("ОКПО"));
     cbDefOrg = new QCheckBox(t::UseAsDefault, this);
     cbDefOrg->setObjectName(QStringLiteral("cbDefOrg"));
     form->addRow(cbDefOrg);
@@ -130,7 +132,7 @@ void TDocOrg::writeHeader() {
     m_model.setHeaderValue(t::Address, text(edAddress));
     m_model.setHeaderValue(t::OKPO, text(edOKPO));
     m_model.setHeaderValue(t::OKPD, text(edOKPD));
-    // Digits alone reach the field (its validator): a fixed format.
+    // Digits alone reach the field (its guard): a fixed format.
     m_model.setHeaderValue(t::INN, edINN->text().isEmpty() ? Value() : Value(edINN->text().toLongLong()));
     m_model.setHeaderValue(t::KPP, text(edKPP));
     m_model.setHeaderValue(t::Chif, text(edChif));

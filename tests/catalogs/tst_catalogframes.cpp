@@ -18,6 +18,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
 #include <QFormLayout>
 #include <QLabel>
@@ -57,6 +58,8 @@ private Q_SLOTS:
     void accountsOpenOnTheirGroupAndFilterUpperCases();
     void disabledRowsAreGreyAndStruckOut();
     void accountCreatedEditedDeletedThroughItsForm();
+    void accountNumbersTakeDigitsOnly_data();
+    void accountNumbersTakeDigitsOnly();
     void requiredFieldsAreListedPaintedAndFocused_data();
     void requiredFieldsAreListedPaintedAndFocused();
     void refusedSaveKeepsTheFormOpenWithTheInput();
@@ -158,6 +161,68 @@ void tst_CatalogFrames::accountCreatedEditedDeletedThroughItsForm() {
     QCOMPARE(boxes.texts(), QStringList{"Удалить счет?"});
     QVERIFY(s.scalar("SELECT id_Acc FROM Acc_Acc WHERE id_Acc = ?", {id}).isNull());
     QCOMPARE(shownNames(frame.rows()), QStringList{"Касса"});
+}
+
+void tst_CatalogFrames::accountNumbersTakeDigitsOnly_data() {
+    QTest::addColumn<QString>("edit");
+    QTest::addColumn<QString>("label");
+    QTest::newRow("settlement account") << "PrsnAccNameEdit"
+                                        << "Расч. счет";
+    QTest::newRow("correspondent account") << "CorrAccNameEdit"
+                                           << "Корр. счет";
+    QTest::newRow("taxpayer number") << "INNEdit"
+                                     << "ИНН";
+    QTest::newRow("bank code") << "BIKEdit"
+                               << "БИК";
+}
+
+// Would catch "77xy01" taken into a number of a fixed kind, typed or pasted, and a letter stored before
+// the rule saved again without a word.
+void tst_CatalogFrames::accountNumbersTakeDigitsOnly() {
+    QFETCH(QString, edit);
+    QFETCH(QString, label);
+    test::CatalogSession s;
+    s.execute("UPDATE Acc_Acc SET INN = '77x1', BIK = '04y5', PrsnAccName = '40z7', CorrAccName = '30w1'");
+    const QString refusal = QStringLiteral("В поле «%1» допускаются только цифры").arg(label);
+    TAccsFrame frame;
+    frame.Init(Value(), 1, false, true);
+    frame.selectGroup(-2);
+    const Value id = frame.currentId();
+    MessageScript boxes;
+    ModalScript dialogs;
+    dialogs.add([&](QDialog& d) {
+        auto* form = qobject_cast<TAccDetailsForm*>(&d);
+        auto* field = test::child<QLineEdit>(form, qPrintable(edit));
+        // A stored letter is shown as it came, and OK refuses it naming the first such field.
+        QVERIFY(!test::child<QLineEdit>(form, "INNEdit")->text().isEmpty());
+        boxes.answer(MessageButton::Ok);
+        form->OkClick();
+        QVERIFY(form->isVisible());
+        QCOMPARE(boxes.texts(), QStringList{"В поле «Расч. счет» допускаются только цифры"});
+        boxes.clear();
+        for (const char* other : {"PrsnAccNameEdit", "CorrAccNameEdit", "INNEdit", "BIKEdit"})
+            test::child<QLineEdit>(form, other)->setText(QStringLiteral("1"));
+        field->clear();
+        field->setFocus();
+        boxes.answer(MessageButton::Ok).answer(MessageButton::Ok).answer(MessageButton::Ok);
+        QTest::keyClicks(field, QStringLiteral("77xy01"));
+        QCOMPARE(field->text(), QStringLiteral("7701"));
+        QGuiApplication::clipboard()->setText(QStringLiteral("5a"));
+        field->paste();
+        QCOMPARE(field->text(), QStringLiteral("7701"));
+        QCOMPARE(boxes.texts(), (QStringList{refusal, refusal, refusal})); // "x", "y" and the paste
+        QCOMPARE(boxes.log().first().kind, MessageKind::Warning);
+        QTest::keyClicks(field, QStringLiteral("23"));
+        form->OkClick();
+    });
+    frame.actions().aEdit->trigger();
+    QCOMPARE(dialogs.pending(), 0);
+    const QString column = edit == "PrsnAccNameEdit"   ? "PrsnAccName"
+                           : edit == "CorrAccNameEdit" ? "CorrAccName"
+                           : edit == "INNEdit"         ? "INN"
+                                                       : "BIK";
+    QCOMPARE(s.scalar(QStringLiteral("SELECT %1 FROM Acc_Acc WHERE id_Acc = ?").arg(column), {id}).toString(),
+             QStringLiteral("770123"));
 }
 
 void tst_CatalogFrames::requiredFieldsAreListedPaintedAndFocused_data() {

@@ -100,7 +100,7 @@ void tst_DocOrgWindows::editorKeepsInputAfterAFailedSave() {
                    "BEGIN SELECT RAISE(ABORT, 'банк отклонен'); END");
     const qint64 orgsBefore = count("SELECT COUNT(*) FROM Doc_Org");
     MessageScript messages;
-    messages.answer(MessageButton::Ok);
+    messages.answer(MessageButton::Ok).answer(MessageButton::Ok);
     ModalScript modal;
     modal.add([&](QDialog& d) {
         QVERIFY(!test::actionOf(d, "aBankEdit")->isEnabled());
@@ -110,8 +110,9 @@ void tst_DocOrgWindows::editorKeepsInputAfterAFailedSave() {
         child<QCheckBox>(d, "cbDefOrg")->setChecked(true);
         test::actionOf(d, "aBankAdd")->trigger();
         child<QPushButton>(d, "btnOk")->click();
-        QCOMPARE(messages.log().size(), 1);
-        QCOMPARE(messages.log().first().text, DialogService::withFullStop(docorgtext::TxtSaveError));
+        QCOMPARE(messages.log().size(), 2);
+        QCOMPARE(messages.log().first().text, QStringLiteral("В поле «БИК» допускаются только цифры"));
+        QCOMPARE(messages.log().last().text, DialogService::withFullStop(docorgtext::TxtSaveError));
         QVERIFY(d.isVisible());
         QCOMPARE(child<QLineEdit>(d, "edOrgName")->text(), QStringLiteral("=ООО «Формула»"));
         QCOMPARE(child<QLineEdit>(d, "edINN")->text(), QStringLiteral("7701234567"));
@@ -123,7 +124,7 @@ void tst_DocOrgWindows::editorKeepsInputAfterAFailedSave() {
     modal.add([](QDialog& d) {
         QVERIFY(child<QCheckBox>(d, "cbDefault")->isChecked()); // the first bank is offered as the default
         child<QLineEdit>(d, "edBank")->setText(QStringLiteral("Банк отказа"));
-        QTest::keyClicks(child<QLineEdit>(d, "edBIK"), "04452522x5"); // the letter cannot go in
+        QTest::keyClicks(child<QLineEdit>(d, "edBIK"), "04452522x5"); // the letter is refused, named
         child<QPushButton>(d, "btnOk")->click();
     });
     qint64 id = -1;
