@@ -94,7 +94,7 @@ TBalanceBsn::TBalanceBsn(QWidget* parent) : QWidget(parent, Qt::Window), m_model
     btnReload->setObjectName(QStringLiteral("btnReload"));
     btnClosePeriod = new QPushButton(QStringLiteral("Закрыть период"), this);
     btnClosePeriod->setObjectName(QStringLiteral("btnClosePeriod"));
-    cbDeltaz = new QCheckBox(QStringLiteral("Изменениe"), this);
+    cbDeltaz = new QCheckBox(QStringLiteral("Изменение"), this);
     cbDeltaz->setObjectName(QStringLiteral("cbDeltaz"));
     cbCurRez = new QCheckBox(QStringLiteral("Повалютные остатки"), this);
     cbCurRez->setObjectName(QStringLiteral("cbCurRez"));

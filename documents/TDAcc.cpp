@@ -41,7 +41,7 @@ TDAcc::TDAcc(QWidget* notify) : TTradeDocForm(notify, m_model), m_model(*DM) {
                   column("Amount", QStringLiteral("Кол-во"), 70, QStringLiteral("#,##0.00")),
                   column("Price", QStringLiteral("Цена (с НДС)"), 80, money),
                   column("VAT", QStringLiteral("НДС|ставка (%)"), 60, money, true),
-                  column("VATVal", QStringLiteral("НДС|Cумма"), 80, money, true, true),
+                  column("VATVal", QStringLiteral("НДС|Сумма"), 80, money, true, true),
                   column("woVAT", QStringLiteral("Без НДС"), 80, money, true, true),
                   column("SummWare", QStringLiteral("Сумма"), 90, money, false, true)});
     resize(980, 700);

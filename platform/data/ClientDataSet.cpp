@@ -1,6 +1,7 @@
 #include "platform/data/ClientDataSet.h"
 
 #include "platform/data/DataSetFile.h"
+#include "platform/data/FileErrorText.h"
 #include "platform/data/FilterExpression.h"
 #include "platform/data/TableSort.h"
 #include "platform/data/TextOrder.h"
@@ -78,7 +79,7 @@ Field* ClientDataSet::addField(const QString& name, FieldType type, int size, Fi
     if (active())
         throw DataSetError(msg("Cannot perform this operation on an open dataset"));
     if (findField(name))
-        throw DataSetError(QStringLiteral("Duplicate field name '%1'").arg(name));
+        throw DataSetError(QStringLiteral("Поле «%1» уже есть в наборе данных").arg(name));
     auto f = std::make_unique<Field>(this, name, type, size, kind);
     f->m_declared = true;
     f->m_index = fieldCount();
@@ -145,7 +146,7 @@ Field* ClientDataSet::findField(const QString& name) const {
 Field* ClientDataSet::fieldByName(const QString& name) const {
     Field* f = findField(name);
     if (!f)
-        throw DataSetError(QStringLiteral("Field '%1' not found").arg(name));
+        throw DataSetError(QStringLiteral("Поле «%1» не найдено").arg(name));
     return f;
 }
 
@@ -230,7 +231,7 @@ void ClientDataSet::bindFields(const QVector<FieldDef>& defs, QVector<int>* map)
                     break;
                 }
             if (src < 0 && f->m_kind == FieldKind::Data)
-                throw DataSetError(QStringLiteral("Field '%1' not found").arg(f->m_name));
+                throw DataSetError(QStringLiteral("Поле «%1» не найдено").arg(f->m_name));
         }
         map->push_back(src);
     }
@@ -679,7 +680,7 @@ void ClientDataSet::post() {
     call(beforePost, *this);
     for (const auto& f : m_fields)
         if (f->m_required && f->m_kind == FieldKind::Data && m_buffer[f->m_index].isNull())
-            throw DataSetError(QStringLiteral("Field '%1' must have a value").arg(f->displayLabel()));
+            throw DataSetError(QStringLiteral("Поле «%1» должно быть заполнено").arg(f->displayLabel()));
     calcRow(m_buffer);
     const int p = m_editPhys;
     if (m_state == DataSetState::Edit) {
@@ -738,7 +739,7 @@ void ClientDataSet::setValuesAt(int visibleRow, const QVector<int>& fieldIndexes
     for (int i = 0; i < fieldIndexes.size(); ++i) {
         const Field* f = field(fieldIndexes[i]);
         if (f->m_readOnly || f->m_kind != FieldKind::Data)
-            throw DataSetError(QStringLiteral("Field '%1' cannot be modified").arg(f->m_name));
+            throw DataSetError(QStringLiteral("Поле «%1» нельзя изменить").arg(f->m_name));
         coercedValues.push_back(coerceToField(values[i], f->m_type));
         differs = differs || !(m_rows.value(p, f->m_index) == coercedValues.back());
     }
@@ -1196,7 +1197,7 @@ const IndexDef* ClientDataSet::findIndex(const QString& name) const {
 
 void ClientDataSet::setIndexName(const QString& name) {
     if (!name.isEmpty() && !findIndex(name))
-        throw DataSetError(QStringLiteral("Index '%1' not found").arg(name));
+        throw DataSetError(QStringLiteral("Индекс «%1» не найден").arg(name));
     if (active())
         checkBrowseMode();
     m_indexName = name;
@@ -1358,7 +1359,7 @@ int ClientDataSet::findVisible(const QString& keyFields, const QVector<Value>& k
                                LocateOptions o) const {
     const QStringList names = splitNames(keyFields);
     if (names.size() != keyValues.size())
-        throw DataSetError(QStringLiteral("Locate on '%1' needs %2 values, got %3")
+        throw DataSetError(QStringLiteral("Поиску по полям «%1» нужно значений: %2, а передано: %3")
                                .arg(keyFields)
                                .arg(names.size())
                                .arg(keyValues.size()));
@@ -1470,12 +1471,12 @@ Value ClientDataSet::aggregate(const QString& expression) const {
         QRegularExpression::CaseInsensitiveOption);
     const QRegularExpressionMatch m = re.match(expression);
     if (!m.hasMatch())
-        throw DataSetError(QStringLiteral("Invalid aggregate expression '%1'").arg(expression));
+        throw DataSetError(QStringLiteral("Неверное выражение итога «%1»").arg(expression));
     const QString fn = m.captured(1).toUpper();
     QString name = m.captured(2);
     if (name == QLatin1String("*")) {
         if (fn != QLatin1String("COUNT"))
-            throw DataSetError(QStringLiteral("Invalid aggregate expression '%1'").arg(expression));
+            throw DataSetError(QStringLiteral("Неверное выражение итога «%1»").arg(expression));
         return Value(static_cast<qint64>(m_view.size()));
     }
     if (name.startsWith(QLatin1Char('[')))
@@ -1485,7 +1486,7 @@ Value ClientDataSet::aggregate(const QString& expression) const {
     const FieldType t = f->m_type;
     const bool numeric = f->isNumeric();
     if ((fn == QLatin1String("SUM") || fn == QLatin1String("AVG")) && !numeric)
-        throw DataSetError(QStringLiteral("Cannot compute %1 of field '%2'").arg(fn, f->m_name));
+        throw DataSetError(QStringLiteral("Итог %1 по полю «%2» не вычисляется").arg(fn, f->m_name));
 
     qint64 count = 0;
     qint64 isum = 0;
@@ -1668,7 +1669,7 @@ void ClientDataSet::setActiveValue(int fieldIndex, const Value& v) {
     switch (m_state) {
     case DataSetState::CalcFields:
         if (f->m_kind == FieldKind::Data)
-            throw DataSetError(QStringLiteral("Field '%1' cannot be modified").arg(f->m_name));
+            throw DataSetError(QStringLiteral("Поле «%1» нельзя изменить").arg(f->m_name));
         (m_calcTarget ? *m_calcTarget : m_calcValues)[fieldIndex] = value;
         return;
     case DataSetState::Edit:
@@ -1681,7 +1682,7 @@ void ClientDataSet::setActiveValue(int fieldIndex, const Value& v) {
     }
     // An internally calculated field is kept with its row, so a person may type it while editing.
     if (f->m_readOnly || m_readOnly || f->m_kind == FieldKind::Calculated)
-        throw DataSetError(QStringLiteral("Field '%1' cannot be modified").arg(f->m_name));
+        throw DataSetError(QStringLiteral("Поле «%1» нельзя изменить").arg(f->m_name));
     if (f->m_size > 0 && f->m_type == FieldType::String && value.kind() == Value::Kind::String &&
         value.asString().size() > f->m_size) {
         m_buffer[fieldIndex] = Value(value.asString().left(f->m_size));
@@ -1958,20 +1959,23 @@ void ClientDataSet::saveToFile(const QString& path) const {
     const QByteArray bytes = saveToBytes();
     QFile f(path);
     if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        throw DataSetError(QStringLiteral("Cannot create file '%1': %2").arg(path, f.errorString()));
+        throw DataSetError(
+            QStringLiteral("Не удалось создать файл «%1»: %2").arg(path, fileErrorText(f, true)));
     if (f.write(bytes) != bytes.size() || !f.flush())
-        throw DataSetError(QStringLiteral("Cannot write file '%1': %2").arg(path, f.errorString()));
+        throw DataSetError(
+            QStringLiteral("Не удалось записать файл «%1»: %2").arg(path, fileErrorText(f, true)));
 }
 
 void ClientDataSet::loadFromFile(const QString& path) {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
-        throw DataSetError(QStringLiteral("Cannot open file '%1': %2").arg(path, f.errorString()));
+        throw DataSetError(
+            QStringLiteral("Не удалось открыть файл «%1»: %2").arg(path, fileErrorText(f, false)));
     const QByteArray bytes = f.readAll();
     try {
         loadFromBytes(bytes);
     } catch (const DataSetError& e) {
-        throw DataSetError(QStringLiteral("Cannot load '%1': %2").arg(path, e.message()));
+        throw DataSetError(QStringLiteral("Не удалось прочитать файл «%1»: %2").arg(path, e.message()));
     }
 }
 

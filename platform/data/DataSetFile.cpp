@@ -130,12 +130,14 @@ public:
     Reader(const char* data, qsizetype size) : m_data(data), m_size(size) {}
 
     [[noreturn]] static void corrupt(const QString& what) {
-        throw DataSetError(QStringLiteral("The dataset file is corrupt: %1").arg(what));
+        throw DataSetError(QStringLiteral("Файл данных поврежден: %1").arg(what));
     }
     qsizetype remaining() const { return m_size - m_pos; }
+    // what names the part read for one who debugs the reader; the user is told only that it is cut.
     void need(qsizetype n, const char* what) {
+        Q_UNUSED(what);
         if (n < 0 || n > remaining())
-            corrupt(QStringLiteral("%1 runs past the end").arg(QLatin1String(what)));
+            corrupt(QStringLiteral("запись выходит за конец файла"));
     }
     template <typename T> T get(const char* what) {
         need(sizeof(T), what);
@@ -160,7 +162,7 @@ public:
             return;
         }
         if (tag != 1)
-            corrupt(QStringLiteral("bad value tag %1").arg(tag));
+            corrupt(QStringLiteral("неверный тип значения %1").arg(tag));
         switch (t) {
         case FieldType::Boolean:
             col.appendBool(get<quint8>("value") != 0);
@@ -185,7 +187,7 @@ public:
         if (tag == 0)
             return Value();
         if (tag != 1)
-            corrupt(QStringLiteral("bad value tag %1").arg(tag));
+            corrupt(QStringLiteral("неверный тип значения %1").arg(tag));
         switch (t) {
         case FieldType::Boolean:
             return Value(get<quint8>("value") != 0);
@@ -263,47 +265,47 @@ QByteArray DataSetFile::write(const Content& c) {
 
 DataSetFile::Content DataSetFile::read(const QByteArray& bytes) {
     if (bytes.size() < 4 || std::memcmp(bytes.constData(), kMagic, 4) != 0)
-        throw DataSetError(QStringLiteral("Not a dataset file"));
+        throw DataSetError(QStringLiteral("Это не файл данных программы"));
     if (bytes.size() < kHeaderSize)
-        throw DataSetError(QStringLiteral("The dataset file is truncated"));
+        throw DataSetError(QStringLiteral("Файл данных обрывается: он записан не полностью"));
     Reader header(bytes.constData(), kHeaderSize);
     header.get<quint32>("magic");
     const quint32 version = header.get<quint32>("version");
     if (version == 0 || version > kVersion)
-        throw DataSetError(QStringLiteral("Unsupported dataset file version %1").arg(version));
+        throw DataSetError(QStringLiteral("Версия файла данных %1 не поддерживается").arg(version));
     const quint64 length = header.get<quint64>("length");
     const quint64 available = static_cast<quint64>(bytes.size() - kHeaderSize);
     if (length > available || available - length < 4)
-        throw DataSetError(QStringLiteral("The dataset file is truncated"));
+        throw DataSetError(QStringLiteral("Файл данных обрывается: он записан не полностью"));
     if (available - length > 4)
-        throw DataSetError(QStringLiteral("The dataset file is corrupt: data after the end"));
+        throw DataSetError(QStringLiteral("Файл данных поврежден: лишние данные после конца"));
     const qsizetype end = kHeaderSize + static_cast<qsizetype>(length);
     Reader tail(bytes.constData() + end, 4);
     if (tail.get<quint32>("checksum") != crc32(bytes.constData(), end))
-        throw DataSetError(QStringLiteral("The dataset file is corrupt: checksum mismatch"));
+        throw DataSetError(QStringLiteral("Файл данных поврежден: контрольная сумма не сходится"));
 
     Reader r(bytes.constData() + kHeaderSize, static_cast<qsizetype>(length));
     Content c;
     const quint32 nf = r.get<quint32>("field count");
     if (nf == 0 || nf > kMaxFields)
-        Reader::corrupt(QStringLiteral("bad field count %1").arg(nf));
+        Reader::corrupt(QStringLiteral("неверное число полей %1").arg(nf));
     for (quint32 i = 0; i < nf; ++i) {
         FieldDef f;
         f.name = r.getText("field name");
         const quint8 type = r.get<quint8>("field type");
         if (type > static_cast<quint8>(FieldType::Bytes))
-            Reader::corrupt(QStringLiteral("unknown field type %1").arg(type));
+            Reader::corrupt(QStringLiteral("неизвестный тип поля %1").arg(type));
         f.type = static_cast<FieldType>(type);
         f.size = r.get<qint32>("field size");
         f.flags = r.get<quint32>("field flags");
         if (f.name.isEmpty() || f.size < 0)
-            Reader::corrupt(QStringLiteral("bad field definition %1").arg(i + 1));
+            Reader::corrupt(QStringLiteral("неверное описание поля %1").arg(i + 1));
         c.fields.push_back(f);
     }
     const quint32 nr = r.get<quint32>("row count");
     // Every row takes at least a status byte and a tag per field.
     if (static_cast<quint64>(nr) * (1 + nf) > static_cast<quint64>(r.remaining()))
-        Reader::corrupt(QStringLiteral("row count %1 exceeds the data").arg(nr));
+        Reader::corrupt(QStringLiteral("строк (%1) больше, чем данных").arg(nr));
     std::vector<TableColumn::Kind> kinds;
     for (const FieldDef& f : c.fields)
         kinds.push_back(TableColumn::kindOf(f.type));
@@ -314,7 +316,7 @@ DataSetFile::Content DataSetFile::read(const QByteArray& bytes) {
     for (quint32 i = 0; i < nr; ++i) {
         const quint8 status = r.get<quint8>("row status");
         if (status > kStatusMax)
-            Reader::corrupt(QStringLiteral("bad status of row %1").arg(i + 1));
+            Reader::corrupt(QStringLiteral("неверное состояние строки %1").arg(i + 1));
         for (quint32 k = 0; k < nf; ++k)
             r.getCell(c.rows.column(static_cast<int>(k)), c.fields[k].type);
         c.rows.endRow(static_cast<int>(nf));
@@ -333,19 +335,19 @@ DataSetFile::Content DataSetFile::read(const QByteArray& bytes) {
         if (s != kStatusMax)
             ++live;
     if (no != live)
-        Reader::corrupt(QStringLiteral("row order lists %1 of %2 rows").arg(no).arg(live));
+        Reader::corrupt(QStringLiteral("в порядке строк %1 из %2").arg(no).arg(live));
     QVector<bool> seen(static_cast<qsizetype>(nr), false);
     c.order.reserve(no);
     for (quint32 i = 0; i < no; ++i) {
         const quint32 k = r.get<quint32>("row order");
         if (k >= nr || seen[k] || c.status[k] == kStatusMax)
-            Reader::corrupt(QStringLiteral("bad row order entry %1").arg(i + 1));
+            Reader::corrupt(QStringLiteral("неверная запись порядка строк %1").arg(i + 1));
         seen[k] = true;
         c.order.push_back(k);
     }
     const quint32 ni = r.get<quint32>("index count");
     if (ni > kMaxFields)
-        Reader::corrupt(QStringLiteral("bad index count %1").arg(ni));
+        Reader::corrupt(QStringLiteral("неверное число индексов %1").arg(ni));
     for (quint32 i = 0; i < ni; ++i) {
         IndexDef d;
         d.name = r.getText("index name");
@@ -357,7 +359,7 @@ DataSetFile::Content DataSetFile::read(const QByteArray& bytes) {
     }
     c.indexName = r.getText("index name");
     if (r.remaining() != 0)
-        Reader::corrupt(QStringLiteral("%1 bytes left over").arg(r.remaining()));
+        Reader::corrupt(QStringLiteral("лишние байты: %1").arg(r.remaining()));
     return c;
 }
 

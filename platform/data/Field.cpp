@@ -131,8 +131,7 @@ void Field::setAsString(const QString& s) {
         throw DataSetError(
             QStringLiteral("Значение '%1' поля '%2' вне допустимого диапазона").arg(t, m_name));
     if (!ok || read != NumberParser::Status::Number)
-        throw DataSetError(QStringLiteral("'%1' is not a valid %2 value for field '%3'")
-                               .arg(s, fieldTypeName(m_type), m_name));
+        throw DataSetError(QStringLiteral("Значение «%1» не подходит для поля «%2»").arg(s, m_name));
     setValue(v);
 }
 

@@ -660,7 +660,7 @@ private:
                     used.push_back(i);
                 return std::make_unique<FieldOperand>(i);
             }
-        throw DataSetError(QStringLiteral("Field '%1' not found").arg(t.text));
+        throw DataSetError(QStringLiteral("Поле «%1» не найдено").arg(t.text));
     }
 
     std::unique_ptr<Operand> parseOperand() {

@@ -21,6 +21,51 @@ QString address(const QString& host, int port) {
     return host + u':' + QString::number(port);
 }
 
+// Why the socket failed, in Russian: the system's own text ("Connection refused") is English.
+QString socketReason(const QAbstractSocket& socket) {
+    switch (socket.error()) {
+    case QAbstractSocket::ConnectionRefusedError:
+        return QStringLiteral("сервер не принимает соединения: он не запущен или порт указан неверно");
+    case QAbstractSocket::RemoteHostClosedError:
+        return QStringLiteral("сервер закрыл соединение");
+    case QAbstractSocket::HostNotFoundError:
+        return QStringLiteral("компьютер с таким именем не найден");
+    case QAbstractSocket::SocketAccessError:
+        return QStringLiteral("нет прав на соединение");
+    case QAbstractSocket::SocketTimeoutError:
+        return QStringLiteral("сервер не ответил вовремя");
+    case QAbstractSocket::NetworkError:
+        return QStringLiteral("ошибка сети");
+    case QAbstractSocket::SslHandshakeFailedError:
+        return QStringLiteral("не удалось установить защищенное соединение");
+    default:
+        return QStringLiteral("ошибка соединения (код %1)").arg(static_cast<int>(socket.error()));
+    }
+}
+
+QString certificateReason(const QSslError& error) {
+    switch (error.error()) {
+    case QSslError::SelfSignedCertificate:
+    case QSslError::SelfSignedCertificateInChain:
+        return QStringLiteral("сертификат подписан им самим");
+    case QSslError::CertificateExpired:
+        return QStringLiteral("срок действия сертификата истек");
+    case QSslError::CertificateNotYetValid:
+        return QStringLiteral("срок действия сертификата еще не наступил");
+    case QSslError::HostNameMismatch:
+        return QStringLiteral("сертификат выдан другому имени сервера");
+    case QSslError::UnableToGetLocalIssuerCertificate:
+    case QSslError::UnableToGetIssuerCertificate:
+    case QSslError::UnableToVerifyFirstCertificate:
+    case QSslError::CertificateUntrusted:
+        return QStringLiteral("сертификат не подписан указанным центром сертификации");
+    case QSslError::CertificateRevoked:
+        return QStringLiteral("сертификат отозван");
+    default:
+        return QStringLiteral("сертификат не прошел проверку (код %1)").arg(static_cast<int>(error.error()));
+    }
+}
+
 } // namespace
 
 SocketConnection::SocketConnection(QString serverName, QObject* parent)
@@ -58,7 +103,7 @@ bool SocketConnection::connectOnce() {
     // Connected first and encrypted after, so that a server that is not there reads as before.
     m_socket->connectToHost(m_host, static_cast<quint16>(m_port));
     if (!m_socket->waitForConnected(m_timeoutMs)) {
-        const QString reason = m_socket->errorString();
+        const QString reason = socketReason(*m_socket);
         close();
         throw ConnectionError(QStringLiteral("Не удалось соединиться с сервером приложений %1 (%2)")
                                   .arg(address(m_host, m_port), reason));
@@ -90,9 +135,10 @@ bool SocketConnection::secure() {
     if (!m_socket->waitForEncrypted(m_timeoutMs)) {
         QStringList errors;
         for (const QSslError& e : m_socket->sslHandshakeErrors())
-            errors << e.errorString();
-        const QString reason = m_socket->errorString();
+            errors << certificateReason(e);
+        const QString reason = socketReason(*m_socket);
         close();
+        errors.removeDuplicates();
         if (!errors.isEmpty())
             throw ConnectionError(QStringLiteral("Сертификат сервера приложений %1 не подтвержден: %2")
                                       .arg(where, errors.join(QStringLiteral("; "))));
@@ -203,7 +249,7 @@ net::Reply SocketConnection::readReply() {
                              .arg(m_timeoutMs / 1000));
             if (m_socket->bytesAvailable() == 0)
                 dropLost(QStringLiteral("Соединение с сервером приложений %1 потеряно (%2)")
-                             .arg(address(m_host, m_port), m_socket->errorString()));
+                             .arg(address(m_host, m_port), socketReason(*m_socket)));
         }
         m_reader.feed(m_socket->readAll());
     }
@@ -242,7 +288,7 @@ net::Reply SocketConnection::exchange(const net::Request& request,
     while (m_socket->bytesToWrite() > 0) {
         if (!m_socket->waitForBytesWritten(int(deadline.remainingTime())))
             sendFailed(QStringLiteral("Не удалось отправить запрос серверу приложений %1 (%2)")
-                           .arg(address(m_host, m_port), m_socket->errorString()),
+                           .arg(address(m_host, m_port), socketReason(*m_socket)),
                        deadline.hasExpired());
     }
     return readAnswer(request, onPartial);

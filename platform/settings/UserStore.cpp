@@ -357,7 +357,8 @@ void RegistryKey::closeKey() {
     m_open = false;
     m_path.clear();
     if (m_store.hasPendingChanges() && !m_store.flush())
-        throw RegistryError(QStringLiteral("Failed to save the user settings to %1").arg(m_store.filePath()));
+        throw RegistryError(
+            QStringLiteral("Не удалось сохранить настройки пользователя в %1").arg(m_store.filePath()));
 }
 
 QString RegistryKey::currentPath() const {

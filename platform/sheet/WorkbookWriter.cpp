@@ -470,7 +470,9 @@ void WorkbookWriter::save(const QString& path) const {
     const QByteArray file = QFileInfo(path).absoluteFilePath().toUtf8();
     lxw_workbook* wb = workbook_new(file.constData());
     if (!wb)
-        throw SheetError(QStringLiteral("Cannot create the workbook \"%1\"").arg(path));
+        throw SheetError(
+            QStringLiteral("Не удалось создать книгу «%1»: файл занят другой программой или папка недоступна")
+                .arg(path));
     // Closing writes the file and frees everything the workbook owns, also on error paths below.
     auto closer = std::unique_ptr<lxw_workbook, void (*)(lxw_workbook*)>(wb, [](lxw_workbook* w) {
         if (w)
@@ -573,7 +575,7 @@ void WorkbookWriter::save(const QString& path) const {
                     break;
                 }
                 if (err != LXW_NO_ERROR)
-                    throw SheetError(QStringLiteral("Cannot write cell %1,%2: %3")
+                    throw SheetError(QStringLiteral("Не удалось записать ячейку %1,%2: %3")
                                          .arg(ri + 1)
                                          .arg(ci + 1)
                                          .arg(QString::fromUtf8(lxw_strerror(err))));

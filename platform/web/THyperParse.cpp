@@ -1,6 +1,7 @@
 #include "platform/web/THyperParse.h"
 
 #include "platform/data/Error.h"
+#include "platform/data/FileErrorText.h"
 #include "platform/web/HtmlText.h"
 
 #include <QFile>
@@ -139,7 +140,8 @@ void THyperParse::ParseText(const QString& text) {
 void THyperParse::ParseFile() {
     QFile file(FileName);
     if (!file.open(QIODevice::ReadOnly))
-        throw Error(QStringLiteral("Cannot open file \"%1\". %2").arg(FileName, file.errorString()));
+        throw Error(
+            QStringLiteral("Не удалось открыть файл «%1»: %2").arg(FileName, fileErrorText(file, false)));
     const QString text = DecodeHtmlBytes(file.readAll());
     static const QRegularExpression lineBreak(QStringLiteral("\r\n|\n|\r"));
     ParseText(text.split(lineBreak).join(QStringLiteral("\r\n")));

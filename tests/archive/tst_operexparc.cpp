@@ -333,9 +333,9 @@ void tst_OperExpArc::badArchiveFilesAreRefusedAndWriteNothing_data() {
     QTest::addColumn<QString>("message");
     const QString head = QStringLiteral("При импорте архива операций произошла ошибка ");
     const QString bad = head + QStringLiteral("Файл «bad.aex» не является файлом архива операций: ");
-    QTest::newRow("flipped byte") << "flip" << bad + "The dataset file is corrupt: checksum mismatch";
-    QTest::newRow("truncated") << "cut" << bad + "The dataset file is truncated";
-    QTest::newRow("id as text") << "idText" << bad + "поле id_Oper имеет тип String";
+    QTest::newRow("flipped byte") << "flip" << bad + "Файл данных поврежден: контрольная сумма не сходится";
+    QTest::newRow("truncated") << "cut" << bad + "Файл данных обрывается: он записан не полностью";
+    QTest::newRow("id as text") << "idText" << bad + "поле id_Oper имеет тип «текст»";
     QTest::newRow("no date") << "noDate" << bad + "нет поля DateCreate";
     QTest::newRow("rows apart") << "apart" << bad + "строки операции 1002 разнесены по файлу";
     QTest::newRow("row without id") << "noId" << bad + "в строке 2 нет кода операции";

@@ -4,6 +4,7 @@
 #include "archive/exchange/file/OperExpFields.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/Field.h"
+#include "platform/data/FileErrorText.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -12,6 +13,28 @@
 using namespace ravel;
 
 namespace {
+
+// A field's kind as a Russian message names it.
+QString kindName(FieldType type) {
+    switch (type) {
+    case FieldType::Boolean:
+        return QStringLiteral("да/нет");
+    case FieldType::Integer:
+    case FieldType::AutoInc:
+        return QStringLiteral("целое число");
+    case FieldType::Float:
+        return QStringLiteral("число");
+    case FieldType::Currency:
+        return QStringLiteral("сумма");
+    case FieldType::DateTime:
+        return QStringLiteral("дата");
+    case FieldType::String:
+        return QStringLiteral("текст");
+    case FieldType::Bytes:
+        return QStringLiteral("двоичные данные");
+    }
+    return QString();
+}
 
 enum class Kind { Int, Num, Date, Flag, Text };
 
@@ -53,7 +76,7 @@ QString fileName(const QString& path) {
 QByteArray readBytes(const QString& path) {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
-        throw Error(ExchangeTexts::NoReadFile.arg(fileName(path), f.errorString()));
+        throw Error(ExchangeTexts::NoReadFile.arg(fileName(path), fileErrorText(f, false)));
     return f.readAll();
 }
 
@@ -87,7 +110,7 @@ void checkFields(ClientDataSet& ds, const QVector<Expected>& expected, const QSt
             continue;
         }
         if (!fits(e.kind, f->dataType()))
-            refuse(QStringLiteral("поле %1 имеет тип %2").arg(e.name, fieldTypeName(f->dataType())));
+            refuse(QStringLiteral("поле %1 имеет тип «%2»").arg(e.name, kindName(f->dataType())));
         if (e.kind == Kind::Text)
             texts.push_back({ds.fieldIndex(e.name), e.size});
     }

@@ -3,12 +3,13 @@
 #include "archive/exchange/file/ExchangeFile.h"
 #include "archive/exchange/model/ExchangeTexts.h"
 #include "common/Names.h"
+#include "core/model/DataModule.h"
 #include "core/model/RecordPackers.h"
 #include "core/model/ServerTrans.h"
-#include "core/model/DataModule.h"
 #include "platform/data/DataSetError.h"
 #include "platform/data/DataSetFile.h"
 #include "platform/data/Field.h"
+#include "platform/data/FileErrorText.h"
 #include "platform/net/ServerConnection.h"
 
 #include <QDir>
@@ -102,9 +103,11 @@ void writePart(const QVector<FieldDef>& fields, RowTable&& rows, const QString& 
     const QByteArray bytes = DataSetFile::write(c);
     QFile f(path);
     if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        throw DataSetError(QStringLiteral("Cannot create file '%1': %2").arg(path, f.errorString()));
+        throw DataSetError(
+            QStringLiteral("Не удалось создать файл «%1»: %2").arg(path, fileErrorText(f, true)));
     if (f.write(bytes) != bytes.size() || !f.flush())
-        throw DataSetError(QStringLiteral("Cannot write file '%1': %2").arg(path, f.errorString()));
+        throw DataSetError(
+            QStringLiteral("Не удалось записать файл «%1»: %2").arg(path, fileErrorText(f, true)));
 }
 
 } // namespace

@@ -97,7 +97,7 @@ void TestClientDataSet::cursorWalksAndStopsAtTheEnds() {
         ds.fieldByName(QStringLiteral("nope"));
         QFAIL("no error");
     } catch (const DataSetError& e) {
-        QCOMPARE(e.message(), QStringLiteral("Field 'nope' not found"));
+        QCOMPARE(e.message(), QStringLiteral("Поле «nope» не найдено"));
         QCOMPARE(e.className(), QStringLiteral("EDatabaseError"));
     }
 }
@@ -205,7 +205,7 @@ void TestClientDataSet::requiredAndReadOnlyFieldsRefuse() {
         ds.post();
         QFAIL("posted without a required value");
     } catch (const DataSetError& e) {
-        QCOMPARE(e.message(), QStringLiteral("Field 'Номер' must have a value"));
+        QCOMPARE(e.message(), QStringLiteral("Поле «Номер» должно быть заполнено"));
     }
     QCOMPARE(ds.state(), DataSetState::Insert); // the user may still fill it in
     QVERIFY_THROWS_EXCEPTION(DataSetError, ds.fieldByName(QStringLiteral("Code"))->setValue("x"));

@@ -132,18 +132,18 @@ void TestDataSetFile::refused_data() {
     QByteArray badStatus = good;
     badStatus[rowCountAt + 4] = char(9);
 
-    QTest::newRow("empty") << QByteArray() << "Not a dataset file";
-    QTest::newRow("other file") << QByteArray("PK\x03\x04 some zip") << "Not a dataset file";
-    QTest::newRow("header only") << good.left(10) << "truncated";
-    QTest::newRow("cut in the rows") << good.left(good.size() - 10) << "truncated";
-    QTest::newRow("checksum missing") << good.left(good.size() - 4) << "truncated";
+    QTest::newRow("empty") << QByteArray() << "Это не файл данных программы";
+    QTest::newRow("other file") << QByteArray("PK\x03\x04 some zip") << "Это не файл данных программы";
+    QTest::newRow("header only") << good.left(10) << "записан не полностью";
+    QTest::newRow("cut in the rows") << good.left(good.size() - 10) << "записан не полностью";
+    QTest::newRow("checksum missing") << good.left(good.size() - 4) << "записан не полностью";
     QTest::newRow("data after the end") << good + "xxxxx"
-                                        << "data after the end";
-    QTest::newRow("newer version") << newer << "Unsupported dataset file version 2";
-    QTest::newRow("flipped byte") << QByteArray(good).replace("id", "ix") << "checksum mismatch";
-    QTest::newRow("unknown field type") << resealed(badType) << "unknown field type 200";
-    QTest::newRow("row count beyond the data") << resealed(hugeRows) << "exceeds the data";
-    QTest::newRow("bad row status") << resealed(badStatus) << "bad status of row 1";
+                                        << "лишние данные после конца";
+    QTest::newRow("newer version") << newer << "Версия файла данных 2 не поддерживается";
+    QTest::newRow("flipped byte") << QByteArray(good).replace("id", "ix") << "контрольная сумма не сходится";
+    QTest::newRow("unknown field type") << resealed(badType) << "неизвестный тип поля 200";
+    QTest::newRow("row count beyond the data") << resealed(hugeRows) << "больше, чем данных";
+    QTest::newRow("bad row status") << resealed(badStatus) << "неверное состояние строки 1";
 }
 
 void TestDataSetFile::refused() {
@@ -186,7 +186,9 @@ void TestDataSetFile::missingFileIsAnError() {
         ds.loadFromFile(QStringLiteral("/nonexistent/x.ads"));
         QFAIL("loaded");
     } catch (const DataSetError& e) {
-        QVERIFY(e.message().startsWith(QStringLiteral("Cannot open file '/nonexistent/x.ads'")));
+        // Would catch the system's English reason inside the Russian message.
+        QCOMPARE(e.message(),
+                 QStringLiteral("Не удалось открыть файл «/nonexistent/x.ads»: папка не найдена"));
     }
 }
 

@@ -144,9 +144,9 @@ void TestFilterExpr::malformed_data() {
     QTest::newRow("unterminated text") << "Name = 'abc"
                                        << "unterminated text at position 8";
     QTest::newRow("unknown field") << "Nope = 1"
-                                   << "Field 'Nope' not found";
+                                   << "Поле «Nope» не найдено";
     QTest::newRow("unknown bracketed field") << "[id] = 1 OR [Sum] > 2"
-                                             << "Field 'Sum' not found";
+                                             << "Поле «Sum» не найдено";
     QTest::newRow("dangling AND") << "id > 1 AND"
                                   << "unexpected end of text at position 11";
     QTest::newRow("unclosed parenthesis") << "(id > 1"
