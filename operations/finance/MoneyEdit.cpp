@@ -20,7 +20,7 @@ MoneyEdit::MoneyEdit(QWidget* parent) : QLineEdit(parent) {}
 void MoneyEdit::setValue(const Value& v) {
     setText(v.isNull() || v.isUnassigned()
                 ? QString()
-                : DisplayFormat::formatFloat(v.toDouble(), QStringLiteral("0.##")));
+                : DisplayFormat::formatFloat(v.toDouble(), QStringLiteral("#,##0.00")));
 }
 
 bool MoneyEdit::readValue(Value& value) const {

@@ -4,8 +4,8 @@
 
 #include <QLineEdit>
 
-/// The sum edit of the money editors: shows a number with up to two decimals and reads what people type
-/// (either decimal separator, blanks between thousands). Blank text is no sum (Null).
+/// The sum edit of the money editors: shows a number as every window does ("1 800,00") and reads what
+/// people type (either decimal separator, blanks between thousands). Blank text is no sum (Null).
 class MoneyEdit : public QLineEdit {
     Q_OBJECT
 public:

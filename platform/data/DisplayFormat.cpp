@@ -333,7 +333,12 @@ QString DisplayFormat::formatValue(const Value& v, const QString& format) {
     case Value::Kind::Currency:
         return formatCurrency(v.asCurrency(), format);
     case Value::Kind::DateTime:
-        return format.isEmpty() ? v.toString() : formatDateTime(v.asDateTime(), format);
+        if (!format.isEmpty())
+            return formatDateTime(v.asDateTime(), format);
+        // The one form of a date a user reads: no seconds, no hour without its leading zero.
+        return formatDateTime(v.asDateTime(), v.asDateTime().toQDateTime().time() == QTime(0, 0)
+                                                  ? QStringLiteral("dd.mm.yyyy")
+                                                  : QStringLiteral("dd.mm.yyyy hh:nn"));
     default:
         return v.toString();
     }

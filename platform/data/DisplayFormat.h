@@ -27,7 +27,8 @@ public:
     /// d dd m mm mmm mmmm yy yyyy h hh n nn s ss z zzz; "m" after "h" means minutes; '...' literal text.
     static QString formatDateTime(DateTime v, const QString& format);
     /// A cell value as shown: numbers and dates by the rules above, Null as nothing, anything else as its
-    /// text. An integer without a format is its digits.
+    /// text. An integer without a format is its digits; a date without one "dd.mm.yyyy", with the time
+    /// when it has one ("dd.mm.yyyy hh:nn").
     static QString formatValue(const Value& v, const QString& format);
 };
 

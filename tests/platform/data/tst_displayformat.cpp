@@ -147,6 +147,11 @@ void TestDisplayFormat::cellValues_data() {
     QTest::newRow("money") << Value(Currency{10500000}) << "#,##0.00" << figure("1_050,00");
     QTest::newRow("date") << Value(DateTime::fromDate(2024, 3, 5, 7, 8)) << "dd.mm.yyyy hh:nn"
                           << "05.03.2024 07:08";
+    // Would catch "05.03.2024 7:08:09" beside "05.03.2024 07:08" in other windows.
+    QTest::newRow("date and time without a format") << Value(DateTime::fromDate(2024, 3, 5, 7, 8, 9)) << ""
+                                                    << "05.03.2024 07:08";
+    QTest::newRow("date without a format") << Value(DateTime::fromDate(2024, 3, 5)) << ""
+                                           << "05.03.2024";
     QTest::newRow("text stays as it is") << Value(QStringLiteral("1.5")) << "0.00"
                                          << "1.5";
 }
