@@ -114,7 +114,7 @@ void TDM::attemptLogin(TLogInForm& form, bool* refused) {
     }
     quint16 port = 0;
     if (!settings.portNumber(&port))
-        throw ravel::Error(QStringLiteral("'%1' is not a valid integer value").arg(settings.Port));
+        throw ravel::Error(QStringLiteral("Неверный номер порта сервера: «%1»").arg(settings.Port));
     for (ravel::SocketConnection* c : {mainSocket, filterSocket})
         c->setPort(port);
 
@@ -217,7 +217,7 @@ bool TDM::Connect() {
             attemptLogin(form, &refused);
             if (!refused)
                 break;
-            ravel::DialogService::show(ravel::MessageKind::Information, QString(), TxtBadLogin,
+            ravel::DialogService::show(ravel::MessageKind::Warning, QString(), TxtBadLogin,
                                        ravel::MessageButton::Ok);
         }
         LoadBusinesses(BsnList, id_User, ravel::Value());

@@ -1,5 +1,6 @@
 #include "core/TSplashForm.h"
 
+#include "core/TMainForm.h"
 #include "core/model/RegKeyPath.h"
 #include "platform/settings/UserStore.h"
 #include "platform/ui/DialogService.h"
@@ -57,9 +58,11 @@ TSplashForm::TSplashForm(QWidget* owner, bool aboutMode, int interval)
     big.setBold(true);
     name->setFont(big);
     name->setAlignment(Qt::AlignCenter);
-    lbVersion = new QLabel(QString::asprintf("Версия %d.%d", 1, 0), this);
+    // The version the main window's caption names ("… Версия от 2013-10-11").
+    lbVersion = new QLabel(MainCaption.mid(MainCaption.lastIndexOf(QStringLiteral("Версия"))), this);
     lbVersion->setObjectName(QStringLiteral("lbVersion"));
-    lbVersion->setVisible(false);
+    lbVersion->setAlignment(Qt::AlignCenter);
+    lbVersion->setVisible(aboutMode);
 
     pnlAbout = new QWidget(this);
     pnlAbout->setObjectName(QStringLiteral("pnlAbout"));

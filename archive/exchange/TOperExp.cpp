@@ -95,6 +95,15 @@ TOperExp::TOperExp(QWidget* parent) : QWidget(parent, Qt::Window), m_model(*DM->
     m_actions.aExit->setObjectName(QStringLiteral("aExit"));
     RxDBGrid1 = new DataGrid(this);
     RxDBGrid1->setObjectName(QStringLiteral("RxDBGrid1"));
+    // Figures as every window writes them, dates in the one form of the windows outside the archive.
+    for (int i = 0; i < m_model.cdsExp.fieldCount(); ++i) {
+        Field* f = m_model.cdsExp.field(i);
+        if (f->isNumeric() && f->dataType() != FieldType::Integer)
+            f->setDisplayFormat(QStringLiteral("### ### ##0.00"));
+        else if (f->dataType() == FieldType::DateTime)
+            f->setDisplayFormat(f->fieldName() == u"DateCreate" ? QStringLiteral("dd.mm.yyyy hh:nn")
+                                                                : QStringLiteral("dd.mm.yyyy"));
+    }
     // The columns come before the dataset, whose fields the grid would otherwise show under their names.
     setupColumns();
     RxDBGrid1->setDataSet(&m_model.cdsExp);
@@ -227,10 +236,14 @@ void TOperExp::SaveClick(const QString& path) {
             : path;
     if (file.isEmpty())
         return;
-    PrgFormCloser closer;
-    ShowPrgForm(this, -1, 0, ExchangeTexts::ProgressSave);
-    m_model.Save(file);
+    {
+        PrgFormCloser closer;
+        ShowPrgForm(this, -1, 0, ExchangeTexts::ProgressSave);
+        m_model.Save(file);
+    }
     updateActions();
+    // As the archive's export ends: the user knows the file is written.
+    DialogService::information(ExchangeTexts::ArcExportDone, QString(), this);
 }
 
 void TOperExp::DeleteClick() {

@@ -75,6 +75,11 @@ void MoneyOperFrame::addDistributionBoxes(QWidget* parent, QHBoxLayout* row, con
                         {cbFunc, "cbFunc"},
                         {btnAddFormal, "btnAddFormal"},
                         {btnAddFunc, "btnAddFunc"}});
+    // Wide enough for a distribution's name: empty, they shrank to their arrows beside the kind's combo.
+    for (QComboBox* cb : {cbFormal, cbFunc}) {
+        cb->setMinimumContentsLength(14);
+        cb->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    }
     row->addWidget(new QLabel(formalLabel, parent));
     row->addWidget(cbFormal, 1);
     row->addWidget(btnAddFormal);

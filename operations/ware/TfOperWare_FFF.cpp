@@ -26,6 +26,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QStyle>
 #include <QTabWidget>
 #include <QVBoxLayout>
 #include <utility>
@@ -159,11 +160,20 @@ QString TfOperWare_FFF::layoutKey() const {
 void TfOperWare_FFF::LoadOper(const TOperParamz& params) {
     m_model.LoadOper(params);
     const QVector<DataGridColumn> columns = wareGridColumns({});
-    for (const char* n : {"AmountOper", "PriceOper", "SummSys", "PriceInv"})
-        if (Field* f = m_model.cdsOperWare.findField(QString::fromLatin1(n)))
-            f->setDisplayFormat(QStringLiteral("0.##"));
+    // Sums as every window writes them ("1 800,00"), typed plain; amounts as the ware editor shows them.
+    for (const char* n : {"PriceOper", "SummSys", "PriceInv", "SummOper2"})
+        if (Field* f = m_model.cdsOperWare.findField(QString::fromLatin1(n))) {
+            f->setDisplayFormat(QStringLiteral("#,##0.00"));
+            f->setEditFormat(QStringLiteral("0.##"));
+        }
     DBGridEh1->setColumns(columns);
     DBGridEh1->setFooterRowCount(1);
+    // Every column in view at the window's first size: the grid took its default width and showed three.
+    int room = 4 + DBGridEh1->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    for (int i = 0; i < DBGridEh1->columnCount(); ++i)
+        if (DBGridEh1->column(i).visible)
+            room += DBGridEh1->columnWidth(i);
+    DBGridEh1->setMinimumWidth(qMin(room, 900));
     P1->setEnabled(!m_model.readOnly());
     P4->setEnabled(!m_model.readOnly());
     DBGridEh1->setReadOnly(m_model.readOnly());

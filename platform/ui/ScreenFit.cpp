@@ -148,13 +148,14 @@ bool ScreenFit::eventFilter(QObject* watched, QEvent* event) {
         const Qt::WindowType type = w->windowType();
         if (w->isWindow() && (type == Qt::Window || type == Qt::Dialog)) {
             // Only the first showing: a window the user moved and hid stays where he left it. A dialog is
-            // centred on its parent by the toolkit.
+            // centred on its parent by the toolkit, but only after this filter and only if nobody moved it:
+            // one widened here is centred here, or the move would leave it in the screen's corner.
             if (!w->property(PlacedProperty).toBool()) {
                 w->setProperty(PlacedProperty, true);
                 const int wider = widenForTitle(w);
-                if (type == Qt::Window)
+                if (type == Qt::Window || (wider > 0 && !w->testAttribute(Qt::WA_Moved)))
                     centreWindow(w);
-                else if (wider > 0) // the toolkit centred the dialog as it was
+                else if (wider > 0) // placed by its code: it keeps its middle
                     w->move(w->x() - wider / 2, w->y());
             }
             clampWindow(w);

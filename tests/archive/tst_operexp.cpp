@@ -152,7 +152,10 @@ void tst_OperExp::exportAll(const QString& path) {
     all->trigger();
     TOperExp* w = openExportWindow();
     QVERIFY(w);
+    MessageScript done;
+    done.answer(MessageButton::Ok);
     w->SaveClick(path);
+    QCOMPARE(done.texts(), QStringList{QStringLiteral("Экспорт завершен")});
 }
 
 QStringList tst_OperExp::import(const QString& path, const QList<MessageButton>& answers,
@@ -197,8 +200,14 @@ void tst_OperExp::exportOfAHundredOperationsWithExtraData() {
 
     const QString first = m_dir.filePath("first.ads");
     const QString second = m_dir.filePath("second.ads");
-    w->SaveClick(first);
-    w->SaveClick(second);
+    {
+        MessageScript done;
+        done.answer(MessageButton::Ok).answer(MessageButton::Ok);
+        w->SaveClick(first);
+        w->SaveClick(second);
+        QCOMPARE(done.log().size(), 2);
+        QCOMPARE(done.log().first().kind, MessageKind::Information);
+    }
     QCOMPARE(w->model().operationRowCount(), ExportRows);
     for (const QString& path : {first, second}) {
         ClientDataSet file;
@@ -410,17 +419,17 @@ void tst_OperExp::badFilesAreRefusedAndWriteNothing_data() {
     QTest::addColumn<QString>("fault");
     QTest::addColumn<QString>("message");
     QTest::newRow("flipped byte") << "flip"
-                                  << "Файл «bad.ads» не является файлом экспорта операций: The dataset "
-                                     "file is corrupt: checksum mismatch";
+                                  << "Файл «bad.ads» не является файлом экспорта операций: Файл данных "
+                                     "поврежден: контрольная сумма не сходится";
     QTest::newRow("truncated") << "cut"
-                               << "Файл «bad.ads» не является файлом экспорта операций: The dataset file "
-                                  "is truncated";
+                               << "Файл «bad.ads» не является файлом экспорта операций: Файл данных "
+                                  "обрывается: он записан не полностью";
     QTest::newRow("not a dataset file") << "text"
-                                        << "Файл «bad.ads» не является файлом экспорта операций: Not a "
-                                           "dataset file";
+                                        << "Файл «bad.ads» не является файлом экспорта операций: Это не "
+                                           "файл данных программы";
     QTest::newRow("key as text") << "keyText"
                                  << "Файл «bad.ads» не является файлом экспорта операций: поле "
-                                    "id_Oper имеет тип String";
+                                    "id_Oper имеет тип «текст»";
     QTest::newRow("no business") << "noBusiness"
                                  << "Файл «bad.ads» не является файлом экспорта операций: нет "
                                     "поля id_business";

@@ -120,6 +120,7 @@ void tst_Login::wrongPasswordAsksAgainKeepingTheName() {
     QVERIFY(!dm.NotConnected);
     QCOMPARE(boxes.texts(), QStringList{"Неверное имя или пароль"});
     QCOMPARE(boxes.log().first().caption, ProductCaption);
+    QCOMPARE(boxes.log().first().kind, MessageKind::Warning); // a refusal, not news
     QCOMPARE(seen.size(), 2);
     QCOMPARE(seen[1].name, QStringLiteral("admin"));
     QCOMPARE(seen[1].password, QString());

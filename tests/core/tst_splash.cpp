@@ -1,5 +1,5 @@
-#include "core/model/RegKeyPath.h"
 #include "core/TSplashForm.h"
+#include "core/model/RegKeyPath.h"
 #include "platform/settings/UserStore.h"
 #include "platform/ui/DialogService.h"
 #include "tests/support/TestMain.h"
@@ -108,6 +108,9 @@ private Q_SLOTS:
             QVERIFY(!about.timer()->isActive());
             QVERIFY(!CurrentSplash());
             QCOMPARE(about.findChild<QLabel*>("lbProduct")->text(), QString("Ravel Управленческий учет"));
+            // Would catch an about box that names no version.
+            QVERIFY(child<QLabel>(about, "lbVersion")->isVisible());
+            QCOMPARE(child<QLabel>(about, "lbVersion")->text(), QString("Версия от 2013-10-11"));
             QVERIFY(!about.findChild<QLabel*>("imgProduct")->pixmap().isNull());
             QCOMPARE(child<QPushButton>(about, "btnOK")->text(), QString("OK"));
             QTest::mouseClick(child<QPushButton>(about, "btnOK"), Qt::LeftButton);

@@ -3,6 +3,7 @@
 #include "tests/support/TestMain.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QMainWindow>
 #include <QMessageBox>
 #include <QPointer>
@@ -28,6 +29,7 @@ private Q_SLOTS:
     void placedWindowStaysWhereItWasPut();
     void windowWithoutMainWindowLandsMidScreen();
     void narrowWindowWidensToShowItsTitle();
+    void widenedDialogLandsOverItsOwner();
 
 private:
     QRect area() const { return QGuiApplication::primaryScreen()->availableGeometry(); }
@@ -139,6 +141,33 @@ void tst_ScreenFit::narrowWindowWidensToShowItsTitle() {
     widenToCaption(box);
     box.show();
     QVERIFY2(box.width() >= ScreenFit::titleRoom(title), qPrintable(QString::number(box.width())));
+}
+
+// A new-object dialog, whose long title widens it, was moved before the toolkit could centre it and opened
+// in the screen's corner, where an edit dialog of a short title opened over its owner.
+void tst_ScreenFit::widenedDialogLandsOverItsOwner() {
+    auto* main = new QMainWindow;
+    main->setGeometry(QRect(area().topLeft() + QPoint(200, 150), QSize(700, 500)));
+    main->show();
+    const QString title = QStringLiteral("Добавление нового счета - бизнес \"Торговый дом\"");
+    QDialog ownerless; // as the catalogs' detail dialogs are made
+    ownerless.setWindowTitle(title);
+    ownerless.resize(200, 150);
+    ownerless.show();
+    QCOMPARE(ownerless.width(), ScreenFit::titleRoom(title));
+    QCOMPARE(ownerless.frameGeometry().center(), main->frameGeometry().center());
+    QDialog owned(main);
+    owned.setWindowTitle(title);
+    owned.resize(200, 150);
+    owned.show();
+    QCOMPARE(owned.frameGeometry().center(), main->frameGeometry().center());
+    // Placed by its code, a widened dialog keeps its middle where it was put.
+    QDialog placed(main);
+    placed.setWindowTitle(title);
+    placed.setGeometry(QRect(area().topLeft() + QPoint(400, 300), QSize(200, 150)));
+    const int middle = placed.geometry().center().x();
+    placed.show();
+    QVERIFY(qAbs(placed.geometry().center().x() - middle) <= 1);
 }
 
 RAVEL_TEST_MAIN(tst_ScreenFit)
