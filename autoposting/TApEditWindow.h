@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/ui/UnsavedWork.h"
+
 #include <QPointer>
 #include <QWidget>
 
@@ -9,10 +11,13 @@ class QVBoxLayout;
 /// The window of a condition or template editor: OK checks and saves, then tells the list that opened it
 /// (WM_USER+13 with the saved id) and closes; closing otherwise asks "Сохранить данные?". A failed save
 /// keeps the window open, shown and no longer confirmed, so closing asks again.
-class TApEditWindow : public QWidget {
+class TApEditWindow : public QWidget, public ravel::UnsavedWork {
     Q_OBJECT
 public:
     TApEditWindow(QObject* notify, const QString& placementKey);
+
+    /// Until OK, closing asks whatever was typed.
+    bool holdsUnsavedWork() override { return !m_confirmed; }
 
 protected:
     void closeEvent(QCloseEvent* event) override;

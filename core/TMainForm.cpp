@@ -18,8 +18,10 @@
 #include "platform/ui/DialogService.h"
 #include "platform/ui/GuardedApplication.h"
 #include "platform/ui/ScreenFit.h"
+#include "platform/ui/UnsavedWork.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QLabel>
@@ -886,7 +888,38 @@ void TMainForm::minimizeAll() {
         w->showMinimized();
 }
 
+bool TMainForm::settleUnsavedWork() {
+    QList<QPointer<QWidget>> windows;
+    for (QMdiSubWindow* sub : m_mdi->subWindowList())
+        windows.append(sub->widget());
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w != this && w->isVisible())
+            windows.append(w);
+    for (const QPointer<QWidget>& w : windows) {
+        auto* work = dynamic_cast<ravel::UnsavedWork*>(w.data());
+        if (!work || !work->holdsUnsavedWork())
+            continue;
+        // The question is asked over its own window, brought to the front so the user sees what it is about.
+        auto* sub = qobject_cast<QMdiSubWindow*>(w->parentWidget());
+        if (sub && sub->mdiArea() == m_mdi) {
+            m_mdi->setActiveSubWindow(sub);
+            if (!sub->close())
+                return false;
+            continue;
+        }
+        w->raise();
+        w->activateWindow();
+        if (!w->close())
+            return false;
+    }
+    return true;
+}
+
 void TMainForm::closeEvent(QCloseEvent* event) {
+    if (!settleUnsavedWork()) {
+        event->ignore();
+        return;
+    }
     const ravel::MessageButton answer = ravel::DialogService::show(
         ravel::MessageKind::Warning, QString(), TxtConfirmExit,
         ravel::MessageButton::Yes | ravel::MessageButton::No, ravel::MessageButton::No, this);

@@ -178,6 +178,9 @@ private:
     QList<QMdiSubWindow*> arrangedChildren() const;
     QWidget* statusOwner(QObject* from) const;
     QWidget* activeStatusOwner() const;
+    /// Closes each open window that holds unsaved work, where it asks its own question; false when one
+    /// of them stays open.
+    bool settleUnsavedWork();
     bool isChildWindow(const QWidget* owner) const;
     void storeStatusText(QWidget* owner, int panel, const QString& text);
     void showStatusOf(QWidget* owner);

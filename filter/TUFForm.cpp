@@ -664,8 +664,12 @@ void TUFForm::updateActions() {
     cbAggFunc->setEnabled(cbAggFunc->count() > 0);
 }
 
+bool TUFForm::holdsUnsavedWork() {
+    return m_model->CloseNeedsQuestion(edName->text());
+}
+
 void TUFForm::closeEvent(QCloseEvent* event) {
-    if (!m_model->CloseNeedsQuestion(edName->text())) {
+    if (!holdsUnsavedWork()) {
         event->accept();
         return;
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "filter/UFObjectChoice.h"
+#include "platform/ui/UnsavedWork.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -28,7 +29,7 @@ class ServerConnection;
 /// The universal filter window: a filter's name, business, general conditions, additional condition sets,
 /// grouping and aggregates; its search on the filter server, the result page, and its saving on the server
 /// and in files. A thin view over UFFormModel; top-level, any number open at once.
-class TUFForm : public QWidget {
+class TUFForm : public QWidget, public ravel::UnsavedWork {
     Q_OBJECT
 
 public:
@@ -69,6 +70,7 @@ public:
         QAction* aDelCond = nullptr;
     };
     const Actions& actions() const { return m_actions; }
+    bool holdsUnsavedWork() override;
 
 protected:
     void closeEvent(QCloseEvent* event) override;

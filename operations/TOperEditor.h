@@ -1,13 +1,14 @@
 #pragma once
 
 #include "core/IOper.h"
+#include "platform/ui/UnsavedWork.h"
 
 #include <QPointer>
 
 /// The window part every operation editor shares: a top-level window that keeps its opener (the owner,
 /// which may be gone) and parameters; its buttons only choose a closing result and close, and closing runs
 /// the closing cycle (OperEditorClosed) and frees the window; a save the server refuses keeps it open.
-class TOperEditor : public IOper {
+class TOperEditor : public IOper, public ravel::UnsavedWork {
     Q_OBJECT
 public:
     explicit TOperEditor(QWidget* parent = nullptr);
@@ -16,6 +17,7 @@ public:
     void Initialize(QWidget* owner, const TOperParamz& params) final;
     QWidget* GetSelf() override { return this; }
     bool GetbtnVisaEn() override { return false; }
+    bool holdsUnsavedWork() override { return false; }
 
     /// What a button does: choose the result and close.
     void closeWith(int result);

@@ -32,7 +32,6 @@
 #include <QPushButton>
 #include <QSplitter>
 #include <QTabWidget>
-#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -127,7 +126,7 @@ void EditorChrome::generate(QWidget* owner, int id_Oper) {
 }
 
 bool EditorChrome::closeQuery(QWidget* window, QCloseEvent* event, const std::function<bool()>& modified,
-                              const std::function<void()>& pressOk) {
+                              const std::function<bool()>& confirmOk) {
     auto* editor = qobject_cast<IOper*>(window);
     const int result = editor ? editor->ModalResult() : 0;
     if ((result != OperCloseModel::None && result != OperCloseModel::Cancel) || !modified())
@@ -137,11 +136,16 @@ bool EditorChrome::closeQuery(QWidget* window, QCloseEvent* event, const std::fu
         MessageButton::Yes | MessageButton::No | MessageButton::Cancel, MessageButton::Cancel, window);
     if (answer == MessageButton::No)
         return true;
+    // Yes saves within this close, so that whoever closed the window (the program's own close among them)
+    // learns at once whether it went.
+    if (answer == MessageButton::Yes && confirmOk()) {
+        if (editor)
+            editor->SetModalResult(OperCloseModel::Ok);
+        return true;
+    }
     event->ignore();
     if (editor)
         editor->SetModalResult(OperCloseModel::None);
-    if (answer == MessageButton::Yes)
-        QTimer::singleShot(0, window, pressOk);
     return false;
 }
 

@@ -38,10 +38,10 @@ public:
     QToolButton* menuButton(const QString& text, const char* name);
 
     /// The close query of an editor closed without a result or with Cancel while modified: "Сохранить
-    /// операцию?" — Cancel keeps the window, Yes keeps it and presses OK (later, outside the close), No
-    /// closes. True when the close may go on.
+    /// операцию?" — Cancel keeps the window, Yes runs what OK runs before it closes (confirmOk) and goes on
+    /// closing with OK when that passes, No closes. True when the close may go on.
     static bool closeQuery(QWidget* window, QCloseEvent* event, const std::function<bool()>& modified,
-                           const std::function<void()>& pressOk);
+                           const std::function<bool()>& confirmOk);
 
     /// The pages of a money frame, filling it.
     static QTabWidget* addPages(QWidget* frame);

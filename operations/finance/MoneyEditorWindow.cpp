@@ -62,8 +62,16 @@ bool MoneyEditorWindow::CheckAmount(double&) {
 }
 
 void MoneyEditorWindow::okClicked() {
-    if (m_frame->SaveWithConfirm())
+    if (confirmOk())
         closeWith(M::Ok);
+}
+
+bool MoneyEditorWindow::confirmOk() {
+    return m_frame->SaveWithConfirm();
+}
+
+bool MoneyEditorWindow::holdsUnsavedWork() {
+    return btnOk->isEnabled() && m_frame->IsModified();
 }
 
 void MoneyEditorWindow::markClicked() {
@@ -73,8 +81,7 @@ void MoneyEditorWindow::markClicked() {
 
 void MoneyEditorWindow::closeEvent(QCloseEvent* event) {
     if (!EditorChrome::closeQuery(
-            this, event, [this] { return btnOk->isEnabled() && m_frame->IsModified(); },
-            [this] { okClicked(); }))
+            this, event, [this] { return holdsUnsavedWork(); }, [this] { return confirmOk(); }))
         return;
     TOperEditor::closeEvent(event);
 }

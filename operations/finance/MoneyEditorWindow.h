@@ -23,7 +23,10 @@ public:
     bool CheckAmount(double& available) override;
 
     /// The frame's checks and confirmation, then the window closes with OK.
-    virtual void okClicked();
+    void okClicked();
+    /// What OK runs before the window closes with it; false keeps the window.
+    virtual bool confirmOk();
+    bool holdsUnsavedWork() override;
     void markClicked();
 
 protected:

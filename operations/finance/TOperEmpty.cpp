@@ -71,9 +71,8 @@ void TOperEmpty::visaClicked() {
         closeWith(M::Visa);
 }
 
-void TOperEmpty::okClicked() {
-    if (fOperEmpty1->SaveWithConfirm() && storeInWindow())
-        closeWith(M::Ok);
+bool TOperEmpty::confirmOk() {
+    return fOperEmpty1->SaveWithConfirm() && storeInWindow();
 }
 
 #include "moc_TOperEmpty.cpp"

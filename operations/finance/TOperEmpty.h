@@ -15,7 +15,7 @@ public:
     bool SaveProp() override;
 
     void visaClicked();
-    void okClicked() override;
+    bool confirmOk() override;
 
 protected:
     void InitEditor(const TOperParamz& params) override;

@@ -26,7 +26,6 @@
 #include <QHBoxLayout>
 #include <QMenu>
 #include <QPushButton>
-#include <QTimer>
 #include <QToolBar>
 #include <QVBoxLayout>
 #include <utility>
@@ -236,9 +235,13 @@ void TOperWare::btnVisaClick() {
         DialogService::show(MessageKind::Error, caption, text, MessageButton::Ok, MessageButton::None, this);
 }
 
+bool TOperWare::holdsUnsavedWork() {
+    return fOperWare1->IsModified();
+}
+
 void TOperWare::closeEvent(QCloseEvent* event) {
     const int result = ModalResult();
-    if ((result == OperCloseModel::None || result == OperCloseModel::Cancel) && fOperWare1->IsModified()) {
+    if ((result == OperCloseModel::None || result == OperCloseModel::Cancel) && holdsUnsavedWork()) {
         const MessageButton answer = DialogService::show(
             MessageKind::Confirmation, OperTexts::CapSaveQuestion, OperTexts::TxtAskSave,
             MessageButton::Yes | MessageButton::No | MessageButton::Cancel, MessageButton::Cancel, this);
@@ -247,11 +250,14 @@ void TOperWare::closeEvent(QCloseEvent* event) {
             event->ignore();
             return;
         }
+        // Yes saves within this close, as OK would, so that whoever closed the window learns whether it went.
         if (answer == MessageButton::Yes) {
-            SetModalResult(OperCloseModel::None);
-            event->ignore();
-            QTimer::singleShot(0, this, &TOperWare::btnOkClick);
-            return;
+            if (!fOperWare1->SaveWithConfirm()) {
+                SetModalResult(OperCloseModel::None);
+                event->ignore();
+                return;
+            }
+            SetModalResult(OperCloseModel::Ok);
         }
     }
     TOperEditor::closeEvent(event);

@@ -53,6 +53,7 @@ public:
         QAction* advCard = nullptr;
     };
     const Actions& actions() const { return m_actions; }
+    bool holdsUnsavedWork() override;
 
 protected:
     void InitEditor(const TOperParamz& params) override;

@@ -14,7 +14,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
-#include <QTimer>
 #include <QVBoxLayout>
 #include <utility>
 
@@ -135,20 +134,26 @@ ClientDataSet* TOperWare_FFF::GetOperCDS() {
     return &fOperWare1->model().cdsOperFin;
 }
 
+bool TOperWare_FFF::holdsUnsavedWork() {
+    return fOperWare1->model().IsModified();
+}
+
 void TOperWare_FFF::closeEvent(QCloseEvent* event) {
     const int result = ModalResult();
-    if ((result == OperCloseModel::None || result == OperCloseModel::Cancel) &&
-        fOperWare1->model().IsModified()) {
+    if ((result == OperCloseModel::None || result == OperCloseModel::Cancel) && holdsUnsavedWork()) {
         const MessageButton answer = DialogService::show(
             MessageKind::Confirmation, OperTexts::CapSaveQuestion, OperTexts::TxtAskSave,
             MessageButton::Yes | MessageButton::No | MessageButton::Cancel, MessageButton::Cancel, this);
-        if (answer == MessageButton::Cancel || answer == MessageButton::Yes) {
+        // Yes saves within this close, as OK would, so that whoever closed the window learns whether it went.
+        const bool saved =
+            answer == MessageButton::Yes && btnOk->isEnabled() && fOperWare1->SaveWithConfirm();
+        if (answer != MessageButton::No && !saved) {
             SetModalResult(OperCloseModel::None);
             event->ignore();
-            if (answer == MessageButton::Yes)
-                QTimer::singleShot(0, btnOk, &QPushButton::click);
             return;
         }
+        if (saved)
+            SetModalResult(OperCloseModel::Ok);
     }
     TOperEditor::closeEvent(event);
 }

@@ -20,6 +20,7 @@ public:
     bool GetbtnVisaEnabled() override { return false; }
     ravel::ClientDataSet* GetOperCDS() override;
     bool CheckAmount(double&) override { return false; }
+    bool holdsUnsavedWork() override;
 
 protected:
     void InitEditor(const TOperParamz& params) override;

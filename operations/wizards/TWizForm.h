@@ -1,6 +1,7 @@
 #pragma once
 
 #include "operations/wizards/WizCycle.h"
+#include "platform/ui/UnsavedWork.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -12,7 +13,7 @@ class QVBoxLayout;
 /// A wizard window: a top-level window of its own with the OK / "Отмена" panel at the bottom, its
 /// placement under RegKeyPath + "\" + its class name, and the closing cycle of WizCycle. After a
 /// successful save the opener receives WM_USER+13 with noticeId(). It frees itself once closed.
-class TWizForm : public QWidget {
+class TWizForm : public QWidget, public ravel::UnsavedWork {
     Q_OBJECT
 public:
     explicit TWizForm(QObject* owner);
@@ -22,6 +23,7 @@ public:
     /// "OK" and "Отмена" as their buttons do (also while a button is disabled).
     void btnOkClick();
     void btnCancelClick();
+    bool holdsUnsavedWork() override { return HasData(); }
 
 protected:
     /// The frame's checks (with their messages) and its save (raising with the reason on failure).
