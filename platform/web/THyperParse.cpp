@@ -134,6 +134,8 @@ void THyperParse::ParseText(const QString& text) {
         if (code >= 32 && current)
             current->Text += ch;
     }
+    if (inTag && current)
+        current->Unclosed = true;
     finish(current);
 }
 

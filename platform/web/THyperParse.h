@@ -22,6 +22,8 @@ public:
     explicit THtmlInfo(bool isTag) : IsTag(isTag) {}
 
     bool IsTag = false;
+    /// A tag the text ended inside, before its ">".
+    bool Unclosed = false;
     QList<THtmlParameter> Params;
     QString TagName;
     QString Text;
@@ -29,7 +31,8 @@ public:
 
 /// Cuts HTML into a flat list of tag and text tokens; no tree, no nesting checks. Line breaks and other
 /// control characters are dropped, comments become a tag "!--" with the comment as its one parameter.
-/// Never throws on malformed input: an unclosed tag runs to the end, a stray ">" splits the text.
+/// Never throws on malformed input: an unclosed tag runs to the end (marked Unclosed), a stray ">" splits
+/// the text.
 class THyperParse {
 public:
     THyperParse();

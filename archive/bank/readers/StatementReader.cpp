@@ -10,6 +10,7 @@
 #include <QStringDecoder>
 #include <QXmlStreamReader>
 #include <cmath>
+#include <optional>
 
 namespace ravel {
 
@@ -59,11 +60,24 @@ QString fileWords(const QString& fileName) {
                              : QStringLiteral("В выписке «%1» нет ни одного платежа.").arg(fileName));
 }
 
+// The cells a payment row of the table has: date, kind, document, accounts, paid, received, comment.
+constexpr int PaymentCells = 7;
+
+// Where a statement that stops short stops: at its first payment or after the last one read.
+QString cutPlace(const QString& fileName, int payment) {
+    const QString statement =
+        fileName.isEmpty() ? QStringLiteral("Выписка") : QStringLiteral("Выписка «%1»").arg(fileName);
+    if (payment <= 0)
+        return QStringLiteral("%1 обрывается до первого платежа").arg(statement);
+    return QStringLiteral("%1 обрывается на платеже %2").arg(statement).arg(payment);
+}
+
 QVector<StatementRow> scanHtml(const THyperParse& parse, const QString& fileName) {
     QVector<StatementRow> rows;
     StatementRow cur;
     bool open = false, hasAmount = false;
-    bool header = false, inTable = false;
+    bool header = false, inTable = false, tableClosed = false;
+    bool rowHasPayment = false;
     int cell = 0;
     auto post = [&] {
         if (!open)
@@ -72,9 +86,24 @@ QVector<StatementRow> scanHtml(const THyperParse& parse, const QString& fileName
         rows.append(cur);
         open = false;
     };
-    for (int i = 0; i < parse.GetCount(); ++i) {
+    // A payment's row ends with all its cells: a row cut short would import a payment without its amount
+    // or with half its comment.
+    auto endRow = [&] {
+        if (rowHasPayment && cell < PaymentCells)
+            throw StatementError(QStringLiteral("%1: в строке таблицы только %2 из %3 ячеек.")
+                                     .arg(rowPlace(rows.size() + 1))
+                                     .arg(cell)
+                                     .arg(PaymentCells));
+        rowHasPayment = false;
+        cell = 0;
+    };
+    for (int i = 0; i < parse.GetCount() && !tableClosed; ++i) {
         const THtmlInfo& t = parse.GetItem(i);
         if (t.IsTag) {
+            if (t.Unclosed)
+                throw StatementError(QStringLiteral("%1 внутри тега «%2»: файл не дописан.")
+                                         .arg(cutPlace(fileName, rows.size() + (open ? 1 : 0)),
+                                              t.TagName.isEmpty() ? QStringLiteral("<") : t.TagName));
             if (!header)
                 continue;
             if (!inTable) {
@@ -84,12 +113,14 @@ QVector<StatementRow> scanHtml(const THyperParse& parse, const QString& fileName
                 }
                 continue;
             }
-            if (t.TagName == u"/TR")
-                cell = 0;
+            if (t.TagName == u"/TR" || t.TagName == u"TR")
+                endRow();
             else if (t.TagName == u"TD")
                 ++cell;
-            else if (t.TagName == u"TABLE")
-                break;
+            else if (t.TagName == u"TABLE" || t.TagName == u"/TABLE") {
+                endRow();
+                tableClosed = true;
+            }
             continue;
         }
         const QString text = t.Text.trimmed();
@@ -103,6 +134,7 @@ QVector<StatementRow> scanHtml(const THyperParse& parse, const QString& fileName
             post();
             cur = StatementRow();
             open = true;
+            rowHasPayment = true;
             hasAmount = false;
             QString d = text;
             cur.date = readDate(d.replace(u'/', u'.'), rows.size() + 1);
@@ -135,28 +167,127 @@ QVector<StatementRow> scanHtml(const THyperParse& parse, const QString& fileName
             break;
         }
     }
-    post();
     if (!header)
         throw StatementError(
             QStringLiteral("%1 не является выпиской: в нём нет таблицы платежей с заголовком «%2».")
                 .arg(fileWords(fileName), HeaderText));
+    // A file cut inside the table would give its last payment half a comment and lose the rest.
+    if (inTable && !tableClosed)
+        throw StatementError(QStringLiteral("%1: таблица платежей не закрыта, файл не дописан.")
+                                 .arg(cutPlace(fileName, rows.size() + (open ? 1 : 0))));
+    post();
     if (rows.isEmpty())
         refuseEmpty(fileName);
     return rows;
 }
 
-QString decodeXml(const QByteArray& data) {
-    static const QRegularExpression declared(QStringLiteral("encoding\\s*=\\s*[\"']([A-Za-z0-9_\\-]+)[\"']"));
+// The offset of the first byte that is no part of a well-formed UTF-8 character; -1 when there is none.
+qsizetype firstBadUtf8(const QByteArray& data) {
+    const auto* b = reinterpret_cast<const unsigned char*>(data.constData());
+    const qsizetype n = data.size();
+    qsizetype i = 0;
+    while (i < n) {
+        const unsigned char c = b[i];
+        int more = 0;
+        unsigned min = 0;
+        unsigned code = 0;
+        if (c < 0x80) {
+            ++i;
+            continue;
+        }
+        if (c >= 0xC2 && c <= 0xDF) {
+            more = 1;
+            min = 0x80;
+            code = c & 0x1F;
+        } else if (c >= 0xE0 && c <= 0xEF) {
+            more = 2;
+            min = 0x800;
+            code = c & 0x0F;
+        } else if (c >= 0xF0 && c <= 0xF4) {
+            more = 3;
+            min = 0x10000;
+            code = c & 0x07;
+        } else
+            return i;
+        for (int k = 1; k <= more; ++k) {
+            if (i + k >= n || (b[i + k] & 0xC0) != 0x80)
+                return i;
+            code = (code << 6) | (b[i + k] & 0x3F);
+        }
+        if (code < min || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
+            return i;
+        i += more + 1;
+    }
+    return -1;
+}
+
+// The text of a statement in the encoding its declaration names. A file that declares none is UTF-8 or,
+// failing that, the bank's usual windows-1251; a file that declares one and does not decode in it is
+// damaged, and guessing another would import wrong names.
+QString decodeXml(const QByteArray& data, const QString& fileName) {
+    static const QRegularExpression declared(
+        QStringLiteral("encoding\\s*=\\s*[\"']([A-Za-z0-9_.:\\-]+)[\"']"));
     const int headEnd = static_cast<int>(data.indexOf("?>"));
     const QString head = QString::fromLatin1(data.left(headEnd < 0 ? 0 : std::min(headEnd, 300)));
-    const QString enc = declared.match(head).captured(1).toLower();
+    const QString name = declared.match(head).captured(1);
+    const QString enc = name.toLower();
     if (enc == u"windows-1251" || enc == u"cp1251" || enc == u"win-1251")
         return Cp1251::decode(data);
-    QStringDecoder utf8(QStringDecoder::Utf8);
-    QString text = utf8(data);
-    if (utf8.hasError())
-        return Cp1251::decode(data); // undeclared and not UTF-8: the bank's usual code page
+    if (enc.isEmpty() || enc == u"utf-8" || enc == u"utf8") {
+        const qsizetype bad = firstBadUtf8(data);
+        if (bad < 0)
+            return QString::fromUtf8(data);
+        if (enc.isEmpty())
+            return Cp1251::decode(data);
+        throw StatementError(QStringLiteral("%1 не читается в объявленной в нём кодировке «%2»: строка %3 "
+                                            "содержит байты, которых в этой кодировке нет.")
+                                 .arg(fileWords(fileName), name)
+                                 .arg(data.left(bad).count('\n') + 1));
+    }
+    const std::optional<QStringConverter::Encoding> known = QStringConverter::encodingForName(enc.toLatin1());
+    if (!known)
+        throw StatementError(
+            QStringLiteral("%1 объявляет кодировку «%2», которую программа не знает: выписка "
+                           "читается в кодировке windows-1251 или UTF-8.")
+                .arg(fileWords(fileName), name));
+    QStringDecoder decoder(*known);
+    const QString text = decoder(data);
+    if (decoder.hasError())
+        throw StatementError(QStringLiteral("%1 не читается в объявленной в нём кодировке «%2».")
+                                 .arg(fileWords(fileName), name));
     return text;
+}
+
+// What the XML reader reports, said in Russian: its own texts are English.
+QString xmlFault(const QXmlStreamReader& xml) {
+    if (xml.error() == QXmlStreamReader::PrematureEndOfDocumentError)
+        return QStringLiteral("файл обрывается до конца документа");
+    const QString text = xml.errorString();
+    struct Known {
+        const char* english;
+        const char* russian;
+    };
+    static const Known known[] = {
+        {"Opening and ending tag mismatch.", "закрывающий тег не совпадает с открывающим"},
+        {"Extra content at end of document.", "после конца документа есть лишний текст"},
+        {"Invalid XML character.", "недопустимый в XML символ"},
+        {"Encountered incorrectly encoded content.", "текст не в кодировке документа"},
+        {"Invalid entity value.", "неверная ссылка на символ"},
+        {"Invalid XML name.", "неверное имя элемента или атрибута"},
+        {"Premature end of document.", "файл обрывается до конца документа"},
+        {"Invalid document.", "это не документ XML"},
+        {"Expected character data.", "ожидался текст"},
+    };
+    for (const Known& k : known)
+        if (text == QLatin1String(k.english))
+            return QString::fromUtf8(k.russian);
+    if (text.startsWith(u"Entity '"))
+        return QStringLiteral("неизвестная ссылка на символ");
+    if (text.startsWith(u"Attribute '"))
+        return QStringLiteral("атрибут повторён");
+    if (text.startsWith(u"Expected ") || text.startsWith(u"Unexpected "))
+        return QStringLiteral("неожиданный символ в разметке");
+    return QStringLiteral("нарушена разметка XML");
 }
 
 } // namespace
@@ -207,7 +338,7 @@ QVector<StatementRow> StatementReader::readHtml(const QString& text, const QStri
 
 QVector<StatementRow> StatementReader::readXml(const QByteArray& data, const QString& ownAccount,
                                                const QString& fileName) {
-    QXmlStreamReader xml(decodeXml(data));
+    QXmlStreamReader xml(decodeXml(data, fileName));
     QVector<StatementRow> rows;
     StatementRow cur;
     QString senderAcc, senderName, senderInn, recipientName, recipientInn, text;
@@ -272,10 +403,10 @@ QVector<StatementRow> StatementReader::readXml(const QByteArray& data, const QSt
         }
     }
     if (xml.hasError())
-        throw StatementError(QStringLiteral("Файл выписки повреждён (строка %1, столбец %2): %3")
+        throw StatementError(QStringLiteral("Файл выписки повреждён (строка %1, столбец %2): %3.")
                                  .arg(xml.lineNumber())
                                  .arg(xml.columnNumber())
-                                 .arg(xml.errorString()));
+                                 .arg(xmlFault(xml)));
     if (rows.isEmpty() && root.compare(u"STATEMENTS", Qt::CaseInsensitive) != 0)
         throw StatementError(
             QStringLiteral("%1 не является выпиской: в нём нет ни одного платежа (элемента STATEMENT).")

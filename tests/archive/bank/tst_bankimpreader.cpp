@@ -163,6 +163,26 @@ void tst_BankImpReader::htmlRefusesBadPayments_data() {
         << "Платёж 1 выписки: сумма «десять» не читается как число больше нуля.";
     QTest::newRow("zero amount") << htmlStatement({{"03.02.2025", "7", "", "0,00", "", "x"}})
                                  << "Платёж 1 выписки: сумма «0,00» не читается как число больше нуля.";
+    // A statement read whole or not at all: a cut one would import its first payments, the last with half
+    // its comment.
+    const QString two = htmlStatement({{"03.02.2025", "1", "", "10", "", "Аренда"},
+                                       {"04.02.2025", "2", "", "12", "", "Оплата по счёту 5"}});
+    QTest::newRow("cut inside a comment") << two.left(two.indexOf(QStringLiteral("счёту 5")))
+                                          << "Выписка обрывается на платеже 2: таблица платежей не закрыта, "
+                                             "файл не дописан.";
+    QTest::newRow("cut between payments")
+        << two.left(two.indexOf(QStringLiteral("<tr><td>04.02.2025")))
+        << "Выписка обрывается на платеже 1: таблица платежей не закрыта, файл не дописан.";
+    QTest::newRow("cut inside a tag") << two.left(two.indexOf(QStringLiteral("</td></tr>\n</table>")) + 3)
+                                      << "Выписка обрывается на платеже 2 внутри тега «/T»: файл не дописан.";
+    QTest::newRow("cut before the first payment")
+        << two.left(two.indexOf(QStringLiteral("<td>03.02.2025")) + 2)
+        << "Выписка обрывается до первого платежа внутри тега «T»: файл не дописан.";
+    QString shortRow = two;
+    shortRow.replace(QStringLiteral("<td>04.02.2025</td><td>01</td><td>2</td>"),
+                     QStringLiteral("<td>04.02.2025</td><td>01</td></tr>\n<tr><td>2</td>"));
+    QTest::newRow("a row missing cells")
+        << shortRow << "Платёж 2 выписки: в строке таблицы только 2 из 7 ячеек.";
 }
 
 void tst_BankImpReader::htmlRefusesBadPayments() {
@@ -238,8 +258,29 @@ void tst_BankImpReader::xmlRefusesBadFiles_data() {
     QTest::newRow("bad amount")
         << xmlStatement({{"REGDATE=05.03.2025", "AMOUNTPAYRUB=1,2,3,4"}}, "UTF-8").toUtf8()
         << "Платёж 1 выписки: сумма «1,2,3,4» не читается как число больше нуля.";
+    // The XML reader's own texts are English: each is said in Russian.
     QTest::newRow("truncated") << good.toUtf8().left(good.size() - 30)
-                               << "Файл выписки повреждён (строка 3, столбец 0): Premature end of document.";
+                               << "Файл выписки повреждён (строка 3, столбец 84): файл обрывается до конца "
+                                  "документа.";
+    QTest::newRow("tags crossed")
+        << QString(good).replace(QStringLiteral("</DOCNO>"), QStringLiteral("</REGDATE>")).toUtf8()
+        << "Файл выписки повреждён (строка 3, столбец 29): закрывающий тег не совпадает с открывающим.";
+    QTest::newRow("text after the end") << (good + QStringLiteral("<STATEMENT/>")).toUtf8()
+                                        << "Файл выписки повреждён (строка 5, столбец 12): после конца "
+                                           "документа есть лишний текст.";
+    // Declared UTF-8, written in windows-1251: refused, never read by guessing another code page.
+    const QString cyrillic =
+        xmlStatement({{"DOCNO=1", "REGDATE=05.03.2025", "AMOUNTPAYRUB=10"},
+                      {"DOCNO=2", "REGDATE=05.03.2025", "AMOUNTPAYRUB=10", "SENDERNAME=ООО «Ромашка»"}},
+                     "UTF-8");
+    QTest::newRow("declared UTF-8, written in windows-1251")
+        << Cp1251::encode(cyrillic)
+        << "Файл не читается в объявленной в нём кодировке «UTF-8»: строка 4 содержит байты, которых в этой "
+           "кодировке нет.";
+    QTest::newRow("an encoding not known")
+        << QString(good).replace(QStringLiteral("UTF-8"), QStringLiteral("x-unknown-8")).toUtf8()
+        << "Файл объявляет кодировку «x-unknown-8», которую программа не знает: выписка читается в кодировке "
+           "windows-1251 или UTF-8.";
 }
 
 void tst_BankImpReader::xmlRefusesBadFiles() {
@@ -249,11 +290,7 @@ void tst_BankImpReader::xmlRefusesBadFiles() {
         StatementReader::readXml(data, Own);
         QFAIL("the statement was read");
     } catch (const StatementError& e) {
-        if (message.startsWith(QStringLiteral("Файл выписки повреждён")))
-            QVERIFY2(e.message().startsWith(QStringLiteral("Файл выписки повреждён")),
-                     qPrintable(e.message()));
-        else
-            QCOMPARE(e.message(), message);
+        QCOMPARE(e.message(), message);
     }
 }
 

@@ -67,6 +67,8 @@ private Q_SLOTS:
     void missingChoices_data();
     void missingChoices();
     void damagedFileSendsNothing();
+    void statementReadWholeOrRefused_data();
+    void statementReadWholeOrRefused();
     void fileThatIsNoStatementIsRefusedByName();
     void previewShowsTheCounterpartyWritten_data();
     void previewShowsTheCounterpartyWritten();
@@ -295,6 +297,45 @@ void tst_BankImpWindow::damagedFileSendsNothing() {
     QVERIFY2(script.log()[0].text.startsWith(QStringLiteral("Файл выписки повреждён")),
              qPrintable(script.log()[0].text));
     QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM op_Oper2")), opers);
+}
+
+// A statement cut off in its table, or one that does not decode in the encoding it declares, is refused by
+// name and place before any question; nothing of it is shown or stored.
+void tst_BankImpWindow::statementReadWholeOrRefused_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("data");
+    QTest::addColumn<QString>("message");
+    const QByteArray full = Cp1251::encode(
+        html({td({"05.03.2025", "01", "11", "", "150,00", "", "Аренда"}),
+              td({"06.03.2025", "01", "12", "", "", "10 000,5", "Возврат долга по договору"})}));
+    QTest::newRow("HTML cut in its table")
+        << "cut.htm" << full.left(full.indexOf(Cp1251::encode(QStringLiteral(" по договору"))))
+        << "Выписка «%1» обрывается на платеже 2: таблица платежей не закрыта, файл не дописан.";
+    QTest::newRow("XML declared UTF-8, written in windows-1251")
+        << "st.xml"
+        << Cp1251::encode(QString(
+               QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<STATEMENTS>\n") +
+               xmlPayment("1", "05.03.2025", "100", "407", "ИП Новый") + QStringLiteral("\n</STATEMENTS>")))
+        << "Файл «%1» не читается в объявленной в нём кодировке «UTF-8»: строка 3 содержит байты, которых в "
+           "этой кодировке нет.";
+}
+
+void tst_BankImpWindow::statementReadWholeOrRefused() {
+    QFETCH(QString, name);
+    QFETCH(QByteArray, data);
+    QFETCH(QString, message);
+    const QString file = write(name, data);
+    const qint64 opers = count(QStringLiteral("SELECT COUNT(*) FROM op_Oper2"));
+    const qint64 reprs = count(QStringLiteral("SELECT COUNT(*) FROM CA_Repr"));
+    TOperImp_solmar* w = open(file);
+    MessageScript script;
+    script.answer(MessageButton::Ok);
+    w->btnImportClick();
+    QCOMPARE(script.texts(), QStringList{message.arg(file)});
+    QCOMPARE(ravel::test::child<QTableWidget>(w, "grid")->rowCount(), 0);
+    QCOMPARE(ravel::test::child<QListWidget>(w, "lbNumbers")->count(), 0);
+    QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM op_Oper2")), opers);
+    QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM CA_Repr")), reprs);
 }
 
 // Catches a page that is no statement shown as an empty preview, offered for import and reported as a
