@@ -10,6 +10,7 @@
 #include "operations/model/OperCloseModel.h"
 #include "operations/model/OperTexts.h"
 #include "platform/data/ClientDataSet.h"
+#include "platform/data/DisplayFormat.h"
 #include "platform/data/Field.h"
 #include "platform/ui/DialogService.h"
 #include "platform/ui/SilentAbort.h"
@@ -125,8 +126,26 @@ void ShowOperEditor(QWidget* owner, const TOperParamz& params, IOper* editor) {
     // The visa button may be offered where the server would refuse: the visa right is asked here as well.
     ClientDataSet* header = editor->GetOperCDS();
     if (!editor->GetbtnVisaEnabled() || !header || !OperCloseModel::hasVisaRight(*DM, *header)) {
-        DialogService::show(MessageKind::Error, OperTexts::CapCannotVisa, OperTexts::TxtCannotVisa,
-                            MessageButton::Ok, MessageButton::None, owner);
+        QString text = OperTexts::TxtCannotVisa;
+        const ravel::Field* dateField =
+            header && !header->isEmpty() ? header->findField("DateCreate") : nullptr;
+        if (dateField) {
+            const ravel::DateTime date = dateField->value().toDateTime();
+            const ravel::Field* kind = header->findField("OperVid");
+            // Named as the archive shows it: its number, else its id.
+            const ravel::Field* shown = header->findField("OperNum");
+            const QString number = shown && !shown->value().toString().isEmpty()
+                                       ? shown->value().toString()
+                                       : QString::number(editor->GetID_Oper());
+            text += u' ' +
+                    OperTexts::TxtOperTitle.arg(
+                        number, ravel::DisplayFormat::formatDateTime(date, QStringLiteral("dd.mm.yyyy"))) +
+                    QStringLiteral(".\r\n") +
+                    (kind && kind->value().toInt() == operkind::WareOpening ? OperTexts::TxtVisaOnlyInEditor
+                                                                            : OperTexts::TxtNoVisaRight);
+        }
+        DialogService::show(MessageKind::Error, OperTexts::CapVisaImpossible, text, MessageButton::Ok,
+                            MessageButton::None, owner);
         throw SilentAbort();
     }
     QString text;

@@ -318,27 +318,43 @@ void ArcActions::visaSelected() {
         m_frame.OpenOperation(false, false, false, false, o.id, false, false, true, o.kind);
     };
     ArcActionsModel::VisaRun run;
+    bool batch = false;
+    QVector<ArcActionsModel::Oper> closedDays;
     {
         PrgFormCloser closer;
         ControlsDisabler disabled(ds);
-        const QVector<ArcActionsModel::Oper> list = m_model.visaList(selectedRows());
-        if (list.size() > 1) {
+        const QVector<ArcActionsModel::Oper> list = m_model.visaList(selectedRows(), &closedDays);
+        batch = list.size() + closedDays.size() > 1;
+        if (batch) {
             // The server judges each operation as its editor would; only those whose check asks the user
-            // open their editor.
-            run = m_model.runVisaChecked(list, autoVisa);
+            // open their editor. A refusal names the operation and its reason and asks about the rest.
+            const auto goOn = [this](const ArcActionsModel::Oper& o, const QString& reason) {
+                const QString why = reason.isEmpty() ? T::TxtRefusedInEditor : reason;
+                return DialogService::show(MessageKind::Warning, OperTexts::TxtCannotVisa,
+                                           T::TxtAskGoOnVisa.arg(o.title, why),
+                                           MessageButton::Yes | MessageButton::No, MessageButton::Yes,
+                                           &m_frame) == MessageButton::Yes;
+            };
+            run = m_model.runVisaChecked(list, autoVisa, goOn);
         } else {
             ClosePrgForm();
             m_model.runVisa(list, autoVisa);
         }
     }
-    // The refusing operation's editor stays open for the user, with its message, as after its own
-    // automatic visa.
+    // The refusing operation's editor stays open for the user, as after its own automatic visa.
     if (run.refused.id > 0 && run.editorStays)
         m_frame.OpenOperation(false, false, false, false, run.refused.id, false, false, false,
                               run.refused.kind);
-    if (run.refused.id > 0)
-        DialogService::show(MessageKind::Error, run.caption, run.text, MessageButton::Ok, MessageButton::None,
-                            &m_frame);
+    if (batch) {
+        for (const ArcActionsModel::Oper& o : closedDays)
+            run.notVisaed.append(o.title + QStringLiteral(": ") + T::TxtDayClosed);
+        QString text = T::TxtVisaCount.arg(run.done.size()).arg(run.total + closedDays.size());
+        if (!run.notVisaed.isEmpty())
+            text += QStringLiteral("\r\n") + T::TxtNotVisaed + QStringLiteral("\r\n") +
+                    run.notVisaed.join(QStringLiteral("\r\n"));
+        DialogService::show(run.notVisaed.isEmpty() ? MessageKind::Information : MessageKind::Warning,
+                            T::CapVisaDone, text, MessageButton::Ok, MessageButton::Ok, &m_frame);
+    }
     PrgFormCloser closer;
     ShowPrgForm(&m_frame, -1, 0, T::TxtRefreshing);
     m_frame.Refresh(id, mirr);

@@ -14,6 +14,15 @@ inline const QString TxtAskVisaOne = QStringLiteral("Завизировать о
 inline const QString TxtAskVisaSelected = QStringLiteral("Завизировать выделенные операции?");
 inline const QString TxtListing = QStringLiteral("Составление списка операций");
 inline const QString TxtVisaing = QStringLiteral("Визирование операций");
+inline const QString TxtAskGoOnVisa =
+    QStringLiteral("Операция %1 не завизирована:\r\n%2\r\n\r\nПродолжить визирование остальных операций?");
+inline const QString CapVisaDone = QStringLiteral("Визирование завершено");
+inline const QString TxtVisaCount = QStringLiteral("Завизировано операций: %1 из %2.");
+inline const QString TxtNotVisaed = QStringLiteral("Не завизированы:");
+inline const QString TxtNotReached = QStringLiteral("визирование остановлено до неё");
+inline const QString TxtRefusedInEditor = QStringLiteral("отказано при проверке в окне операции");
+inline const QString TxtDayClosed = QStringLiteral("день операции закрыт");
+inline const QString TxtNoEditorKind = QStringLiteral("операции этого вида не визируются");
 inline const QString TxtRefreshing = QStringLiteral("Идет обновление данных");
 
 inline const QString CapConfirmUnvisa = QStringLiteral("Подтвердите снятие визы");

@@ -13,6 +13,7 @@
 #include "operations/model/OperWareModel.h"
 #include "operations/model/WareTexts.h"
 #include "platform/data/ClientDataSet.h"
+#include "platform/data/DisplayFormat.h"
 #include "platform/net/SocketConnection.h"
 
 #include <QCoreApplication>
@@ -111,19 +112,31 @@ void ArcActionsModel::step(int i, int n, const QString& text) const {
         progress(i, n, text);
 }
 
-QVector<ArcActionsModel::Oper> ArcActionsModel::visaList(const QVector<int>& rows) const {
+QVector<ArcActionsModel::Oper> ArcActionsModel::visaList(const QVector<int>& rows,
+                                                         QVector<Oper>* closedDays) const {
     QVector<Oper> list;
     IdCollector ids;
     for (int i = 0; i < rows.size(); ++i) {
         step(i, rows.size(), T::TxtListing);
         const int r = rows[i];
         const int kind = kindAt(r);
-        // A closed day's operation would only be refused, and its editor would end the batch.
-        if (visaedAt(r) || blockedAt(r) || kind == operkind::Reservation ||
-            kind == operkind::RateDifference)
+        if (visaedAt(r) || kind == operkind::Reservation || kind == operkind::RateDifference)
             continue;
-        if (ids.add(idAt(r)))
-            list.append({idAt(r), kind});
+        if (!ids.add(idAt(r)))
+            continue;
+        // Named as the archive shows it: its number column, else its id.
+        const Value shown = at(r, "OperNum");
+        const QString number =
+            shown.isNull() || shown.toString().isEmpty() ? QString::number(idAt(r)) : shown.toString();
+        const Oper o{idAt(r), kind,
+                     OperTexts::TxtOperTitle.arg(
+                         number, DisplayFormat::formatDateTime(at(r, "DateCreate").toDateTime(),
+                                                               QStringLiteral("dd.mm.yyyy")))};
+        // A closed day's operation would only be refused, and its editor would end the batch.
+        if (!blockedAt(r))
+            list.append(o);
+        else if (closedDays)
+            closedDays->append(o);
     }
     return list;
 }
@@ -179,13 +192,22 @@ int ArcActionsModel::runVisa(const QVector<Oper>& list, const std::function<void
 }
 
 ArcActionsModel::VisaRun ArcActionsModel::runVisaChecked(const QVector<Oper>& list,
-                                                         const std::function<void(const Oper&)>& open) {
+                                                         const std::function<void(const Oper&)>& open,
+                                                         const GoOn& goOn) {
     batchRunning() = true;
     struct BatchEnd {
         bool& running;
         ~BatchEnd() { running = false; }
     } end{batchRunning()};
     VisaRun run;
+    run.total = static_cast<int>(list.size());
+    const auto notVisaed = [&run](const Oper& o, const QString& reason) {
+        run.notVisaed.append(o.title + QStringLiteral(": ") + reason);
+    };
+    // At a refusal the user chooses whether the rest goes on; the last operation has no rest to ask about.
+    const auto goesOn = [&](qsizetype at, const Oper& o, const QString& reason) {
+        return at + 1 < list.size() && goOn && goOn(o, reason);
+    };
     qsizetype from = 0;
     while (from < list.size() && batchRunning()) {
         step(static_cast<int>(from), static_cast<int>(list.size()), T::TxtVisaing);
@@ -193,8 +215,8 @@ ArcActionsModel::VisaRun ArcActionsModel::runVisaChecked(const QVector<Oper>& li
         ids.reserve(list.size() - from);
         for (qsizetype i = from; i < list.size(); ++i)
             ids.append(list[i].id);
-        QVector<Value> args{Value(IdPack::pack(ids)), m_dm.id_User, Value(true), Value(),
-                            Value(), Value(), Value()};
+        QVector<Value> args{
+            Value(IdPack::pack(ids)), m_dm.id_User, Value(true), Value(), Value(), Value(), Value()};
         const Value answer = m_dm.rsCA->call(QString(names::method::OP_OperSetCheckDateList), args);
         QByteArray codes = answer.kind() == Value::Kind::Bytes ? answer.asBytes() : QByteArray();
         // An answer of another length is a refusal of the whole call: the first operation is refused.
@@ -204,31 +226,52 @@ ArcActionsModel::VisaRun ArcActionsModel::runVisaChecked(const QVector<Oper>& li
         for (qsizetype i = 0; i < codes.size() && stop < 0; ++i) {
             if (codes[i] == visaverdict::Visaed)
                 run.done.append(ids[i]);
+            else if (codes[i] == visaverdict::NoEditor)
+                notVisaed(list[from + i], T::TxtNoEditorKind);
             else if (visaverdict::stops(codes[i]))
                 stop = i;
         }
-        if (stop < 0)
+        if (stop < 0) {
+            from = list.size();
             break;
-        const Oper& o = list[from + stop];
+        }
+        const qsizetype at = from + stop;
+        const Oper& o = list[at];
+        from = at + 1;
         if (codes[stop] == visaverdict::NeedsEditor) {
-            // The editor's automatic visa: a refusal there stops the batch through the archive's message.
+            // The editor's automatic visa: a refusal there, with its own message, stops the batch through
+            // the archive's flag.
             open(o);
             QCoreApplication::sendPostedEvents();
-            from += stop + 1;
+            if (batchRunning()) {
+                run.done.append(o.id);
+                continue;
+            }
+            notVisaed(o, T::TxtRefusedInEditor);
+            if (!goesOn(at, o, QString()))
+                break;
+            batchRunning() = true;
             continue;
         }
+        const QPair<QString, QString> message = refusalMessage(codes[stop], args, o.kind);
+        notVisaed(o, message.second);
+        if (goesOn(at, o, message.second))
+            continue;
         run.refused = o;
         run.editorStays = codes[stop] != visaverdict::CannotVisa && codes[stop] != visaverdict::Refused;
-        std::tie(run.caption, run.text) = refusalMessage(codes[stop], args);
+        std::tie(run.caption, run.text) = message;
         break;
     }
+    for (qsizetype i = from; i < list.size(); ++i)
+        notVisaed(list[i], T::TxtNotReached);
     return run;
 }
 
-QPair<QString, QString> ArcActionsModel::refusalMessage(char code, const QVector<Value>& args) {
+QPair<QString, QString> ArcActionsModel::refusalMessage(char code, const QVector<Value>& args, int kind) {
     switch (code) {
     case visaverdict::CannotVisa:
-        return {OperTexts::CapCannotVisa, OperTexts::TxtCannotVisa};
+        return {OperTexts::CapVisaImpossible,
+                kind == operkind::WareOpening ? OperTexts::TxtVisaOnlyInEditor : OperTexts::TxtNoVisaRight};
     case visaverdict::ReprNoCounterparty:
         return {OperTexts::CapVisaImpossible, WareTexts::TxtReprNoCA};
     case visaverdict::Incomplete:

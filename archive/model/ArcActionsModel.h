@@ -25,6 +25,8 @@ public:
     struct Oper {
         qint64 id = 0;
         int kind = 0;
+        /// Its number and date, as the batch's messages name it.
+        QString title;
         friend bool operator==(const Oper&, const Oper&) = default;
     };
     /// How a batch ended: operations the server changed and those it refused.
@@ -44,8 +46,9 @@ public:
     Progress progress;
 
     // The lists of the batches, in the order of the rows given.
-    /// Unvisaed operations of open days that are neither reservations nor rate differences.
-    QVector<Oper> visaList(const QVector<int>& rows) const;
+    /// Unvisaed operations of open days that are neither reservations nor rate differences; those of
+    /// closed days go to closedDays when given.
+    QVector<Oper> visaList(const QVector<int>& rows, QVector<Oper>* closedDays = nullptr) const;
     /// Visaed operations of open days, kinds 0 and above, whose visa right the user holds.
     QList<qint64> unvisaList(const QVector<int>& rows) const;
     /// The selected operations of open days and kinds 0 and above; only those the user may delete (the
@@ -57,25 +60,32 @@ public:
     /// Opens each listed operation for its automatic visa while the archive's batch runs; answers how many
     /// were opened. The editor refusing a visa stops the archive's batch (its message clears the flag).
     int runVisa(const QVector<Oper>& list, const std::function<void(const Oper&)>& open);
-    /// How a batch visa ended: the operations the server visaed, and the one whose refusal ended it with
-    /// its editor's message.
+    /// How a batch visa ended: the operations visaed, those not visaed each with its reason, and the
+    /// refusal that ended it.
     struct VisaRun {
         QList<qint64> done;
+        /// "№ 12 от 01.02.2025: the reason", in the list's order.
+        QStringList notVisaed;
+        int total = 0;
         Oper refused;
         /// The editor stays open for the user, as after a refused automatic visa of its own.
         bool editorStays = false;
         QString caption;
         QString text;
     };
+    /// Asked at a refusal that has operations after it, with the refused one and the reason (empty when
+    /// its editor said it); true goes on with the rest.
+    using GoOn = std::function<bool(const Oper& refused, const QString& reason)>;
     /// Visas the listed operations in their order, each judged by the server as its editor judges it before
     /// an automatic visa, in one call for the run of operations the checks pass. An operation whose check
-    /// asks the user, or that only its editor can judge, goes through its editor (open), and the batch goes
-    /// on while the editor does not stop it; the first refusal ends the batch: the operations before it
-    /// are visaed, it and those after it are not.
-    VisaRun runVisaChecked(const QVector<Oper>& list, const std::function<void(const Oper&)>& open);
-    /// The refusing editor's caption and text for a batch answer (common/VisaVerdict.h); the stock
-    /// refusal's line comes in args as the server fills it.
-    static QPair<QString, QString> refusalMessage(char code, const QVector<ravel::Value>& args);
+    /// asks the user, or that only its editor can judge, goes through its editor (open). At a refusal the
+    /// user is asked whether to go on (goOn); the batch ends at the refusal not gone on from: the
+    /// operations after it are not visaed.
+    VisaRun runVisaChecked(const QVector<Oper>& list, const std::function<void(const Oper&)>& open,
+                           const GoOn& goOn = {});
+    /// The refusal's caption and text for a batch answer (common/VisaVerdict.h) of an operation of kind;
+    /// the stock refusal's line comes in args as the server fills it.
+    static QPair<QString, QString> refusalMessage(char code, const QVector<ravel::Value>& args, int kind = 0);
     /// Removes the visas in one server call that checks each operation as the single removal does; the
     /// removed ones are cleared in the local rows in one pass, the refused ones are left as they are.
     /// Nothing is read again.

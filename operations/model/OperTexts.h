@@ -35,7 +35,11 @@ inline const QString ColItem = QStringLiteral("Статья");
 
 // Opening an editor.
 inline const QString TxtCannotVisa = QStringLiteral("Невозможно завизировать операцию");
-inline const QString CapCannotVisa = QStringLiteral("!!!");
+/// Why an operation's editor offers no visa.
+inline const QString TxtVisaOnlyInEditor =
+    QStringLiteral("Остатки товаров на начало визируются только в своём окне.");
+/// An operation as a message names it: its number and date.
+inline const QString TxtOperTitle = QStringLiteral("№ %1 от %2");
 inline const QString TxtEditorMissing = QStringLiteral("Окно «%1» пока не входит в программу: операцию этого "
                                                        "вида открыть нельзя.");
 inline const QString CapEditorMissing = QStringLiteral("Операция не открыта");

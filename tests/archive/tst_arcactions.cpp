@@ -189,16 +189,26 @@ void tst_ArcActions::batchesOverBlockedAndVisaedRows() {
 
     MessageScript boxes;
     boxes.answer(MessageButton::Yes);
-    // The finance editor offers no visa without its right; the batch ends there, before 7.
-    const bool refusedVisa = action == "aVizaSelected" && !withdrawn.isEmpty();
+    // The finance editor offers no visa without its right: the refusal names 4 and why, and the user
+    // stops there, before 7. A batch visa ends with its count.
+    const bool visa = action == "aVizaSelected";
+    const bool refusedVisa = visa && !withdrawn.isEmpty();
     if (refusedVisa)
+        boxes.answer(MessageButton::No);
+    if (visa)
         boxes.answer(MessageButton::Ok);
     ravel::test::actionOf(*frame, qPrintable(action))->trigger();
     QCOMPARE(boxes.pending(), 0);
     if (refusedVisa) {
-        QCOMPARE(boxes.log().last().caption, QString("!!!"));
-        QCOMPARE(boxes.log().last().text, QString("Невозможно завизировать операцию"));
+        QCOMPARE(boxes.log()[1].caption, QString("Невозможно завизировать операцию"));
+        QVERIFY2(boxes.log()[1].text.startsWith("Операция № 01-4 от 06.02.2024 не завизирована") &&
+                     boxes.log()[1].text.contains("Нет прав на визирование операции"),
+                 qPrintable(boxes.log()[1].text));
     }
+    if (visa)
+        QVERIFY2(boxes.log().last().text.startsWith(refusedVisa ? "Завизировано операций: 0 из 2."
+                                                                : "Завизировано операций: 2 из 2."),
+                 qPrintable(boxes.log().last().text));
     QCOMPARE(serverState(selection()), after);
     QTRY_COMPARE(localState(frame, selection()), after);
     // Only 7, an expense without a recipient, goes through its editor: its check is the editor's to tell.

@@ -383,7 +383,7 @@ void tst_CloseCycle::automaticVisa() {
         QVERIFY_THROWS_EXCEPTION(SilentAbort, ShowOperFin(m_owner, p));
         QCOMPARE(boxes.log().size(), 1);
         QCOMPARE(boxes.log()[0].text, OperTexts::TxtCannotVisa);
-        QCOMPARE(boxes.log()[0].caption, OperTexts::CapCannotVisa);
+        QCOMPARE(boxes.log()[0].caption, OperTexts::CapVisaImpossible);
     }
     QCoreApplication::sendPostedEvents();
     QCOMPARE(TestOperEditor::script().alive, 0); // never shown, freed either way

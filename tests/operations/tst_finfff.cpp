@@ -138,7 +138,11 @@ void tst_FinFFF::automaticVisaNeedsTheVisaRight() {
     MessageScript boxes;
     boxes.answer(MessageButton::Ok);
     QVERIFY_THROWS_EXCEPTION(SilentAbort, ShowOperFin_FFF(m_fx.owner.get(), p));
-    QCOMPARE(boxes.texts(), QStringList{OperTexts::TxtCannotVisa});
+    // The message names the operation and why.
+    QCOMPARE(boxes.texts(),
+             QStringList{QStringLiteral("Невозможно завизировать операцию № 01-1 от 10.01.2024.\r\n"
+                                        "Нет прав на визирование операции")});
+    QCOMPARE(boxes.log().first().caption, OperTexts::CapVisaImpossible);
     QVERIFY(m_fx.server->scalar("SELECT CheckDate FROM op_Oper2 WHERE id_Oper = 1").isNull());
 }
 

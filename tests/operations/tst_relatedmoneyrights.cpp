@@ -220,7 +220,13 @@ void tst_RelatedMoneyRights::automaticVisaFollowsTheVisaRight() {
     } else {
         boxes.answer(MessageButton::Ok);
         QVERIFY_THROWS_EXCEPTION(SilentAbort, open(m_fx.owner.get(), editor, oper, true));
-        QCOMPARE(boxes.texts(), QStringList{OperTexts::TxtCannotVisa});
+        QCOMPARE(boxes.log().size(), 1);
+        // The operation is named by its number and date when its editor has its header.
+        const QString text = boxes.log().first().text;
+        QVERIFY2(text == OperTexts::TxtCannotVisa ||
+                     (text.startsWith(OperTexts::TxtCannotVisa + QStringLiteral(" № ")) &&
+                      text.endsWith(QStringLiteral("Нет прав на визирование операции"))),
+                 qPrintable(text));
     }
     Fx::settle();
     QCOMPARE(!m_fx.server->scalar("SELECT CheckDate FROM op_Oper2 WHERE id_Oper = ?", {oper}).isNull(),
