@@ -70,9 +70,13 @@ bool TBusinessDetailForm::CheckData() {
 bool TBusinessDetailForm::SaveData() {
     if (!CheckData())
         return false;
-    const Value saved = m_model.save(shown(), id);
+    const BusinessRecord record = shown();
+    const Value saved = m_model.save(record, id);
     if (saved.isNull()) {
-        DialogService::error(TxtSaveFailed);
+        DialogService::error(m_model.nameTaken() ? TxtBusinessNameTaken.arg(record.name.trimmed())
+                                                 : TxtSaveFailed);
+        if (m_model.nameTaken())
+            NameEdit->setFocus();
         return false;
     }
     id = saved;

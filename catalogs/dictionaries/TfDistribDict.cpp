@@ -68,7 +68,9 @@ Value TfDistribDict::askAndSave(const QString& caption, const QString& start, co
         if (!saved.isNull())
             return saved;
         // The box comes back with what was typed, so that a refused name can be corrected.
-        DialogService::error(TxtSaveRefused, {}, this);
+        DialogService::error(m_model.nameTaken() ? TxtDistribNameTaken.arg(name.toString().trimmed())
+                                                 : TxtSaveRefused,
+                             {}, this);
     }
     return Value();
 }

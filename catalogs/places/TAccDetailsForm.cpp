@@ -1,6 +1,7 @@
 #include "catalogs/places/TAccDetailsForm.h"
 
 #include "catalogs/base/CatalogWidgets.h"
+#include "catalogs/places/model/PlaceKind.h"
 #include "core/Openers.h"
 #include "core/TDM.h"
 #include "platform/ui/DialogService.h"
@@ -125,7 +126,10 @@ bool TAccDetailsForm::SaveData() {
     rec.showInRoot = cbShowInRoot->isChecked();
     // A refused save keeps the form open with what the user typed.
     if (!m_model.save(rec)) {
-        DialogService::error(TxtSaveRefused, {}, this);
+        DialogService::error(m_model.nameTaken() ? PlaceKind::accounts().nameTaken.arg(rec.name.trimmed())
+                                                 : TxtSaveRefused,
+                             {}, this);
+        NameEdit->setFocus();
         return false;
     }
     id = rec.id;

@@ -86,7 +86,10 @@ bool TPlaceDetailForm::SaveData() {
     rec.showInRoot = cbShowInRoot->isChecked();
     // A refused save keeps the form open with what the user typed.
     if (!m_model.save(rec)) {
-        DialogService::error(TxtSaveRefused, {}, this);
+        DialogService::error(m_model.nameTaken() ? m_model.kind().nameTaken.arg(rec.name.trimmed())
+                                                 : TxtSaveRefused,
+                             {}, this);
+        NameEdit->setFocus();
         return false;
     }
     id = rec.id;

@@ -116,7 +116,8 @@ void tst_AdminDialogs::refusedBusinessSaveKeepsTheDialogAndLeavesNoCurrency() {
     MessageScript boxes;
     boxes.answer(MessageButton::Ok);
     form.OkClick();
-    QCOMPARE(boxes.texts(), QStringList{"Ошибка при сохранении"});
+    // The refusal names what is taken.
+    QCOMPARE(boxes.texts(), QStringList{"Бизнес «Торговый дом» уже существует. Измените название"});
     QVERIFY(form.result() != QDialog::Accepted);
     QCOMPARE(test::child<QLineEdit>(form, "NameEdit")->text(), QStringLiteral("Торговый дом"));
     QCOMPARE(scalar(server, "SELECT COUNT(*) FROM Crn_Currency"), before);

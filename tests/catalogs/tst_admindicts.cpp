@@ -123,7 +123,10 @@ void tst_AdminDicts::distributionsKeptThroughTheWindow() {
         d.reject();
     });
     frame->actions().aEdit->trigger();
-    QCOMPARE(boxes.texts(), QStringList{"Ошибка при сохранении"});
+    // The refusal names what is taken.
+    QCOMPARE(boxes.texts(),
+             QStringList{QStringLiteral("Распределение «%1» в этом бизнесе уже существует. Измените название")
+                             .arg(taken)});
     QCOMPARE(
         scalar(server, QStringLiteral("SELECT Name FROM %1 WHERE %2 = ?").arg(table, k.server.keyField), {id})
             .toString(),

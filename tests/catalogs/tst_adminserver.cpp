@@ -108,6 +108,9 @@ void tst_AdminServer::newBusinessHiddenRestoredErased() {
     const int id =
         callWith(*admin, names::method::SetBusinessDetail, {0, -1, "Новый", "НВ", usd, "77", false});
     QVERIFY(id > 0);
+    // A name another business has is refused as such, so that the form can say which name is taken.
+    QCOMPARE(callWith(*admin, names::method::SetBusinessDetail, {0, -1, "новый", "НВ2", usd, "78", false}),
+             -2);
     QCOMPARE(callWith(*admin, names::method::SetCurid_Bsn, {usd, id}), 1);
     QCOMPARE(callWith(*admin, names::method::SetCurid_Bsn, {eur, id}), 1);
     QCOMPARE(count(server, "SELECT COUNT(*) FROM Crn_Currency WHERE id_Bsn = ?", {id}), 2);
@@ -159,9 +162,9 @@ void tst_AdminServer::eraseRemovesEveryRowOfTheBusinessOnly() {
     auto admin = connectAs(server, "admin", "admin");
     QVERIFY(admin);
     QCOMPARE(callWith(*admin, names::method::Bsn_DellAll, {1}), 1);
-    for (const char* table : {"Acc_Acc", "CA_ContrAgent", "CA_Repr", "PL_Goods", "PL_ctg_Goods", "Obj_Group",
-                              "WH_WareHouse", "OP_Oper_ExtDataNames", "OP_FormalDistrib", "Rpl_ReplBusiness",
-                              "op_Oper2", "Doc_Org"})
+    for (const char* table :
+         {"Acc_Acc", "CA_ContrAgent", "CA_Repr", "PL_Goods", "PL_ctg_Goods", "Obj_Group", "WH_WareHouse",
+          "OP_Oper_ExtDataNames", "OP_FormalDistrib", "Rpl_ReplBusiness", "op_Oper2", "Doc_Org"})
         QCOMPARE(count(server, QStringLiteral("SELECT COUNT(*) FROM %1 WHERE id_business = 1").arg(table)),
                  0);
     QCOMPARE(count(server, "SELECT COUNT(*) FROM Usr_GroupRight WHERE id_Business = 1"), 0);

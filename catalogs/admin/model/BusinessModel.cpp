@@ -1,6 +1,7 @@
 #include "catalogs/admin/model/BusinessModel.h"
 
 #include "common/Names.h"
+#include "common/SaveAnswer.h"
 #include "core/model/DataModule.h"
 #include "core/model/ServerTrans.h"
 #include "platform/data/ClientDataSet.h"
@@ -107,6 +108,7 @@ ModelCheck BusinessModel::check(const BusinessRecord& r, const Value& id) {
 
 Value BusinessModel::save(const BusinessRecord& r, const Value& id) {
     const bool isNew = id.toInt() == -1;
+    m_nameTaken = false;
     ServerConnection& server = *m_session.rsCA;
     // One transaction: a refused step takes the currencies added before it back with it.
     ServerTransGuard trans(&server);
@@ -139,6 +141,7 @@ Value BusinessModel::save(const BusinessRecord& r, const Value& id) {
     }
     QVector<Value> args{isNew ? 0 : 1, id, r.name, r.shortName, currency, r.num, false};
     const Value answer = server.call(names::method::SetBusinessDetail, args);
+    m_nameTaken = !answer.isNull() && answer.toInt() == saveanswer::NameTaken;
     if (answer.isNull() || answer.toInt() < 0) {
         trans.Rollback();
         return Value();

@@ -44,6 +44,8 @@ public:
     /// Saves the record (id -1: a new business); the business's id, or Null (nothing stored) when the
     /// server refused a step.
     ravel::Value save(const BusinessRecord& record, const ravel::Value& id);
+    /// The last save was refused for a name another business has.
+    bool nameTaken() const { return m_nameTaken; }
 
 private:
     /// "dsCur2" of the business, available for payments.
@@ -51,6 +53,8 @@ private:
 
     DataModule& m_session;
     ravel::Value m_currency; // the loaded record's business currency
+    bool m_nameTaken = false;
 };
 
 inline const QString TxtBusinessMissing = QStringLiteral("Введены не все данные");
+inline const QString TxtBusinessNameTaken = QStringLiteral("Бизнес «%1» уже существует. Измените название");

@@ -1,6 +1,7 @@
 #include "catalogs/dictionaries/model/DistribDictModel.h"
 
 #include "common/Names.h"
+#include "common/SaveAnswer.h"
 #include "core/model/DataModule.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/net/ServerConnection.h"
@@ -31,11 +32,12 @@ void DistribDictModel::open(ClientDataSet& list, const Value& business) const {
 }
 
 Value DistribDictModel::save(const Value& id, const QString& name, const Value& business) const {
-    if (id.isNull()) {
-        const Value answer = m_session.rsCA->call(m_kind.addMethod, {name, business});
-        return answer.isNull() || answer.toInt() == -1 ? Value() : answer;
-    }
-    return m_session.rsCA->call(m_kind.editMethod, {id, name}).toInt() == 1 ? id : Value();
+    const Value answer = id.isNull() ? m_session.rsCA->call(m_kind.addMethod, {name, business})
+                                     : m_session.rsCA->call(m_kind.editMethod, {id, name});
+    m_nameTaken = !answer.isNull() && answer.toInt() == saveanswer::NameTaken;
+    if (id.isNull())
+        return answer.isNull() || answer.toInt() <= 0 ? Value() : answer;
+    return answer.toInt() == 1 ? id : Value();
 }
 
 bool DistribDictModel::remove(const QVector<Value>& ids) const {

@@ -36,10 +36,17 @@ public:
     /// Adds a distribution to the business (Null id) or renames one; answers its id, Null when the server
     /// refused the name.
     ravel::Value save(const ravel::Value& id, const QString& name, const ravel::Value& business) const;
+    /// The last save was refused for a name another distribution of the business has.
+    bool nameTaken() const { return m_nameTaken; }
     /// Deletes each distribution; answers whether the server kept any.
     bool remove(const QVector<ravel::Value>& ids) const;
 
 private:
     DataModule& m_session;
     const DistribKind& m_kind;
+    mutable bool m_nameTaken = false;
 };
+
+/// The refusal of a distribution's name another one of the business has; "%1" the name.
+inline const QString TxtDistribNameTaken =
+    QStringLiteral("Распределение «%1» в этом бизнесе уже существует. Измените название");

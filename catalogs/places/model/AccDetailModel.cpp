@@ -1,6 +1,7 @@
 #include "catalogs/places/model/AccDetailModel.h"
 
 #include "catalogs/places/model/PlaceKind.h"
+#include "common/SaveAnswer.h"
 #include "core/model/DataModule.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/net/ServerConnection.h"
@@ -60,6 +61,7 @@ bool AccDetailModel::save(AccRecord& record) const {
         record.disabled,    record.needSend,
         sentGroup,          record.showInRoot};
     const Value answer = m_session.rsCA->call(PlaceKind::accounts().saveMethod, args);
+    m_nameTaken = !answer.isNull() && answer.toInt() == saveanswer::NameTaken;
     // A refused save keeps the record as typed instead of handing back -1 as an id.
     if (answer.isNull() || answer.toInt() <= 0)
         return false;

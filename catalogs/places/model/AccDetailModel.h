@@ -37,7 +37,10 @@ public:
     /// Saves the record; a new one takes the id the server gives. False, with the record untouched, when
     /// the server refuses.
     bool save(AccRecord& record) const;
+    /// The last save was refused for a name another account of the business has.
+    bool nameTaken() const { return m_nameTaken; }
 
 private:
     DataModule& m_session;
+    mutable bool m_nameTaken = false;
 };

@@ -1,5 +1,6 @@
 #include "catalogs/places/model/PlaceDetailModel.h"
 
+#include "common/SaveAnswer.h"
 #include "core/model/DataModule.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/net/ServerConnection.h"
@@ -54,6 +55,7 @@ bool PlaceDetailModel::save(PlaceRecord& record) const {
     QVector<Value> args{record.id,       record.name,     record.business, record.addr,
                         record.disabled, record.needSend, record.group,    record.showInRoot};
     const Value answer = m_session.rsCA->call(m_kind.saveMethod, args);
+    m_nameTaken = !answer.isNull() && answer.toInt() == saveanswer::NameTaken;
     // A refused save keeps the record as typed instead of handing back -1 as an id.
     if (answer.isNull() || answer.toInt() <= 0)
         return false;

@@ -40,10 +40,14 @@ public:
     /// Saves the record and takes the id the server gives; false, with the record untouched, when the
     /// server refuses.
     bool save(PlaceRecord& record) const;
+    /// The last save was refused for a name another object of the business has.
+    bool nameTaken() const { return m_nameTaken; }
+    const PlaceKind& kind() const { return m_kind; }
 
 private:
     DataModule& m_session;
     const PlaceKind& m_kind;
+    mutable bool m_nameTaken = false;
 };
 
 /// Whether a detail form's id names a new record.

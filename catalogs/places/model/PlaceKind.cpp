@@ -15,22 +15,25 @@ const PlaceKind& PlaceKind::accounts() {
                                 names::provider::dsGetAccInfo,
                                 QStringLiteral("id_Business"),
                                 QStringLiteral("id_Acc_Group"),
-                                names::method::Acc_Edit};
+                                names::method::Acc_Edit,
+                                QStringLiteral("Счет «%1» в этом бизнесе уже существует. Измените название")};
     return kind;
 }
 
 const PlaceKind& PlaceKind::wareHouses() {
-    static const PlaceKind kind{3,
-                                QStringLiteral("id_Warehouse"),
-                                names::provider::dsGetWH,
-                                false,
-                                names::provider::dsWHGroup,
-                                names::method::UNSel_WHBsn,
-                                names::method::WH_Del,
-                                names::provider::dsGetWareHouse,
-                                QStringLiteral("id_Business"),
-                                QStringLiteral("id_Warehouse_Group"),
-                                names::method::WH_Edit};
+    static const PlaceKind kind{
+        3,
+        QStringLiteral("id_Warehouse"),
+        names::provider::dsGetWH,
+        false,
+        names::provider::dsWHGroup,
+        names::method::UNSel_WHBsn,
+        names::method::WH_Del,
+        names::provider::dsGetWareHouse,
+        QStringLiteral("id_Business"),
+        QStringLiteral("id_Warehouse_Group"),
+        names::method::WH_Edit,
+        QStringLiteral("Склад «%1» в этом бизнесе уже существует. Измените название")};
     return kind;
 }
 
@@ -45,6 +48,8 @@ const PlaceKind& PlaceKind::manufactures() {
                                 names::provider::dsGetManufact,
                                 QStringLiteral("Id_Business"),
                                 QStringLiteral("id_Manufact_Group"),
-                                names::method::MN_Edit};
+                                names::method::MN_Edit,
+                                QStringLiteral("Производство «%1» в этом бизнесе уже существует. Измените "
+                                               "название")};
     return kind;
 }

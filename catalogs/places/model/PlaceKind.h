@@ -17,6 +17,7 @@ struct PlaceKind {
     QString businessField;     // "id_Business"
     QString groupField;        // "id_Acc_Group"
     QString saveMethod;        // "Acc_Edit"
+    QString nameTaken;         // the refusal of a name another object of the business has, "%1" the name
 
     static const PlaceKind& accounts();
     static const PlaceKind& wareHouses();

@@ -91,7 +91,8 @@ void stampApproval(Session& s, const DetailTable& t, qint64 id, const Value& bus
 }
 
 // "WH_Edit" / "MN_Edit" (var id, name, var business, address, deleted, send, var group, show in root):
-// the object's id, -1 when refused. The business of an existing object never changes.
+// the object's id, -2 when another object of the business has the name, -1 when refused otherwise. The
+// business of an existing object never changes.
 Value saveWithAddress(Session& s, QVector<Value>& a, const DetailTable& t) {
     const bool adding = addsNew(a[0]);
     const Value business = targetBusiness(s, t, adding, a[0], a[2]);
@@ -103,7 +104,7 @@ Value saveWithAddress(Session& s, QVector<Value>& a, const DetailTable& t) {
         return Failed;
     const Value self = adding ? Value() : Value(a[0].toInt());
     if (objectNameTaken(s, t, business, name, self))
-        return Failed;
+        return NameTaken;
     const QString addr = a[3].isNull() ? QString() : a[3].toString().left(1000);
     if (adding) {
         s.db().execute(QStringLiteral("INSERT INTO %1 (id_business, Name, NameKey, Addr, Disabled, NeedSend, "
@@ -123,8 +124,8 @@ Value saveWithAddress(Session& s, QVector<Value>& a, const DetailTable& t) {
 }
 
 // "Acc_Edit" (var id, name, bank, var business, settlement, correspondent, INN, BIK, deleted, send,
-// var group (-1 none), show in root): the account's id, -1 when refused. A user limited by permits keeps his
-// accounts inside groups.
+// var group (-1 none), show in root): the account's id, -2 for a name taken, -1 when refused otherwise. A
+// user limited by permits keeps his accounts inside groups.
 Value saveAccount(Session& s, QVector<Value>& a) {
     const DetailTable t = accounts();
     const bool adding = addsNew(a[0]);
@@ -141,7 +142,7 @@ Value saveAccount(Session& s, QVector<Value>& a) {
         return Failed;
     const Value self = adding ? Value() : Value(a[0].toInt());
     if (objectNameTaken(s, t, business, name, self))
-        return Failed;
+        return NameTaken;
     const Value bank = arg::text(a[2], 50), prsn = arg::text(a[4], 50), corr = arg::text(a[5], 50),
                 inn = arg::text(a[6], 20), bik = arg::text(a[7], 20);
     if (adding) {

@@ -19,7 +19,6 @@ using namespace admin;
 
 namespace {
 
-
 struct Distribution {
     QLatin1StringView provider;
     const char* table;
@@ -58,7 +57,7 @@ void addDistribution(ServiceRegistry& reg, const Distribution& d) {
         Access::write({DictionaryFamily::DictionaryFunc}, BusinessOf::arg(1)).refusedWith(Failed);
     const Access ofRow =
         Access::write({DictionaryFamily::DictionaryFunc}, BusinessOf::row(0, table, key)).refusedWith(Failed);
-    // (var name, var business): the new id, -1 for an empty or repeated name or without the right.
+    // (var name, var business): the new id, -2 for a repeated name, -1 for an empty one or without the right.
     reg.addMethod(
         {.name = d.add,
          .minArgs = 2,
@@ -66,8 +65,10 @@ void addDistribution(ServiceRegistry& reg, const Distribution& d) {
          .handler =
              [table, nameTaken](Session& s, QVector<Value>& a) {
                  const QString name = arg::text(a[0], 50);
-                 if (name.isEmpty() || nameTaken(s, a[1].toInt(), name, 0))
+                 if (name.isEmpty())
                      return Failed;
+                 if (nameTaken(s, a[1].toInt(), name, 0))
+                     return NameTaken;
                  s.db().execute(
                      QStringLiteral("INSERT INTO %1 (id_business, Name, NameKey) VALUES (?, ?, fold(?))")
                          .arg(table),
@@ -78,7 +79,7 @@ void addDistribution(ServiceRegistry& reg, const Distribution& d) {
     auto businessOf = [table, key](Session& s, const Value& id) {
         return RightsGuard::businessOf(s, table, key, id.isNumeric() ? id : Value());
     };
-    // (var id, var name): 1, or -1 when refused.
+    // (var id, var name): 1, -2 for a repeated name, or -1 when refused.
     reg.addMethod(
         {.name = d.edit,
          .minArgs = 2,
@@ -87,8 +88,10 @@ void addDistribution(ServiceRegistry& reg, const Distribution& d) {
              [table, key, nameTaken, businessOf](Session& s, QVector<Value>& a) {
                  const Value business = businessOf(s, a[0]);
                  const QString name = arg::text(a[1], 50);
-                 if (name.isEmpty() || business.isNull() || nameTaken(s, business, name, a[0].toInt()))
+                 if (name.isEmpty() || business.isNull())
                      return Failed;
+                 if (nameTaken(s, business, name, a[0].toInt()))
+                     return NameTaken;
                  s.db().execute(
                      QStringLiteral("UPDATE %1 SET Name = ?, NameKey = fold(?) WHERE %2 = ?").arg(table, key),
                      {name, name, a[0].toInt()});

@@ -86,8 +86,10 @@ Value setBusinessDetail(Session& s, QVector<Value>& a) {
     if (name.isEmpty() || shortName.isEmpty() || code.isEmpty())
         return Failed;
     if (type == Edit) {
-        if (!businessExists(s, a[1]) || businessNameTaken(s, name, a[1].toInt()))
+        if (!businessExists(s, a[1]))
             return Failed;
+        if (businessNameTaken(s, name, a[1].toInt()))
+            return NameTaken;
         // The business currency is chosen once, at creation: an edit sends 0.
         s.db().execute(
             QStringLiteral("UPDATE Bsn_Business SET Name = ?, NameKey = fold(?), ShortName = ?, Num = ?, "
@@ -95,7 +97,9 @@ Value setBusinessDetail(Session& s, QVector<Value>& a) {
             {name, name, shortName, code, a[1].toInt()});
         return Value(a[1].toInt());
     }
-    if (businessNameTaken(s, name, Value()) || !fitsAsBusinessCurrency(s, a[4], Value()))
+    if (businessNameTaken(s, name, Value()))
+        return NameTaken;
+    if (!fitsAsBusinessCurrency(s, a[4], Value()))
         return Failed;
     s.db().execute(QStringLiteral("INSERT INTO Bsn_Business (Name, NameKey, ShortName, Num, Id_Currency) "
                                   "VALUES (?, fold(?), ?, ?, ?)"),

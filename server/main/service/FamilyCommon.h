@@ -3,6 +3,7 @@
 #include "common/Funcs.h"
 #include "common/OperHeaderFields.h"
 #include "common/OperKinds.h"
+#include "common/SaveAnswer.h"
 #include "platform/data/Value.h"
 #include "server/db/Database.h"
 #include "server/main/service/ArgValue.h"
@@ -20,6 +21,8 @@ namespace ravel::server {
 /// The answer of a method that refuses or fails without a fault.
 inline const Value Failed(-1);
 inline const Value Refused(-1);
+/// A catalog save refused for a name another object of the list already has.
+inline const Value NameTaken(saveanswer::NameTaken);
 
 /// The longest text of an operation's header fields (comment, contract, payment basis and assignment).
 inline constexpr int TextLength = operheader::TextLength;
