@@ -139,7 +139,9 @@ void TOperImp::ImportClick(const QString& answerPath) {
     mmIds->setPlainText(lines.join(QLatin1Char('\n')));
     edFile->clear();
     fBsnSelector1->SetID_Bsn(Value(-1));
-    QString done = ExchangeTexts::ImpDone.arg(result.created.size());
+    // A run that stored nothing says so instead of a success of nothing.
+    const bool nothing = result.created.isEmpty();
+    QString done = nothing ? ExchangeTexts::ImpNothing : ExchangeTexts::ImpDone.arg(result.created.size());
     if (result.already > 0)
         done += QStringLiteral("\r\n") + ExchangeTexts::ImpAlready.arg(result.already);
     if (!result.notImported.isEmpty()) {
@@ -152,9 +154,11 @@ void TOperImp::ImportClick(const QString& answerPath) {
         if (result.notImported.size() > Shown)
             done += QStringLiteral("\r\n") + ExchangeTexts::ImpMore.arg(result.notImported.size() - Shown);
     }
-    DialogService::information(done, ExchangeTexts::CapImpDone, this);
-    if (result.created.isEmpty())
+    if (nothing) {
+        DialogService::warning(done, ExchangeTexts::CapImpDone, this);
         return;
+    }
+    DialogService::information(done, ExchangeTexts::CapImpDone, this);
     if (m_model.ownFile()) {
         if (DialogService::show(MessageKind::Confirmation, QString(), ExchangeTexts::AskVisa,
                                 MessageButton::Yes | MessageButton::No, MessageButton::Yes,

@@ -312,10 +312,10 @@ void tst_OperExp::sameFileTwiceIsAnsweredAsImported() {
     QString named;
     for (int id = 1000; id < 1010; ++id)
         named += QStringLiteral("\r\n№ %1 от 01.01.2023 — импортирована в этот бизнес ранее").arg(id);
+    // Nothing stored: no word of success.
     QCOMPARE(again.value(1),
-             QStringLiteral("Операции успешно импортированы. Всего 0 операций. Их номера "
-                            "приведены в списке\r\nУже были импортированы ранее и пропущены: 100\r\n"
-                            "Не импортированы 100 из 100 операций файла:") +
+             QStringLiteral("Ни одна операция не импортирована.\r\nУже были импортированы ранее и пропущены: "
+                            "100\r\nНе импортированы 100 из 100 операций файла:") +
                  named + QStringLiteral("\r\n… и ещё 90"));
     QCOMPARE(again.size(), 2);
     QCOMPARE(count("SELECT COUNT(*) FROM op_Oper2 WHERE id_business = 2"), Operations);

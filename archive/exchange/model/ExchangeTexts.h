@@ -37,6 +37,7 @@ inline const QString AskImport = QStringLiteral("Импортировать оп
 inline const QString CapAskImport = QStringLiteral("Подтвердите импорт");
 inline const QString ImpDone =
     QStringLiteral("Операции успешно импортированы. Всего %1 операций. Их номера приведены в списке");
+inline const QString ImpNothing = QStringLiteral("Ни одна операция не импортирована.");
 inline const QString ImpAlready = QStringLiteral("Уже были импортированы ранее и пропущены: %1");
 inline const QString ImpNotImported = QStringLiteral("Не импортированы %1 из %2 операций файла:");
 inline const QString ImpBefore = QStringLiteral("импортирована в этот бизнес ранее");
