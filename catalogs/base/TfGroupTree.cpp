@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QDragMoveEvent>
 #include <QDropEvent>
+#include <QHash>
 #include <QHeaderView>
 #include <QMenu>
 #include <QMimeData>
@@ -234,6 +235,21 @@ void TfGroupTree::AddGroups(QTreeWidgetItem* parent, const Value& bsn) {
 void TfGroupTree::buildNodes(QTreeWidgetItem* parent, std::vector<std::unique_ptr<TNodeObj>>& nodes) {
     for (auto& n : nodes)
         addNode(parent, std::move(n));
+}
+
+void TfGroupTree::recount() {
+    if (m_business.isNull() || m_business.toInt() == TNodeObj::NoNode)
+        return;
+    QHash<int, int> counts;
+    for (const std::unique_ptr<TNodeObj>& n : m_model.readGroups(m_business, m_excluded))
+        counts.insert(n->id, n->count);
+    for (QTreeWidgetItemIterator it(OrgTreeView); *it; ++it) {
+        auto* item = dynamic_cast<TGroupTreeItem*>(*it);
+        if (!item || !item->node || item->node->isSpecial() || !counts.contains(item->node->id))
+            continue;
+        item->node->count = counts.value(item->node->id);
+        item->setText(0, caption(*item->node));
+    }
 }
 
 void TfGroupTree::SelectGroup(const Value& group) {

@@ -73,6 +73,9 @@ public:
               bool showFullList, bool showNoGroup, int excludedGroup = -1);
     void AddGroups(QTreeWidgetItem* parent, const ravel::Value& bsn);
     void SelectGroup(const ravel::Value& group);
+    /// Reads the groups' counts again and puts them in the captions, selection and list left alone: after an
+    /// object was added, deleted or moved.
+    void recount();
     ravel::Value GetSelectedGroupId() const;
     QString GetSelectedGroupName() const;
     int GetSelBsnID() const;

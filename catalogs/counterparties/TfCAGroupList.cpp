@@ -21,10 +21,13 @@
 #include <QDragMoveEvent>
 #include <QDropEvent>
 #include <QFormLayout>
+#include <QHash>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
+#include <QPair>
 #include <QPushButton>
+#include <QSet>
 #include <QStyle>
 #include <QTimer>
 #include <QToolBar>
@@ -455,6 +458,46 @@ void TfCAGroupList::deleteGroup() {
         return;
     m_model.deleteGroup(node->id);
     delete item;
+}
+
+void TfCAGroupList::recount() {
+    QHash<QPair<qint64, int>, int> counts; // (business, group) -> count
+    QSet<qint64> read;
+    for (QTreeWidgetItemIterator it(OrgTreeView); *it; ++it) {
+        if ((*it)->data(0, RoleKind).toInt() != KindGroupNode)
+            continue;
+        const Value business = fromVariant((*it)->data(0, RoleBusiness));
+        if (business.isNull() || read.contains(business.toInt()))
+            continue;
+        read.insert(business.toInt());
+        cdsCAGroup->close();
+        cdsCAGroup->setParam(CaTexts::ParReturn, Value());
+        cdsCAGroup->setParam(CaTexts::ParBusiness, business);
+        cdsCAGroup->setParam(CaTexts::ParIsOwn, m_ownFilter);
+        cdsCAGroup->setParam(CaTexts::ParUser, DM ? DM->id_User : Value());
+        cdsCAGroup->open();
+        ravel::Field* id = cdsCAGroup->fieldByName(QStringLiteral("id_CAGroup"));
+        ravel::Field* cnt = cdsCAGroup->fieldByName(QStringLiteral("Cnt"));
+        for (cdsCAGroup->first(); !cdsCAGroup->eof(); cdsCAGroup->next())
+            counts.insert({business.toInt(), static_cast<int>(id->asInteger())},
+                          static_cast<int>(cnt->asInteger()));
+        cdsCAGroup->close();
+    }
+    for (QTreeWidgetItemIterator it(OrgTreeView); *it; ++it) {
+        QTreeWidgetItem* item = *it;
+        if (item->data(0, RoleKind).toInt() != KindGroupNode)
+            continue;
+        const Value business = fromVariant(item->data(0, RoleBusiness));
+        const QPair<qint64, int> key{business.isNull() ? -1 : business.toInt(),
+                                     item->data(0, RoleId).toInt()};
+        if (!counts.contains(key))
+            continue;
+        const int count = counts.value(key);
+        const QString name = item->data(0, RoleName).toString();
+        item->setData(0, RoleCount, count);
+        item->setText(0, count > 0 ? name + QStringLiteral(" (") + QString::number(count) + QLatin1Char(')')
+                                   : name);
+    }
 }
 
 void TfCAGroupList::refresh() {

@@ -74,6 +74,9 @@ public:
     void editGroup();
     void deleteGroup();
     void refresh();
+    /// Reads the groups' counts again into the captions, selection and list left alone: after a counterparty
+    /// was added, deleted or moved.
+    void recount();
 
     /// The group name dialog (caption, var name, var show-in-root); replaceable by the shared one.
     using InputGroupNameFn = std::function<bool(const QString& caption, QString& name, bool& showInRoot)>;

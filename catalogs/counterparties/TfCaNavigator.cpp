@@ -64,6 +64,7 @@ TfCaNavigator::TfCaNavigator(QWidget* parent) : QWidget(parent), m_model(*DM) {
     // Nothing is listed until the first selection in the tree.
     fCntrAgentList1->setVisible(false);
     fCntrAgentList1->onDataChange = [this] { fCntrAgentList1dsCAgentDataChange(); };
+    fCntrAgentList1->onObjectsChanged = [this] { fCAGroupList1->recount(); };
     connect(fCAGroupList1, &TfCAGroupList::selectionChanged, this,
             &TfCaNavigator::fCAGroupList1OrgTreeViewChange);
 
@@ -164,6 +165,12 @@ Value TfCaNavigator::GetReprID() const {
 
 QString TfCaNavigator::GetReprName() const {
     return fReprList1->GetReprName();
+}
+
+void TfCaNavigator::showCounts() {
+    fCntrAgentList1->dsCAgentDataChange();
+    if (IsReprShown())
+        fReprList1->dsCAgentDataChange();
 }
 
 bool TfCaNavigator::IsReprShown() const {

@@ -21,6 +21,8 @@ class ClientDataSet;
 class TfCaNavigator : public QWidget {
     Q_OBJECT
 public:
+    /// The counts of the lists shown, in the status bar.
+    void showCounts();
     explicit TfCaNavigator(QWidget* parent = nullptr);
     ~TfCaNavigator() override;
 

@@ -277,6 +277,8 @@ void TfCntrAgentList::newCA() {
     int business = static_cast<int>(m_business.toInt());
     if (!OpenCAProp(id, business, m_ownForNew.toBool(), m_group))
         return;
+    if (onObjectsChanged)
+        onObjectsChanged();
     cdsCAgent->close();
     cdsCAgent->open();
     locate(Value(id));
@@ -300,6 +302,12 @@ void TfCntrAgentList::refresh() {
     locate(id);
 }
 
+void TfCntrAgentList::refreshAndRecount() {
+    if (onObjectsChanged)
+        onObjectsChanged();
+    refresh();
+}
+
 void TfCntrAgentList::deleteCA() {
     if (!cdsCAgent->active() || cdsCAgent->isEmpty())
         return;
@@ -307,7 +315,7 @@ void TfCntrAgentList::deleteCA() {
                                QStringLiteral("контрагента"), QStringLiteral("контрагентов")))
         return;
     const QVector<Value> ids = targetIds();
-    CaForm::refreshAfter([this, &ids] { m_model.remove(ids); }, [this] { refresh(); });
+    CaForm::refreshAfter([this, &ids] { m_model.remove(ids); }, [this] { refreshAndRecount(); });
 }
 
 void TfCntrAgentList::setGroup() {
@@ -329,7 +337,7 @@ void TfCntrAgentList::setGroup() {
             ravel::ControlsDisabler quiet(*cdsCAgent);
             m_model.moveToGroup(ids, group);
         },
-        [this] { refresh(); });
+        [this] { refreshAndRecount(); });
 }
 
 void TfCntrAgentList::settlements() {

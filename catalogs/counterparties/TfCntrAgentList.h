@@ -32,10 +32,14 @@ public:
     void dsCAgentDataChange();
     /// What a row change runs; a host puts its own handler here and calls dsCAgentDataChange first.
     std::function<void()> onDataChange;
+    /// After counterparties were added, deleted or moved between groups: the host's group counts.
+    std::function<void()> onObjectsChanged;
 
     void newCA();
     void editCA();
     void refresh();
+    /// refresh() after the list's objects changed, the host's counts first.
+    void refreshAndRecount();
     void deleteCA();
     void setGroup();
     void settlements();

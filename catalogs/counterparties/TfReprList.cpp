@@ -83,6 +83,9 @@ TfReprList::TfReprList(QWidget* parent) : QWidget(parent), m_model(*DM) {
 
     connect(cdsPepr, &ravel::ClientDataSet::currentChanged, this, &TfReprList::dsCAgentDataChange);
     connect(cdsPepr, &ravel::ClientDataSet::dataReset, this, &TfReprList::dsCAgentDataChange);
+    // The count in the status bar follows every row added or removed.
+    connect(cdsPepr, &ravel::ClientDataSet::rowInserted, this, &TfReprList::dsCAgentDataChange);
+    connect(cdsPepr, &ravel::ClientDataSet::rowRemoved, this, &TfReprList::dsCAgentDataChange);
     connect(FilterEdit, &QLineEdit::textChanged, this, [this](const QString& t) {
         m_filter = t;
         cdsPepr->setFiltered(false);
@@ -129,6 +132,7 @@ void TfReprList::Init(const Value& locate, const Value& counterparty, const Valu
     cdsPepr->open();
     if (!locate.isNull())
         LocateRepr(locate);
+    dsCAgentDataChange();
 }
 
 void TfReprList::LocateRepr(const Value& id) {

@@ -431,6 +431,10 @@ void TfEForm::chooseNode(int index) {
     }
     const Value& bsn = view.business;
     lbBsn->setText(obj->Text);
+    // Each page shows its own counts: those of the page before go first, a list read before says its own
+    // again.
+    ShowStatus(QString(), 1, this);
+    ShowStatus(QString(), 2, this);
     switch (obj->Kind) {
     case 1:
         fTreeChItem1->ShowChildren(m_items[index]);
@@ -445,6 +449,8 @@ void TfEForm::chooseNode(int index) {
                                                     : static_cast<TGroupedListFrame*>(fManufact);
         if (view.readList && frame)
             frame->Init(Value(), bsn, false, true);
+        else if (frame)
+            frame->showCount();
         break;
     }
     case 5:
@@ -456,6 +462,8 @@ void TfEForm::chooseNode(int index) {
                 // only the firm's own ones.
                 fCaNavigator->InitByCA(view.preselected, bsn, m_model.disabled(), Value(), false, true, -1,
                                        true);
+        } else if (fCaNavigator) {
+            fCaNavigator->showCounts();
         }
         break;
     case 8:
@@ -465,11 +473,15 @@ void TfEForm::chooseNode(int index) {
                 fWare->InitWithWareHouse(view.preselected, bsn, m_model.disabled(), warehouse);
             else
                 fWare->Init(view.preselected, bsn, m_model.disabled());
+        } else if (fWare) {
+            ShowStatus(fWare->model.countText(), 1, fWare);
         }
         break;
     case 9:
         if (view.readList && fReprList)
             fReprList->Init(Value(), Value(), m_model.disabled(), bsn, false, true);
+        else if (fReprList)
+            fReprList->dsCAgentDataChange();
         break;
     default:
         break;

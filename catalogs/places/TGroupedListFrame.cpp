@@ -182,6 +182,10 @@ void TGroupedListFrame::updateActions() {
     m_actions.aEdit->setEnabled(any && !readOnly());
     m_actions.aDel->setEnabled(any && !readOnly());
     m_groupedActions.aSetGrp->setEnabled(any && !readOnly());
+    showCount();
+}
+
+void TGroupedListFrame::showCount() {
     ShowStatus(m_kind.statusHead + QString::number(cds->active() ? cds->recordCount() : 0), 1, this);
 }
 
@@ -217,8 +221,10 @@ void TGroupedListFrame::AddExecute() {
         group = node->id == TNodeObj::FullList ? Value(-1) : Value(node->id);
     checkAdd(group);
     Value id = -1;
-    if (openDetails(id, true, group))
+    if (openDetails(id, true, group)) {
+        tree->recount();
         RefreshAndLocate(id);
+    }
 }
 
 void TGroupedListFrame::EditExecute() {
@@ -242,7 +248,10 @@ void TGroupedListFrame::DelExecute() {
         return;
     int refused = 0;
     {
-        Finally refresh{[this] { RefreshKeepRow(); }};
+        Finally refresh{[this] {
+            tree->recount();
+            RefreshKeepRow();
+        }};
         refused = m_model.remove(rowsToTouch());
     }
     // The server keeps what operations or permits still use; say so instead of reporting nothing.

@@ -63,6 +63,8 @@ public:
     void setPanel2Width(int width);
     /// Shows or hides the group tree's tool bar (a chooser keeps the tree for picking only).
     void setGroupToolBarVisible(bool visible);
+    /// The count of the list in the status bar, as when the list was read.
+    void showCount();
 
 protected:
     TGroupedListFrame(QWidget* parent, TfGroupTree* groupTree, Kind kind);

@@ -28,12 +28,23 @@
 #include <QSplitter>
 #include <QToolBar>
 #include <QToolButton>
+#include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 #include <QVBoxLayout>
 #include <QtTest>
 
 namespace tst_catalogframes {
 
 using namespace ravel;
+
+// The caption of the group tree's node whose name starts with name ("Кассы (2)").
+QString nodeCaption(QWidget& frame, const QString& name) {
+    auto* tree = test::child<QTreeWidget>(&frame, "OrgTreeView");
+    for (QTreeWidgetItemIterator it(tree); *it; ++it)
+        if ((*it)->text(0).startsWith(name))
+            return (*it)->text(0);
+    return {};
+}
 
 QStringList shownNames(const ClientDataSet& ds) {
     QStringList out;
@@ -294,7 +305,9 @@ void tst_CatalogFrames::refusedSaveKeepsTheFormOpenWithTheInput() {
             ->setText("основной склад"); // taken in the business, whatever the case
         test::child<QPlainTextEdit>(form, "AddrEdit")->setPlainText("Адрес");
         form->OkClick();
-        QCOMPARE(boxes.texts(), QStringList{"Ошибка при сохранении"});
+        // The refusal names what is taken.
+        QCOMPARE(boxes.texts(),
+                 QStringList{"Склад «основной склад» в этом бизнесе уже существует. Измените название"});
         QVERIFY(d.isVisible());
         QCOMPARE(test::child<QLineEdit>(form, "NameEdit")->text(), QStringLiteral("основной склад"));
         QCOMPARE(form->id.toInt(), -1);
@@ -349,8 +362,11 @@ void tst_CatalogFrames::warehouseAndManufactureThroughTheirForms() {
         test::child<QLineEdit>(form, "NameEdit")->setText("Цех №3");
         form->OkClick();
     });
+    // The group's count in the tree follows what is added and deleted.
+    QCOMPARE(nodeCaption(frame, "Вспомогательное"), QStringLiteral("Вспомогательное"));
     frame.actions().aAdd->trigger();
     QCOMPARE(frame.currentName(), QStringLiteral("Цех №3"));
+    QCOMPARE(nodeCaption(frame, "Вспомогательное"), QStringLiteral("Вспомогательное (1)"));
     const Value mn = frame.currentId();
     dialogs.add([](QDialog& d) {
         auto* form = qobject_cast<TManufactDetailForm*>(&d);
@@ -367,6 +383,7 @@ void tst_CatalogFrames::warehouseAndManufactureThroughTheirForms() {
     QCOMPARE(boxes.texts(), QStringList{"Удалить производство?"});
     QVERIFY(s.scalar("SELECT id_Manufact FROM MN_Manufact WHERE id_Manufact = ?", {mn}).isNull());
     QVERIFY(frame.rows().isEmpty());
+    QCOMPARE(nodeCaption(frame, "Вспомогательное"), QStringLiteral("Вспомогательное"));
 }
 
 void tst_CatalogFrames::deletingMarkedRowsAsksThePluralAndReportsRefusals() {
