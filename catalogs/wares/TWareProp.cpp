@@ -1,6 +1,8 @@
 #include "catalogs/wares/TWareProp.h"
 
 #include "catalogs/wares/TfWareProp.h"
+#include "catalogs/wares/uFormApi_Ware.h"
+#include "platform/ui/DialogService.h"
 
 #include <QHBoxLayout>
 #include <QLineEdit>
@@ -40,6 +42,26 @@ void TWareProp::Initialize(const ravel::Value& category, qint64 id, qint64 busin
 void TWareProp::accept() {
     if (fWareProp1->ConfirmChanges())
         QDialog::accept();
+}
+
+void TWareProp::reject() {
+    if (!fWareProp1->HasChanges()) {
+        QDialog::reject();
+        return;
+    }
+    using ravel::MessageButton;
+    switch (ravel::DialogService::show(ravel::MessageKind::Confirmation, TxtConfirmChanges, TxtAskSaveWare,
+                                       MessageButton::Yes | MessageButton::No | MessageButton::Cancel,
+                                       MessageButton::Cancel, this)) {
+    case MessageButton::Yes:
+        accept();
+        break;
+    case MessageButton::No:
+        QDialog::reject();
+        break;
+    default:
+        break;
+    }
 }
 
 bool TWareProp::Save() {

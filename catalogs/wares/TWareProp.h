@@ -15,6 +15,8 @@ public:
 
     void Initialize(const ravel::Value& category, qint64 id, qint64 business);
     void accept() override;
+    /// Escape, "Отмена" or the close box: with something typed, asks whether to save it first.
+    void reject() override;
     /// Stores the ware the dialog was accepted with; false after a failure, with nothing stored.
     bool Save();
     /// The ware's id, the new one after a save.

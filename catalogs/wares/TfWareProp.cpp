@@ -133,6 +133,13 @@ bool TfWareProp::ConfirmChanges() {
            ravel::MessageButton::Yes;
 }
 
+bool TfWareProp::HasChanges() {
+    if (model.isNew())
+        return !edName->text().trimmed().isEmpty();
+    writeControls();
+    return !model.changeList().isEmpty();
+}
+
 bool TfWareProp::Save() {
     ravel::WaitCursor wait;
     return model.save();

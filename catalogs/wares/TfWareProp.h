@@ -20,6 +20,8 @@ public:
     void Init(const ravel::Value& category, qint64 id, qint64 business);
     /// The OK check: false keeps the dialog open (a message was shown, the focus is on the culprit).
     bool ConfirmChanges();
+    /// Something typed that a close would lose: a new ware's name, or a change of a stored one.
+    bool HasChanges();
     /// Stores the record; false after a failure, with nothing stored.
     bool Save();
     ravel::Value GetID() const { return model.id(); }

@@ -45,5 +45,6 @@ void RegisterWareCommands();
 inline constexpr int WareRight = ravel::func::WaresArchiving;
 
 inline const QString TxtConfirmChanges = QStringLiteral("Подтвердите изменения");
+inline const QString TxtAskSaveWare = QStringLiteral("Сохранить изменения товара?");
 using CaTexts::TxtChangedData;
 inline const QString TxtConfirmDelete = QStringLiteral("Подтвердите удаление");

@@ -62,6 +62,8 @@ private Q_SLOTS:
     void categoryHoldsWaresOrCategoriesNeverBoth();
     void wareIsCreatedFoundAndEditedWithTheChangeList();
     void unchangedWareSavesWithoutAsking();
+    void escapeWithChangesAsks_data();
+    void escapeWithChangesAsks();
     void generatedCodeAbove99999IsFoundAgain();
     void wareWithStockIsNotDeleted();
     void bulkCreationMakesOneWarePerLine();
@@ -246,11 +248,11 @@ void tst_WareCatalog::wareIsCreatedFoundAndEditedWithTheChangeList() {
     QCOMPARE(chosenCtg, UnverifiedWares);
     QVERIFY_THROWS_EXCEPTION(Error, finder.Search("  "));
 
-    // A duplicate name keeps the dialog open with its message.
+    // A duplicate name keeps the dialog open with its message; leaving it then asks about what was typed.
     {
         ModalScript dialogs;
         MessageScript boxes;
-        boxes.answer(MessageButton::Ok);
+        boxes.answer(MessageButton::Ok).answer(MessageButton::No);
         qint64 other = -1;
         dialogs.add([](QDialog& d) {
             auto* w = qobject_cast<TWareProp*>(&d);
@@ -261,7 +263,7 @@ void tst_WareCatalog::wareIsCreatedFoundAndEditedWithTheChangeList() {
             d.reject();
         });
         QVERIFY(!EditWare(Value(Groceries), other, Value(Trade)));
-        QCOMPARE(boxes.texts(), QStringList{TxtWareNameTaken});
+        QCOMPARE(boxes.texts(), (QStringList{TxtWareNameTaken, TxtAskSaveWare}));
     }
 
     {
@@ -287,6 +289,51 @@ void tst_WareCatalog::wareIsCreatedFoundAndEditedWithTheChangeList() {
                        "AND id_Goods = %1")
                        .arg(id)),
              1);
+}
+
+// Catches Escape dropping typed changes without a word: it asks; Отмена keeps the dialog and the typing, Нет
+// leaves without saving, Да saves as OK does; an untouched dialog leaves without asking.
+void tst_WareCatalog::escapeWithChangesAsks_data() {
+    QTest::addColumn<bool>("typed");
+    QTest::addColumn<QList<MessageButton>>("answers");
+    QTest::addColumn<QStringList>("asked");
+    QTest::addColumn<bool>("saved");
+    const QString changes =
+        QStringLiteral("Были изменены следующие данные:\nизменено Страна: \"Россия\" -> \"Вьетнам\"");
+    QTest::newRow("untouched") << false << QList<MessageButton>{} << QStringList{} << false;
+    QTest::newRow("Отмена, then Нет")
+        << true << QList<MessageButton>{MessageButton::Cancel, MessageButton::No}
+        << QStringList{TxtAskSaveWare, TxtAskSaveWare} << false;
+    QTest::newRow("Да") << true << QList<MessageButton>{MessageButton::Yes, MessageButton::Yes}
+                        << QStringList{TxtAskSaveWare, changes} << true;
+}
+
+void tst_WareCatalog::escapeWithChangesAsks() {
+    QFETCH(bool, typed);
+    QFETCH(QList<MessageButton>, answers);
+    QFETCH(QStringList, asked);
+    QFETCH(bool, saved);
+    start();
+    qint64 id = 1;
+    ModalScript dialogs;
+    MessageScript boxes;
+    for (MessageButton b : answers)
+        boxes.answer(b);
+    dialogs.add([typed](QDialog& d) {
+        auto* country = test::child<QLineEdit>(&d, "edCountry");
+        if (typed)
+            country->setText("Вьетнам");
+        QTest::keyClick(country, Qt::Key_Escape);
+        if (d.isVisible()) {
+            // Отмена: still open, with what was typed.
+            QCOMPARE(country->text(), QStringLiteral("Вьетнам"));
+            QTest::keyClick(country, Qt::Key_Escape);
+        }
+    });
+    QCOMPARE(EditWare(Value(Groceries), id, Value(Trade)), saved);
+    QCOMPARE(boxes.texts(), asked);
+    QCOMPARE(count("SELECT COUNT(*) FROM PL_Goods WHERE id_Goods = 1 AND Country = 'Вьетнам'"),
+             saved ? 1 : 0);
 }
 
 // Catches a save that sends an untouched record.
