@@ -77,6 +77,7 @@ TfCntrAgentProp::TfCntrAgentProp(QWidget* parent) : QWidget(parent), model(*DM) 
     pages = new CaContactsComments(&model.cdsCAContact, &model.cdsCAComment, tsContact, tsComment, this);
     fReprList1 = new TfReprList(tsRepr);
     fReprList1->setObjectName(QStringLiteral("fReprList1"));
+    fReprList1->keepCountOutOfStatus();
     auto* rl = new QVBoxLayout(tsRepr);
     rl->setContentsMargins(0, 0, 0, 0);
     rl->addWidget(fReprList1);

@@ -158,9 +158,10 @@ void TfReprList::dsCAgentDataChange() {
     m_actions.aProperty->setEnabled(rows && !m_readOnly);
     m_actions.aDelete->setEnabled(rows && !m_readOnly &&
                                   !cdsPepr->fieldByName(QStringLiteral("Disabled"))->asBoolean());
-    ShowStatus(QStringLiteral("Всего представителей: ") +
-                   QString::number(cdsPepr->active() ? cdsPepr->recordCount() : 0),
-               2, this);
+    if (m_countInStatus)
+        ShowStatus(QStringLiteral("Всего представителей: ") +
+                       QString::number(cdsPepr->active() ? cdsPepr->recordCount() : 0),
+                   2, this);
 }
 
 bool TfReprList::isListGrid(const QWidget* widget) const {

@@ -41,6 +41,9 @@ public:
     /// A picker's list: no tool bar, a double click runs pick (when given) instead of opening the
     /// representative.
     void usePicking(const std::function<void()>& pick);
+    /// A list inside a counterparty's dialog keeps its count out of the main window's status bar, where it
+    /// would stand beside the catalog's own list.
+    void keepCountOutOfStatus() { m_countInStatus = false; }
 
     /// The representatives the list shows.
     ravel::ClientDataSet& representatives() const { return *cdsPepr; }
@@ -70,6 +73,7 @@ private:
     ravel::Value m_counterparty;
     ravel::Value m_disabled;
     bool m_readOnly = false;
+    bool m_countInStatus = true;
     bool m_showToolbar = true;
     QString m_filter;
     bool m_stateLoaded = false;

@@ -11,6 +11,7 @@
 #include "common/Names.h"
 #include "core/Openers.h"
 #include "core/TDM.h"
+#include "core/qdMyFunc.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/net/SocketConnection.h"
 #include "platform/settings/UserStore.h"
@@ -23,6 +24,7 @@
 #include "tests/support/Widgets.h"
 
 #include <QComboBox>
+#include <QDialog>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTableView>
@@ -63,6 +65,7 @@ private Q_SLOTS:
     void cleanup();
     void navigatorFollowsTreeListAndRepresentatives();
     void navigatorByRepresentativeWithoutCounterparty();
+    void countsFollowANewCounterparty();
     void longNamesShowWhole();
     void newCounterpartyWithContactsAndCommentInOneTransaction();
     void failedThirdCallLeavesNothingAndKeepsEdits();
@@ -203,6 +206,36 @@ void tst_Counterparties::navigatorByRepresentativeWithoutCounterparty() {
     nav->InitByCA(Value(2), Value(), Value(), Value(), false, true, -1, true);
     QCOMPARE(groups->GetSelectedGroupId(), Value(groupId("Поставщики")));
     QCOMPARE(nav->GetCAID(), Value(2));
+}
+
+// Catches counts left behind: a new counterparty counts in its group's caption at once, and the dialog's own
+// empty list of representatives never reports its count into the status bar beside the catalog's.
+void tst_Counterparties::countsFollowANewCounterparty() {
+    QStringList fromDialogs;
+    SetStatusSink([&fromDialogs](const QString& text, int, QObject* from) {
+        auto* w = qobject_cast<QWidget*>(from);
+        if (w && qobject_cast<QDialog*>(w->window()))
+            fromDialogs << text;
+    });
+    QWidget host;
+    auto* nav = new TfCaNavigator(&host);
+    auto* groups = test::child<TfCAGroupList>(nav, "fCAGroupList1");
+    auto* list = test::child<TfCntrAgentList>(nav, "fCntrAgentList1");
+    nav->InitByCA(Value(), Value(Trade), Value(), Value(), false, true, -1, true);
+    const int customers = int(groupId("Покупатели"));
+    selectNode(groups, customers);
+    QCOMPARE(groups->findNode(customers)->text(0), QString("Покупатели (2)"));
+    ModalScript dialogs;
+    dialogs.add([](QDialog& d) {
+        test::child<QLineEdit>(&d, "DBEdit1")->setText("ООО «Новый покупатель»");
+        d.accept();
+    });
+    list->newCA();
+    SetStatusSink({});
+    QCOMPARE(dialogs.pending(), 0);
+    QCOMPARE(groups->findNode(customers)->text(0), QString("Покупатели (3)"));
+    QCOMPARE(groups->selectedItem(), groups->findNode(customers));
+    QVERIFY2(fromDialogs.isEmpty(), qPrintable(fromDialogs.join(u'|')));
 }
 
 // The record, its two contacts and its comment reach the server together.
