@@ -88,7 +88,9 @@ int childMain(int argc, char** argv, const ChildArgs& args) {
             std::fflush(stdout);
             boxes.reset(); // a script replaced in place would be unregistered by its predecessor's destructor
             boxes = std::make_unique<MessageScript>();
-            boxes->answer(MessageButton::Yes);
+            // The two new operations' editors ask about their work first ("Нет": dropped), then the
+            // program asks.
+            boxes->answer(MessageButton::No).answer(MessageButton::No).answer(MessageButton::Yes);
             if (args.exit == Exit::Menu)
                 form.actions().aExit->trigger();
             else
