@@ -5,6 +5,7 @@
 #include "accounts/model/CardRequest.h"
 #include "catalogs/admin/TfObjList.h"
 #include "catalogs/explorer/uFormApi_Obj.h"
+#include "core/ArcRowLook.h"
 #include "core/FormPlacement.h"
 #include "core/GridServices.h"
 #include "core/Openers.h"
@@ -359,7 +360,7 @@ public:
         const TAccCardOperDate* op = operationOf(m_opers, index.row());
         if (!op)
             return;
-        const QPixmap pm = OperIconPixmap(CardKindIcon(op->OperVid));
+        const QPixmap pm = OperIconPixmap(ArcRowLook::iconOfKind(op->OperVid));
         if (pm.isNull())
             return;
         const QRect at = QStyle::alignedRect(option.direction, Qt::AlignCenter, pm.size(), option.rect);

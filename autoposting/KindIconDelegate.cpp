@@ -13,27 +13,7 @@ KindIconDelegate::KindIconDelegate(DataGrid* grid, QObject* parent)
     : QStyledItemDelegate(parent), m_grid(grid) {}
 
 int KindIconDelegate::iconOf(int kind) {
-    switch (kind) {
-    case 0:
-        return ArcRowLook::IconEmpty;
-    case 1:
-    case 101:
-        return ArcRowLook::IconWare;
-    case 2:
-    case 102:
-        return ArcRowLook::IconFinance;
-    case 3:
-    case 103:
-        return ArcRowLook::IconService;
-    case 4:
-        return ArcRowLook::IconOffset;
-    case 201:
-        return ArcRowLook::IconReservation;
-    case -1:
-        return ArcRowLook::IconRateDifference;
-    default:
-        return ArcRowLook::NoIcon;
-    }
+    return ArcRowLook::iconOfKind(kind);
 }
 
 void KindIconDelegate::initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const {

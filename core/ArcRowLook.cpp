@@ -12,8 +12,8 @@ bool ArcRowLook::empty(int row, const char* field) const {
     return v.isNull() || (v.kind() == Value::Kind::String && v.asString().isEmpty());
 }
 
-int ArcRowLook::kindIcon(int row) const {
-    switch (value(row, "OperVid").toInt()) {
+int ArcRowLook::iconOfKind(int operVid) {
+    switch (operVid) {
     case 0:
         return IconEmpty;
     case 1:
@@ -24,8 +24,9 @@ int ArcRowLook::kindIcon(int row) const {
         return IconFinance;
     case 3:
     case 103:
-    case 4:
         return IconService;
+    case 4:
+        return IconOffset;
     case 201:
         return IconReservation;
     case -1:
@@ -33,6 +34,11 @@ int ArcRowLook::kindIcon(int row) const {
     default:
         return NoIcon;
     }
+}
+
+int ArcRowLook::kindIcon(int row) const {
+    const int kind = static_cast<int>(value(row, "OperVid").toInt());
+    return kind == 4 ? IconService : iconOfKind(kind);
 }
 
 int ArcRowLook::visaIcon(int row) const {

@@ -25,6 +25,11 @@ public:
 
     explicit ArcRowLook(const ravel::ClientDataSet& ds) : m_ds(ds) {}
 
+    /// The picture of an operation kind ("OperVid"), wherever a kind is shown by its picture; NoIcon for a
+    /// kind without one.
+    static int iconOfKind(int operVid);
+    /// The row's kind picture: iconOfKind, but for the one exception of the archive's rows, an offset drawn
+    /// as a service (its "Суть" picture says which way it goes).
     int kindIcon(int row) const;
     int visaIcon(int row) const;
     int natureIcon(int row) const;

@@ -68,23 +68,3 @@ QPixmap OperIconPixmap(int index) {
     p.end();
     return *cache.insert(index, pm);
 }
-
-int CardKindIcon(int operVid) {
-    switch (operVid) {
-    case 1:
-    case 101:
-        return ArcRowLook::IconWare;
-    case 2:
-    case 102:
-        return ArcRowLook::IconFinance;
-    case 3:
-    case 103:
-        return ArcRowLook::IconService;
-    case 4:
-        return ArcRowLook::IconOffset;
-    case -1:
-        return ArcRowLook::IconRateDifference;
-    default:
-        return ArcRowLook::NoIcon;
-    }
-}

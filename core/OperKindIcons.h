@@ -6,6 +6,3 @@
 /// null for an index without one.
 QPixmap OperIconPixmap(int index);
 
-/// The picture index (of ArcRowLook) an account card shows in "Тип" for an operation kind; NoIcon for a
-/// kind without one.
-int CardKindIcon(int operVid);
