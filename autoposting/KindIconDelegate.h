@@ -14,9 +14,7 @@ public:
     void paint(QPainter* painter, const QStyleOptionViewItem& option,
                const QModelIndex& index) const override;
 
-    /// The archive's picture of a kind (core/ArcRowLook.h): one for the empty kind, one each shared by a
-    /// kind and its opening balance (wares, money, services), one each for the offset, the reservation and
-    /// the rate difference; NoIcon for any other.
+    /// The picture of a kind (ArcRowLook::iconOfKind), the offset's own included; NoIcon for any other.
     static int iconOf(int kind);
 
 protected:

@@ -2,6 +2,7 @@
 
 #include "autoposting/model/ApTexts.h"
 #include "core/FormPlacement.h"
+#include "core/WindowMessages.h"
 #include "platform/ui/DialogService.h"
 #include "platform/ui/WindowMessage.h"
 
@@ -61,7 +62,7 @@ bool TApEditWindow::saveAndNotify() {
         DialogService::showException(QString::fromUtf8(e.what()), this);
         return false;
     }
-    sendWindowMessage(m_notify.data(), WM_USER + 13, savedId());
+    sendWindowMessage(m_notify.data(), WM_SAVED, savedId());
     return true;
 }
 

@@ -9,7 +9,7 @@ class QPushButton;
 class QVBoxLayout;
 
 /// The window of a condition or template editor: OK checks and saves, then tells the list that opened it
-/// (WM_USER+13 with the saved id) and closes; closing otherwise asks "Сохранить данные?". A failed save
+/// (WM_SAVED with the saved id) and closes; closing otherwise asks "Сохранить данные?". A failed save
 /// keeps the window open, shown and no longer confirmed, so closing asks again.
 class TApEditWindow : public QWidget, public ravel::UnsavedWork {
     Q_OBJECT

@@ -3,6 +3,7 @@
 #include "autoposting/ApRowRemoval.h"
 #include "autoposting/model/ApTexts.h"
 #include "core/TDM.h"
+#include "core/WindowMessages.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/DialogService.h"
 #include "platform/ui/WindowMessage.h"
@@ -61,7 +62,7 @@ void TApListFrame::DelExecute() {
 bool TApListFrame::event(QEvent* event) {
     if (event->type() == WindowMessage::eventType()) {
         auto* m = static_cast<WindowMessage*>(event);
-        if (m->message() == WM_USER + 13)
+        if (m->message() == WM_SAVED)
             RefreshAndLocate(Value(m->wParam()));
         return true;
     }

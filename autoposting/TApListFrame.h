@@ -5,7 +5,7 @@
 
 /// What the condition list and the template list share: copying a row into a new one through the editor,
 /// marking every row, deleting the marked rows with the server's answers read, and going to the row an
-/// editor saved (WM_USER+13 with its id).
+/// editor saved (WM_SAVED with its id).
 class TApListFrame : public TCatalogFrame {
     Q_OBJECT
 public:

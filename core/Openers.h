@@ -123,7 +123,7 @@ enum class MainCommand { RAVEL_MAIN_COMMANDS(RAVEL_OPENER_KEY) };
 enum class MainPicker { RAVEL_MAIN_PICKERS(RAVEL_OPENER_KEY) };
 #undef RAVEL_OPENER_KEY
 /// The kind set of "SelectUnivObject" that offers accounts alone.
-inline constexpr int AccountKindSet = 1 << 2;
+inline constexpr int AccountKindSet = objkind::bit(objkind::Account);
 #define RAVEL_OPENER_ONE(key, owner) +1
 inline constexpr int MainCommandCount = 0 RAVEL_MAIN_COMMANDS(RAVEL_OPENER_ONE);
 inline constexpr int MainPickerCount = 0 RAVEL_MAIN_PICKERS(RAVEL_OPENER_ONE);
@@ -145,7 +145,7 @@ public:
     static QString commandName(MainCommand key);
 
     // Called by core.
-    /// The archive refreshes its open window on the operation (WM_REFRESH_ARC).
+    /// The archive refreshes its open window on the operation (WM_SAVED from an editor it owns).
     Opener<void(qint64 id, int mode)> RefreshArc{"RefreshArc", Subsystem::Archive};
     /// The interest accrual run, at start-up and on the main window's timer.
     Opener<void(QWidget* owner, int mode, qint64 business)> ShowAPNOper{"ShowAPNOper",

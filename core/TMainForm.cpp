@@ -11,6 +11,7 @@
 #include "core/TSettings.h"
 #include "core/TSplashForm.h"
 #include "core/TTasks.h"
+#include "core/WindowMessages.h"
 #include "core/model/OptionFlags.h"
 #include "core/model/RegKeyPath.h"
 #include "core/qdMyFunc.h"
@@ -705,7 +706,7 @@ void TMainForm::windowMessage(ravel::WindowMessage& message) {
         } catch (...) {
             // A status text never interrupts its sender.
         }
-    } else if (message.message() == WM_REFRESH_ARC) {
+    } else if (message.message() == WM_SAVED) {
         if (const auto& refresh = Openers::get().RefreshArc)
             refresh(message.wParam(), 0);
     }

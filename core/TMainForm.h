@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/WindowMessages.h"
 #include "platform/data/Value.h"
 #include "platform/ui/WindowMessage.h"
 
@@ -226,7 +227,6 @@ inline const QString TxtOpenDayAndRates = QStringLiteral("Вам необход�
 inline const QString CAStateDBName = QStringLiteral("RavelCA");
 /// Window messages of the main window. WM_STATUS_TEXT is sent, not posted: its first parameter is the
 /// address of a QString that lives only during the call, its second the panel.
-constexpr int WM_REFRESH_ARC = ravel::WM_USER + 13;
 constexpr int WM_STATUS_TEXT = ravel::WM_USER + 26;
 /// Function numbers the main window asks for.
 constexpr int FuncAccrual = 5000;

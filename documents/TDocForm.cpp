@@ -6,6 +6,7 @@
 #include "core/InputBoxes.h"
 #include "core/Openers.h"
 #include "core/TDM.h"
+#include "core/WindowMessages.h"
 #include "core/model/ModelCheck.h"
 #include "core/model/RegKeyPath.h"
 #include "documents/DocPrinter.h"
@@ -184,7 +185,7 @@ void TDocForm::closeEvent(QCloseEvent* event) {
                 saved = m_model.save();
             }
             if (saved)
-                sendWindowMessage(m_notify, WM_USER + 13, m_model.docId(), 0);
+                sendWindowMessage(m_notify, WM_SAVED, m_model.docId(), 0);
         } catch (const Error& e) {
             // The window stays with the user's data; the next OK tries again.
             event->ignore();

@@ -21,7 +21,7 @@ struct DataGridColumn;
 } // namespace ravel
 
 /// The window every document shares over its model: a top-level window of its own with the print menu, OK
-/// and Cancel; OK checks and confirms, the close saves and tells the notify window WM_USER+13 with the
+/// and Cancel; OK checks and confirms, the close saves and tells the notify window WM_SAVED with the
 /// document's id; a save error keeps the window open with the user's data. Documents with lines add the
 /// ware grid and its actions.
 class TDocForm : public QWidget {

@@ -2,6 +2,7 @@
 
 #include "core/IOper.h"
 #include "core/TDM.h"
+#include "core/WindowMessages.h"
 #include "core/model/OptionFlags.h"
 #include "operations/model/OperCloseModel.h"
 #include "operations/model/OperTexts.h"
@@ -71,7 +72,7 @@ void DoOperAction(QWidget* owner, ClientDataSet* header, const TOperParamz& para
     default:
         break;
     }
-    postWindowMessage(owner, WM_USER + (action == M::Delete ? 17 : 13),
+    postWindowMessage(owner, action == M::Delete ? WM_DELETED : WM_SAVED,
                       M::noticeId(params, Options().FStayHere_Copy), 0);
     if (owner) {
         QWidget* form = owner->window();

@@ -15,8 +15,8 @@ class ClientDataSet;
 /// when the server refused the save: the refusal has been shown over the editor, nothing was acted on, and
 /// the editor stays open with what the user typed.
 bool OperEditorClosed(QWidget* owner, TOperParamz params, IOper* editor);
-/// One action on the saved operation params.id_Oper; then WM_USER+13 (+17 after a deletion) to the owner,
-/// unless the server refused; the owner's window comes to the front.
+/// One action on the saved operation params.id_Oper; then WM_SAVED (WM_DELETED after a deletion) to the
+/// owner, unless the server refused; the owner's window comes to the front.
 void DoOperAction(QWidget* owner, ravel::ClientDataSet* header, const TOperParamz& params, int action,
                   bool mayVisa);
 /// The visa question for the row: only with the visa right held and the row complete; true on Yes.

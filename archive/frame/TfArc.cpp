@@ -21,6 +21,7 @@
 #include "core/TCDSDatasetFeaturesEh.h"
 #include "core/TDM.h"
 #include "core/TEhGridFilter.h"
+#include "core/WindowMessages.h"
 #include "core/model/ArcDates.h"
 #include "core/model/OptionFlags.h"
 #include "core/model/RegKeyPath.h"
@@ -50,11 +51,9 @@ using namespace ravel;
 
 namespace {
 
-constexpr int MsgOperChanged = WM_USER + 13;
 constexpr int MsgStopBatch = WM_USER + 14;
 constexpr int MsgClearChanged = WM_USER + 15;
 constexpr int MsgRefresh = WM_USER + 16;
-constexpr int MsgOperDeleted = WM_USER + 17;
 
 const QString ArcFrameKey = QStringLiteral("TfArc");
 const QString MenuKeyName = QStringLiteral("pmOperFilter");
@@ -866,7 +865,7 @@ void TfArc::createOperation(int kind, bool correct) {
 
 void TfArc::windowMessage(WindowMessage& m) {
     switch (m.message()) {
-    case MsgOperChanged:
+    case WM_SAVED:
         if (m_model.OperChanged(m.wParam(), m.lParam()))
             RxDBGrid1->clearSelection();
         break;
@@ -879,7 +878,7 @@ void TfArc::windowMessage(WindowMessage& m) {
     case MsgRefresh:
         m_model.RefreshRequested(m.wParam(), m.lParam());
         break;
-    case MsgOperDeleted:
+    case WM_DELETED:
         m_model.OperDeleted(m.wParam());
         break;
     default:

@@ -5,6 +5,7 @@
 #include "core/GridLayout.h"
 #include "core/Openers.h"
 #include "core/TDM.h"
+#include "core/WindowMessages.h"
 #include "core/model/RegKeyPath.h"
 #include "core/model/TOperParamz.h"
 #include "core/qdMyFunc.h"
@@ -40,8 +41,6 @@ Opener<Openers::DocOpener> Openers::*const RepRezDocOpeners[] = {&Openers::OpenD
 constexpr int RepRezDocListItem = 7;
 static_assert(std::size(RepRezDocOpeners) == 8);
 
-constexpr int MsgSaved = WM_USER + 13;
-constexpr int MsgDeleted = WM_USER + 17;
 const QString Money = QStringLiteral("### ### ##0.00");
 
 } // namespace
@@ -227,7 +226,7 @@ void TfRepRez::openCurrent(const std::function<void(TOperParamz&)>& mode) {
 }
 
 void TfRepRez::windowMessage(WindowMessage& message) {
-    if (message.message() == MsgSaved || message.message() == MsgDeleted)
+    if (message.message() == WM_SAVED || message.message() == WM_DELETED)
         m_actions.aRefreshe->trigger();
 }
 

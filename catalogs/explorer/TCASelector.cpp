@@ -89,7 +89,7 @@ void TCASelector::takeChoice(TSelectedObj& obj) const {
     obj.ID = fCaNavigator1->GetCAID();
     obj.Name = fCaNavigator1->GetCAName();
     obj.id_Bsn = fCaNavigator1->GetSelBsnID();
-    obj.ObjType = 5;
+    obj.ObjType = objkind::Counterparty;
 }
 
 bool TCASelector::eventFilter(QObject* watched, QEvent* event) {

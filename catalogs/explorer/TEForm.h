@@ -24,4 +24,6 @@ private:
 };
 
 /// The kinds the system objects window always offers.
-constexpr quint16 EFormKinds = 0x4 | 0x8 | 0x10 | 0x20 | 0x100;
+constexpr quint16 EFormKinds = objkind::bit(objkind::Account) | objkind::bit(objkind::Warehouse) |
+                               objkind::bit(objkind::Manufacture) | objkind::bit(objkind::Counterparty) |
+                               objkind::bit(objkind::Ware);

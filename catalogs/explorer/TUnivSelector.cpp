@@ -3,6 +3,7 @@
 #include "catalogs/explorer/TfEForm.h"
 #include "core/FormPlacement.h"
 #include "core/model/RegKeyPath.h"
+#include "core/model/TSelectedObj.h"
 #include "platform/data/ClientDataSet.h"
 
 #include <QAction>
@@ -18,19 +19,19 @@
 
 QString SelectedKindText(quint8 kind) {
     switch (kind) {
-    case 2:
+    case objkind::Account:
         return QStringLiteral("Выбран счет");
-    case 3:
+    case objkind::Warehouse:
         return QStringLiteral("Выбран склад");
-    case 4:
+    case objkind::Manufacture:
         return QStringLiteral("Выбрано производство");
-    case 5:
+    case objkind::Counterparty:
         return QStringLiteral("Выбран контрагент");
-    case 7:
+    case objkind::Representative:
         return QStringLiteral("Выбран представитель контрагента");
-    case 8:
+    case objkind::Ware:
         return QStringLiteral("Выбран товар");
-    case 9:
+    case objkind::RepresentativeList:
         return QStringLiteral("Выбран представитель");
     default:
         return {};
@@ -39,12 +40,12 @@ QString SelectedKindText(quint8 kind) {
 
 QString SelectorPrompt(quint16 mask) {
     static const std::pair<quint16, const char*> words[] = {
-        {0x4, "счет"},
-        {0x8, "склад"},
-        {0x10, "производство"},
-        {0x20, "конитрагента"},
-        {0x80, "представителя контрагента"},
-        {0x100, "товар"},
+        {objkind::bit(objkind::Account), "счет"},
+        {objkind::bit(objkind::Warehouse), "склад"},
+        {objkind::bit(objkind::Manufacture), "производство"},
+        {objkind::bit(objkind::Counterparty), "конитрагента"},
+        {objkind::bit(objkind::Representative), "представителя контрагента"},
+        {objkind::bit(objkind::Ware), "товар"},
     };
     QStringList chosen;
     for (const auto& [bit, word] : words) {
@@ -128,13 +129,13 @@ void TUnivSelector::takeChoice(TSelectedObj& obj) const {
     obj.ID = fEForm1->GetSelectedID();
     obj.Name = fEForm1->GetSelectedName();
     obj.ObjType = fEForm1->GetSelectedKind();
-    if (obj.ObjType == 7) {
+    if (obj.ObjType == objkind::Representative) {
         if (const ravel::ClientDataSet* repr = fEForm1->navigatorRepresentatives()) {
             obj.CAName = repr->fieldByName(QStringLiteral("CAName"))->asString();
             obj.id_ContrAgent = repr->fieldByName(QStringLiteral("id_ContrAgent"))->value();
         }
     }
-    if (obj.ObjType == 8) {
+    if (obj.ObjType == objkind::Ware) {
         if (const std::optional<ravel::Value> ctg = fEForm1->wareCategory())
             obj.id_Ctg_Goods = static_cast<int>(ctg->toInt());
     }

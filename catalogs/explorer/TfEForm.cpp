@@ -67,16 +67,16 @@ QLabel* boldCentred(const QString& text, QWidget* parent) {
 
 QIcon kindIcon(quint8 kind, const QStyle* style) {
     switch (kind) {
-    case 1:
+    case objkind::Business:
         return style->standardIcon(QStyle::SP_ComputerIcon);
-    case 2:
+    case objkind::Account:
         return style->standardIcon(QStyle::SP_DriveHDIcon);
-    case 3:
+    case objkind::Warehouse:
         return style->standardIcon(QStyle::SP_DirIcon);
-    case 4:
+    case objkind::Manufacture:
         return style->standardIcon(QStyle::SP_DesktopIcon);
-    case 5:
-    case 9:
+    case objkind::Counterparty:
+    case objkind::RepresentativeList:
         return style->standardIcon(QStyle::SP_DirHomeIcon);
     default:
         return style->standardIcon(QStyle::SP_FileIcon);
@@ -208,7 +208,7 @@ void TfEForm::saveState() {
     const Value bsn = GetSelectedBsn();
     key.writeInteger(QStringLiteral("ID_Bsn"), bsn.isNumeric() ? bsn.toInt() : -1);
     const TEObj* obj = m_model.currentObj();
-    key.writeInteger(QStringLiteral("ObjType"), obj ? obj->Kind : 0);
+    key.writeInteger(QStringLiteral("ObjType"), obj ? obj->Kind : objkind::None);
     key.closeKey();
     if (fWare)
         fWare->saveGridLayout(RegKeyPath() + WareGridKey);
@@ -302,33 +302,34 @@ void TfEForm::createFrames() {
         return frame;
     };
     const ObjKinds mask = m_model.mask();
-    if ((mask & 0x4) && !fAccs) {
+    if ((mask & objkind::bit(objkind::Account)) && !fAccs) {
         fAccs = new TAccsFrame(tsFin);
         fAccs->setObjectName(QStringLiteral("fAccs"));
         place(fAccs, tsFin);
     }
-    if ((mask & (0x20 | 0x80)) && !fCaNavigator) {
+    if ((mask & (objkind::bit(objkind::Counterparty) | objkind::bit(objkind::Representative))) &&
+        !fCaNavigator) {
         fCaNavigator = new TfCaNavigator(tsCA);
         fCaNavigator->setObjectName(QStringLiteral("fCaNavigator"));
         place(fCaNavigator, tsCA);
     }
-    if ((mask & 0x100) && !fWare) {
+    if ((mask & objkind::bit(objkind::Ware)) && !fWare) {
         fWare = new TfWare(tsGoods);
         fWare->setObjectName(QStringLiteral("fWare"));
         place(fWare, tsGoods);
         fWare->loadGridLayout(RegKeyPath() + WareGridKey);
     }
-    if ((mask & 0x8) && !fWareHouse) {
+    if ((mask & objkind::bit(objkind::Warehouse)) && !fWareHouse) {
         fWareHouse = new TWareHouseFrame(tsWH);
         fWareHouse->setObjectName(QStringLiteral("fWareHouse"));
         place(fWareHouse, tsWH);
     }
-    if ((mask & 0x10) && !fManufact) {
+    if ((mask & objkind::bit(objkind::Manufacture)) && !fManufact) {
         fManufact = new TManufactFrame(tsManuf);
         fManufact->setObjectName(QStringLiteral("fManufact"));
         place(fManufact, tsManuf);
     }
-    if ((mask & 0x200) && !fReprList) {
+    if ((mask & objkind::bit(objkind::RepresentativeList)) && !fReprList) {
         fReprList = new TfReprList(tsRepr);
         fReprList->setObjectName(QStringLiteral("fReprList"));
         place(fReprList, tsRepr);
@@ -337,7 +338,7 @@ void TfEForm::createFrames() {
 
 void TfEForm::locatePreselection() {
     const ExplorerModel::Preselection found = m_model.locatePreselection();
-    if (found.kind == 0) {
+    if (found.kind == objkind::None) {
         PageControl1->setCurrentWidget(pageWidget(m_model.page()));
         return;
     }
@@ -345,27 +346,27 @@ void TfEForm::locatePreselection() {
         return;
     const Value id = m_model.preselection().ID;
     switch (m_model.preselection().ObjType) {
-    case 2:
-    case 3:
-    case 4: {
+    case objkind::Account:
+    case objkind::Warehouse:
+    case objkind::Manufacture: {
         if (!m_model.listShown(found.kind))
             break; // no right to see the list
-        if (found.kind == 2 && fAccs)
+        if (found.kind == objkind::Account && fAccs)
             fAccs->Init(id, found.business, false, true);
-        else if (found.kind == 3 && fWareHouse)
+        else if (found.kind == objkind::Warehouse && fWareHouse)
             fWareHouse->Init(id, found.business, false, true);
-        else if (found.kind == 4 && fManufact)
+        else if (found.kind == objkind::Manufacture && fManufact)
             fManufact->Init(id, found.business, false, true);
         break;
     }
-    case 5:
-        if (fCaNavigator && m_model.listShown(5)) {
+    case objkind::Counterparty:
+        if (fCaNavigator && m_model.listShown(objkind::Counterparty)) {
             fCaNavigator->SelectGroup(found.group);
             fCaNavigator->LocateCA(id);
         }
         break;
-    case 9:
-        if (fReprList && m_model.listShown(9))
+    case objkind::RepresentativeList:
+        if (fReprList && m_model.listShown(objkind::RepresentativeList))
             fReprList->LocateRepr(id);
         break;
     default:
@@ -436,24 +437,25 @@ void TfEForm::chooseNode(int index) {
     ShowStatus(QString(), 1, this);
     ShowStatus(QString(), 2, this);
     switch (obj->Kind) {
-    case 1:
+    case objkind::Business:
         fTreeChItem1->ShowChildren(m_items[index]);
         ShowStatus(QString(), 1);
         ShowStatus(QString(), 2);
         break;
-    case 2:
-    case 3:
-    case 4: {
-        TGroupedListFrame* frame = obj->Kind == 2   ? static_cast<TGroupedListFrame*>(fAccs)
-                                   : obj->Kind == 3 ? static_cast<TGroupedListFrame*>(fWareHouse)
-                                                    : static_cast<TGroupedListFrame*>(fManufact);
+    case objkind::Account:
+    case objkind::Warehouse:
+    case objkind::Manufacture: {
+        TGroupedListFrame* frame = obj->Kind == objkind::Account ? static_cast<TGroupedListFrame*>(fAccs)
+                                   : obj->Kind == objkind::Warehouse
+                                       ? static_cast<TGroupedListFrame*>(fWareHouse)
+                                       : static_cast<TGroupedListFrame*>(fManufact);
         if (view.readList && frame)
             frame->Init(Value(), bsn, false, true);
         else if (frame)
             frame->showCount();
         break;
     }
-    case 5:
+    case objkind::Counterparty:
         if (view.readList && fCaNavigator) {
             if (view.byRepresentative)
                 fCaNavigator->InitByRepr(view.preselected, false, true, -1, true);
@@ -466,7 +468,7 @@ void TfEForm::chooseNode(int index) {
             fCaNavigator->showCounts();
         }
         break;
-    case 8:
+    case objkind::Ware:
         if (view.readList && fWare) {
             const Value& warehouse = m_model.wareHouse();
             if (!warehouse.isNull() && !warehouse.isUnassigned())
@@ -477,7 +479,7 @@ void TfEForm::chooseNode(int index) {
             ShowStatus(fWare->model.countText(), 1, fWare);
         }
         break;
-    case 9:
+    case objkind::RepresentativeList:
         if (view.readList && fReprList)
             fReprList->Init(Value(), Value(), m_model.disabled(), bsn, false, true);
         else if (fReprList)
@@ -487,7 +489,7 @@ void TfEForm::chooseNode(int index) {
         break;
     }
     m_model.listRead(view);
-    m_actions.aBsnProp->setEnabled(obj->Kind == 1);
+    m_actions.aBsnProp->setEnabled(obj->Kind == objkind::Business);
 }
 
 quint8 TfEForm::GetSelectedKind() const {
@@ -505,19 +507,19 @@ Value TfEForm::GetSelectedID() const {
     if (!m_model.listShown(kind))
         return Value();
     switch (kind) {
-    case 2:
+    case objkind::Account:
         return fAccs ? fAccs->currentId() : Value();
-    case 3:
+    case objkind::Warehouse:
         return fWareHouse ? fWareHouse->currentId() : Value();
-    case 4:
+    case objkind::Manufacture:
         return fManufact ? fManufact->currentId() : Value();
-    case 5:
+    case objkind::Counterparty:
         return fCaNavigator ? fCaNavigator->GetCAID() : Value();
-    case 7:
+    case objkind::Representative:
         return fCaNavigator ? fCaNavigator->GetReprID() : Value();
-    case 8:
+    case objkind::Ware:
         return fWare ? fWare->GetWareID() : Value();
-    case 9:
+    case objkind::RepresentativeList:
         return fReprList ? fReprList->GetReprID() : Value();
     default:
         return Value();
@@ -529,19 +531,19 @@ QString TfEForm::GetSelectedName() const {
     if (!m_model.listShown(kind))
         return {};
     switch (kind) {
-    case 2:
+    case objkind::Account:
         return fAccs ? fAccs->currentName() : QString();
-    case 3:
+    case objkind::Warehouse:
         return fWareHouse ? fWareHouse->currentName() : QString();
-    case 4:
+    case objkind::Manufacture:
         return fManufact ? fManufact->currentName() : QString();
-    case 5:
+    case objkind::Counterparty:
         return fCaNavigator ? fCaNavigator->GetCAName() : QString();
-    case 7:
+    case objkind::Representative:
         return fCaNavigator ? fCaNavigator->GetReprName() : QString();
-    case 8:
+    case objkind::Ware:
         return fWare ? fWare->GetWareName() : QString();
-    case 9:
+    case objkind::RepresentativeList:
         return fReprList ? fReprList->GetReprName() : QString();
     default:
         return {};
@@ -560,19 +562,19 @@ bool TfEForm::isCurrentKindGrid(const QWidget* widget) const {
     if (!widget)
         return false;
     switch (GetSelectedKind()) {
-    case 2:
+    case objkind::Account:
         return fAccs && fAccs->gridHolds(widget);
-    case 3:
+    case objkind::Warehouse:
         return fWareHouse && fWareHouse->gridHolds(widget);
-    case 4:
+    case objkind::Manufacture:
         return fManufact && fManufact->gridHolds(widget);
-    case 5:
+    case objkind::Counterparty:
         return fCaNavigator && fCaNavigator->isCounterpartyGrid(widget);
-    case 7:
+    case objkind::Representative:
         return fCaNavigator && (fCaNavigator->isReprGrid(widget) || fCaNavigator->isCounterpartyGrid(widget));
-    case 8:
+    case objkind::Ware:
         return fWare && fWare->gridHolds(widget);
-    case 9:
+    case objkind::RepresentativeList:
         return fReprList && fReprList->isListGrid(widget);
     default:
         return false;
@@ -615,7 +617,7 @@ void TfEForm::NewBsnExecute() {
 
 void TfEForm::BsnPropExecute() {
     const TEObj* obj = m_model.currentObj();
-    if (!obj || obj->Kind != 1)
+    if (!obj || obj->Kind != objkind::Business)
         return;
     Value id = obj->ID;
     if (!editBusiness(id))

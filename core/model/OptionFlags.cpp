@@ -1,6 +1,7 @@
 #include "core/model/OptionFlags.h"
 
 #include "core/model/RegKeyPath.h"
+#include "core/model/TSelectedObj.h"
 #include "platform/settings/UserStore.h"
 
 namespace {
@@ -83,10 +84,13 @@ void WriteUserID(const QString& userId) {
 
 void ApplyHideMask(ObjKinds& kinds) {
     const OptionFlags& o = Options();
-    const std::pair<bool, int> hidden[] = {
-        {o.HideFin, 2}, {o.HideWH, 3}, {o.HideMnf, 4}, {o.HideCA, 5}, {o.HideWare, 8}};
+    const std::pair<bool, int> hidden[] = {{o.HideFin, objkind::Account},
+                                           {o.HideWH, objkind::Warehouse},
+                                           {o.HideMnf, objkind::Manufacture},
+                                           {o.HideCA, objkind::Counterparty},
+                                           {o.HideWare, objkind::Ware}};
     for (const auto& [hide, kind] : hidden) {
         if (hide)
-            kinds &= static_cast<ObjKinds>(~(1u << kind));
+            kinds &= static_cast<ObjKinds>(~objkind::bit(kind));
     }
 }

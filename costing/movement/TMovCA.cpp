@@ -16,12 +16,6 @@
 
 using ravel::Value;
 
-namespace {
-
-constexpr quint8 CounterpartyObjType = 5;
-
-} // namespace
-
 TMovCA::CounterpartyChooser& TMovCA::counterpartyChooser() {
     static CounterpartyChooser chooser = [](QWidget* owner, TSelectedObj& selection) {
         return SelectCA(owner, selection, Value(0), Value(), ravel::func::AccountsWarehouses);
@@ -63,7 +57,7 @@ void TMovCA::SetParams(int, const TParamBlnc& params) {
 }
 
 void TMovCA::chooseCounterparty() {
-    m_selection.ObjType = CounterpartyObjType;
+    m_selection.ObjType = objkind::Counterparty;
     if (counterpartyChooser()(this, m_selection)) {
         edCA->setText(m_selection.Name);
         MovWareUnModel::Lists lists;

@@ -3,6 +3,7 @@
 #include "archive/frame/TfArc.h"
 #include "core/Openers.h"
 #include "core/TDM.h"
+#include "core/WindowMessages.h"
 #include "costing/movement/model/MovTexts.h"
 #include "platform/ui/NamedAction.h"
 #include "platform/ui/TreeList.h"
@@ -118,7 +119,7 @@ void TfMov_Goods::revaluate() {
 }
 
 void TfMov_Goods::windowMessage(ravel::WindowMessage& message) {
-    if (message.message() == ravel::WM_USER + 13)
+    if (message.message() == WM_SAVED)
         Refresh();
 }
 

@@ -7,7 +7,7 @@
 
 /// The goods movement of one warehouse over a period: a tree of categories and wares with their states,
 /// movement and reserves, and below it the focused ware's operations in an archive frame. A view over
-/// MovGoodsModel; it keeps the user's row across reloads and reloads itself on WM_USER+13.
+/// MovGoodsModel; it keeps the user's row across reloads and reloads itself on WM_SAVED.
 class TfMov_Goods : public ravel::WindowMessageTarget<MovTreeFrame> {
     Q_OBJECT
 public:

@@ -6,6 +6,7 @@
 #include "core/SingleWindow.h"
 #include "core/TDM.h"
 #include "core/TEhGridFilter.h"
+#include "core/WindowMessages.h"
 #include "core/model/RegKeyPath.h"
 #include "platform/data/Error.h"
 #include "platform/ui/DataGrid.h"
@@ -199,7 +200,7 @@ void TInvList::refresh() {
 }
 
 void TInvList::windowMessage(WindowMessage& message) {
-    if (message.message() != WM_USER + 13)
+    if (message.message() != WM_SAVED)
         return;
     // The order a costing window saved: the list as last asked, on that order.
     invListGuarded(this, [&] { m_model.showOrder(message.wParam()); });

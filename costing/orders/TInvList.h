@@ -17,7 +17,7 @@ class DataGrid;
 
 /// "Список заказов": the production orders of a period with their plan and fact visas; creates, edits,
 /// copies and deletes orders in the costing window and sets or clears their visas. One child window of the
-/// main window, told by the costing windows it opened of each order they saved (WM_USER+13).
+/// main window, told by the costing windows it opened of each order they saved (WM_SAVED).
 class TInvList : public ravel::WindowMessageTarget<QWidget> {
     Q_OBJECT
 public:

@@ -7,6 +7,7 @@
 #include "core/GridLayout.h"
 #include "core/Openers.h"
 #include "core/TDM.h"
+#include "core/WindowMessages.h"
 #include "core/model/RegKeyPath.h"
 #include "costing/invreports/model/MaterialNorms.h"
 #include "costing/orders/TInvDet.h"
@@ -876,7 +877,7 @@ void TInvMain::closeSaved() {
     const qint64 id = m_model.orderId();
     close();
     if (notify)
-        sendWindowMessage(notify.data(), WM_USER + 13, id, 0);
+        sendWindowMessage(notify.data(), WM_SAVED, id, 0);
 }
 
 void TInvMain::onOk() {

@@ -24,7 +24,7 @@ class StringGrid;
 /// "Заказ": the card of one production order over InvOrderModel: the header, the time and raw-material
 /// lines, the preliminary and the fact costing, the comment and the accounting report; OK saves it, the
 /// visas save and approve it. A top-level window; after a save it tells the window that opened it the
-/// order's id (WM_USER+13).
+/// order's id (WM_SAVED).
 class TInvMain : public QWidget {
     Q_OBJECT
 public:

@@ -1,6 +1,7 @@
 #include "documents/model/DocModel.h"
 
 #include "common/Names.h"
+#include "common/OperKinds.h"
 #include "core/model/DataModule.h"
 #include "core/model/ServerTrans.h"
 #include "core/model/ServerTransBatch.h"
@@ -20,8 +21,6 @@ const QString FieldWareName = QStringLiteral("WareName");
 const QString FieldMesName = QStringLiteral("MesName");
 const QString FieldNumb = QStringLiteral("Numb");
 const QString FieldAmount = QStringLiteral("Amount");
-// "OperVid" of a reservation.
-constexpr int ReservationKind = 201;
 
 bool isEditing(const ClientDataSet& ds) {
     return ds.state() == DataSetState::Edit || ds.state() == DataSetState::Insert;
@@ -191,7 +190,7 @@ void DocModel::readOperation(ClientDataSet* operHeader, ClientDataSet* operLines
     if (wantsLines && !lines && m_params.id_Oper > 0) {
         m_session.bindOperDataSets();
         const bool reservation = m_kind.reservationLines && m_fff201 &&
-                                 fieldValue(oper, QStringLiteral("OperVid")).toInt() == ReservationKind;
+                                 fieldValue(oper, QStringLiteral("OperVid")).toInt() == operkind::Reservation;
         ownLines = lines = reservation ? &m_session.cdsOperWare201 : &m_session.cdsOperWare;
         lines->close();
         lines->setParam(QStringLiteral("@id_Oper"), m_params.id_Oper);

@@ -1,6 +1,7 @@
 #include "documents/model/PayInModel.h"
 
 #include "common/Names.h"
+#include "common/OperKinds.h"
 #include "core/model/DataModule.h"
 #include "documents/model/DocMoneyText.h"
 #include "documents/model/DocNames.h"
@@ -26,10 +27,6 @@ DocKind makePayInKind() {
     k.printName = QStringLiteral("Приходный кассовый ордер");
     return k;
 }
-
-// "OperVid" of the operations whose order sums their ware lines.
-constexpr int PayInWareKind = 1;
-constexpr int PayInReservationKind = 201;
 
 Value payInOperValue(const ClientDataSet* ds, const QString& name) {
     const Field* f = ds ? ds->findField(name) : nullptr;
@@ -79,7 +76,8 @@ Value PayInModel::vatOf(const Value& summ, const Value& rate) {
 
 bool PayInModel::readsOperationLines(const ClientDataSet* oper) const {
     const qint64 kind = payInOperValue(oper, QStringLiteral("OperVid")).toInt();
-    return kind == PayInWareKind || kind == PayInReservationKind;
+    // The operations whose order sums their ware lines.
+    return kind == operkind::Ware || kind == operkind::Reservation;
 }
 
 void PayInModel::prefill(const ClientDataSet* oper, ClientDataSet* operLines) {

@@ -1,6 +1,7 @@
 #include "operations/wizards/TWizForm.h"
 
 #include "core/KeptPlacement.h"
+#include "core/WindowMessages.h"
 #include "operations/model/OperTexts.h"
 #include "operations/wizards/model/WizTexts.h"
 #include "platform/ui/DialogService.h"
@@ -51,7 +52,7 @@ TWizForm::TWizForm(QObject* owner) : QWidget(nullptr, Qt::Window), m_owner(owner
     };
     m_cycle.saved = [this] {
         AfterSave();
-        sendWindowMessage(m_owner.data(), WM_USER + 13, noticeId(), 0);
+        sendWindowMessage(m_owner.data(), WM_SAVED, noticeId(), 0);
     };
     m_cycle.failed = [this](const QString& reason) { DialogService::showException(reason, this); };
 

@@ -12,7 +12,7 @@ class QVBoxLayout;
 
 /// A wizard window: a top-level window of its own with the OK / "Отмена" panel at the bottom, its
 /// placement under RegKeyPath + "\" + its class name, and the closing cycle of WizCycle. After a
-/// successful save the opener receives WM_USER+13 with noticeId(). It frees itself once closed.
+/// successful save the opener receives WM_SAVED with noticeId(). It frees itself once closed.
 class TWizForm : public QWidget, public ravel::UnsavedWork {
     Q_OBJECT
 public:

@@ -7,6 +7,7 @@
 #include "core/TLogInForm.h"
 #include "core/TMainForm.h"
 #include "core/TTasks.h"
+#include "core/WindowMessages.h"
 #include "core/model/OptionFlags.h"
 #include "core/model/RegKeyPath.h"
 #include "core/qdMyFunc.h"
@@ -302,7 +303,7 @@ void tst_MainForm::refreshMessageReachesTheArchive() {
     QList<std::pair<qint64, int>> calls;
     Openers::get().RefreshArc.set([&calls](qint64 id, int mode) { calls.append({id, mode}); });
     TMainForm form;
-    QVERIFY(postWindowMessage(&form, WM_REFRESH_ARC, 4711, 99));
+    QVERIFY(postWindowMessage(&form, WM_SAVED, 4711, 99));
     QVERIFY(calls.isEmpty()); // posted, not sent
     QCoreApplication::sendPostedEvents(&form);
     QCOMPARE(calls.size(), 1);
@@ -311,7 +312,7 @@ void tst_MainForm::refreshMessageReachesTheArchive() {
 
     // Without an archive the message is dropped quietly.
     Openers::get().RefreshArc.reset();
-    postWindowMessage(&form, WM_REFRESH_ARC, 1, 0);
+    postWindowMessage(&form, WM_SAVED, 1, 0);
     QCoreApplication::sendPostedEvents(&form);
 }
 

@@ -14,23 +14,28 @@ struct KindNode {
     ObjKinds bits;
 };
 constexpr KindNode KindOrder[] = {
-    {2, 0x4}, {3, 0x8}, {4, 0x10}, {5, 0x20 | 0x80}, {9, 0x200}, {8, 0x100},
+    {objkind::Account, objkind::bit(objkind::Account)},
+    {objkind::Warehouse, objkind::bit(objkind::Warehouse)},
+    {objkind::Manufacture, objkind::bit(objkind::Manufacture)},
+    {objkind::Counterparty, objkind::bit(objkind::Counterparty) | objkind::bit(objkind::Representative)},
+    {objkind::RepresentativeList, objkind::bit(objkind::RepresentativeList)},
+    {objkind::Ware, objkind::bit(objkind::Ware)},
 };
 
 // The function rights that open a kind node, asked in this order.
 QList<int> viewRights(quint8 kind) {
     switch (kind) {
-    case 2:
+    case objkind::Account:
         return {2, 6};
-    case 3:
+    case objkind::Warehouse:
         return {1, 6, 25};
-    case 4:
+    case objkind::Manufacture:
         return {1, 25};
-    case 5:
-    case 9:
+    case objkind::Counterparty:
+    case objkind::RepresentativeList:
         return {ravel::func::WareOps, ravel::func::FinanceOps, ravel::func::Counterparties,
                 ravel::func::Reservation};
-    case 8:
+    case objkind::Ware:
         return {ravel::func::WareOps, ravel::func::Reservation};
     default:
         return {};
@@ -100,7 +105,7 @@ const TEObj* ExplorerModel::currentObj() const {
 }
 
 bool ExplorerModel::mayView(quint8 kind, const Value& bsn) const {
-    if (kind == 1)
+    if (kind == objkind::Business)
         return true;
     for (int func : viewRights(kind)) {
         if (m_session.HasRight(func, bsn))
@@ -111,20 +116,20 @@ bool ExplorerModel::mayView(quint8 kind, const Value& bsn) const {
 
 ExplorerModel::Page ExplorerModel::pageOfKind(quint8 kind) {
     switch (kind) {
-    case 1:
+    case objkind::Business:
         return Page::Business;
-    case 2:
+    case objkind::Account:
         return Page::Accounts;
-    case 3:
+    case objkind::Warehouse:
         return Page::Warehouses;
-    case 4:
+    case objkind::Manufacture:
         return Page::Manufactures;
-    case 5:
-    case 7:
+    case objkind::Counterparty:
+    case objkind::Representative:
         return Page::Counterparties;
-    case 8:
+    case objkind::Ware:
         return Page::Wares;
-    case 9:
+    case objkind::RepresentativeList:
         return Page::Representatives;
     default:
         return Page::Empty;
@@ -148,7 +153,8 @@ ExplorerModel::NodeView ExplorerModel::choose(int node) {
     }
     const Value& pre = m_preselection.ID;
     if (!pre.isUnassigned() && !pre.isNull() &&
-        (obj->Kind == m_preselection.ObjType || (m_preselection.ObjType == 7 && obj->Kind == 5)))
+        (obj->Kind == m_preselection.ObjType ||
+         (m_preselection.ObjType == objkind::Representative && obj->Kind == objkind::Counterparty)))
         view.preselected = pre;
     const Page page = pageOfKind(obj->Kind);
     if (page != Page::Empty)
@@ -156,8 +162,8 @@ ExplorerModel::NodeView ExplorerModel::choose(int node) {
     view.page = m_page;
     // The representatives list follows the tree's business on every visit; the others only on a change.
     view.readList = page == Page::Representatives || pageTag(page) != businessTag(obj->ID);
-    view.byRepresentative =
-        m_preselection.ObjType == 7 && !view.preselected.isNull() && !isMinusOne(view.preselected);
+    view.byRepresentative = m_preselection.ObjType == objkind::Representative && !view.preselected.isNull() &&
+                            !isMinusOne(view.preselected);
     return view;
 }
 
@@ -177,7 +183,7 @@ int ExplorerModel::kindNode(const Value& bsn, quint8 kind) const {
     }
     for (int i = 0; i < m_nodes.size(); ++i) {
         const Node& node = m_nodes[i];
-        if (node.parent != -1 || node.obj.Kind != 1 || !sameBusiness(node.obj.ID, bsn))
+        if (node.parent != -1 || node.obj.Kind != objkind::Business || !sameBusiness(node.obj.ID, bsn))
             continue;
         for (int c = i + 1; c < m_nodes.size() && m_nodes[c].parent == i; ++c) {
             if (m_nodes[c].obj.Kind == kind)
@@ -192,24 +198,24 @@ ExplorerModel::Preselection ExplorerModel::locatePreselection() {
     const Value id = m_preselection.ID;
     Preselection found;
     switch (m_preselection.ObjType) {
-    case 0:
+    case objkind::None:
         m_page = Page::Empty;
         break;
-    case 2:
-    case 3:
-    case 4: {
+    case objkind::Account:
+    case objkind::Warehouse:
+    case objkind::Manufacture: {
         static constexpr QLatin1StringView methods[] = {ravel::names::method::UNSel_AccBsn,
                                                         ravel::names::method::UNSel_WHBsn,
                                                         ravel::names::method::UNSel_ManufBsn};
         const quint8 kind = m_preselection.ObjType;
         QVector<Value> args{id, Value(), Value()};
-        if (m_session.rsCA->call(methods[kind - 2], args).toInt() != 1)
+        if (m_session.rsCA->call(methods[kind - objkind::Account], args).toInt() != 1)
             break;
         found.kind = kind;
         found.business = args[1];
         break;
     }
-    case 5: {
+    case objkind::Counterparty: {
         Value bsn = m_bsn;
         if (!isMinusOne(id)) {
             QVector<Value> args{id, Value(false), Value()};
@@ -218,21 +224,22 @@ ExplorerModel::Preselection ExplorerModel::locatePreselection() {
         }
         if (bsn.isNull() || isMinusOne(bsn))
             break;
-        found.kind = 5;
+        found.kind = objkind::Counterparty;
         found.business = bsn;
         break;
     }
-    case 7:
-    case 9: {
+    case objkind::Representative:
+    case objkind::RepresentativeList: {
         QVector<Value> args{id, Value(false), Value(), Value()};
         found.business = m_session.rsCA->call(ravel::names::method::UNSel_ReprBsn, args);
-        found.kind = m_preselection.ObjType == 7 ? 5 : 9;
+        found.kind = m_preselection.ObjType == objkind::Representative ? objkind::Counterparty
+                                                                       : objkind::RepresentativeList;
         break;
     }
-    case 8: {
+    case objkind::Ware: {
         QVector<Value> args{id};
         found.business = m_session.rsCA->call(ravel::names::method::UNSel_PL_GoodsInf, args);
-        found.kind = 8;
+        found.kind = objkind::Ware;
         break;
     }
     default:
@@ -244,18 +251,19 @@ ExplorerModel::Preselection ExplorerModel::locatePreselection() {
 quint8 ExplorerModel::selectedKind(bool representativesShown) const {
     const TEObj* obj = currentObj();
     if (!obj)
-        return 0;
-    if (obj->Kind == 5 && (m_mask & 0x80) && representativesShown)
-        return 7;
+        return objkind::None;
+    if (obj->Kind == objkind::Counterparty && (m_mask & objkind::bit(objkind::Representative)) &&
+        representativesShown)
+        return objkind::Representative;
     return obj->Kind;
 }
 
 bool ExplorerModel::listShown(quint8 kind) const {
-    return kind > 1 && m_page == pageOfKind(kind);
+    return kind > objkind::Business && m_page == pageOfKind(kind);
 }
 
 bool ExplorerModel::isObjectSelected(quint8 kind, const Value& id) const {
-    return kind > 0 && (m_mask & (1u << kind)) && !id.isNull();
+    return kind != objkind::None && (m_mask & objkind::bit(kind)) && !id.isNull();
 }
 
 Value ExplorerModel::selectedBusiness() const {
@@ -271,7 +279,7 @@ QString ExplorerModel::selectedBusinessName() const {
 
 bool ExplorerModel::reloadBusinessName() {
     const TEObj* obj = currentObj();
-    if (!obj || obj->Kind != 1)
+    if (!obj || obj->Kind != objkind::Business)
         return false;
     QVector<Value> args{obj->ID, Value()};
     if (m_session.rsCA->call(ravel::names::method::BsnByID, args).toInt() != 1)
@@ -282,7 +290,7 @@ bool ExplorerModel::reloadBusinessName() {
 
 TSelectedObj ExplorerModel::refreshPreselection(bool selected, quint8 kind, const Value& id) {
     TSelectedObj pre;
-    pre.ObjType = 0;
+    pre.ObjType = objkind::None;
     pre.ID = Value();
     if (selected) {
         pre.ObjType = kind;

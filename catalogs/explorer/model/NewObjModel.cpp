@@ -2,6 +2,7 @@
 
 #include "common/Names.h"
 #include "core/model/DataModule.h"
+#include "core/model/TSelectedObj.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/net/ServerConnection.h"
 
@@ -26,15 +27,15 @@ bool NewObjModel::remove(const Value& id, const Value& objId) const {
 
 QString NewObjModel::relinkMethod(quint8 kind) {
     switch (kind) {
-    case 2:
+    case objkind::Account:
         return names::method::LNK_Acc;
-    case 3:
+    case objkind::Warehouse:
         return names::method::LNK_Warehouse;
-    case 4:
+    case objkind::Manufacture:
         return names::method::LNK_Manufact;
-    case 7:
+    case objkind::Representative:
         return names::method::LNK_Repr;
-    case 8:
+    case objkind::Ware:
         return names::method::LNK_Goods;
     default:
         return {};

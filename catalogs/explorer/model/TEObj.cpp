@@ -1,18 +1,20 @@
 #include "catalogs/explorer/model/TEObj.h"
 
+#include "core/model/TSelectedObj.h"
+
 QString KindNodeText(quint8 kind) {
     switch (kind) {
-    case 2:
+    case objkind::Account:
         return QStringLiteral("Счета");
-    case 3:
+    case objkind::Warehouse:
         return QStringLiteral("Склады");
-    case 4:
+    case objkind::Manufacture:
         return QStringLiteral("Производство");
-    case 5:
+    case objkind::Counterparty:
         return QStringLiteral("Контрагенты");
-    case 8:
+    case objkind::Ware:
         return QStringLiteral("Товар");
-    case 9:
+    case objkind::RepresentativeList:
         return QStringLiteral("Представители");
     default:
         return {};
