@@ -36,19 +36,61 @@ namespace {
 // yet has none and its item stays disabled.
 struct DocumentItem {
     const char* name;
+    ArcAction rule;
     const char* caption;
     Opener<Openers::DocOpener> Openers::*opener;
 };
 const DocumentItem DocumentItems[] = {
-    {"aDoc_ShowActCL", "Акт взаимозачета", &Openers::ShowActCLForOper},
-    {"aDoc_ShowFinalAct", "Акт приемки", &Openers::OpenDocFinalAct},
-    {"aDoc_ShowWarrant", "Доверенность", &Openers::OpenDocWarrant},
-    {"aDoc_ShowWHOrd", "Заявка на склад", &Openers::OpenDocWHOrd},
-    {"aDoc_ShowPayIn", "Приходный кассовый ордер", &Openers::ShowPayInForOper},
-    {"aDoc_ShowDAcc", "Счет", &Openers::OpenDocDAcc},
-    {"aDoc_ShowAF", "Счет-фактура", &Openers::OpenDocAF},
-    {"aDoc_ShowInv", "Товарная накладная", &Openers::OpenDocInv},
-    {"aDoc_ShowWBill", "Товарно-транспортная накладная", &Openers::OpenDocWBill},
+    {"aDoc_ShowActCL", ArcAction::aDoc_ShowActCL, "Акт взаимозачета", &Openers::ShowActCLForOper},
+    {"aDoc_ShowFinalAct", ArcAction::aDoc_ShowFinalAct, "Акт приемки", &Openers::OpenDocFinalAct},
+    {"aDoc_ShowWarrant", ArcAction::aDoc_ShowWarrant, "Доверенность", &Openers::OpenDocWarrant},
+    {"aDoc_ShowWHOrd", ArcAction::aDoc_ShowWHOrd, "Заявка на склад", &Openers::OpenDocWHOrd},
+    {"aDoc_ShowPayIn", ArcAction::aDoc_ShowPayIn, "Приходный кассовый ордер", &Openers::ShowPayInForOper},
+    {"aDoc_ShowDAcc", ArcAction::aDoc_ShowDAcc, "Счет", &Openers::OpenDocDAcc},
+    {"aDoc_ShowAF", ArcAction::aDoc_ShowAF, "Счет-фактура", &Openers::OpenDocAF},
+    {"aDoc_ShowInv", ArcAction::aDoc_ShowInv, "Товарная накладная", &Openers::OpenDocInv},
+    {"aDoc_ShowWBill", ArcAction::aDoc_ShowWBill, "Товарно-транспортная накладная", &Openers::OpenDocWBill},
+};
+
+// The frame's commands the rules decide on, each by its member; the others keep the frame's own state.
+struct RuledAction {
+    QAction* TfArc::Actions::*member;
+    ArcAction rule;
+};
+const RuledAction RuledActions[] = {
+    {&TfArc::Actions::aProperty, ArcAction::aProperty},
+    {&TfArc::Actions::aRefreshe, ArcAction::aRefreshe},
+    {&TfArc::Actions::aDelete, ArcAction::aDelete},
+    {&TfArc::Actions::aNewCopyOper2, ArcAction::aNewCopyOper2},
+    {&TfArc::Actions::aNewCor, ArcAction::aNewCor},
+    {&TfArc::Actions::aMakeRez, ArcAction::aMakeRez},
+    {&TfArc::Actions::aOperByRez, ArcAction::aOperByRez},
+    {&TfArc::Actions::aNewRez, ArcAction::aNewRez},
+    {&TfArc::Actions::aCrOff, ArcAction::aCrOff},
+    {&TfArc::Actions::Action2, ArcAction::Action2},
+    {&TfArc::Actions::aDoChangeOper, ArcAction::aDoChangeOper},
+    {&TfArc::Actions::aGen, ArcAction::aGen},
+    {&TfArc::Actions::aSetViza, ArcAction::aSetViza},
+    {&TfArc::Actions::aVizaSelected, ArcAction::aVizaSelected},
+    {&TfArc::Actions::aUnViza, ArcAction::aUnViza},
+    {&TfArc::Actions::aUnVizaSel, ArcAction::aUnVizaSel},
+    {&TfArc::Actions::ADelSel, ArcAction::ADelSel},
+    {&TfArc::Actions::aSetError, ArcAction::aSetError},
+    {&TfArc::Actions::aUnSetError, ArcAction::aUnSetError},
+    {&TfArc::Actions::aGetMi, ArcAction::aGetMi},
+    {&TfArc::Actions::aCancelSeted, ArcAction::aCancelSeted},
+    {&TfArc::Actions::aSetUser, ArcAction::aSetUser},
+    {&TfArc::Actions::aUnSetUser, ArcAction::aUnSetUser},
+    {&TfArc::Actions::aKoeff0, ArcAction::aKoeff0},
+    {&TfArc::Actions::aKoeff1, ArcAction::aKoeff1},
+    {&TfArc::Actions::aKoeffn1, ArcAction::aKoeffn1},
+    {&TfArc::Actions::aShowOperRepl, ArcAction::aShowOperRepl},
+    {&TfArc::Actions::aA2, ArcAction::aA2},
+    {&TfArc::Actions::aB2, ArcAction::aB2},
+    {&TfArc::Actions::aWHRep, ArcAction::aWHRep},
+    {&TfArc::Actions::aBackToCA, ArcAction::aBackToCA},
+    {&TfArc::Actions::aBackFromCA, ArcAction::aBackFromCA},
+    {&TfArc::Actions::aReplaceWare, ArcAction::aReplaceWare},
 };
 
 // The rights the single unvisa asks in any business, by kind; other kinds are not asked.
@@ -124,7 +166,7 @@ void ArcActions::buildMenus(QMenu& gridMenu, QMenu& ratesMenu, QToolBar& toolBar
         a->setEnabled(false);
         if (!d.opener)
             continue;
-        m_documents.append({a, d.opener});
+        m_documents.append({a, d.opener, d.rule});
         connect(a, &QAction::triggered, this, [this, opener = d.opener] { openDocument(opener); });
     }
     docs->addSeparator();
@@ -269,10 +311,8 @@ void ArcActions::connectActions() {
 void ArcActions::updateStates() {
     const ArcRowFacts row = ArcRowFacts::ofCurrent(*m_frame.model().dataSet(), selectedRows().size());
     const TfArc::Actions& a = m_frame.actions();
-    // The rules know the commands by their names.
-    for (QAction* action : a.all)
-        if (ArcActionRules::governs(action->objectName()))
-            action->setEnabled(ArcActionRules::enabled(action->objectName(), row));
+    for (const RuledAction& r : RuledActions)
+        (a.*r.member)->setEnabled(ArcActionRules::enabled(r.rule, row));
     // Reports whose windows are not in the program stay off.
     Openers& o = Openers::get();
     const std::pair<QAction*, bool> reports[] = {
@@ -284,9 +324,9 @@ void ArcActions::updateStates() {
     for (const auto& [action, set] : reports)
         if (!set)
             action->setEnabled(false);
-    for (const auto& [action, opener] : m_documents)
-        action->setEnabled(currentRow() >= 0 && (o.*opener).isSet() &&
-                           ArcActionRules::enabled(action->objectName(), row));
+    for (const DocumentAction& d : m_documents)
+        d.action->setEnabled(currentRow() >= 0 && (o.*d.opener).isSet() &&
+                             ArcActionRules::enabled(d.rule, row));
     if (m_docList)
         m_docList->setEnabled(currentRow() >= 0 && currentKind() > 0 && o.OpenDocList.isSet());
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "archive/model/ArcActionRules.h"
 #include "archive/model/ArcActionsModel.h"
 #include "core/Openers.h"
 
@@ -57,6 +58,11 @@ private:
     TfArc& m_frame;
     ravel::DataGrid& m_grid;
     ArcActionsModel m_model;
-    QVector<QPair<QAction*, Opener<Openers::DocOpener> Openers::*>> m_documents;
+    struct DocumentAction {
+        QAction* action;
+        Opener<Openers::DocOpener> Openers::*opener;
+        ArcAction rule;
+    };
+    QVector<DocumentAction> m_documents;
     QAction* m_docList = nullptr; // "Список документов по операции"
 };

@@ -5,8 +5,7 @@
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/Field.h"
 
-#include <QHash>
-#include <QStringList>
+#include <QMap>
 #include <functional>
 
 using namespace ravel;
@@ -38,69 +37,69 @@ bool outgoingWare(const ArcRowFacts& r) {
            (r.kind == ravel::operkind::Ware || r.kind == ravel::operkind::Reservation);
 }
 
-const QHash<QString, Rule>& rules() {
+const QMap<ArcAction, Rule>& rules() {
     using A = OperStateService::Action;
     namespace Kind = ravel::operkind;
-    static const QHash<QString, Rule> table{
-        {"aProperty", [](const ArcRowFacts& r) { return r.exists; }},
-        {"aRefreshe", [](const ArcRowFacts&) { return true; }},
-        {"aDelete", [](const ArcRowFacts& r) { return r.exists && !r.visaed; }},
-        {"aNewCopyOper2", [](const ArcRowFacts& r) { return r.exists && editedKind(r.kind, true); }},
-        {"aNewCor", [](const ArcRowFacts& r) { return r.exists && editedKind(r.kind, false); }},
-        {"aMakeRez",
+    static const QMap<ArcAction, Rule> table{
+        {ArcAction::aProperty, [](const ArcRowFacts& r) { return r.exists; }},
+        {ArcAction::aRefreshe, [](const ArcRowFacts&) { return true; }},
+        {ArcAction::aDelete, [](const ArcRowFacts& r) { return r.exists && !r.visaed; }},
+        {ArcAction::aNewCopyOper2, [](const ArcRowFacts& r) { return r.exists && editedKind(r.kind, true); }},
+        {ArcAction::aNewCor, [](const ArcRowFacts& r) { return r.exists && editedKind(r.kind, false); }},
+        {ArcAction::aMakeRez,
          [](const ArcRowFacts& r) {
              return r.exists && (r.kind == Kind::Ware || r.kind == Kind::WareOpening);
          }},
-        {"aOperByRez", [](const ArcRowFacts& r) { return r.exists && r.kind == Kind::Reservation; }},
-        {"aNewRez", [](const ArcRowFacts&) { return true; }},
-        {"aCrOff", [](const ArcRowFacts&) { return true; }},
-        {"Action2", [](const ArcRowFacts&) { return true; }},
-        {"aDoChangeOper", [](const ArcRowFacts& r) { return r.exists; }},
+        {ArcAction::aOperByRez, [](const ArcRowFacts& r) { return r.exists && r.kind == Kind::Reservation; }},
+        {ArcAction::aNewRez, [](const ArcRowFacts&) { return true; }},
+        {ArcAction::aCrOff, [](const ArcRowFacts&) { return true; }},
+        {ArcAction::Action2, [](const ArcRowFacts&) { return true; }},
+        {ArcAction::aDoChangeOper, [](const ArcRowFacts& r) { return r.exists; }},
         // The run reads the current operation; the server answers an empty list for one nothing matches.
-        {"aGen", [](const ArcRowFacts& r) { return r.exists; }},
-        {"aSetViza", [](const ArcRowFacts& r) { return stateAllows(A::Visa, r); }},
-        {"aVizaSelected", [](const ArcRowFacts& r) { return r.selected > 0; }},
-        {"aUnViza", [](const ArcRowFacts& r) { return stateAllows(A::Unvisa, r); }},
-        {"aUnVizaSel", [](const ArcRowFacts& r) { return r.selected > 0; }},
-        {"ADelSel", [](const ArcRowFacts& r) { return r.selected > 0; }},
-        {"aSetError", [](const ArcRowFacts& r) { return stateAllows(A::Mark, r); }},
-        {"aUnSetError", [](const ArcRowFacts& r) { return stateAllows(A::Unmark, r); }},
-        {"aGetMi",
+        {ArcAction::aGen, [](const ArcRowFacts& r) { return r.exists; }},
+        {ArcAction::aSetViza, [](const ArcRowFacts& r) { return stateAllows(A::Visa, r); }},
+        {ArcAction::aVizaSelected, [](const ArcRowFacts& r) { return r.selected > 0; }},
+        {ArcAction::aUnViza, [](const ArcRowFacts& r) { return stateAllows(A::Unvisa, r); }},
+        {ArcAction::aUnVizaSel, [](const ArcRowFacts& r) { return r.selected > 0; }},
+        {ArcAction::ADelSel, [](const ArcRowFacts& r) { return r.selected > 0; }},
+        {ArcAction::aSetError, [](const ArcRowFacts& r) { return stateAllows(A::Mark, r); }},
+        {ArcAction::aUnSetError, [](const ArcRowFacts& r) { return stateAllows(A::Unmark, r); }},
+        {ArcAction::aGetMi,
          [](const ArcRowFacts& r) {
              return r.exists && !r.hasChecker && !r.visaed && editedKind(r.kind, false);
          }},
-        {"aCancelSeted",
+        {ArcAction::aCancelSeted,
          [](const ArcRowFacts& r) {
              return r.exists && r.hasChecker && !r.visaed && r.selected <= 1 && editedKind(r.kind, false);
          }},
         // Naming another checker is for a free row; the row's own checker is not compared with the user.
-        {"aSetUser",
+        {ArcAction::aSetUser,
          [](const ArcRowFacts& r) { return r.exists && !r.hasChecker && !r.visaed && r.selected <= 1; }},
-        {"aUnSetUser",
+        {ArcAction::aUnSetUser,
          [](const ArcRowFacts& r) { return r.exists && r.hasChecker && !r.visaed && r.selected < 2; }},
-        {"aKoeff0", [](const ArcRowFacts& r) { return r.exists; }},
-        {"aKoeff1", [](const ArcRowFacts& r) { return r.exists; }},
-        {"aKoeffn1", [](const ArcRowFacts& r) { return r.exists; }},
-        {"aShowOperRepl", [](const ArcRowFacts& r) { return r.exists || r.selected > 0; }},
-        {"aA2", [](const ArcRowFacts& r) { return r.exists && r.hasAcc; }},
-        {"aB2", [](const ArcRowFacts& r) { return r.exists && r.hasContrAgent; }},
-        {"aWHRep", [](const ArcRowFacts& r) { return r.exists && r.hasWarehouse; }},
+        {ArcAction::aKoeff0, [](const ArcRowFacts& r) { return r.exists; }},
+        {ArcAction::aKoeff1, [](const ArcRowFacts& r) { return r.exists; }},
+        {ArcAction::aKoeffn1, [](const ArcRowFacts& r) { return r.exists; }},
+        {ArcAction::aShowOperRepl, [](const ArcRowFacts& r) { return r.exists || r.selected > 0; }},
+        {ArcAction::aA2, [](const ArcRowFacts& r) { return r.exists && r.hasAcc; }},
+        {ArcAction::aB2, [](const ArcRowFacts& r) { return r.exists && r.hasContrAgent; }},
+        {ArcAction::aWHRep, [](const ArcRowFacts& r) { return r.exists && r.hasWarehouse; }},
         // The wizards see for themselves whether the ware operation is a receipt or a shipment.
-        {"aBackToCA", [](const ArcRowFacts& r) { return r.exists && r.kind == Kind::Ware; }},
-        {"aBackFromCA", [](const ArcRowFacts& r) { return r.exists && r.kind == Kind::Ware; }},
-        {"aReplaceWare", [](const ArcRowFacts& r) { return r.exists && r.kind == Kind::Ware; }},
-        {"aDoc_ShowWHOrd", outgoingWare},
-        {"aDoc_ShowInv", outgoingWare},
-        {"aDoc_ShowDAcc", outgoingWare},
-        {"aDoc_ShowWarrant", outgoingWare},
-        {"aDoc_ShowAF", outgoingWare},
-        {"aDoc_ShowWBill", outgoingWare},
-        {"aDoc_ShowPayIn",
+        {ArcAction::aBackToCA, [](const ArcRowFacts& r) { return r.exists && r.kind == Kind::Ware; }},
+        {ArcAction::aBackFromCA, [](const ArcRowFacts& r) { return r.exists && r.kind == Kind::Ware; }},
+        {ArcAction::aReplaceWare, [](const ArcRowFacts& r) { return r.exists && r.kind == Kind::Ware; }},
+        {ArcAction::aDoc_ShowWHOrd, outgoingWare},
+        {ArcAction::aDoc_ShowInv, outgoingWare},
+        {ArcAction::aDoc_ShowDAcc, outgoingWare},
+        {ArcAction::aDoc_ShowWarrant, outgoingWare},
+        {ArcAction::aDoc_ShowAF, outgoingWare},
+        {ArcAction::aDoc_ShowWBill, outgoingWare},
+        {ArcAction::aDoc_ShowPayIn,
          [](const ArcRowFacts& r) {
              return outgoingWare(r) || (r.exists && r.incoming && r.kind == Kind::Finance);
          }},
-        {"aDoc_ShowActCL", [](const ArcRowFacts& r) { return r.exists && r.kind == Kind::Offset; }},
-        {"aDoc_ShowFinalAct",
+        {ArcAction::aDoc_ShowActCL, [](const ArcRowFacts& r) { return r.exists && r.kind == Kind::Offset; }},
+        {ArcAction::aDoc_ShowFinalAct,
          [](const ArcRowFacts& r) {
              return r.exists && (r.kind == Kind::Ware || r.kind == Kind::Reservation);
          }},
@@ -133,11 +132,7 @@ ArcRowFacts ArcRowFacts::ofCurrent(const ClientDataSet& ds, int selected) {
     return r;
 }
 
-bool ArcActionRules::governs(const QString& action) {
-    return rules().contains(action);
-}
-
-bool ArcActionRules::enabled(const QString& action, const ArcRowFacts& row) {
+bool ArcActionRules::enabled(ArcAction action, const ArcRowFacts& row) {
     const auto it = rules().constFind(action);
     return it != rules().constEnd() && (*it)(row);
 }

@@ -1,7 +1,5 @@
 #pragma once
 
-#include <QString>
-
 namespace ravel {
 class ClientDataSet;
 }
@@ -24,10 +22,55 @@ struct ArcRowFacts {
     static ArcRowFacts ofCurrent(const ravel::ClientDataSet& ds, int selected);
 };
 
-/// When each action on operations is enabled. Actions not named here keep the frame's own state.
+/// The archive's actions the rules decide on, named as their members of `TfArc::Actions` and, for aDoc_*, as
+/// the items of the grid's "Документы" menu. Actions not named here keep the frame's own state.
+enum class ArcAction {
+    aProperty,
+    aRefreshe,
+    aDelete,
+    aNewCopyOper2,
+    aNewCor,
+    aMakeRez,
+    aOperByRez,
+    aNewRez,
+    aCrOff,
+    Action2,
+    aDoChangeOper,
+    aGen,
+    aSetViza,
+    aVizaSelected,
+    aUnViza,
+    aUnVizaSel,
+    ADelSel,
+    aSetError,
+    aUnSetError,
+    aGetMi,
+    aCancelSeted,
+    aSetUser,
+    aUnSetUser,
+    aKoeff0,
+    aKoeff1,
+    aKoeffn1,
+    aShowOperRepl,
+    aA2,
+    aB2,
+    aWHRep,
+    aBackToCA,
+    aBackFromCA,
+    aReplaceWare,
+    aDoc_ShowWHOrd,
+    aDoc_ShowInv,
+    aDoc_ShowDAcc,
+    aDoc_ShowWarrant,
+    aDoc_ShowAF,
+    aDoc_ShowWBill,
+    aDoc_ShowPayIn,
+    aDoc_ShowActCL,
+    aDoc_ShowFinalAct,
+};
+
+/// When each action on operations is enabled.
 class ArcActionRules {
 public:
-    /// Whether the rules decide on the action at all.
-    static bool governs(const QString& action);
-    static bool enabled(const QString& action, const ArcRowFacts& row);
+    static bool enabled(ArcAction action, const ArcRowFacts& row);
 };

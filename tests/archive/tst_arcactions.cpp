@@ -69,6 +69,7 @@ private Q_SLOTS:
     void moveRefused_data();
     void moveRefused();
     void transferWizardOpensFromTheArchive();
+    void rulesLeaveTheFrameCommandsAlone();
     void documentItemsOpenForTheRow();
 
 private:
@@ -412,6 +413,20 @@ void tst_ArcActions::moveRefused() {
         after.append(dateOf(oper));
     QCOMPARE(after, before);
     QCOMPARE(test::child<DataGrid>(frame, "RxDBGrid1")->selectedRows().size(), 3);
+}
+
+// Catches the row rules reaching a command they do not decide on: on a row and on another one the frame's own
+// commands keep the state the frame gave them.
+void tst_ArcActions::rulesLeaveTheFrameCommandsAlone() {
+    logIn("admin");
+    TfArc* frame = openFrame();
+    ClientDataSet& ds = *frame->model().dataSet();
+    const bool import = frame->actions().aImport->isEnabled();
+    for (qint64 id : {qint64(Current), qint64(5)}) {
+        QVERIFY(ds.locate("id_Oper", Value(id)));
+        QVERIFY(frame->actions().aSettings->isEnabled());
+        QCOMPARE(frame->actions().aImport->isEnabled(), import);
+    }
 }
 
 // Catches the transfer wizard missing from the archive, offered on a row of money like the other wizards'
