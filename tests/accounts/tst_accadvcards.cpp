@@ -186,7 +186,7 @@ void tst_AccAdvCards::secondCardEqualsThePostings() {
         auto* lcCur = child<QComboBox>(*card, "lcCur");
         lcCur->setCurrentIndex(lcCur->findData(QVariant::fromValue(currency)));
         QVERIFY(lcCur->currentIndex() > 0);
-        child<QToolButton>(*card, "BitBtn3")->click();
+        child<QToolButton>(*card, "BitBtn2")->click();
         QCOMPARE(card->model().rows().param("@id_Currency").toInt(), currency);
     }
     ClientDataSet& sent = card->model().rows();
@@ -305,7 +305,7 @@ void tst_AccAdvCards::hiddenColumnIsSwitchedOffAndSurvivesABusinessChange() {
         if (c->Name == QStringLiteral("TotalRez"))
             c->Visible = false;
     card->columns().SortColumns();
-    child<QToolButton>(*card, "BitBtn3")->click();
+    child<QToolButton>(*card, "BitBtn2")->click();
     ClientDataSet& sent = card->model().rows();
     QCOMPARE(sent.param("@CalcRez").toBool(), false);
     QCOMPARE(sent.param("@OpComment").toBool(), true);
@@ -327,7 +327,7 @@ void tst_AccAdvCards::hiddenColumnIsSwitchedOffAndSurvivesABusinessChange() {
     card->Open(advRecord(1, Value(), Value(), QDate(2024, 2, 13), QDate(2024, 3, 31)));
     QCOMPARE(card->model().rows().param("@id_AccList").toString(), QString::number(Bank));
     QVERIFY(!card->columns().IsColumnVisible(QStringLiteral("TotalRez")));
-    child<QToolButton>(*card, "BitBtn3")->click();
+    child<QToolButton>(*card, "BitBtn2")->click();
     QCOMPARE(card->model().rows().param("@CalcRez").toBool(), false);
     QVERIFY(card->operationOfRow(acccard::CurrencyFixedRows + 2) != nullptr);
 }
@@ -355,7 +355,7 @@ void tst_AccAdvCards::nothingListedThenABusinessAndAnAccount() {
     {
         MessageScript boxes;
         boxes.answer(MessageButton::Ok);
-        child<QToolButton>(*card, "BitBtn3")->click();
+        child<QToolButton>(*card, "BitBtn2")->click();
         QCOMPARE(boxes.log().size(), 1);
         QCOMPARE(boxes.log()[0].caption, QStringLiteral("Выберите счет"));
         QCOMPARE(boxes.log()[0].text, QStringLiteral("Не выбран ни один счет"));
@@ -368,7 +368,7 @@ void tst_AccAdvCards::nothingListedThenABusinessAndAnAccount() {
     QVERIFY(lcCur->findText(QStringLiteral("все")) == 0);
     list->AddObject(2, Bank);
     QCOMPARE(list->Count(), 1);
-    child<QToolButton>(*card, "BitBtn3")->click();
+    child<QToolButton>(*card, "BitBtn2")->click();
     QCOMPARE(sent.param("@id_business").toInt(), 1);
     QCOMPARE(sent.param("@id_AccList").toString(), QString::number(Bank));
     QCOMPARE(card->model().params().dateFrom, QDate(2024, 1, 1));

@@ -86,6 +86,7 @@ private Q_SLOTS:
     void hiddenBalanceIsNotComputedAndLayoutKeptPerBusiness();
     void selectionSumAndDateMenu();
     void allTimeStartsAtTheBusinessFirstOperation();
+    void statesAloneOfferNoOperation();
 
 private:
     TParamBlnc account40() const {
@@ -264,6 +265,23 @@ void tst_AccCard::allTimeStartsAtTheBusinessFirstOperation() {
     QVERIFY(server->exhausted());
     QCOMPARE(child<QDateEdit>(*card, "dtFrom")->date(), QDate(2021, 3, 9));
     QCOMPARE(child<QDateEdit>(*card, "dtTo")->date(), today);
+}
+
+// A period without an operation shows only the states, which open nothing: "Операция" stays off until a
+// result holds an operation (the states alone enabled it).
+void tst_AccCard::statesAloneOfferNoOperation() {
+    DataPacket states = cardRows();
+    while (states.rows.size() > 3)
+        states.rows.removeLast();
+    scriptOpening();
+    server->rows(QStringLiteral("dsA2"), states);
+    auto card = std::make_unique<TAccCard_v2>();
+    card->Open(account40());
+    QVERIFY(card->model().hasResult());
+    QVERIFY(!card->actions().aProp->isEnabled());
+    server->rows(QStringLiteral("dsA2"), cardRows());
+    child<QToolButton>(*card, "BitBtn2")->click();
+    QVERIFY(card->actions().aProp->isEnabled());
 }
 
 RAVEL_TEST_MAIN(tst_AccCard)
