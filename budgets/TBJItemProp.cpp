@@ -1,5 +1,6 @@
 #include "budgets/TBJItemProp.h"
 
+#include "budgets/SaveAndAccept.h"
 #include "budgets/TBJTreeSel.h"
 #include "budgets/model/BudgetTexts.h"
 #include "catalogs/explorer/uFormApi_Obj.h"
@@ -9,7 +10,6 @@
 #include "platform/data/NumberParser.h"
 #include "platform/ui/DialogService.h"
 #include "platform/ui/OkCancelRow.h"
-#include "platform/ui/WaitCursor.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -165,16 +165,7 @@ void TBJItemProp::confirm() {
     }
     if (!readAmounts())
         return;
-    bool saved = false;
-    {
-        WaitCursor wait;
-        saved = m_model.save();
-    }
-    if (!saved) {
-        DialogService::error(m_model.error(), bjtext::CapSaveFailed, this);
-        return;
-    }
-    accept();
+    SaveAndAccept(*this, m_model);
 }
 
 bool EditBJItem(qint64& id, const Value& business, int kind, qint64 section, bool side) {

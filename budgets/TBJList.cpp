@@ -13,6 +13,7 @@
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/DateEdit.h"
 #include "platform/ui/DialogService.h"
+#include "platform/ui/UpperCaseFilter.h"
 #include "platform/ui/WaitCursor.h"
 
 #include <QAction>
@@ -143,14 +144,7 @@ TBJList::TBJList(QWidget* parent) : QWidget(parent), m_model(*DM) {
         if (m_actions.aEdit->isEnabled())
             edit();
     });
-    connect(FilterEdit, &QLineEdit::textChanged, this, [this](const QString& text) {
-        const QString upper = text.toUpper();
-        if (upper != text) {
-            const QSignalBlocker block(FilterEdit);
-            const int at = FilterEdit->cursorPosition();
-            FilterEdit->setText(upper);
-            FilterEdit->setCursorPosition(at);
-        }
+    connectUpperCaseFilter(FilterEdit, this, [this](const QString& upper) {
         m_model.setNameFilter(upper);
         currentChanged();
     });

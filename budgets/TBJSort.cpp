@@ -1,10 +1,9 @@
 #include "budgets/TBJSort.h"
 
+#include "budgets/SaveAndAccept.h"
 #include "budgets/model/BudgetTexts.h"
 #include "core/TDM.h"
-#include "platform/ui/DialogService.h"
 #include "platform/ui/OkCancelRow.h"
-#include "platform/ui/WaitCursor.h"
 
 #include <QAction>
 #include <QApplication>
@@ -127,16 +126,7 @@ void TBJSort::move(bool up) {
 }
 
 void TBJSort::confirm() {
-    bool saved = false;
-    {
-        WaitCursor wait;
-        saved = m_model.save();
-    }
-    if (!saved) {
-        DialogService::error(m_model.error(), bjtext::CapSaveFailed, this);
-        return;
-    }
-    accept();
+    SaveAndAccept(*this, m_model);
 }
 
 bool ShowBJSort(qint64 itemKey, qint64 treeKey) {

@@ -1,5 +1,6 @@
 #include "budgets/TBJTreeEdit.h"
 
+#include "budgets/SaveAndAccept.h"
 #include "budgets/model/BudgetTexts.h"
 #include "common/Funcs.h"
 #include "core/FormPlacement.h"
@@ -8,7 +9,6 @@
 #include "platform/ui/DialogService.h"
 #include "platform/ui/OkCancelRow.h"
 #include "platform/ui/OptionalDateEdit.h"
-#include "platform/ui/WaitCursor.h"
 
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -81,16 +81,7 @@ void TBJTreeEdit::confirm() {
             w->setFocus();
         return;
     }
-    bool saved = false;
-    {
-        WaitCursor wait;
-        saved = m_model.save();
-    }
-    if (!saved) {
-        DialogService::error(m_model.error(), bjtext::CapSaveFailed, this);
-        return;
-    }
-    accept();
+    SaveAndAccept(*this, m_model);
 }
 
 bool EditBJProps(QWidget* owner, qint64& id, const Value& business, bool copy) {

@@ -1,12 +1,12 @@
 #include "budgets/TBJTreeProp1.h"
 
+#include "budgets/SaveAndAccept.h"
 #include "budgets/TBJTreeSel.h"
 #include "budgets/model/BudgetTexts.h"
 #include "common/Funcs.h"
 #include "core/TDM.h"
 #include "platform/ui/DialogService.h"
 #include "platform/ui/OkCancelRow.h"
-#include "platform/ui/WaitCursor.h"
 
 #include <QApplication>
 #include <QFormLayout>
@@ -76,16 +76,7 @@ void TBJTreeProp1::confirm() {
                                 MessageButton::Yes | MessageButton::No, MessageButton::None,
                                 this) != MessageButton::Yes)
             return;
-    bool saved = false;
-    {
-        WaitCursor wait;
-        saved = m_model.save();
-    }
-    if (!saved) {
-        DialogService::error(m_model.error(), bjtext::CapSaveFailed, this);
-        return;
-    }
-    accept();
+    SaveAndAccept(*this, m_model);
 }
 
 bool EditBJTreeSection(qint64& id, qint64 budget, const Value& parent, bool side, const Value& business) {

@@ -3,10 +3,10 @@
 #include "archive/TOperRepl.h"
 #include "archive/frame/ActionItems.h"
 #include "archive/frame/ArcConfirm.h"
+#include "archive/frame/ArcRowCommands.h"
 #include "archive/frame/TfArc.h"
 #include "archive/model/ArcActionRules.h"
 #include "archive/model/ArcActionTexts.h"
-#include "catalogs/admin/uFormApi_Admin.h"
 #include "common/OperKinds.h"
 #include "common/OperRights.h"
 #include "core/Openers.h"
@@ -286,26 +286,14 @@ void ArcActions::connectActions() {
         if (currentRow() >= 0 && Openers::get().GenerateAPOperations)
             Openers::get().GenerateAPOperations(&m_frame, currentId(), 0);
     });
-    const auto report = [this](const char* field, auto& opener, auto... extra) {
-        if (!opener.isSet() || currentRow() < 0)
-            return;
-        const ClientDataSet& ds = *m_frame.model().dataSet();
-        TParamBlnc p;
-        InitParamBlnc(p);
-        const QString f = QString::fromLatin1(field);
-        if (f == QLatin1String("id_Warehouse")) {
-            p.id_business = ds.fieldByName("id_business")->value();
-            p.id_Goods = ds.fieldByName("id_Goods")->value();
-        }
-        (f == QLatin1String("id_Acc")          ? p.id_Acc
-         : f == QLatin1String("id_ContrAgent") ? p.id_ContrAgent
-                                               : p.id_Warehouse) = ds.fieldByName(f)->value();
-        p.DateFrom = p.DateTo = ds.fieldByName("DateCreate")->value();
-        opener(p, extra...);
+    using Over = ArcActionsModel::RowReport;
+    const auto report = [this](Over over, auto& opener, auto... extra) {
+        if (opener.isSet() && currentRow() >= 0)
+            opener(ArcActionsModel::reportParams(*m_frame.model().dataSet(), over), extra...);
     };
-    on(a.aA2, [report] { report("id_Acc", Openers::get().ShowAccCard_v2); });
-    on(a.aB2, [report] { report("id_ContrAgent", Openers::get().ShowBalance_v2); });
-    on(a.aWHRep, [report] { report("id_Warehouse", Openers::get().ShowMovWH, true); });
+    on(a.aA2, [report] { report(Over::Account, Openers::get().ShowAccCard_v2); });
+    on(a.aB2, [report] { report(Over::Counterparty, Openers::get().ShowBalance_v2); });
+    on(a.aWHRep, [report] { report(Over::Warehouse, Openers::get().ShowMovWH, true); });
 }
 
 void ArcActions::updateStates() {
@@ -435,21 +423,10 @@ void ArcActions::deleteSelected() {
 }
 
 void ArcActions::setError(bool mark) {
-    if (currentRow() < 0)
-        return;
-    const bool asked =
-        mark ? confirmed(&m_frame, QString(), T::TxtAskMark, MessageKind::Confirmation, false)
-             : confirmed(&m_frame, T::CapConfirmUnmark, T::TxtAskUnmark, MessageKind::Confirmation, false);
-    if (!asked)
-        return;
-    if (m_model.setState(currentId(), mark ? -1 : 0)) {
+    if (currentRow() >= 0 && markRowError(&m_frame, m_model, currentId(), mark)) {
         refresh();
         m_frame.clearSelection();
-        return;
     }
-    DialogService::show(MessageKind::Error, mark ? OperTexts::TxtMarkFailed : T::CapUnmarkFailed,
-                        mark ? OperTexts::TxtMarkFailed : T::TxtUnmarkFailed,
-                        MessageButton::Yes | MessageButton::No, MessageButton::None, &m_frame);
 }
 
 void ArcActions::setChecker(const Value& user) {
@@ -463,10 +440,8 @@ void ArcActions::setChecker(const Value& user) {
 void ArcActions::pickChecker() {
     if (currentRow() < 0)
         return;
-    Value user = m_frame.model().dataSet()->fieldByName("id_UserChecker")->value();
-    QString name;
-    if (ShowUsers(user, name, true, false, true, &m_frame) && !user.isNull())
-        setChecker(user);
+    if (const std::optional<Value> user = pickRowChecker(&m_frame, *m_frame.model().dataSet()))
+        setChecker(*user);
 }
 
 void ArcActions::setKoeffSelected(int value) {

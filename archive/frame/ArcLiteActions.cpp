@@ -2,9 +2,9 @@
 
 #include "archive/TArcSumm.h"
 #include "archive/frame/ArcConfirm.h"
+#include "archive/frame/ArcRowCommands.h"
 #include "archive/frame/TfArcLite.h"
 #include "archive/model/ArcActionTexts.h"
-#include "catalogs/admin/uFormApi_Admin.h"
 #include "core/Openers.h"
 #include "core/TDM.h"
 #include "operations/TChangeOper.h"
@@ -46,26 +46,14 @@ ArcLiteActions::ArcLiteActions(TfArcLite& frame)
     on(a.Action1, [this] { ShowArcSummLite(*m_frame.model().dataSet(), AllSumKinds); });
     // The row's reports: its account's card, its counterparty's settlements, its warehouse's movement,
     // each over the operation's day.
-    const auto report = [this](const char* field, auto& opener, auto... extra) {
-        if (!opener.isSet() || !hasRows())
-            return;
-        const ClientDataSet& ds = *m_frame.model().dataSet();
-        const QString f = QString::fromLatin1(field);
-        TParamBlnc p;
-        InitParamBlnc(p);
-        if (f == QLatin1String("id_Warehouse")) {
-            p.id_business = ds.fieldByName("id_business")->value();
-            p.id_Goods = ds.fieldByName("id_Goods")->value();
-        }
-        (f == QLatin1String("id_Acc")          ? p.id_Acc
-         : f == QLatin1String("id_ContrAgent") ? p.id_ContrAgent
-                                               : p.id_Warehouse) = ds.fieldByName(f)->value();
-        p.DateFrom = p.DateTo = ds.fieldByName("DateCreate")->value();
-        opener(p, extra...);
+    using Over = ArcActionsModel::RowReport;
+    const auto report = [this](Over over, auto& opener, auto... extra) {
+        if (opener.isSet() && hasRows())
+            opener(ArcActionsModel::reportParams(*m_frame.model().dataSet(), over), extra...);
     };
-    on(a.aAccCard, [report] { report("id_Acc", Openers::get().ShowAccCard); });
-    on(a.aBalance, [report] { report("id_ContrAgent", Openers::get().ShowBalance); });
-    on(a.aWHRep, [report] { report("id_Warehouse", Openers::get().ShowMovWH, true); });
+    on(a.aAccCard, [report] { report(Over::Account, Openers::get().ShowAccCard); });
+    on(a.aBalance, [report] { report(Over::Counterparty, Openers::get().ShowBalance); });
+    on(a.aWHRep, [report] { report(Over::Warehouse, Openers::get().ShowMovWH, true); });
 }
 
 void ArcLiteActions::disableMissingReports() {
@@ -99,10 +87,8 @@ void ArcLiteActions::SetChecker(const Value& user) {
 void ArcLiteActions::pickChecker() {
     if (!hasRows())
         return;
-    Value user = m_frame.model().dataSet()->fieldByName("id_UserChecker")->value();
-    QString name;
-    if (ShowUsers(user, name, true, false, true, &m_frame) && !user.isNull())
-        SetChecker(user);
+    if (const std::optional<Value> user = pickRowChecker(&m_frame, *m_frame.model().dataSet()))
+        SetChecker(*user);
 }
 
 void ArcLiteActions::visaOne() {
@@ -117,20 +103,8 @@ void ArcLiteActions::visaOne() {
 }
 
 void ArcLiteActions::setError(bool mark) {
-    if (!hasRows())
-        return;
-    const bool asked =
-        mark ? confirmed(&m_frame, QString(), T::TxtAskMark, MessageKind::Confirmation, false)
-             : confirmed(&m_frame, T::CapConfirmUnmark, T::TxtAskUnmark, MessageKind::Confirmation, false);
-    if (!asked)
-        return;
-    if (m_model.setState(currentId(), mark ? -1 : 0)) {
+    if (hasRows() && markRowError(&m_frame, m_model, currentId(), mark))
         m_frame.Reopen(-1);
-        return;
-    }
-    DialogService::show(MessageKind::Error, mark ? OperTexts::TxtMarkFailed : T::CapUnmarkFailed,
-                        mark ? OperTexts::TxtMarkFailed : T::TxtUnmarkFailed,
-                        MessageButton::Yes | MessageButton::No, MessageButton::None, &m_frame);
 }
 
 #include "moc_ArcLiteActions.cpp"

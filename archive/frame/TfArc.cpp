@@ -10,6 +10,7 @@
 #include "archive/frame/ArcCellDelegate.h"
 #include "archive/frame/ArcColumns.h"
 #include "archive/frame/ArcExchangeActions.h"
+#include "archive/frame/ArcGridCommands.h"
 #include "archive/model/ArcTexts.h"
 #include "common/Funcs.h"
 #include "common/OperKinds.h"
@@ -142,6 +143,8 @@ TfArc::TfArc(QWidget* parent) : WindowMessageTarget<QWidget>(parent), m_model(*D
     buildActions();
     buildMenus();
     buildGrid();
+    connectArcGridCommands(this, RxDBGrid1, m_actions.aValList, m_actions.aCopySel, m_actions.aSelectAll,
+                           [this] { return FColIndex; });
     buildToolBars();
     m_operActions = new ArcActions(*this, *RxDBGrid1);
     m_operActions->buildMenus(*mpGrid, *miRates, *ToolBar1);
@@ -286,17 +289,6 @@ void TfArc::buildActions() {
             SaveGridLayout();
         }
     });
-    connect(m_actions.aValList, &QAction::triggered, this, [this] {
-        if (FColIndex <= 0 || FColIndex > RxDBGrid1->columnCount())
-            return;
-        Field* f = RxDBGrid1->columnField(FColIndex - 1);
-        if (f)
-            ShowColumnValues(f, TxtColumnValues + QLatin1Char('"') + RxDBGrid1->columnTitle(FColIndex - 1) +
-                                    QLatin1Char('"'));
-    });
-    connect(m_actions.aCopySel, &QAction::triggered, this,
-            [this] { QApplication::clipboard()->setText(GridToWideText(RxDBGrid1)); });
-    connect(m_actions.aSelectAll, &QAction::triggered, this, [this] { RxDBGrid1->selectAllRows(); });
     connect(m_actions.aParams, &QAction::triggered, this,
             [this] { pnParam->setVisible(!pnParam->isVisible()); });
     connect(m_actions.aFirst, &QAction::triggered, this, [this] {
@@ -306,15 +298,10 @@ void TfArc::buildActions() {
 }
 
 void TfArc::buildMenus() {
-    struct RadioItem {
-        QAction* Actions::*member;
-        const char* name;
-        const char* caption;
-    };
-    auto radio = [this](QMenu* menu, const QList<RadioItem>& items, int checked) {
+    auto radio = [this](QMenu* menu, const auto& items, int checked) {
         auto* group = new QActionGroup(menu);
-        for (int i = 0; i < items.size(); ++i) {
-            QAction* a = addAction(items[i].member, items[i].name, QString::fromUtf8(items[i].caption));
+        for (int i = 0; i < static_cast<int>(std::size(items)); ++i) {
+            QAction* a = addAction(items[i].action, items[i].name, QString::fromUtf8(items[i].caption));
             a->setCheckable(true);
             a->setChecked(i == checked);
             group->addAction(a);
@@ -324,41 +311,22 @@ void TfArc::buildMenus() {
     };
     pmOperFilter = new QMenu(this);
     pmOperFilter->setObjectName(MenuKeyName);
-    struct TypeItem {
-        QAction* Actions::*action;
-        const char* name;
-        const char* caption;
-        bool ArcMenuState::*member;
-    };
-    const TypeItem types[] = {
-        {&Actions::miWH, "miWH", "Складские операции", &ArcMenuState::miWH},
-        {&Actions::miFin, "miFin", "Финансовые операции", &ArcMenuState::miFin},
-        {&Actions::miOffer, "miOffer", "Взаимозачетные операции", &ArcMenuState::miOffer},
-        {&Actions::miEmpty, "miEmpty", "Пустые операции", &ArcMenuState::miEmpty},
-        {&Actions::miRateCH, "miRateCH", "Курсовые изменения", &ArcMenuState::miRateCH},
-        {&Actions::miOper201, "miOper201", "Резервирования", &ArcMenuState::miOper201},
-        {nullptr, "N45", nullptr, nullptr},
-        {&Actions::miMirr, "miMirr", "Дополнительные операции", &ArcMenuState::miMirr},
-    };
-    for (const auto& [action, name, caption, member] : types) {
-        if (!action) {
-            pmOperFilter->addSeparator()->setObjectName(QString::fromLatin1(name));
-            continue;
-        }
+    const auto kind = [this](QAction* Actions::*action, const char* name, const char* caption,
+                             bool ArcMenuState::*member) {
         QAction* a = addAction(action, name, QString::fromUtf8(caption));
         a->setCheckable(true);
         a->setChecked(true);
         pmOperFilter->addAction(a);
-        connect(a, &QAction::toggled, this, [this, m = member](bool on) { m_model.menus.*m = on; });
+        connect(a, &QAction::toggled, this, [this, member](bool on) { m_model.menus.*member = on; });
         connect(a, &QAction::triggered, this, [this] { UpdateFilterButtons(); });
-    }
+    };
+    for (const ArcKindItem& k : ArcKindItems)
+        kind(k.item.action, k.item.name, k.item.caption, k.shown);
+    kind(&Actions::miOper201, "miOper201", "Резервирования", &ArcMenuState::miOper201);
+    pmOperFilter->addSeparator()->setObjectName(QStringLiteral("N45"));
+    kind(&Actions::miMirr, "miMirr", "Дополнительные операции", &ArcMenuState::miMirr);
     pmUser = new QMenu(this);
-    radio(pmUser,
-          {{&Actions::miSelf, "miSelf", "Только свои"},
-           {&Actions::miNonUser, "miNonUser", "Неназначеные"},
-           {&Actions::miSeted, "miSeted", "Назначенные"},
-           {&Actions::miAllUser, "miAllUser", "Все операции"}},
-          3);
+    radio(pmUser, ArcUserItems, 3);
     const ArcMenuState::User users[] = {ArcMenuState::User::Self, ArcMenuState::User::NonUser,
                                         ArcMenuState::User::Seted, ArcMenuState::User::All};
     for (int i = 0; i < 4; ++i)
@@ -367,11 +335,7 @@ void TfArc::buildMenus() {
                 m_model.menus.user = u;
         });
     pmViza = new QMenu(this);
-    radio(pmViza,
-          {{&Actions::miViza, "miViza", "Завизированные"},
-           {&Actions::miNonViza, "miNonViza", "Незавизированные"},
-           {&Actions::miAll, "miAll", "Все"}},
-          2);
+    radio(pmViza, ArcVisaItems, 2);
     const ArcMenuState::Visa visas[] = {ArcMenuState::Visa::Viza, ArcMenuState::Visa::NonViza,
                                         ArcMenuState::Visa::All};
     for (int i = 0; i < 3; ++i)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "archive/frame/ArcFilterActions.h"
 #include "archive/model/ArcModel.h"
 #include "core/model/TParamBlnc.h"
 #include "platform/ui/WindowMessage.h"
@@ -36,7 +37,7 @@ public:
     /// The actions on operations (visa, deletion, marks, checker, batches, moving dates).
     ArcActions& operActions() { return *m_operActions; }
     /// The frame's commands and its menus' items, each named as its object ("aProperty", "miWH" ...).
-    struct Actions {
+    struct Actions : ArcFilterActions {
         QAction* aNewWH = nullptr;
         QAction* aNewFin = nullptr;
         QAction* aNewService = nullptr;
@@ -94,20 +95,8 @@ public:
         QAction* aParams = nullptr;
         QAction* aFirst = nullptr;
         QAction* aGen = nullptr;
-        QAction* miWH = nullptr;
-        QAction* miFin = nullptr;
-        QAction* miOffer = nullptr;
-        QAction* miEmpty = nullptr;
-        QAction* miRateCH = nullptr;
         QAction* miOper201 = nullptr;
         QAction* miMirr = nullptr;
-        QAction* miSelf = nullptr;
-        QAction* miNonUser = nullptr;
-        QAction* miSeted = nullptr;
-        QAction* miAllUser = nullptr;
-        QAction* miViza = nullptr;
-        QAction* miNonViza = nullptr;
-        QAction* miAll = nullptr;
         /// Every one of them, in the order made.
         QList<QAction*> all;
     };

@@ -4,6 +4,7 @@
 #include "archive/TArcProp.h"
 #include "archive/frame/ActionItems.h"
 #include "archive/frame/ArcCellDelegate.h"
+#include "archive/frame/ArcGridCommands.h"
 #include "archive/frame/ArcLiteActions.h"
 #include "common/Funcs.h"
 #include "common/Names.h"
@@ -146,6 +147,8 @@ TfArcLite::TfArcLite(QWidget* parent) : WindowMessageTarget<QWidget>(parent), m_
     buildActions();
     buildMenus();
     buildGrid();
+    connectArcGridCommands(this, RxDBGrid1, m_actions.aValList, m_actions.aCopySel, m_actions.aSelectAll,
+                           [this] { return FColIndex; });
     m_serverActions = new ArcLiteActions(*this);
     ToolBar1 = new QToolBar(this);
     ToolBar1->setToolButtonStyle(Qt::ToolButtonTextOnly);
@@ -261,49 +264,27 @@ void TfArcLite::buildActions() {
             EhGridFilter1->SetDBGrid(RxDBGrid1);
         }
     });
-    connect(m_actions.aValList, &QAction::triggered, this, [this] {
-        if (FColIndex <= 0 || FColIndex > RxDBGrid1->columnCount())
-            return;
-        if (Field* f = RxDBGrid1->columnField(FColIndex - 1))
-            ShowColumnValues(f, QStringLiteral("Значения \"") + RxDBGrid1->columnTitle(FColIndex - 1) +
-                                    QLatin1Char('"'));
-    });
-    connect(m_actions.aCopySel, &QAction::triggered, this,
-            [this] { QApplication::clipboard()->setText(GridToWideText(RxDBGrid1)); });
-    connect(m_actions.aSelectAll, &QAction::triggered, this, [this] { RxDBGrid1->selectAllRows(); });
 }
 
 void TfArcLite::buildMenus() {
     pmOperFilter = new QMenu(this);
-    const QList<std::tuple<QAction * Actions::*, const char*, const char*, bool ArcMenuState::*>> types{
-        {&Actions::miWH, "miWH", "Складские операции", &ArcMenuState::miWH},
-        {&Actions::miFin, "miFin", "Финансовые операции", &ArcMenuState::miFin},
-        {&Actions::miOffer, "miOffer", "Взаимозачетные операции", &ArcMenuState::miOffer},
-        {&Actions::miEmpty, "miEmpty", "Пустые операции", &ArcMenuState::miEmpty},
-        {&Actions::miRateCH, "miRateCH", "Курсовые изменения", &ArcMenuState::miRateCH},
-    };
-    for (const auto& [action, name, caption, member] : types) {
-        QAction* a = addAction(action, name, caption);
+    for (const ArcKindItem& kind : ArcKindItems) {
+        QAction* a = addAction(kind.item.action, kind.item.name, kind.item.caption);
         a->setCheckable(true);
         a->setChecked(true);
         pmOperFilter->addAction(a);
-        connect(a, &QAction::toggled, this, [this, m = member](bool on) {
+        connect(a, &QAction::toggled, this, [this, m = kind.shown](bool on) {
             m_model.menus.*m = on;
             ApplyLocalFilter();
         });
     }
-    struct RadioItem {
-        QAction* Actions::*member;
-        const char* name;
-        const char* caption;
-    };
-    const auto radio = [this](QMenu* menu, const QList<RadioItem>& items,
-                              const std::function<void(int)>& chosen) {
+    const auto radio = [this](QMenu* menu, const auto& items, const std::function<void(int)>& chosen) {
         auto* group = new QActionGroup(menu);
-        for (int i = 0; i < items.size(); ++i) {
-            QAction* a = addAction(items[i].member, items[i].name, items[i].caption);
+        const int n = static_cast<int>(std::size(items));
+        for (int i = 0; i < n; ++i) {
+            QAction* a = addAction(items[i].action, items[i].name, items[i].caption);
             a->setCheckable(true);
-            a->setChecked(i == items.size() - 1);
+            a->setChecked(i == n - 1);
             group->addAction(a);
             menu->addAction(a);
             connect(a, &QAction::toggled, this, [this, i, chosen](bool on) {
@@ -315,18 +296,9 @@ void TfArcLite::buildMenus() {
         }
     };
     pmUser = new QMenu(this);
-    radio(pmUser,
-          {{&Actions::miSelf, "miSelf", "Только свои"},
-           {&Actions::miNonUser, "miNonUser", "Неназначеные"},
-           {&Actions::miSeted, "miSeted", "Назначенные"},
-           {&Actions::miAllUser, "miAllUser", "Все операции"}},
-          [this](int i) { m_model.menus.user = static_cast<ArcMenuState::User>(i); });
+    radio(pmUser, ArcUserItems, [this](int i) { m_model.menus.user = static_cast<ArcMenuState::User>(i); });
     pmViza = new QMenu(this);
-    radio(pmViza,
-          {{&Actions::miViza, "miViza", "Завизированные"},
-           {&Actions::miNonViza, "miNonViza", "Незавизированные"},
-           {&Actions::miAll, "miAll", "Все"}},
-          [this](int i) { m_model.menus.visa = static_cast<ArcMenuState::Visa>(i); });
+    radio(pmViza, ArcVisaItems, [this](int i) { m_model.menus.visa = static_cast<ArcMenuState::Visa>(i); });
 
     mpGrid = new QMenu(this);
     QMenu* create = mpGrid->addMenu(QStringLiteral("Создать"));

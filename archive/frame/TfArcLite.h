@@ -1,5 +1,6 @@
 #pragma once
 
+#include "archive/frame/ArcFilterActions.h"
 #include "archive/model/ArcLiteModel.h"
 #include "platform/ui/WindowMessage.h"
 
@@ -29,7 +30,7 @@ public:
     /// The actions that change operations on the server.
     ArcLiteActions& serverActions() { return *m_serverActions; }
     /// The frame's commands and its menus' items, each named as its object ("aProperty", "miWH" ...).
-    struct Actions {
+    struct Actions : ArcFilterActions {
         QAction* aProperty = nullptr;
         QAction* aNewWH = nullptr;
         QAction* aNewFin = nullptr;
@@ -63,18 +64,6 @@ public:
         QAction* aUnSetUser = nullptr;
         QAction* aLCBuffAdd = nullptr;
         QAction* Action1 = nullptr;
-        QAction* miWH = nullptr;
-        QAction* miFin = nullptr;
-        QAction* miOffer = nullptr;
-        QAction* miEmpty = nullptr;
-        QAction* miRateCH = nullptr;
-        QAction* miSelf = nullptr;
-        QAction* miNonUser = nullptr;
-        QAction* miSeted = nullptr;
-        QAction* miAllUser = nullptr;
-        QAction* miViza = nullptr;
-        QAction* miNonViza = nullptr;
-        QAction* miAll = nullptr;
         /// Every one of them, in the order made.
         QList<QAction*> all;
     };

@@ -390,3 +390,26 @@ bool ArcActionsModel::unvisaOne(qint64 id) {
         m_arc->ClearVisaInRows(id);
     return true;
 }
+
+TParamBlnc ArcActionsModel::reportParams(const ClientDataSet& ds, RowReport report) {
+    TParamBlnc p;
+    InitParamBlnc(p);
+    const auto value = [&ds](const char* field) {
+        return ds.fieldByName(QString::fromLatin1(field))->value();
+    };
+    switch (report) {
+    case RowReport::Account:
+        p.id_Acc = value("id_Acc");
+        break;
+    case RowReport::Counterparty:
+        p.id_ContrAgent = value("id_ContrAgent");
+        break;
+    case RowReport::Warehouse:
+        p.id_business = value("id_business");
+        p.id_Goods = value("id_Goods");
+        p.id_Warehouse = value("id_Warehouse");
+        break;
+    }
+    p.DateFrom = p.DateTo = value("DateCreate");
+    return p;
+}

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/model/TParamBlnc.h"
 #include "platform/data/Value.h"
 
 #include <QHash>
@@ -104,6 +105,12 @@ public:
     bool visaOne(qint64 id, const ravel::Value& user);
     /// Removes one operation's visa; on success clears it in the local rows.
     bool unvisaOne(qint64 id);
+
+    /// The object a row's report is over.
+    enum class RowReport { Account, Counterparty, Warehouse };
+    /// The parameters of the report over the current row's object on the operation's day; the warehouse's
+    /// report takes the row's business and ware as well.
+    static TParamBlnc reportParams(const ravel::ClientDataSet& ds, RowReport report);
 
 private:
     const ravel::ClientDataSet& rows() const;

@@ -3,6 +3,7 @@
 #include "common/Names.h"
 #include "common/OperKinds.h"
 #include "core/model/DataModule.h"
+#include "core/model/DataSetOpening.h"
 #include "operations/model/OperStateService.h"
 #include "platform/data/Field.h"
 #include "platform/net/ServerConnection.h"
@@ -70,21 +71,13 @@ QVector<ArcLiteModel::ExtColumn> ArcLiteModel::ReadDictionary(const Value& busin
 }
 
 void ArcLiteModel::LoadBlnDetail(const TBlnDetailData& r) {
-    cdsArcLite.close();
     const auto day = [](const Value& v, int plus) {
         return v.isNull() ? Value() : Value(DateTime::fromQDate(v.toDateTime().date().addDays(plus)));
     };
-    cdsArcLite.setParam(QStringLiteral("@id_business"), r.id_business);
-    cdsArcLite.setParam(QStringLiteral("@DateFrom"), day(r.DateFrom, 0));
-    cdsArcLite.setParam(QStringLiteral("@DateTo"), day(r.DateTo, 1));
-    cdsArcLite.setParam(QStringLiteral("@isRawZ"), r.isRawZ);
-    cdsArcLite.setParam(QStringLiteral("@isNotRawZ"), r.isNotRawZ);
-    cdsArcLite.setParam(QStringLiteral("@isCRN"), r.isCRN);
-    cdsArcLite.setParam(QStringLiteral("@isUp"), r.isUp);
-    cdsArcLite.setParam(QStringLiteral("@isDown"), r.isDown);
-    cdsArcLite.setParam(QStringLiteral("@isInFromManuf"), r.isInFromManuf);
-    cdsArcLite.setParam(QStringLiteral("@id_Manufact"), r.id_Manufact);
-    cdsArcLite.open();
+    reopenWith(cdsArcLite, OpenParams{{QStringLiteral("@id_business"), r.id_business},
+                                      {QStringLiteral("@DateFrom"), day(r.DateFrom, 0)},
+                                      {QStringLiteral("@DateTo"), day(r.DateTo, 1)}} +
+                               blnCategoryParams(r));
     ApplyLocalFilter();
 }
 

@@ -2,6 +2,7 @@
 
 #include "common/Names.h"
 #include "core/model/DataModule.h"
+#include "core/model/DataSetOpening.h"
 #include "platform/data/Field.h"
 #include "platform/net/ServerConnection.h"
 
@@ -31,17 +32,16 @@ void RepRezModel::LoadReserves(const TParamz201& f) {
     if (!cdsGoodsRez.provider())
         cdsGoodsRez.setProvider(m_dm.rsCA, QString(names::provider::dsGoodsRez));
     const auto day = [](const Value& v) { return v.isNull() ? Value() : Value(v.toDateTime()); };
-    cdsGoodsRez.setParam(QStringLiteral("@id_business"), f.id_business);
-    cdsGoodsRez.setParam(QStringLiteral("@DateFrom"), day(f.DateFrom));
-    cdsGoodsRez.setParam(QStringLiteral("@DateTo"), day(f.DateTo));
-    cdsGoodsRez.setParam(QStringLiteral("@id_ContrAgent"), f.id_ContrAgent);
-    cdsGoodsRez.setParam(QStringLiteral("@id_Goods"), f.id_Goods);
-    cdsGoodsRez.setParam(QStringLiteral("@id_Repr"), f.id_Repr);
-    cdsGoodsRez.setParam(QStringLiteral("@id_Warehouse"), f.id_Warehouse);
-    cdsGoodsRez.setParam(QStringLiteral("@id_Manufact"), f.id_Manufact);
-    cdsGoodsRez.setParam(QStringLiteral("@HasDept"), f.HasDept);
-    cdsGoodsRez.setParam(QStringLiteral("@id_user"), m_dm.id_User);
-    cdsGoodsRez.open();
+    reopenWith(cdsGoodsRez, {{QStringLiteral("@id_business"), f.id_business},
+                             {QStringLiteral("@DateFrom"), day(f.DateFrom)},
+                             {QStringLiteral("@DateTo"), day(f.DateTo)},
+                             {QStringLiteral("@id_ContrAgent"), f.id_ContrAgent},
+                             {QStringLiteral("@id_Goods"), f.id_Goods},
+                             {QStringLiteral("@id_Repr"), f.id_Repr},
+                             {QStringLiteral("@id_Warehouse"), f.id_Warehouse},
+                             {QStringLiteral("@id_Manufact"), f.id_Manufact},
+                             {QStringLiteral("@HasDept"), f.HasDept},
+                             {QStringLiteral("@id_user"), m_dm.id_User}});
 }
 
 void RepRezModel::refresh() {

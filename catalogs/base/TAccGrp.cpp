@@ -4,21 +4,14 @@
 #include "core/TDM.h"
 #include "platform/ui/DialogService.h"
 
-#include <QCheckBox>
-#include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLineEdit>
-#include <QPushButton>
 #include <QToolButton>
 
 using namespace ravel;
 
-TAccGrp::TAccGrp(QWidget* parent) : QDialog(parent), m_groups(*DM, GroupTreeModel::Accounts) {
-    auto* form = new QFormLayout(this);
-    Edit1 = new QLineEdit(this);
-    Edit1->setObjectName(QStringLiteral("Edit1"));
-    form->addRow(QStringLiteral("Название"), Edit1);
+TAccGrp::TAccGrp(QWidget* parent) : TFrmuInputQuery_Grp(parent), m_groups(*DM, GroupTreeModel::Accounts) {
     auto* row = new QWidget(this);
     auto* l = new QHBoxLayout(row);
     l->setContentsMargins(0, 0, 0, 0);
@@ -30,16 +23,8 @@ TAccGrp::TAccGrp(QWidget* parent) : QDialog(parent), m_groups(*DM, GroupTreeMode
     Button1->setText(QStringLiteral("..."));
     l->addWidget(Edit2, 1);
     l->addWidget(Button1);
-    form->addRow(QStringLiteral("Родительская группа"), row);
-    cbShowInRoot = new QCheckBox(CapShowInRoot, this);
-    cbShowInRoot->setObjectName(QStringLiteral("cbShowInRoot"));
-    form->addRow(cbShowInRoot);
-    auto* buttons = new QDialogButtonBox(this);
-    buttons->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole)->setDefault(true);
-    buttons->addButton(QStringLiteral("Отмена"), QDialogButtonBox::RejectRole);
-    form->addRow(buttons);
-    connect(buttons, &QDialogButtonBox::accepted, this, &TAccGrp::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    form->insertRow(1, QStringLiteral("Родительская группа"), row);
+    tabAfterName({Edit2, Button1});
     connect(Button1, &QToolButton::clicked, this, &TAccGrp::Button1Click);
 }
 
@@ -49,20 +34,6 @@ void TAccGrp::showParent() {
     const QString name = m_groups.groupName(business, parentGroup);
     if (!name.isEmpty())
         Edit2->setText(name);
-}
-
-void TAccGrp::setGroup(const QString& name, bool showInRoot) {
-    Edit1->setText(name);
-    cbShowInRoot->setChecked(showInRoot);
-    Edit1->setFocus();
-}
-
-QString TAccGrp::name() const {
-    return Edit1->text();
-}
-
-bool TAccGrp::showInRoot() const {
-    return cbShowInRoot->isChecked();
 }
 
 void TAccGrp::Button1Click() {
@@ -75,15 +46,6 @@ void TAccGrp::Button1Click() {
         return;
     parentGroup = group;
     Edit2->setText(name);
-}
-
-void TAccGrp::accept() {
-    if (Edit1->text().isEmpty()) {
-        DialogService::error(TxtNoGroupName, {}, this);
-        Edit1->setFocus();
-        return;
-    }
-    QDialog::accept();
 }
 
 bool InputAccGroup(int excludedGroup, const QString& caption, int business, QString& name, bool& showInRoot,

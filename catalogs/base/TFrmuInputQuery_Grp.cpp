@@ -1,6 +1,5 @@
 #include "catalogs/base/TFrmuInputQuery_Grp.h"
 
-#include "catalogs/base/TAccGrp.h"
 #include "platform/ui/DialogService.h"
 
 #include <QCheckBox>
@@ -12,7 +11,7 @@
 using namespace ravel;
 
 TFrmuInputQuery_Grp::TFrmuInputQuery_Grp(QWidget* parent) : QDialog(parent) {
-    auto* form = new QFormLayout(this);
+    form = new QFormLayout(this);
     Edit1 = new QLineEdit(this);
     Edit1->setObjectName(QStringLiteral("Edit1"));
     form->addRow(QStringLiteral("Название"), Edit1);
@@ -25,6 +24,14 @@ TFrmuInputQuery_Grp::TFrmuInputQuery_Grp(QWidget* parent) : QDialog(parent) {
     form->addRow(buttons);
     connect(buttons, &QDialogButtonBox::accepted, this, &TFrmuInputQuery_Grp::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+}
+
+void TFrmuInputQuery_Grp::tabAfterName(std::initializer_list<QWidget*> controls) {
+    QWidget* before = Edit1;
+    for (QWidget* c : controls) {
+        setTabOrder(before, c);
+        before = c;
+    }
 }
 
 void TFrmuInputQuery_Grp::setGroup(const QString& name, bool showInRoot) {

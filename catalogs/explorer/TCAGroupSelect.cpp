@@ -1,8 +1,8 @@
 #include "catalogs/explorer/TCAGroupSelect.h"
 
 #include "catalogs/counterparties/TfCAGroupList.h"
+#include "platform/ui/OkCancelRow.h"
 
-#include <QHBoxLayout>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -13,19 +13,10 @@ TCAGroupSelect::TCAGroupSelect(QWidget* parent) : QDialog(parent) {
     fCAGroupList1 = new TfCAGroupList(this, 0);
     fCAGroupList1->setObjectName(QStringLiteral("fCAGroupList1"));
     root->addWidget(fCAGroupList1, 1);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    btnOk = new QPushButton(QStringLiteral("OK"), this);
-    btnOk->setObjectName(QStringLiteral("btnOk"));
-    btnOk->setDefault(true);
+    const ravel::OkCancelRow strip = ravel::OkCancelRow::add(this, root);
+    btnOk = strip.ok;
+    btnCancel = strip.cancel;
     btnOk->setEnabled(false);
-    btnCancel = new QPushButton(QStringLiteral("Отмена"), this);
-    btnCancel->setObjectName(QStringLiteral("btnCancel"));
-    buttons->addWidget(btnOk);
-    buttons->addWidget(btnCancel);
-    root->addLayout(buttons);
-    connect(btnOk, &QPushButton::clicked, this, &QDialog::accept);
-    connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(fCAGroupList1, &TfCAGroupList::selectionChanged, this, [this] { selectionChanged(); });
     connect(fCAGroupList1, &TfCAGroupList::nodeActivated, this, [this] {
         if (btnOk->isEnabled())

@@ -5,9 +5,9 @@
 #include "core/FormPlacement.h"
 #include "core/model/RegKeyPath.h"
 #include "platform/data/ClientDataSet.h"
+#include "platform/ui/OkCancelRow.h"
 
 #include <QApplication>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPushButton>
@@ -37,19 +37,10 @@ TCASelector::TCASelector(QWidget* parent) : QDialog(parent) {
     // column titles and a few rows in this font (48 pixels left a sliver).
     fCaNavigator1->setReprMaximumHeight(fontMetrics().height() * 9);
     root->addWidget(fCaNavigator1, 1);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    btnOk = new QPushButton(QStringLiteral("OK"), this);
-    btnOk->setObjectName(QStringLiteral("btnOk"));
-    btnOk->setDefault(true);
+    const ravel::OkCancelRow strip = ravel::OkCancelRow::add(this, root);
+    btnOk = strip.ok;
+    btnCancel = strip.cancel;
     btnOk->setEnabled(false);
-    btnCancel = new QPushButton(QStringLiteral("Отмена"), this);
-    btnCancel->setObjectName(QStringLiteral("btnCancel"));
-    buttons->addWidget(btnOk);
-    buttons->addWidget(btnCancel);
-    root->addLayout(buttons);
-    connect(btnOk, &QPushButton::clicked, this, &QDialog::accept);
-    connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
     ravel::ClientDataSet* list = fCaNavigator1->counterparties();
     connect(list, &ravel::ClientDataSet::currentChanged, this, [this] { listChanged(); });
     connect(list, &ravel::ClientDataSet::dataReset, this, [this] { listChanged(); });

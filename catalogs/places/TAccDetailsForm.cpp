@@ -1,13 +1,12 @@
 #include "catalogs/places/TAccDetailsForm.h"
 
 #include "catalogs/base/CatalogWidgets.h"
+#include "catalogs/places/PlaceFlagBoxes.h"
 #include "catalogs/places/model/PlaceKind.h"
 #include "core/Openers.h"
 #include "core/TDM.h"
-#include "platform/ui/DialogService.h"
 #include "platform/ui/DigitsOnly.h"
 
-#include <QCheckBox>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLineEdit>
@@ -46,15 +45,7 @@ TAccDetailsForm::TAccDetailsForm(QWidget* parent) : TDetailForm(parent), m_model
     l->addWidget(GroupEdit, 1);
     l->addWidget(GroupButton);
     fields->addRow(QStringLiteral("Группа:"), row);
-    cbNeedSend = new QCheckBox(QStringLiteral("Передавать в удаленные базы:"), this);
-    cbNeedSend->setObjectName(QStringLiteral("cbNeedSend"));
-    cbShowInRoot = new QCheckBox(QStringLiteral("Отображать в первом уровне баланса"), this);
-    cbShowInRoot->setObjectName(QStringLiteral("cbShowInRoot"));
-    DisabledCheckBox = new QCheckBox(QStringLiteral("Удалить:"), this);
-    DisabledCheckBox->setObjectName(QStringLiteral("DisabledCheckBox"));
-    DisabledCheckBox->setVisible(false);
-    fields->addRow(cbNeedSend);
-    fields->addRow(cbShowInRoot);
+    flags.create(this, fields);
     connect(GroupButton, &QToolButton::clicked, this, &TAccDetailsForm::GroupButtonClick);
     addRequired(BusinessEdit, QStringLiteral("Бизнес"));
     addRequired(NameEdit, QStringLiteral("Название"));
@@ -80,13 +71,11 @@ void TAccDetailsForm::LoadData() {
             BIKEdit->setText(rec.bik);
             showBusiness(rec.businessName);
             business = rec.business;
-            DisabledCheckBox->setChecked(rec.disabled);
-            cbNeedSend->setChecked(rec.needSend);
-            cbShowInRoot->setChecked(rec.showInRoot);
+            flags.show(rec);
             group = rec.group;
         }
     } else {
-        cbNeedSend->setChecked(true);
+        flags.showNew();
     }
     if (const std::optional<QString> name = m_model.groupName(rec, existing))
         GroupEdit->setText(*name);
@@ -120,15 +109,11 @@ bool TAccDetailsForm::SaveData() {
     rec.corrAccName = CorrAccNameEdit->text();
     rec.inn = INNEdit->text();
     rec.bik = BIKEdit->text();
-    rec.disabled = DisabledCheckBox->isChecked();
-    rec.needSend = cbNeedSend->isChecked();
+    flags.take(rec);
     rec.group = group;
-    rec.showInRoot = cbShowInRoot->isChecked();
     // A refused save keeps the form open with what the user typed.
     if (!m_model.save(rec)) {
-        DialogService::error(m_model.nameTaken() ? PlaceKind::accounts().nameTaken.arg(rec.name.trimmed())
-                                                 : TxtSaveRefused,
-                             {}, this);
+        showPlaceSaveRefused(this, m_model.nameTaken(), PlaceKind::accounts(), rec.name);
         NameEdit->setFocus();
         return false;
     }

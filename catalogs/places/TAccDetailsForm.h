@@ -1,9 +1,9 @@
 #pragma once
 
 #include "catalogs/base/TDetailForm.h"
+#include "catalogs/places/PlaceFlagBoxes.h"
 #include "catalogs/places/model/AccDetailModel.h"
 
-class QCheckBox;
 class QLineEdit;
 class QToolButton;
 
@@ -33,9 +33,7 @@ private:
     QLineEdit* BIKEdit = nullptr;
     QLineEdit* GroupEdit = nullptr;
     QToolButton* GroupButton = nullptr;
-    QCheckBox* cbNeedSend = nullptr;
-    QCheckBox* cbShowInRoot = nullptr;
-    QCheckBox* DisabledCheckBox = nullptr;
+    PlaceFlagBoxes flags;
 
     AccDetailModel m_model;
 };

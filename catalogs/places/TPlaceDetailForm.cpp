@@ -1,9 +1,8 @@
 #include "catalogs/places/TPlaceDetailForm.h"
 
+#include "catalogs/places/PlaceFlagBoxes.h"
 #include "core/TDM.h"
-#include "platform/ui/DialogService.h"
 
-#include <QCheckBox>
 #include <QComboBox>
 #include <QFormLayout>
 #include <QLineEdit>
@@ -25,15 +24,7 @@ TPlaceDetailForm::TPlaceDetailForm(QWidget* parent, const PlaceKind& kind)
     GroupCombo->setObjectName(QStringLiteral("GroupCombo"));
     GroupCombo->setMaxVisibleItems(8);
     fields->addRow(QStringLiteral("Группа:"), GroupCombo);
-    cbNeedSend = new QCheckBox(QStringLiteral("Передавать в удаленные базы:"), this);
-    cbNeedSend->setObjectName(QStringLiteral("cbNeedSend"));
-    cbShowInRoot = new QCheckBox(QStringLiteral("Отображать в первом уровне баланса"), this);
-    cbShowInRoot->setObjectName(QStringLiteral("cbShowInRoot"));
-    DisabledCheckBox = new QCheckBox(QStringLiteral("Удалить:"), this);
-    DisabledCheckBox->setObjectName(QStringLiteral("DisabledCheckBox"));
-    DisabledCheckBox->setVisible(false);
-    fields->addRow(cbNeedSend);
-    fields->addRow(cbShowInRoot);
+    flags.create(this, fields);
     addRequired(BusinessEdit, QStringLiteral("Бизнес"));
     addRequired(NameEdit, QStringLiteral("Наименование"));
     NameEdit->setFocus();
@@ -52,13 +43,11 @@ void TPlaceDetailForm::LoadData() {
             AddrEdit->setPlainText(rec.addr);
             showBusiness(rec.businessName);
             business = rec.business;
-            DisabledCheckBox->setChecked(rec.disabled);
-            cbNeedSend->setChecked(rec.needSend);
-            cbShowInRoot->setChecked(rec.showInRoot);
+            flags.show(rec);
             group = rec.group;
         }
     } else {
-        cbNeedSend->setChecked(true);
+        flags.showNew();
     }
     GroupCombo->clear();
     GroupCombo->addItem(TxtNoGroupItem, QVariant());
@@ -80,15 +69,11 @@ bool TPlaceDetailForm::SaveData() {
     rec.name = NameEdit->text();
     rec.business = business;
     rec.addr = MemoToText(AddrEdit);
-    rec.disabled = DisabledCheckBox->isChecked();
-    rec.needSend = cbNeedSend->isChecked();
+    flags.take(rec);
     rec.group = chosenGroup();
-    rec.showInRoot = cbShowInRoot->isChecked();
     // A refused save keeps the form open with what the user typed.
     if (!m_model.save(rec)) {
-        DialogService::error(m_model.nameTaken() ? m_model.kind().nameTaken.arg(rec.name.trimmed())
-                                                 : TxtSaveRefused,
-                             {}, this);
+        showPlaceSaveRefused(this, m_model.nameTaken(), m_model.kind(), rec.name);
         NameEdit->setFocus();
         return false;
     }

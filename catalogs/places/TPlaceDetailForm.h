@@ -1,9 +1,9 @@
 #pragma once
 
 #include "catalogs/base/TDetailForm.h"
+#include "catalogs/places/PlaceFlagBoxes.h"
 #include "catalogs/places/model/PlaceDetailModel.h"
 
-class QCheckBox;
 class QComboBox;
 class QLineEdit;
 class QPlainTextEdit;
@@ -28,9 +28,7 @@ private:
     QLineEdit* NameEdit = nullptr;
     QPlainTextEdit* AddrEdit = nullptr;
     QComboBox* GroupCombo = nullptr;
-    QCheckBox* cbNeedSend = nullptr;
-    QCheckBox* cbShowInRoot = nullptr;
-    QCheckBox* DisabledCheckBox = nullptr;
+    PlaceFlagBoxes flags;
 
     PlaceDetailModel m_model;
 };

@@ -10,6 +10,7 @@
 #include "platform/data/Field.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/DialogService.h"
+#include "platform/ui/UpperCaseFilter.h"
 #include "platform/ui/WaitCursor.h"
 
 #include <QAction>
@@ -80,15 +81,7 @@ TfDocOrg::TfDocOrg(QWidget* parent, const QString& ownerClass)
         else if (m_actions.aEdit->isEnabled())
             edit();
     });
-    connect(FilterEdit, &QLineEdit::textChanged, this, [this](const QString& text) {
-        // Typed letters become capitals.
-        const QString upper = text.toUpper();
-        if (upper != text) {
-            const QSignalBlocker block(FilterEdit);
-            const int at = FilterEdit->cursorPosition();
-            FilterEdit->setText(upper);
-            FilterEdit->setCursorPosition(at);
-        }
+    connectUpperCaseFilter(FilterEdit, this, [this](const QString& upper) {
         m_model.setNameFilter(upper);
         DataSource1DataChange();
     });

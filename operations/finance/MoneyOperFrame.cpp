@@ -131,6 +131,23 @@ void MoneyOperFrame::wireCommonControls() {
     connect(edSum, &QLineEdit::editingFinished, this, [this] { syncEdits(); });
 }
 
+void MoneyOperFrame::loadOneCurrency(const TOperParamz& params, bool withCurrency) {
+    m_showing = true;
+    setReadOnly(params.ReadOnly);
+    m_model->LoadOper(params);
+    const MoneyControls c = m_model->loadedControls();
+    if ((withCurrency && !c.currency.isNull()) || !m_model->business().isNull()) {
+        fCurSelector1->SetBusiness(static_cast<int>(m_model->businessId()), true, false);
+        fCurSelector1->SetCurID(c.currency);
+    }
+    cbType->setCurrentIndex(c.typeIndex);
+    m_showing = false;
+    showHeader();
+    pages->setCurrentIndex(0);
+    if (!m_model->isNew())
+        MarkUnlinkedObjects();
+}
+
 void MoneyOperFrame::showCommon() {
     const MoneyFormModel& m = *m_model;
     edCorrect->setText(m.value("Correct").toBool() ? OperTexts::Yes : OperTexts::No);

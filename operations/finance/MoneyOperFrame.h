@@ -69,6 +69,10 @@ protected:
     void addDocumentsAndPages(QWidget* data, QVBoxLayout* layout);
     /// The type, currency and sum controls update the colours; call once they all stand.
     void wireCommonControls();
+    /// The opening of a frame with one currency selector: read-only first, the model loaded, the selector
+    /// given the business and the currency when the header has a business (or, withCurrency, a currency),
+    /// the data page shown and the unlinked objects marked.
+    void loadOneCurrency(const TOperParamz& params, bool withCurrency);
     /// The header into the controls, then the colours.
     virtual void showHeader() = 0;
     /// The header fields every frame shows; the caller holds m_showing.

@@ -96,20 +96,7 @@ TfOperFin_FFF::TfOperFin_FFF(QWidget* parent)
 TfOperFin_FFF::~TfOperFin_FFF() = default;
 
 void TfOperFin_FFF::LoadOper(const TOperParamz& params) {
-    m_showing = true;
-    setReadOnly(params.ReadOnly);
-    model->LoadOper(params);
-    const MoneyControls c = model->loadedControls();
-    if (!c.currency.isNull() || !model->business().isNull()) {
-        fCurSelector1->SetBusiness(static_cast<int>(model->businessId()), true, false);
-        fCurSelector1->SetCurID(c.currency);
-    }
-    cbType->setCurrentIndex(c.typeIndex);
-    m_showing = false;
-    showHeader();
-    pages->setCurrentIndex(0);
-    if (!model->isNew())
-        MarkUnlinkedObjects();
+    loadOneCurrency(params, true);
 }
 
 void TfOperFin_FFF::setReadOnly(bool on) {

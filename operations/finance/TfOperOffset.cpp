@@ -92,20 +92,7 @@ void TfOperOffset::setReadOnly(bool on) {
 }
 
 void TfOperOffset::LoadOper(const TOperParamz& params) {
-    m_showing = true;
-    setReadOnly(params.ReadOnly);
-    model->LoadOper(params);
-    const MoneyControls c = model->loadedControls();
-    if (!model->business().isNull()) {
-        fCurSelector1->SetBusiness(static_cast<int>(model->businessId()), true, false);
-        fCurSelector1->SetCurID(c.currency);
-    }
-    cbType->setCurrentIndex(c.typeIndex);
-    m_showing = false;
-    showHeader();
-    pages->setCurrentIndex(0);
-    if (!model->isNew())
-        MarkUnlinkedObjects();
+    loadOneCurrency(params, false);
 }
 
 void TfOperOffset::showHeader() {

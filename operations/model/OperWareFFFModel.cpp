@@ -7,6 +7,7 @@
 #include "operations/model/OperFields.h"
 #include "operations/model/OperTexts.h"
 #include "operations/model/SaveOperRecord.h"
+#include "operations/model/WareOperHeader.h"
 #include "operations/model/WareTexts.h"
 #include "platform/data/Error.h"
 #include "platform/net/ServerConnection.h"
@@ -99,17 +100,7 @@ void OperWareFFFModel::LoadOper(const TOperParamz& params) {
         FParamz.id_Oper = -1;
         CopyWareLines(cdsOperWare);
         editRow(cdsOperFin);
-        setIfDiffers(cdsOperFin, "Correct", Value(FParamz.Correct));
-        setIfDiffers(cdsOperFin, "id_OperParent", FParamz.id_OperParent);
-        setIfDiffers(cdsOperFin, "CreatorFIO", Value(m_dm.FIO));
-        setIfDiffers(cdsOperFin, "id_UserCreator", m_dm.id_User);
-        setIfDiffers(cdsOperFin, "DateLocal", Value());
-        setIfDiffers(cdsOperFin, "OperState", Value(0));
-        setIfDiffers(cdsOperFin, "CheckDate", Value());
-        setIfDiffers(cdsOperFin, "HasViza", Value(false));
-        if (FParamz.Correct && !header("OperNum").toString().isEmpty())
-            setIfDiffers(cdsOperFin, "OpComment",
-                         Value(OperTexts::TxtCorrection + header("OperNum").toString()));
+        StampWareCopy(cdsOperFin, FParamz, m_dm);
         postRow(cdsOperFin);
     }
 }
@@ -267,36 +258,7 @@ void OperWareFFFModel::StoreControls() {
 }
 
 QStringList OperWareFFFModel::changeList() {
-    QStringList list;
-    if (cdsOperFin.changeCount() == 0)
-        return cdsOperWare.changeCount() > 0 ? QStringList{WareTexts::TxtLinesChanged} : list;
-    const QString fmt = QStringLiteral("0.##");
-    struct Item {
-        const char* field;
-        const QString& caption;
-        bool values;
-    };
-    const Item before[] = {{"Correct", OperTexts::LblCorrect, true},
-                           {"SrcName", OperTexts::LblAccount, true},
-                           {"ReprName", OperTexts::ChgRepr, true},
-                           {"BusinessName", OperTexts::LblBusiness, true}};
-    for (const Item& i : before)
-        LogFieldChange(cdsOperFin, QString::fromLatin1(i.field), i.caption, list, i.values, fmt);
-    if (cdsOperWare.changeCount() > 0)
-        list << WareTexts::TxtLinesChanged;
-    const Item after[] = {{"PriceOper", OperTexts::LblSumm, true},
-                          {"CurrencyOperShortName", OperTexts::ChgCurrency, true},
-                          {"CurrencyInvShortName", OperTexts::ChgCurrencyInv, true},
-                          {"FormalDistribName", OperTexts::ChgFormal, true},
-                          {"FuncDistribName", OperTexts::ChgFunc, true},
-                          {"Koeff", OperTexts::LblKoef, false},
-                          {"Imp_PayBasic", OperTexts::LblPayBasic, true},
-                          {"AccInv_PayAssignment", OperTexts::ChgPayAssignment, true},
-                          {"Contract", OperTexts::LblContract, true},
-                          {"OpComment", OperTexts::ChgComment, false}};
-    for (const Item& i : after)
-        LogFieldChange(cdsOperFin, QString::fromLatin1(i.field), i.caption, list, i.values, fmt);
-    return list;
+    return WareChangeList(cdsOperFin, cdsOperWare.changeCount() > 0, true);
 }
 
 bool OperWareFFFModel::IsModified() const {

@@ -8,6 +8,7 @@
 #include "operations/model/OperFields.h"
 #include "operations/model/OperTexts.h"
 #include "operations/model/SaveOperRecord.h"
+#include "operations/model/WareOperHeader.h"
 #include "operations/model/WareTexts.h"
 #include "platform/data/DisplayFormat.h"
 #include "platform/data/Error.h"
@@ -257,17 +258,7 @@ void OperWareModel::LoadOper(const TOperParamz& params) {
         CopyWareLines(lines());
         editHeader();
         setIfDiffers(cdsOperFin, "OperVid", Value(FOperVid));
-        setIfDiffers(cdsOperFin, "Correct", Value(FParamz.Correct));
-        setIfDiffers(cdsOperFin, "id_OperParent", FParamz.id_OperParent);
-        setIfDiffers(cdsOperFin, "CreatorFIO", Value(m_dm.FIO));
-        setIfDiffers(cdsOperFin, "id_UserCreator", m_dm.id_User);
-        setIfDiffers(cdsOperFin, "DateLocal", Value());
-        setIfDiffers(cdsOperFin, "OperState", Value(0));
-        setIfDiffers(cdsOperFin, "CheckDate", Value());
-        setIfDiffers(cdsOperFin, "HasViza", Value(false));
-        if (FParamz.Correct && !header("OperNum").toString().isEmpty())
-            setIfDiffers(cdsOperFin, "OpComment",
-                         Value(OperTexts::TxtCorrection + header("OperNum").toString()));
+        StampWareCopy(cdsOperFin, FParamz, m_dm);
         postHeader();
     }
 
@@ -772,38 +763,7 @@ void OperWareModel::StoreControls() {
 }
 
 QStringList OperWareModel::changeList() {
-    QStringList list;
-    const QString fmt = QStringLiteral("0.##");
-    if (cdsOperFin.changeCount() > 0) {
-        struct Item {
-            const char* field;
-            const QString& caption;
-            bool values;
-        };
-        const Item before[] = {{"Correct", OperTexts::LblCorrect, true},
-                               {"SrcName", OperTexts::LblAccount, true},
-                               {"ReprName", OperTexts::ChgRepr, true},
-                               {"BusinessName", OperTexts::LblBusiness, true}};
-        for (const Item& i : before)
-            LogFieldChange(cdsOperFin, name(i.field), i.caption, list, i.values, fmt);
-        if (lines().changeCount() > 0)
-            list << WareTexts::TxtLinesChanged;
-        const Item after[] = {{"CurrencyOperShortName", OperTexts::ChgCurrency, true},
-                              {"CurrencyInvShortName", OperTexts::ChgCurrencyInv, true},
-                              {"FormalDistribName", OperTexts::ChgFormal, true},
-                              {"FuncDistribName", OperTexts::ChgFunc, true},
-                              {"Koeff", OperTexts::LblKoef, false},
-                              {"Imp_PayBasic", OperTexts::LblPayBasic, true},
-                              {"AccInv_PayAssignment", OperTexts::ChgPayAssignment, true},
-                              {"Contract", OperTexts::LblContract, true},
-                              {"OpComment", OperTexts::ChgComment, false}};
-        for (const Item& i : after)
-            LogFieldChange(cdsOperFin, name(i.field), i.caption, list, i.values, fmt);
-    } else if (lines().changeCount() > 0) {
-        // Changed lines under an unchanged header are still a change the user confirms.
-        list << WareTexts::TxtLinesChanged;
-    }
-    return list;
+    return WareChangeList(cdsOperFin, lines().changeCount() > 0, false);
 }
 
 bool OperWareModel::IsModified() const {

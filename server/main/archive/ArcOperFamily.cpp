@@ -244,13 +244,7 @@ Value restore(Session& s, QVector<Value>& a) {
         values[columns.indexOf(QStringLiteral("RateMain"))] = Figures::rateAt(
             db, Figures::businessCurrency(db, Value(business)), Value(business), created.toInt());
 
-    Statement st =
-        db.prepare(QStringLiteral("INSERT INTO op_Oper2 (%1) VALUES (%2)")
-                       .arg(columns.join(QLatin1Char(',')),
-                            QStringList(columns.size(), QStringLiteral("?")).join(QLatin1Char(','))));
-    st.bindAll(values);
-    st.exec();
-    const qint64 id = db.lastInsertId();
+    const qint64 id = OperRecord::insertHeader(db, columns, values);
     Statement ext = db.prepare(QStringLiteral(
         "INSERT INTO op_OperExtData (id_Oper, Type, NumPrm, DigVal, StrVal) VALUES (?,?,?,?,?)"));
     for (int n = 1; n <= operheader::ExtraSlots; ++n) {

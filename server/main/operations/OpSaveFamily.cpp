@@ -57,13 +57,7 @@ Value addSavedOper(Session& s, QVector<Value>& a) {
            << Figures::rateAt(db, h.value(operheader::field::Id_CurrencyInv), bsn, *moment)
            << Figures::rateAt(db, Figures::businessCurrency(db, bsn), bsn, *moment)
            << counterpartyOf(db, h.value(operheader::field::id_Repr)) << Value(h.generated() ? 1 : 0);
-    Statement st =
-        db.prepare(QStringLiteral("INSERT INTO op_Oper2 (%1) VALUES (%2)")
-                       .arg(columns.join(QLatin1Char(',')),
-                            QStringList(columns.size(), QStringLiteral("?")).join(QLatin1Char(','))));
-    st.bindAll(values);
-    st.exec();
-    const qint64 id = db.lastInsertId();
+    const qint64 id = OperRecord::insertHeader(db, columns, values);
     h.writeExtra(db, id);
     OperRecord::created(s, id);
     return id;

@@ -360,6 +360,16 @@ void OperRecord::recordMany(Session& s, const QString& idTable, const QString& a
     recordSeenOf(s, idTable);
 }
 
+qint64 OperRecord::insertHeader(Database& db, const QStringList& columns, const QVector<Value>& values) {
+    Statement st =
+        db.prepare(QStringLiteral("INSERT INTO op_Oper2 (%1) VALUES (%2)")
+                       .arg(columns.join(QLatin1Char(',')),
+                            QStringList(columns.size(), QStringLiteral("?")).join(QLatin1Char(','))));
+    st.bindAll(values);
+    st.exec();
+    return db.lastInsertId();
+}
+
 void OperRecord::created(Session& s, qint64 id) {
     const qint64 ver =
         s.db().scalar(QStringLiteral("SELECT ver FROM op_Oper2 WHERE id_Oper = ?"), {id}).toInt();

@@ -76,6 +76,8 @@ public:
     /// tables kept by triggers are rebuilt once per operation. Table and columns are the caller's constants.
     static void recordMany(Session& s, const QString& idTable, const QString& action,
                            const QString& alsoSet = QString(), const QVector<Value>& alsoArgs = {});
+    /// Writes a new operation's header row (op_Oper2) of the columns given, in their order; answers its id.
+    static qint64 insertHeader(Database& db, const QStringList& columns, const QVector<Value>& values);
     /// After the creation: the history row of version 1.
     static void created(Session& s, qint64 id);
     /// created for every operation of a table of ids (its column id_Oper), in a few statements whatever their
