@@ -91,6 +91,17 @@ void LoadFormPlacement(QWidget* form, const QString& keyPath) {
     }
 }
 
+void LoadDialogPlacement(QWidget* dialog, const QString& keyPath) {
+    LoadFormPlacement(dialog, keyPath);
+    QWidget* parent = dialog->parentWidget();
+    const QWidget* owner = parent ? parent->window() : nullptr;
+    if (!owner || owner == dialog || !owner->isVisible() || dialog->windowState() != Qt::WindowNoState)
+        return;
+    const QRect anchor = owner->frameGeometry();
+    const QRect area = ravel::ScreenFit::areaFor(dialog, anchor);
+    dialog->move(ravel::ScreenFit::centred(dialog->frameGeometry(), anchor, area).topLeft());
+}
+
 bool PlaceWindow(QWidget* window, const QRect& bounds) {
     QWidget* w = placedWidget(window);
     // Kept bounds are the client area's: the title bar above it must stay on the screen too, or the window

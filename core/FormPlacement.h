@@ -25,6 +25,10 @@ void SaveFormPlacement(QWidget* form, const QString& keyPath);
 /// Applies the values that exist, the state last, so a window saved maximised keeps its normal bounds.
 /// Bounds that no longer fit (see PlaceWindow) leave the window where it is.
 void LoadFormPlacement(QWidget* form, const QString& keyPath);
+/// A chooser's placement: the remembered size always, the remembered place only for a dialog without an
+/// owner window; one with a shown owner is centred over it (a place remembered over another window, or in
+/// a screen's corner, is where the user is not looking). Called as it is shown.
+void LoadDialogPlacement(QWidget* dialog, const QString& keyPath);
 /// Gives the window (an MDI child: its sub-window) these bounds moved into the screen's free area, or the
 /// MDI area's; false, changing nothing, when they are smaller than a usable window, larger than that area
 /// or wholly outside it.

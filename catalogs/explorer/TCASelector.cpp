@@ -99,7 +99,7 @@ bool TCASelector::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void TCASelector::showEvent(QShowEvent* event) {
-    LoadFormPlacement(this, RegKeyPath() + PlacementKey);
+    LoadDialogPlacement(this, RegKeyPath() + PlacementKey);
     QDialog::showEvent(event);
 }
 

@@ -185,7 +185,7 @@ bool TUnivSelector::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void TUnivSelector::showEvent(QShowEvent* event) {
-    LoadFormPlacement(this, RegKeyPath() + QStringLiteral("\\UnivSelector"));
+    LoadDialogPlacement(this, RegKeyPath() + QStringLiteral("\\UnivSelector"));
     QDialog::showEvent(event);
     placeButtons();
 }

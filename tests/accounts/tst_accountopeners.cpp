@@ -7,10 +7,12 @@
 #include "catalogs/explorer/TfEForm.h"
 #include "catalogs/explorer/uFormApi_Obj.h"
 #include "catalogs/places/TAccsFrame.h"
+#include "core/FormPlacement.h"
 #include "core/Openers.h"
 #include "core/TDM.h"
 #include "core/TMainForm.h"
 #include "core/model/OptionFlags.h"
+#include "core/model/RegKeyPath.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/DisplayFormat.h"
 #include "platform/settings/UserStore.h"
@@ -27,10 +29,12 @@
 #include <QAction>
 #include <QApplication>
 #include <QDateEdit>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -71,6 +75,8 @@ private Q_SLOTS:
     void menuCardChoosesAnAccountAndShowsItsMovements();
     void menuSettlementsPickerListsCounterparties_data();
     void menuSettlementsPickerListsCounterparties();
+    void choosersOpenOverTheirWindow_data();
+    void choosersOpenOverTheirWindow();
 
 private:
     /// Logs the user in and opens the window of the main window's command.
@@ -313,6 +319,45 @@ void tst_AccountOpeners::menuSettlementsPickerListsCounterparties() {
     QVERIFY(listed > 0);
     QCOMPARE(test::child<QLineEdit>(*window, "edObjName")->text(), supplier);
     QCOMPARE(window->model().rows().param("@id_ContrAgent").toInt(), Fx::Supplier);
+}
+
+void tst_AccountOpeners::choosersOpenOverTheirWindow_data() {
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QString>("placementKey");
+    QTest::newRow("account") << "aAccCard_v2" << int(Window::Card) << "\\UnivSelector";
+    QTest::newRow("counterparty") << "aBalance_v2" << int(Window::Settlements) << "\\CASelector";
+}
+
+// Catches a chooser that opens where it was last left (the screen's corner, or over another window) instead
+// of over the window whose "..." opened it; it keeps the size the user gave it.
+void tst_AccountOpeners::choosersOpenOverTheirWindow() {
+    QFETCH(QString, command);
+    QFETCH(int, kind);
+    QFETCH(QString, placementKey);
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    const QRect corner(area.topLeft(), QSize(520, 380));
+    {
+        QWidget remembered;
+        remembered.setGeometry(corner);
+        SaveFormPlacement(&remembered, RegKeyPath() + placementKey);
+    }
+    QWidget* shown = openFromMenu(qPrintable(command), "admin", static_cast<Window>(kind));
+    QVERIFY(shown);
+    shown->setGeometry(QRect(area.topLeft() + QPoint(160, 120), QSize(600, 420)));
+    shown->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(shown));
+    QSize size;
+    QPoint middle;
+    ModalScript script;
+    script.add([&](QDialog& d) {
+        size = d.size();
+        middle = d.frameGeometry().center();
+        d.reject();
+    });
+    test::child<QToolButton>(*shown, "BitBtn1")->click();
+    QCOMPARE(size, corner.size());
+    QCOMPARE(middle, shown->frameGeometry().center());
 }
 
 RAVEL_TEST_MAIN(tst_AccountOpeners)

@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDialog>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QMenu>
@@ -48,6 +49,7 @@ private Q_SLOTS:
 
     void maximisedWindowKeepsItsNormalBounds();
     void absentKeyChangesNothing();
+    void chooserOpensOverItsOwner();
     void splitterWithHiddenOrDisabledPaneIsNotKept();
     void splitterSizeSurvivesARestart();
     void degenerateSplitterSizeIsRefused_data();
@@ -102,6 +104,40 @@ void tst_FormPlacement::absentKeyChangesNothing() {
     LoadFormPlacement(&w, kKey + "\\Missing");
     QCOMPARE(w.geometry(), QRect(1, 2, 123, 45));
     QVERIFY(!RegistryKey().keyExists(kKey + "\\Missing"));
+}
+
+// A chooser restored its remembered place, which may be over another window or in the screen's corner: with
+// a shown owner it opens over the owner at its remembered size; without one it keeps its remembered place.
+void tst_FormPlacement::chooserOpensOverItsOwner() {
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    const QRect remembered(area.topLeft() + QPoint(0, 40), QSize(300, 200));
+    {
+        QWidget w;
+        w.setGeometry(remembered);
+        SaveFormPlacement(&w, kKey);
+    }
+    QWidget owner;
+    owner.setGeometry(QRect(area.topLeft() + QPoint(150, 120), QSize(500, 360)));
+    owner.show();
+    QDialog owned(&owner);
+    owned.resize(120, 80);
+    LoadDialogPlacement(&owned, kKey);
+    QCOMPARE(owned.size(), remembered.size());
+    QCOMPARE(owned.frameGeometry().center(), owner.frameGeometry().center());
+    // Opened from a control of the window, the window is the owner.
+    auto* panel = new QWidget(&owner);
+    QDialog fromControl(panel);
+    LoadDialogPlacement(&fromControl, kKey);
+    QCOMPARE(fromControl.frameGeometry().center(), owner.frameGeometry().center());
+
+    QDialog ownerless;
+    LoadDialogPlacement(&ownerless, kKey);
+    QCOMPARE(ownerless.geometry(), remembered);
+    // An owner not on the screen gives no place to stand over.
+    QWidget hidden;
+    QDialog overHidden(&hidden);
+    LoadDialogPlacement(&overHidden, kKey);
+    QCOMPARE(overHidden.geometry(), remembered);
 }
 
 void tst_FormPlacement::splitterWithHiddenOrDisabledPaneIsNotKept() {
