@@ -41,6 +41,7 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 using namespace ravel;
 
@@ -84,17 +85,6 @@ void setOwner(Params& p, CardOwnerKind owner, const TParamBlnc& record, bool byN
     } else {
         p.id_Acc = record.id_Acc;
     }
-}
-
-// Whether a currency card's result holds an operation: its summary rows come first, so its last row is one.
-bool holdsOperation(AccCardModel& model) {
-    ClientDataSet& rows = model.rows();
-    if (!model.hasResult() || rows.isEmpty())
-        return false;
-    rows.last();
-    const bool operation = rows.fieldByName(QStringLiteral("NNN"))->asInteger() >= 0;
-    rows.first();
-    return operation;
 }
 
 } // namespace
@@ -378,7 +368,6 @@ void CardWindow::loadOne(const TParamBlnc& params) {
         p.id_Currency = currency;
         p.doc = acccard::docValue(*cbDoc);
         m_sides->load(p);
-        m_actions.aProp->setEnabled(m_sides->hasResult() && !m_sides->rows().isEmpty());
     } else {
         AccCardParams p;
         setOwner(p, m_kind.owner, FParams, byNumber);
@@ -387,9 +376,9 @@ void CardWindow::loadOne(const TParamBlnc& params) {
         p.id_Currency = currency;
         p.switches = AccCardSwitches::from([this](const QString& f) { return m_cols.IsColumnVisible(f); });
         m_currencies->load(p);
-        m_actions.aProp->setEnabled(holdsOperation(*m_currencies));
     }
     FillGrid();
+    m_actions.aProp->setEnabled(holdsOperation());
 }
 
 void CardWindow::loadListed() {
@@ -401,7 +390,6 @@ void CardWindow::loadListed() {
         p.dateFrom = dtFrom->date();
         p.dateTo = dtTo->date();
         m_postings->load(p);
-        m_actions.aProp->setEnabled(m_postings->hasResult() && !m_postings->rows().isEmpty());
     } else {
         AccCardParams p;
         p.list = acccard::accountListOf(*fObjList1, *fBsnSelector1);
@@ -410,9 +398,16 @@ void CardWindow::loadListed() {
         p.id_Currency = lcCur->currentIndex() > 0 ? Value::fromVariant(lcCur->currentData()) : Value();
         p.switches = AccCardSwitches::from([this](const QString& f) { return m_cols.IsColumnVisible(f); });
         m_currencies->load(p);
-        m_actions.aProp->setEnabled(holdsOperation(*m_currencies));
     }
     FillGrid();
+    m_actions.aProp->setEnabled(holdsOperation());
+}
+
+bool CardWindow::holdsOperation() const {
+    const bool result = m_sides ? m_sides->hasResult()
+                                : (m_currencies ? m_currencies->hasResult() : m_postings->hasResult());
+    return result && std::any_of(m_opers.cbegin(), m_opers.cend(),
+                                 [](const TAccCardOperDate& op) { return op.id_Oper != -1; });
 }
 
 void CardWindow::FillGrid() {

@@ -135,6 +135,8 @@ private:
     ravel::Value& ownerId();
     void loadOne(const TParamBlnc& params);
     void loadListed();
+    /// Whether the last result shows an operation: text and state rows open nothing.
+    bool holdsOperation() const;
     void setBusiness(const ravel::Value& business);
     void chooseAccount();
     void chooseCounterparty();

@@ -99,6 +99,8 @@ private Q_SLOTS:
     void openersCheckTheRightAndLoad();
     void doubleClickOpensTheEditorReadOnly_data();
     void doubleClickOpensTheEditorReadOnly();
+    void statesAloneOfferNoOperation_data();
+    void statesAloneOfferNoOperation();
 
 private:
     // The listed accounts' postings as one card orders them.
@@ -601,6 +603,39 @@ void tst_AccAdvCards::doubleClickOpensTheEditorReadOnly() {
     const QRect header = view->visualRect(view->model()->index(0, 2));
     QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, header.center());
     QCOMPARE(s.made.size(), 1);
+}
+
+void tst_AccAdvCards::statesAloneOfferNoOperation_data() {
+    QTest::addColumn<bool>("first");
+    QTest::newRow("first card") << true;
+    QTest::newRow("second card") << false;
+}
+
+// A period without an operation shows only the cash desk's states, which open nothing: "Операция" stays off
+// until a period with operations is read (the state rows alone enabled it).
+void tst_AccAdvCards::statesAloneOfferNoOperation() {
+    QFETCH(bool, first);
+    std::unique_ptr<CardWindow> card;
+    if (first)
+        card = std::make_unique<TAccCard_Adv>();
+    else
+        card = std::make_unique<TAccCard_adv_v2>();
+    child<QDateEdit>(*card, "dtFrom")->setDate(QDate(2025, 1, 1));
+    child<QDateEdit>(*card, "dtTo")->setDate(QDate(2025, 1, 31));
+    card->Open(advRecord(1, Cash, Value(), QDate(), QDate()));
+    const StringGrid& g = *child<StringGrid>(*card, "sgCard");
+    bool states = false;
+    for (int r = 0; r < g.rowCount(); ++r) {
+        QVERIFY(card->operationOfRow(r) == nullptr);
+        states = states || g.cell(1, r).contains(QStringLiteral("остаток"));
+    }
+    QVERIFY(states);
+    QVERIFY(!card->actions().aProp->isEnabled());
+
+    child<QDateEdit>(*card, "dtFrom")->setDate(QDate(2024, 1, 1));
+    child<QDateEdit>(*card, "dtTo")->setDate(QDate(2024, 3, 31));
+    child<QToolButton>(*card, "BitBtn2")->click();
+    QVERIFY(card->actions().aProp->isEnabled());
 }
 
 RAVEL_TEST_MAIN(tst_AccAdvCards)
