@@ -404,8 +404,8 @@ void CardWindow::loadListed() {
 }
 
 bool CardWindow::holdsOperation() const {
-    const bool result = m_sides ? m_sides->hasResult()
-                                : (m_currencies ? m_currencies->hasResult() : m_postings->hasResult());
+    const bool result =
+        m_sides ? m_sides->hasResult() : (m_currencies ? m_currencies->hasResult() : m_postings->hasResult());
     return result && std::any_of(m_opers.cbegin(), m_opers.cend(),
                                  [](const TAccCardOperDate& op) { return op.id_Oper != -1; });
 }
