@@ -565,7 +565,15 @@ void TMainForm::bindOpeners() {
         const Opener<Openers::Command>& opener = Openers::get().command(*key);
         action->setEnabled(opener.isSet());
         if (opener.isSet()) {
-            connect(action, &QAction::triggered, this, [this, routine = opener.routine()] { routine(this); });
+            // A refused or failed command ends here: unwinding through the action's own frames would skip
+            // their cleanup.
+            connect(action, &QAction::triggered, this, [this, routine = opener.routine()] {
+                try {
+                    routine(this);
+                } catch (const std::exception& e) {
+                    AppException(e);
+                }
+            });
         }
     }
     m_actions.aSettings->setEnabled(DM != nullptr);

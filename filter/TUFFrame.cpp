@@ -443,7 +443,10 @@ void TUFFrame::buildValueList() {
     const std::pair<QAction*, QString> buttons[] = {{m_actions.aListAdd, QStringLiteral("+")},
                                                     {m_actions.aListEdit, QStringLiteral("…")},
                                                     {m_actions.aListDel, QStringLiteral("−")}};
-    for (const auto& [a, sign] : buttons) {
+    for (const auto& button : buttons) {
+        // Named, not bound: clang 14 cannot capture a structured binding.
+        QAction* a = button.first;
+        const QString& sign = button.second;
         auto* b = new QToolButton(panList);
         b->setObjectName(QStringLiteral("btn") + a->objectName().mid(1));
         b->setText(sign);

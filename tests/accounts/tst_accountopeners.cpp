@@ -153,7 +153,8 @@ void tst_AccountOpeners::mainWindowCommandsOpenTheWindows_data() {
 }
 
 // Catches a menu command left disabled, one opening another window, a window opened with a period other
-// than its own default week, and one opened for a user without its right.
+// than its own default week, one opened for a user without its right, and a refusal thrown out of the action
+// (unwinding through the action's frames leaks what they hold).
 void tst_AccountOpeners::mainWindowCommandsOpenTheWindows() {
     QFETCH(QString, command);
     QFETCH(int, window);
@@ -174,21 +175,21 @@ void tst_AccountOpeners::mainWindowCommandsOpenTheWindows() {
     MessageScript boxes;
     if (!held)
         boxes.answer(MessageButton::Ok);
-    bool refused = false;
+    // A refusal ends inside the command: nothing unwinds out of the action.
+    bool escaped = false;
     try {
         action->trigger();
     } catch (const SilentAbort&) {
-        refused = true;
+        escaped = true;
     }
+    QVERIFY(!escaped);
     QWidget* shown = shownOf(static_cast<Window>(window));
     if (!held) {
-        QVERIFY(refused);
         QVERIFY(!shown);
         QCOMPARE(boxes.log().size(), 1);
         QCOMPARE(boxes.log()[0].caption, QStringLiteral("Нет прав!!!"));
         return;
     }
-    QVERIFY(!refused);
     QVERIFY(shown);
     QCOMPARE(boxes.log().size(), 0);
     QCOMPARE(shown->windowTitle(), caption);

@@ -2,7 +2,9 @@
 #include "autoposting/TAPCond.h"
 #include "autoposting/TAPList.h"
 #include "autoposting/TAPListSelector.h"
+#include "autoposting/TAPNList.h"
 #include "autoposting/TAPOperSort.h"
+#include "autoposting/TCnstItem.h"
 #include "autoposting/TfAPList.h"
 #include "autoposting/TfAPListOper.h"
 #include "autoposting/model/ApTexts.h"
@@ -52,6 +54,8 @@ private Q_SLOTS:
     void orderMovesTheSelectedTemplatesDown();
     void theMainWindowsCommandOpensOneWindow();
     void reopeningRestoresTheConditionsHeight();
+    void eachMainCommandOpensOneWindowThatCloses_data();
+    void eachMainCommandOpensOneWindowThatCloses();
 
 private:
     qint64 addCondition(const QString& name) const;
@@ -74,7 +78,7 @@ void tst_APList::cleanupTestCase() {
 }
 
 void tst_APList::cleanup() {
-    test::deleteTopLevels<TAPCond, TAPList>();
+    test::deleteTopLevels<TAPCond, TAPList, TAPNList, TCnstItem>();
     qDeleteAll(m_case->host->findChildren<TCatalogFrame*>(QString(), Qt::FindDirectChildrenOnly));
     for (const char* table : {"AP_ObjItem", "AP_Cond", "AP_Obj"})
         m_case->server->execute(QStringLiteral("DELETE FROM %1").arg(QLatin1String(table)));
@@ -323,6 +327,40 @@ void tst_APList::reopeningRestoresTheConditionsHeight() {
     w = TAPList::instance();
     QVERIFY(w);
     QCOMPARE(w->conditionsHeight(), height);
+}
+
+// Each of the area's main commands opens its one window however often it is given; closed, the window is
+// gone and the command opens a new one.
+void tst_APList::eachMainCommandOpensOneWindowThatCloses_data() {
+    QTest::addColumn<int>("command");
+    QTest::addColumn<QString>("title");
+    QTest::newRow("conditions") << int(MainCommand::aAPList) << aptext::CondListCaption;
+    QTest::newRow("constants") << int(MainCommand::aCnstItem) << aptext::CnstCaption;
+    QTest::newRow("accruals") << int(MainCommand::aAPNList) << aptext::ApnListCaption;
+}
+
+void tst_APList::eachMainCommandOpensOneWindowThatCloses() {
+    QFETCH(int, command);
+    QFETCH(QString, title);
+    RegisterAutopostingOpeners();
+    const auto open = [this, command] { Openers::get().command(MainCommand(command))(m_case->host.get()); };
+    const auto shown = [&title] {
+        QList<QWidget*> out;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->windowTitle() == title)
+                out.append(w);
+        return out;
+    };
+    open();
+    open();
+    QCOMPARE(shown().size(), 1);
+    QPointer<QWidget> first = shown().first();
+    QVERIFY(first->isVisible());
+    QVERIFY(first->close());
+    QTRY_VERIFY(first.isNull());
+    QVERIFY(shown().isEmpty());
+    open();
+    QCOMPARE(shown().size(), 1);
 }
 
 RAVEL_TEST_MAIN(tst_APList)

@@ -1,3 +1,4 @@
+#include "autoposting/FormulaNumberBox.h"
 #include "autoposting/TAPCond.h"
 #include "autoposting/TAPOper.h"
 #include "autoposting/TAPOperList.h"
@@ -54,6 +55,7 @@ private Q_SLOTS:
     void offsettingKeepsARepresentativeAndStoresNoOwnObject();
     void aSumRefusedMidwayLeavesTheStoredTemplateAsItWas();
     void wareLinesAreAddedOnceAndRemovedAsMarked();
+    void theAmountDialogRewritesTheCurrentWareLine();
     void aWareAddedToANewTemplateIsShown();
     void conditionAndTemplateMadeHereGenerateTheOperation();
     void escInTheEssenceSettlesWithTheCounterparty();
@@ -461,6 +463,36 @@ void tst_APOper::wareLinesAreAddedOnceAndRemovedAsMarked() {
     child<QPushButton>(*w, "btnOk")->click();
     QVERIFY(!w->isVisible());
     QCOMPARE(count("SELECT COUNT(*) FROM AP_Goods"), qint64(0));
+}
+
+// "Кол-во" opens the quantity dialog on the current line's factor; what it takes is that line's formula and,
+// saved, its stored parts. The other line keeps its own.
+void tst_APOper::theAmountDialogRewritesTheCurrentWareLine() {
+    const qint64 item = wareTemplate();
+    m_case->server->execute(
+        "UPDATE AP_Goods SET Amount_Koeff = 2 WHERE id_AP_Goods = (SELECT MAX(id_AP_Goods) FROM AP_Goods)");
+    TAPOper* w = open(item);
+    auto* table = child<QTableWidget>(*w, "tblWares");
+    QCOMPARE(table->rowCount(), 2);
+    const int second = table->item(0, 3)->text() == QStringLiteral("Количество*2") ? 0 : 1;
+    table->setCurrentCell(second, 3);
+    ModalScript modal;
+    modal.add([](QDialog& d) {
+        QCOMPARE(d.windowTitle(), aptext::AmountCaption);
+        auto* koeff = child<FormulaNumberBox>(d, "edKoeff");
+        QCOMPARE(koeff->value(), 2.0);
+        koeff->setValue(3);
+        child<FormulaNumberBox>(d, "edAddend")->setValue(1.5);
+        child<QPushButton>(d, "btnOk")->click();
+    });
+    w->frame().actions().aWareAmount->trigger();
+    QCOMPARE(modal.pending(), 0);
+    QCOMPARE(table->item(second, 3)->text(), QStringLiteral("Количество*3+1,5"));
+    QCOMPARE(table->item(1 - second, 3)->text(), QStringLiteral("Количество*1"));
+    child<QPushButton>(*w, "btnOk")->click();
+    QVERIFY(!w->isVisible());
+    QCOMPARE(count("SELECT COUNT(*) FROM AP_Goods WHERE Amount_Koeff = 3 AND Amount_B = 1.5"), qint64(1));
+    QCOMPARE(count("SELECT COUNT(*) FROM AP_Goods WHERE Amount_Koeff = 1 AND Amount_B = 0"), qint64(1));
 }
 
 // End to end: a condition and a template made in these windows, a payment saved in its editor; the

@@ -2,10 +2,12 @@
 #include "budgets/TBJSort.h"
 #include "budgets/TBJTreeSel.h"
 #include "budgets/TBJdet.h"
+#include "budgets/TMultiSelectAcc.h"
 #include "budgets/TMultiSelectCA.h"
 #include "budgets/TfBJTree.h"
 #include "budgets/model/BudgetTexts.h"
 #include "catalogs/counterparties/TfCaNavigator.h"
+#include "catalogs/places/TAccsFrame.h"
 #include "common/Funcs.h"
 #include "common/Names.h"
 #include "core/Openers.h"
@@ -75,6 +77,7 @@ private Q_SLOTS:
     void focusAfterDeletion();
     void orderIsStoredFromZero();
     void counterpartiesAreAddedOnceEach();
+    void accountsAreAddedOnceEach();
     void itemPickerRefusesASection();
     void sectionDialogChecksItsName();
     void correctionAloneWithRight103();
@@ -505,6 +508,39 @@ void tst_BudgetWindows::counterpartiesAreAddedOnceEach() {
              qint64(0));
     // The tree shows the new lines under the section it kept focused.
     QCOMPARE(t.GetSelectedName(), QStringLiteral("Поступления"));
+}
+
+// The account picker gathers each account of the business once, however often it is offered, and every
+// gathered account becomes one line of the section.
+void tst_BudgetWindows::accountsAreAddedOnceEach() {
+    logIn(QStringLiteral("admin"));
+    auto w = openList();
+    TfBJTree& t = w->tree();
+    t.LocateNode(-13, m_expense);
+    QVERIFY(t.actions().aAddAccounts->isEnabled());
+    int offered = 0;
+    ModalScript modal;
+    modal.add([&offered](QDialog& d) {
+        auto& select = static_cast<TMultiSelectAcc&>(d);
+        QCOMPARE(d.windowTitle(), QStringLiteral("Выбор счетов"));
+        QVERIFY(!child<QPushButton>(d, "btnOk")->isEnabled());
+        // The full list, as the tree's top node shows it.
+        select.accounts().selectGroup(Value(-2));
+        select.actions().aAddOne->trigger();
+        select.actions().aAddAll->trigger();
+        select.actions().aAddAll->trigger();
+        offered = select.accounts().rows().visibleRowCount();
+        QCOMPARE(select.gathered().entries().size(), offered);
+        child<QPushButton>(d, "btnOk")->click();
+    });
+    t.actions().aAddAccounts->trigger();
+    QCOMPARE(modal.pending(), 0);
+    QVERIFY(offered > 1);
+    QCOMPARE(count("SELECT COUNT(*) FROM BJ_Item WHERE id_BJ_Tree = ? AND id_Acc IS NOT NULL", {m_expense}),
+             qint64(offered));
+    QCOMPARE(count("SELECT COUNT(DISTINCT id_Acc) FROM BJ_Item WHERE id_BJ_Tree = ?", {m_expense}),
+             qint64(offered));
+    QCOMPARE(t.GetSelectedName(), QStringLiteral("Платежи"));
 }
 
 void tst_BudgetWindows::itemPickerRefusesASection() {

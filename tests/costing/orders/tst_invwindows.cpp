@@ -27,6 +27,7 @@
 #include "tests/support/WorkbookDump.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDateEdit>
 #include <QLineEdit>
 #include <QMenu>
