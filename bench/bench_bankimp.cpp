@@ -310,7 +310,7 @@ void BM_StatementImportSingle(benchmark::State& state) {
                                 Trade,
                                 2,
                                 r.incoming,
-                                QStringLiteral("RUB"),
+                                QStringLiteral("руб."),
                                 r.amount,
                                 2,
                                 r.docNo,

@@ -92,8 +92,6 @@ QStringList DAccModel::requiredFields() const {
 QVector<DocMarker> DAccModel::printMarkers(const QDate& today, const DocDateWords& words) const {
     Q_UNUSED(today);
     const qint64 summ = linesTotal();
-    const double total = static_cast<double>(summ) / 10000.0;
-    const double vat = headerVAT();
     const auto text = [this](const QString& field) { return value(field).toString(); };
     const auto marker = [](const char* name, const Value& v) {
         return DocMarker{QString::fromLatin1(name), v};
@@ -110,7 +108,7 @@ QVector<DocMarker> DAccModel::printMarkers(const QDate& today, const DocDateWord
         marker("^TotalSummAdv", sumInWords(summ)),
         marker("^ChifAdv", QString(QLatin1Char('(') + text(QStringLiteral("Chif")) + QLatin1Char(')'))),
         marker("^BuhAdv", QString(QLatin1Char('(') + text(QStringLiteral("Buh")) + QLatin1Char(')'))),
-        marker("^TotalVAT", Value(round4(total * vat / (vat + 100.0)))),
+        marker("^TotalVAT", Value(vatOfTotal().vat)),
         marker("^customerAdv", QString(QStringLiteral("Заказчик: ") + text(servicefield::Customer))),
         marker("^PayerAdv", QString(QStringLiteral("Плательщик: ") + text(daccfield::Payer))),
         // The bank code keeps its leading zeros: nine digits as a text, not a number.

@@ -65,7 +65,6 @@ QVector<DocMarker> FinalActModel::printMarkers(const QDate& today, const DocDate
     Q_UNUSED(today);
     const qint64 summ = linesTotal();
     const double total = static_cast<double>(summ) / 10000.0;
-    const double vat = headerVAT();
     const auto text = [this](const QString& field) { return value(field).toString(); };
     const auto marker = [](const char* name, const Value& v) {
         return DocMarker{QString::fromLatin1(name), v};
@@ -85,6 +84,6 @@ QVector<DocMarker> FinalActModel::printMarkers(const QDate& today, const DocDate
         marker("^TotalSumm", cents),
         marker("^TotalSumm2", cents),
         marker("^AmSum", Value(std::round(linesSum(F::Amount) * 100.0) / 100.0)),
-        marker("^TotalVAT", Value(round4(total * vat / (vat + 100.0)))),
+        marker("^TotalVAT", Value(vatOfTotal().vat)),
     };
 }

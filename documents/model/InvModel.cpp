@@ -100,8 +100,7 @@ QVector<DocMarker> InvModel::printMarkers(const QDate& today, const DocDateWords
     Q_UNUSED(words);
     const qint64 ss = linesTotal();
     const double total = static_cast<double>(ss) / 10000.0;
-    const double vat = headerVAT();
-    const double totalVAT = round4(total * vat / (vat + 100.0));
+    const VatOfTotal split = vatOfTotal();
     const QString cur = currencyNames().first;
     const auto marker = [](const char* name, const Value& v) {
         return DocMarker{QString::fromLatin1(name), v};
@@ -123,8 +122,8 @@ QVector<DocMarker> InvModel::printMarkers(const QDate& today, const DocDateWords
         marker("^TotalSummAdv", totalInWords(ss)),
         marker("^WareCount", SummToWords(QString::number(lines().visibleRowCount()))),
         marker("^AmountTT", linesSum(F::Amount)),
-        marker("^woVATTT", round4(total - totalVAT)),
+        marker("^woVATTT", split.withoutVat),
         marker("^SummOper2TT", total),
-        marker("^TotalVAT", totalVAT),
+        marker("^TotalVAT", split.vat),
     };
 }

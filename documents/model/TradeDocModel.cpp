@@ -38,6 +38,15 @@ double TradeDocModel::round4(double v) {
     return std::round(v * 10000.0) / 10000.0;
 }
 
+TradeDocModel::VatOfTotal TradeDocModel::vatOfTotal() const {
+    const double total = static_cast<double>(linesTotal()) / 10000.0;
+    const double vat = headerVAT();
+    VatOfTotal v;
+    v.vat = round4(total * vat / (vat + 100.0));
+    v.withoutVat = round4(total - v.vat);
+    return v;
+}
+
 double TradeDocModel::headerVAT() const {
     return value(tradefield::VAT).toDouble();
 }

@@ -64,6 +64,14 @@ public:
     /// To the ten-thousandth, as money is kept.
     static double round4(double v);
 
+    /// The VAT held in the lines' total at the header's rate, and the total without it, as the printed
+    /// forms state them (from the total; the lines keep theirs to four places, so the two agree in kopecks).
+    struct VatOfTotal {
+        double vat = 0;
+        double withoutVat = 0;
+    };
+    VatOfTotal vatOfTotal() const;
+
 protected:
     TradeDocModel(DataModule& session, const DocKind& kind);
 

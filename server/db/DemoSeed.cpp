@@ -69,11 +69,11 @@ bool DemoSeed::seed(Database& db, int iterations) {
                                       "Rate",        "Id_URL",     "DocCurPartName"};
     insertRows(db, QStringLiteral("Crn_Currency"), currencyColumns,
                {
-                   {BaseCurrencyId, nullptr, "Российский рубль", "RUB", "RUB", "643", true, true, true, 1,
+                   {BaseCurrencyId, nullptr, "Российский рубль", "руб.", "RUB", "643", true, true, true, 1,
                     nullptr, nullptr, "коп."},
-                   {2, nullptr, "Доллар США", "USD", "USD", "840", true, true, false, 1, 90.5, 1, "цент"},
-                   {3, nullptr, "Евро", "EUR", "EUR", "978", true, false, false, 1, 98.25, 1, "евроцент"},
-                   {4, nullptr, "Казахстанский тенге", "KZT", "KZT", "398", false, false, false, 100, 19.5, 1,
+                   {2, nullptr, "Доллар США", "долл.", "USD", "840", true, true, false, 1, 90.5, 1, "цент"},
+                   {3, nullptr, "Евро", "евро", "EUR", "978", true, false, false, 1, 98.25, 1, "евроцент"},
+                   {4, nullptr, "Казахстанский тенге", "тенге", "KZT", "398", false, false, false, 100, 19.5, 1,
                     "тиын"},
                });
 

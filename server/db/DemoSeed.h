@@ -21,7 +21,7 @@ public:
     static constexpr qint64 TradeBusinessId = 1;
     static constexpr qint64 ProductionBusinessId = 2;
     static constexpr qint64 CostingBusinessId = 24;
-    static constexpr qint64 BaseCurrencyId = 1; // "RUB"
+    static constexpr qint64 BaseCurrencyId = 1; // the rouble
 
     /// Core rows (migration 0001) in one transaction; does nothing when Usr_User already has rows.
     /// Returns whether it wrote. The password hashes use `iterations` (tests pass a small count).

@@ -15,7 +15,7 @@ void DemoSeed::seedCurrencies(Database& db) {
     insertRows(db, QStringLiteral("Crn_Currency"),
                {"Id_Currency", "id_Bsn", "Name", "ShortName", "ISOCode", "NumberCode", "FastAccess",
                 "AvForPay", "Base", "Value", "Rate", "Id_URL", "DocCurPartName", "ID_Main"},
-               {{5, ProductionBusinessId, "Фунт стерлингов", "GBP", "GBP", "826", true, true, false, 1, 115.3,
+               {{5, ProductionBusinessId, "Фунт стерлингов", "ф. ст.", "GBP", "826", true, true, false, 1, 115.3,
                  1, "пенс", 5}});
     insertRows(db, QStringLiteral("Crn_Rate"),
                {"Id_Currency", "id_business", "DateAssign", "Rate", "Value", "id_User"},

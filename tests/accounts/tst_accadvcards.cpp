@@ -219,7 +219,7 @@ void tst_AccAdvCards::secondCardEqualsThePostings() {
 
     int row = acccard::CurrencyFixedRows;
     QCOMPARE(g.cell(1, row), QStringLiteral("Входящий остаток на ") + from.toString("dd.MM.yyyy") + "    " +
-                                 money(e.bsnS1) + " RUB");
+                                 money(e.bsnS1) + " руб.");
     ++row;
     QCOMPARE(g.cell(1, row), QStringLiteral("Входящее состояние повалютно"));
     for (const auto& [id, figures] : e.byCurrency)
@@ -248,7 +248,7 @@ void tst_AccAdvCards::secondCardEqualsThePostings() {
         for (const auto& [id, figures] : e.byCurrency)
             QCOMPARE(g.cell(pair[id], row + 1), money(figures[1]));
         QCOMPARE(g.cell(1, row + 2), QStringLiteral("Исходящий остаток на ") + to.toString("dd.MM.yyyy") +
-                                         "    " + money(e.bsnS2) + " RUB");
+                                         "    " + money(e.bsnS2) + " руб.");
         QCOMPARE(g.cellBlock(1, row + 2), QRect(1, row + 2, g.colCount() - 1, 1));
         row += 3;
         footer = true;

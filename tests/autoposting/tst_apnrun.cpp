@@ -120,7 +120,7 @@ void tst_ApnRun::checksThenAccruesEachLineOnceAndVisas() {
             cb->setCurrentIndex(rub);
             Q_EMIT cb->activated(rub);
             QCOMPARE(rows.fieldByName(apnfield::AccruedCurrencyName)->value().toString(),
-                     QStringLiteral("RUB"));
+                     QStringLiteral("руб."));
             run.actions().aCreate->trigger();
             QCOMPARE(d.result(), int(QDialog::Accepted));
         });

@@ -255,11 +255,11 @@ void tst_CurrencyProp::chooserLists() {
     QCOMPARE(child<QComboBox>(s, "cbCur")->currentIndex(), -1);
     QVERIFY(s.GetCurID().isNull());
     s.SetCurID(Value(2));
-    QCOMPARE(s.GetCurName().toString(), QStringLiteral("USD"));
+    QCOMPARE(s.GetCurName().toString(), QStringLiteral("долл."));
     QCOMPARE(s.GetCurRate(), 91.0); // the business's own rate, newer than the shared 90.5
     s.SetCurID(Value(4));           // not in the list: fetched and put first
     QCOMPARE(child<QComboBox>(s, "cbCur")->currentIndex(), 1);
-    QCOMPARE(s.GetCurName().toString(), QStringLiteral("KZT"));
+    QCOMPARE(s.GetCurName().toString(), QStringLiteral("тенге"));
     QCOMPARE(s.GetCurRate(), 19.5);
     s.SetCurID(Value());
     QVERIFY(s.GetCurID().isNull());
@@ -306,7 +306,7 @@ void tst_CurrencyProp::sourceInUseIsKeptAndRatesNeedTheRight() {
     QCOMPARE(m_dm->rsCA->call(names::method::Crn_URLDel, {Value(1)}).toInt(), 0);
     QVector<Value> args{Value(2), Value(), Value(), Value()};
     QCOMPARE(m_dm->rsCA->call(names::method::CurByID, args).toInt(), 1);
-    QCOMPARE(args[2].toString(), QStringLiteral("USD"));
+    QCOMPARE(args[2].toString(), QStringLiteral("долл."));
     QVector<Value> gbp{Value(5), Value(), Value(), Value()}; // the production business's own currency
     QCOMPARE(m_dm->rsCA->call(names::method::CurByID, gbp).toInt(), 0);
 }

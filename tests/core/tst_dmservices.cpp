@@ -567,9 +567,9 @@ void tst_DmServices::rateMenu() {
     QStringList captions;
     for (QAction* a : menu.actions())
         captions << (a->isSeparator() ? QStringLiteral("-") : a->text());
-    // Fast-access currencies open for payment, the base one left out (EUR is not open for payment).
-    QCOMPARE(captions, (QStringList{"Скопировать курс USD (" + test::shown("90.5") + " руб)", "-",
-                                    "Установить курс USD"}));
+    // Fast-access currencies open for payment, the base one left out (the euro is not open for payment).
+    QCOMPARE(captions, (QStringList{"Скопировать курс долл. (" + test::shown("90.5") + " руб)", "-",
+                                    "Установить курс долл."}));
     dm.FillRateMenu(1, menu); // built once
     QCOMPARE(menu.actions().size(), 3);
 

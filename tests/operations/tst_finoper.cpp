@@ -256,7 +256,7 @@ void tst_FinOper::changeListNamesAccountRecipientAndCurrency() {
                                       "\nизменено Счет: \"Расчетный счет\" -> \"Касса\""
                                       "\nизменено Получатель: \"ЗАО «Поставщик»\" -> \"ООО «Ромашка»\""
                                       "\nизменено Сумма: 4000 -> 4500"
-                                      "\nизменено Валюта: \"RUB\" -> \"USD\"");
+                                      "\nизменено Валюта: \"руб.\" -> \"долл.\"");
     QCOMPARE(Fx::editor<TOperFin>(), e);
     QCOMPARE(m_fx.column("id_Acc || '|' || PriceOper_m4", 4), QStringLiteral("2|40000000"));
 }

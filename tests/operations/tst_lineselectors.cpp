@@ -49,7 +49,7 @@ private:
 void tst_LineSelectors::init() {
     m_server = std::make_unique<test::TestServer>();
     test::seedCatalogs(*m_server);
-    m_server->exec("UPDATE Crn_Currency SET AvForPay = 1 WHERE ShortName = 'KZT'");
+    m_server->exec("UPDATE Crn_Currency SET AvForPay = 1 WHERE ISOCode = 'KZT'");
     m_dm = std::make_unique<TDM>();
     QVERIFY(test::logIn(*m_dm, *m_server, "user", "user"));
 }
@@ -160,8 +160,8 @@ void tst_LineSelectors::rateDialogPastesOnlyNumbers() {
     ModalScript script;
     script.add([](QDialog& d) {
         auto& dialog = dynamic_cast<TCrnRateSelector&>(d);
-        QCOMPARE(test::child<QLineEdit>(&dialog, "edOperCur")->text(), QStringLiteral("RUB"));
-        QCOMPARE(test::child<QLineEdit>(&dialog, "edSysCur")->text(), QStringLiteral("USD"));
+        QCOMPARE(test::child<QLineEdit>(&dialog, "edOperCur")->text(), QStringLiteral("руб."));
+        QCOMPARE(test::child<QLineEdit>(&dialog, "edSysCur")->text(), QStringLiteral("долл."));
         QVERIFY(!test::child<QDoubleSpinBox>(&dialog, "edOperRate")->isEnabled());
         test::child<QPushButton>(&dialog, "btnPasteOper")->click();
         test::child<QPushButton>(&dialog, "btnPasteSys")->click();

@@ -68,9 +68,9 @@ void tst_Offset::sumFromDebt_data() {
     QTest::addColumn<double>("sum"); // the sum written; -1: none, a message instead
     QTest::addColumn<QString>("message");
     QTest::newRow("he owes 250, incoming") << true << 0 << 250.0 << QString();
-    QTest::newRow("he owes 250, outgoing") << true << 1 << -1.0 << F::TxtNoDebts + "RUB";
+    QTest::newRow("he owes 250, outgoing") << true << 1 << -1.0 << F::TxtNoDebts + "руб.";
     QTest::newRow("the business owes 80, outgoing") << false << 1 << 80.0 << QString();
-    QTest::newRow("the business owes 80, incoming") << false << 0 << -1.0 << F::TxtNoDebtsTo + "RUB";
+    QTest::newRow("the business owes 80, incoming") << false << 0 << -1.0 << F::TxtNoDebtsTo + "руб.";
 }
 
 // Catches the debt read with the wrong sign or currency, a sum written where the message is due, and a
@@ -144,7 +144,7 @@ void tst_Offset::sameDayOffsetAndItsPaymentKeepTheCents() {
     QVERIFY(opened);
     opened->updateMenu();
     QCOMPARE(opened->actions().aPay->text(),
-             OperTexts::MnuPayPrefix + OperTexts::TypeIn + " " + test::shown("99.6") + " RUB");
+             OperTexts::MnuPayPrefix + OperTexts::TypeIn + " " + test::shown("99.6") + " руб.");
     opened->payClicked();
     TOperFin* pay = nullptr;
     for (QWidget* w : QApplication::topLevelWidgets())

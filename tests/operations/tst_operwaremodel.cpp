@@ -285,14 +285,14 @@ void tst_OperWareModel::changeListNamesExactlyTheChangedFields() {
     QCOMPARE(m.changeList(), QStringList());
     OperWareLines(m).setCell(QStringLiteral("AmountOper"), Value(5.0));
     m.operCur = Value(Eur);
-    m.operCurName = QStringLiteral("EUR");
+    m.operCurName = QStringLiteral("евро");
     m.SetKoeff(-1);
     m.setHeader("Contract", Value(QStringLiteral("Д-1")));
     m.setHeader("OpComment", Value(QStringLiteral("Другой")));
     m.postHeader();
     m.StoreControls();
     QCOMPARE(m.changeList(), QStringList({QStringLiteral("изменен список товаров"),
-                                          QStringLiteral("изменено Валюта: \"USD\" -> \"EUR\""),
+                                          QStringLiteral("изменено Валюта: \"долл.\" -> \"евро\""),
                                           QStringLiteral("изменено Суть операции"),
                                           QStringLiteral("изменено Договор: \"не задано\" -> \"Д-1\""),
                                           QStringLiteral("изменено Комментарии")}));

@@ -74,12 +74,12 @@ void tst_Revisions::propertyLinesFollowTheKind_data() {
     QTest::newRow("finance: the account under Счет, the sum")
         << 4ll << ""
         << QStringList{"Вид=Финансовая", "Тип=Расход", "Коррекция=Нет", "Счет=Расчетный счет",
-                       "Сумма=4000 RUB"};
+                       "Сумма=4000 руб."};
     QTest::newRow("account awaiting approval is highlighted")
         << 4ll << "UPDATE Acc_Acc SET ID_Main = NULL WHERE id_Acc = 2" << QStringList{"Счет=Расчетный счет*"};
     QTest::newRow("ware: warehouse, ware, amount, price and cost")
         << 5ll << "" << QStringList{"Вид=Складская", "Склад=Основной склад", "Наименование=Сахар",
-                                    "Кол-во=10 кг",  "за единицу=95 RUB",    "Себестоимость единицы=60 RUB"};
+                                    "Кол-во=10 кг",  "за единицу=95 руб.",    "Себестоимость единицы=60 руб."};
     QTest::newRow("blank contract shows, missing contract does not")
         << 4ll << "UPDATE op_Oper2 SET Contract = '   ' WHERE id_Oper = 4"
         << QStringList{"Договор=не задано"};

@@ -150,7 +150,7 @@ void tst_AccountCards::secondVersionsEqualThePostings() {
     QCOMPARE(v(0, "NNN").toInt(), -200);
     QCOMPARE(m4Of(v(0, "S1")), e.bsnS1);
     QCOMPARE(m4Of(v(0, "S2")), e.bsnS2);
-    QCOMPARE(v(0, "CurrencyShortName").toString(), QStringLiteral("RUB"));
+    QCOMPARE(v(0, "CurrencyShortName").toString(), QStringLiteral("руб."));
     int row = 1;
     for (const auto& [curId, figures] : e.byCurrency) {
         QCOMPARE(v(row, "NNN").toInt(), -100);
@@ -198,15 +198,15 @@ void tst_AccountCards::firstVersionsEqualThePostings_data() {
     QTest::addColumn<qint64>("object");
     QTest::addColumn<QStringList>("texts");
     QTest::newRow("bank card") << QString(names::provider::dsACard) << Bank
-                               << QStringList{"Входящий остаток на 13.02.2024: 496 000,00 RUB",
-                                              "Оборот: приход 1 110,00, расход 2 050,00 RUB",
-                                              "Исходящий остаток на 31.03.2024: 495 060,00 RUB",
-                                              "Оборот: приход 0,00, расход 100,00 USD",
-                                              "Исходящий остаток на 31.03.2024: -100,00 USD"};
+                               << QStringList{"Входящий остаток на 13.02.2024: 496 000,00 руб.",
+                                              "Оборот: приход 1 110,00, расход 2 050,00 руб.",
+                                              "Исходящий остаток на 31.03.2024: 495 060,00 руб.",
+                                              "Оборот: приход 0,00, расход 100,00 долл.",
+                                              "Исходящий остаток на 31.03.2024: -100,00 долл."};
     QTest::newRow("supplier settlements")
         << QString(names::provider::dsBalanceBy) << Supplier
-        << QStringList{"Входящий остаток на 13.02.2024: 0,00 RUB", "Оборот: приход 300,00, расход 0,00 RUB",
-                       "Исходящий остаток на 31.03.2024: -300,00 RUB"};
+        << QStringList{"Входящий остаток на 13.02.2024: 0,00 руб.", "Оборот: приход 300,00, расход 0,00 руб.",
+                       "Исходящий остаток на 31.03.2024: -300,00 руб."};
 }
 
 // Catches the first versions' sides swapped, the running balance or the day's movement off, the rows out of

@@ -152,7 +152,7 @@ void tst_Balances::balancesByCurrencyEqualTheMethods() {
             QCOMPARE(all.rows.value(i, 1).toDouble(),
                      c->call(names::method::UN_AccSummByCur, {acc, Value(), cur}).toDouble());
             QCOMPARE(all.rows.value(i, 2).toString(),
-                     cur == Rub ? QStringLiteral("RUB") : QStringLiteral("USD"));
+                     cur == Rub ? QStringLiteral("руб.") : QStringLiteral("долл."));
         }
         const DataPacket one = rows(names::provider::dsAccSumm, "@id_Acc", acc, Value(Usd));
         QCOMPARE(int(one.rows.size()), 1);

@@ -31,7 +31,7 @@ QVector<Value> payment(const QString& name, const QString& inn, double amount = 
             Trade,
             2,
             true,
-            QStringLiteral("RUB"),
+            QStringLiteral("руб."),
             amount,
             2,
             doc,
@@ -696,7 +696,7 @@ void tst_BankImpServer::statementInOneRequestAnswersPerPayment() {
     const qint64 reprs = count(QStringLiteral("SELECT COUNT(*) FROM CA_Repr"));
     const Value answer = c->call(
         names::method::DCh_Oper_SolmarList,
-        {Trade, 2, QStringLiteral("RUB"),
+        {Trade, 2, QStringLiteral("руб."),
          Value(RowPack::pack(PaymentColumns,
                              {pay("1", 10, "ООО «Ромашка»", ""), pay("2", 20, "ИП Новиков", "0012345678"),
                               pay("3", 0, "ИП Новиков", ""), pay("4", 30, "ИП Новиков", "0012345678")}))});
@@ -720,7 +720,7 @@ void tst_BankImpServer::statementInOneRequestAnswersPerPayment() {
     const qint64 opers = count(QStringLiteral("SELECT COUNT(*) FROM op_Oper2"));
     const Value foreign =
         c->call(names::method::DCh_Oper_SolmarList,
-                {Trade, 3, QStringLiteral("RUB"),
+                {Trade, 3, QStringLiteral("руб."),
                  Value(RowPack::pack(PaymentColumns, {pay("9", 5, "", ""), pay("10", 6, "", "")}))});
     const auto refused = RowPack::unpack(foreign.toBytes(), {{RowPack::tagBit(RowPack::Integer), 0}});
     QVERIFY(refused);
@@ -797,7 +797,7 @@ void tst_BankImpServer::batchStoppedAtARowKeepsNothingOfTheCall() {
     try {
         if (statement)
             c->call(names::method::DCh_Oper_SolmarList,
-                    {Trade, 2, QStringLiteral("RUB"), Value(RowPack::pack(PaymentColumns, rows))});
+                    {Trade, 2, QStringLiteral("руб."), Value(RowPack::pack(PaymentColumns, rows))});
         else
             c->call(names::method::SH_AddItems, {Trade, session, int(Movement), 1, packed(rows)});
         QFAIL("a batch stopped at its third row was answered");

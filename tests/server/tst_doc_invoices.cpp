@@ -202,7 +202,7 @@ void tst_DocInvoices::linesAndCurrencyReadBack() {
     header.setProvider(c.get(), k.header);
     header.setParam("@" + k.key, id);
     header.open();
-    QCOMPARE(header.fieldByName("DocCurName")->asString(), QStringLiteral("RUB"));
+    QCOMPARE(header.fieldByName("DocCurName")->asString(), QStringLiteral("руб."));
     QCOMPARE(header.fieldByName("DocCurPartName")->asString(), QStringLiteral("коп."));
     QCOMPARE(header.fieldByName("id_DocCur_1")->asInteger(), Roubles);
     QVERIFY(header.fieldByName("Def")->asBoolean());

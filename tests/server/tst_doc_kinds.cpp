@@ -124,7 +124,7 @@ void tst_DocKinds::argumentReadsBack_data() {
     QTest::newRow("act: performer") << "FinalAct" << 7 << "performer" << Value(firm) << Value(firm);
     QTest::newRow("act: customer's person")
         << "FinalAct" << 9 << "CusPerson" << Value("Петров") << Value("Петров");
-    QTest::newRow("act: currency joined") << "FinalAct" << 10 << "DocCurName" << Value(1) << Value("RUB");
+    QTest::newRow("act: currency joined") << "FinalAct" << 10 << "DocCurName" << Value(1) << Value(QStringLiteral("руб."));
     QTest::newRow("act: VAT") << "FinalAct" << 12 << "VAT" << Value(18) << Value(18.0);
 
     QTest::newRow("bill: payer") << "DAcc" << 7 << "Payer" << Value(firm) << Value(firm);

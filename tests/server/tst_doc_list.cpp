@@ -93,7 +93,7 @@ void tst_DocList::documentsOfAnOperation() {
              (QList<qint64>{1, 2, 3, 4, 5, 7, 8, 9}));
     QCOMPARE(ds.fieldNames(),
              (QStringList{"Type", "DocName", "ID", "Doc_Num", "Doc_Date", "OrgName", "ExtInfo", "id_Oper"}));
-    const QString rub = QStringLiteral("RUB");
+    const QString rub = QStringLiteral("руб.");
     const QList<std::tuple<qint64, QString, QString>> expected{
         {1, "Счет", "3\u00A0350,00 " + rub + " — ООО «Покупатель»"},
         {2, "Акт взаимозачета", "3\u00A0350,00 " + rub + " — ООО «Покупатель»"},

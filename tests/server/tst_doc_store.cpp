@@ -407,7 +407,7 @@ void tst_DocStore::documentCurrencies() {
     for (ds.first(); !ds.eof(); ds.next())
         defaults += ds.fieldByName("Def")->asBoolean() ? 1 : 0;
     QCOMPARE(defaults, 1);
-    QVERIFY(ds.locate("DocCurName", Value(QStringLiteral("RUB"))));
+    QVERIFY(ds.locate("DocCurName", Value(QStringLiteral("руб."))));
     QCOMPARE(ds.fieldByName("DocCurPartName")->asString(), QStringLiteral("коп."));
 
     // Neither numbers nor currencies of a business without the right.

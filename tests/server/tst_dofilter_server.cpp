@@ -223,7 +223,7 @@ void tst_DoFilterServer::templateFieldsFollowTheirModes() {
     // object blank and marked as missing.
     const QString other = fx.server->scalar("SELECT Name FROM Acc_Acc WHERE id_Acc = 1").toString();
     QCOMPARE(names.values, QStringList{QStringLiteral("Затрата|Основная деятельность|Закупки|Торговый дом|01|"
-                                                      "%1|RUB|RUB|null|RUB|Финансовая|Приход|%2|%3|null")
+                                                      "%1|руб.|руб.|null|руб.|Финансовая|Приход|%2|%3|null")
                                            .arg(Fx::Rub)
                                            .arg(bank, other)});
 }
