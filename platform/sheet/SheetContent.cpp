@@ -16,6 +16,8 @@ namespace ravel {
 // The reading of the parts, kept out of the header; a struct so that its helpers share no file-scope names
 // with the library's other sources.
 struct SheetContentReader {
+    static SheetContent read(const XlsxPackage& book, int index, const pugi::xml_node* worksheet);
+
     static QString str(const char* s) { return QString::fromUtf8(s); }
 
     static void load(pugi::xml_document& doc, const XlsxPackage& book, const QString& part) {
@@ -474,6 +476,14 @@ double SheetContent::widthToPoints(double chars) {
 }
 
 SheetContent SheetContent::read(const XlsxPackage& book, int index) {
+    return SheetContentReader::read(book, index, nullptr);
+}
+
+SheetContent SheetContent::read(const XlsxPackage& book, int index, const pugi::xml_node& worksheet) {
+    return SheetContentReader::read(book, index, &worksheet);
+}
+
+SheetContent SheetContentReader::read(const XlsxPackage& book, int index, const pugi::xml_node* worksheet) {
     using R = SheetContentReader;
     SheetContent sc;
     pugi::xml_document rels;
@@ -531,8 +541,9 @@ SheetContent SheetContent::read(const XlsxPackage& book, int index) {
         }
     }
     pugi::xml_document sheet;
-    R::load(sheet, book, sheetPart);
-    const pugi::xml_node ws = sheet.child("worksheet");
+    if (!worksheet)
+        R::load(sheet, book, sheetPart);
+    const pugi::xml_node ws = worksheet ? *worksheet : sheet.child("worksheet");
     if (!ws.child("sheetData"))
         throw SheetError(QStringLiteral("Книга повреждена: в листе %1 нет данных").arg(sheetPart));
     R::readSheet(sc, ws, shared);

@@ -11,6 +11,10 @@
 #include <QVector>
 #include <vector>
 
+namespace pugi {
+class xml_node;
+}
+
 namespace ravel {
 
 class XlsxPackage;
@@ -100,6 +104,9 @@ public:
 
     /// Reads sheet `index` of the book; throws SheetError when the book or its parts are damaged.
     static SheetContent read(const XlsxPackage& book, int index = 0);
+    /// The same with the sheet's own part given parsed (its worksheet element), as a template being filled
+    /// holds it: the whole sheet is neither written out nor parsed again.
+    static SheetContent read(const XlsxPackage& book, int index, const pugi::xml_node& worksheet);
 
     const std::vector<Row>& rows() const { return m_rows; }
     const Row* findRow(int row) const;

@@ -132,7 +132,7 @@ SheetLayout::WrappedText SheetLayout::wrappedText(const SheetContent::Look& look
 }
 
 SheetLayout SheetLayout::of(const XlsxTemplate& sheet) {
-    return SheetLayout(SheetContent::read(sheet.package(), sheet.currentSheet()));
+    return SheetLayout(sheet.content());
 }
 
 SheetLayout SheetLayout::of(const XlsxPackage& book, int sheet) {

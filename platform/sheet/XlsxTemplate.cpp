@@ -1,5 +1,6 @@
 #include "platform/sheet/XlsxTemplate.h"
 
+#include "platform/sheet/SheetContent.h"
 #include "platform/sheet/SheetError.h"
 #include "platform/sheet/XlsxPackage.h"
 
@@ -226,6 +227,8 @@ struct XlsxTemplate::Impl {
     void loadStyles();
     void loadSheet(int index);
     void storeSheet();
+    void syncSheet(); // the merges and the dimension written back into the sheet's tree
+    XlsxPackage otherParts() const; // every part as save() writes it but the current sheet's
 
     static int rowOf(pugi::xml_node row) { return row.attribute("r").as_int(); }
     static int colOf(pugi::xml_node c) {
@@ -313,6 +316,11 @@ void XlsxTemplate::Impl::loadStyles() {
 void XlsxTemplate::Impl::storeSheet() {
     if (current < 0)
         return;
+    syncSheet();
+    pkg.setEntry(sheets[static_cast<size_t>(current)].part, serialize(sheetDoc));
+}
+
+void XlsxTemplate::Impl::syncSheet() {
     // The stored dimension is recomputed rather than tracked through every edit.
     int lastR = 0, lastC = 0;
     for (pugi::xml_node row : sheetData().children("row"))
@@ -336,7 +344,6 @@ void XlsxTemplate::Impl::storeSheet() {
             (lastR == 0 ? QStringLiteral("A1") : CellRange{1, 1, lastR, lastC}.toString())
                 .toUtf8()
                 .constData());
-    pkg.setEntry(sheets[static_cast<size_t>(current)].part, serialize(sheetDoc));
 }
 
 void XlsxTemplate::Impl::loadSheet(int index) {
@@ -853,10 +860,19 @@ void XlsxTemplate::save(const QString& path) const {
 
 XlsxPackage XlsxTemplate::package() const {
     d->storeSheet();
-    XlsxPackage out = d->pkg;
+    return d->otherParts();
+}
+
+SheetContent XlsxTemplate::content() const {
+    d->syncSheet();
+    return SheetContent::read(d->otherParts(), d->current, d->worksheet());
+}
+
+XlsxPackage XlsxTemplate::Impl::otherParts() const {
+    XlsxPackage out = pkg;
     pugi::xml_document wb;
-    wb.reset(d->workbook);
-    if (d->rowsInserted) {
+    wb.reset(workbook);
+    if (rowsInserted) {
         // Cached formula results and the calculation chain are stale once rows moved.
         pugi::xml_node w = wb.child("workbook");
         pugi::xml_node calc = w.child("calcPr");
@@ -867,12 +883,12 @@ XlsxPackage XlsxTemplate::package() const {
         if (!calc.attribute("fullCalcOnLoad"))
             calc.append_attribute("fullCalcOnLoad");
         calc.attribute("fullCalcOnLoad").set_value(1);
-        const QString chain = XlsxPackage::resolve(d->workbookPart, QStringLiteral("calcChain.xml"));
+        const QString chain = XlsxPackage::resolve(workbookPart, QStringLiteral("calcChain.xml"));
         if (out.has(chain)) {
             out.remove(chain);
-            const QString relsPart = d->workbookPart.section(QLatin1Char('/'), 0, -2) +
+            const QString relsPart = workbookPart.section(QLatin1Char('/'), 0, -2) +
                                      QStringLiteral("/_rels/") +
-                                     d->workbookPart.section(QLatin1Char('/'), -1) + QStringLiteral(".rels");
+                                     workbookPart.section(QLatin1Char('/'), -1) + QStringLiteral(".rels");
             pugi::xml_document rels;
             parse(rels, out.entry(relsPart), relsPart);
             pugi::xml_node root = rels.child("Relationships");
@@ -896,9 +912,9 @@ XlsxPackage XlsxTemplate::package() const {
             out.setEntry(QStringLiteral("[Content_Types].xml"), serialize(types));
         }
     }
-    out.setEntry(d->workbookPart, serialize(wb));
-    if (d->hasStyles)
-        out.setEntry(d->stylesPartName, serialize(d->styles));
+    out.setEntry(workbookPart, serialize(wb));
+    if (hasStyles)
+        out.setEntry(stylesPartName, serialize(styles));
     return out;
 }
 

@@ -11,6 +11,8 @@
 
 namespace ravel {
 
+class SheetContent;
+
 /// An existing .xlsx opened for editing one worksheet in place: the way a document template is filled.
 /// Cells keep their styles when their values change; a row can be copied and inserted with its styles,
 /// merges and height, and everything below moves down. The file opened is never written; save() makes
@@ -78,6 +80,9 @@ public:
     void save(const QString& path) const;
     /// The parts save() would write, without writing them: the filled book handed to the sheet printer.
     XlsxPackage package() const;
+    /// The current sheet as the printer reads it from package(), taken from the sheet being filled: a sheet
+    /// of many rows is neither written out nor parsed again.
+    SheetContent content() const;
 
 private:
     struct Impl;

@@ -1,4 +1,5 @@
 #include "SheetTestUtil.h"
+#include "platform/sheet/SheetContent.h"
 #include "platform/sheet/SheetError.h"
 #include "platform/sheet/XlsxTemplate.h"
 #include "tests/support/TestMain.h"
@@ -33,6 +34,41 @@ QString definedName(pugi::xml_node wb, const char* name) {
                                  .child_value());
 }
 
+// Everything of a sheet the printer reads, one line a row, a cell or a setting.
+QStringList dump(const SheetContent& sc) {
+    QStringList out;
+    const SheetContent::PageSetup& ps = sc.pageSetup();
+    out << sc.sheetName() << QStringLiteral("last %1:%2").arg(sc.lastRow()).arg(sc.lastColumn());
+    for (const CellRange& r : ps.printAreas)
+        out << QStringLiteral("area ") + r.toString();
+    out << QStringLiteral("titles %1-%2 / %3-%4")
+               .arg(ps.titleFirstRow)
+               .arg(ps.titleLastRow)
+               .arg(ps.titleFirstCol)
+               .arg(ps.titleLastCol);
+    for (int b : ps.rowBreaks)
+        out << QStringLiteral("break %1").arg(b);
+    for (const CellRange& m : sc.merges())
+        out << QStringLiteral("merge ") + m.toString();
+    for (const SheetContent::Row& row : sc.rows()) {
+        out << QStringLiteral("row %1 %2 %3 %4")
+                   .arg(row.row)
+                   .arg(row.height)
+                   .arg(row.customHeight)
+                   .arg(row.hidden);
+        for (const SheetContent::Cell& c : row.cells) {
+            const SheetContent::Look& look = sc.look(c);
+            out << QStringLiteral("  %1 %2 [%3] %4 %5 %6 %7")
+                       .arg(c.col)
+                       .arg(c.value.debugText(), sc.displayText(c), look.numberFormat)
+                       .arg(look.fontName)
+                       .arg(look.fontSize)
+                       .arg(look.bold);
+        }
+    }
+    return out;
+}
+
 class TestXlsxTemplate : public QObject {
     Q_OBJECT
 
@@ -49,6 +85,8 @@ private Q_SLOTS:
     void corruptTemplate_data();
     void corruptTemplate();
     void templateIsNeverWritten();
+    void contentInPlaceIsTheSavedSheets_data();
+    void contentInPlaceIsTheSavedSheets();
 
 private:
     QTemporaryDir m_dir;
@@ -297,6 +335,48 @@ void TestXlsxTemplate::templateIsNeverWritten() {
     t.save(m_dir.filePath(QStringLiteral("copy.xlsx")));
     QVERIFY_THROWS_EXCEPTION(SheetError, t.save(QStringLiteral("/nonexistent-folder/out.xlsx")));
     QCOMPARE(fileHash(kTemplate), before);
+}
+
+void TestXlsxTemplate::contentInPlaceIsTheSavedSheets_data() {
+    QTest::addColumn<int>("sheet");
+    QTest::addColumn<bool>("fill");
+    QTest::newRow("as opened") << 0 << false;
+    QTest::newRow("filled") << 0 << true;
+    QTest::newRow("second sheet filled") << 1 << true;
+}
+
+// Catches the printer's in-place reading of a filled sheet drifting from what the saved workbook holds:
+// moved merges, names and breaks, a date style added on the way, new and cleared values, row heights.
+void TestXlsxTemplate::contentInPlaceIsTheSavedSheets() {
+    QFETCH(int, sheet);
+    QFETCH(bool, fill);
+    XlsxTemplate t(kTemplate);
+    if (fill) {
+        // Lines filled into the first sheet, then the other worked on when it is the one compared.
+        for (int k = 1; k <= 3; ++k) {
+            t.insertRowCopy(4 + k);
+            t.setNumber(4 + k, 1, k);
+            t.setText(4 + k, 2, QStringLiteral("Товар <%1> & \"ещё\"").arg(k));
+            t.setValue(4 + k, 4, Value(Currency::fromDouble(12.5 * k)));
+        }
+        t.setDate(2, 2, DateTime::fromDate(2026, 3, 12));
+        t.setBool(3, 3, true);
+        t.clear(9, 1);
+        t.raiseRowHeight(6, 40);
+        t.setRowHeight(30, 20);
+        if (sheet == 1) {
+            t.selectSheet(1);
+            t.setText(2, 1, QStringLiteral("Другой лист"));
+            t.insertRowCopy(1);
+        }
+    } else if (sheet == 1) {
+        t.selectSheet(1);
+    }
+    const QStringList inPlace = dump(t.content());
+    const QString path = m_dir.filePath(QStringLiteral("content%1%2.xlsx").arg(sheet).arg(fill));
+    t.save(path);
+    QCOMPARE(inPlace, dump(SheetContent::read(XlsxPackage::load(path), sheet)));
+    QCOMPARE(dump(t.content()), inPlace); // reading it changed nothing
 }
 
 RAVEL_TEST_GUILESS_MAIN(TestXlsxTemplate)
