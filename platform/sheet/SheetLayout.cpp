@@ -14,6 +14,7 @@
 #include <QSaveFile>
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <set>
 
 namespace ravel {
@@ -147,15 +148,17 @@ SheetLayout SheetLayout::withPageCount(XlsxTemplate& sheet,
                                        const std::function<void(const SheetLayout&)>& write) {
     // The count's text can wrap into more lines and push a row onto another page, which changes the
     // count again; each pass can only add so much, so the count settles within a few.
-    SheetLayout layout = of(sheet);
+    // One layout at a time: a long sheet's cells are held once, not by the old layout and the new.
+    std::optional<SheetLayout> layout(of(sheet));
     for (int pass = 0; pass < 4; ++pass) {
-        const int pages = layout.pageCount(), breaks = layout.horizontalBreaks();
-        write(layout);
-        layout = of(sheet);
-        if (layout.pageCount() == pages && layout.horizontalBreaks() == breaks)
+        const int pages = layout->pageCount(), breaks = layout->horizontalBreaks();
+        write(*layout);
+        layout.reset();
+        layout.emplace(of(sheet));
+        if (layout->pageCount() == pages && layout->horizontalBreaks() == breaks)
             break;
     }
-    return layout;
+    return std::move(*layout);
 }
 
 int SheetLayout::horizontalBreaks() const {

@@ -244,7 +244,9 @@ struct XlsxTemplate::Impl {
     bool isDateStyle(int s) const;
     int dateStyle(int s);
     QString text(pugi::xml_node c) const;
-    void setContent(int row, int col, const char* type, const std::function<void(pugi::xml_node)>& fill);
+    void setValueText(int row, int col, const char* type, const char* text); // <v>text</v>
+    void setInlineText(int row, int col, const char* text);                   // <is><t>text</t></is>
+    static void setType(pugi::xml_node c, const char* type);
 };
 
 void XlsxTemplate::Impl::loadWorkbook(const QString& path) {
@@ -527,16 +529,80 @@ QString XlsxTemplate::Impl::text(pugi::xml_node c) const {
     return v;
 }
 
-void XlsxTemplate::Impl::setContent(int row, int col, const char* type,
-                                    const std::function<void(pugi::xml_node)>& fill) {
+void XlsxTemplate::Impl::setType(pugi::xml_node c, const char* type) {
+    pugi::xml_attribute t = c.attribute("t");
+    if (!type) {
+        c.remove_attribute(t);
+        return;
+    }
+    if (!t)
+        t = c.append_attribute("t");
+    t.set_value(type);
+}
+
+namespace {
+
+// An element holding at most a text and no attributes: a cell's value the next value may take over.
+bool plainElement(pugi::xml_node n, const char* name) {
+    if (n.type() != pugi::node_element || qstrcmp(n.name(), name) != 0 || n.first_attribute())
+        return false;
+    const pugi::xml_node inner = n.first_child();
+    return !inner || (inner == n.last_child() && inner.type() == pugi::node_pcdata);
+}
+
+// The cell's only child, if it has just one.
+pugi::xml_node onlyChild(pugi::xml_node c) {
+    const pugi::xml_node first = c.first_child();
+    return first == c.last_child() ? first : pugi::xml_node();
+}
+
+} // namespace
+
+// A line row is filled right after it is copied from the template's: each of its cells holds the
+// template's value. The document's allocator keeps a removed node's memory until its whole page is free,
+// so the cell's value elements are taken over where they have the shape wanted instead of replaced.
+void XlsxTemplate::Impl::setValueText(int row, int col, const char* type, const char* text) {
     pugi::xml_node c = findCell(row, col, true);
-    while (pugi::xml_node n = c.first_child())
-        c.remove_child(n);
-    c.remove_attribute("t");
-    if (type)
-        c.append_attribute("t").set_value(type);
-    if (fill)
-        fill(c);
+    pugi::xml_node v = onlyChild(c);
+    if (!plainElement(v, "v")) {
+        while (pugi::xml_node n = c.first_child())
+            c.remove_child(n);
+        v = c.append_child("v");
+    }
+    setType(c, type);
+    v.text().set(text);
+}
+
+void XlsxTemplate::Impl::setInlineText(int row, int col, const char* text) {
+    pugi::xml_node c = findCell(row, col, true);
+    pugi::xml_node is = onlyChild(c);
+    pugi::xml_node t;
+    if (is.type() == pugi::node_element && qstrcmp(is.name(), "is") == 0 && !is.first_attribute()) {
+        t = onlyChild(is);
+        const pugi::xml_attribute space = t.first_attribute();
+        if (!t || t.type() != pugi::node_element || qstrcmp(t.name(), "t") != 0 ||
+            (space && (space.next_attribute() || qstrcmp(space.name(), "xml:space") != 0)))
+            t = {};
+        else if (pugi::xml_node inner = t.first_child();
+                 inner && (inner != t.last_child() || inner.type() != pugi::node_pcdata))
+            t = {};
+    } else if (plainElement(is, "v")) {
+        // The template's value: its element becomes the text's, inside a new <is>.
+        t = is;
+        t.set_name("t");
+        is = c.prepend_child("is");
+        is.append_move(t);
+    }
+    if (!t) {
+        while (pugi::xml_node n = c.first_child())
+            c.remove_child(n);
+        t = c.append_child("is").append_child("t");
+    }
+    if (!t.attribute("xml:space"))
+        t.append_attribute("xml:space");
+    t.attribute("xml:space").set_value("preserve");
+    setType(c, "inlineStr");
+    t.text().set(text);
 }
 
 XlsxTemplate::XlsxTemplate(const QString& path) : d(std::make_unique<Impl>()) {
@@ -611,9 +677,7 @@ Value XlsxTemplate::cellValue(int row, int col) const {
 void XlsxTemplate::setNumber(int row, int col, double v) {
     if (!std::isfinite(v))
         throw SheetError(QStringLiteral("Число вне диапазона Excel"));
-    d->setContent(row, col, nullptr, [&](pugi::xml_node c) {
-        c.append_child("v").text().set(formatNumber(v).toUtf8().constData());
-    });
+    d->setValueText(row, col, nullptr, formatNumber(v).toUtf8().constData());
 }
 
 void XlsxTemplate::setText(int row, int col, const QString& text) {
@@ -621,11 +685,7 @@ void XlsxTemplate::setText(int row, int col, const QString& text) {
         clear(row, col);
         return;
     }
-    d->setContent(row, col, "inlineStr", [&](pugi::xml_node c) {
-        pugi::xml_node t = c.append_child("is").append_child("t");
-        t.append_attribute("xml:space").set_value("preserve");
-        t.text().set(text.toUtf8().constData());
-    });
+    d->setInlineText(row, col, text.toUtf8().constData());
 }
 
 void XlsxTemplate::setDate(int row, int col, const DateTime& date) {
@@ -640,12 +700,15 @@ void XlsxTemplate::setDate(int row, int col, const DateTime& date) {
 }
 
 void XlsxTemplate::setBool(int row, int col, bool b) {
-    d->setContent(row, col, "b", [&](pugi::xml_node c) { c.append_child("v").text().set(b ? "1" : "0"); });
+    d->setValueText(row, col, "b", b ? "1" : "0");
 }
 
 void XlsxTemplate::clear(int row, int col) {
-    if (d->findCell(row, col, false))
-        d->setContent(row, col, nullptr, {});
+    if (pugi::xml_node c = d->findCell(row, col, false)) {
+        while (pugi::xml_node n = c.first_child())
+            c.remove_child(n);
+        Impl::setType(c, nullptr);
+    }
 }
 
 void XlsxTemplate::setValue(int row, int col, const Value& v) {
@@ -776,26 +839,32 @@ void XlsxTemplate::insertRowCopy(int row) {
     };
 
     pugi::xml_node source = d->findRow(row, false);
-    pugi::xml_document copyHolder;
+    // Copied in place, before its original: the copy shares the texts the template was parsed with
+    // instead of holding copies of its own. It is not among the indexed rows until it is numbered.
     pugi::xml_node copy;
     if (source) {
-        copy = copyHolder.append_copy(source);
-        // Inside the copy, references to rows below the copied one move, those to the row itself stay.
-        for (pugi::xml_node c : copy.children("c")) {
-            pugi::xml_node f = c.child("f");
-            if (!f)
-                continue;
-            if (u(f.attribute("t").value()) == QLatin1String("shared")) {
-                if (!f.attribute("ref")) {
-                    c.remove_child(f); // a follower of a shared formula keeps its value only
+        copy = d->sheetData().insert_copy_before(source, source);
+        try {
+            // Inside the copy, references to rows below the copied one move, those to the row itself stay.
+            for (pugi::xml_node c : copy.children("c")) {
+                pugi::xml_node f = c.child("f");
+                if (!f)
                     continue;
+                if (u(f.attribute("t").value()) == QLatin1String("shared")) {
+                    if (!f.attribute("ref")) {
+                        c.remove_child(f); // a follower of a shared formula keeps its value only
+                        continue;
+                    }
+                    f.remove_attribute("t");
+                    f.remove_attribute("ref");
+                    f.remove_attribute("si");
                 }
-                f.remove_attribute("t");
-                f.remove_attribute("ref");
-                f.remove_attribute("si");
+                f.text().set(
+                    shiftFormula(u(f.child_value()), row + 1, sheetName, true, false).toUtf8().constData());
             }
-            f.text().set(
-                shiftFormula(u(f.child_value()), row + 1, sheetName, true, false).toUtf8().constData());
+        } catch (...) {
+            d->sheetData().remove_child(copy);
+            throw;
         }
     }
 
@@ -820,9 +889,8 @@ void XlsxTemplate::insertRowCopy(int row) {
         for (pugi::xml_node c : copy.children("c"))
             setAttr(c, "r", CellRef::make(row, Impl::colOf(c)));
         const size_t at = d->rowIndex(row + 1); // the copied row, moved down
-        pugi::xml_node added = d->sheetData().insert_copy_before(copy, d->rows[at]);
-        d->rows.insert(d->rows.begin() + static_cast<std::ptrdiff_t>(at), added);
-        for (pugi::xml_node c : added.children("c"))
+        d->rows.insert(d->rows.begin() + static_cast<std::ptrdiff_t>(at), copy);
+        for (pugi::xml_node c : copy.children("c"))
             if (c.child("f"))
                 d->formulaCells.push_back(c);
     }

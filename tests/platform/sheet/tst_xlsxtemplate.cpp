@@ -87,6 +87,8 @@ private Q_SLOTS:
     void templateIsNeverWritten();
     void contentInPlaceIsTheSavedSheets_data();
     void contentInPlaceIsTheSavedSheets();
+    void rewrittenCellHoldsOnlyItsValue_data();
+    void rewrittenCellHoldsOnlyItsValue();
 
 private:
     QTemporaryDir m_dir;
@@ -377,6 +379,78 @@ void TestXlsxTemplate::contentInPlaceIsTheSavedSheets() {
     t.save(path);
     QCOMPARE(inPlace, dump(SheetContent::read(XlsxPackage::load(path), sheet)));
     QCOMPARE(dump(t.content()), inPlace); // reading it changed nothing
+}
+
+void TestXlsxTemplate::rewrittenCellHoldsOnlyItsValue_data() {
+    QTest::addColumn<int>("row");
+    QTest::addColumn<int>("col");
+    QTest::addColumn<QString>("first");
+    QTest::addColumn<QString>("then");
+    const struct {
+        const char* name;
+        int row, col;
+    } cells[] = {{"marker", 5, 2}, {"formula", 6, 4}, {"new cell", 20, 5}};
+    const char* kinds[] = {"none", "number", "text", "bool", "clear"};
+    for (const auto& cell : cells)
+        for (const char* first : kinds)
+            for (const char* then : kinds)
+                if (qstrcmp(then, "none") != 0)
+                    QTest::addRow("%s, %s then %s", cell.name, first, then)
+                        << cell.row << cell.col << QString::fromLatin1(first) << QString::fromLatin1(then);
+}
+
+// Catches a value that takes over a cell's old one leaving a part of it behind: a formula, a shared
+// text's index, a rich run, the old kind.
+void TestXlsxTemplate::rewrittenCellHoldsOnlyItsValue() {
+    QFETCH(int, row);
+    QFETCH(int, col);
+    QFETCH(QString, first);
+    QFETCH(QString, then);
+    XlsxTemplate t(kTemplate);
+    const auto write = [&](const QString& kind, int k) {
+        if (kind == QLatin1String("number"))
+            t.setNumber(row, col, 12.5 * k);
+        else if (kind == QLatin1String("text"))
+            t.setText(row, col, QStringLiteral(" Товар <%1> ").arg(k));
+        else if (kind == QLatin1String("bool"))
+            t.setBool(row, col, k == 1);
+        else if (kind == QLatin1String("clear"))
+            t.clear(row, col);
+    };
+    write(first, 1);
+    write(then, 2);
+    const QString path = m_dir.filePath(QStringLiteral("rewritten.xlsx"));
+    t.save(path);
+    auto sheet = xmlPart(path, QStringLiteral("xl/worksheets/sheet1.xml"));
+    const pugi::xml_node c = cellNode(sheet->child("worksheet"), qPrintable(CellRef::make(row, col)));
+    QStringList shape; // the cell's kind, then every element inside it with its attributes and text
+    shape << attr(c, "t");
+    for (pugi::xml_node n = c.first_child(); n; n = n.first_child()) {
+        if (n.type() != pugi::node_element)
+            continue;
+        QString e = QString::fromUtf8(n.name());
+        for (pugi::xml_attribute a : n.attributes())
+            e += QStringLiteral(" %1=%2").arg(QString::fromUtf8(a.name()), QString::fromUtf8(a.value()));
+        if (n.first_child().type() == pugi::node_pcdata)
+            e += QStringLiteral(" '%1'").arg(QString::fromUtf8(n.child_value()));
+        if (n.next_sibling())
+            e += QStringLiteral(" +sibling");
+        shape << e;
+    }
+    const QStringList expected =
+        then == QLatin1String("number") ? QStringList{QString(), QStringLiteral("v '25'")}
+        : then == QLatin1String("text")
+            ? QStringList{QStringLiteral("inlineStr"), QStringLiteral("is"),
+                          QStringLiteral("t xml:space=preserve ' Товар <2> '")}
+        : then == QLatin1String("bool") ? QStringList{QStringLiteral("b"), QStringLiteral("v '0'")}
+                                        : QStringList{QString()};
+    QCOMPARE(shape, expected);
+    XlsxTemplate back(path);
+    const Value want = then == QLatin1String("number") ? Value(25.0)
+                       : then == QLatin1String("text") ? Value(QStringLiteral(" Товар <2> "))
+                       : then == QLatin1String("bool") ? Value(false)
+                                                       : Value();
+    QCOMPARE(back.cellValue(row, col), want);
 }
 
 RAVEL_TEST_GUILESS_MAIN(TestXlsxTemplate)
