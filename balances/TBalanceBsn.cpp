@@ -8,6 +8,7 @@
 #include "balances/model/BalanceRules.h"
 #include "balances/model/BalanceTexts.h"
 #include "common/Funcs.h"
+#include "core/ErrorLog.h"
 #include "core/ExcelExport.h"
 #include "core/FormPlacement.h"
 #include "core/Openers.h"
@@ -271,7 +272,15 @@ void TBalanceBsn::buildActions() {
         pmTree->popup(dxDBTreeList1->view()->viewport()->mapToGlobal(at));
     });
 
-    connect(m_actions.aClosePeriod, &QAction::triggered, this, &TBalanceBsn::closePeriod);
+    connect(m_actions.aClosePeriod, &QAction::triggered, this, [this] {
+        // The server's refusal is reported here: unwinding through the action's frames would skip their
+        // cleanup.
+        try {
+            closePeriod();
+        } catch (const std::exception& e) {
+            handleException(e, DM ? DM->FIO : QString(), this);
+        }
+    });
     connect(m_actions.aDetail, &QAction::triggered, this, &TBalanceBsn::openDetail);
     connect(m_actions.aArticleDetail, &QAction::triggered, this, &TBalanceBsn::openArticleDetail);
     connect(m_actions.aAccCard, &QAction::triggered, this, &TBalanceBsn::openAccCard);

@@ -293,8 +293,8 @@ void tst_BalanceWindows::categoryDetailListsTheRateChanges() {
     QCOMPARE(listedOperations(*d->frame().model().dataSet()), QVector<qint64>(want.begin(), want.end()));
 }
 
-// Would catch a closing the server lets through in a business where the user lacks the right, or its
-// refusal reported as success.
+// Would catch a closing the server lets through in a business where the user lacks the right, its refusal
+// reported as success, or the refusal thrown out of the action (unwinding through its frames leaks).
 void tst_BalanceWindows::closingIsRefusedWithoutRight12InTheBusiness() {
     TBalanceBsn* w = openBalance(Value(Trade), Value());
     QVERIFY(w);
@@ -302,16 +302,20 @@ void tst_BalanceWindows::closingIsRefusedWithoutRight12InTheBusiness() {
     QVERIFY(close->isVisible());
     QVERIFY(close->isEnabled());
     MessageScript script;
-    script.answer(MessageButton::Yes);
-    QString refused;
+    script.answer(MessageButton::Yes).answer(MessageButton::Ok);
+    // The refusal is shown by the command itself: nothing unwinds out of the action.
+    bool escaped = false;
     try {
         close->trigger();
-    } catch (const std::exception& e) {
-        refused = QString::fromUtf8(e.what());
+    } catch (const std::exception&) {
+        escaped = true;
     }
+    QVERIFY(!escaped);
+    QCOMPARE(script.log().size(), 2);
     QCOMPARE(script.log().first().caption, QStringLiteral("Закрыть период?"));
     QCOMPARE(script.log().first().text, QStringLiteral("Закрыть период?"));
     QCOMPARE(script.log().first().defaultButton, MessageButton::No);
+    const QString refused = script.log()[1].text;
     QVERIFY2(refused.startsWith("Нет прав на закрытие периода в бизнесе «Торговый дом»"),
              qPrintable(refused));
     QCOMPARE(m_fx.server->scalar("SELECT COUNT(*) FROM Bal_Rez").toInt(), 0);
