@@ -40,8 +40,17 @@ void parse(pugi::xml_document& doc, const QByteArray& data, const QString& part)
         throw SheetError(QStringLiteral("Книга повреждена: %1: %2").arg(part, u(res.description())));
 }
 
+struct SizeWriter : pugi::xml_writer {
+    size_t size = 0;
+    void write(const void*, size_t n) override { size += n; }
+};
+
 QByteArray serialize(const pugi::xml_document& doc) {
+    // Measured first: a long sheet's text grown by doubling would hold the old buffer and the new at once.
+    SizeWriter sized;
+    doc.save(sized, "", pugi::format_raw, pugi::encoding_utf8);
     ByteWriter w;
+    w.out.reserve(static_cast<qsizetype>(sized.size));
     doc.save(w, "", pugi::format_raw, pugi::encoding_utf8);
     return w.out;
 }
