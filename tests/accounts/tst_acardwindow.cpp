@@ -1,13 +1,16 @@
 #include "accounts/TAccCard.h"
 #include "common/Names.h"
 #include "core/TDM.h"
+#include "platform/ui/DialogService.h"
 #include "platform/ui/StringGrid.h"
 #include "tests/support/CardPackets.h"
 #include "tests/support/ScriptedConnection.h"
 #include "tests/support/TestMain.h"
 #include "tests/support/Widgets.h"
 
+#include <QAction>
 #include <QComboBox>
+#include <QListWidget>
 #include <QLineEdit>
 #include <QToolButton>
 #include <QtTest>
@@ -66,6 +69,7 @@ private Q_SLOTS:
     void cleanup();
     void rowsTextRowsAndFoldedRateDifferences();
     void chosenInformationIsSentAndKept();
+    void settingsHideAndShowColumns();
 
 private:
     void scriptLoad() {
@@ -156,6 +160,40 @@ void tst_ACardWindow::chosenInformationIsSentAndKept() {
 }
 
 RAVEL_TEST_MAIN(tst_ACardWindow)
+
+// «Настройка» lists every column by its titles; an unticked column shrinks to one pixel (its merges stay
+// whole), a ticked one that was hidden comes back; Отмена changes nothing.
+void tst_ACardWindow::settingsHideAndShowColumns() {
+    scriptLoad();
+    auto card = std::make_unique<TAccCard>();
+    card->Open(account40());
+    StringGrid& g = *child<StringGrid>(*card, "sgCard");
+    QAction* settings = card->actions().aSettings;
+    QVERIFY(settings);
+    const int info = 7;
+    const int shown = g.colWidth(info);
+    QVERIFY(shown > 1);
+    const auto toggleInfo = [&](Qt::CheckState state, bool accept) {
+        ModalScript script;
+        script.add([&](QDialog& d) {
+            QCOMPARE(d.windowTitle(), QStringLiteral("Настройка колонок"));
+            auto* list = child<QListWidget>(d, "clbCols");
+            QCOMPARE(list->count(), g.colCount() - 1);
+            QCOMPARE(list->item(info - 1)->text(), QStringLiteral("Доп. информация"));
+            QCOMPARE(list->item(2)->text(), QStringLiteral("Расход/Сумма"));
+            list->item(info - 1)->setCheckState(state);
+            accept ? d.accept() : d.reject();
+        });
+        settings->trigger();
+        QCOMPARE(script.pending(), 0);
+    };
+    toggleInfo(Qt::Unchecked, false);
+    QCOMPARE(g.colWidth(info), shown);
+    toggleInfo(Qt::Unchecked, true);
+    QCOMPARE(g.colWidth(info), 1);
+    toggleInfo(Qt::Checked, true);
+    QVERIFY(g.colWidth(info) > 1);
+}
 
 } // namespace tst_acardwindow
 
