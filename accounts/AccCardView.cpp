@@ -93,7 +93,7 @@ void addOwnerRow(QWidget& w, QVBoxLayout& layout, QLineEdit*& edObjName, QComboB
 }
 
 bool chooseAccount(QWidget* owner, const Value& current, TSelectedObj& chosen) {
-    chosen.ObjType = 2;
+    chosen.ObjType = objkind::Account;
     chosen.ID = current;
     return SelectUnivObjectEx(owner, Value(func::AccountCard), chosen, Value(), AccountKindSet);
 }

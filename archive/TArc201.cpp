@@ -151,9 +151,9 @@ TArc201::TArc201(QWidget* parent) : QWidget(parent) {
     Splitter1->setStretchFactor(0, 1);
     layout->addWidget(Splitter1, 1);
     connect(cbShowOper, &QCheckBox::clicked, this, [this] { guarded(this, [this] { cbShowOperClick(); }); });
-    connect(&fRepRez->model.cdsGoodsRez, &ClientDataSet::currentChanged, this,
+    connect(&fRepRez->model().cdsGoodsRez, &ClientDataSet::currentChanged, this,
             [this] { guarded(this, [this] { ShowReserveOpers(Current); }); });
-    connect(&fRepRez->model.cdsGoodsRez, &ClientDataSet::dataReset, this,
+    connect(&fRepRez->model().cdsGoodsRez, &ClientDataSet::dataReset, this,
             [this] { guarded(this, [this] { ShowReserveOpers(Current); }); });
 
     connect(BitBtn1, &QToolButton::clicked, this, [this] { guarded(this, [this] { chooseWarehouse(); }); });
@@ -232,7 +232,7 @@ void TArc201::ShowReserveOpers(qint64 id) {
     if (!FArc || !cbShowOper->isChecked() || business.isNull())
         return;
     if (id == Current) {
-        const qint64 row = fRepRez->model.currentOper();
+        const qint64 row = fRepRez->model().currentOper();
         id = row > 0 ? row : 0;
     }
     // The frame's filter too: no reservation (0) lists nothing.
@@ -271,10 +271,10 @@ void TArc201::aXXXRExecute() {
 }
 
 void TArc201::RefreshKeepRow() {
-    const qint64 id = fRepRez->model.currentOper();
+    const qint64 id = fRepRez->model().currentOper();
     aXXXRExecute();
     if (id > 0)
-        fRepRez->model.cdsGoodsRez.locate(QStringLiteral("id_Oper"), Value(id));
+        fRepRez->model().cdsGoodsRez.locate(QStringLiteral("id_Oper"), Value(id));
 }
 
 void TArc201::miDeptClick() {

@@ -13,6 +13,7 @@
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/DateEdit.h"
 #include "platform/ui/DialogService.h"
+#include "platform/ui/NamedAction.h"
 #include "platform/ui/UpperCaseFilter.h"
 #include "platform/ui/WaitCursor.h"
 
@@ -66,19 +67,13 @@ TBJList::TBJList(QWidget* parent) : QWidget(parent), m_model(*DM) {
     dates->addStretch(1);
     layout->addLayout(dates);
 
-    const auto add = [this](QAction* Actions::*member, const char* name, const QString& text) {
-        auto* a = new QAction(text, this);
-        a->setObjectName(QString::fromLatin1(name));
-        m_actions.*member = a;
-        return a;
-    };
-    add(&Actions::aAdd, "aAdd", QStringLiteral("Добавить"));
-    add(&Actions::aEdit, "aEdit", QStringLiteral("Редактировать"));
-    add(&Actions::aCopy, "aCopy", QStringLiteral("Копировать"));
-    add(&Actions::aRefresh, "aRefresh", QStringLiteral("Обновить"));
-    add(&Actions::aDelete, "aDelete", QStringLiteral("Удалить"));
-    add(&Actions::aWriteOff, "aWriteOff", QStringLiteral("Списать остатки"));
-    add(&Actions::aUndoWriteOff, "aUndoWriteOff", QStringLiteral("Отменить списание"));
+    m_actions.aAdd = namedAction(this, "aAdd", QStringLiteral("Добавить"));
+    m_actions.aEdit = namedAction(this, "aEdit", QStringLiteral("Редактировать"));
+    m_actions.aCopy = namedAction(this, "aCopy", QStringLiteral("Копировать"));
+    m_actions.aRefresh = namedAction(this, "aRefresh", QStringLiteral("Обновить"));
+    m_actions.aDelete = namedAction(this, "aDelete", QStringLiteral("Удалить"));
+    m_actions.aWriteOff = namedAction(this, "aWriteOff", QStringLiteral("Списать остатки"));
+    m_actions.aUndoWriteOff = namedAction(this, "aUndoWriteOff", QStringLiteral("Отменить списание"));
     auto* bar = new QToolBar(this);
     bar->setToolButtonStyle(Qt::ToolButtonTextOnly);
     bar->addActions({m_actions.aAdd, m_actions.aEdit, m_actions.aCopy, m_actions.aRefresh});

@@ -14,10 +14,10 @@ using namespace ravel;
 bool SelectOperMeasure(QWidget* owner, const Value& id_Goods, Value& id_Measure, QString& shortName,
                        double& koef) {
     TOperMesSelector dialog(owner);
-    dialog.model.open(id_Goods, id_Measure);
-    if (runModal(dialog) != QDialog::Accepted || dialog.model.cdsWMes.isEmpty())
+    dialog.model().open(id_Goods, id_Measure);
+    if (runModal(dialog) != QDialog::Accepted || dialog.model().cdsWMes.isEmpty())
         return false;
-    const MeasureChoice c = dialog.model.current();
+    const MeasureChoice c = dialog.model().current();
     id_Measure = c.id_Measure;
     shortName = c.shortName;
     koef = c.koef;

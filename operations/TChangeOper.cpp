@@ -12,7 +12,7 @@
 #include <QVBoxLayout>
 
 TChangeOper::TChangeOper(QWidget* parent)
-    : QDialog(parent), model(*DM), fDataOld(new TfOperOldData), fDataNew(new TfOperOldData),
+    : QDialog(parent), m_model(*DM), fDataOld(new TfOperOldData), fDataNew(new TfOperOldData),
       btnOk(new QPushButton(OperTexts::BtnAccept)), btnCancel(new QPushButton(OperTexts::BtnReject)),
       btnClose(new QPushButton(OperTexts::BtnClose)) {
     setWindowTitle(OperTexts::CapChangeOper);
@@ -38,9 +38,9 @@ TChangeOper::TChangeOper(QWidget* parent)
 }
 
 void TChangeOper::InitChangeOper(int id_Oper) {
-    model.InitChangeOper(id_Oper);
-    fDataOld->setRows(model.fDataOld.rows());
-    fDataNew->setRows(model.fDataNew.rows());
+    m_model.InitChangeOper(id_Oper);
+    fDataOld->setRows(m_model.fDataOld.rows());
+    fDataNew->setRows(m_model.fDataNew.rows());
 }
 
 bool ShowChangeOper(int id_Oper) {
@@ -48,9 +48,9 @@ bool ShowChangeOper(int id_Oper) {
     dialog.InitChangeOper(id_Oper);
     switch (ravel::runModal(dialog)) {
     case TChangeOper::Accept:
-        return dialog.model.ChangeOperOk();
+        return dialog.model().ChangeOperOk();
     case TChangeOper::Reject:
-        return dialog.model.ChangeOperCancel();
+        return dialog.model().ChangeOperCancel();
     default:
         return false;
     }

@@ -17,9 +17,10 @@ public:
     explicit TChangeOper(QWidget* parent = nullptr);
     void InitChangeOper(int id_Oper);
 
-    ChangeOperModel model;
+    ChangeOperModel& model() { return m_model; }
 
 private:
+    ChangeOperModel m_model;
     TfOperOldData* fDataOld;
     TfOperOldData* fDataNew;
     QPushButton* btnOk;

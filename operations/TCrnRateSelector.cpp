@@ -29,7 +29,7 @@ QDoubleSpinBox* rateEdit(QWidget* parent) {
 } // namespace
 
 TCrnRateSelector::TCrnRateSelector(QWidget* parent)
-    : QDialog(parent), model(*DM), edOperCur(new QLineEdit(this)), edSysCur(new QLineEdit(this)),
+    : QDialog(parent), m_model(*DM), edOperCur(new QLineEdit(this)), edSysCur(new QLineEdit(this)),
       edOperRate(rateEdit(this)), edSysRate(rateEdit(this)),
       btnPasteOper(new QPushButton(OperTexts::CapPasteButton, this)),
       btnPasteSys(new QPushButton(OperTexts::CapPasteButton, this)),
@@ -78,9 +78,9 @@ void TCrnRateSelector::showSide(const CrnRateSide& side, QLineEdit* name, QDoubl
 }
 
 void TCrnRateSelector::load(const Value& business, const Value& operCurrency, const Value& sysCurrency) {
-    model.open(business);
-    showSide(model.side(operCurrency), edOperCur, edOperRate);
-    showSide(model.side(sysCurrency), edSysCur, edSysRate);
+    m_model.open(business);
+    showSide(m_model.side(operCurrency), edOperCur, edOperRate);
+    showSide(m_model.side(sysCurrency), edSysCur, edSysRate);
 }
 
 void TCrnRateSelector::paste(QDoubleSpinBox* rate) {

@@ -23,9 +23,10 @@ public:
     double operRate() const;
     double sysRate() const;
 
-    CrnRateModel model;
+    CrnRateModel& model() { return m_model; }
 
 private:
+    CrnRateModel m_model;
     QLineEdit* edOperCur;
     QLineEdit* edSysCur;
     QDoubleSpinBox* edOperRate;

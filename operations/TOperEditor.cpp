@@ -62,4 +62,25 @@ void TOperEditor::closeEvent(QCloseEvent* event) {
     }
 }
 
+bool TOperEditor::closeQuery(QCloseEvent* event, const std::function<bool()>& saveOk) {
+    using namespace ravel;
+    const int result = ModalResult();
+    if ((result != OperCloseModel::None && result != OperCloseModel::Cancel) || !holdsUnsavedWork())
+        return true;
+    const MessageButton answer = DialogService::show(
+        MessageKind::Confirmation, OperTexts::CapSaveQuestion, OperTexts::TxtAskSave,
+        MessageButton::Yes | MessageButton::No | MessageButton::Cancel, MessageButton::Cancel, this);
+    if (answer == MessageButton::No)
+        return true;
+    // Yes saves within this close, so that whoever closed the window (the program's own close among them)
+    // learns at once whether it went.
+    if (answer == MessageButton::Yes && saveOk()) {
+        SetModalResult(OperCloseModel::Ok);
+        return true;
+    }
+    event->ignore();
+    SetModalResult(OperCloseModel::None);
+    return false;
+}
+
 #include "moc_TOperEditor.cpp"

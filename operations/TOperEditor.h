@@ -4,6 +4,7 @@
 #include "platform/ui/UnsavedWork.h"
 
 #include <QPointer>
+#include <functional>
 
 /// The window part every operation editor shares: a top-level window that keeps its opener (the owner,
 /// which may be gone) and parameters; its buttons only choose a closing result and close, and closing runs
@@ -30,6 +31,10 @@ protected:
     /// Loads the operation the parameters name and sets the window up.
     virtual void InitEditor(const TOperParamz& params) = 0;
     void closeEvent(QCloseEvent* event) override;
+    /// The close query of an editor closed without a result or with Cancel while it holds unsaved work:
+    /// "Сохранить операцию?" — Cancel keeps the window, Yes runs what OK runs (saveOk) and goes on closing
+    /// with OK when that passes, No closes. True when the close may go on.
+    bool closeQuery(QCloseEvent* event, const std::function<bool()>& saveOk);
 
 private:
     QPointer<QWidget> m_owner;

@@ -12,7 +12,7 @@
 using namespace ravel;
 
 TOperMesSelector::TOperMesSelector(QWidget* parent)
-    : QDialog(parent), model(*DM), grid(new DataGrid(this)), btnOk(new QPushButton(OperTexts::BtnOk, this)),
+    : QDialog(parent), m_model(*DM), grid(new DataGrid(this)), btnOk(new QPushButton(OperTexts::BtnOk, this)),
       btnCancel(new QPushButton(OperTexts::BtnCancel, this)),
       btnClear(new QPushButton(OperTexts::CapClear, this)) {
     setWindowTitle(OperTexts::CapMesSelector);
@@ -22,7 +22,7 @@ TOperMesSelector::TOperMesSelector(QWidget* parent)
     btnClear->setObjectName(QStringLiteral("btnClear"));
     grid->setReadOnly(true);
     grid->setAutoSort(false);
-    grid->setDataSet(&model.cdsWMes);
+    grid->setDataSet(&m_model.cdsWMes);
     DataGridColumn name;
     name.fieldName = QStringLiteral("Name");
     name.title = OperTexts::LblWare;

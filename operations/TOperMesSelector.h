@@ -15,9 +15,10 @@ class TOperMesSelector : public QDialog {
 public:
     explicit TOperMesSelector(QWidget* parent = nullptr);
 
-    OperMeasureModel model;
+    OperMeasureModel& model() { return m_model; }
 
 private:
+    OperMeasureModel m_model;
     ravel::DataGrid* grid;
     QPushButton* btnOk;
     QPushButton* btnCancel;

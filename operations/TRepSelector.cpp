@@ -13,10 +13,6 @@
 
 using namespace ravel;
 
-namespace {
-constexpr quint8 KindRepresentative = 7;
-}
-
 TRepSelector::TRepSelector(const TSelectedObj& obj, const Value& preselected, const Value& business,
                            const Value& passedOn, quint16 mask, QWidget* parent)
     : QDialog(parent), found(obj), fRepSelector(new TfRepSelector(this)),
@@ -54,7 +50,7 @@ TSelectedObj TRepSelector::chosen() const {
     const ClientDataSet& ds = fRepSelector->representatives();
     const auto v = [&ds](const char* name) { return ds.fieldByName(QString::fromLatin1(name))->value(); };
     TSelectedObj obj;
-    obj.ObjType = KindRepresentative;
+    obj.ObjType = objkind::Representative;
     obj.ID = v("id_Repr");
     obj.Name = v("Name").toString();
     obj.CAName = v("CAName");

@@ -18,7 +18,7 @@ namespace {
 constexpr int ItemColumn = 2;
 } // namespace
 
-TfBJByOper::TfBJByOper(QWidget* parent) : QWidget(parent), model(*DM) {
+TfBJByOper::TfBJByOper(QWidget* parent) : QWidget(parent), m_model(*DM) {
     setObjectName(QStringLiteral("fBJByOper1"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -31,7 +31,7 @@ TfBJByOper::TfBJByOper(QWidget* parent) : QWidget(parent), model(*DM) {
 
     grdBJ = new ravel::DataGrid(this);
     grdBJ->setObjectName(QStringLiteral("grdBJ"));
-    grdBJ->setDataSet(&model.cdsBJ_ByOper);
+    grdBJ->setDataSet(&m_model.cdsBJ_ByOper);
     ravel::DataGridColumn budget;
     budget.fieldName = QStringLiteral("BJ_Name");
     budget.title = OperTexts::ColBudget;
@@ -45,7 +45,7 @@ TfBJByOper::TfBJByOper(QWidget* parent) : QWidget(parent), model(*DM) {
     item.readOnly = true;
     grdBJ->setColumns({budget, notUse, item});
     grdBJ->setRowStyleFunction([this](int row, ravel::DataGridRowStyle& style) {
-        if (model.notUseAt(row))
+        if (m_model.notUseAt(row))
             style.foreground = palette().color(QPalette::Disabled, QPalette::Text);
     });
     layout->addWidget(grdBJ);
@@ -53,8 +53,8 @@ TfBJByOper::TfBJByOper(QWidget* parent) : QWidget(parent), model(*DM) {
         if (grdBJ->currentColumn() == ItemColumn)
             ChooseItem();
     });
-    connect(&model.cdsBJ_ByOper, &ravel::ClientDataSet::currentChanged, this, [this] { updateActions(); });
-    connect(&model.cdsBJ_ByOper, &ravel::ClientDataSet::dataReset, this, [this] { updateActions(); });
+    connect(&m_model.cdsBJ_ByOper, &ravel::ClientDataSet::currentChanged, this, [this] { updateActions(); });
+    connect(&m_model.cdsBJ_ByOper, &ravel::ClientDataSet::dataReset, this, [this] { updateActions(); });
     if (parent)
         LoadEhGridLayout(grdBJ, layoutKey());
     updateActions();
@@ -74,23 +74,23 @@ QString TfBJByOper::layoutKey() const {
 }
 
 void TfBJByOper::Load(qint64 oper, qint64 business, qint64 oldOper) {
-    model.Load(oper, business, oldOper);
+    m_model.Load(oper, business, oldOper);
     updateActions();
 }
 
 void TfBJByOper::updateActions() {
     // Without the budget tree (its subsystem not linked) the item cannot be chosen.
-    aChooseItem->setEnabled(Openers::get().SelectBJTreeNode.isSet() && model.canChooseItem());
+    aChooseItem->setEnabled(Openers::get().SelectBJTreeNode.isSet() && m_model.canChooseItem());
 }
 
 void TfBJByOper::ChooseItem() {
     const auto& chooser = Openers::get().SelectBJTreeNode;
-    if (!chooser.isSet() || !model.canChooseItem())
+    if (!chooser.isSet() || !m_model.canChooseItem())
         return;
-    Value node = Value(-model.currentItem().toInt());
+    Value node = Value(-m_model.currentItem().toInt());
     QString name;
-    if (chooser(node, name, model.currentBudget().toInt(), Value(model.business())))
-        model.setItem(node, name);
+    if (chooser(node, name, m_model.currentBudget().toInt(), Value(m_model.business())))
+        m_model.setItem(node, name);
 }
 
 #include "moc_TfBJByOper.cpp"

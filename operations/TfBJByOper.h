@@ -20,12 +20,12 @@ public:
     explicit TfBJByOper(QWidget* parent = nullptr);
     ~TfBJByOper() override;
 
-    OperBudgetLinesModel model;
+    OperBudgetLinesModel& model() { return m_model; }
 
     void Load(qint64 oper, qint64 business, qint64 oldOper);
-    bool Save(qint64 oper) { return model.Save(oper); }
-    int PostAndGetChanges() { return model.PostAndGetChanges(); }
-    void MarkAllNotUse() { model.MarkAllNotUse(); }
+    bool Save(qint64 oper) { return m_model.Save(oper); }
+    int PostAndGetChanges() { return m_model.PostAndGetChanges(); }
+    void MarkAllNotUse() { m_model.MarkAllNotUse(); }
     /// The budget tree of the current line's budget; its answer goes into the line.
     void ChooseItem();
 
@@ -36,4 +36,5 @@ private:
 
     void updateActions();
     QString layoutKey() const;
+    OperBudgetLinesModel m_model;
 };

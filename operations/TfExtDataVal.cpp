@@ -20,7 +20,7 @@ namespace {
 constexpr int TextLength = 100;
 } // namespace
 
-TfExtDataVal::TfExtDataVal(QWidget* parent) : QWidget(parent), model(*DM) {
+TfExtDataVal::TfExtDataVal(QWidget* parent) : QWidget(parent), m_own(*DM) {
     setObjectName(QStringLiteral("fExtDataVal1"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -37,7 +37,7 @@ TfExtDataVal::TfExtDataVal(QWidget* parent) : QWidget(parent), model(*DM) {
 
     grdExtData = new ravel::DataGrid(this);
     grdExtData->setObjectName(QStringLiteral("grdExtData"));
-    grdExtData->setDataSet(&model.cdsExtData);
+    grdExtData->setDataSet(&m_own.cdsExtData);
     ravel::DataGridColumn param;
     param.fieldName = QStringLiteral("ParName");
     param.title = OperTexts::ColParam;
@@ -66,7 +66,7 @@ TfExtDataVal::TfExtDataVal(QWidget* parent) : QWidget(parent), model(*DM) {
     grdExtData->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(grdExtData, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& at) { pmExtData->popup(grdExtData->mapToGlobal(at)); });
-    m_reset = connect(&model.cdsExtData, &ravel::ClientDataSet::dataReset, this, [this] { updateActions(); });
+    m_reset = connect(&m_own.cdsExtData, &ravel::ClientDataSet::dataReset, this, [this] { updateActions(); });
     if (parent)
         LoadGridLayout(grdExtData, layoutKey());
     updateActions();

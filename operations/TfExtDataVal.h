@@ -19,7 +19,8 @@ public:
     explicit TfExtDataVal(QWidget* parent = nullptr);
     ~TfExtDataVal() override;
 
-    OperExtDataModel model;
+    /// The frame's own values (those it shows unless an editor hands it its own).
+    OperExtDataModel& model() { return m_own; }
 
     void LoadExtDataVal(const ravel::Value& oper, const ravel::Value& business);
     /// Shows and edits an editor model's values instead of its own (the editor loads and saves them).
@@ -43,6 +44,7 @@ private:
     QAction* aPost = nullptr;   // "Вставить"
     ravel::DataGrid* grdExtData = nullptr;
     QMenu* pmExtData = nullptr;
-    OperExtDataModel* m_model = &model;
+    OperExtDataModel m_own;
+    OperExtDataModel* m_model = &m_own;
     QMetaObject::Connection m_reset;
 };

@@ -24,7 +24,7 @@ TRepRez::TRepRez(QWidget* parent) : QWidget(parent) {
 }
 
 void TRepRez::load(qint64 ware, const Value& warehouse) {
-    const QString name = fRepRez->model.wareName(ware);
+    const QString name = fRepRez->model().wareName(ware);
     setWindowTitle(RepRezTexts::CapRepRezOf + name);
     edGoods->setText(name);
     TParamz201 p;
@@ -36,7 +36,7 @@ void TRepRez::load(qint64 ware, const Value& warehouse) {
 }
 
 RepRezModel& TRepRez::model() {
-    return fRepRez->model;
+    return fRepRez->model();
 }
 
 void ShowRepRez(qint64 ware, const Value& warehouse) {

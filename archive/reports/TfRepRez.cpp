@@ -46,7 +46,7 @@ const QString Money = QStringLiteral("### ### ##0.00");
 } // namespace
 
 TfRepRez::TfRepRez(const QString& shippedTitle, QWidget* parent)
-    : WindowMessageTarget<QWidget>(parent), model(*DM) {
+    : WindowMessageTarget<QWidget>(parent), m_model(*DM) {
     setObjectName(QStringLiteral("fRepRez"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -58,7 +58,7 @@ TfRepRez::TfRepRez(const QString& shippedTitle, QWidget* parent)
     RxDBGrid1->setReadOnly(true);
     RxDBGrid1->setAutoSort(true);
     RxDBGrid1->setKeyField(QStringLiteral("id_Oper"));
-    RxDBGrid1->setDataSet(&model.cdsGoodsRez);
+    RxDBGrid1->setDataSet(&m_model.cdsGoodsRez);
     const auto column = [](const char* field, const QString& title, const QString& format = QString()) {
         DataGridColumn c;
         c.fieldName = QString::fromLatin1(field);
@@ -81,8 +81,8 @@ TfRepRez::TfRepRez(const QString& shippedTitle, QWidget* parent)
          column("CurrencySysName", RepRezTexts::ColOffsetCrn)});
     // A fully shipped reservation is done: grey and struck out.
     RxDBGrid1->setRowStyleFunction([this](int row, DataGridRowStyle& style) {
-        const int dept = model.cdsGoodsRez.fieldIndex(QStringLiteral("HasDept"));
-        if (dept >= 0 && !model.cdsGoodsRez.valueAt(row, dept).toBool()) {
+        const int dept = m_model.cdsGoodsRez.fieldIndex(QStringLiteral("HasDept"));
+        if (dept >= 0 && !m_model.cdsGoodsRez.valueAt(row, dept).toBool()) {
             style.foreground = palette().color(QPalette::Disabled, QPalette::WindowText);
             style.strikeOut = true;
         }
@@ -113,7 +113,7 @@ TfRepRez::TfRepRez(const QString& shippedTitle, QWidget* parent)
     connect(addAction(&Actions::aDelete, "aDelete", RepRezTexts::CapDelete), &QAction::triggered, this,
             editor(true, false, true));
     connect(addAction(&Actions::aRefreshe, "aRefreshe", RepRezTexts::CapRefresh), &QAction::triggered, this,
-            [this] { run([this] { onRefresh ? onRefresh() : model.refresh(); }); });
+            [this] { run([this] { onRefresh ? onRefresh() : m_model.refresh(); }); });
     QAction* exit = addAction(&Actions::aExit, "aExit", RepRezTexts::CapExit);
     connect(exit, &QAction::triggered, this, [this] { window()->close(); });
     QAction* excel = addAction(&Actions::aGreedToExcel, "aGreedToExcel", RepRezTexts::CapExcel);
@@ -141,7 +141,7 @@ TfRepRez::TfRepRez(const QString& shippedTitle, QWidget* parent)
         if (i == RepRezDocListItem) {
             m_docList = item;
             connect(item, &QAction::triggered, this, [this] {
-                const qint64 id = model.currentOper();
+                const qint64 id = m_model.currentOper();
                 const auto& open = Openers::get().OpenDocList;
                 if (id > 0 && open)
                     run([&open, id] { open(Value(id), Value()); });
@@ -157,8 +157,8 @@ TfRepRez::TfRepRez(const QString& shippedTitle, QWidget* parent)
         if (m_actions.aProperty->isEnabled())
             m_actions.aProperty->trigger();
     });
-    connect(&model.cdsGoodsRez, &ClientDataSet::currentChanged, this, &TfRepRez::updateActions);
-    connect(&model.cdsGoodsRez, &ClientDataSet::dataReset, this, &TfRepRez::updateActions);
+    connect(&m_model.cdsGoodsRez, &ClientDataSet::currentChanged, this, &TfRepRez::updateActions);
+    connect(&m_model.cdsGoodsRez, &ClientDataSet::dataReset, this, &TfRepRez::updateActions);
     updateActions();
 }
 
@@ -189,12 +189,12 @@ void TfRepRez::run(const std::function<void()>& body) {
 }
 
 void TfRepRez::LoadReserves(const TParamz201& filter) {
-    model.LoadReserves(filter);
+    m_model.LoadReserves(filter);
     updateActions();
 }
 
 void TfRepRez::updateActions() {
-    const bool rows = model.cdsGoodsRez.active() && !model.cdsGoodsRez.isEmpty();
+    const bool rows = m_model.cdsGoodsRez.active() && !m_model.cdsGoodsRez.isEmpty();
     for (QAction* a : {m_actions.aProperty, m_actions.aDelete, m_actions.aSend, m_actions.aCopy})
         a->setEnabled(rows);
     for (const auto& [item, opener] : m_documents)
@@ -204,7 +204,7 @@ void TfRepRez::updateActions() {
 }
 
 void TfRepRez::openDocument(Opener<Openers::DocOpener> Openers::*opener) {
-    const qint64 id = model.currentOper();
+    const qint64 id = m_model.currentOper();
     const auto& open = Openers::get().*opener;
     if (id <= 0 || !open)
         return;
@@ -215,7 +215,7 @@ void TfRepRez::openDocument(Opener<Openers::DocOpener> Openers::*opener) {
 }
 
 void TfRepRez::openCurrent(const std::function<void(TOperParamz&)>& mode) {
-    const qint64 id = model.currentOper();
+    const qint64 id = m_model.currentOper();
     if (id <= 0)
         return;
     TOperParamz p;

@@ -24,7 +24,7 @@ public:
     explicit TfRepRez(const QString& shippedTitle, QWidget* parent = nullptr);
     ~TfRepRez() override;
 
-    RepRezModel model;
+    RepRezModel& model() { return m_model; }
 
     /// The frame's commands, each named as its object.
     struct Actions {
@@ -60,4 +60,5 @@ private:
     QString m_layoutKey;
     QVector<QPair<QAction*, Opener<Openers::DocOpener> Openers::*>> m_documents;
     QAction* m_docList = nullptr; // "Список документов по операции"
+    RepRezModel m_model;
 };

@@ -26,15 +26,6 @@ using ravel::Value;
 
 namespace CaForm {
 
-bool confirmChanges(const QStringList& lines) {
-    if (lines.isEmpty())
-        return true;
-    return ravel::DialogService::show(
-               ravel::MessageKind::Confirmation, CaTexts::CapConfirmChanges,
-               CaTexts::TxtChangedData + QLatin1Char('\n') + lines.join(QLatin1Char('\n')),
-               ravel::MessageButton::Yes | ravel::MessageButton::No) == ravel::MessageButton::Yes;
-}
-
 void addOkCancel(QDialog* dlg, QWidget* frame, QPushButton*& ok, QPushButton*& cancel) {
     ok = new QPushButton(QStringLiteral("OK"), dlg);
     ok->setObjectName(QStringLiteral("btnOk"));

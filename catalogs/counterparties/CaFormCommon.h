@@ -27,12 +27,8 @@ class DataGrid;
 /// What the counterparty and representative lists, property frames and windows share.
 namespace CaForm {
 
-// --- property frames (their data side is in CaPropData.h) ---
-
-/// Asks to confirm the listed changes; no changes need no confirmation.
-bool confirmChanges(const QStringList& lines);
-
-// --- property windows ---
+// --- property windows (the frames' data side is in CaPropData.h; their change confirmation is
+// ConfirmCatalogChanges, catalogs/base/ConfirmChanges.h) ---
 
 /// Lays the frame out above OK and "Отмена"; OK runs the dialog's accept(), "Отмена" reject().
 void addOkCancel(QDialog* dlg, QWidget* frame, QPushButton*& ok, QPushButton*& cancel);

@@ -40,7 +40,7 @@ void TCntrAgentProp::start(int id, int business, bool own, const Value& group) {
         frame->SetIsOwn(own);
         frame->SetGroup(group);
     } else {
-        setWindowTitle(frame->model.cdsCAProp.fieldByName(QStringLiteral("Name"))->asString() +
+        setWindowTitle(frame->model().cdsCAProp.fieldByName(QStringLiteral("Name"))->asString() +
                        CaTexts::CodeSuffix + QString::number(id));
     }
     frame->focusName();

@@ -1,6 +1,7 @@
 #include "catalogs/counterparties/TfCntrAgentProp.h"
 
 #include "catalogs/base/CaTexts.h"
+#include "catalogs/base/ConfirmChanges.h"
 #include "catalogs/counterparties/CaContactsComments.h"
 #include "catalogs/counterparties/CaFormCommon.h"
 #include "catalogs/counterparties/TfCAGroupSelect.h"
@@ -27,7 +28,7 @@
 
 using ravel::Value;
 
-TfCntrAgentProp::TfCntrAgentProp(QWidget* parent) : QWidget(parent), model(*DM) {
+TfCntrAgentProp::TfCntrAgentProp(QWidget* parent) : QWidget(parent), m_model(*DM) {
     setObjectName(QStringLiteral("fCntrAgentProp"));
     setMinimumSize(430, 398);
     pcCA = new QTabWidget(this);
@@ -74,7 +75,7 @@ TfCntrAgentProp::TfCntrAgentProp(QWidget* parent) : QWidget(parent), model(*DM) 
     form->addRow(QStringLiteral("Адрес"), DBMemo1);
     form->addRow(QStringLiteral("Описание"), DBMemo2);
 
-    pages = new CaContactsComments(&model.cdsCAContact, &model.cdsCAComment, tsContact, tsComment, this);
+    pages = new CaContactsComments(&m_model.cdsCAContact, &m_model.cdsCAComment, tsContact, tsComment, this);
     fReprList1 = new TfReprList(tsRepr);
     fReprList1->setObjectName(QStringLiteral("fReprList1"));
     fReprList1->keepCountOutOfStatus();
@@ -89,7 +90,7 @@ TfCntrAgentProp::TfCntrAgentProp(QWidget* parent) : QWidget(parent), model(*DM) 
     connect(Button1, &QPushButton::clicked, this, [this] {
         pmIns->clear();
         const QStringList items =
-            CounterpartyPropModel::insertItems(model.groupName(), QGuiApplication::clipboard()->text());
+            CounterpartyPropModel::insertItems(m_model.groupName(), QGuiApplication::clipboard()->text());
         for (const QString& item : items)
             pmIns->addAction(item, this, [this, item] { insertName(item); });
         pmIns->popup(QCursor::pos());
@@ -118,12 +119,12 @@ void TfCntrAgentProp::Load(int id) {
     }
     m_loading = true;
     pcCA->setCurrentIndex(0);
-    model.load(id);
-    if (model.isNew()) {
+    m_model.load(id);
+    if (m_model.isNew()) {
         cbDisabled->setEnabled(false);
     } else {
-        fCAGroupSelect1->setChoice(model.group(), model.groupName());
-        fCAGroupSelect1->SetBusiness(model.business());
+        fCAGroupSelect1->setChoice(m_model.group(), m_model.groupName());
+        fCAGroupSelect1->SetBusiness(m_model.business());
     }
     pages->updateActions();
     fReprList1->Init(Value(), Value(id), Value(0), Value(), false, true);
@@ -133,26 +134,26 @@ void TfCntrAgentProp::Load(int id) {
 
 void TfCntrAgentProp::SetBusiness(int business) {
     m_business = business;
-    model.setBusiness(business);
+    m_model.setBusiness(business);
 }
 
 int TfCntrAgentProp::GetBusiness() const {
-    return model.business();
+    return m_model.business();
 }
 
 void TfCntrAgentProp::SetIsOwn(bool own) {
-    model.setOwn(own);
+    m_model.setOwn(own);
 }
 
 void TfCntrAgentProp::SetGroup(const Value& group) {
-    if (!model.isNew())
+    if (!m_model.isNew())
         return;
     fCAGroupSelect1->SetBusiness(m_business);
     fCAGroupSelect1->SetGroupId(group);
 }
 
 void TfCntrAgentProp::recordToWidgets() {
-    const CounterpartyFields f = model.fields();
+    const CounterpartyFields f = m_model.fields();
     DBEdit1->setText(f.name);
     DBCheckBox1->setChecked(f.showInRoot);
     cbDisabled->setChecked(f.disabled);
@@ -167,17 +168,17 @@ void TfCntrAgentProp::widgetsToRecord() {
     f.disabled = cbDisabled->isChecked();
     f.addr = DBMemo1->toPlainText();
     f.descr = DBMemo2->toPlainText();
-    model.setFields(f);
+    m_model.setFields(f);
 }
 
 void TfCntrAgentProp::PutGroupToRecord() {
     widgetsToRecord();
-    model.setGroup(fCAGroupSelect1->GetGroupId(), fCAGroupSelect1->GetGroupName());
+    m_model.setGroup(fCAGroupSelect1->GetGroupId(), fCAGroupSelect1->GetGroupName());
 }
 
 bool TfCntrAgentProp::Validate() {
     PutGroupToRecord();
-    const ModelCheck check = model.check();
+    const ModelCheck check = m_model.check();
     if (!check.passed()) {
         ravel::DialogService::error(check.text, check.caption, this);
         DBEdit1->setFocus();
@@ -190,15 +191,15 @@ bool TfCntrAgentProp::CheckAndConfirm() {
     if (!Validate())
         return false;
     PutGroupToRecord();
-    if (model.isNew())
+    if (m_model.isNew())
         return true;
-    return CaForm::confirmChanges(model.changeList());
+    return ConfirmCatalogChanges(m_model.changeList());
 }
 
 bool TfCntrAgentProp::Save() {
     ravel::WaitCursor wait;
     widgetsToRecord();
-    return model.save();
+    return m_model.save();
 }
 
 void TfCntrAgentProp::focusName() {

@@ -23,7 +23,7 @@ public:
     explicit TfCntrAgentProp(QWidget* parent = nullptr);
     ~TfCntrAgentProp() override;
 
-    CounterpartyPropModel model;
+    CounterpartyPropModel& model() { return m_model; }
 
     void Load(int id);
     void SetBusiness(int business);
@@ -36,12 +36,12 @@ public:
     bool CheckAndConfirm();
     /// False after a rollback; the datasets then hold the user's edits as before the save.
     bool Save();
-    int id() const { return model.id(); }
+    int id() const { return m_model.id(); }
     /// The text of the step that failed in the last Save.
-    const QString& lastError() const { return model.lastError(); }
+    const QString& lastError() const { return m_model.lastError(); }
 
     /// The changes of an existing counterparty as the confirmation lists them.
-    QStringList changeList() { return model.changeList(); }
+    QStringList changeList() { return m_model.changeList(); }
     void insertName(const QString& caption);
 
     /// Puts the focus in the name.
@@ -67,4 +67,5 @@ private:
     int m_business = 0;
     bool m_loading = false;
     bool m_layoutLoaded = false;
+    CounterpartyPropModel m_model;
 };

@@ -2,6 +2,7 @@
 
 #include "catalogs/base/CaTexts.h"
 #include "catalogs/base/CatalogWidgets.h"
+#include "catalogs/base/ConfirmChanges.h"
 #include "catalogs/counterparties/CaContactsComments.h"
 #include "catalogs/counterparties/CaFormCommon.h"
 #include "catalogs/counterparties/TfCntrAgentProp.h"
@@ -243,7 +244,7 @@ bool TfReprProp::CheckAndConfirm() {
     PutIsJurToRecord();
     if (m_model.isNew())
         return true;
-    return CaForm::confirmChanges(changeList());
+    return ConfirmCatalogChanges(changeList());
 }
 
 bool TfReprProp::Save() {

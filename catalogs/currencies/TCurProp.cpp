@@ -1,5 +1,6 @@
 #include "catalogs/currencies/TCurProp.h"
 
+#include "catalogs/base/ConfirmChanges.h"
 #include "catalogs/currencies/model/CrnTexts.h"
 #include "core/TDM.h"
 #include "core/qdMyFunc.h"
@@ -196,10 +197,7 @@ void TCurProp::accept() {
         return void(Fail(NumberParser::message(rate, edRate->text()), edRate));
     StoreControls();
     const QStringList lines = m_model.changeLines();
-    if (!lines.isEmpty() &&
-        DialogService::show(MessageKind::Confirmation, crn::CapConfirmChanges,
-                            crn::TxtChangedData + QLatin1Char('\n') + lines.join(QLatin1Char('\n')),
-                            MessageButton::Yes | MessageButton::No) != MessageButton::Yes)
+    if (!ConfirmCatalogChanges(lines))
         return;
     QDialog::accept();
 }

@@ -2,6 +2,7 @@
 
 #include "catalogs/explorer/uFormApi_Obj.h"
 #include "core/TDM.h"
+#include "platform/ui/OkCancelRow.h"
 
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -35,19 +36,10 @@ TReLink::TReLink(int id, const QString& name, quint8 kind, QWidget* parent)
     row->addWidget(BitBtn3);
     form->addRow(QStringLiteral("Новое значение"), row);
     root->addLayout(form);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    btnOk = new QPushButton(QStringLiteral("OK"), this);
-    btnOk->setObjectName(QStringLiteral("btnOk"));
-    btnOk->setDefault(true);
-    btnCancel = new QPushButton(QStringLiteral("Отмена"), this);
-    btnCancel->setObjectName(QStringLiteral("btnCancel"));
-    buttons->addWidget(btnOk);
-    buttons->addWidget(btnCancel);
-    root->addLayout(buttons);
+    const ravel::OkCancelRow strip = ravel::OkCancelRow::add(this, root);
+    btnOk = strip.ok;
+    btnCancel = strip.cancel;
     connect(BitBtn3, &QPushButton::clicked, this, [this] { chooseTarget(); });
-    connect(btnOk, &QPushButton::clicked, this, &QDialog::accept);
-    connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
     setFixedSize(sizeHint().expandedTo(QSize(420, 0)));
 }
 

@@ -4,6 +4,7 @@
 #include "catalogs/places/TfAccGroup.h"
 #include "catalogs/places/TfMNGroup.h"
 #include "catalogs/places/TfWHGroup.h"
+#include "platform/ui/OkCancelRow.h"
 
 #include <QHBoxLayout>
 #include <QPushButton>
@@ -34,18 +35,9 @@ TUnGroupSelect::TUnGroupSelect(quint8 kind, QWidget* parent) : QDialog(parent), 
         root->addWidget(tree, 1);
     } else
         root->addStretch(1);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    btnOk = new QPushButton(QStringLiteral("OK"), this);
-    btnOk->setObjectName(QStringLiteral("btnOk"));
-    btnOk->setDefault(true);
-    btnCancel = new QPushButton(QStringLiteral("Отмена"), this);
-    btnCancel->setObjectName(QStringLiteral("btnCancel"));
-    buttons->addWidget(btnOk);
-    buttons->addWidget(btnCancel);
-    root->addLayout(buttons);
-    connect(btnOk, &QPushButton::clicked, this, &QDialog::accept);
-    connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
+    const ravel::OkCancelRow strip = ravel::OkCancelRow::add(this, root);
+    btnOk = strip.ok;
+    btnCancel = strip.cancel;
     // The tree keeps its own change handling; the dialog's state follows it.
     if (tree)
         connect(tree, &TfGroupTree::changed, this, [this] { treeChanged(); });

@@ -476,7 +476,7 @@ void TfEForm::chooseNode(int index) {
             else
                 fWare->Init(view.preselected, bsn, m_model.disabled());
         } else if (fWare) {
-            ShowStatus(fWare->model.countText(), 1, fWare);
+            ShowStatus(fWare->model().countText(), 1, fWare);
         }
         break;
     case objkind::RepresentativeList:

@@ -31,7 +31,7 @@ void TWareCtgProp::Initialize(qint64 id, qint64 business, const ravel::Value& pa
     fWareCtgProp1->Init(id, business, parent);
     if (id == -1) {
         setWindowTitle(QStringLiteral("Новая категория товаров - бизнес \"") +
-                       fWareCtgProp1->model.businessName() + QLatin1Char('"'));
+                       fWareCtgProp1->model().businessName() + QLatin1Char('"'));
     } else {
         setWindowTitle(QStringLiteral("Категория товаров: ") + fWareCtgProp1->categoryName() +
                        QStringLiteral(" (") + QString::number(id) + QLatin1Char(')'));

@@ -45,7 +45,7 @@ ravel::DataGridColumn listColumn(const char* field, const QString& title, bool v
 
 } // namespace
 
-TfWare::TfWare(QWidget* parent) : QWidget(parent), model(*DM) {
+TfWare::TfWare(QWidget* parent) : QWidget(parent), m_model(*DM) {
     setObjectName(QStringLiteral("fWare"));
     QWidget* owner = parent ? parent->window() : nullptr;
     m_ownerClass = owner ? QString::fromLatin1(owner->metaObject()->className()) : QString();
@@ -262,16 +262,17 @@ TfWare::TfWare(QWidget* parent) : QWidget(parent), model(*DM) {
     connect(m_actions.aRefresheWare, &QAction::triggered, this, &TfWare::aRefresheWareExecute);
     connect(m_actions.aGreedToExcel, &QAction::triggered, this, &TfWare::aGreedToExcelExecute);
     connect(m_actions.aReValWH, &QAction::triggered, this, [this] {
-        const Value wh = model.stockWarehouse();
+        const Value wh = m_model.stockWarehouse();
         Openers::get().ShowWizReValForm(window(), wh, GetWareID().toInt());
         LoadStock();
         cdsPriceList_G.locate(QStringLiteral("ID_Warehouse"), wh);
     });
     connect(m_actions.aMov, &QAction::triggered, this, [this] {
-        Openers::get().ShowWareMovWH(model.business().toInt(), model.stockWarehouse(), GetWareID().toInt());
+        Openers::get().ShowWareMovWH(m_model.business().toInt(), m_model.stockWarehouse(),
+                                     GetWareID().toInt());
     });
     connect(m_actions.aRepRez, &QAction::triggered, this,
-            [this] { Openers::get().ShowRepRez(GetWareID().toInt(), model.stockWarehouse()); });
+            [this] { Openers::get().ShowRepRez(GetWareID().toInt(), m_model.stockWarehouse()); });
 
     pcCldObj->setCurrentWidget(tsCtg);
     restoreState();
@@ -333,7 +334,7 @@ void TfWare::saveState() {
 }
 
 void TfWare::Init(const Value& ware, const Value& business, const Value& disabled) {
-    model.setScope(business, disabled, m_warehouse);
+    m_model.setScope(business, disabled, m_warehouse);
     fWareCtgTree1->Init(Value(), business, disabled);
     fWareCtgTree1->actions().aNew->setEnabled(!business.isNull() && business.toInt() >= 0);
     LocateWare(ware);
@@ -346,15 +347,15 @@ void TfWare::InitWithWareHouse(const Value& ware, const Value& business, const V
 }
 
 Value TfWare::GetCtgID() const {
-    return model.category();
+    return m_model.category();
 }
 
 Value TfWare::GetWareID() const {
-    return model.wareId();
+    return m_model.wareId();
 }
 
 QString TfWare::GetWareName() const {
-    return model.wareName();
+    return m_model.wareName();
 }
 
 Value TfWare::GetBusiness() const {
@@ -375,17 +376,17 @@ void TfWare::fWareCtgTree1TreeView1Change(QTreeWidgetItem* node) {
 }
 
 void TfWare::LoadWares(const Value& locate, const Value& category) {
-    model.loadWares(locate, category, GetBusiness());
-    m_actions.aNewWare->setEnabled(model.canCreate());
-    m_actions.aNewWareMM->setEnabled(model.canCreate());
+    m_model.loadWares(locate, category, GetBusiness());
+    m_actions.aNewWare->setEnabled(m_model.canCreate());
+    m_actions.aNewWareMM->setEnabled(m_model.canCreate());
 }
 
 bool TfWare::LocateWare(const Value& id) {
     if (id.isNull())
         return false;
-    if (!fWareCtgTree1->SelectCategory(model.categoryOf(id)))
+    if (!fWareCtgTree1->SelectCategory(m_model.categoryOf(id)))
         return false;
-    return model.locate(id);
+    return m_model.locate(id);
 }
 
 bool TfWare::FindByCode(const QString& code) {
@@ -394,7 +395,7 @@ bool TfWare::FindByCode(const QString& code) {
     for (int i = 0; i < edFilter->count(); ++i)
         FCodeHistory.append(edFilter->itemText(i));
     FCodeSearched = true;
-    return LocateWare(Value(model.wareOfCode(code)));
+    return LocateWare(Value(m_model.wareOfCode(code)));
 }
 
 void TfWare::SpeedButton12Click() {
@@ -467,28 +468,28 @@ void TfWare::focusFilter() {
 }
 
 void TfWare::FilterEditChange() {
-    model.setNameFilter(FilterEdit->text());
+    m_model.setNameFilter(FilterEdit->text());
 }
 
 void TfWare::dsWaresListDataChange() {
     Timer1.stop();
     Timer1.start();
-    m_actions.aDelWare->setEnabled(model.canDelete());
-    m_actions.aPropWare->setEnabled(model.hasWares());
-    m_actions.aGreedToExcel->setEnabled(model.hasWares());
-    ShowStatus(model.countText(), 1, this);
+    m_actions.aDelWare->setEnabled(m_model.canDelete());
+    m_actions.aPropWare->setEnabled(m_model.hasWares());
+    m_actions.aGreedToExcel->setEnabled(m_model.hasWares());
+    ShowStatus(m_model.countText(), 1, this);
 }
 
 void TfWare::LoadStock() {
     ravel::WaitCursor wait(Qt::BusyCursor);
-    model.loadStock();
+    m_model.loadStock();
 }
 
 void TfWare::stockRowChange() {
     const Openers& openers = Openers::get();
-    m_actions.aReValWH->setEnabled(model.hasStock() && openers.ShowWizReValForm.isSet());
-    m_actions.aMov->setEnabled(model.hasStock() && openers.ShowWareMovWH.isSet());
-    m_actions.aRepRez->setEnabled(model.stockHasReserve() && openers.ShowRepRez.isSet());
+    m_actions.aReValWH->setEnabled(m_model.hasStock() && openers.ShowWizReValForm.isSet());
+    m_actions.aMov->setEnabled(m_model.hasStock() && openers.ShowWareMovWH.isSet());
+    m_actions.aRepRez->setEnabled(m_model.stockHasReserve() && openers.ShowRepRez.isSet());
 }
 
 void TfWare::FinderChosen(qint64 wareId, qint64 categoryId) {
@@ -543,19 +544,19 @@ void TfWare::aNewWareExecute() {
 void TfWare::aPropWareExecute() {
     qint64 id = GetWareID().toInt();
     if (EditWare(GetCtgID(), id, GetBusiness()))
-        LoadWares(Value(id), model.category());
+        LoadWares(Value(id), m_model.category());
 }
 
 void TfWare::aNewWareMMExecute() {
     qint64 first = -1;
     if (ShowWareMemo(GetBusiness().toInt(), GetCtgID().toInt(), first))
-        LoadWares(Value(first), model.category());
+        LoadWares(Value(first), m_model.category());
 }
 
 void TfWare::aDelWareExecute() {
     if (GetWareID().isNull())
         return;
-    const ModelCheck check = model.checkDelete();
+    const ModelCheck check = m_model.checkDelete();
     if (!check.passed()) {
         ravel::DialogService::show(ravel::MessageKind::Error, check.caption, check.text,
                                    ravel::MessageButton::Ok);
@@ -565,11 +566,11 @@ void TfWare::aDelWareExecute() {
             ravel::MessageKind::Confirmation, TxtConfirmDelete, QStringLiteral("Удалить?"),
             ravel::MessageButton::Yes | ravel::MessageButton::No) != ravel::MessageButton::Yes)
         return;
-    model.deleteWare();
+    m_model.deleteWare();
 }
 
 void TfWare::aRefresheWareExecute() {
-    LoadWares(Value(-1), model.category());
+    LoadWares(Value(-1), m_model.category());
 }
 
 void TfWare::aGreedToExcelExecute() {

@@ -31,7 +31,7 @@ public:
     explicit TfWare(QWidget* parent = nullptr);
     ~TfWare() override;
 
-    WareListModel model;
+    WareListModel& model() { return m_model; }
 
     struct Actions {
         QAction* aNewWare = nullptr;
@@ -110,8 +110,9 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    ravel::ClientDataSet& cdsGoods = model.cdsGoods;
-    ravel::ClientDataSet& cdsPriceList_G = model.cdsPriceList_G;
+    WareListModel m_model;
+    ravel::ClientDataSet& cdsGoods = m_model.cdsGoods;
+    ravel::ClientDataSet& cdsPriceList_G = m_model.cdsPriceList_G;
     QComboBox* edFilter = nullptr;
     QToolButton* SpeedButton12 = nullptr;
     QToolButton* SpeedButton22 = nullptr;

@@ -1,5 +1,6 @@
 #include "catalogs/wares/TfWareCtgProp.h"
 
+#include "catalogs/base/ConfirmChanges.h"
 #include "catalogs/wares/uFormApi_Ware.h"
 #include "core/TDM.h"
 #include "platform/ui/DialogService.h"
@@ -15,7 +16,7 @@
 
 using ravel::Value;
 
-TfWareCtgProp::TfWareCtgProp(QWidget* parent) : QWidget(parent), model(*DM) {
+TfWareCtgProp::TfWareCtgProp(QWidget* parent) : QWidget(parent), m_model(*DM) {
     setObjectName(QStringLiteral("fWareCtgProp"));
     edParent = new QLineEdit(this);
     edParent->setObjectName(QStringLiteral("edParent"));
@@ -57,49 +58,43 @@ bool TfWareCtgProp::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void TfWareCtgProp::Init(qint64 id, qint64 business, const Value& parent) {
-    model.load(id, business, parent);
-    chDisabled->setEnabled(model.isStored());
-    edParent->setText(model.parentName());
-    edName->setText(model.name());
-    edShortName->setText(model.shortName());
-    chDisabled->setChecked(model.disabled());
+    m_model.load(id, business, parent);
+    chDisabled->setEnabled(m_model.isStored());
+    edParent->setText(m_model.parentName());
+    edName->setText(m_model.name());
+    edShortName->setText(m_model.shortName());
+    chDisabled->setChecked(m_model.disabled());
 }
 
 void TfWareCtgProp::writeControls() {
-    model.setValues(edName->text(), edShortName->text(), chDisabled->isChecked());
+    m_model.setValues(edName->text(), edShortName->text(), chDisabled->isChecked());
 }
 
 bool TfWareCtgProp::ConfirmChanges() {
     writeControls();
-    const ModelCheck check = model.check();
+    const ModelCheck check = m_model.check();
     if (!check.passed()) {
         ravel::DialogService::show(ravel::MessageKind::Error, check.caption, check.text,
                                    ravel::MessageButton::Ok);
         edName->setFocus();
-        if (model.slashPosition() >= 0)
-            edName->setSelection(model.slashPosition(), 1);
+        if (m_model.slashPosition() >= 0)
+            edName->setSelection(m_model.slashPosition(), 1);
         return false;
     }
-    const QStringList list = model.changeList();
-    if (list.isEmpty())
-        return true;
-    return ravel::DialogService::show(ravel::MessageKind::Confirmation, TxtConfirmChanges,
-                                      TxtChangedData + QLatin1Char('\n') + list.join(QLatin1Char('\n')),
-                                      ravel::MessageButton::Yes | ravel::MessageButton::No) ==
-           ravel::MessageButton::Yes;
+    return ConfirmCatalogChanges(m_model.changeList());
 }
 
 bool TfWareCtgProp::Save() {
     ravel::WaitCursor wait;
-    return model.save();
+    return m_model.save();
 }
 
 void TfWareCtgProp::btnParentClick() {
     Value id;
     QString name;
-    if (!SelectWareCtg(Value(model.business()), id, name, true, false, model.id(), false))
+    if (!SelectWareCtg(Value(m_model.business()), id, name, true, false, m_model.id(), false))
         return;
-    model.setParent(id, name);
+    m_model.setParent(id, name);
     edParent->setText(name);
 }
 

@@ -15,12 +15,12 @@ class TfWareCtgProp : public QWidget {
 public:
     explicit TfWareCtgProp(QWidget* parent = nullptr);
 
-    WareCtgPropModel model;
+    WareCtgPropModel& model() { return m_model; }
 
     void Init(qint64 id, qint64 business, const ravel::Value& parent);
     bool ConfirmChanges();
     bool Save();
-    ravel::Value GetID() const { return model.id(); }
+    ravel::Value GetID() const { return m_model.id(); }
     void btnParentClick();
     /// The name as typed.
     QString categoryName() const;
@@ -30,7 +30,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    ravel::ClientDataSet& cdsCtgGoodsProp = model.cdsCtgGoodsProp;
+    WareCtgPropModel m_model;
+    ravel::ClientDataSet& cdsCtgGoodsProp = m_model.cdsCtgGoodsProp;
     void writeControls();
 
     QLineEdit* edParent = nullptr;

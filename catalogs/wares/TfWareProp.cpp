@@ -1,5 +1,6 @@
 #include "catalogs/wares/TfWareProp.h"
 
+#include "catalogs/base/ConfirmChanges.h"
 #include "catalogs/wares/uFormApi_Ware.h"
 #include "core/TDM.h"
 #include "platform/ui/DialogService.h"
@@ -26,7 +27,7 @@ QWidget* withButton(QWidget* parent, QLineEdit* edit, QPushButton* button) {
 
 } // namespace
 
-TfWareProp::TfWareProp(QWidget* parent) : QWidget(parent), model(*DM) {
+TfWareProp::TfWareProp(QWidget* parent) : QWidget(parent), m_model(*DM) {
     setObjectName(QStringLiteral("fWareProp"));
     auto edit = [this](const char* name) {
         auto* e = new QLineEdit(this);
@@ -79,22 +80,22 @@ TfWareProp::TfWareProp(QWidget* parent) : QWidget(parent), model(*DM) {
 }
 
 void TfWareProp::Init(const Value& category, qint64 id, qint64 business) {
-    model.load(category, id, business);
-    chDisabled->setEnabled(model.isStored());
-    const WareFields w = model.fields();
+    m_model.load(category, id, business);
+    chDisabled->setEnabled(m_model.isStored());
+    const WareFields w = m_model.fields();
     edName->setText(w.name);
     edShortName->setText(w.shortName);
     edBarCode->setText(w.barCode);
     chDisabled->setChecked(w.disabled);
-    edMeasure->setText(model.measureName());
+    edMeasure->setText(m_model.measureName());
     edGTD->setText(w.gtd);
     edCountry->setText(w.country);
     edDocNomCode->setText(w.docNomCode);
     edDocPriceCode->setText(w.docPriceCode);
     edDocArt->setText(w.docArt);
     edDocNumber->setText(w.docNumber);
-    if (!model.categoryName().isEmpty())
-        edCategory->setText(model.categoryName());
+    if (!m_model.categoryName().isEmpty())
+        edCategory->setText(m_model.categoryName());
 }
 
 void TfWareProp::writeControls() {
@@ -109,12 +110,12 @@ void TfWareProp::writeControls() {
     w.docPriceCode = edDocPriceCode->text();
     w.docArt = edDocArt->text();
     w.docNumber = edDocNumber->text();
-    model.setFields(w);
+    m_model.setFields(w);
 }
 
 bool TfWareProp::ConfirmChanges() {
     writeControls();
-    const ModelCheck check = model.check();
+    const ModelCheck check = m_model.check();
     if (!check.passed()) {
         ravel::DialogService::show(ravel::MessageKind::Error, check.caption, check.text,
                                    ravel::MessageButton::Ok);
@@ -124,33 +125,27 @@ bool TfWareProp::ConfirmChanges() {
         culprit->setFocus();
         return false;
     }
-    const QStringList list = model.changeList();
-    if (list.isEmpty())
-        return true;
-    return ravel::DialogService::show(ravel::MessageKind::Confirmation, TxtConfirmChanges,
-                                      TxtChangedData + QLatin1Char('\n') + list.join(QLatin1Char('\n')),
-                                      ravel::MessageButton::Yes | ravel::MessageButton::No) ==
-           ravel::MessageButton::Yes;
+    return ConfirmCatalogChanges(m_model.changeList());
 }
 
 bool TfWareProp::HasChanges() {
-    if (model.isNew())
+    if (m_model.isNew())
         return !edName->text().trimmed().isEmpty();
     writeControls();
-    return !model.changeList().isEmpty();
+    return !m_model.changeList().isEmpty();
 }
 
 bool TfWareProp::Save() {
     ravel::WaitCursor wait;
-    return model.save();
+    return m_model.save();
 }
 
 void TfWareProp::btnCategoryClick() {
-    Value id = model.category();
+    Value id = m_model.category();
     QString name;
-    if (!SelectWareCtg(Value(model.business()), id, name, false, true, Value(), false))
+    if (!SelectWareCtg(Value(m_model.business()), id, name, false, true, Value(), false))
         return;
-    model.setCategory(id, name);
+    m_model.setCategory(id, name);
     edCategory->setText(name);
 }
 
@@ -158,11 +153,11 @@ void TfWareProp::btnMeasureClick() {
     const WareMeasurePicker& pick = wareMeasurePicker();
     if (!pick)
         return;
-    Value id = model.measureId();
+    Value id = m_model.measureId();
     QString name = edMeasure->text();
-    if (!pick(window(), model.business(), id, name))
+    if (!pick(window(), m_model.business(), id, name))
         return;
-    model.setMeasure(id, name);
+    m_model.setMeasure(id, name);
     edMeasure->setText(name);
 }
 

@@ -15,7 +15,7 @@ class TfWareProp : public QWidget {
 public:
     explicit TfWareProp(QWidget* parent = nullptr);
 
-    WarePropModel model;
+    WarePropModel& model() { return m_model; }
 
     void Init(const ravel::Value& category, qint64 id, qint64 business);
     /// The OK check: false keeps the dialog open (a message was shown, the focus is on the culprit).
@@ -24,9 +24,9 @@ public:
     bool HasChanges();
     /// Stores the record; false after a failure, with nothing stored.
     bool Save();
-    ravel::Value GetID() const { return model.id(); }
-    ravel::Value GetCategory() const { return model.category(); }
-    QString MakeCode() { return model.makeCode(); }
+    ravel::Value GetID() const { return m_model.id(); }
+    ravel::Value GetCategory() const { return m_model.category(); }
+    QString MakeCode() { return m_model.makeCode(); }
     /// The name as typed.
     QString wareName() const;
     void focusName();
@@ -36,7 +36,8 @@ public:
     void btnMeasureClick();
 
 private:
-    ravel::ClientDataSet& cdsGoodsProp = model.cdsGoodsProp;
+    WarePropModel m_model;
+    ravel::ClientDataSet& cdsGoodsProp = m_model.cdsGoodsProp;
 
     void writeControls();
 

@@ -74,6 +74,14 @@ bool singleObject(ravel::ServerConnection* c, const QString& method, const Value
     return true;
 }
 
+// A business's text that a method answers in its second argument; empty for no business or a refusal.
+QString businessText(ravel::ServerConnection* c, const QString& method, const Value& bsn) {
+    if (bsn.isNull())
+        return QString();
+    QVector<Value> args{bsn, Value()};
+    return c->call(method, args).toInt() == 1 ? args[1].toString() : QString();
+}
+
 // Closes a shared dataset on every way out.
 struct CloseAfter {
     ClientDataSet& ds;
@@ -157,21 +165,13 @@ void DataModule::bindOperDataSets() {
 }
 
 void DataModule::GetBsnName(const Value& bsn, QString& name) {
-    name.clear();
-    if (bsn.isNull())
-        return;
-    QVector<Value> args{bsn, Value()};
-    if (rsCA->call(names::method::BsnByID, args).toInt() == 1)
-        name = args[1].toString();
+    name.clear(); // empty too when the call fails
+    name = businessText(rsCA, names::method::BsnByID, bsn);
 }
 
 void DataModule::GetBsnNum(const Value& bsn, QString& num) {
-    num.clear();
-    if (bsn.isNull())
-        return;
-    QVector<Value> args{bsn, Value()};
-    if (rsCA->call(names::method::BsnNumByID, args).toInt() == 1)
-        num = args[1].toString();
+    num.clear(); // empty too when the call fails
+    num = businessText(rsCA, names::method::BsnNumByID, bsn);
 }
 
 int DataModule::GetDefPrice(qint64 id_Goods, const Value& warehouse, Value& price, Value& extra,

@@ -4,6 +4,7 @@
 #include "core/TDM.h"
 #include "platform/ui/DialogService.h"
 #include "platform/ui/NumberSpinBox.h"
+#include "platform/ui/OkCancelRow.h"
 #include "platform/ui/WaitCursor.h"
 
 #include <QFormLayout>
@@ -38,18 +39,9 @@ TInvDict::TInvDict(QWidget* parent) : QDialog(parent), m_model(*DM->rsCA) {
         m_edits << edit;
     }
     layout->addLayout(form);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    btnOk = new QPushButton(QStringLiteral("OK"), this);
-    btnOk->setObjectName(QStringLiteral("btnOk"));
-    btnOk->setDefault(true);
-    btnCancel = new QPushButton(QStringLiteral("Отмена"), this);
-    btnCancel->setObjectName(QStringLiteral("btnCancel"));
-    buttons->addWidget(btnOk);
-    buttons->addWidget(btnCancel);
-    layout->addLayout(buttons);
-    connect(btnOk, &QPushButton::clicked, this, &TInvDict::onOk);
-    connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
+    const ravel::OkCancelRow strip = ravel::OkCancelRow::add(this, layout, [this] { onOk(); });
+    btnOk = strip.ok;
+    btnCancel = strip.cancel;
 }
 
 void TInvDict::load(qint64 business) {

@@ -5,6 +5,7 @@
 #include "core/Openers.h"
 #include "core/TDM.h"
 #include "core/model/OptionFlags.h"
+#include "core/model/TSelectedObj.h"
 #include "costing/movement/TfMov_Goods.h"
 #include "costing/movement/model/MovTexts.h"
 
@@ -66,7 +67,7 @@ void TMovWH::SetParams(const TParamBlnc& params, bool showEmpty) {
 void TMovWH::chooseWarehouse() {
     TSelectedObj selection;
     selection.ID = m_model.warehouse();
-    selection.ObjType = 3;
+    selection.ObjType = objkind::Warehouse;
     if (!warehouseChooser()(this, selection))
         return;
     const QString text = selection.BsnName + QLatin1Char('/') + selection.Name;

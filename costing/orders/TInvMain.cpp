@@ -9,6 +9,7 @@
 #include "core/TDM.h"
 #include "core/WindowMessages.h"
 #include "core/model/RegKeyPath.h"
+#include "core/model/TSelectedObj.h"
 #include "costing/invreports/model/MaterialNorms.h"
 #include "costing/orders/TInvDet.h"
 #include "platform/data/DisplayFormat.h"
@@ -783,7 +784,7 @@ void TInvMain::pickWare(bool replace) {
     TSelectedObj obj;
     if (!w.isEmpty() && !w.fieldByName(QStringLiteral("id_Goods"))->isNull()) {
         obj.ID = w.fieldByName(QStringLiteral("id_Goods"))->value();
-        obj.ObjType = 8;
+        obj.ObjType = objkind::Ware;
     }
     const qint64 current = w.isEmpty() ? 0 : w.fieldByName(QStringLiteral("id_Goods"))->asInteger();
     constexpr int WareKinds = 256;

@@ -10,6 +10,7 @@
 #include "platform/data/Field.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/DialogService.h"
+#include "platform/ui/NamedAction.h"
 #include "platform/ui/UpperCaseFilter.h"
 #include "platform/ui/WaitCursor.h"
 
@@ -30,16 +31,10 @@ TfDocOrg::TfDocOrg(QWidget* parent, const QString& ownerClass)
     setObjectName(QStringLiteral("fDocOrg1"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    const auto action = [this](QAction* Actions::*member, const char* name, const QString& text) {
-        auto* a = new QAction(text, this);
-        a->setObjectName(QString::fromLatin1(name));
-        m_actions.*member = a;
-        return a;
-    };
-    action(&Actions::aAdd, "aAdd", QStringLiteral("Добавить"));
-    action(&Actions::aEdit, "aEdit", QStringLiteral("Редактировать"));
-    action(&Actions::aDel, "aDel", QStringLiteral("Удалить"));
-    action(&Actions::aRefresh, "aRefresh", QStringLiteral("Обновить"));
+    m_actions.aAdd = namedAction(this, "aAdd", QStringLiteral("Добавить"));
+    m_actions.aEdit = namedAction(this, "aEdit", QStringLiteral("Редактировать"));
+    m_actions.aDel = namedAction(this, "aDel", QStringLiteral("Удалить"));
+    m_actions.aRefresh = namedAction(this, "aRefresh", QStringLiteral("Обновить"));
     auto* bar = new QToolBar(this);
     bar->setToolButtonStyle(Qt::ToolButtonTextOnly);
     bar->addActions({m_actions.aAdd, m_actions.aEdit, m_actions.aDel});

@@ -21,7 +21,6 @@
 
 #include <QAction>
 #include <QBoxLayout>
-#include <QCloseEvent>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QLabel>
@@ -123,30 +122,6 @@ void EditorChrome::generate(QWidget* owner, int id_Oper) {
         throw Error(OperTexts::TxtNotSavedNoGen);
     if (Openers::get().GenerateAPOperations)
         Openers::get().GenerateAPOperations(owner, id_Oper, 0);
-}
-
-bool EditorChrome::closeQuery(QWidget* window, QCloseEvent* event, const std::function<bool()>& modified,
-                              const std::function<bool()>& confirmOk) {
-    auto* editor = qobject_cast<IOper*>(window);
-    const int result = editor ? editor->ModalResult() : 0;
-    if ((result != OperCloseModel::None && result != OperCloseModel::Cancel) || !modified())
-        return true;
-    const MessageButton answer = DialogService::show(
-        MessageKind::Confirmation, OperTexts::CapSaveQuestion, OperTexts::TxtAskSave,
-        MessageButton::Yes | MessageButton::No | MessageButton::Cancel, MessageButton::Cancel, window);
-    if (answer == MessageButton::No)
-        return true;
-    // Yes saves within this close, so that whoever closed the window (the program's own close among them)
-    // learns at once whether it went.
-    if (answer == MessageButton::Yes && confirmOk()) {
-        if (editor)
-            editor->SetModalResult(OperCloseModel::Ok);
-        return true;
-    }
-    event->ignore();
-    if (editor)
-        editor->SetModalResult(OperCloseModel::None);
-    return false;
 }
 
 QTabWidget* EditorChrome::addPages(QWidget* frame) {

@@ -26,8 +26,7 @@ class TfBJByOper;
 class TfExtDataVal;
 class QWidget;
 
-/// The bottom button row the money editors share, left to right as the buttons are added, and their
-/// close query.
+/// The bottom button row the money editors share, left to right as the buttons are added.
 class EditorChrome {
 public:
     EditorChrome(QWidget* window, QBoxLayout* layout);
@@ -36,12 +35,6 @@ public:
     QPushButton* button(const QString& text, const char* name);
     /// A button that drops down its own menu.
     QToolButton* menuButton(const QString& text, const char* name);
-
-    /// The close query of an editor closed without a result or with Cancel while modified: "Сохранить
-    /// операцию?" — Cancel keeps the window, Yes runs what OK runs before it closes (confirmOk) and goes on
-    /// closing with OK when that passes, No closes. True when the close may go on.
-    static bool closeQuery(QWidget* window, QCloseEvent* event, const std::function<bool()>& modified,
-                           const std::function<bool()>& confirmOk);
 
     /// The pages of a money frame, filling it.
     static QTabWidget* addPages(QWidget* frame);

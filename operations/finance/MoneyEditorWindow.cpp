@@ -80,8 +80,7 @@ void MoneyEditorWindow::markClicked() {
 }
 
 void MoneyEditorWindow::closeEvent(QCloseEvent* event) {
-    if (!EditorChrome::closeQuery(
-            this, event, [this] { return holdsUnsavedWork(); }, [this] { return confirmOk(); }))
+    if (!closeQuery(event, [this] { return confirmOk(); }))
         return;
     TOperEditor::closeEvent(event);
 }

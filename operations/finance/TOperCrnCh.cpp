@@ -18,7 +18,7 @@ namespace F = FinTexts;
 TOperCrnCh::TOperCrnCh(QWidget* parent) : MoneyEditorWindow(F::CapCrnCh, parent) {
     fOperCrnCh1 = new TfOperCrnCh(this);
     fOperCrnCh1->setObjectName(QStringLiteral("fOperCrnCh1"));
-    EditorChrome chrome = placeFrame(fOperCrnCh1, fOperCrnCh1, fOperCrnCh1->model.get());
+    EditorChrome chrome = placeFrame(fOperCrnCh1, fOperCrnCh1, &fOperCrnCh1->model());
     // "Закрыть" is the row's cancel button.
     addClosingButtons(chrome, false, OperTexts::BtnClose);
 }
@@ -32,13 +32,13 @@ void TOperCrnCh::InitEditor(const TOperParamz& params) {
     fOperCrnCh1->LoadOper(params);
     // Its comment and extra data are all it lets change, and only while the server would take them.
     const bool readOnly = EditorChrome::lacksKindRight(operkind::RateDifference, false) ||
-                          fOperCrnCh1->model->value("HasViza").toBool();
+                          fOperCrnCh1->model().value("HasViza").toBool();
     btnOk->setEnabled(!readOnly);
     setWindowTitle(readOnly ? F::CapCrnCh + OperTexts::CapReadOnly : F::CapCrnCh);
 }
 
 bool TOperCrnCh::GetbtnVisaEnabled() {
-    const ClientDataSet& header = fOperCrnCh1->model->cdsOperFin;
+    const ClientDataSet& header = fOperCrnCh1->model().cdsOperFin;
     return header.active() && !header.isEmpty() && OperCloseModel::hasVisaRight(*DM, header);
 }
 

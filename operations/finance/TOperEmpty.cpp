@@ -31,7 +31,7 @@ void TOperEmpty::InitEditor(const TOperParamz& opened) {
     // Every store rewrites the operation: without the right of the kind, or once visaed, the server refuses.
     const bool creating = params.id_Oper == -1 || params.IsCopy;
     const bool closed = EditorChrome::lacksKindRight(operkind::Empty, creating) ||
-                        (!creating && !fOperEmpty1->model->value("CheckDate").isNull());
+                        (!creating && !fOperEmpty1->model().value("CheckDate").isNull());
     params.ReadOnly = params.ReadOnly || closed;
     btnOk->setEnabled(!closed);
     QString caption =

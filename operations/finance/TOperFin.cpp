@@ -22,7 +22,7 @@ TOperFin::TOperFin(QWidget* parent)
                       parent) {
     fOperFin1 = new TfOperFin(this);
     fOperFin1->setObjectName(QStringLiteral("fOperFin1"));
-    placeMenuFrame(fOperFin1, fOperFin1, fOperFin1->model.get());
+    placeMenuFrame(fOperFin1, fOperFin1, &fOperFin1->model());
     connect(actions().aOffSameDay, &QAction::triggered, this, &TOperFin::offSameDayClicked);
 }
 
@@ -31,7 +31,7 @@ bool TOperFin::PrevViza(QString& message, QString& caption) {
     message.clear();
     if (!fOperFin1->SaveWithConfirm())
         return false;
-    if (!OperHasCA(fOperFin1->model->cdsOperFin)) {
+    if (!OperHasCA(fOperFin1->model().cdsOperFin)) {
         message = OperTexts::TxtIncomplete;
         return false;
     }
@@ -39,7 +39,7 @@ bool TOperFin::PrevViza(QString& message, QString& caption) {
     if (fOperFin1->CheckAmount(balance))
         return true;
     QWidget* parent = isVisible() ? static_cast<QWidget*>(this) : owner();
-    if (DialogService::show(MessageKind::Error, QString(), fOperFin1->model->overBalanceQuestion(),
+    if (DialogService::show(MessageKind::Error, QString(), fOperFin1->model().overBalanceQuestion(),
                             MessageButton::Yes | MessageButton::No, MessageButton::None,
                             parent) == MessageButton::No)
         return true;
@@ -54,12 +54,12 @@ bool TOperFin::CheckAmount(double& available) {
 
 void TOperFin::updateMenu() {
     MoneyMenuEditor::updateMenu();
-    actions().aOffSameDay->setEnabled(fOperFin1->model->GetOperID() > 0);
+    actions().aOffSameDay->setEnabled(fOperFin1->model().GetOperID() > 0);
 }
 
 void TOperFin::offSameDayClicked() {
     TOperParamz p;
-    p.id_Oper = static_cast<int>(fOperFin1->model->value("id_Oper").toInt());
+    p.id_Oper = static_cast<int>(fOperFin1->model().value("id_Oper").toInt());
     p.OffSameDay = true;
     p.IsCopy = true;
     ShowOperOffset(this, p);

@@ -17,7 +17,7 @@ using M = OperCloseModel;
 TOperFin_FFF::TOperFin_FFF(QWidget* parent) : MoneyEditorWindow(F::CapFinFFF, parent) {
     fOperFin_FFF1 = new TfOperFin_FFF(this);
     fOperFin_FFF1->setObjectName(QStringLiteral("fOperFin_FFF1"));
-    EditorChrome chrome = placeFrame(fOperFin_FFF1, fOperFin_FFF1, fOperFin_FFF1->model.get());
+    EditorChrome chrome = placeFrame(fOperFin_FFF1, fOperFin_FFF1, &fOperFin_FFF1->model());
     btnVisa = chrome.button(OperTexts::BtnVisa, "btnVisa");
     btnMark = chrome.button(OperTexts::BtnMark, "btnMark");
     addClosingButtons(chrome, true, OperTexts::BtnCancel);
@@ -42,7 +42,7 @@ void TOperFin_FFF::InitEditor(const TOperParamz& params) {
     btnOk->setVisible(!p.DelMode);
     fOperFin_FFF1->LoadOper(p);
     // A visaed operation is closed to changes: the server refuses its save.
-    if (fOperFin_FFF1->model->value("HasViza").toBool()) {
+    if (fOperFin_FFF1->model().value("HasViza").toBool()) {
         visaVisible = false;
         if (!p.ReadOnly) {
             p.ReadOnly = true;
@@ -52,7 +52,7 @@ void TOperFin_FFF::InitEditor(const TOperParamz& params) {
         setWindowTitle(caption + OperTexts::CapReadOnly);
         btnMark->setEnabled(false);
     }
-    if (fOperFin_FFF1->model->value("OperState").toInt() == -1)
+    if (fOperFin_FFF1->model().value("OperState").toInt() == -1)
         btnMark->setText(OperTexts::BtnUnmark);
     btnVisa->setVisible(visaVisible && DM->HasRight(func::VisaFinanceOpening, Value()));
     btnMark->setVisible(!btnVisa->isHidden());

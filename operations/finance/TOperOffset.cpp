@@ -20,7 +20,7 @@ TOperOffset::TOperOffset(QWidget* parent)
                       parent) {
     fOperOffset1 = new TfOperOffset(this);
     fOperOffset1->setObjectName(QStringLiteral("fOperOffset1"));
-    placeMenuFrame(fOperOffset1, fOperOffset1, fOperOffset1->model.get());
+    placeMenuFrame(fOperOffset1, fOperOffset1, &fOperOffset1->model());
     actions().aOffSameDay->setVisible(false);
     connect(actions().aPay, &QAction::triggered, this, &TOperOffset::payClicked);
 }
@@ -30,7 +30,7 @@ bool TOperOffset::PrevViza(QString& message, QString& caption) {
     message.clear();
     if (!fOperOffset1->SaveWithConfirm())
         return false;
-    if (!OperHasCA(fOperOffset1->model->cdsOperFin)) {
+    if (!OperHasCA(fOperOffset1->model().cdsOperFin)) {
         message = OperTexts::TxtIncomplete;
         return false;
     }
@@ -39,7 +39,7 @@ bool TOperOffset::PrevViza(QString& message, QString& caption) {
 
 void TOperOffset::updateMenu() {
     MoneyMenuEditor::updateMenu();
-    const OffsetModel& m = *fOperOffset1->model;
+    const OffsetModel& m = fOperOffset1->model();
     const bool saved = m.GetOperID() > 0;
     QAction* aPay = actions().aPay;
     aPay->setEnabled(saved);
@@ -49,7 +49,7 @@ void TOperOffset::updateMenu() {
 
 void TOperOffset::payClicked() {
     fOperOffset1->StoreControls();
-    ShowOperFin(this, fOperOffset1->model->payParams());
+    ShowOperFin(this, fOperOffset1->model().payParams());
 }
 
 #include "moc_TOperOffset.cpp"

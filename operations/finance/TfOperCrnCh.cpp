@@ -88,8 +88,8 @@ TfOperCrnCh::TfOperCrnCh(QWidget* parent) : QWidget(parent), pages(EditorChrome:
                         {pnlDistrib, "pnlDistrib"},
                         {memComment, "memComment"},
                         {edDateLocal, "edDateLocal"}});
-    model = std::make_unique<CrnChModel>(*DM, &fExtDataVal1->model, &fBJByOper1->model);
-    model->cdsOperFin.afterPost = [this](ClientDataSet&) { RefreshState(); };
+    m_model = std::make_unique<CrnChModel>(*DM, &fExtDataVal1->model(), &fBJByOper1->model());
+    m_model->cdsOperFin.afterPost = [this](ClientDataSet&) { RefreshState(); };
 }
 
 TfOperCrnCh::~TfOperCrnCh() = default;
@@ -97,36 +97,36 @@ TfOperCrnCh::~TfOperCrnCh() = default;
 void TfOperCrnCh::LoadOper(const TOperParamz& params) {
     for (QWidget* w : {pnlHeader, pnlSum, pnlDistrib})
         w->setEnabled(false);
-    model->LoadOper(params);
-    fCurSelector1->SetBusiness(static_cast<int>(model->businessId()), true, false);
-    fCurSelector1->SetCurID(model->value("Id_CurrencyOper"));
-    if (model->onAccount())
+    m_model->LoadOper(params);
+    fCurSelector1->SetBusiness(static_cast<int>(m_model->businessId()), true, false);
+    fCurSelector1->SetCurID(m_model->value("Id_CurrencyOper"));
+    if (m_model->onAccount())
         lblObject->setText(OperTexts::LblAccount);
-    edObject->setText(model->objectText());
-    edBusiness->setText(model->text("BusinessName"));
-    edSum->setValue(model->value("PriceOper"));
-    memComment->setPlainText(model->text("OpComment"));
-    edDateLocal->setText(EditorChrome::dateText(model->value("DateLocal")));
-    cbType->setCurrentIndex(model->value("OperTypeIn").toBool() ? 0 : 1);
+    edObject->setText(m_model->objectText());
+    edBusiness->setText(m_model->text("BusinessName"));
+    edSum->setValue(m_model->value("PriceOper"));
+    memComment->setPlainText(m_model->text("OpComment"));
+    edDateLocal->setText(EditorChrome::dateText(m_model->value("DateLocal")));
+    cbType->setCurrentIndex(m_model->value("OperTypeIn").toBool() ? 0 : 1);
     pages->setCurrentIndex(0);
     RefreshState();
 }
 
 OperBudgetLinesModel& TfOperCrnCh::budgetLines() {
-    return fBJByOper1->model;
+    return fBJByOper1->model();
 }
 
 void TfOperCrnCh::StoreControls() {
-    if (!model->cdsOperFin.active() || model->cdsOperFin.isEmpty())
+    if (!m_model->cdsOperFin.active() || m_model->cdsOperFin.isEmpty())
         return;
     const QString comment = memComment->toPlainText();
-    if (comment != model->text("OpComment"))
-        model->set({{"OpComment", comment}});
+    if (comment != m_model->text("OpComment"))
+        m_model->set({{"OpComment", comment}});
 }
 
 void TfOperCrnCh::RefreshState() {
     // The rate difference's required fields show red, not the pale yellow of the other editors.
-    const QSet<QString> missing = model->requiredMissing();
+    const QSet<QString> missing = m_model->requiredMissing();
     const std::pair<QWidget*, QString> controls[] = {{edSum, MoneyControl::Sum},
                                                      {fCurSelector1, MoneyControl::Currency}};
     for (const auto& [w, name] : controls) {
@@ -139,8 +139,8 @@ void TfOperCrnCh::RefreshState() {
 
 bool TfOperCrnCh::SaveWithConfirm() {
     StoreControls();
-    model->CheckData();
-    return EditorChrome::confirmChanges(this, model->changeList());
+    m_model->CheckData();
+    return EditorChrome::confirmChanges(this, m_model->changeList());
 }
 
 #include "moc_TfOperCrnCh.cpp"

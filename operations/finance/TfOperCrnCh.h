@@ -26,20 +26,20 @@ public:
     ~TfOperCrnCh() override;
 
     void LoadOper(const TOperParamz& params);
-    int GetOperID() const override { return model->GetOperID(); }
+    int GetOperID() const override { return m_model->GetOperID(); }
     /// The comment into the header.
     void StoreControls();
     bool SaveWithConfirm() override;
     bool IsModified() override {
         StoreControls();
-        return model->IsModified();
+        return m_model->IsModified();
     }
-    ravel::ClientDataSet* operCDS() override { return &model->cdsOperFin; }
+    ravel::ClientDataSet* operCDS() override { return &m_model->cdsOperFin; }
     void RefreshState();
     /// The budget lines of the operation, the one thing besides the comment it lets change.
     OperBudgetLinesModel& budgetLines();
 
-    std::unique_ptr<CrnChModel> model;
+    CrnChModel& model() { return *m_model; }
 
 private:
     TfExtDataVal* fExtDataVal1 = nullptr;
@@ -56,4 +56,5 @@ private:
     TfCurSelector* fCurSelector1 = nullptr;
     QPlainTextEdit* memComment = nullptr;
     QLineEdit* edDateLocal = nullptr;
+    std::unique_ptr<CrnChModel> m_model;
 };

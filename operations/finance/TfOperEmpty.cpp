@@ -24,7 +24,7 @@
 using namespace ravel;
 namespace F = FinTexts;
 
-TfOperEmpty::TfOperEmpty(QWidget* parent) : QWidget(parent), model(std::make_unique<EmptyOperModel>(*DM)) {
+TfOperEmpty::TfOperEmpty(QWidget* parent) : QWidget(parent), m_model(std::make_unique<EmptyOperModel>(*DM)) {
     auto* top = new QVBoxLayout(this);
     top->setContentsMargins(0, 0, 0, 0);
     pages = new QTabWidget(this);
@@ -66,7 +66,7 @@ TfOperEmpty::TfOperEmpty(QWidget* parent) : QWidget(parent), model(std::make_uni
     cl->setContentsMargins(0, 0, 0, 0);
     if (!Openers::get().ShowRelatedOpers.isSet()) {
         grdChildren = new DataGrid(m_childrenPage);
-        grdChildren->setDataSet(&model->cdsEOpArc);
+        grdChildren->setDataSet(&m_model->cdsEOpArc);
         cl->addWidget(grdChildren);
     }
     pages->addTab(m_childrenPage, F::PageChildren);
@@ -86,8 +86,8 @@ void TfOperEmpty::showChildren() {
     if (!show.isSet())
         return;
     RelatedOpers what;
-    what.parent = model->GetOperID();
-    what.rows = &model->cdsEOpArc;
+    what.parent = m_model->GetOperID();
+    what.rows = &m_model->cdsEOpArc;
     what.canCreate = true;
     show(m_childrenPage, fArc1, what);
     if (fArc1)
@@ -97,26 +97,26 @@ void TfOperEmpty::showChildren() {
 TfOperEmpty::~TfOperEmpty() = default;
 
 void TfOperEmpty::LoadOper(const TOperParamz& params) {
-    model->LoadOper(params);
+    m_model->LoadOper(params);
     memDescription->setReadOnly(false);
     memDescription->setPalette(QPalette());
     if (params.id_Oper != -1) {
         pages->setCurrentIndex(1);
-        if (!model->value("id_business").isNull())
-            fBsnSelector1->SetID_Bsn(model->value("id_business"));
+        if (!m_model->value("id_business").isNull())
+            fBsnSelector1->SetID_Bsn(m_model->value("id_business"));
     } else {
         pages->setCurrentIndex(0);
         memDescription->setFocus();
     }
-    edCreator->setText(model->text("CreatorFIO"));
-    const Value local = model->value("DateLocal");
+    edCreator->setText(m_model->text("CreatorFIO"));
+    const Value local = m_model->value("DateLocal");
     edDateLocal->setText(local.isNull() ? QString()
                                         : DisplayFormat::formatDateTime(local.toDateTime(),
                                                                         QStringLiteral("dd.mm.yyyy hh:nn")));
-    edPayBasic->setText(model->text("Imp_PayBasic"));
-    edPayAssignment->setText(model->text("AccInv_PayAssignment"));
-    edContract->setText(model->text("Contract"));
-    memDescription->setPlainText(model->text("OpComment"));
+    edPayBasic->setText(m_model->text("Imp_PayBasic"));
+    edPayAssignment->setText(m_model->text("AccInv_PayAssignment"));
+    edContract->setText(m_model->text("Contract"));
+    memDescription->setPlainText(m_model->text("OpComment"));
     showChildren();
 }
 
@@ -126,19 +126,19 @@ void TfOperEmpty::syncEdits() {
                                                      {edContract->text(), "Contract"},
                                                      {memDescription->toPlainText(), "OpComment"}};
     for (const auto& [t, field] : texts)
-        if (t != model->text(field))
-            model->set({{field, t}});
+        if (t != m_model->text(field))
+            m_model->set({{field, t}});
 }
 
 void TfOperEmpty::StoreControls() {
     syncEdits();
     const Value bsn = fBsnSelector1->GetID_Bsn();
-    model->StoreControls(bsn.isNull() || bsn.toInt() == -1 ? Value() : bsn, fBsnSelector1->GetBsnName());
+    m_model->StoreControls(bsn.isNull() || bsn.toInt() == -1 ? Value() : bsn, fBsnSelector1->GetBsnName());
 }
 
 bool TfOperEmpty::CheckData() {
     syncEdits();
-    const ModelCheck check = model->CheckData(fBsnSelector1->GetID_Bsn(), fBsnSelector1->GetBsnName());
+    const ModelCheck check = m_model->CheckData(fBsnSelector1->GetID_Bsn(), fBsnSelector1->GetBsnName());
     if (check.passed())
         return true;
     DialogService::show(MessageKind::Error, check.caption, check.text, MessageButton::Ok, MessageButton::None,
@@ -154,7 +154,7 @@ bool TfOperEmpty::SaveWithConfirm() {
     if (!CheckData())
         return false;
     StoreControls();
-    const QStringList lines = model->changeList(fBsnSelector1->GetID_Bsn(), fBsnSelector1->GetBsnName());
+    const QStringList lines = m_model->changeList(fBsnSelector1->GetID_Bsn(), fBsnSelector1->GetBsnName());
     if (lines.isEmpty())
         return true;
     return DialogService::show(MessageKind::Confirmation, OperTexts::CapConfirm,
@@ -164,11 +164,11 @@ bool TfOperEmpty::SaveWithConfirm() {
 
 bool TfOperEmpty::StoreOper() {
     StoreControls();
-    return model->StoreOper(fBsnSelector1->GetID_Bsn());
+    return m_model->StoreOper(fBsnSelector1->GetID_Bsn());
 }
 
 Value TfOperEmpty::parentForChildren() const {
-    return model->GetOperID() > 0 ? Value(model->GetOperID()) : Value();
+    return m_model->GetOperID() > 0 ? Value(m_model->GetOperID()) : Value();
 }
 
 #include "moc_TfOperEmpty.cpp"

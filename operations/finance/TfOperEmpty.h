@@ -23,18 +23,18 @@ public:
     ~TfOperEmpty() override;
 
     void LoadOper(const TOperParamz& params);
-    int GetOperID() const override { return model->GetOperID(); }
+    int GetOperID() const override { return m_model->GetOperID(); }
     void StoreControls();
     bool CheckData();
     bool SaveWithConfirm() override;
-    bool IsModified() override { return model->IsModified(); }
+    bool IsModified() override { return m_model->IsModified(); }
     /// The controls into the header, then the store; raises the refusal's reason, nothing stored then.
     bool StoreOper();
-    ravel::ClientDataSet* operCDS() override { return &model->cdsEmptyProp; }
+    ravel::ClientDataSet* operCDS() override { return &m_model->cdsEmptyProp; }
     /// The parent a child created under this operation gets: the operation itself once it is saved.
     ravel::Value parentForChildren() const;
 
-    std::unique_ptr<EmptyOperModel> model;
+    EmptyOperModel& model() { return *m_model; }
 
 private:
     void syncEdits();
@@ -53,4 +53,5 @@ private:
     QWidget* fArc1 = nullptr;
     ravel::DataGrid* grdChildren = nullptr;
     QWidget* m_childrenPage = nullptr;
+    std::unique_ptr<EmptyOperModel> m_model;
 };

@@ -4,6 +4,7 @@
 #include "catalogs/explorer/uFormApi_Obj.h"
 #include "common/Funcs.h"
 #include "core/TDM.h"
+#include "core/model/TSelectedObj.h"
 #include "operations/OperSelectors.h"
 #include "operations/TfBJByOper.h"
 #include "operations/TfExtDataVal.h"
@@ -121,8 +122,8 @@ TfOperFin::TfOperFin(QWidget* parent) : MoneyOperFrame(parent) {
                         {fCurSelector2, "fCurSelector2"},
                         {cbKoeff, "cbKoeff"}});
 
-    model = std::make_unique<FinOperModel>(*DM, &fExtDataVal1->model, &fBJByOper1->model);
-    setModel(model.get());
+    m_model = std::make_unique<FinOperModel>(*DM, &fExtDataVal1->model(), &fBJByOper1->model());
+    setModel(m_model.get());
     wireCommonControls();
 
     connect(btnAccount, &QToolButton::clicked, this, &TfOperFin::chooseAccount);
@@ -143,12 +144,12 @@ TfOperFin::~TfOperFin() = default;
 
 void TfOperFin::LoadOper(const TOperParamz& params) {
     m_showing = true;
-    model->LoadOper(params);
-    const int bsn = static_cast<int>(model->businessId());
+    m_model->LoadOper(params);
+    const int bsn = static_cast<int>(m_model->businessId());
     fCurSelector1->SetBusiness(bsn, true, false);
     fCurSelector2->SetBusiness(bsn, true, false);
-    const MoneyControls c = model->loadedControls();
-    if (!model->isNew() || params.Correct || params.IsCopy || params.MakePay) {
+    const MoneyControls c = m_model->loadedControls();
+    if (!m_model->isNew() || params.Correct || params.IsCopy || params.MakePay) {
         fCurSelector1->SetCurID(c.currency);
         fCurSelector2->SetCurID(c.sysCurrency);
     }
@@ -160,7 +161,7 @@ void TfOperFin::LoadOper(const TOperParamz& params) {
     applyOtherCurrency();
     showHeader();
     pages->setCurrentIndex(0);
-    if (!model->isNew())
+    if (!m_model->isNew())
         MarkUnlinkedObjects();
 }
 
@@ -170,12 +171,12 @@ void TfOperFin::setReadOnly(bool on) {
 }
 
 OperBudgetLinesModel& TfOperFin::budgetLines() {
-    return fBJByOper1->model;
+    return fBJByOper1->model();
 }
 
 void TfOperFin::showHeader() {
     m_showing = true;
-    FinOperModel& m = *model;
+    FinOperModel& m = *m_model;
     showCommon();
     chkVatIn->setChecked(m.value("VatIn").toBool());
     edAccount->setText(m.text("SrcName"));
@@ -187,13 +188,13 @@ void TfOperFin::showHeader() {
 }
 
 bool TfOperFin::syncEdits() {
-    if (!model->cdsOperFin.active())
+    if (!m_model->cdsOperFin.active())
         return true;
     if (!takeSum(edSum, "PriceOper") || !takeSum(edSysSum, "SummSys"))
         return false;
     takeTexts();
-    if (chkVatIn->isChecked() != model->value("VatIn").toBool())
-        model->set({{"VatIn", chkVatIn->isChecked()}});
+    if (chkVatIn->isChecked() != m_model->value("VatIn").toBool())
+        m_model->set({{"VatIn", chkVatIn->isChecked()}});
     return true;
 }
 
@@ -223,14 +224,14 @@ QWidget* TfOperFin::control(const QString& name) const {
 }
 
 void TfOperFin::MarkUnlinkedObjects() {
-    if (model->value("SrcID_Main").isNull())
+    if (m_model->value("SrcID_Main").isNull())
         markUnlinked(lblAccount);
-    if (model->value("ReprID_Main").isNull())
+    if (m_model->value("ReprID_Main").isNull())
         markUnlinked(lblRecipient);
 }
 
 bool TfOperFin::CheckAmount(double& balance) {
-    return model->CheckAmount(fCurSelector1->GetCurID(), balance);
+    return m_model->CheckAmount(fCurSelector1->GetCurID(), balance);
 }
 
 void TfOperFin::applyOtherCurrency() {
@@ -243,33 +244,33 @@ void TfOperFin::applyOtherCurrency() {
 
 void TfOperFin::chooseAccount() {
     TSelectedObj obj;
-    obj.ID = model->value("id_Acc");
-    obj.ObjType = 2;
+    obj.ID = m_model->value("id_Acc");
+    obj.ObjType = objkind::Account;
     if (SelectUnivObjectEx(this, Value(func::FinanceOps), obj, Value(false), 4))
         applyAccount(obj);
 }
 
 void TfOperFin::applyAccount(const TSelectedObj& obj) {
     syncEdits();
-    model->chooseAccount(obj);
-    const int bsn = static_cast<int>(model->businessId());
+    m_model->chooseAccount(obj);
+    const int bsn = static_cast<int>(m_model->businessId());
     fCurSelector1->SetBusiness(bsn, true, false);
     fCurSelector2->SetBusiness(bsn, true, false);
     showHeader();
 }
 
 void TfOperFin::chooseRecipient() {
-    const ModelCheck allowed = model->recipientAllowed(cbType->currentIndex());
+    const ModelCheck allowed = m_model->recipientAllowed(cbType->currentIndex());
     if (!allowed.passed()) {
         showCheck(allowed);
         return;
     }
     TSelectedObj obj;
-    model->recipientPreselection(obj);
+    m_model->recipientPreselection(obj);
     const bool chosen =
-        model->recipientThroughReprSelector()
-            ? SelectRepr(this, obj.ID, model->business(), obj, Value(false), 132, obj.ID)
-            : SelectUnivObject(this, static_cast<int>(model->businessId()), obj, Value(false), 132);
+        m_model->recipientThroughReprSelector()
+            ? SelectRepr(this, obj.ID, m_model->business(), obj, Value(false), 132, obj.ID)
+            : SelectUnivObject(this, static_cast<int>(m_model->businessId()), obj, Value(false), 132);
     if (chosen)
         applyRecipient(obj);
 }
@@ -277,7 +278,7 @@ void TfOperFin::chooseRecipient() {
 void TfOperFin::applyRecipient(const TSelectedObj& obj) {
     syncEdits();
     try {
-        model->chooseRecipient(obj);
+        m_model->chooseRecipient(obj);
     } catch (...) {
         showHeader();
         throw;
@@ -304,14 +305,14 @@ void TfOperFin::ConvertSums(int direction) {
         return;
     double operRate = 0;
     double sysRate = 0;
-    if (!SelectCrnRates(model->business(), c.currency, c.sysCurrency, operRate, sysRate))
+    if (!SelectCrnRates(m_model->business(), c.currency, c.sysCurrency, operRate, sysRate))
         return;
-    model->convertSums(direction, operRate, sysRate);
+    m_model->convertSums(direction, operRate, sysRate);
     showHeader();
 }
 
 ModelCheck TfOperFin::distributionAllowed() const {
-    return model->text("SrcName").isEmpty()
+    return m_model->text("SrcName").isEmpty()
                ? ModelCheck::fail(F::CapChooseAccount, F::TxtNoAccount, C::Account)
                : ModelCheck::ok();
 }

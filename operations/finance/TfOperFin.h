@@ -38,7 +38,7 @@ public:
     void enterSum(bool offset);
     void pasteSum(bool offset);
 
-    std::unique_ptr<FinOperModel> model;
+    FinOperModel& model() { return *m_model; }
 
 protected:
     void showHeader() override;
@@ -63,4 +63,5 @@ private:
     MoneyEdit* edSysSum = nullptr;
     TfCurSelector* fCurSelector2 = nullptr;
     QComboBox* cbKoeff = nullptr;
+    std::unique_ptr<FinOperModel> m_model;
 };

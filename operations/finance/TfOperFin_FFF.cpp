@@ -24,7 +24,7 @@ namespace C = MoneyControl;
 namespace F = FinTexts;
 
 TfOperFin_FFF::TfOperFin_FFF(QWidget* parent)
-    : MoneyOperFrame(parent), model(std::make_unique<FinFFFModel>(*DM)) {
+    : MoneyOperFrame(parent), m_model(std::make_unique<FinFFFModel>(*DM)) {
     QVBoxLayout* dl = addDataPage();
     QWidget* data = dl->parentWidget();
     pnlObject = new QWidget(data);
@@ -88,7 +88,7 @@ TfOperFin_FFF::TfOperFin_FFF(QWidget* parent)
                         {edChecker, "edChecker"},
                         {edCheckDate, "edCheckDate"}});
 
-    setModel(model.get());
+    setModel(m_model.get());
     wireCommonControls();
     connect(btnObject, &QToolButton::clicked, this, &TfOperFin_FFF::chooseObject);
 }
@@ -107,7 +107,7 @@ void TfOperFin_FFF::setReadOnly(bool on) {
 void TfOperFin_FFF::showHeader() {
     m_showing = true;
     showCommon();
-    edObject->setText(model->objectText());
+    edObject->setText(m_model->objectText());
     m_showing = false;
     RefreshState();
 }
@@ -119,13 +119,13 @@ QWidget* TfOperFin_FFF::control(const QString& name) const {
 }
 
 void TfOperFin_FFF::MarkUnlinkedObjects() {
-    if (model->value("SrcID_Main").isNull())
+    if (m_model->value("SrcID_Main").isNull())
         markUnlinked(lblObject);
 }
 
 void TfOperFin_FFF::chooseObject() {
     TSelectedObj obj;
-    model->recipientPreselection(obj);
+    m_model->recipientPreselection(obj);
     if (SelectUnivObjectEx(this, Value(func::FinanceOps), obj, Value(false), 132))
         applyObject(obj);
 }
@@ -133,12 +133,12 @@ void TfOperFin_FFF::chooseObject() {
 void TfOperFin_FFF::applyObject(const TSelectedObj& obj) {
     syncEdits();
     try {
-        model->chooseObject(obj);
+        m_model->chooseObject(obj);
     } catch (...) {
         showHeader();
         throw;
     }
-    fCurSelector1->SetBusiness(static_cast<int>(model->businessId()), true, false);
+    fCurSelector1->SetBusiness(static_cast<int>(m_model->businessId()), true, false);
     showHeader();
 }
 

@@ -19,7 +19,7 @@ public:
     void chooseObject();
     void applyObject(const TSelectedObj& obj);
 
-    std::unique_ptr<FinFFFModel> model;
+    FinFFFModel& model() { return *m_model; }
 
 protected:
     void showHeader() override;
@@ -30,4 +30,5 @@ private:
     QLabel* lblObject = nullptr;
     QLineEdit* edObject = nullptr;
     QToolButton* btnObject = nullptr;
+    std::unique_ptr<FinFFFModel> m_model;
 };

@@ -75,8 +75,8 @@ TfOperOffset::TfOperOffset(QWidget* parent) : MoneyOperFrame(parent) {
                         {btnSumFromDebt, "btnSumFromDebt"},
                         {fCurSelector1, "fCurSelector1"}});
 
-    model = std::make_unique<OffsetModel>(*DM, &fExtDataVal1->model, &fBJByOper1->model);
-    setModel(model.get());
+    m_model = std::make_unique<OffsetModel>(*DM, &fExtDataVal1->model(), &fBJByOper1->model());
+    setModel(m_model.get());
     wireCommonControls();
     connect(btnRepr, &QToolButton::clicked, this, &TfOperOffset::chooseRepr);
     connect(btnSumBox, &QToolButton::clicked, this, &TfOperOffset::enterSum);
@@ -98,7 +98,7 @@ void TfOperOffset::LoadOper(const TOperParamz& params) {
 void TfOperOffset::showHeader() {
     m_showing = true;
     showCommon();
-    edRepr->setText(model->text("ReprName"));
+    edRepr->setText(m_model->text("ReprName"));
     fillDistributions();
     m_showing = false;
     RefreshState();
@@ -111,15 +111,15 @@ QWidget* TfOperOffset::control(const QString& name) const {
 }
 
 void TfOperOffset::MarkUnlinkedObjects() {
-    if (model->value("ReprID_Main").isNull())
+    if (m_model->value("ReprID_Main").isNull())
         markUnlinked(lblRepr);
 }
 
 void TfOperOffset::chooseRepr() {
     TSelectedObj obj;
-    model->reprPreselection(obj);
-    const bool chosen = model->reprThroughReprSelector()
-                            ? SelectRepr(this, obj.ID, model->business(), obj, Value(false), 128, obj.ID)
+    m_model->reprPreselection(obj);
+    const bool chosen = m_model->reprThroughReprSelector()
+                            ? SelectRepr(this, obj.ID, m_model->business(), obj, Value(false), 128, obj.ID)
                             : SelectUnivObjectEx(this, Value(func::OffsetOps), obj, Value(false), 128);
     if (chosen)
         applyRepr(obj);
@@ -127,15 +127,15 @@ void TfOperOffset::chooseRepr() {
 
 void TfOperOffset::applyRepr(const TSelectedObj& obj) {
     syncEdits();
-    model->chooseRepr(obj);
-    fCurSelector1->SetBusiness(static_cast<int>(model->businessId()), true, false);
+    m_model->chooseRepr(obj);
+    fCurSelector1->SetBusiness(static_cast<int>(m_model->businessId()), true, false);
     showHeader();
 }
 
 void TfOperOffset::SumFromDebt() {
     if (!syncEdits())
         return;
-    const ModelCheck check = model->SumFromDebt(controls());
+    const ModelCheck check = m_model->SumFromDebt(controls());
     if (!check.passed())
         showCheck(check);
     showHeader();
@@ -150,7 +150,7 @@ void TfOperOffset::pasteSum() {
 }
 
 ModelCheck TfOperOffset::distributionAllowed() const {
-    return model->text("ReprName").isEmpty()
+    return m_model->text("ReprName").isEmpty()
                ? ModelCheck::fail(F::CapChooseRepr, OperTexts::TxtNoRepr, C::Recipient)
                : ModelCheck::ok();
 }

@@ -23,7 +23,7 @@ public:
     void enterSum();
     void pasteSum();
 
-    std::unique_ptr<OffsetModel> model;
+    OffsetModel& model() { return *m_model; }
 
 protected:
     void showHeader() override;
@@ -36,4 +36,5 @@ private:
     QLineEdit* edRepr = nullptr;
     QToolButton* btnRepr = nullptr;
     QToolButton* btnSumFromDebt = nullptr;
+    std::unique_ptr<OffsetModel> m_model;
 };

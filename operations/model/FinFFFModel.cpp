@@ -35,14 +35,14 @@ QString FinFFFModel::objectText() const {
 
 void FinFFFModel::recipientPreselection(TSelectedObj& obj) const {
     obj.ID = Value();
-    obj.ObjType = 0;
+    obj.ObjType = objkind::None;
     if (!value("id_Acc").isNull()) {
         obj.ID = value("id_Acc");
-        obj.ObjType = 2;
+        obj.ObjType = objkind::Account;
     }
     if (!value("id_Repr").isNull()) {
         obj.ID = value("id_Repr");
-        obj.ObjType = 7;
+        obj.ObjType = objkind::Representative;
     }
 }
 
@@ -56,10 +56,11 @@ void FinFFFModel::chooseObject(const TSelectedObj& obj) {
     put("id_Repr", Value());
     put("ReprName", Value());
     put("id_Acc", Value());
-    put("ContrAgentName", obj.ObjType == 7 && !obj.CAName.isNull() ? obj.CAName : Value(QString()));
-    if (obj.ObjType == 2) {
+    put("ContrAgentName",
+        obj.ObjType == objkind::Representative && !obj.CAName.isNull() ? obj.CAName : Value(QString()));
+    if (obj.ObjType == objkind::Account) {
         put("id_Acc", obj.ID);
-    } else if (obj.ObjType == 7) {
+    } else if (obj.ObjType == objkind::Representative) {
         put("id_Repr", obj.ID);
     } else {
         cdsOperFin.post();

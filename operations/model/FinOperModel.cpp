@@ -19,9 +19,6 @@ namespace C = MoneyControl;
 
 namespace {
 
-constexpr quint8 KindAccount = 2;
-constexpr quint8 KindRepr = 7;
-
 // Two decimals, halves to even.
 double round2(double v) {
     return std::nearbyint(v * 100) / 100;
@@ -131,17 +128,17 @@ ModelCheck FinOperModel::recipientAllowed(int typeIndex) const {
 
 void FinOperModel::recipientPreselection(TSelectedObj& obj) const {
     obj.ID = Value();
-    obj.ObjType = 0;
+    obj.ObjType = objkind::None;
     if (!value("id_Acc_Ext").isNull()) {
         obj.ID = value("id_Acc_Ext");
-        obj.ObjType = KindAccount;
+        obj.ObjType = objkind::Account;
     }
     if (!value("id_Repr").isNull()) {
         obj.ID = value("id_Repr");
-        obj.ObjType = KindRepr;
+        obj.ObjType = objkind::Representative;
     } else if (!value("id_Repr_Ex").isNull()) {
         obj.ID = value("id_Repr_Ex");
-        obj.ObjType = KindRepr;
+        obj.ObjType = objkind::Representative;
     }
 }
 
@@ -173,9 +170,9 @@ void FinOperModel::chooseRecipient(const TSelectedObj& obj) {
     cdsOperFin.edit();
     for (const char* f : {"id_Acc_Ext", "id_Repr", "id_Repr_Ex"})
         cdsOperFin.fieldByName(QString::fromLatin1(f))->setValue(Value());
-    if (obj.ObjType == KindAccount) {
+    if (obj.ObjType == objkind::Account) {
         cdsOperFin.fieldByName("id_Acc_Ext")->setValue(obj.ID);
-    } else if (obj.ObjType == KindRepr) {
+    } else if (obj.ObjType == objkind::Representative) {
         cdsOperFin.fieldByName("id_Repr")->setValue(obj.ID);
         cdsOperFin.fieldByName("id_ContrAgent")->setValue(obj.id_ContrAgent);
     } else {
@@ -184,7 +181,8 @@ void FinOperModel::chooseRecipient(const TSelectedObj& obj) {
     }
     cdsOperFin.fieldByName("ReprName")->setValue(obj.Name);
     cdsOperFin.fieldByName("ContrAgentName")
-        ->setValue(obj.ObjType == KindRepr && !obj.CAName.isNull() ? obj.CAName : Value(QString()));
+        ->setValue(obj.ObjType == objkind::Representative && !obj.CAName.isNull() ? obj.CAName
+                                                                                  : Value(QString()));
     cdsOperFin.post();
 }
 

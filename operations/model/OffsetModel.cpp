@@ -48,7 +48,7 @@ void OffsetModel::LoadOper(const TOperParamz& params) {
 }
 
 void OffsetModel::reprPreselection(TSelectedObj& obj) const {
-    obj.ObjType = 7;
+    obj.ObjType = objkind::Representative;
     obj.ID = !value("id_Repr").isNull() ? value("id_Repr") : value("id_Repr_Ex");
 }
 

@@ -106,9 +106,9 @@ void OperWareFFFModel::LoadOper(const TOperParamz& params) {
 }
 
 void OperWareFFFModel::setWarehouse(const TSelectedObj& sel) {
-    if (sel.ObjType == 3 && Value::sameValue(sel.ID, header("id_Warehouse")))
+    if (sel.ObjType == objkind::Warehouse && Value::sameValue(sel.ID, header("id_Warehouse")))
         return;
-    if (sel.ObjType != 3)
+    if (sel.ObjType != objkind::Warehouse)
         throw Error(OperTexts::TxtBadKind);
     editRow(cdsOperFin);
     for (const char* n : {"id_Repr", "id_Warehouse_Ext", "id_Manufact_Ext", "id_Repr_Ex"})

@@ -389,9 +389,9 @@ void OperWareModel::setOwnObject(const TSelectedObj& sel) {
     setIfDiffers(cdsOperFin, "id_business", Value(sel.id_Bsn.toInt()));
     setIfDiffers(cdsOperFin, "BusinessName", Value(sel.BsnName));
     FBsnCur = bsnCur(*m_dm.rsCA, header("id_business"));
-    if (sel.ObjType == 3) {
+    if (sel.ObjType == objkind::Warehouse) {
         setIfDiffers(cdsOperFin, "id_Warehouse", sel.ID);
-    } else if (sel.ObjType == 4) {
+    } else if (sel.ObjType == objkind::Manufacture) {
         setIfDiffers(cdsOperFin, "id_Manufact", sel.ID);
     } else {
         cdsOperFin.cancel();
@@ -412,22 +412,22 @@ void OperWareModel::setOwnObject(const TSelectedObj& sel) {
 
 void OperWareModel::otherPreset(TSelectedObj& sel) const {
     sel.ID = Value();
-    sel.ObjType = 0;
+    sel.ObjType = objkind::None;
     if (!header("id_Repr").isNull()) {
         sel.ID = header("id_Repr");
-        sel.ObjType = 7;
+        sel.ObjType = objkind::Representative;
     }
     if (!header("id_Warehouse_Ext").isNull()) {
         sel.ID = header("id_Warehouse_Ext");
-        sel.ObjType = 3;
+        sel.ObjType = objkind::Warehouse;
     }
     if (!header("id_Manufact_Ext").isNull()) {
         sel.ID = header("id_Manufact_Ext");
-        sel.ObjType = 4;
+        sel.ObjType = objkind::Manufacture;
     }
     if (!header("id_Repr_Ex").isNull() && header("id_Repr").isNull()) {
         sel.ID = header("id_Repr_Ex");
-        sel.ObjType = 7;
+        sel.ObjType = objkind::Representative;
     }
 }
 
@@ -440,8 +440,8 @@ bool OperWareModel::setOtherObject(const TSelectedObj& sel, bool& askReprice) {
     askReprice = false;
     TSelectedObj preset;
     otherPreset(preset);
-    const bool isRepr = sel.ObjType == 7 || sel.ObjType == 9;
-    const bool wasRepr = preset.ObjType == 7;
+    const bool isRepr = sel.ObjType == objkind::Representative || sel.ObjType == objkind::RepresentativeList;
+    const bool wasRepr = preset.ObjType == objkind::Representative;
     const bool differs = sel.ObjType != preset.ObjType || !Value::sameValue(sel.ID, preset.ID) ||
                          !header("id_Repr_Ex").isNull();
     if (!differs) {
@@ -451,9 +451,9 @@ bool OperWareModel::setOtherObject(const TSelectedObj& sel, bool& askReprice) {
     editHeader();
     for (const char* f : {"id_Repr", "id_Warehouse_Ext", "id_Manufact_Ext", "id_Repr_Ex"})
         setIfDiffers(cdsOperFin, f, Value());
-    if (sel.ObjType == 3) {
+    if (sel.ObjType == objkind::Warehouse) {
         setIfDiffers(cdsOperFin, "id_Warehouse_Ext", sel.ID);
-    } else if (sel.ObjType == 4) {
+    } else if (sel.ObjType == objkind::Manufacture) {
         setIfDiffers(cdsOperFin, "id_Manufact_Ext", sel.ID);
     } else if (isRepr) {
         setIfDiffers(cdsOperFin, "id_Repr", sel.ID);

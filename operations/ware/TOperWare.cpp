@@ -240,26 +240,8 @@ bool TOperWare::holdsUnsavedWork() {
 }
 
 void TOperWare::closeEvent(QCloseEvent* event) {
-    const int result = ModalResult();
-    if ((result == OperCloseModel::None || result == OperCloseModel::Cancel) && holdsUnsavedWork()) {
-        const MessageButton answer = DialogService::show(
-            MessageKind::Confirmation, OperTexts::CapSaveQuestion, OperTexts::TxtAskSave,
-            MessageButton::Yes | MessageButton::No | MessageButton::Cancel, MessageButton::Cancel, this);
-        if (answer == MessageButton::Cancel) {
-            SetModalResult(OperCloseModel::None);
-            event->ignore();
-            return;
-        }
-        // Yes saves within this close, as OK would, so that whoever closed the window learns whether it went.
-        if (answer == MessageButton::Yes) {
-            if (!fOperWare1->SaveWithConfirm()) {
-                SetModalResult(OperCloseModel::None);
-                event->ignore();
-                return;
-            }
-            SetModalResult(OperCloseModel::Ok);
-        }
-    }
+    if (!closeQuery(event, [this] { return fOperWare1->SaveWithConfirm(); }))
+        return;
     TOperEditor::closeEvent(event);
 }
 

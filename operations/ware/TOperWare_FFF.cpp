@@ -139,22 +139,8 @@ bool TOperWare_FFF::holdsUnsavedWork() {
 }
 
 void TOperWare_FFF::closeEvent(QCloseEvent* event) {
-    const int result = ModalResult();
-    if ((result == OperCloseModel::None || result == OperCloseModel::Cancel) && holdsUnsavedWork()) {
-        const MessageButton answer = DialogService::show(
-            MessageKind::Confirmation, OperTexts::CapSaveQuestion, OperTexts::TxtAskSave,
-            MessageButton::Yes | MessageButton::No | MessageButton::Cancel, MessageButton::Cancel, this);
-        // Yes saves within this close, as OK would, so that whoever closed the window learns whether it went.
-        const bool saved =
-            answer == MessageButton::Yes && btnOk->isEnabled() && fOperWare1->SaveWithConfirm();
-        if (answer != MessageButton::No && !saved) {
-            SetModalResult(OperCloseModel::None);
-            event->ignore();
-            return;
-        }
-        if (saved)
-            SetModalResult(OperCloseModel::Ok);
-    }
+    if (!closeQuery(event, [this] { return btnOk->isEnabled() && fOperWare1->SaveWithConfirm(); }))
+        return;
     TOperEditor::closeEvent(event);
 }
 

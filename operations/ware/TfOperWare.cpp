@@ -9,6 +9,7 @@
 #include "core/Openers.h"
 #include "core/TDM.h"
 #include "core/model/RegKeyPath.h"
+#include "core/model/TSelectedObj.h"
 #include "core/qdMyFunc.h"
 #include "operations/EditorParts.h"
 #include "operations/OperSelectors.h"
@@ -741,10 +742,10 @@ void TfOperWare::BitBtn1Click() {
     TSelectedObj sel;
     if (!m_model.header("id_Warehouse").isNull()) {
         sel.ID = m_model.header("id_Warehouse");
-        sel.ObjType = 3;
+        sel.ObjType = objkind::Warehouse;
     } else if (!m_model.header("id_Manufact").isNull()) {
         sel.ID = m_model.header("id_Manufact");
-        sel.ObjType = 4;
+        sel.ObjType = objkind::Manufacture;
     }
     const bool rez = m_model.IsRez();
     if (!pickObject(this, sel, rez ? 8 : 24, -1, rez ? 25 : 1, -1))
@@ -831,7 +832,7 @@ void TfOperWare::SelectWare(bool replace) {
     TSelectedObj sel;
     if (replace && !ds.isEmpty() && !ds.fieldByName(QStringLiteral("id_Goods"))->value().isNull()) {
         sel.ID = ds.fieldByName(QStringLiteral("id_Goods"))->value();
-        sel.ObjType = 8;
+        sel.ObjType = objkind::Ware;
     }
     if (!pickObject(this, sel, 256, static_cast<int>(m_model.header("id_business").toInt()), 0,
                     m_rules.selectorWarehouse()) ||

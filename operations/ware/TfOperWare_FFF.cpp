@@ -4,6 +4,7 @@
 #include "core/GridLayout.h"
 #include "core/TDM.h"
 #include "core/model/RegKeyPath.h"
+#include "core/model/TSelectedObj.h"
 #include "core/qdMyFunc.h"
 #include "operations/EditorParts.h"
 #include "operations/model/OperTexts.h"
@@ -246,7 +247,7 @@ void TfOperWare_FFF::BitBtn4Click() {
     }
     TSelectedObj sel;
     sel.ID = m_model.header("id_Warehouse");
-    sel.ObjType = 3;
+    sel.ObjType = objkind::Warehouse;
     if (!pickObject(this, sel, 8, -1, 1, -1))
         return;
     m_model.setWarehouse(sel);
@@ -265,7 +266,7 @@ void TfOperWare_FFF::SelectWare(bool replace) {
     TSelectedObj sel;
     if (replace && !m_model.cdsOperWare.isEmpty()) {
         sel.ID = m_model.cdsOperWare.fieldByName(QStringLiteral("id_Goods"))->value();
-        sel.ObjType = 8;
+        sel.ObjType = objkind::Ware;
     }
     const Value wh =
         m_model.typeIndex == 1 ? m_model.header("id_Warehouse") : m_model.header("id_Warehouse_Ext");

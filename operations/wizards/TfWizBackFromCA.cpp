@@ -2,6 +2,7 @@
 
 #include "catalogs/explorer/uFormApi_Obj.h"
 #include "core/TDM.h"
+#include "core/model/TSelectedObj.h"
 #include "platform/data/Error.h"
 #include "platform/ui/DialogService.h"
 #include "platform/ui/WaitCursor.h"
@@ -31,7 +32,7 @@ void TfWizBackFromCA::Init(qint64 id_Oper) {
 void TfWizBackFromCA::BitBtn1Click() {
     TSelectedObj sel;
     sel.ID = m_model.header("id_Warehouse");
-    sel.ObjType = 3;
+    sel.ObjType = objkind::Warehouse;
     if (!SelectUnivObject(this, static_cast<int>(m_model.headerInt("id_business")), sel, ravel::Value(-1), 8))
         return;
     try {

@@ -3,6 +3,7 @@
 #include "catalogs/explorer/uFormApi_Obj.h"
 #include "core/InputBoxes.h"
 #include "core/TDM.h"
+#include "core/model/TSelectedObj.h"
 #include "operations/model/OperTexts.h"
 #include "operations/wizards/WizLineDelegate.h"
 #include "operations/wizards/model/WizTexts.h"
@@ -173,7 +174,7 @@ void TfWizReVal::aAddWareExecute() {
     TSelectedObj sel;
     if (!ds.isEmpty() && !ds.fieldByName(QStringLiteral("id_Goods"))->value().isNull()) {
         sel.ID = ds.fieldByName(QStringLiteral("id_Goods"))->value();
-        sel.ObjType = 8;
+        sel.ObjType = objkind::Ware;
     }
     if (!SelectUnivObject(this, static_cast<int>(m_model.FWH.id_Bsn.toInt()), sel, m_model.FWH.ID, 256, false,
                           static_cast<int>(m_model.FWH.ID.toInt())))

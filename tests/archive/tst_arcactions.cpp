@@ -448,7 +448,7 @@ void tst_ArcActions::transferWizardOpensFromTheArchive() {
         if (auto* found = qobject_cast<TWizReplaceWare*>(w); found && found->isVisible())
             wizard = found;
     QVERIFY(wizard);
-    QVERIFY(wizard->model.chosen.isEmpty());
+    QVERIFY(wizard->model().chosen.isEmpty());
     wizard->close(); // nothing chosen: no question
     QVERIFY(!wizard->isVisible());
 }

@@ -200,7 +200,7 @@ void tst_RelatedPages::childOpensByDoubleClickAndItsSaveRefreshesThePage() {
     QVERIFY(child);
     QCOMPARE(child->owner(), arc);
     TfOperFin* f = test::child<TfOperFin>(child, "fOperFin1");
-    QCOMPARE(f->model->value("OpComment").toString(), QStringLiteral("Оплата поставщику"));
+    QCOMPARE(f->model().value("OpComment").toString(), QStringLiteral("Оплата поставщику"));
     test::child<QLineEdit>(f, "edSum")->setText("4500");
     MessageScript boxes;
     boxes.answer(MessageButton::Yes); // the changed sum confirmed
@@ -227,7 +227,7 @@ void tst_RelatedPages::emptyOperationGathersTheChildrenMadeInItsPage() {
     TfOperEmpty* host = test::child<TfOperEmpty>(e, "fOperEmpty1");
     auto* arc = test::child<TfArc>(host, "fArc1");
     QVERIFY(arc);
-    QCOMPARE(arc->model().dataSet(), &host->model->cdsEOpArc);
+    QCOMPARE(arc->model().dataSet(), &host->model().cdsEOpArc);
     QVERIFY(!test::child(arc, "ToolBar1")->isHidden());
     QCOMPARE(arc->model().dataSet()->recordCount(), 0);
 

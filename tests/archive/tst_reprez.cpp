@@ -131,7 +131,7 @@ void tst_RepRez::frameRowsAreTheStoredReservations() {
     InitParamz201(p);
     p.id_business = Value(1);
     frame.LoadReserves(p);
-    QCOMPARE(lines(frame.model.cdsGoodsRez), QStringList({"20:3:15:10:5", "20:2:4:0:4", "24:1:5:5:0"}));
+    QCOMPARE(lines(frame.model().cdsGoodsRez), QStringList({"20:3:15:10:5", "20:2:4:0:4", "24:1:5:5:0"}));
     // "Готово" is marked on the fully shipped line alone.
     DataGrid* grid = test::child<DataGrid>(frame, "RxDBGrid1");
     QAbstractItemModel* cells = grid->view()->model();
@@ -145,11 +145,11 @@ void tst_RepRez::frameRowsAreTheStoredReservations() {
         QVERIFY2(ravel::test::actionOf(frame, a)->isEnabled(), a);
 
     // The unvisaed shipment is visaed elsewhere; the editor's message reloads on the same reservation.
-    frame.model.cdsGoodsRez.locate("id_Oper", Value(24));
+    frame.model().cdsGoodsRez.locate("id_Oper", Value(24));
     m_server->execute("UPDATE op_Oper2 SET CheckDate = DateCreate WHERE id_Oper = 22");
     sendWindowMessage(&frame, WM_USER + 13);
-    QCOMPARE(lines(frame.model.cdsGoodsRez), QStringList({"20:3:15:13:2", "20:2:4:0:4", "24:1:5:5:0"}));
-    QCOMPARE(frame.model.currentOper(), 24ll);
+    QCOMPARE(lines(frame.model().cdsGoodsRez), QStringList({"20:3:15:13:2", "20:2:4:0:4", "24:1:5:5:0"}));
+    QCOMPARE(frame.model().currentOper(), 24ll);
 
     p.id_business = Value(2);
     frame.LoadReserves(p);
@@ -180,14 +180,14 @@ void tst_RepRez::shippedStateMenuFiltersOnRefreshOnly() {
     test::child<QDateEdit>(w, "dtFrom")->setDate(QDate(2024, 2, 1));
     test::child<QDateEdit>(w, "dtTo")->setDate(QDate(2024, 3, 31));
     w.aXXXRExecute();
-    QCOMPARE(rez->model.cdsGoodsRez.recordCount(), 3);
+    QCOMPARE(rez->model().cdsGoodsRez.recordCount(), 3);
     w.actions().miNoDept->setChecked(noDept);
     w.actions().miDept->setChecked(dept);
     QCOMPARE(test::child<QToolButton>(w, "btnOperTypes")->styleSheet().contains("red"), red);
-    QCOMPARE(rez->model.cdsGoodsRez.recordCount(), 3);
+    QCOMPARE(rez->model().cdsGoodsRez.recordCount(), 3);
     rez->actions().aRefreshe->trigger();
     QStringList got;
-    ClientDataSet& ds = rez->model.cdsGoodsRez;
+    ClientDataSet& ds = rez->model().cdsGoodsRez;
     for (ds.first(); !ds.eof(); ds.next())
         got << QString::number(ds.fieldByName("id_Oper")->value().toInt());
     QCOMPARE(got, opers);
@@ -264,7 +264,7 @@ void tst_RepRez::operationsBoxFollowsTheCurrentReservation() {
     loadFebruaryAndMarch(w);
     QVERIFY(!w.findChild<TfArc*>("FArc"));
     QVERIFY(box->isHidden());
-    rez->model.cdsGoodsRez.locate("id_Oper", Value(reservations.first()));
+    rez->model().cdsGoodsRez.locate("id_Oper", Value(reservations.first()));
     showOper->click();
     QVERIFY(w.findChild<TfArc*>("FArc"));
     QVERIFY(!box->isHidden());
@@ -272,7 +272,7 @@ void tst_RepRez::operationsBoxFollowsTheCurrentReservation() {
     QVERIFY(test::child(made, "ToolBar1")->isHidden());
     QVERIFY(test::child(made, "pnDate")->isHidden());
     for (int i = 0; i < reservations.size(); ++i) {
-        rez->model.cdsGoodsRez.locate("id_Oper", Value(reservations[i]));
+        rez->model().cdsGoodsRez.locate("id_Oper", Value(reservations[i]));
         QCOMPARE(boxOpers(w), opers[i]);
         QCOMPARE(test::child<TfArc>(w, "FArc")->model().FParentOper, Value(reservations[i]));
     }
@@ -292,7 +292,7 @@ void tst_RepRez::operationsBoxFollowsTheCurrentReservation() {
         "PriceOper_m4) VALUES (30, 3, 1, 1, 1, 1, 1200000);");
     m_server->exec(shipment.arg(reservations.last()));
     rez->actions().aRefreshe->trigger();
-    QCOMPARE(rez->model.currentOper(), qint64(reservations.last()));
+    QCOMPARE(rez->model().currentOper(), qint64(reservations.last()));
     QList<int> more = opers.last();
     more << 30;
     QCOMPARE(boxOpers(w), more);
@@ -374,7 +374,7 @@ void tst_RepRez::documentsMenuOpensForTheReservation() {
     QAction* payIn = item(QStringLiteral("Приходный кассовый ордер"));
     QAction* list = item(QStringLiteral("Список документов по операции"));
     QVERIFY(payIn && list);
-    QVERIFY(frame.model.cdsGoodsRez.locate("id_Oper", Value(24)));
+    QVERIFY(frame.model().cdsGoodsRez.locate("id_Oper", Value(24)));
     QVERIFY(payIn->isEnabled());
     QVERIFY(list->isEnabled());
     payIn->trigger();

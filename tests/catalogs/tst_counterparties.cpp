@@ -267,10 +267,10 @@ void tst_Counterparties::newCounterpartyWithContactsAndCommentInOneTransaction()
     });
     test::actionOf(*frame, "aContNew")->trigger();
     test::actionOf(*frame, "aContNew")->trigger();
-    frame->model.cdsCAComment.append();
-    frame->model.cdsCAComment.fieldByName("Comment")->setValue(Value("Новый клиент"));
-    frame->model.cdsCAComment.fieldByName("CommentType")->setValue(Value(1));
-    frame->model.cdsCAComment.post();
+    frame->model().cdsCAComment.append();
+    frame->model().cdsCAComment.fieldByName("Comment")->setValue(Value("Новый клиент"));
+    frame->model().cdsCAComment.fieldByName("CommentType")->setValue(Value(1));
+    frame->model().cdsCAComment.post();
 
     MessageScript boxes;
     QVERIFY(frame->CheckAndConfirm());
@@ -300,15 +300,15 @@ void tst_Counterparties::failedThirdCallLeavesNothingAndKeepsEdits() {
     frame->SetGroup(Value(-1));
     test::child<QLineEdit>(frame, "DBEdit1")->setText("ООО «Неудачное»");
     for (const char* fio : {"Полный Контакт", "Без Телефона"}) {
-        frame->model.cdsCAContact.append();
-        frame->model.cdsCAContact.fieldByName("FIO")->setValue(Value(fio));
+        frame->model().cdsCAContact.append();
+        frame->model().cdsCAContact.fieldByName("FIO")->setValue(Value(fio));
         if (QString(fio) == "Полный Контакт")
-            frame->model.cdsCAContact.fieldByName("Phone")->setValue(Value("1"));
-        frame->model.cdsCAContact.post();
+            frame->model().cdsCAContact.fieldByName("Phone")->setValue(Value("1"));
+        frame->model().cdsCAContact.post();
     }
-    frame->model.cdsCAComment.append();
-    frame->model.cdsCAComment.fieldByName("Comment")->setValue(Value("Комментарий"));
-    frame->model.cdsCAComment.post();
+    frame->model().cdsCAComment.append();
+    frame->model().cdsCAComment.fieldByName("Comment")->setValue(Value("Комментарий"));
+    frame->model().cdsCAComment.post();
 
     const qint64 cas = scalar(*m_server, "SELECT COUNT(*) FROM CA_ContrAgent");
     const qint64 comments = scalar(*m_server, "SELECT COUNT(*) FROM CA_Comment");
@@ -319,15 +319,15 @@ void tst_Counterparties::failedThirdCallLeavesNothingAndKeepsEdits() {
     QCOMPARE(scalar(*m_server, "SELECT COUNT(*) FROM CA_Comment"), comments);
     QCOMPARE(scalar(*m_server, "SELECT COUNT(*) FROM CA_Contact WHERE FIO = 'Полный Контакт'"), 0);
 
-    QCOMPARE(frame->model.cdsCAContact.changeCount(), 2);
-    QCOMPARE(frame->model.cdsCAComment.changeCount(), 1);
-    QCOMPARE(frame->model.cdsCAProp.fieldByName("Name")->asString(), QString("ООО «Неудачное»"));
+    QCOMPARE(frame->model().cdsCAContact.changeCount(), 2);
+    QCOMPARE(frame->model().cdsCAComment.changeCount(), 1);
+    QCOMPARE(frame->model().cdsCAProp.fieldByName("Name")->asString(), QString("ООО «Неудачное»"));
 
     // Corrected, the same window saves everything once.
-    frame->model.cdsCAContact.last();
-    frame->model.cdsCAContact.edit();
-    frame->model.cdsCAContact.fieldByName("email")->setValue(Value("x@example.ru"));
-    frame->model.cdsCAContact.post();
+    frame->model().cdsCAContact.last();
+    frame->model().cdsCAContact.edit();
+    frame->model().cdsCAContact.fieldByName("email")->setValue(Value("x@example.ru"));
+    frame->model().cdsCAContact.post();
     QVERIFY2(frame->Save(), qPrintable(frame->lastError()));
     QCOMPARE(scalar(*m_server, "SELECT COUNT(*) FROM CA_Contact WHERE id_ContrAgent = ?", {frame->id()}), 2);
     QCOMPARE(scalar(*m_server, "SELECT COUNT(*) FROM CA_Comment WHERE id_ContrAgent = ?", {frame->id()}), 1);
@@ -339,7 +339,7 @@ void tst_Counterparties::editedCommentKeepsItsAuthor() {
     host.setObjectName("CntrAgentProp");
     auto* frame = new TfCntrAgentProp(&host);
     frame->Load(1);
-    QVERIFY(frame->model.cdsCAComment.locate("id_User", Value(server::DemoSeed::PlainUserId)));
+    QVERIFY(frame->model().cdsCAComment.locate("id_User", Value(server::DemoSeed::PlainUserId)));
     ModalScript dialogs;
     dialogs.add([](QDialog& d) {
         auto* memo = d.findChild<QPlainTextEdit*>("Memo1");

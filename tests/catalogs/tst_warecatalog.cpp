@@ -384,17 +384,17 @@ void tst_WareCatalog::wareWithStockIsNotDeleted() {
     QCOMPARE(frame.GetWareID().toInt(), 1);
     QVERIFY(frame.actions().aDelWare->isEnabled());
     frame.LoadStock();
-    QCOMPARE(frame.model.cdsPriceList_G.recordCount(), 1);
-    QCOMPARE(frame.model.cdsPriceList_G.fieldByName("TotalAmount")->asFloat(), 5.0);
-    QCOMPARE(frame.model.cdsPriceList_G.fieldByName("Delta")->asFloat(), 5.0);
+    QCOMPARE(frame.model().cdsPriceList_G.recordCount(), 1);
+    QCOMPARE(frame.model().cdsPriceList_G.fieldByName("TotalAmount")->asFloat(), 5.0);
+    QCOMPARE(frame.model().cdsPriceList_G.fieldByName("Delta")->asFloat(), 5.0);
     // 2 of the 5 reserved, nothing issued yet.
     exec("INSERT INTO op_Oper2 (id_Oper, id_business, OperVid, OperTypeIn, DateCreate, id_Warehouse) "
          "VALUES (901, 1, 201, 0, 1, 151);"
          "INSERT INTO op_OperWare (id_Oper, id_Goods, AmountOper, AmountOperBaseMS) VALUES (901, 1, 2, 2);");
     frame.LoadStock();
-    QCOMPARE(frame.model.cdsPriceList_G.fieldByName("TotalAmount")->asFloat(), 5.0);
-    QCOMPARE(frame.model.cdsPriceList_G.fieldByName("TotalAmountRez")->asFloat(), 2.0);
-    QCOMPARE(frame.model.cdsPriceList_G.fieldByName("TotalAmountSend")->asFloat(), 0.0);
+    QCOMPARE(frame.model().cdsPriceList_G.fieldByName("TotalAmount")->asFloat(), 5.0);
+    QCOMPARE(frame.model().cdsPriceList_G.fieldByName("TotalAmountRez")->asFloat(), 2.0);
+    QCOMPARE(frame.model().cdsPriceList_G.fieldByName("TotalAmountSend")->asFloat(), 0.0);
     exec("DELETE FROM op_OperWare WHERE id_Oper = 901; DELETE FROM op_Oper2 WHERE id_Oper = 901;");
     {
         MessageScript boxes;
@@ -415,7 +415,7 @@ void tst_WareCatalog::wareWithStockIsNotDeleted() {
         QCOMPARE(boxes.texts(), QStringList{"Удалить?"});
     }
     QCOMPARE(count("SELECT COUNT(*) FROM PL_Goods WHERE id_Goods = 1"), 0);
-    QCOMPARE(frame.model.cdsGoods.locate("id_Goods", Value(1)), false);
+    QCOMPARE(frame.model().cdsGoods.locate("id_Goods", Value(1)), false);
 }
 
 // Catches names turned into several wares per line, blank lines made into wares, and a refused name that

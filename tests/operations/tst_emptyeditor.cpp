@@ -153,7 +153,7 @@ void tst_EmptyEditor::childOperationsAreListed() {
     TOperEmpty* e = Fx::editor<TOperEmpty>();
     QVERIFY(e);
     TfOperEmpty* parent = test::child<TfOperEmpty>(e, "fOperEmpty1");
-    QCOMPARE(parent->model->cdsEOpArc.recordCount(), 2);
+    QCOMPARE(parent->model().cdsEOpArc.recordCount(), 2);
 
     TOperParamz child;
     child.id_OperParent = parent->parentForChildren();
@@ -171,8 +171,8 @@ void tst_EmptyEditor::childOperationsAreListed() {
     test::child<QPushButton>(fin, "btnOk")->click();
     Fx::settle();
     QCOMPARE(m_fx.column("id_OperParent", m_fx.lastOper()), QStringLiteral("9"));
-    parent->model->refreshChildren();
-    QCOMPARE(parent->model->cdsEOpArc.recordCount(), 3);
+    parent->model().refreshChildren();
+    QCOMPARE(parent->model().cdsEOpArc.recordCount(), 3);
 }
 
 RAVEL_TEST_MAIN(tst_EmptyEditor)

@@ -98,7 +98,7 @@ void tst_FinOper::paymentInTwoCurrenciesWithBudgetLines() {
         });
         f->ConvertSums(0);
     }
-    QCOMPARE(f->model->value("SummSys").toDouble(), 9137.0);
+    QCOMPARE(f->model().value("SummSys").toDouble(), 9137.0);
     OperBudgetLinesModel& bj = f->budgetLines();
     QVERIFY(bj.cdsBJ_ByOper.locate("id_BJ_Obj", Value(1)));
     bj.setItem(Value(2), "Зарплата");
@@ -191,13 +191,13 @@ void tst_FinOper::checks() {
         test::child<QComboBox>(f, "cbType")->setCurrentIndex(-1);
         break;
     case Break::Account:
-        f->model->set({{"SrcName", Value()}});
+        f->model().set({{"SrcName", Value()}});
         break;
     case Break::Recipient:
-        f->model->set({{"ReprName", Value()}});
+        f->model().set({{"ReprName", Value()}});
         break;
     case Break::CounterpartyName:
-        f->model->set({{"ContrAgentName", Value()}});
+        f->model().set({{"ContrAgentName", Value()}});
         break;
     case Break::Sum:
         test::child<QLineEdit>(f, "edSum")->clear();
@@ -272,7 +272,7 @@ void tst_FinOper::anotherAccountKeepsTheBudgetLines() {
     f->applyAccount(Fx::account(Fx::Cash, "Касса"));
     QVERIFY(bj.cdsBJ_ByOper.locate("id_BJ_Obj", Value(1)));
     QCOMPARE(bj.currentItem().toInt(), 1ll);
-    QCOMPARE(f->model->text("ReprName"), QStringLiteral("ЗАО «Поставщик»"));
+    QCOMPARE(f->model().text("ReprName"), QStringLiteral("ЗАО «Поставщик»"));
 }
 
 // Catches a visaed operation whose sum, sides and nature can still be edited.
@@ -334,9 +334,9 @@ void tst_FinOper::paymentFromAnOffsetKeepsItsCents() {
     QCOMPARE(f->GetOperID(), -1);
     QCOMPARE(test::child<QComboBox>(f, "cbType")->currentIndex(), 0);
     QCOMPARE(test::child<TfCurSelector>(f, "fCurSelector1")->GetCurID().toInt(), Fx::Usd);
-    QCOMPARE(f->model->value("PriceOper").toDouble(), 99.6);
+    QCOMPARE(f->model().value("PriceOper").toDouble(), 99.6);
     QVERIFY(!test::child<QCheckBox>(f, "chkOtherCurrency")->isChecked());
-    QCOMPARE(f->model->text("ReprName"), QStringLiteral("ЗАО «Поставщик»"));
+    QCOMPARE(f->model().text("ReprName"), QStringLiteral("ЗАО «Поставщик»"));
 }
 
 RAVEL_TEST_MAIN(tst_FinOper)

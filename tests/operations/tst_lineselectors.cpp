@@ -96,7 +96,7 @@ void tst_LineSelectors::measureDialogReturnsTheChosenRow() {
         ModalScript script;
         script.add([](QDialog& d) {
             auto& dialog = dynamic_cast<TOperMesSelector&>(d);
-            QVERIFY(dialog.model.cdsWMes.locate("id_Measure", Value(100)));
+            QVERIFY(dialog.model().cdsWMes.locate("id_Measure", Value(100)));
             test::child<QPushButton>(&dialog, "btnOk")->click();
         });
         QVERIFY(SelectOperMeasure(nullptr, Value(3), measure, shortName, koef));
@@ -107,7 +107,7 @@ void tst_LineSelectors::measureDialogReturnsTheChosenRow() {
     ModalScript script;
     script.add([](QDialog& d) {
         auto& dialog = dynamic_cast<TOperMesSelector&>(d);
-        dialog.model.cdsWMes.locate("id_Measure", Value(99));
+        dialog.model().cdsWMes.locate("id_Measure", Value(99));
         test::child<QPushButton>(&dialog, "btnCancel")->click();
     });
     QVERIFY(!SelectOperMeasure(nullptr, Value(3), measure, shortName, koef));
@@ -197,7 +197,8 @@ void tst_LineSelectors::reprDialogReturnsTheChosenRow() {
     QVERIFY(!obj.CAName.toString().isEmpty());
     const TSelectedObj before = obj;
     ModalScript script;
-    script.add([](QDialog& d) { test::child<QPushButton>(&dynamic_cast<TRepSelector&>(d), "btnCancel")->click(); });
+    script.add(
+        [](QDialog& d) { test::child<QPushButton>(&dynamic_cast<TRepSelector&>(d), "btnCancel")->click(); });
     QVERIFY(!SelectRepr(nullptr, Value(), Value(1), obj, Value(0), 128, Value(3)));
     QCOMPARE(obj.ID.toInt(), before.ID.toInt());
     QCOMPARE(obj.Name, before.Name);

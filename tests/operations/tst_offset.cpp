@@ -93,10 +93,10 @@ void tst_Offset::sumFromDebt() {
     f->SumFromDebt();
     QCOMPARE(boxes.texts(), message.isEmpty() ? QStringList() : QStringList{message});
     if (sum < 0) {
-        QVERIFY(f->model->value("PriceOper").isNull());
+        QVERIFY(f->model().value("PriceOper").isNull());
         return;
     }
-    QCOMPARE(f->model->value("PriceOper").toDouble(), sum);
+    QCOMPARE(f->model().value("PriceOper").toDouble(), sum);
     boxes.answer(MessageButton::No); // the visa question after OK
     test::child<QPushButton>(e, "btnOk")->click();
     Fx::settle();
@@ -121,8 +121,8 @@ void tst_Offset::sameDayOffsetAndItsPaymentKeepTheCents() {
     QCOMPARE(f->GetOperID(), -1);
     QCOMPARE(test::child<QComboBox>(f, "cbType")->currentIndex(),
              1); // the payment came in: the offset goes out
-    QVERIFY(f->model->value("id_Acc").isNull());
-    QCOMPARE(f->model->value("PriceOper").toDouble(), 99.6);
+    QVERIFY(f->model().value("id_Acc").isNull());
+    QCOMPARE(f->model().value("PriceOper").toDouble(), 99.6);
     {
         MessageScript boxes;
         boxes.answer(MessageButton::No); // the visa question after OK
@@ -152,7 +152,7 @@ void tst_Offset::sameDayOffsetAndItsPaymentKeepTheCents() {
             pay = candidate;
     QVERIFY(pay);
     TfOperFin* payment = test::child<TfOperFin>(pay, "fOperFin1");
-    QCOMPARE(payment->model->value("PriceOper").toDouble(), 99.6);
+    QCOMPARE(payment->model().value("PriceOper").toDouble(), 99.6);
     QCOMPARE(test::child<QComboBox>(payment, "cbType")->currentIndex(), 0);
 }
 
@@ -195,9 +195,9 @@ void tst_Offset::checks() {
     test::child<QLineEdit>(f, "edSum")->setText(broken == 3 ? QString() : QStringLiteral("10"));
     test::child<TfCurSelector>(f, "fCurSelector1")->SetCurID(broken == 4 ? Value() : Value(Fx::Rub));
     if (broken == 1)
-        f->model->set({{"ReprName", Value()}});
+        f->model().set({{"ReprName", Value()}});
     if (broken == 2)
-        f->model->set({{"ContrAgentName", Value()}});
+        f->model().set({{"ContrAgentName", Value()}});
     const qint64 before = m_fx.lastOper();
     MessageScript boxes;
     boxes.answer(MessageButton::Ok);

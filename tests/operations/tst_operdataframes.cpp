@@ -49,7 +49,7 @@ void tst_OperDataFrames::editOpensTheBoxOfTheRowsType() {
     TfExtDataVal frame(&window);
     frame.LoadExtDataVal(Value(), Value(Fx::Trade));
     QVERIFY(test::actionOf(frame, "aEdit")->isEnabled());
-    QVERIFY(frame.model.cdsExtData.locate("Type;NumPrm", {2, 1}));
+    QVERIFY(frame.model().cdsExtData.locate("Type;NumPrm", {2, 1}));
     ModalScript dialogs;
     QString caption;
     dialogs.add([&caption](QDialog& d) {
@@ -61,10 +61,11 @@ void tst_OperDataFrames::editOpensTheBoxOfTheRowsType() {
         test::child<QLineEdit>(box, "Edit1")->setText(QStringLiteral("Д-21"));
         test::child<QPushButton>(box, "btnOK")->click();
     });
-    Q_EMIT test::child<ravel::DataGrid>(&frame, "grdExtData")->rowActivated(frame.model.cdsExtData.currentRow());
+    Q_EMIT test::child<ravel::DataGrid>(&frame, "grdExtData")
+        ->rowActivated(frame.model().cdsExtData.currentRow());
     QCOMPARE(dialogs.pending(), 0);
     QCOMPARE(caption, QStringLiteral("Значение параметра Номер договора"));
-    QCOMPARE(frame.model.currentValue(), Value("Д-21"));
+    QCOMPARE(frame.model().currentValue(), Value("Д-21"));
 }
 
 // Catches a paste that reads something else than the clipboard.
@@ -72,10 +73,10 @@ void tst_OperDataFrames::pasteTakesTheClipboard() {
     QWidget window;
     TfExtDataVal frame(&window);
     frame.LoadExtDataVal(Value(), Value(Fx::Trade));
-    QVERIFY(frame.model.cdsExtData.locate("Type;NumPrm", {2, 1}));
+    QVERIFY(frame.model().cdsExtData.locate("Type;NumPrm", {2, 1}));
     QGuiApplication::clipboard()->setText(QStringLiteral("из буфера"));
     test::actionOf(frame, "aPost")->trigger();
-    QCOMPARE(frame.model.currentValue(), Value("из буфера"));
+    QCOMPARE(frame.model().currentValue(), Value("из буфера"));
 }
 
 // Catches an editor that must not change the operation still offering the edit (a double click too).
@@ -111,18 +112,18 @@ void tst_OperDataFrames::itemIsChosenInTheBudgetTree() {
             return true;
         });
     frame.MarkAllNotUse();
-    QVERIFY(frame.model.cdsBJ_ByOper.locate("id_BJ_Obj", Value(1)));
+    QVERIFY(frame.model().cdsBJ_ByOper.locate("id_BJ_Obj", Value(1)));
     QVERIFY(test::actionOf(frame, "aChooseItem")->isEnabled());
     test::actionOf(frame, "aChooseItem")->trigger();
     QCOMPARE(askedBudget, qint64(1));
     QCOMPARE(askedNode.toInt(), qint64(0));
-    QCOMPARE(frame.model.currentItem(), Value(2));
-    QCOMPARE(frame.model.cdsBJ_ByOper.fieldByName("Name")->asString(), QStringLiteral("Зарплата"));
-    QVERIFY(!frame.model.notUseAt(frame.model.cdsBJ_ByOper.currentRow()));
+    QCOMPARE(frame.model().currentItem(), Value(2));
+    QCOMPARE(frame.model().cdsBJ_ByOper.fieldByName("Name")->asString(), QStringLiteral("Зарплата"));
+    QVERIFY(!frame.model().notUseAt(frame.model().cdsBJ_ByOper.currentRow()));
     answer = Value();
     test::actionOf(frame, "aChooseItem")->trigger();
     QCOMPARE(askedNode.toInt(), qint64(-2));
-    QVERIFY(frame.model.currentItem().isNull());
+    QVERIFY(frame.model().currentItem().isNull());
 }
 
 RAVEL_TEST_MAIN(tst_OperDataFrames)

@@ -172,7 +172,7 @@ void tst_WizMoneyAcc::balancesThatCancelOutGetAnOffsetOfNothing() {
     TWizNoDeptAcc* w = open();
     QVERIFY(w);
     w->actions().aAddAll->trigger();
-    QCOMPARE(w->model.chosen.count(), 3);
+    QCOMPARE(w->model().chosen.count(), 3);
     w->applyTarget(target(7, 1, "ООО «Ромашка»"));
     test::child<QCheckBox>(w, "CheckBox1")->setChecked(true);
     test::child<TfCurSelector>(w, "fCurSelector1")->SetCurID(Value(Fx::Usd));
@@ -222,7 +222,7 @@ void tst_WizMoneyAcc::refusedThirdOperationLeavesNothingAndTheWindowOpen() {
     QCOMPARE(m_fx.balance(Fx::Cash, Fx::Rub), 2700.0);
     QCOMPARE(m_fx.balance(Fx::Cash, Fx::Usd), 100.0);
     QCOMPARE(Fx::window<TWizNoDeptAcc>(), w);
-    QCOMPARE(w->model.chosen.count(), 2);
+    QCOMPARE(w->model().chosen.count(), 2);
     QCOMPARE(test::child<QLineEdit>(w, "edName")->text(), QStringLiteral("Сейф"));
 
     m_fx.refuseOperation(0);
@@ -321,7 +321,7 @@ void tst_WizMoneyAcc::closeAnswers() {
     QCOMPARE(Fx::window<TWizNoDeptAcc>(), stays ? w : nullptr);
     if (!stays)
         return;
-    QCOMPARE(w->model.chosen.count(), 1);
+    QCOMPARE(w->model().chosen.count(), 1);
     QCOMPARE(Fx::closeWith(w, false, {int(MessageButton::No)}), QStringList{WizTexts::TxtSaveQuestion});
     QVERIFY(!Fx::window<TWizNoDeptAcc>());
     QCOMPARE(m_fx.operCount(), count);
@@ -334,19 +334,19 @@ void tst_WizMoneyAcc::anotherBusinessStartsAfresh() {
     w->actions().aAddAll->trigger();
     w->applyTarget(target(7, 1, "ООО «Ромашка»"));
     test::child<QCheckBox>(w, "CheckBox1")->setChecked(true);
-    QCOMPARE(w->model.chosen.count(), 2);
+    QCOMPARE(w->model().chosen.count(), 2);
     test::child<TfBsnSelector>(w, "fBsnSelector1")->SetID_Bsn(Value(Fx::Production));
     showAll(w);
-    QCOMPARE(w->model.chosen.count(), 0);
+    QCOMPARE(w->model().chosen.count(), 0);
     QVERIFY(test::child<QLineEdit>(w, "edName")->text().isEmpty());
-    QVERIFY(w->model.reprTo().isNull());
+    QVERIFY(w->model().reprTo().isNull());
     QVERIFY(!test::child<QCheckBox>(w, "CheckBox1")->isEnabled());
     QVERIFY(!test::child<QPushButton>(w, "btnOk")->isEnabled());
     w->actions().aAddAll->trigger();
-    QCOMPARE(Fx::entries(w->model.chosen), QStringList{"3:Расчетный счет производства"});
+    QCOMPARE(Fx::entries(w->model().chosen), QStringList{"3:Расчетный счет производства"});
     // Choosing the same business again keeps the choices.
     test::child<TfBsnSelector>(w, "fBsnSelector1")->SetID_Bsn(Value(Fx::Production));
-    QCOMPARE(w->model.chosen.count(), 1);
+    QCOMPARE(w->model().chosen.count(), 1);
 }
 
 RAVEL_TEST_MAIN(tst_WizMoneyAcc)

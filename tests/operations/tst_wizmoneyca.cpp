@@ -93,7 +93,7 @@ void tst_WizMoneyCA::settlesEveryChosenDebt() {
     for (qint64 ca : {1, 2, 3})
         choose(w, ca);
     choose(w, 1); // once only
-    QCOMPARE(w->model.chosen.count(), 3);
+    QCOMPARE(w->model().chosen.count(), 3);
     MessageScript boxes;
     boxes.answer(MessageButton::Yes).answer(MessageButton::Ok);
     test::child<QPushButton>(w, "btnOk")->click();
@@ -126,7 +126,7 @@ void tst_WizMoneyCA::refusedThirdOffsetLeavesNothingAndTheWindowOpen() {
     QCOMPARE(m_fx.debt(1), -2350.0);
     QCOMPARE(m_fx.debt(2), 500.0);
     QCOMPARE(Fx::window<TWizNoDeptCA>(), w);
-    QCOMPARE(w->model.chosen.count(), 3);
+    QCOMPARE(w->model().chosen.count(), 3);
     QCOMPARE(w->cycle().result(), int(WizCycle::None));
 }
 
@@ -162,7 +162,7 @@ void tst_WizMoneyCA::paymentsOffsetFromTheBalanceRow() {
     TWizNoDeptCA* w = Fx::window<TWizNoDeptCA>();
     QVERIFY(w);
     QCOMPARE(test::child<TfBsnSelector>(w, "fBsnSelector1")->GetID_Bsn().toInt(), Fx::Trade);
-    QCOMPARE(Fx::entries(w->model.chosen), QStringList{"1:ООО «Ромашка»"});
+    QCOMPARE(Fx::entries(w->model().chosen), QStringList{"1:ООО «Ромашка»"});
     QVERIFY(test::child<TfCurSelector>(w, "fCurSelector1")->isHidden());
     const double before = m_fx.debt(1);
     MessageScript boxes;
@@ -239,7 +239,7 @@ void tst_WizMoneyCA::closeAnswers() {
         QCOMPARE(m_fx.debt(3), 0.0);
     if (!stays)
         return;
-    QCOMPARE(w->model.chosen.count(), 1);
+    QCOMPARE(w->model().chosen.count(), 1);
     QCOMPARE(Fx::closeWith(w, false, {int(MessageButton::No)}), QStringList{WizTexts::TxtSaveQuestion});
     QVERIFY(!Fx::window<TWizNoDeptCA>());
     QCOMPARE(m_fx.operCount(), count);
@@ -252,11 +252,11 @@ void tst_WizMoneyCA::anotherBusinessStartsAfresh() {
     choose(w, 1);
     choose(w, 3);
     test::child<TfBsnSelector>(w, "fBsnSelector1")->SetID_Bsn(Value(Fx::Production));
-    QCOMPARE(w->model.chosen.count(), 0);
+    QCOMPARE(w->model().chosen.count(), 0);
     QVERIFY(!test::child<QPushButton>(w, "btnOk")->isEnabled());
     QCOMPARE(test::child<TfCntrAgentList>(w, "fCntrAgentList1")->business().toInt(), Fx::Production);
     choose(w, 4);
-    QCOMPARE(w->model.chosen.count(), 1);
+    QCOMPARE(w->model().chosen.count(), 1);
 }
 
 RAVEL_TEST_MAIN(tst_WizMoneyCA)

@@ -100,7 +100,7 @@ void tst_WizMoneyWare::movesTheWholeStockOfTheChosenWares() {
     QCOMPARE(w->windowTitle(), T::CapReplaceWare);
     QVERIFY(!test::child<QPushButton>(w, "btnOk")->isEnabled());
     for (qint64 ware : {Fx::Sugar, Fx::Juice, Water, Fx::Sugar})
-        w->model.chosen.add(ware, QString::number(ware));
+        w->model().chosen.add(ware, QString::number(ware));
     w->updateChosenActions();
     QVERIFY(test::child<QPushButton>(w, "btnOk")->isEnabled());
     w->applySource(object(3, Fx::Warehouse, "Основной склад"));
@@ -159,7 +159,7 @@ void tst_WizMoneyWare::refusedLineLeavesNothingAndTheWindowOpen() {
     TWizReplaceWare* w = open();
     QVERIFY(w);
     for (qint64 ware : {Fx::Flour, Fx::Sugar, Fx::Juice})
-        w->model.chosen.add(ware, QString::number(ware));
+        w->model().chosen.add(ware, QString::number(ware));
     w->updateChosenActions();
     w->applySource(object(3, Fx::Warehouse, "Основной склад"));
     w->applyDestination(object(3, Second, "Склад №2"));
@@ -179,7 +179,7 @@ void tst_WizMoneyWare::refusedLineLeavesNothingAndTheWindowOpen() {
     QCOMPARE(m_fx.stock(Fx::Flour).amount, flour.amount);
     QCOMPARE(m_fx.stock(Fx::Flour, Second).amount, 0.0);
     QCOMPARE(Fx::wizard<TWizReplaceWare>(), w);
-    QCOMPARE(w->model.chosen.count(), 3);
+    QCOMPARE(w->model().chosen.count(), 3);
     QCOMPARE(m_fx.owner->heard.size(), 0);
 
     MessageScript closing;
@@ -201,7 +201,7 @@ void tst_WizMoneyWare::refusedOperationIsNotReportedAsNothingMoved() {
     QVERIFY(test::child<QPushButton>(w, "btnOk")->isEnabled());
     w->applySource(object(3, Fx::Warehouse, "Основной склад"));
     w->applyDestination(object(7, 4, "ООО «Снаб»"));
-    QVERIFY(w->model.dstWH().isNull());
+    QVERIFY(w->model().dstWH().isNull());
     MessageScript boxes;
     boxes.answer(MessageButton::Yes).answer(MessageButton::Ok);
     test::child<QPushButton>(w, "btnOk")->click();
@@ -227,7 +227,7 @@ void tst_WizMoneyWare::refusedVisaLeavesNothing() {
     const qint64 lines = m_fx.lineCount();
     TWizReplaceWare* w = open();
     QVERIFY(w);
-    w->model.chosen.add(Fx::Sugar, QStringLiteral("Сахар"));
+    w->model().chosen.add(Fx::Sugar, QStringLiteral("Сахар"));
     w->updateChosenActions();
     w->applySource(object(3, Fx::Warehouse, "Основной склад"));
     w->applyDestination(object(3, Second, "Склад №2"));
@@ -261,7 +261,7 @@ void tst_WizMoneyWare::checks() {
     TWizReplaceWare* w = open();
     QVERIFY(w);
     if (broken != 3)
-        w->model.chosen.add(Fx::Sugar, QStringLiteral("Сахар"));
+        w->model().chosen.add(Fx::Sugar, QStringLiteral("Сахар"));
     w->updateChosenActions();
     if (broken != 0)
         w->applySource(object(3, Fx::Warehouse, "Основной склад"));
@@ -286,22 +286,22 @@ void tst_WizMoneyWare::checks() {
 void tst_WizMoneyWare::anotherBusinessStartsAfresh() {
     TWizReplaceWare* w = open();
     QVERIFY(w);
-    w->model.chosen.add(Fx::Sugar, QStringLiteral("Сахар"));
+    w->model().chosen.add(Fx::Sugar, QStringLiteral("Сахар"));
     w->updateChosenActions();
     w->applySource(object(3, Fx::Warehouse, "Основной склад"));
     w->applyDestination(object(3, Second, "Склад №2"));
     test::child<TfBsnSelector>(w, "fBsnSelector1")->SetID_Bsn(Value(server::DemoSeed::ProductionBusinessId));
-    QCOMPARE(w->model.chosen.count(), 0);
+    QCOMPARE(w->model().chosen.count(), 0);
     QVERIFY(test::child<QLineEdit>(w, "edName")->text().isEmpty());
     QVERIFY(test::child<QLineEdit>(w, "edName2")->text().isEmpty());
-    QVERIFY(w->model.srcWH().isNull());
-    QVERIFY(w->model.dstWH().isNull());
+    QVERIFY(w->model().srcWH().isNull());
+    QVERIFY(w->model().dstWH().isNull());
     QVERIFY(!test::child<QPushButton>(w, "btnOk")->isEnabled());
     QCOMPARE(test::child<TfWare>(w, "fWare1")->GetBusiness().toInt(), server::DemoSeed::ProductionBusinessId);
     // The same business again keeps what was chosen since.
-    w->model.chosen.add(5, QStringLiteral("Картон"));
+    w->model().chosen.add(5, QStringLiteral("Картон"));
     test::child<TfBsnSelector>(w, "fBsnSelector1")->SetID_Bsn(Value(server::DemoSeed::ProductionBusinessId));
-    QCOMPARE(w->model.chosen.count(), 1);
+    QCOMPARE(w->model().chosen.count(), 1);
 }
 
 void tst_WizMoneyWare::mainWindowCommandOpensTheWizard() {

@@ -45,12 +45,12 @@ bool NoDeptAccModel::setBusiness(const Value& business) {
 }
 
 void NoDeptAccModel::setTarget(const TSelectedObj& obj) {
-    if (obj.ObjType != 2 && obj.ObjType != 7)
+    if (obj.ObjType != objkind::Account && obj.ObjType != objkind::Representative)
         throw ravel::Error(OperTexts::TxtBadKind);
     m_accTo = Value();
     m_reprTo = Value();
     m_targetName = obj.Name;
-    (obj.ObjType == 2 ? m_accTo : m_reprTo) = obj.ID;
+    (obj.ObjType == objkind::Account ? m_accTo : m_reprTo) = obj.ID;
     if (!offsetAllowed())
         m_offsetDebt = false;
 }

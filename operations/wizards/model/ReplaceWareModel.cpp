@@ -72,17 +72,20 @@ bool ReplaceWareModel::setBusiness(const Value& business) {
 }
 
 void ReplaceWareModel::setSource(const TSelectedObj& obj) {
-    if (obj.ObjType != 3)
+    if (obj.ObjType != objkind::Warehouse)
         throw ravel::Error(OperTexts::TxtBadKind);
     m_srcWH = obj.ID;
     m_srcName = obj.Name;
 }
 
 void ReplaceWareModel::setDestination(const TSelectedObj& obj) {
-    if (obj.ObjType != 3 && obj.ObjType != 7 && obj.ObjType != 4)
+    if (obj.ObjType != objkind::Warehouse && obj.ObjType != objkind::Representative &&
+        obj.ObjType != objkind::Manufacture)
         throw ravel::Error(OperTexts::TxtBadKind);
     m_dstWH = m_dstRepr = m_dstManufact = Value();
-    (obj.ObjType == 3 ? m_dstWH : obj.ObjType == 7 ? m_dstRepr : m_dstManufact) = obj.ID;
+    (obj.ObjType == objkind::Warehouse        ? m_dstWH
+     : obj.ObjType == objkind::Representative ? m_dstRepr
+                                              : m_dstManufact) = obj.ID;
     m_dstName = obj.Name;
 }
 

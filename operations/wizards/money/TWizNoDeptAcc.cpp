@@ -24,8 +24,8 @@
 namespace T = MoneyWizTexts;
 using ravel::Value;
 
-TWizNoDeptAcc::TWizNoDeptAcc() : TWizListWindow(T::CapNoDeptAcc, T::GrpChosenAccs), model(*DM) {
-    setChosenList(model.chosen);
+TWizNoDeptAcc::TWizNoDeptAcc() : TWizListWindow(T::CapNoDeptAcc, T::GrpChosenAccs), m_model(*DM) {
+    setChosenList(m_model.chosen);
     fBsnSelector1 = new TfBsnSelector(gbSource);
     fBsnSelector1->setObjectName(QStringLiteral("fBsnSelector1"));
     fBsnSelector1->SetUID(Value());
@@ -66,9 +66,9 @@ TWizNoDeptAcc::TWizNoDeptAcc() : TWizListWindow(T::CapNoDeptAcc, T::GrpChosenAcc
 
     connect(fBsnSelector1, &TfBsnSelector::businessChanged, this, &TWizNoDeptAcc::businessChanged);
     connect(Button1, &QToolButton::clicked, this, &TWizNoDeptAcc::Button1Click);
-    connect(CheckBox1, &QCheckBox::toggled, this, [this](bool on) { model.setOffsetDebt(on); });
+    connect(CheckBox1, &QCheckBox::toggled, this, [this](bool on) { m_model.setOffsetDebt(on); });
     connect(fCurSelector1, &TfCurSelector::currencyChanged, this,
-            [this] { model.setCurrency(fCurSelector1->GetCurID()); });
+            [this] { m_model.setCurrency(fCurSelector1->GetCurID()); });
     updateSourceActions();
 }
 
@@ -76,11 +76,11 @@ TWizNoDeptAcc::~TWizNoDeptAcc() = default;
 
 void TWizNoDeptAcc::businessChanged() {
     const Value bsn = fBsnSelector1->GetID_Bsn();
-    if (!model.setBusiness(bsn))
+    if (!m_model.setBusiness(bsn))
         return;
     AccsFrame1->Init(Value(), bsn, false, false);
     fCurSelector1->SetBusiness(static_cast<int>(bsn.toInt()), true, false);
-    model.setCurrency(fCurSelector1->GetCurID());
+    m_model.setCurrency(fCurSelector1->GetCurID());
     edName->clear();
     CheckBox1->setChecked(false);
     CheckBox1->setEnabled(false);
@@ -95,23 +95,23 @@ void TWizNoDeptAcc::Button1Click() {
         return;
     }
     TSelectedObj obj;
-    if (!model.accTo().isNull()) {
-        obj.ID = model.accTo();
-        obj.ObjType = 2;
-    } else if (!model.reprTo().isNull()) {
-        obj.ID = model.reprTo();
-        obj.ObjType = 7;
+    if (!m_model.accTo().isNull()) {
+        obj.ID = m_model.accTo();
+        obj.ObjType = objkind::Account;
+    } else if (!m_model.reprTo().isNull()) {
+        obj.ID = m_model.reprTo();
+        obj.ObjType = objkind::Representative;
     }
     if (SelectUnivObject(this, static_cast<int>(fBsnSelector1->GetID_Bsn().toInt()), obj, Value(), 132))
         applyTarget(obj);
-    CheckBox1->setEnabled(model.offsetAllowed());
+    CheckBox1->setEnabled(m_model.offsetAllowed());
 }
 
 void TWizNoDeptAcc::applyTarget(const TSelectedObj& obj) {
-    model.setTarget(obj);
-    edName->setText(model.targetName());
-    CheckBox1->setEnabled(model.offsetAllowed());
-    if (!model.offsetAllowed())
+    m_model.setTarget(obj);
+    edName->setText(m_model.targetName());
+    CheckBox1->setEnabled(m_model.offsetAllowed());
+    if (!m_model.offsetAllowed())
         CheckBox1->setChecked(false);
 }
 
@@ -123,8 +123,8 @@ void TWizNoDeptAcc::updateSourceActions() {
 
 void TWizNoDeptAcc::addRow(int visibleRow) {
     ravel::ClientDataSet& cds = AccsFrame1->rows();
-    model.chosen.add(cds.valueAt(visibleRow, cds.fieldIndex(QStringLiteral("id_Acc"))).toInt(),
-                     cds.valueAt(visibleRow, cds.fieldIndex(QStringLiteral("Name"))).toString());
+    m_model.chosen.add(cds.valueAt(visibleRow, cds.fieldIndex(QStringLiteral("id_Acc"))).toInt(),
+                       cds.valueAt(visibleRow, cds.fieldIndex(QStringLiteral("Name"))).toString());
 }
 
 void TWizNoDeptAcc::addOne() {
@@ -146,17 +146,17 @@ void TWizNoDeptAcc::addAll() {
 }
 
 ModelCheck TWizNoDeptAcc::check() {
-    model.setCurrency(fCurSelector1->GetCurID());
-    model.setOffsetDebt(CheckBox1->isEnabled() && CheckBox1->isChecked());
-    return model.CheckInput();
+    m_model.setCurrency(fCurSelector1->GetCurID());
+    m_model.setOffsetDebt(CheckBox1->isEnabled() && CheckBox1->isChecked());
+    return m_model.CheckInput();
 }
 
 QString TWizNoDeptAcc::confirmText() const {
-    return model.confirmText();
+    return m_model.confirmText();
 }
 
 TWizListWindow::Outcome TWizNoDeptAcc::run() {
-    const NoDeptAccModel::Result r = model.MakeOperations(
+    const NoDeptAccModel::Result r = m_model.MakeOperations(
         [this](const QString& text, int position, int count) { showProgress(text, position, count); });
     return {T::DoneHead + QString::number(r.created) + T::DoneAccTail, r.lastId};
 }

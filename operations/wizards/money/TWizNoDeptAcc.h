@@ -18,7 +18,7 @@ public:
     TWizNoDeptAcc();
     ~TWizNoDeptAcc() override;
 
-    NoDeptAccModel model;
+    NoDeptAccModel& model() { return m_model; }
 
     /// The opener's record is not read.
     void SetParams() {}
@@ -46,4 +46,5 @@ private:
     QToolButton* Button1 = nullptr;
     QCheckBox* CheckBox1 = nullptr;
     TAccsFrame* AccsFrame1 = nullptr;
+    NoDeptAccModel m_model;
 };

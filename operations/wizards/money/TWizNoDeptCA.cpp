@@ -16,8 +16,8 @@
 namespace T = MoneyWizTexts;
 using ravel::Value;
 
-TWizNoDeptCA::TWizNoDeptCA() : TWizListWindow(T::CapNoDeptCA, T::GrpChosenCA), model(*DM) {
-    setChosenList(model.chosen);
+TWizNoDeptCA::TWizNoDeptCA() : TWizListWindow(T::CapNoDeptCA, T::GrpChosenCA), m_model(*DM) {
+    setChosenList(m_model.chosen);
     fBsnSelector1 = new TfBsnSelector(gbSource);
     fBsnSelector1->setObjectName(QStringLiteral("fBsnSelector1"));
     fBsnSelector1->SetUID(Value());
@@ -37,19 +37,19 @@ TWizNoDeptCA::TWizNoDeptCA() : TWizListWindow(T::CapNoDeptCA, T::GrpChosenCA), m
 
     connect(fBsnSelector1, &TfBsnSelector::businessChanged, this, &TWizNoDeptCA::businessChanged);
     connect(fCurSelector1, &TfCurSelector::currencyChanged, this,
-            [this] { model.setCurrency(fCurSelector1->GetCurID()); });
+            [this] { m_model.setCurrency(fCurSelector1->GetCurID()); });
     updateSourceActions();
 }
 
 TWizNoDeptCA::~TWizNoDeptCA() = default;
 
 void TWizNoDeptCA::SetParams(const TParamBlnc& params, bool offPayment) {
-    model.setOffPayment(offPayment);
+    m_model.setOffPayment(offPayment);
     fCurSelector1->setVisible(!offPayment);
     if (!params.id_ContrAgent.isNull()) {
         // The business first: choosing it starts the list afresh.
         fBsnSelector1->SetID_Bsn(params.id_business);
-        model.chooseCounterparty(params.id_ContrAgent);
+        m_model.chooseCounterparty(params.id_ContrAgent);
         updateChosenActions();
     }
 }
@@ -57,12 +57,12 @@ void TWizNoDeptCA::SetParams(const TParamBlnc& params, bool offPayment) {
 void TWizNoDeptCA::businessChanged() {
     // The navigator follows every choice, also of the same business; the list only a new business.
     const Value bsn = fBsnSelector1->GetID_Bsn();
-    model.setBusiness(bsn);
+    m_model.setBusiness(bsn);
     if (bsn.isNull() || bsn.toInt() <= 0)
         return;
     fCaNavigator1->InitByCA(Value(), bsn, Value(), Value(), true, false, -1, false);
     fCurSelector1->SetBusiness(static_cast<int>(bsn.toInt()), true, false);
-    model.setCurrency(fCurSelector1->GetCurID());
+    m_model.setCurrency(fCurSelector1->GetCurID());
     updateChosenActions();
     updateSourceActions();
 }
@@ -76,8 +76,8 @@ void TWizNoDeptCA::updateSourceActions() {
 
 void TWizNoDeptCA::addRow(int visibleRow) {
     const ravel::ClientDataSet& cds = *fCaNavigator1->counterparties();
-    model.chosen.add(cds.valueAt(visibleRow, cds.fieldIndex(QStringLiteral("id_ContrAgent"))).toInt(),
-                     cds.valueAt(visibleRow, cds.fieldIndex(QStringLiteral("Name"))).toString());
+    m_model.chosen.add(cds.valueAt(visibleRow, cds.fieldIndex(QStringLiteral("id_ContrAgent"))).toInt(),
+                       cds.valueAt(visibleRow, cds.fieldIndex(QStringLiteral("Name"))).toString());
 }
 
 void TWizNoDeptCA::addOne() {
@@ -99,16 +99,16 @@ void TWizNoDeptCA::addAll() {
 }
 
 ModelCheck TWizNoDeptCA::check() {
-    model.setCurrency(model.offPayment() ? Value() : fCurSelector1->GetCurID());
-    return model.CheckInput();
+    m_model.setCurrency(m_model.offPayment() ? Value() : fCurSelector1->GetCurID());
+    return m_model.CheckInput();
 }
 
 QString TWizNoDeptCA::confirmText() const {
-    return model.confirmText();
+    return m_model.confirmText();
 }
 
 TWizListWindow::Outcome TWizNoDeptCA::run() {
-    const NoDeptCAModel::Result r = model.MakeOperations(
+    const NoDeptCAModel::Result r = m_model.MakeOperations(
         [this](const QString& text, int position, int count) { showProgress(text, position, count); });
     return {T::DoneHead + QString::number(r.created) + T::DoneCATail, r.lastId};
 }

@@ -15,7 +15,7 @@ public:
     TWizNoDeptCA();
     ~TWizNoDeptCA() override;
 
-    NoDeptCAModel model;
+    NoDeptCAModel& model() { return m_model; }
 
     /// The mode, and with the record's counterparty its business and the counterparty chosen already.
     void SetParams(const TParamBlnc& params, bool offPayment);
@@ -35,4 +35,5 @@ private:
     TfBsnSelector* fBsnSelector1 = nullptr;
     TfCurSelector* fCurSelector1 = nullptr;
     TfCaNavigator* fCaNavigator1 = nullptr;
+    NoDeptCAModel m_model;
 };

@@ -32,8 +32,8 @@ using ravel::MessageButton;
 using ravel::Value;
 
 TWizReplaceWare::TWizReplaceWare(QObject* owner)
-    : TWizListWindow(T::CapReplaceWare, T::GrpChosenWares, owner), model(*DM) {
-    setChosenList(model.chosen);
+    : TWizListWindow(T::CapReplaceWare, T::GrpChosenWares, owner), m_model(*DM) {
+    setChosenList(m_model.chosen);
     auto* top = new QHBoxLayout;
     fBsnSelector1 = new TfBsnSelector(gbSource);
     fBsnSelector1->setObjectName(QStringLiteral("fBsnSelector1"));
@@ -72,7 +72,7 @@ TWizReplaceWare::TWizReplaceWare(QObject* owner)
         if (m_actions.aAddOne->isEnabled())
             m_actions.aAddOne->trigger();
     });
-    connect(&fWare1->model.cdsGoods, &ravel::ClientDataSet::dataReset, this,
+    connect(&fWare1->model().cdsGoods, &ravel::ClientDataSet::dataReset, this,
             &TWizReplaceWare::updateSourceActions);
     connect(fWare1, &TfWare::categoryChanged, this, [this] {
         updateSourceActions();
@@ -94,7 +94,7 @@ TWizReplaceWare::~TWizReplaceWare() = default;
 
 void TWizReplaceWare::businessChanged() {
     const Value bsn = fBsnSelector1->GetID_Bsn();
-    if (!model.setBusiness(bsn))
+    if (!m_model.setBusiness(bsn))
         return;
     // Nothing of the former business stays chosen: its warehouses and wares are not this one's.
     fWare1->Init(Value(), bsn, Value(false));
@@ -116,9 +116,9 @@ void TWizReplaceWare::Button1Click() {
     if (!businessChosen())
         return;
     TSelectedObj obj;
-    if (!model.srcWH().isNull()) {
-        obj.ID = model.srcWH();
-        obj.ObjType = 3;
+    if (!m_model.srcWH().isNull()) {
+        obj.ID = m_model.srcWH();
+        obj.ObjType = objkind::Warehouse;
     }
     if (SelectUnivObject(this, static_cast<int>(fBsnSelector1->GetID_Bsn().toInt()), obj, Value(), 8))
         applySource(obj);
@@ -129,7 +129,7 @@ void TWizReplaceWare::Button2Click() {
         return;
     TSelectedObj obj;
     for (const auto& [id, kind] :
-         {std::pair{model.dstWH(), 3}, {model.dstRepr(), 7}, {model.dstManufact(), 4}})
+         {std::pair{m_model.dstWH(), 3}, {m_model.dstRepr(), 7}, {m_model.dstManufact(), 4}})
         if (!id.isNull()) {
             obj.ID = id;
             obj.ObjType = static_cast<quint8>(kind);
@@ -139,18 +139,18 @@ void TWizReplaceWare::Button2Click() {
 }
 
 void TWizReplaceWare::applySource(const TSelectedObj& obj) {
-    model.setSource(obj);
-    edName->setText(model.srcName());
+    m_model.setSource(obj);
+    edName->setText(m_model.srcName());
 }
 
 void TWizReplaceWare::applyDestination(const TSelectedObj& obj) {
-    model.setDestination(obj);
-    edName2->setText(model.dstName());
+    m_model.setDestination(obj);
+    edName2->setText(m_model.dstName());
 }
 
 void TWizReplaceWare::cbGChange() {
-    model.setMode(cbG->currentIndex());
-    const bool chosenOnly = model.mode() == ReplaceWareModel::ChosenWares;
+    m_model.setMode(cbG->currentIndex());
+    const bool chosenOnly = m_model.mode() == ReplaceWareModel::ChosenWares;
     fWare1->setEnabled(chosenOnly);
     gbChosen->setEnabled(chosenOnly);
     if (!chosenOnly)
@@ -162,16 +162,16 @@ void TWizReplaceWare::cbGChange() {
 }
 
 void TWizReplaceWare::updateChosenActions() {
-    const bool chosenOnly = model.mode() == ReplaceWareModel::ChosenWares;
-    btnOk->setEnabled(model.okEnabled());
-    m_actions.aDelOne->setEnabled(chosenOnly && !model.chosen.isEmpty());
-    m_actions.aDelAll->setEnabled(chosenOnly && !model.chosen.isEmpty());
+    const bool chosenOnly = m_model.mode() == ReplaceWareModel::ChosenWares;
+    btnOk->setEnabled(m_model.okEnabled());
+    m_actions.aDelOne->setEnabled(chosenOnly && !m_model.chosen.isEmpty());
+    m_actions.aDelAll->setEnabled(chosenOnly && !m_model.chosen.isEmpty());
 }
 
 void TWizReplaceWare::updateSourceActions() {
-    if (model.mode() != ReplaceWareModel::ChosenWares)
+    if (m_model.mode() != ReplaceWareModel::ChosenWares)
         return;
-    const bool wares = fWare1->model.cdsGoods.active() && !fWare1->model.cdsGoods.isEmpty();
+    const bool wares = fWare1->model().cdsGoods.active() && !fWare1->model().cdsGoods.isEmpty();
     const bool onWares = fWare1->showsWares();
     m_actions.aAddOne->setEnabled(onWares ? wares : fWare1->hasChildSelected());
     m_actions.aAddAll->setEnabled(onWares ? wares : fWare1->childCount() > 0);
@@ -185,10 +185,10 @@ void TWizReplaceWare::addOne() {
                                    MessageButton::Yes | MessageButton::No, MessageButton::No, QString(),
                                    this) == MessageButton::Yes) {
             ravel::WaitCursor wait;
-            model.AddCategory(fWare1->GetSelChildID().toInt());
+            m_model.AddCategory(fWare1->GetSelChildID().toInt());
         }
     } else {
-        ravel::ClientDataSet& goods = fWare1->model.cdsGoods;
+        ravel::ClientDataSet& goods = fWare1->model().cdsGoods;
         const int id = goods.fieldIndex(QStringLiteral("id_Goods"));
         const int name = goods.fieldIndex(QStringLiteral("Name"));
         QVector<int> rows = fWare1->selectedWareRows();
@@ -196,18 +196,18 @@ void TWizReplaceWare::addOne() {
             rows = {goods.currentRow()};
         for (int row : rows)
             if (row >= 0)
-                model.chosen.add(goods.valueAt(row, id).toInt(), goods.valueAt(row, name).toString());
+                m_model.chosen.add(goods.valueAt(row, id).toInt(), goods.valueAt(row, name).toString());
     }
     updateChosenActions();
 }
 
 void TWizReplaceWare::addAll() {
     if (fWare1->showsWares()) {
-        ravel::ClientDataSet& goods = fWare1->model.cdsGoods;
+        ravel::ClientDataSet& goods = fWare1->model().cdsGoods;
         const int id = goods.fieldIndex(QStringLiteral("id_Goods"));
         const int name = goods.fieldIndex(QStringLiteral("Name"));
         for (int row = 0; row < goods.visibleRowCount(); ++row)
-            model.chosen.add(goods.valueAt(row, id).toInt(), goods.valueAt(row, name).toString());
+            m_model.chosen.add(goods.valueAt(row, id).toInt(), goods.valueAt(row, name).toString());
     } else {
         const int count = fWare1->childCount();
         if (DialogService::confirm(QStringLiteral("Добавить все товары из ") + QString::number(count) +
@@ -216,14 +216,14 @@ void TWizReplaceWare::addAll() {
                                    this) == MessageButton::Yes) {
             ravel::WaitCursor wait;
             for (int i = 0; i < count; ++i)
-                model.AddCategory(fWare1->GetChildID(i).toInt());
+                m_model.AddCategory(fWare1->GetChildID(i).toInt());
         }
     }
     updateChosenActions();
 }
 
 ModelCheck TWizReplaceWare::check() {
-    return model.Validate();
+    return m_model.Validate();
 }
 
 void TWizReplaceWare::focusField(const QString& field) {
@@ -236,11 +236,11 @@ void TWizReplaceWare::focusField(const QString& field) {
 }
 
 QString TWizReplaceWare::confirmText() const {
-    return model.confirmText(fBsnSelector1->GetBsnName());
+    return m_model.confirmText(fBsnSelector1->GetBsnName());
 }
 
 TWizListWindow::Outcome TWizReplaceWare::run() {
-    const ReplaceWareModel::Result r = model.Generate(
+    const ReplaceWareModel::Result r = m_model.Generate(
         [this](const QString& text, int position, int count) { showProgress(text, position, count); });
     return {T::DoneWaresHead + QString::number(r.moved) + T::DoneWaresTail, r.id};
 }

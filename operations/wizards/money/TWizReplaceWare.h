@@ -19,7 +19,7 @@ public:
     explicit TWizReplaceWare(QObject* owner);
     ~TWizReplaceWare() override;
 
-    ReplaceWareModel model;
+    ReplaceWareModel& model() { return m_model; }
 
     /// The opener's record is not read.
     void SetParams() {}
@@ -53,4 +53,5 @@ private:
     QLineEdit* edName2 = nullptr;
     QToolButton* Button2 = nullptr;
     TfWare* fWare1 = nullptr;
+    ReplaceWareModel m_model;
 };

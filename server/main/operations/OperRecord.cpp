@@ -157,14 +157,13 @@ QString linesAtExpr(Database& db) {
     QStringList pairs;
     for (const QString& column : db.columnsOf(QStringLiteral("op_OperWare")))
         pairs << QStringLiteral("'%1', t.\"%1\"").arg(column);
-    return QStringLiteral(
-               "SELECT COALESCE(json_group_array(json(o)), '[]') FROM (SELECT k, o FROM ("
-               "SELECT id_OperWare AS k, Line AS o, MIN(ver) FROM op_OperHistLine "
-               "WHERE id_Oper = ?1 AND ver >= ?2 GROUP BY id_OperWare "
-               "UNION ALL SELECT t.id_OperWare, json_object(%1), NULL FROM op_OperWare t "
-               "WHERE t.id_Oper = ?1 AND t.id_OperWare NOT IN "
-               "(SELECT id_OperWare FROM op_OperHistLine WHERE id_Oper = ?1 AND ver >= ?2)) "
-               "WHERE o IS NOT NULL ORDER BY k)")
+    return QStringLiteral("SELECT COALESCE(json_group_array(json(o)), '[]') FROM (SELECT k, o FROM ("
+                          "SELECT id_OperWare AS k, Line AS o, MIN(ver) FROM op_OperHistLine "
+                          "WHERE id_Oper = ?1 AND ver >= ?2 GROUP BY id_OperWare "
+                          "UNION ALL SELECT t.id_OperWare, json_object(%1), NULL FROM op_OperWare t "
+                          "WHERE t.id_Oper = ?1 AND t.id_OperWare NOT IN "
+                          "(SELECT id_OperWare FROM op_OperHistLine WHERE id_Oper = ?1 AND ver >= ?2)) "
+                          "WHERE o IS NOT NULL ORDER BY k)")
         .arg(pairs.join(QStringLiteral(", ")));
 }
 
