@@ -1,7 +1,9 @@
 #include "operations/wizards/money/TWizListWindow.h"
 
+#include "catalogs/currencies/TfCurSelector.h"
 #include "core/Openers.h"
 #include "core/TPrgForm.h"
+#include "core/TfBsnSelector.h"
 #include "operations/model/OperTexts.h"
 #include "operations/wizards/model/MoneyWizTexts.h"
 #include "operations/wizards/model/WizChosenList.h"
@@ -72,6 +74,19 @@ TWizListWindow::~TWizListWindow() = default;
 void TWizListWindow::setChosenList(WizChosenList& list) {
     m_list = &list;
     grdCA->setDataSet(&list.cds);
+}
+
+TfBsnSelector* TWizListWindow::makeBusinessSelector() {
+    auto* selector = new TfBsnSelector(gbSource);
+    selector->setObjectName(QStringLiteral("fBsnSelector1"));
+    selector->SetUID(ravel::Value());
+    return selector;
+}
+
+TfCurSelector* TWizListWindow::makeCurrencySelector() {
+    auto* selector = new TfCurSelector(gbSource);
+    selector->setObjectName(QStringLiteral("fCurSelector1"));
+    return selector;
 }
 
 void TWizListWindow::updateChosenActions() {

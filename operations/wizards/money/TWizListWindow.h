@@ -8,6 +8,8 @@
 class QAction;
 class QBoxLayout;
 class QGroupBox;
+class TfBsnSelector;
+class TfCurSelector;
 class WizChosenList;
 namespace ravel {
 class DataGrid;
@@ -45,6 +47,10 @@ protected:
     TWizListWindow(const QString& caption, const QString& chosenTitle, QObject* owner = nullptr);
     /// The model's chosen list, shown in grdCA; subclasses set it first thing (the model is theirs).
     void setChosenList(WizChosenList& list);
+    /// The source's business chooser (fBsnSelector1, no user preset) and currency chooser (fCurSelector1),
+    /// in the source group; the caller places them.
+    TfBsnSelector* makeBusinessSelector();
+    TfCurSelector* makeCurrencySelector();
 
     virtual ModelCheck check() = 0;
     virtual QString confirmText() const = 0;

@@ -26,12 +26,9 @@ using ravel::Value;
 
 TWizNoDeptAcc::TWizNoDeptAcc() : TWizListWindow(T::CapNoDeptAcc, T::GrpChosenAccs), m_model(*DM) {
     setChosenList(m_model.chosen);
-    fBsnSelector1 = new TfBsnSelector(gbSource);
-    fBsnSelector1->setObjectName(QStringLiteral("fBsnSelector1"));
-    fBsnSelector1->SetUID(Value());
+    fBsnSelector1 = makeBusinessSelector();
     sourceLayout->addWidget(fBsnSelector1);
-    fCurSelector1 = new TfCurSelector(gbSource);
-    fCurSelector1->setObjectName(QStringLiteral("fCurSelector1"));
+    fCurSelector1 = makeCurrencySelector();
     sourceLayout->addWidget(fCurSelector1);
 
     auto* target = new QHBoxLayout;

@@ -35,9 +35,7 @@ TWizReplaceWare::TWizReplaceWare(QObject* owner)
     : TWizListWindow(T::CapReplaceWare, T::GrpChosenWares, owner), m_model(*DM) {
     setChosenList(m_model.chosen);
     auto* top = new QHBoxLayout;
-    fBsnSelector1 = new TfBsnSelector(gbSource);
-    fBsnSelector1->setObjectName(QStringLiteral("fBsnSelector1"));
-    fBsnSelector1->SetUID(Value());
+    fBsnSelector1 = makeBusinessSelector();
     top->addWidget(fBsnSelector1, 1);
     top->addWidget(new QLabel(OperTexts::GrpWares, gbSource));
     cbG = new QComboBox(gbSource);
