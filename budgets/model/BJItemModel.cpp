@@ -1,5 +1,6 @@
 #include "budgets/model/BJItemModel.h"
 
+#include "budgets/model/BJRecord.h"
 #include "budgets/model/BudgetTexts.h"
 #include "common/Funcs.h"
 #include "common/Names.h"
@@ -10,36 +11,16 @@
 
 using namespace ravel;
 
-namespace {
-
-// The first row of a record provider opened with one parameter, field by field.
-struct BJRecord {
-    ClientDataSet ds;
-    BJRecord(ServerConnection* c, const QString& provider, const QString& param, const Value& id) {
-        ds.setProvider(c, provider);
-        ds.setParam(QStringLiteral("@RETURN_VALUE"), Value());
-        ds.setParam(param, id);
-        ds.open();
-    }
-    bool found() const { return ds.visibleRowCount() > 0; }
-    Value operator()(const char* field) const {
-        const int i = ds.fieldIndex(QString::fromLatin1(field));
-        return found() && i >= 0 ? ds.valueAt(0, i) : Value();
-    }
-};
-
-} // namespace
-
 Value BJItemModel::businessOfSection(const Value& sec) {
     if (sec.isNull() || sec.toInt() <= 0)
         return Value();
     const BJRecord s(m_dm.rsCA, names::provider::dsBJTProp, QStringLiteral("@id_BJ_Tree"), sec);
-    sectionName = s("Name").toString();
-    m_budget = s("id_BJ_Obj").isNull() ? -1 : s("id_BJ_Obj").toInt();
+    sectionName = s.value("Name").toString();
+    m_budget = s.value("id_BJ_Obj").isNull() ? -1 : s.value("id_BJ_Obj").toInt();
     if (m_budget <= 0)
         return Value();
     const BJRecord b(m_dm.rsCA, names::provider::dsBJProp, QStringLiteral("@id_BJ_Obj"), m_budget);
-    return b("id_business");
+    return b.value("id_business");
 }
 
 void BJItemModel::load(qint64 id, const Value& business, int kind, qint64 sec, bool side) {
@@ -48,20 +29,20 @@ void BJItemModel::load(qint64 id, const Value& business, int kind, qint64 sec, b
     m_business = business;
     if (id != -1) {
         const BJRecord r(m_dm.rsCA, names::provider::dsBIP, QStringLiteral("@id_BJ_Item"), id);
-        name = r("Name").toString();
-        section = r("id_BJ_Tree");
-        sectionName = r("P_Name").toString();
-        acc = r("id_Acc");
-        ca = r("id_ContrAgent");
-        planIn = r("PlanIn");
-        planDelta = r("PlanDelta");
-        planCorrect = r("PlanCorrect");
-        isDirect = r("isDirect").toBool();
-        isInState = r("isInState").toBool();
-        isDeb = r("isDeb").toBool();
-        m_budget = r("id_BJ_Obj").isNull() ? -1 : r("id_BJ_Obj").toInt();
-        if (!r("id_business").isNull())
-            m_business = r("id_business");
+        name = r.value("Name").toString();
+        section = r.value("id_BJ_Tree");
+        sectionName = r.value("P_Name").toString();
+        acc = r.value("id_Acc");
+        ca = r.value("id_ContrAgent");
+        planIn = r.value("PlanIn");
+        planDelta = r.value("PlanDelta");
+        planCorrect = r.value("PlanCorrect");
+        isDirect = r.value("isDirect").toBool();
+        isInState = r.value("isInState").toBool();
+        isDeb = r.value("isDeb").toBool();
+        m_budget = r.value("id_BJ_Obj").isNull() ? -1 : r.value("id_BJ_Obj").toInt();
+        if (!r.value("id_business").isNull())
+            m_business = r.value("id_business");
         return;
     }
     name.clear();

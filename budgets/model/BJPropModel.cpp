@@ -1,5 +1,6 @@
 #include "budgets/model/BJPropModel.h"
 
+#include "budgets/model/BJRecord.h"
 #include "budgets/model/BudgetTexts.h"
 #include "common/Names.h"
 #include "core/model/DataModule.h"
@@ -16,19 +17,11 @@ void BJPropModel::load(qint64 id, const Value& business, bool copy) {
     name.clear();
     from = Value();
     to = Value();
-    ClientDataSet prop;
-    prop.setProvider(m_dm.rsCA, names::provider::dsBJProp);
-    prop.setParam(QStringLiteral("@RETURN_VALUE"), Value());
-    prop.setParam(QStringLiteral("@id_BJ_Obj"), id);
-    prop.open();
-    if (prop.visibleRowCount() > 0) {
-        const auto v = [&prop](const char* f) {
-            const int i = prop.fieldIndex(QString::fromLatin1(f));
-            return i >= 0 ? prop.valueAt(0, i) : Value();
-        };
-        name = v("Name").toString();
-        from = v("StartDate");
-        to = v("StopDate");
+    const BJRecord prop(m_dm.rsCA, names::provider::dsBJProp, QStringLiteral("@id_BJ_Obj"), id);
+    if (prop.found()) {
+        name = prop.value("Name").toString();
+        from = prop.value("StartDate");
+        to = prop.value("StopDate");
     }
     if (copy) {
         m_source = id;

@@ -1,5 +1,6 @@
 #include "budgets/model/BJSectionModel.h"
 
+#include "budgets/model/BJRecord.h"
 #include "budgets/model/BudgetTexts.h"
 #include "common/Names.h"
 #include "core/model/DataModule.h"
@@ -18,22 +19,14 @@ void BJSectionModel::load(qint64 id, qint64 budget, const Value& parent, bool si
     pName.clear();
     m_storedName.clear();
     if (id != -1) {
-        ClientDataSet prop;
-        prop.setProvider(m_dm.rsCA, names::provider::dsBJTProp);
-        prop.setParam(QStringLiteral("@RETURN_VALUE"), Value());
-        prop.setParam(QStringLiteral("@id_BJ_Tree"), id);
-        prop.open();
-        if (prop.visibleRowCount() > 0) {
-            const auto v = [&prop](const char* f) {
-                const int i = prop.fieldIndex(QString::fromLatin1(f));
-                return i >= 0 ? prop.valueAt(0, i) : Value();
-            };
-            name = v("Name").toString();
+        const BJRecord prop(m_dm.rsCA, names::provider::dsBJTProp, QStringLiteral("@id_BJ_Tree"), id);
+        if (prop.found()) {
+            name = prop.value("Name").toString();
             m_storedName = name;
-            pid = v("PID");
-            pName = v("PName").toString();
-            m_isDeb = v("isDeb").toBool();
-            m_budget = v("id_BJ_Obj").toInt();
+            pid = prop.value("PID");
+            pName = prop.value("PName").toString();
+            m_isDeb = prop.value("isDeb").toBool();
+            m_budget = prop.value("id_BJ_Obj").toInt();
         }
         return;
     }

@@ -1,5 +1,6 @@
 #include "budgets/model/BJTreeModel.h"
 
+#include "budgets/model/BJRecord.h"
 #include "budgets/model/BJRules.h"
 #include "budgets/model/BudgetTexts.h"
 #include "common/Funcs.h"
@@ -179,11 +180,6 @@ BJDetRequest BJTreeModel::detailRequest(const BJRow& r) const {
 Value BJTreeModel::lineBusiness() const {
     if (positive(m_request.business))
         return m_request.business;
-    ClientDataSet prop;
-    prop.setProvider(m_dm.rsCA, names::provider::dsBJProp);
-    prop.setParam(QStringLiteral("@RETURN_VALUE"), Value());
-    prop.setParam(QStringLiteral("@id_BJ_Obj"), m_request.budget);
-    prop.open();
-    const int f = prop.fieldIndex(QStringLiteral("id_business"));
-    return prop.visibleRowCount() > 0 && f >= 0 ? prop.valueAt(0, f) : Value();
+    return BJRecord(m_dm.rsCA, names::provider::dsBJProp, QStringLiteral("@id_BJ_Obj"), m_request.budget)
+        .value("id_business");
 }

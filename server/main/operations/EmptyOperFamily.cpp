@@ -106,12 +106,7 @@ ProviderDef header() {
         Statement st = s.db().prepare(sql);
         bindParams(s, st, params);
         streamRows(st, fields, sink);
-        const Value id = paramValue(params, QStringLiteral("@id_Oper"));
-        if (id.isNull() || id.toInt() <= 0 || !OperRecord::sees(s, id.toInt()))
-            return;
-        // The next change of this session must still find what it read.
-        if (const std::optional<OperRecord::Head> head = OperRecord::load(s.db(), id.toInt()))
-            OperRecord::recordSeen(s, head->id, head->ver);
+        OperRecord::recordRead(s, paramValue(params, QStringLiteral("@id_Oper")));
     };
     return def;
 }

@@ -341,12 +341,7 @@ ProviderDef headerProvider() {
         Statement st = s.db().prepare(sql);
         bindParams(s, st, params);
         streamRows(st, fields, sink);
-        const Value id = paramValue(params, QStringLiteral("@id_Oper"));
-        if (id.isNull() || id.toInt() <= 0 || !OperRecord::sees(s, id.toInt()))
-            return;
-        // What this session read is what its next change of the operation must still find.
-        if (const std::optional<OperRecord::Head> head = OperRecord::load(s.db(), id.toInt()))
-            OperRecord::recordSeen(s, head->id, head->ver);
+        OperRecord::recordRead(s, paramValue(params, QStringLiteral("@id_Oper")));
     };
     return def;
 }

@@ -359,6 +359,13 @@ void OperRecord::recordMany(Session& s, const QString& idTable, const QString& a
     recordSeenOf(s, idTable);
 }
 
+void OperRecord::recordRead(Session& s, const Value& id) {
+    if (id.isNull() || id.toInt() <= 0 || !sees(s, id.toInt()))
+        return;
+    if (const std::optional<Head> head = load(s.db(), id.toInt()))
+        recordSeen(s, head->id, head->ver);
+}
+
 qint64 OperRecord::insertHeader(Database& db, const QStringList& columns, const QVector<Value>& values) {
     Statement st =
         db.prepare(QStringLiteral("INSERT INTO op_Oper2 (%1) VALUES (%2)")

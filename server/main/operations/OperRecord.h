@@ -53,6 +53,9 @@ public:
 
     /// Remembers the version this session has seen (read or written); rolled back with the transaction.
     static void recordSeen(Session& s, qint64 id, qint64 ver);
+    /// After a provider read the operation id (its header): the version read is remembered, so that this
+    /// session's next change of it must still find it. Nothing for no id or one the session does not see.
+    static void recordRead(Session& s, const Value& id);
     /// The operation's header, extra data and budget lines as JSON: what a history row keeps of the state
     /// before its change. The lines that change keep their state before in op_OperHistLine (triggers).
     static QString snapshot(Database& db, qint64 id);
