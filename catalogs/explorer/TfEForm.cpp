@@ -208,7 +208,8 @@ void TfEForm::saveState() {
     const Value bsn = GetSelectedBsn();
     key.writeInteger(QStringLiteral("ID_Bsn"), bsn.isNumeric() ? bsn.toInt() : -1);
     const TEObj* obj = m_model.currentObj();
-    key.writeInteger(QStringLiteral("ObjType"), obj ? static_cast<int>(obj->Kind) : static_cast<int>(objkind::None));
+    key.writeInteger(QStringLiteral("ObjType"),
+                     obj ? static_cast<int>(obj->Kind) : static_cast<int>(objkind::None));
     key.closeKey();
     if (fWare)
         fWare->saveGridLayout(RegKeyPath() + WareGridKey);
