@@ -253,7 +253,7 @@ void ClientDataSet::resetRows() {
     m_natural.clear();
     m_view.clear();
     m_pos.clear();
-    m_posValid = false;
+    invalidatePos();
     m_cur = -1;
     m_bof = m_eof = true;
     m_buffer.clear();
@@ -574,6 +574,17 @@ int ClientDataSet::viewPosOf(int phys) const {
         m_posValid = true;
     }
     return phys >= 0 && phys < m_pos.size() ? m_pos[phys] : -1;
+}
+
+bool ClientDataSet::viewIsRun() const {
+    if (m_viewRun < 0) {
+        bool run = !m_view.isEmpty();
+        const int first = run ? m_view[0] : 0;
+        for (qsizetype i = 1; run && i < m_view.size(); ++i)
+            run = m_view[i] == first + static_cast<int>(i);
+        m_viewRun = run ? 1 : 0;
+    }
+    return m_viewRun == 1;
 }
 
 Bookmark ClientDataSet::bookmark() const {
@@ -1523,15 +1534,29 @@ Value ClientDataSet::aggregate(const QString& expression) const {
     const int editing = m_state == DataSetState::Edit || m_state == DataSetState::Insert ? m_cur : -1;
     const TableColumn& col = m_rows.column(fi);
     const TableColumn::Kind kind = col.kind();
+    const bool run = viewIsRun();
+    const int* rows = m_view.constData();
+    const qsizetype visible = m_view.size();
+    if (fn == QLatin1String("COUNT") && !col.hasOdd()) {
+        // Every stored cell is a packed value or Null: the count is the packed flags', no value is read.
+        auto countIn = [&](qsizetype from, qsizetype to) {
+            return run ? col.packedInRun(rows[0] + from, to - from) : col.packedAmong(rows + from, to - from);
+        };
+        if (editing < 0)
+            return Value(countIn(0, visible));
+        return Value(countIn(0, editing) + (m_buffer[fi].isNull() ? 0 : 1) + countIn(editing + 1, visible));
+    }
     const bool packedSum = !wantMin && !wantMax && !col.hasOdd() &&
                            (kind == TableColumn::Kind::Integer || kind == TableColumn::Kind::Currency ||
                             kind == TableColumn::Kind::Float);
     if (packedSum) {
         // The sum goes on in view order across the edited row, as a loop over every value would.
         TableColumn::Total sum;
-        const int* rows = m_view.constData();
         auto carry = [&](qsizetype from, qsizetype to) {
-            col.addTo(sum, rows + from, to - from);
+            if (run)
+                col.addRun(sum, rows[0] + from, to - from);
+            else
+                col.addTo(sum, rows + from, to - from);
             if (!sum.overflow)
                 return;
             // The error a sum of one value after another gives, naming the amounts or the field.
@@ -1554,9 +1579,9 @@ Value ClientDataSet::aggregate(const QString& expression) const {
                             QStringLiteral("Сумма поля '%1' вне допустимого диапазона").arg(f->m_name));
                 }
             }
-            carry(editing + 1, m_view.size());
+            carry(editing + 1, visible);
         } else {
-            carry(0, m_view.size());
+            carry(0, visible);
         }
         count = sum.count;
         if (kind == TableColumn::Kind::Integer)

@@ -365,7 +365,13 @@ private:
     int physAt(int visibleRow) const { return m_view.at(visibleRow); }
     int curPhys() const { return m_cur >= 0 && m_cur < m_view.size() ? m_view.at(m_cur) : -1; }
     int viewPosOf(int phys) const;
-    void invalidatePos() { m_posValid = false; }
+    void invalidatePos() {
+        m_posValid = false;
+        m_viewRun = -1;
+    }
+    /// The view holds consecutive rows, m_view[0], m_view[0] + 1, ... (a table neither filtered nor
+    /// sorted), so that passes over a column can read it straight along.
+    bool viewIsRun() const;
     void moveTo(int visibleRow, bool scrollHandlers = true);
     void calcRow(Row& row);
     bool calcValues(int phys);
@@ -416,6 +422,7 @@ private:
     QVector<int> m_view;        // visible physical rows in index order
     mutable QVector<int> m_pos; // physical row -> view position, -1 when hidden
     mutable bool m_posValid = false;
+    mutable signed char m_viewRun = -1; // viewIsRun() once worked out after a change, -1 until then
 
     DataSetState m_state = DataSetState::Inactive;
     DataSetState m_savedState = DataSetState::Inactive;

@@ -484,7 +484,7 @@ qint64 setFlags(const quint64* bits, qsizetype from, qsizetype n) {
 // wrapped sum is the sum; otherwise addUp adds them again one by one to find the one that does not fit.
 // count is how many of them are set.
 template <bool Real>
-bool addRun(TableColumn::Total& t, const qint64* words, qsizetype at, qsizetype n, qint64 count) {
+bool addWords(TableColumn::Total& t, const qint64* words, qsizetype at, qsizetype n, qint64 count) {
     if constexpr (Real) {
         double real = t.real;
         for (qsizetype i = 0; i < n; ++i)
@@ -527,27 +527,61 @@ bool addRun(TableColumn::Total& t, const qint64* words, qsizetype at, qsizetype 
 } // namespace
 
 void TableColumn::addTo(Total& t, const int* rows, qsizetype n) const {
-    const bool real = m_kind == Kind::Float;
-    if (t.overflow || m_count == 0 || n <= 0 || (m_kind != Kind::Integer && m_kind != Kind::Currency && !real))
+    if (t.overflow || m_count == 0 || n <= 0 || !summable())
         return;
+    // A run of consecutive rows (a footer over a whole table) reads the column straight along: no row
+    // index, no branch on a flag.
+    if (consecutive(rows, n) && addRunOnce(t, rows[0], n))
+        return;
+    addRows(t, rows, n);
+}
+
+void TableColumn::addRun(Total& t, qsizetype first, qsizetype n) const {
+    if (t.overflow || m_count == 0 || n <= 0 || !summable() || addRunOnce(t, first, n))
+        return;
+    // The spread was too wide for a wrapping sum: one by one, to find the value that does not fit.
+    std::vector<int> rows(static_cast<size_t>(n));
+    for (qsizetype i = 0; i < n; ++i)
+        rows[static_cast<size_t>(i)] = static_cast<int>(first + i);
+    addRows(t, rows.data(), n);
+}
+
+bool TableColumn::summable() const {
+    return m_kind == Kind::Integer || m_kind == Kind::Currency || m_kind == Kind::Float;
+}
+
+// A packed column holds a run's values at consecutive ranks, all set.
+bool TableColumn::addRunOnce(Total& t, qsizetype first, qsizetype n) const {
+    const qsizetype last = first + n - 1;
+    const qsizetype at = m_dense ? first : rank(first);
+    const qsizetype values = m_dense ? n : rank(last) + (packed(last) ? 1 : 0) - at;
+    const qint64 count = m_dense ? setFlags(m_bits.data(), first, n) : values;
+    return m_kind == Kind::Float ? addWords<true>(t, m_words.data(), at, values, count)
+                                 : addWords<false>(t, m_words.data(), at, values, count);
+}
+
+void TableColumn::addRows(Total& t, const int* rows, qsizetype n) const {
     const quint64* bits = m_bits.data();
     const qint64* words = m_words.data();
-    // A run of consecutive rows (a footer over a whole table) reads the column straight along: no row
-    // index, no branch on a flag. A packed column holds the run's values at consecutive ranks, all set.
-    if (consecutive(rows, n)) {
-        const qsizetype last = rows[n - 1];
-        const qsizetype at = m_dense ? rows[0] : rank(rows[0]);
-        const qsizetype values = m_dense ? n : rank(last) + (packed(last) ? 1 : 0) - at;
-        const qint64 count = m_dense ? setFlags(bits, rows[0], n) : values;
-        if (real ? addRun<true>(t, words, at, values, count) : addRun<false>(t, words, at, values, count))
-            return;
-    }
+    const bool real = m_kind == Kind::Float;
     if (m_dense)
         real ? addUp<true, true>(t, *this, bits, words, rows, n)
              : addUp<true, false>(t, *this, bits, words, rows, n);
     else
         real ? addUp<false, true>(t, *this, bits, words, rows, n)
              : addUp<false, false>(t, *this, bits, words, rows, n);
+}
+
+qint64 TableColumn::packedAmong(const int* rows, qsizetype n) const {
+    const quint64* bits = m_bits.data();
+    qint64 count = 0;
+    for (qsizetype i = 0; i < n; ++i)
+        count += static_cast<qint64>((bits[rows[i] >> 6] >> (rows[i] & 63)) & 1);
+    return count;
+}
+
+qint64 TableColumn::packedInRun(qsizetype first, qsizetype n) const {
+    return n <= 0 ? 0 : setFlags(m_bits.data(), first, n);
 }
 
 // --- changing ---------------------------------------------------------------------------------------------

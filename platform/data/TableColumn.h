@@ -109,6 +109,11 @@ public:
     };
     /// Adds the packed numbers of rows[0..n) to t, in that order (nothing once t has overflowed).
     void addTo(Total& t, const int* rows, qsizetype n) const;
+    /// The same for the rows first, first + 1, ..., first + n - 1, read straight along the column.
+    void addRun(Total& t, qsizetype first, qsizetype n) const;
+    /// How many of rows[0..n), or of the n rows from first, hold a packed value (no value is read).
+    qint64 packedAmong(const int* rows, qsizetype n) const;
+    qint64 packedInRun(qsizetype first, qsizetype n) const;
 
     // --- changing ---------------------------------------------------------------------------------------
     void set(qsizetype row, const Value& v);
@@ -122,6 +127,10 @@ private:
     void adopt(Kind k);
     bool accepts(const Value& v) const;
     void storeAt(qsizetype rank, const Value& v, bool insert);
+    bool summable() const;
+    /// addRun's straight pass; false, t untouched, when a value might not fit a wrapping sum.
+    bool addRunOnce(Total& t, qsizetype first, qsizetype n) const;
+    void addRows(Total& t, const int* rows, qsizetype n) const;
 
     void makeDense();
     /// Counts the packed rows before each word from the first one a change left stale.

@@ -745,6 +745,8 @@ void TestClientDataSet::aggregates_data() {
     QTest::newRow("sum integer") << "sum([id])" << false << Value(qint64(21));
     QTest::newRow("count field skips null") << "COUNT(Amount)" << false << Value(qint64(5));
     QTest::newRow("count star") << "COUNT(*)" << false << Value(qint64(6));
+    QTest::newRow("count text skips null") << "COUNT(Name)" << false << Value(qint64(5));
+    QTest::newRow("count boolean skips null") << "COUNT(Active)" << false << Value(qint64(5));
     QTest::newRow("min float") << "MIN(Price)" << false << Value(-1.5);
     QTest::newRow("max date") << "MAX(Dt)" << false << Value(DateTime::fromDate(2024, 3, 1));
     QTest::newRow("min text") << "MIN(Name)" << false << Value("Banana");

@@ -24,6 +24,7 @@ private Q_SLOTS:
     void currencySumsAreExact();
     void sumOverflowIsAnError();
     void sumsAndRangesOfLongColumnsMatchALoop();
+    void sumsFollowTheViewThroughChanges();
     void calculatedFieldsOfStoredRows();
     void calculatedColumnsOfALoadThenEdited();
     void firstVersionFileLoads();
@@ -201,6 +202,9 @@ void TestDataSetColumns::sumOverflowIsAnError() {
                      qPrintable(e.message()));
         }
     }
+    // Counting adds nothing up, so the values' sum does not matter to it.
+    QCOMPARE(ds.aggregate(QStringLiteral("COUNT(Amount)")), Value(qint64(2)));
+    QCOMPARE(ds.aggregate(QStringLiteral("COUNT(Qty)")), Value(qint64(2)));
 }
 
 // Sums over a whole table and filters of a number or date column against constants read the columns
@@ -279,6 +283,100 @@ void TestDataSetColumns::sumsAndRangesOfLongColumnsMatchALoop() {
         QCOMPARE(kept, expected);
         QCOMPARE(ds.aggregate(QStringLiteral("SUM(Price)")).toDouble(), keptPrice);
         ds.setFiltered(false);
+    }
+}
+
+// A table neither filtered nor sorted is summed and counted straight along its columns; every change that
+// reshapes the view (an insert in the middle, an append, a delete, a cancel, a sort, a filter, a revert)
+// must leave the sums and counts a loop over the visible rows gives, the row being edited at its buffer.
+void TestDataSetColumns::sumsFollowTheViewThroughChanges() {
+    constexpr int Rows = 200;
+    DataPacket p;
+    p.fields = {{QStringLiteral("id"), FieldType::Integer, 0, 0},
+                {QStringLiteral("Amount"), FieldType::Currency, 0, 0},
+                {QStringLiteral("Price"), FieldType::Float, 0, 0},
+                {QStringLiteral("Name"), FieldType::String, 0, 0}};
+    for (int i = 0; i < Rows; ++i)
+        p.rows.append({Value(i), i % 4 == 0 ? Value() : Value(Currency{qint64(i) * 101}),
+                       i % 9 == 0 ? Value() : Value(i * 0.25),
+                       i % 6 == 0 ? Value() : Value(QStringLiteral("n%1").arg(i))});
+    ClientDataSet ds;
+    ds.setData(p);
+    auto checkSums = [&](const char* step) {
+        qint64 amount = 0, amounts = 0, prices = 0, names = 0;
+        double price = 0;
+        for (int v = 0; v < ds.visibleRowCount(); ++v) {
+            const bool current = ds.state() != DataSetState::Browse && v == ds.recNo() - 1;
+            auto cell = [&](int f) { return current ? ds.field(f)->value() : ds.valueAt(v, f); };
+            if (!cell(1).isNull()) {
+                amount += cell(1).asCurrency().units;
+                ++amounts;
+            }
+            if (!cell(2).isNull()) {
+                price += cell(2).asFloat();
+                ++prices;
+            }
+            names += cell(3).isNull() ? 0 : 1;
+        }
+        const Value sum = ds.aggregate(QStringLiteral("SUM(Amount)"));
+        QVERIFY2(sum == (amounts ? Value(Currency{amount}) : Value()), step);
+        QVERIFY2(ds.aggregate(QStringLiteral("COUNT(Amount)")) == Value(amounts), step);
+        QVERIFY2(ds.aggregate(QStringLiteral("SUM(Price)")).toDouble() == price, step);
+        QVERIFY2(ds.aggregate(QStringLiteral("COUNT(Price)")) == Value(prices), step);
+        QVERIFY2(ds.aggregate(QStringLiteral("COUNT(Name)")) == Value(names), step);
+    };
+    const QVector<std::pair<const char*, std::function<void()>>> steps{
+        {"as loaded", [] {}},
+        {"a row inserted in the middle, being edited",
+         [&] {
+             ds.setRecNo(50);
+             ds.insert();
+             ds.field(0)->setValue(1000);
+             ds.field(1)->setValue(Currency{7});
+         }},
+        {"the insert posted", [&] { ds.post(); }},
+        {"a row appended", [&] {
+             ds.append();
+             ds.field(1)->setValue(Currency{-3});
+             ds.field(3)->setValue(QStringLiteral("new"));
+             ds.post();
+         }},
+        {"a row deleted", [&] {
+             ds.setRecNo(10);
+             ds.deleteRecord();
+         }},
+        {"an append cancelled", [&] {
+             ds.append();
+             ds.field(1)->setValue(Currency{999});
+             ds.cancel();
+         }},
+        {"the changes cancelled", [&] { ds.cancelUpdates(); }},
+        {"a row being edited", [&] {
+             ds.setRecNo(3);
+             ds.edit();
+             ds.field(1)->setValue(Value());
+             ds.field(2)->setValue(1e6);
+         }},
+        {"the edit posted", [&] { ds.post(); }},
+        {"sorted down", [&] {
+             ds.addIndex(QStringLiteral("down"), QStringLiteral("id"), QStringLiteral("id"));
+             ds.setIndexName(QStringLiteral("down"));
+         }},
+        {"sorted back", [&] { ds.setIndexName(QString()); }},
+        {"filtered to a run", [&] {
+             ds.setFilter(QStringLiteral("id >= 20 AND id < 120"));
+             ds.setFiltered(true);
+         }},
+        {"filtered to scattered rows", [&] { ds.setFilter(QStringLiteral("Price > 30 OR id < 5")); }},
+        {"unfiltered", [&] { ds.setFiltered(false); }},
+        {"the edit reverted", [&] {
+             ds.setRecNo(3);
+             ds.revertRecord();
+         }},
+    };
+    for (const auto& [step, change] : steps) {
+        change();
+        checkSums(step);
     }
 }
 
