@@ -1014,6 +1014,36 @@ qsizetype keepInside(const quint64* bits, const TableColumn& col, const QVector<
                        : keepInside<T, false, false>(bits, col, rows, in, nan, kept);
 }
 
+// Appends to out the rows from[i..n) of a dense text column whose text's verdict is 2, up to the first row
+// whose text is not judged yet; answers where it stopped. The loop calls nothing, so that what it reads
+// stays in registers, and writes every row into a small buffer that stays in the cache, moving only the
+// kept ones on to out.
+[[gnu::noinline]] qsizetype keepJudged(const int* from, qsizetype i, qsizetype n, const quint64* bits,
+                                       const quint32* ids, quint32 nullSlot, const int* verdicts,
+                                       QVector<int>& out) {
+    constexpr int Chunk = 256;
+    int kept[Chunk];
+    int k = 0;
+    const auto flush = [&] {
+        const qsizetype at = out.size();
+        out.resize(at + k);
+        std::copy(kept, kept + k, out.data() + at);
+        k = 0;
+    };
+    for (; i < n; ++i) {
+        const int r = from[i];
+        const int verdict = verdicts[(bits[r >> 6] >> (r & 63)) & 1 ? ids[r] : nullSlot];
+        if (verdict == 0)
+            break;
+        kept[k] = r;
+        k += verdict == 2;
+        if (k == Chunk)
+            flush();
+    }
+    flush();
+    return i;
+}
+
 } // namespace
 
 void FilterExpression::select(const RowTable& table, const QVector<int>& rows, QVector<int>& out) const {
@@ -1069,32 +1099,36 @@ void FilterExpression::select(const RowTable& table, const QVector<int>& rows, Q
     const TableColumn& col = table.column(field);
     std::vector<int> byText(static_cast<size_t>(col.texts().count()), 0);
     int byNull = 0;
+    if (table.rowsFull() && !col.hasOdd() && col.dense()) {
+        // Every row holds a text or Null in the column, at its row: one look-up a row. Null's verdict is
+        // the last slot. The pass stops at a text not yet judged and goes on once it is judged.
+        const auto nullSlot = static_cast<quint32>(byText.size());
+        byText.push_back(0);
+        const quint64* bits = col.packedWords();
+        const quint32* ids = col.idData();
+        int* verdicts = byText.data();
+        const int* from = rows.constData();
+        const qsizetype n = rows.size();
+        for (qsizetype i = 0;;) {
+            i = keepJudged(from, i, n, bits, ids, nullSlot, verdicts, out);
+            if (i == n)
+                return;
+            const int r = from[i];
+            verdicts[(bits[r >> 6] >> (r & 63)) & 1 ? ids[r] : nullSlot] =
+                m_root->test(Cells(table, r)) ? 2 : 1;
+        }
+    }
     if (table.rowsFull() && !col.hasOdd()) {
         // Every row holds a text or Null in the column: one look-up a row, the rows kept written in place,
         // into room left uninitialised so that only what is kept is touched.
         const auto room = std::make_unique_for_overwrite<int[]>(static_cast<size_t>(rows.size()));
         int* kept = room.get();
-        if (col.dense()) {
-            // Values at their rows: the flags and ids read through pointers held in locals, which no store
-            // through the verdicts can change, so the column is not looked up again for every row.
-            const quint64* bits = col.packedWords();
-            const quint32* ids = col.idData();
-            int* verdicts = byText.data();
-            for (int r : rows) {
-                int& verdict = (bits[r >> 6] >> (r & 63)) & 1 ? verdicts[ids[r]] : byNull;
-                if (verdict == 0)
-                    verdict = m_root->test(Cells(table, r)) ? 2 : 1;
-                *kept = r;
-                kept += verdict == 2;
-            }
-        } else {
-            for (int r : rows) {
-                int& verdict = col.packed(r) ? byText[col.idAt(col.rank(r))] : byNull;
-                if (verdict == 0)
-                    verdict = m_root->test(Cells(table, r)) ? 2 : 1;
-                *kept = r;
-                kept += verdict == 2;
-            }
+        for (int r : rows) {
+            int& verdict = col.packed(r) ? byText[col.idAt(col.rank(r))] : byNull;
+            if (verdict == 0)
+                verdict = m_root->test(Cells(table, r)) ? 2 : 1;
+            *kept = r;
+            kept += verdict == 2;
         }
         const qsizetype from = out.size();
         out.resize(from + (kept - room.get()));
