@@ -33,11 +33,11 @@
 #include "server/db/DemoSeed.h"
 #include "server/main/operations/ArcRowShape.h"
 #include "server/main/operations/WareStockRule.h"
-#include "server/main/service/ArgValue.h"
 #include "server/main/service/FamilyCommon.h"
 #include "server/main/service/Figures.h"
-#include "server/main/service/KeptRowsPause.h"
 #include "server/main/service/SqlProvider.h"
+#include "server/main/service/packets/ArgValue.h"
+#include "server/main/service/transactions/KeptRowsPause.h"
 #include "tests/support/ExchangeSeed.h"
 #include "tests/support/TestServer.h"
 

@@ -10,7 +10,7 @@
 #include "server/filter/FilterService.h"
 #include "server/main/MainService.h"
 #include "server/main/service/ServerFault.h"
-#include "server/main/service/Session.h"
+#include "server/main/service/connection/Session.h"
 
 #include <QFileInfo>
 #include <QSslSocket>

@@ -7,11 +7,11 @@
 #include "server/db/WriteGate.h"
 #include "server/db/WriteGroup.h"
 #include "server/main/rights/LoginThrottle.h"
-#include "server/main/service/RequestMemory.h"
-#include "server/main/service/ServerConfig.h"
-#include "server/main/service/ServerCounters.h"
 #include "server/main/service/ServiceRegistry.h"
-#include "server/main/service/SessionPlaces.h"
+#include "server/main/service/connection/RequestMemory.h"
+#include "server/main/service/connection/ServerConfig.h"
+#include "server/main/service/connection/ServerCounters.h"
+#include "server/main/service/connection/SessionPlaces.h"
 
 #include <QHash>
 #include <QHostAddress>

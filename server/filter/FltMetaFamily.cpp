@@ -6,10 +6,10 @@
 #include "server/filter/FilterUniverse.h"
 #include "server/main/catalogs/UnSelFamily.h"
 #include "server/main/operations/ArcRowShape.h"
-#include "server/main/service/SentNumber.h"
 #include "server/main/service/ServiceRegistry.h"
-#include "server/main/service/Session.h"
 #include "server/main/service/SqlProvider.h"
+#include "server/main/service/connection/Session.h"
+#include "server/main/service/packets/SentNumber.h"
 
 namespace ravel::server {
 

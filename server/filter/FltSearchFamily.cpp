@@ -7,11 +7,11 @@
 #include "server/filter/FilterUniverse.h"
 #include "server/filter/QueryTextParser.h"
 #include "server/main/operations/ArcRowShape.h"
-#include "server/main/service/SentNumber.h"
 #include "server/main/service/ServerFault.h"
 #include "server/main/service/ServiceRegistry.h"
-#include "server/main/service/Session.h"
 #include "server/main/service/SqlProvider.h"
+#include "server/main/service/connection/Session.h"
+#include "server/main/service/packets/SentNumber.h"
 
 #include <QMap>
 #include <QRegularExpression>

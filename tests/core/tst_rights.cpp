@@ -1,9 +1,9 @@
 #include "common/Names.h"
 #include "platform/ui/DialogService.h"
 #include "platform/ui/SilentAbort.h"
-#include "server/main/service/RightsGuard.h"
 #include "server/main/service/ServiceRegistry.h"
-#include "server/main/service/Session.h"
+#include "server/main/service/access/RightsGuard.h"
+#include "server/main/service/connection/Session.h"
 #include "tests/support/DmFixture.h"
 #include "tests/support/TestMain.h"
 

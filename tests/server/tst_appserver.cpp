@@ -4,8 +4,8 @@
 #include "server/db/Database.h"
 #include "server/db/DemoSeed.h"
 #include "server/main/service/ServiceRegistry.h"
-#include "server/main/service/Session.h"
 #include "server/main/service/SqlProvider.h"
+#include "server/main/service/connection/Session.h"
 #include "tests/support/TestMain.h"
 #include "tests/support/TestServer.h"
 

@@ -1,7 +1,7 @@
 #include "server/db/Database.h"
 #include "server/db/ReadTransaction.h"
 #include "server/db/Transaction.h"
-#include "server/main/service/CheckMemo.h"
+#include "server/main/service/transactions/CheckMemo.h"
 #include "tests/support/TestMain.h"
 
 #include <QTemporaryDir>

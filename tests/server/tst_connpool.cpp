@@ -5,7 +5,7 @@
 #include "server/db/Transaction.h"
 #include "server/main/service/ServerFault.h"
 #include "server/main/service/ServiceRegistry.h"
-#include "server/main/service/Session.h"
+#include "server/main/service/connection/Session.h"
 #include "tests/server/OpSaveFixture.h"
 #include "tests/support/TestMain.h"
 

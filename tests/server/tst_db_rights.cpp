@@ -3,7 +3,7 @@
 #include "server/db/DemoSeed.h"
 #include "server/db/MigrationRunner.h"
 #include "server/db/PasswordHash.h"
-#include "server/main/service/RightsCheck.h"
+#include "server/main/service/access/RightsCheck.h"
 #include "tests/support/TestMain.h"
 
 #include <QtTest>

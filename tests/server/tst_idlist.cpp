@@ -1,5 +1,5 @@
-#include "server/main/service/IdList.h"
 #include "server/main/service/ServerFault.h"
+#include "server/main/service/packets/IdList.h"
 #include "tests/support/TestMain.h"
 
 #include <QtTest>

@@ -1,5 +1,5 @@
-#include "server/main/service/PackedRecordReader.h"
 #include "server/main/service/ServerFault.h"
+#include "server/main/service/packets/PackedRecordReader.h"
 #include "tests/support/TestMain.h"
 
 #include <QFile>

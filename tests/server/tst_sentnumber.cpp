@@ -1,5 +1,5 @@
-#include "server/main/service/SentNumber.h"
 #include "server/main/service/ServerFault.h"
+#include "server/main/service/packets/SentNumber.h"
 #include "tests/support/TestMain.h"
 
 #include <QLocale>

@@ -5,7 +5,7 @@
 #include "server/db/WriteGroup.h"
 #include "server/main/service/ServerFault.h"
 #include "server/main/service/ServiceRegistry.h"
-#include "server/main/service/Session.h"
+#include "server/main/service/connection/Session.h"
 #include "tests/server/RawPeer.h"
 #include "tests/support/TestMain.h"
 #include "tests/support/TestServer.h"

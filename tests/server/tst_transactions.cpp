@@ -4,7 +4,7 @@
 #include "server/db/DemoSeed.h"
 #include "server/main/service/ServerFault.h"
 #include "server/main/service/ServiceRegistry.h"
-#include "server/main/service/Session.h"
+#include "server/main/service/connection/Session.h"
 #include "tests/support/AnswerLosingProxy.h"
 #include "tests/support/TestMain.h"
 #include "tests/support/TestServer.h"

@@ -6,13 +6,13 @@
 #include "server/main/archive/ArcRowFilter.h"
 #include "server/main/operations/ArcRowShape.h"
 #include "server/main/service/FamilyCommon.h"
-#include "server/main/service/IdList.h"
-#include "server/main/service/RightsCheck.h"
-#include "server/main/service/SentNumber.h"
 #include "server/main/service/ServerFault.h"
 #include "server/main/service/ServiceRegistry.h"
-#include "server/main/service/Session.h"
 #include "server/main/service/SqlProvider.h"
+#include "server/main/service/access/RightsCheck.h"
+#include "server/main/service/connection/Session.h"
+#include "server/main/service/packets/IdList.h"
+#include "server/main/service/packets/SentNumber.h"
 
 namespace ravel::server {
 

@@ -1,8 +1,8 @@
 #include "server/main/archive/ArcRowFilter.h"
 
 #include "common/Names.h"
-#include "server/main/service/SentNumber.h"
 #include "server/main/service/ServerFault.h"
+#include "server/main/service/packets/SentNumber.h"
 
 namespace ravel::server {
 

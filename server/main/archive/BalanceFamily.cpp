@@ -10,12 +10,12 @@
 #include "server/main/operations/OperRecord.h"
 #include "server/main/service/FamilyCommon.h"
 #include "server/main/service/Figures.h"
-#include "server/main/service/RightsCheck.h"
-#include "server/main/service/SentNumber.h"
 #include "server/main/service/ServerFault.h"
 #include "server/main/service/ServiceRegistry.h"
-#include "server/main/service/Session.h"
 #include "server/main/service/SqlProvider.h"
+#include "server/main/service/access/RightsCheck.h"
+#include "server/main/service/connection/Session.h"
+#include "server/main/service/packets/SentNumber.h"
 
 #include <cmath>
 #include <map>

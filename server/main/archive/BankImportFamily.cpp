@@ -10,13 +10,13 @@
 #include "server/main/archive/DChSessions.h"
 #include "server/main/archive/ImportedOper.h"
 #include "server/main/operations/OperRecord.h"
-#include "server/main/service/ArgValue.h"
 #include "server/main/service/FamilyCommon.h"
 #include "server/main/service/Figures.h"
 #include "server/main/service/ServerFault.h"
 #include "server/main/service/ServiceRegistry.h"
-#include "server/main/service/Session.h"
 #include "server/main/service/SqlProvider.h"
+#include "server/main/service/connection/Session.h"
+#include "server/main/service/packets/ArgValue.h"
 
 #include <QHash>
 #include <cmath>

@@ -11,14 +11,14 @@
 #include "server/main/catalogs/WareFamily.h"
 #include "server/main/operations/OperRecord.h"
 #include "server/main/operations/WareStockRule.h"
-#include "server/main/service/Access.h"
-#include "server/main/service/ArgValue.h"
 #include "server/main/service/FamilyCommon.h"
 #include "server/main/service/Figures.h"
 #include "server/main/service/ServerFault.h"
 #include "server/main/service/ServiceRegistry.h"
-#include "server/main/service/Session.h"
 #include "server/main/service/SqlProvider.h"
+#include "server/main/service/access/Access.h"
+#include "server/main/service/connection/Session.h"
+#include "server/main/service/packets/ArgValue.h"
 
 #include <cmath>
 

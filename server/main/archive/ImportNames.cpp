@@ -2,9 +2,9 @@
 
 #include "server/db/Database.h"
 #include "server/main/archive/ImportedOper.h"
-#include "server/main/service/ArgValue.h"
 #include "server/main/service/FamilyCommon.h"
 #include "server/main/service/ServerFault.h"
+#include "server/main/service/packets/ArgValue.h"
 
 namespace ravel::server {
 

@@ -3,9 +3,9 @@
 #include "common/OperRights.h"
 #include "server/db/DbError.h"
 #include "server/main/service/FamilyCommon.h"
-#include "server/main/service/RightsCheck.h"
 #include "server/main/service/ServerFault.h"
-#include "server/main/service/Session.h"
+#include "server/main/service/access/RightsCheck.h"
+#include "server/main/service/connection/Session.h"
 
 #include <cmath>
 

@@ -10,13 +10,13 @@
 #include "server/main/archive/ImportedOper.h"
 #include "server/main/operations/OperRecord.h"
 #include "server/main/operations/WareStockRule.h"
-#include "server/main/service/ArgValue.h"
 #include "server/main/service/FamilyCommon.h"
 #include "server/main/service/Figures.h"
-#include "server/main/service/KeptRowsPause.h"
-#include "server/main/service/PackedTable.h"
 #include "server/main/service/ServerFault.h"
-#include "server/main/service/Session.h"
+#include "server/main/service/connection/Session.h"
+#include "server/main/service/packets/ArgValue.h"
+#include "server/main/service/packets/PackedTable.h"
+#include "server/main/service/transactions/KeptRowsPause.h"
 
 #include <QHash>
 #include <QSet>

@@ -9,7 +9,7 @@
 #include "server/main/operations/WareStockRule.h"
 #include "server/main/service/FamilyCommon.h"
 #include "server/main/service/Figures.h"
-#include "server/main/service/Session.h"
+#include "server/main/service/connection/Session.h"
 
 #include <QDateTime>
 #include <cmath>

@@ -7,8 +7,8 @@
 #include "server/main/service/FamilyCommon.h"
 #include "server/main/service/ServerFault.h"
 #include "server/main/service/ServiceRegistry.h"
-#include "server/main/service/Session.h"
 #include "server/main/service/SqlProvider.h"
+#include "server/main/service/connection/Session.h"
 
 namespace ravel::server {
 

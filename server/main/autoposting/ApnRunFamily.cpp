@@ -12,12 +12,12 @@
 #include "server/main/autoposting/ApnNames.h"
 #include "server/main/operations/OpSaveFamily.h"
 #include "server/main/service/FamilyCommon.h"
-#include "server/main/service/RightsGuard.h"
-#include "server/main/service/SentNumber.h"
 #include "server/main/service/ServerFault.h"
 #include "server/main/service/ServiceRegistry.h"
-#include "server/main/service/Session.h"
 #include "server/main/service/SqlProvider.h"
+#include "server/main/service/access/RightsGuard.h"
+#include "server/main/service/connection/Session.h"
+#include "server/main/service/packets/SentNumber.h"
 
 #include <QSet>
 #include <cmath>

@@ -5,10 +5,10 @@
 #include "server/main/budgets/BudgetSheet.h"
 #include "server/main/budgets/BudgetStructure.h"
 #include "server/main/service/FamilyCommon.h"
-#include "server/main/service/RightsGuard.h"
 #include "server/main/service/ServiceRegistry.h"
-#include "server/main/service/Session.h"
 #include "server/main/service/SqlProvider.h"
+#include "server/main/service/access/RightsGuard.h"
+#include "server/main/service/connection/Session.h"
 
 #include <QHash>
 

@@ -4,9 +4,9 @@
 #include "server/db/Database.h"
 #include "server/main/operations/ArcRowShape.h"
 #include "server/main/service/FamilyCommon.h"
-#include "server/main/service/SentNumber.h"
-#include "server/main/service/Session.h"
 #include "server/main/service/SqlProvider.h"
+#include "server/main/service/connection/Session.h"
+#include "server/main/service/packets/SentNumber.h"
 
 #include <QHash>
 #include <algorithm>

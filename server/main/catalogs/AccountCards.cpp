@@ -5,14 +5,14 @@
 #include "common/OperKinds.h"
 #include "server/db/Database.h"
 #include "server/db/Statement.h"
-#include "server/main/service/Access.h"
 #include "server/main/service/FamilyCommon.h"
-#include "server/main/service/IdList.h"
-#include "server/main/service/RightsGuard.h"
 #include "server/main/service/ServerFault.h"
 #include "server/main/service/ServiceRegistry.h"
-#include "server/main/service/Session.h"
 #include "server/main/service/SqlProvider.h"
+#include "server/main/service/access/Access.h"
+#include "server/main/service/access/RightsGuard.h"
+#include "server/main/service/connection/Session.h"
+#include "server/main/service/packets/IdList.h"
 
 #include <QDateTime>
 #include <algorithm>

@@ -4,10 +4,10 @@
 #include "server/db/Database.h"
 #include "server/db/Statement.h"
 #include "server/main/catalogs/AccountCards.h"
-#include "server/main/service/Access.h"
 #include "server/main/service/FamilyCommon.h"
 #include "server/main/service/ServiceRegistry.h"
-#include "server/main/service/Session.h"
+#include "server/main/service/access/Access.h"
+#include "server/main/service/connection/Session.h"
 
 namespace ravel::server {
 

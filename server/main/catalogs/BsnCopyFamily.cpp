@@ -5,9 +5,9 @@
 #include "server/db/Database.h"
 #include "server/db/Statement.h"
 #include "server/main/service/FamilyCommon.h"
-#include "server/main/service/RightsGuard.h"
 #include "server/main/service/ServiceRegistry.h"
-#include "server/main/service/Session.h"
+#include "server/main/service/access/RightsGuard.h"
+#include "server/main/service/connection/Session.h"
 
 #include <QHash>
 #include <algorithm>

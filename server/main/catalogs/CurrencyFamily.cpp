@@ -3,8 +3,8 @@
 #include "common/Names.h"
 #include "server/db/Statement.h"
 #include "server/main/service/ServiceRegistry.h"
-#include "server/main/service/Session.h"
 #include "server/main/service/SqlProvider.h"
+#include "server/main/service/connection/Session.h"
 
 namespace ravel::server {
 

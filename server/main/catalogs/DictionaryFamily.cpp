@@ -5,13 +5,13 @@
 #include "server/db/Database.h"
 #include "server/db/Statement.h"
 #include "server/main/service/AdminCommon.h"
-#include "server/main/service/ArgValue.h"
 #include "server/main/service/FamilyCommon.h"
 #include "server/main/service/References.h"
-#include "server/main/service/RightsGuard.h"
 #include "server/main/service/ServiceRegistry.h"
-#include "server/main/service/Session.h"
 #include "server/main/service/SqlProvider.h"
+#include "server/main/service/access/RightsGuard.h"
+#include "server/main/service/connection/Session.h"
+#include "server/main/service/packets/ArgValue.h"
 
 namespace ravel::server {
 

@@ -8,11 +8,11 @@
 #include "server/db/Transaction.h"
 #include "server/main/service/FamilyCommon.h"
 #include "server/main/service/References.h"
-#include "server/main/service/RightsGuard.h"
 #include "server/main/service/ServerFault.h"
 #include "server/main/service/ServiceRegistry.h"
-#include "server/main/service/Session.h"
 #include "server/main/service/SqlProvider.h"
+#include "server/main/service/access/RightsGuard.h"
+#include "server/main/service/connection/Session.h"
 
 namespace ravel::server {
 

@@ -9,12 +9,12 @@
 #include "server/main/operations/ArcRowShape.h"
 #include "server/main/service/FamilyCommon.h"
 #include "server/main/service/Figures.h"
-#include "server/main/service/PacketRow.h"
-#include "server/main/service/PacketWriter.h"
-#include "server/main/service/SentNumber.h"
 #include "server/main/service/ServiceRegistry.h"
-#include "server/main/service/Session.h"
 #include "server/main/service/SqlProvider.h"
+#include "server/main/service/connection/Session.h"
+#include "server/main/service/packets/PacketRow.h"
+#include "server/main/service/packets/PacketWriter.h"
+#include "server/main/service/packets/SentNumber.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

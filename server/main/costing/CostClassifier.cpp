@@ -5,7 +5,7 @@
 #include "server/db/Database.h"
 #include "server/db/Statement.h"
 #include "server/main/service/FamilyCommon.h"
-#include "server/main/service/SentNumber.h"
+#include "server/main/service/packets/SentNumber.h"
 
 #include <algorithm>
 #include <limits>

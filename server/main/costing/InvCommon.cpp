@@ -1,9 +1,9 @@
 #include "server/main/costing/InvCommon.h"
 
 #include "server/db/Database.h"
-#include "server/main/service/RightsGuard.h"
 #include "server/main/service/ServerFault.h"
-#include "server/main/service/Session.h"
+#include "server/main/service/access/RightsGuard.h"
+#include "server/main/service/connection/Session.h"
 
 namespace ravel::server::inv {
 

@@ -3,7 +3,7 @@
 #include "common/Funcs.h"
 #include "common/Names.h"
 #include "platform/data/Value.h"
-#include "server/main/service/Access.h"
+#include "server/main/service/access/Access.h"
 
 #include <QString>
 

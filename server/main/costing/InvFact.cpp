@@ -5,10 +5,10 @@
 #include "server/db/Statement.h"
 #include "server/main/costing/InvCommon.h"
 #include "server/main/operations/ArcRowShape.h"
-#include "server/main/service/SentNumber.h"
 #include "server/main/service/ServiceRegistry.h"
-#include "server/main/service/Session.h"
 #include "server/main/service/SqlProvider.h"
+#include "server/main/service/connection/Session.h"
+#include "server/main/service/packets/SentNumber.h"
 
 #include <optional>
 

@@ -7,13 +7,13 @@
 #include "server/main/costing/InvFact.h"
 #include "server/main/costing/InvLines.h"
 #include "server/main/service/FamilyCommon.h"
-#include "server/main/service/PacketRow.h"
-#include "server/main/service/PacketWriter.h"
-#include "server/main/service/RightsGuard.h"
-#include "server/main/service/SentNumber.h"
 #include "server/main/service/ServiceRegistry.h"
-#include "server/main/service/Session.h"
 #include "server/main/service/SqlProvider.h"
+#include "server/main/service/access/RightsGuard.h"
+#include "server/main/service/connection/Session.h"
+#include "server/main/service/packets/PacketRow.h"
+#include "server/main/service/packets/PacketWriter.h"
+#include "server/main/service/packets/SentNumber.h"
 
 namespace ravel::server {
 

@@ -5,12 +5,12 @@
 #include "server/db/Statement.h"
 #include "server/main/costing/InvCommon.h"
 #include "server/main/costing/InvFact.h"
-#include "server/main/service/PacketRow.h"
-#include "server/main/service/PacketWriter.h"
-#include "server/main/service/SentNumber.h"
 #include "server/main/service/ServiceRegistry.h"
-#include "server/main/service/Session.h"
 #include "server/main/service/SqlProvider.h"
+#include "server/main/service/connection/Session.h"
+#include "server/main/service/packets/PacketRow.h"
+#include "server/main/service/packets/PacketWriter.h"
+#include "server/main/service/packets/SentNumber.h"
 
 namespace ravel::server {
 

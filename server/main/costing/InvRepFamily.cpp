@@ -3,11 +3,11 @@
 #include "common/Names.h"
 #include "server/db/Database.h"
 #include "server/main/costing/InvCommon.h"
-#include "server/main/service/SentNumber.h"
 #include "server/main/service/ServerFault.h"
 #include "server/main/service/ServiceRegistry.h"
-#include "server/main/service/Session.h"
 #include "server/main/service/SqlProvider.h"
+#include "server/main/service/connection/Session.h"
+#include "server/main/service/packets/SentNumber.h"
 
 #include <limits>
 

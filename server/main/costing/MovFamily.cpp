@@ -10,10 +10,10 @@
 #include "server/main/costing/WareStateRows.h"
 #include "server/main/operations/ArcRowShape.h"
 #include "server/main/service/FamilyCommon.h"
-#include "server/main/service/SentNumber.h"
 #include "server/main/service/ServiceRegistry.h"
-#include "server/main/service/Session.h"
 #include "server/main/service/SqlProvider.h"
+#include "server/main/service/connection/Session.h"
+#include "server/main/service/packets/SentNumber.h"
 
 namespace ravel::server {
 

@@ -4,9 +4,9 @@
 #include "server/db/Database.h"
 #include "server/db/Statement.h"
 #include "server/main/service/FamilyCommon.h"
-#include "server/main/service/IdList.h"
-#include "server/main/service/RightsCheck.h"
-#include "server/main/service/SentNumber.h"
+#include "server/main/service/access/RightsCheck.h"
+#include "server/main/service/packets/IdList.h"
+#include "server/main/service/packets/SentNumber.h"
 
 namespace ravel::server {
 

@@ -9,8 +9,8 @@
 #include "server/main/operations/ArcRowShape.h"
 #include "server/main/service/FamilyCommon.h"
 #include "server/main/service/ServiceRegistry.h"
-#include "server/main/service/Session.h"
 #include "server/main/service/SqlProvider.h"
+#include "server/main/service/connection/Session.h"
 
 #include <cmath>
 

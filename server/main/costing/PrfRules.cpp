@@ -4,10 +4,10 @@
 #include "server/db/Database.h"
 #include "server/db/Statement.h"
 #include "server/main/service/FamilyCommon.h"
-#include "server/main/service/RightsGuard.h"
-#include "server/main/service/SentNumber.h"
 #include "server/main/service/ServerFault.h"
-#include "server/main/service/Session.h"
+#include "server/main/service/access/RightsGuard.h"
+#include "server/main/service/connection/Session.h"
+#include "server/main/service/packets/SentNumber.h"
 
 namespace ravel::server {
 

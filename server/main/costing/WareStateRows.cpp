@@ -7,8 +7,8 @@
 #include "server/main/costing/MovObjects.h"
 #include "server/main/costing/WareMovement.h"
 #include "server/main/service/FamilyCommon.h"
-#include "server/main/service/Session.h"
 #include "server/main/service/SqlProvider.h"
+#include "server/main/service/connection/Session.h"
 
 #include <QMap>
 #include <cmath>

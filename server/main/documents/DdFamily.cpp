@@ -4,10 +4,10 @@
 #include "server/db/Database.h"
 #include "server/main/service/FamilyCommon.h"
 #include "server/main/service/Figures.h"
-#include "server/main/service/RightsGuard.h"
 #include "server/main/service/ServiceRegistry.h"
-#include "server/main/service/Session.h"
 #include "server/main/service/SqlProvider.h"
+#include "server/main/service/access/RightsGuard.h"
+#include "server/main/service/connection/Session.h"
 
 namespace ravel::server {
 

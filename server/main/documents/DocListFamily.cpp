@@ -5,13 +5,13 @@
 #include "server/db/Database.h"
 #include "server/db/Statement.h"
 #include "server/main/documents/DocStore.h"
-#include "server/main/service/ArgValue.h"
-#include "server/main/service/RightsGuard.h"
-#include "server/main/service/SentNumber.h"
 #include "server/main/service/ServerFault.h"
 #include "server/main/service/ServiceRegistry.h"
-#include "server/main/service/Session.h"
 #include "server/main/service/SqlProvider.h"
+#include "server/main/service/access/RightsGuard.h"
+#include "server/main/service/connection/Session.h"
+#include "server/main/service/packets/ArgValue.h"
+#include "server/main/service/packets/SentNumber.h"
 
 namespace ravel::server {
 

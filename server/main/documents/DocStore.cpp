@@ -3,13 +3,13 @@
 #include "platform/data/PackedLayout.h"
 #include "server/db/Database.h"
 #include "server/db/Statement.h"
-#include "server/main/service/ArgValue.h"
-#include "server/main/service/PacketRow.h"
-#include "server/main/service/PacketWriter.h"
-#include "server/main/service/RightsGuard.h"
-#include "server/main/service/SentNumber.h"
 #include "server/main/service/ServerFault.h"
-#include "server/main/service/Session.h"
+#include "server/main/service/access/RightsGuard.h"
+#include "server/main/service/connection/Session.h"
+#include "server/main/service/packets/ArgValue.h"
+#include "server/main/service/packets/PacketRow.h"
+#include "server/main/service/packets/PacketWriter.h"
+#include "server/main/service/packets/SentNumber.h"
 
 #include <QStringList>
 #include <cmath>

@@ -4,9 +4,9 @@
 #include "common/PackedRecordLayouts.h"
 #include "server/db/Database.h"
 #include "server/main/documents/DocStore.h"
-#include "server/main/service/PackedRecordReader.h"
 #include "server/main/service/ServiceRegistry.h"
-#include "server/main/service/Session.h"
+#include "server/main/service/connection/Session.h"
+#include "server/main/service/packets/PackedRecordReader.h"
 
 namespace ravel::server {
 

@@ -3,14 +3,14 @@
 #include "common/Names.h"
 #include "server/db/Database.h"
 #include "server/main/operations/ArcRowShape.h"
-#include "server/main/service/ArgValue.h"
-#include "server/main/service/PacketRow.h"
-#include "server/main/service/PacketWriter.h"
-#include "server/main/service/SentNumber.h"
 #include "server/main/service/ServerFault.h"
 #include "server/main/service/ServiceRegistry.h"
-#include "server/main/service/Session.h"
 #include "server/main/service/SqlProvider.h"
+#include "server/main/service/connection/Session.h"
+#include "server/main/service/packets/ArgValue.h"
+#include "server/main/service/packets/PacketRow.h"
+#include "server/main/service/packets/PacketWriter.h"
+#include "server/main/service/packets/SentNumber.h"
 
 namespace ravel::server {
 

@@ -8,13 +8,13 @@
 #include "server/main/operations/OperHeaderArgs.h"
 #include "server/main/operations/OperRecord.h"
 #include "server/main/operations/WareStockRule.h"
-#include "server/main/service/Access.h"
 #include "server/main/service/Figures.h"
-#include "server/main/service/RightsGuard.h"
 #include "server/main/service/ServerFault.h"
 #include "server/main/service/ServiceRegistry.h"
-#include "server/main/service/Session.h"
 #include "server/main/service/SqlProvider.h"
+#include "server/main/service/access/Access.h"
+#include "server/main/service/access/RightsGuard.h"
+#include "server/main/service/connection/Session.h"
 
 namespace ravel::server {
 

@@ -4,11 +4,11 @@
 #include "server/db/Database.h"
 #include "server/main/operations/ArcRowShape.h"
 #include "server/main/operations/OperRecord.h"
-#include "server/main/service/PacketWriter.h"
-#include "server/main/service/RightsGuard.h"
 #include "server/main/service/ServerFault.h"
-#include "server/main/service/Session.h"
 #include "server/main/service/SqlProvider.h"
+#include "server/main/service/access/RightsGuard.h"
+#include "server/main/service/connection/Session.h"
+#include "server/main/service/packets/PacketWriter.h"
 
 namespace ravel::server {
 

@@ -2,11 +2,11 @@
 
 #include "common/OperHeaderFields.h"
 #include "server/db/Database.h"
-#include "server/main/service/Access.h"
 #include "server/main/service/FamilyCommon.h"
 #include "server/main/service/Figures.h"
 #include "server/main/service/ServerFault.h"
-#include "server/main/service/Session.h"
+#include "server/main/service/access/Access.h"
+#include "server/main/service/connection/Session.h"
 
 #include <cmath>
 

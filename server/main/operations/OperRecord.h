@@ -1,6 +1,6 @@
 #pragma once
 
-#include "server/main/service/Access.h"
+#include "server/main/service/access/Access.h"
 
 #include <QString>
 #include <optional>

@@ -6,12 +6,12 @@
 #include "server/db/Statement.h"
 #include "server/main/catalogs/AccountFamily.h"
 #include "server/main/operations/OperRecord.h"
-#include "server/main/service/Access.h"
 #include "server/main/service/FamilyCommon.h"
 #include "server/main/service/Figures.h"
 #include "server/main/service/ServiceRegistry.h"
-#include "server/main/service/Session.h"
 #include "server/main/service/SqlProvider.h"
+#include "server/main/service/access/Access.h"
+#include "server/main/service/connection/Session.h"
 
 namespace ravel::server {
 

@@ -9,12 +9,12 @@
 #include "server/main/operations/ArcRowShape.h"
 #include "server/main/operations/OperRecord.h"
 #include "server/main/operations/VisaCheckRule.h"
-#include "server/main/service/Access.h"
 #include "server/main/service/Figures.h"
-#include "server/main/service/RightsGuard.h"
 #include "server/main/service/ServerFault.h"
 #include "server/main/service/ServiceRegistry.h"
-#include "server/main/service/Session.h"
+#include "server/main/service/access/Access.h"
+#include "server/main/service/access/RightsGuard.h"
+#include "server/main/service/connection/Session.h"
 
 #include <QHash>
 #include <QPair>

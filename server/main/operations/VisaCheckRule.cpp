@@ -6,8 +6,8 @@
 #include "server/main/catalogs/AccountFamily.h"
 #include "server/main/catalogs/WareFamily.h"
 #include "server/main/service/FamilyCommon.h"
-#include "server/main/service/RightsGuard.h"
-#include "server/main/service/Session.h"
+#include "server/main/service/access/RightsGuard.h"
+#include "server/main/service/connection/Session.h"
 
 #include <QVector>
 #include <cmath>

@@ -4,7 +4,7 @@
 #include "server/db/Statement.h"
 #include "server/main/service/FamilyCommon.h"
 #include "server/main/service/ServerFault.h"
-#include "server/main/service/Session.h"
+#include "server/main/service/connection/Session.h"
 
 #include <QHash>
 #include <QRegularExpression>

@@ -6,10 +6,10 @@
 #include "server/main/operations/OpDataFamily.h"
 #include "server/main/operations/OperRecord.h"
 #include "server/main/operations/WareStockRule.h"
-#include "server/main/service/Access.h"
 #include "server/main/service/ServerFault.h"
 #include "server/main/service/ServiceRegistry.h"
-#include "server/main/service/Session.h"
+#include "server/main/service/access/Access.h"
+#include "server/main/service/connection/Session.h"
 
 #include <cmath>
 

@@ -4,13 +4,13 @@
 #include "server/db/Statement.h"
 #include "server/main/catalogs/DictionaryFamily.h"
 #include "server/main/service/AdminCommon.h"
-#include "server/main/service/ArgValue.h"
 #include "server/main/service/FamilyCommon.h"
-#include "server/main/service/RightsCheck.h"
-#include "server/main/service/RightsGuard.h"
 #include "server/main/service/ServerFault.h"
-#include "server/main/service/Session.h"
 #include "server/main/service/SqlProvider.h"
+#include "server/main/service/access/RightsCheck.h"
+#include "server/main/service/access/RightsGuard.h"
+#include "server/main/service/connection/Session.h"
+#include "server/main/service/packets/ArgValue.h"
 
 #include <QHash>
 #include <QSet>

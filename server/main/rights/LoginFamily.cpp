@@ -7,7 +7,7 @@
 #include "server/main/rights/LoginThrottle.h"
 #include "server/main/service/ServerFault.h"
 #include "server/main/service/ServiceRegistry.h"
-#include "server/main/service/Session.h"
+#include "server/main/service/connection/Session.h"
 
 #include <QThread>
 

@@ -2,10 +2,10 @@
 
 #include "common/Names.h"
 #include "server/main/rights/AdminFamily.h"
-#include "server/main/service/RightsCheck.h"
 #include "server/main/service/ServiceRegistry.h"
-#include "server/main/service/Session.h"
 #include "server/main/service/SqlProvider.h"
+#include "server/main/service/access/RightsCheck.h"
+#include "server/main/service/connection/Session.h"
 
 namespace ravel::server {
 

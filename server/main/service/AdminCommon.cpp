@@ -1,9 +1,9 @@
 #include "server/main/service/AdminCommon.h"
 
-#include "server/main/service/RightsGuard.h"
 #include "server/main/service/ServerFault.h"
-#include "server/main/service/Session.h"
 #include "server/main/service/SqlProvider.h"
+#include "server/main/service/access/RightsGuard.h"
+#include "server/main/service/connection/Session.h"
 
 #include <sqlite3.h>
 

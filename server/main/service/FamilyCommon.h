@@ -6,9 +6,9 @@
 #include "common/SaveAnswer.h"
 #include "platform/data/Value.h"
 #include "server/db/Database.h"
-#include "server/main/service/ArgValue.h"
 #include "server/main/service/ServerFault.h"
-#include "server/main/service/Session.h"
+#include "server/main/service/connection/Session.h"
+#include "server/main/service/packets/ArgValue.h"
 
 #include <QString>
 #include <cmath>

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "platform/data/DataPacket.h"
-#include "server/main/service/Access.h"
 #include "server/main/service/CaselessName.h"
+#include "server/main/service/access/Access.h"
 
 #include <QHash>
 #include <QString>

@@ -2,7 +2,7 @@
 
 #include "platform/net/Protocol.h"
 #include "server/db/Statement.h"
-#include "server/main/service/Session.h"
+#include "server/main/service/connection/Session.h"
 
 #include <QtEndian>
 #include <sqlite3.h>

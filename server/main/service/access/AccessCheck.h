@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/data/DataPacket.h"
-#include "server/main/service/Access.h"
+#include "server/main/service/access/Access.h"
 
 #include <optional>
 

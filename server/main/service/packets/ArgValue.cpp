@@ -1,4 +1,4 @@
-#include "server/main/service/ArgValue.h"
+#include "server/main/service/packets/ArgValue.h"
 
 #include "server/main/service/ServerFault.h"
 

@@ -2,9 +2,9 @@
 
 #include "server/db/PasswordHash.h"
 #include "server/main/service/CaselessName.h"
-#include "server/main/service/ServerLimits.h"
-#include "server/main/service/ServerTls.h"
-#include "server/main/service/TransactionSettings.h"
+#include "server/main/service/connection/ServerLimits.h"
+#include "server/main/service/connection/ServerTls.h"
+#include "server/main/service/transactions/TransactionSettings.h"
 
 #include <QHash>
 #include <QString>

@@ -1,4 +1,4 @@
-#include "server/main/service/TransactionSettings.h"
+#include "server/main/service/transactions/TransactionSettings.h"
 
 namespace ravel::server {
 

@@ -1,4 +1,4 @@
-#include "server/main/service/SentNumber.h"
+#include "server/main/service/packets/SentNumber.h"
 
 #include "server/main/service/ServerFault.h"
 

@@ -1,7 +1,7 @@
-#include "server/main/service/IdList.h"
+#include "server/main/service/packets/IdList.h"
 
-#include "server/main/service/SentNumber.h"
 #include "server/main/service/ServerFault.h"
+#include "server/main/service/packets/SentNumber.h"
 
 #include <QSet>
 

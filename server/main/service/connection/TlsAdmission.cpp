@@ -1,4 +1,4 @@
-#include "server/main/service/TlsAdmission.h"
+#include "server/main/service/connection/TlsAdmission.h"
 
 #include <QSslSocket>
 

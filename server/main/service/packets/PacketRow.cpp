@@ -1,9 +1,9 @@
-#include "server/main/service/PacketRow.h"
+#include "server/main/service/packets/PacketRow.h"
 
 #include "server/db/Database.h"
-#include "server/main/service/PacketLayout.h"
-#include "server/main/service/PacketValue.h"
-#include "server/main/service/Session.h"
+#include "server/main/service/connection/Session.h"
+#include "server/main/service/packets/PacketLayout.h"
+#include "server/main/service/packets/PacketValue.h"
 
 #include <cmath>
 #include <utility>

@@ -1,8 +1,8 @@
-#include "server/main/service/PacketLayout.h"
+#include "server/main/service/packets/PacketLayout.h"
 
-#include "server/main/service/PacketValue.h"
-#include "server/main/service/PacketWriter.h"
 #include "server/main/service/ServerFault.h"
+#include "server/main/service/packets/PacketValue.h"
+#include "server/main/service/packets/PacketWriter.h"
 
 namespace ravel::server {
 

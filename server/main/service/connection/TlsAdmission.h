@@ -1,6 +1,6 @@
 #pragma once
 
-#include "server/main/service/ServerTls.h"
+#include "server/main/service/connection/ServerTls.h"
 
 #include <QString>
 

@@ -1,9 +1,9 @@
-#include "server/main/service/HeldTransaction.h"
+#include "server/main/service/transactions/HeldTransaction.h"
 
 #include "server/db/Database.h"
 #include "server/main/service/ServerFault.h"
-#include "server/main/service/Session.h"
-#include "server/main/service/TransactionSettings.h"
+#include "server/main/service/connection/Session.h"
+#include "server/main/service/transactions/TransactionSettings.h"
 
 #include <QTimer>
 

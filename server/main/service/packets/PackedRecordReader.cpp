@@ -1,4 +1,4 @@
-#include "server/main/service/PackedRecordReader.h"
+#include "server/main/service/packets/PackedRecordReader.h"
 
 #include "common/PackedRecordLayouts.h"
 #include "server/main/service/ServerFault.h"

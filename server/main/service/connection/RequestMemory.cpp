@@ -1,4 +1,4 @@
-#include "server/main/service/RequestMemory.h"
+#include "server/main/service/connection/RequestMemory.h"
 
 #include "server/db/WorkerPool.h"
 

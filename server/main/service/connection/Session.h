@@ -5,11 +5,11 @@
 #include "server/db/Database.h"
 #include "server/db/KeptMap.h"
 #include "server/db/WriteGate.h"
-#include "server/main/service/CheckMemo.h"
-#include "server/main/service/HeldTransaction.h"
-#include "server/main/service/RequestMemory.h"
-#include "server/main/service/ServerConfig.h"
-#include "server/main/service/SessionOutbox.h"
+#include "server/main/service/connection/RequestMemory.h"
+#include "server/main/service/connection/ServerConfig.h"
+#include "server/main/service/connection/SessionOutbox.h"
+#include "server/main/service/transactions/CheckMemo.h"
+#include "server/main/service/transactions/HeldTransaction.h"
 
 #include <QElapsedTimer>
 #include <QObject>

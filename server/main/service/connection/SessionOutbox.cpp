@@ -1,4 +1,4 @@
-#include "server/main/service/SessionOutbox.h"
+#include "server/main/service/connection/SessionOutbox.h"
 
 #include <utility>
 

@@ -1,12 +1,12 @@
-#include "server/main/service/AccessCheck.h"
+#include "server/main/service/access/AccessCheck.h"
 
 #include "common/Funcs.h"
 #include "common/Names.h"
 #include "server/db/Database.h"
-#include "server/main/service/RightsGuard.h"
-#include "server/main/service/SentNumber.h"
 #include "server/main/service/ServerFault.h"
-#include "server/main/service/Session.h"
+#include "server/main/service/access/RightsGuard.h"
+#include "server/main/service/connection/Session.h"
+#include "server/main/service/packets/SentNumber.h"
 
 #include <algorithm>
 

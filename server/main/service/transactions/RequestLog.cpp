@@ -1,4 +1,4 @@
-#include "server/main/service/RequestLog.h"
+#include "server/main/service/transactions/RequestLog.h"
 
 #include "server/db/Database.h"
 #include "server/main/service/ServerFault.h"

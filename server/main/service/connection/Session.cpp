@@ -1,4 +1,4 @@
-#include "server/main/service/Session.h"
+#include "server/main/service/connection/Session.h"
 
 #include "common/Names.h"
 #include "server/db/DbError.h"
@@ -7,17 +7,17 @@
 #include "server/db/WorkerPool.h"
 #include "server/db/WriteGate.h"
 #include "server/db/WriteGroup.h"
-#include "server/main/service/AccessCheck.h"
-#include "server/main/service/LingeringClose.h"
-#include "server/main/service/RequestLog.h"
-#include "server/main/service/RequestMemory.h"
-#include "server/main/service/SentNumber.h"
-#include "server/main/service/ServerCounters.h"
 #include "server/main/service/ServerFault.h"
 #include "server/main/service/ServiceRegistry.h"
-#include "server/main/service/SessionPlaces.h"
 #include "server/main/service/SqlProvider.h"
-#include "server/main/service/TlsAdmission.h"
+#include "server/main/service/access/AccessCheck.h"
+#include "server/main/service/connection/LingeringClose.h"
+#include "server/main/service/connection/RequestMemory.h"
+#include "server/main/service/connection/ServerCounters.h"
+#include "server/main/service/connection/SessionPlaces.h"
+#include "server/main/service/connection/TlsAdmission.h"
+#include "server/main/service/packets/SentNumber.h"
+#include "server/main/service/transactions/RequestLog.h"
 
 #include <QDeadlineTimer>
 #include <QElapsedTimer>

@@ -1,4 +1,4 @@
-#include "server/main/service/CheckMemo.h"
+#include "server/main/service/transactions/CheckMemo.h"
 
 #include "server/db/Database.h"
 

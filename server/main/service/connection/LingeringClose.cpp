@@ -1,8 +1,8 @@
-#include "server/main/service/LingeringClose.h"
+#include "server/main/service/connection/LingeringClose.h"
 
 #include "platform/net/Protocol.h"
 #include "server/main/service/ServerFault.h"
-#include "server/main/service/TlsAdmission.h"
+#include "server/main/service/connection/TlsAdmission.h"
 
 #include <QSslSocket>
 

@@ -1,4 +1,4 @@
-#include "server/main/service/Access.h"
+#include "server/main/service/access/Access.h"
 
 namespace ravel::server {
 

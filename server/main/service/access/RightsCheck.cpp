@@ -1,4 +1,4 @@
-#include "server/main/service/RightsCheck.h"
+#include "server/main/service/access/RightsCheck.h"
 
 #include "server/db/Database.h"
 

@@ -1,4 +1,4 @@
-#include "server/main/service/PackedTable.h"
+#include "server/main/service/packets/PackedTable.h"
 
 #include "platform/data/DataSetFile.h"
 #include "server/main/service/ServerFault.h"

@@ -1,7 +1,7 @@
-#include "server/main/service/RightsGuard.h"
+#include "server/main/service/access/RightsGuard.h"
 
-#include "server/main/service/RightsCheck.h"
-#include "server/main/service/Session.h"
+#include "server/main/service/access/RightsCheck.h"
+#include "server/main/service/connection/Session.h"
 
 namespace ravel::server {
 

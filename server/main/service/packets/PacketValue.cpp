@@ -1,7 +1,7 @@
-#include "server/main/service/PacketValue.h"
+#include "server/main/service/packets/PacketValue.h"
 
-#include "server/main/service/ArgValue.h"
-#include "server/main/service/SentNumber.h"
+#include "server/main/service/packets/ArgValue.h"
+#include "server/main/service/packets/SentNumber.h"
 
 #include <cmath>
 #include <limits>

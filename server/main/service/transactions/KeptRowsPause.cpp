@@ -1,4 +1,4 @@
-#include "server/main/service/KeptRowsPause.h"
+#include "server/main/service/transactions/KeptRowsPause.h"
 
 #include "server/db/Database.h"
 
