@@ -1,7 +1,7 @@
 #include "catalogs/admin/TfObjList.h"
 
-#include "catalogs/base/CaTexts.h"
-#include "catalogs/base/CatalogFields.h"
+#include "catalogs/base/model/CaTexts.h"
+#include "catalogs/base/model/CatalogFields.h"
 #include "catalogs/explorer/uFormApi_Obj.h"
 #include "catalogs/wares/uFormApi_Ware.h"
 #include "common/Names.h"

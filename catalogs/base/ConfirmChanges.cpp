@@ -1,6 +1,6 @@
 #include "catalogs/base/ConfirmChanges.h"
 
-#include "catalogs/base/CaTexts.h"
+#include "catalogs/base/model/CaTexts.h"
 #include "platform/ui/DialogService.h"
 
 bool ConfirmCatalogChanges(const QStringList& lines) {

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "catalogs/base/TNodeObj.h"
 #include "catalogs/base/model/GroupTreeModel.h"
+#include "catalogs/base/model/TNodeObj.h"
 #include "common/Funcs.h"
 #include "core/model/TDBObj.h"
 

@@ -1,7 +1,7 @@
 #include "catalogs/counterparties/CaContactsComments.h"
 
-#include "catalogs/base/CaTexts.h"
 #include "catalogs/base/CatalogWidgets.h"
+#include "catalogs/base/model/CaTexts.h"
 #include "catalogs/counterparties/TCAContact.h"
 #include "catalogs/counterparties/TComment.h"
 #include "core/GridLayout.h"

@@ -1,6 +1,6 @@
 #include "catalogs/counterparties/CaFormCommon.h"
 
-#include "catalogs/base/CaTexts.h"
+#include "catalogs/base/model/CaTexts.h"
 #include "core/ExcelExport.h"
 #include "core/GridLayout.h"
 #include "core/GridServices.h"

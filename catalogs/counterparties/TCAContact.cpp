@@ -1,6 +1,6 @@
 #include "catalogs/counterparties/TCAContact.h"
 
-#include "catalogs/base/CaTexts.h"
+#include "catalogs/base/model/CaTexts.h"
 #include "platform/ui/DialogService.h"
 
 #include <QApplication>

@@ -1,6 +1,6 @@
 #include "catalogs/counterparties/TReprProp.h"
 
-#include "catalogs/base/CaTexts.h"
+#include "catalogs/base/model/CaTexts.h"
 #include "catalogs/counterparties/CaFormCommon.h"
 #include "catalogs/counterparties/TfReprProp.h"
 #include "catalogs/counterparties/uFormApi_CA.h"

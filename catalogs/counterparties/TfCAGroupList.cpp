@@ -1,7 +1,7 @@
 #include "catalogs/counterparties/TfCAGroupList.h"
 
-#include "catalogs/base/CaTexts.h"
 #include "catalogs/base/TFrmuInputQuery_Grp.h"
+#include "catalogs/base/model/CaTexts.h"
 #include "catalogs/counterparties/TfCntrAgentList.h"
 #include "common/Funcs.h"
 #include "common/Names.h"

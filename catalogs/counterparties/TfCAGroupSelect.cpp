@@ -1,6 +1,6 @@
 #include "catalogs/counterparties/TfCAGroupSelect.h"
 
-#include "catalogs/base/CaTexts.h"
+#include "catalogs/base/model/CaTexts.h"
 #include "catalogs/counterparties/uFormApi_CA.h"
 #include "common/Names.h"
 #include "core/Openers.h"

@@ -1,6 +1,6 @@
 #include "catalogs/counterparties/TfCaNavigator.h"
 
-#include "catalogs/base/CaTexts.h"
+#include "catalogs/base/model/CaTexts.h"
 #include "catalogs/counterparties/TfCAGroupList.h"
 #include "catalogs/counterparties/TfCntrAgentList.h"
 #include "catalogs/counterparties/TfReprList.h"

@@ -1,7 +1,7 @@
 #include "catalogs/counterparties/TfCntrAgentProp.h"
 
-#include "catalogs/base/CaTexts.h"
 #include "catalogs/base/ConfirmChanges.h"
+#include "catalogs/base/model/CaTexts.h"
 #include "catalogs/counterparties/CaContactsComments.h"
 #include "catalogs/counterparties/CaFormCommon.h"
 #include "catalogs/counterparties/TfCAGroupSelect.h"

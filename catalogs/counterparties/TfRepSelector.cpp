@@ -1,7 +1,7 @@
 #include "catalogs/counterparties/TfRepSelector.h"
 
-#include "catalogs/base/CaTexts.h"
-#include "catalogs/base/CatalogFields.h"
+#include "catalogs/base/model/CaTexts.h"
+#include "catalogs/base/model/CatalogFields.h"
 #include "catalogs/counterparties/CaContactsComments.h"
 #include "catalogs/counterparties/uFormApi_CA.h"
 #include "common/Names.h"

@@ -1,7 +1,7 @@
 #include "catalogs/counterparties/TfReprList.h"
 
-#include "catalogs/base/CaTexts.h"
-#include "catalogs/base/CatalogFields.h"
+#include "catalogs/base/model/CaTexts.h"
+#include "catalogs/base/model/CatalogFields.h"
 #include "catalogs/counterparties/CaContactsComments.h"
 #include "catalogs/counterparties/CaFormCommon.h"
 #include "catalogs/counterparties/uFormApi_CA.h"

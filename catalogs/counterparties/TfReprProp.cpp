@@ -1,8 +1,8 @@
 #include "catalogs/counterparties/TfReprProp.h"
 
-#include "catalogs/base/CaTexts.h"
 #include "catalogs/base/CatalogWidgets.h"
 #include "catalogs/base/ConfirmChanges.h"
+#include "catalogs/base/model/CaTexts.h"
 #include "catalogs/counterparties/CaContactsComments.h"
 #include "catalogs/counterparties/CaFormCommon.h"
 #include "catalogs/counterparties/TfCntrAgentProp.h"

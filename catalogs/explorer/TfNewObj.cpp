@@ -1,7 +1,7 @@
 #include "catalogs/explorer/TfNewObj.h"
 
 #include "catalogs/base/BusinessWindowState.h"
-#include "catalogs/base/CatalogFields.h"
+#include "catalogs/base/model/CatalogFields.h"
 #include "catalogs/counterparties/uFormApi_CA.h"
 #include "catalogs/explorer/uFormApi_Obj.h"
 #include "catalogs/places/uFormApi_Catalogs.h"

@@ -1,4 +1,4 @@
-#include "catalogs/base/CaTexts.h"
+#include "catalogs/base/model/CaTexts.h"
 #include "catalogs/counterparties/model/CounterpartyPropModel.h"
 #include "core/TDM.h"
 #include "platform/data/Field.h"

@@ -1,6 +1,6 @@
 #include "catalogs/admin/model/ObjListModel.h"
 
-#include "catalogs/base/CatalogFields.h"
+#include "catalogs/base/model/CatalogFields.h"
 #include "common/Names.h"
 #include "core/model/DataModule.h"
 #include "platform/data/Field.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "catalogs/base/TNodeObj.h"
+#include "catalogs/base/model/TNodeObj.h"
 #include "platform/data/ClientDataSet.h"
 
 #include <QList>

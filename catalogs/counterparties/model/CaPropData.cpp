@@ -1,6 +1,6 @@
 #include "catalogs/counterparties/model/CaPropData.h"
 
-#include "catalogs/base/CaTexts.h"
+#include "catalogs/base/model/CaTexts.h"
 #include "core/model/ServerTrans.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/Error.h"

@@ -1,6 +1,6 @@
 #include "catalogs/counterparties/model/CounterpartyListModel.h"
 
-#include "catalogs/base/CaTexts.h"
+#include "catalogs/base/model/CaTexts.h"
 #include "catalogs/counterparties/model/CaPropData.h"
 #include "common/Names.h"
 #include "core/model/DataModule.h"

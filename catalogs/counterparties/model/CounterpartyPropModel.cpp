@@ -1,7 +1,7 @@
 #include "catalogs/counterparties/model/CounterpartyPropModel.h"
 
-#include "catalogs/base/CaTexts.h"
-#include "catalogs/base/CatalogFields.h"
+#include "catalogs/base/model/CaTexts.h"
+#include "catalogs/base/model/CatalogFields.h"
 #include "catalogs/counterparties/model/CaPropData.h"
 #include "common/Names.h"
 #include "core/model/DataModule.h"

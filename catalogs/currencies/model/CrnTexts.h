@@ -1,6 +1,6 @@
 #pragma once
 
-#include "catalogs/base/CaTexts.h"
+#include "catalogs/base/model/CaTexts.h"
 
 #include <QString>
 

@@ -1,4 +1,4 @@
-#include "catalogs/base/CaTexts.h"
+#include "catalogs/base/model/CaTexts.h"
 #include "catalogs/base/model/GroupTreeModel.h"
 #include "catalogs/counterparties/model/CounterpartyListModel.h"
 #include "catalogs/counterparties/model/ReprPropModel.h"
