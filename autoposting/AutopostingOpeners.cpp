@@ -35,4 +35,5 @@ void RegisterAutopostingOpeners() {
     o.GenerateAPOperations.set(GenerateAPOperations);
     o.command(MainCommand::aAPNList).set([](QWidget*) { ShowAPNList(); });
     o.command(MainCommand::aAPList).set([](QWidget*) { ShowAPList(); });
+    o.markLinked(Subsystem::Autoposting);
 }

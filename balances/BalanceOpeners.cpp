@@ -28,4 +28,5 @@ void RegisterBalanceOpeners() {
     o.ShowBlnDetail.set(ShowBlnDetail);
     o.ShowBlnDetail2ForCRep.set(ShowBlnDetail2ForCRep);
     o.SelectBalanceObjects.set(SelectBalanceObjects);
+    o.markLinked(Subsystem::Balances);
 }

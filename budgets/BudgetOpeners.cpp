@@ -16,4 +16,6 @@ void RegisterBudgetOpeners() {
     o.ShowBJdetForInv.set([](const QString& caption, const QString& orderNumber, qint64 business, int mode) {
         ShowBJdetForInv(caption, orderNumber, business, mode);
     });
+    // The budgets' openers are the balances subsystem's.
+    o.markLinked(Subsystem::Balances);
 }
