@@ -1,6 +1,6 @@
 #include "accounts/BalanceClientSheet.h"
 
-#include "core/ExcelExport.h"
+#include "core/export/ExcelExport.h"
 #include "platform/sheet/SpreadsheetOpener.h"
 #include "platform/sheet/WorkbookWriter.h"
 #include "platform/ui/StringGrid.h"

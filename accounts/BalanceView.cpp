@@ -1,7 +1,7 @@
 #include "accounts/BalanceView.h"
 
-#include "core/FormPlacement.h"
 #include "core/Openers.h"
+#include "core/settings/FormPlacement.h"
 #include "platform/ui/DialogService.h"
 #include "platform/ui/SilentAbort.h"
 #include "platform/ui/StringGrid.h"

@@ -2,7 +2,7 @@
 
 #include "accounts/AccCardView.h"
 #include "accounts/model/CardRequest.h"
-#include "core/TGridDate.h"
+#include "core/grid/TGridDate.h"
 #include "core/model/TParamBlnc.h"
 
 #include <QFlags>

@@ -1,7 +1,7 @@
 #include "accounts/CurrencyCardGrid.h"
 
 #include "accounts/model/AccCardModel.h"
-#include "core/TGridDate.h"
+#include "core/grid/TGridDate.h"
 #include "core/model/RegKeyPath.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/Field.h"

@@ -2,7 +2,7 @@
 
 #include "accounts/model/ACardAdvModel.h"
 #include "accounts/model/ACardModel.h"
-#include "core/GridLayout.h"
+#include "core/settings/GridLayout.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/DisplayFormat.h"
 #include "platform/data/Field.h"

@@ -1,7 +1,7 @@
 #include "accounts/TCardProp.h"
 
-#include "core/FormPlacement.h"
 #include "core/model/RegKeyPath.h"
+#include "core/settings/FormPlacement.h"
 #include "platform/ui/DialogService.h"
 #include "platform/ui/OkCancelRow.h"
 #include "platform/ui/StringGrid.h"

@@ -2,12 +2,12 @@
 
 #include "archive/frame/TfArc.h"
 #include "archive/model/ArcTexts.h"
-#include "core/FormPlacement.h"
 #include "core/Openers.h"
 #include "core/SingleWindow.h"
 #include "core/TDM.h"
-#include "core/TfBsnSelector.h"
+#include "core/input/TfBsnSelector.h"
 #include "core/model/RegKeyPath.h"
+#include "core/settings/FormPlacement.h"
 #include "platform/ui/DataGrid.h"
 
 #include <QComboBox>

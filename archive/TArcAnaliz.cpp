@@ -2,9 +2,9 @@
 
 #include "archive/model/ArcTexts.h"
 #include "common/OperKinds.h"
-#include "core/FormPlacement.h"
 #include "core/model/RegKeyPath.h"
 #include "core/model/TOperParamz.h"
+#include "core/settings/FormPlacement.h"
 #include "operations/uFormApi_Oper.h"
 #include "platform/data/Field.h"
 #include "platform/ui/DataGrid.h"

@@ -1,10 +1,10 @@
 #include "archive/TArcProp.h"
 
 #include "archive/model/ArcTexts.h"
-#include "core/FormPlacement.h"
-#include "core/GridLayout.h"
-#include "core/model/RegKeyPath.h"
 #include "core/TDM.h"
+#include "core/model/RegKeyPath.h"
+#include "core/settings/FormPlacement.h"
+#include "core/settings/GridLayout.h"
 #include "platform/settings/UserStore.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/DialogService.h"

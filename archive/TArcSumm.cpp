@@ -1,7 +1,7 @@
 #include "archive/TArcSumm.h"
 
 #include "archive/model/ArcTexts.h"
-#include "core/ExcelExport.h"
+#include "core/export/ExcelExport.h"
 #include "platform/data/DisplayFormat.h"
 #include "platform/data/Error.h"
 #include "platform/sheet/SpreadsheetOpener.h"

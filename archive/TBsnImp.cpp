@@ -1,8 +1,8 @@
 #include "archive/TBsnImp.h"
 
 #include "archive/model/BsnImpTexts.h"
-#include "core/TBsnSelector.h"
 #include "core/TDM.h"
+#include "core/input/TBsnSelector.h"
 #include "platform/ui/DialogService.h"
 #include "platform/ui/SilentAbort.h"
 #include "platform/ui/WaitCursor.h"

@@ -2,7 +2,7 @@
 
 #include "archive/model/ArcActionTexts.h"
 #include "core/TDM.h"
-#include "core/TPrgForm.h"
+#include "core/input/TPrgForm.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/DateEdit.h"

@@ -13,8 +13,8 @@
 #include "common/Funcs.h"
 #include "core/Openers.h"
 #include "core/SingleWindow.h"
-#include "core/TBsnSelector.h"
 #include "core/TDM.h"
+#include "core/input/TBsnSelector.h"
 #include "platform/ui/SilentAbort.h"
 
 #include <QApplication>

@@ -2,7 +2,7 @@
 
 #include "catalogs/base/BusinessWindowState.h"
 #include "common/Funcs.h"
-#include "core/TfBsnSelector.h"
+#include "core/input/TfBsnSelector.h"
 
 #include <QVBoxLayout>
 

@@ -2,8 +2,8 @@
 
 #include "autoposting/ApSpanHeader.h"
 #include "autoposting/model/ApTexts.h"
-#include "core/GridLayout.h"
 #include "core/model/RegKeyPath.h"
+#include "core/settings/GridLayout.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/ui/DialogService.h"
 #include "platform/ui/GridCellKeys.h"

@@ -1,7 +1,7 @@
 #include "autoposting/KindIconDelegate.h"
 
 #include "archive/frame/ArcCellDelegate.h"
-#include "core/ArcRowLook.h"
+#include "core/grid/ArcRowLook.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/ui/DataGrid.h"
 

@@ -1,8 +1,8 @@
 #include "autoposting/RunGridLayout.h"
 
 #include "archive/TArcProp.h"
-#include "core/GridLayout.h"
 #include "core/model/RegKeyPath.h"
+#include "core/settings/GridLayout.h"
 #include "platform/settings/UserStore.h"
 #include "platform/ui/DataGrid.h"
 

@@ -1,6 +1,6 @@
 #include "autoposting/SelectionSumBar.h"
 
-#include "core/GridServices.h"
+#include "core/grid/GridServices.h"
 #include "platform/data/DisplayFormat.h"
 #include "platform/ui/DataGrid.h"
 

@@ -4,9 +4,9 @@
 #include "autoposting/TfAPListOper.h"
 #include "autoposting/model/ApTexts.h"
 #include "catalogs/base/BusinessWindowState.h"
-#include "core/FormPlacement.h"
 #include "core/SingleWindow.h"
 #include "core/model/RegKeyPath.h"
+#include "core/settings/FormPlacement.h"
 #include "platform/data/ClientDataSet.h"
 
 #include <QGroupBox>

@@ -5,7 +5,7 @@
 #include "autoposting/model/ApTexts.h"
 #include "common/AccrualAnswer.h"
 #include "core/TDM.h"
-#include "core/TPrgForm.h"
+#include "core/input/TPrgForm.h"
 #include "core/model/RegKeyPath.h"
 #include "core/model/TOperParamz.h"
 #include "operations/uFormApi_Oper.h"

@@ -2,7 +2,7 @@
 
 #include "autoposting/RunGridLayout.h"
 #include "autoposting/model/ApnRunModel.h"
-#include "core/KeptPlacement.h"
+#include "core/settings/KeptPlacement.h"
 
 #include <QDialog>
 

@@ -6,7 +6,7 @@
 #include "autoposting/model/ApTexts.h"
 #include "core/SingleWindow.h"
 #include "core/TDM.h"
-#include "core/TPrgForm.h"
+#include "core/input/TPrgForm.h"
 #include "core/model/OptionFlags.h"
 #include "core/model/RegKeyPath.h"
 #include "core/model/TOperParamz.h"

@@ -2,7 +2,7 @@
 
 #include "autoposting/RunGridLayout.h"
 #include "autoposting/model/ApOperListModel.h"
-#include "core/KeptPlacement.h"
+#include "core/settings/KeptPlacement.h"
 #include "platform/ui/WindowMessage.h"
 
 #include <QPointer>

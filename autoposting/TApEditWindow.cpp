@@ -1,8 +1,8 @@
 #include "autoposting/TApEditWindow.h"
 
 #include "autoposting/model/ApTexts.h"
-#include "core/FormPlacement.h"
 #include "core/WindowMessages.h"
+#include "core/settings/FormPlacement.h"
 #include "platform/ui/DialogService.h"
 #include "platform/ui/WindowMessage.h"
 

@@ -2,9 +2,9 @@
 
 #include "autoposting/ApRowRemoval.h"
 #include "autoposting/model/ApTexts.h"
-#include "core/ExcelExport.h"
-#include "core/InputBoxes.h"
 #include "core/TDM.h"
+#include "core/export/ExcelExport.h"
+#include "core/input/InputBoxes.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/DisplayFormat.h"
 #include "platform/ui/DataGrid.h"

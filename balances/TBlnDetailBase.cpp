@@ -3,9 +3,9 @@
 #include "archive/frame/TfArcLite.h"
 #include "balances/model/BalanceRules.h"
 #include "balances/model/BalanceTexts.h"
-#include "core/FormPlacement.h"
-#include "core/TfBsnSelector.h"
+#include "core/input/TfBsnSelector.h"
 #include "core/model/RegKeyPath.h"
+#include "core/settings/FormPlacement.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -3,7 +3,7 @@
 #include "balances/TBalanceBsn.h"
 #include "balances/model/BalanceTexts.h"
 #include "core/TDM.h"
-#include "core/TfBsnSelector.h"
+#include "core/input/TfBsnSelector.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/DateEdit.h"
 #include "platform/ui/WaitCursor.h"

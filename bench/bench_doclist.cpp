@@ -51,7 +51,7 @@
 #include "common/Names.h"
 #include "common/PackedRecordLayouts.h"
 #include "core/TDM.h"
-#include "core/TfBsnSelector.h"
+#include "core/input/TfBsnSelector.h"
 #include "core/model/ServerTransBatch.h"
 #include "documents/TDocList.h"
 #include "platform/data/ClientDataSet.h"

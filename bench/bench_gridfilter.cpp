@@ -10,7 +10,7 @@
 // The floors hold the columns as the dataset does (numbers and dates as words, each text once with an id
 // per row) and are checked once to give the rows the strip shows.
 #include "bench/BenchSupport.h"
-#include "core/TEhGridFilter.h"
+#include "core/grid/TEhGridFilter.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/FlatStyle.h"

@@ -11,8 +11,8 @@
 //   line row, "fill_per_row_us" the fill's alone (target: within 1.5x between the two sizes, so the fill
 //   stays linear). The dataset of lines is built before the timing.
 #include "bench/BenchSupport.h"
-#include "core/ExcelExport.h"
-#include "core/ExcelTemplate.h"
+#include "core/export/ExcelExport.h"
+#include "core/export/ExcelTemplate.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/sheet/SpreadsheetOpener.h"
 #include "platform/sheet/XlsxTemplate.h"

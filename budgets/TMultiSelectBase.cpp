@@ -1,6 +1,6 @@
 #include "budgets/TMultiSelectBase.h"
 
-#include "core/TPrgForm.h"
+#include "core/input/TPrgForm.h"
 
 #include <QAction>
 #include <QGroupBox>

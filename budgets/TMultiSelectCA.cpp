@@ -2,8 +2,8 @@
 
 #include "budgets/model/BudgetTexts.h"
 #include "catalogs/counterparties/TfCaNavigator.h"
-#include "core/FormPlacement.h"
 #include "core/model/RegKeyPath.h"
+#include "core/settings/FormPlacement.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/ui/DialogService.h"
 

@@ -1,6 +1,6 @@
 #include "core/Openers.h"
 
-#include "core/ErrorLog.h"
+#include "core/mainwindow/ErrorLog.h"
 
 #include <QDateTime>
 #include <QtGlobal>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/TMainForm.h"
+#include "core/mainwindow/TMainForm.h"
 
 #include <QPointer>
 #include <memory>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "core/AppSettings.h"
 #include "core/model/DataModule.h"
 #include "core/model/OptionFlags.h"
+#include "core/settings/AppSettings.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/Value.h"
 

@@ -1,6 +1,6 @@
 #include "core/qdMyFunc.h"
 
-#include "core/InputBoxes.h"
+#include "core/input/InputBoxes.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/NumberParser.h"
 #include "platform/data/TextOrder.h"

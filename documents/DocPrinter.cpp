@@ -1,7 +1,7 @@
 #include "documents/DocPrinter.h"
 
-#include "core/ExcelExport.h"
-#include "core/ExcelTemplate.h"
+#include "core/export/ExcelExport.h"
+#include "core/export/ExcelTemplate.h"
 #include "core/model/SummToWords.h"
 #include "core/qdMyFunc.h"
 #include "documents/model/DocModel.h"

@@ -2,7 +2,7 @@
 
 #include "core/Openers.h"
 #include "core/TDM.h"
-#include "core/TMainForm.h"
+#include "core/mainwindow/TMainForm.h"
 #include "filter/TFltList.h"
 #include "filter/TUFForm.h"
 #include "platform/data/Error.h"

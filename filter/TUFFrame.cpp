@@ -1,7 +1,7 @@
 #include "filter/TUFFrame.h"
 
-#include "core/FormPlacement.h"
-#include "core/InputBoxes.h"
+#include "core/input/InputBoxes.h"
+#include "core/settings/FormPlacement.h"
 #include "filter/TUFTree.h"
 #include "filter/model/FilterTexts.h"
 #include "filter/model/UniverseFilter.h"

@@ -1,6 +1,6 @@
 #include "filter/TfFltList.h"
 
-#include "core/GridLayout.h"
+#include "core/settings/GridLayout.h"
 #include "filter/TUFForm.h"
 #include "filter/model/FilterTexts.h"
 #include "filter/model/UFFilterList.h"

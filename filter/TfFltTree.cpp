@@ -1,7 +1,7 @@
 #include "filter/TfFltTree.h"
 
 #include "archive/frame/TfArc.h"
-#include "core/ExcelExport.h"
+#include "core/export/ExcelExport.h"
 #include "core/model/RegKeyPath.h"
 #include "platform/data/Error.h"
 #include "platform/settings/UserStore.h"

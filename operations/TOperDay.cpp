@@ -2,7 +2,7 @@
 
 #include "core/Openers.h"
 #include "core/TDM.h"
-#include "core/TfBsnSelector.h"
+#include "core/input/TfBsnSelector.h"
 #include "operations/model/OperDayTexts.h"
 #include "platform/ui/DateEdit.h"
 #include "platform/ui/DialogService.h"

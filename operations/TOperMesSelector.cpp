@@ -1,7 +1,7 @@
 #include "operations/TOperMesSelector.h"
 
-#include "core/GridServices.h"
 #include "core/TDM.h"
+#include "core/grid/GridServices.h"
 #include "operations/model/OperTexts.h"
 #include "platform/ui/DataGrid.h"
 

@@ -1,10 +1,10 @@
 #include "operations/TfBuffSelector.h"
 
-#include "core/GridLayout.h"
-#include "core/GridServices.h"
 #include "core/TDM.h"
+#include "core/grid/GridServices.h"
 #include "core/model/RegKeyPath.h"
 #include "core/qdMyFunc.h"
+#include "core/settings/GridLayout.h"
 #include "operations/model/BuffTexts.h"
 #include "operations/model/OperTexts.h"
 #include "platform/data/Field.h"

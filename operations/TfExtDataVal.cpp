@@ -1,9 +1,9 @@
 #include "operations/TfExtDataVal.h"
 
-#include "core/GridLayout.h"
-#include "core/InputBoxes.h"
 #include "core/TDM.h"
+#include "core/input/InputBoxes.h"
 #include "core/model/RegKeyPath.h"
+#include "core/settings/GridLayout.h"
 #include "operations/model/OperTexts.h"
 #include "platform/ui/DataGrid.h"
 

@@ -1,8 +1,8 @@
 #include "archive/bank/TBCImp.h"
 
 #include "core/TDM.h"
-#include "core/TPrgForm.h"
-#include "core/TfBsnSelector.h"
+#include "core/input/TPrgForm.h"
+#include "core/input/TfBsnSelector.h"
 #include "core/model/RegKeyPath.h"
 #include "platform/data/DisplayFormat.h"
 #include "platform/data/Error.h"

@@ -3,11 +3,11 @@
 #include "archive/exchange/TfArc_Oper.h"
 #include "archive/exchange/model/ExchangeTexts.h"
 #include "common/Funcs.h"
-#include "core/FormPlacement.h"
 #include "core/SingleWindow.h"
 #include "core/TDM.h"
-#include "core/TfBsnSelector.h"
+#include "core/input/TfBsnSelector.h"
 #include "core/model/RegKeyPath.h"
+#include "core/settings/FormPlacement.h"
 
 #include <QAction>
 #include <QHBoxLayout>

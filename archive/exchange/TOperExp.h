@@ -1,7 +1,7 @@
 #pragma once
 
 #include "archive/exchange/model/OperExpModel.h"
-#include "core/KeptPlacement.h"
+#include "core/settings/KeptPlacement.h"
 
 #include <QWidget>
 #include <functional>

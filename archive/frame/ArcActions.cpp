@@ -11,7 +11,7 @@
 #include "common/OperRights.h"
 #include "core/Openers.h"
 #include "core/TDM.h"
-#include "core/TPrgForm.h"
+#include "core/input/TPrgForm.h"
 #include "operations/TChangeOper.h"
 #include "operations/model/OperTexts.h"
 #include "operations/uFormApi_Oper.h"

@@ -1,7 +1,7 @@
 #include "archive/frame/ArcCellDelegate.h"
 
-#include "core/ArcRowLook.h"
-#include "core/OperKindIcons.h"
+#include "core/grid/ArcRowLook.h"
+#include "core/grid/OperKindIcons.h"
 #include "platform/data/Field.h"
 #include "platform/ui/DataGrid.h"
 

@@ -1,7 +1,7 @@
 #include "archive/frame/ArcGridCommands.h"
 
 #include "archive/model/ArcTexts.h"
-#include "core/GridServices.h"
+#include "core/grid/GridServices.h"
 #include "platform/ui/DataGrid.h"
 
 #include <QAction>

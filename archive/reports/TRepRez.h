@@ -1,7 +1,7 @@
 #pragma once
 
 #include "archive/model/RepRezModel.h"
-#include "core/KeptPlacement.h"
+#include "core/settings/KeptPlacement.h"
 #include "platform/data/Value.h"
 
 #include <QWidget>

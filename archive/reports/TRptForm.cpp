@@ -1,9 +1,9 @@
 #include "archive/reports/TRptForm.h"
 
 #include "archive/reports/TfRptFrame.h"
-#include "core/FormPlacement.h"
-#include "core/model/RegKeyPath.h"
 #include "core/TDM.h"
+#include "core/model/RegKeyPath.h"
+#include "core/settings/FormPlacement.h"
 #include "platform/data/Field.h"
 #include "platform/ui/DialogService.h"
 #include "platform/ui/WaitCursor.h"

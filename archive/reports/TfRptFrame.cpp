@@ -2,8 +2,8 @@
 
 #include "archive/frame/TfArc.h"
 #include "archive/model/OperListModel.h"
-#include "core/GridServices.h"
-#include "core/TfBsnSelector.h"
+#include "core/grid/GridServices.h"
+#include "core/input/TfBsnSelector.h"
 #include "core/model/RegKeyPath.h"
 #include "platform/data/Field.h"
 #include "platform/settings/UserStore.h"

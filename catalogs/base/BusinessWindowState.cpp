@@ -1,7 +1,7 @@
 #include "catalogs/base/BusinessWindowState.h"
 
-#include "core/FormPlacement.h"
-#include "core/TfBsnSelector.h"
+#include "core/input/TfBsnSelector.h"
+#include "core/settings/FormPlacement.h"
 
 #include <QSignalBlocker>
 

@@ -1,7 +1,7 @@
 #include "catalogs/base/TCatalogForm.h"
 
 #include "catalogs/base/TCatalogFrame.h"
-#include "core/TMainForm.h"
+#include "core/mainwindow/TMainForm.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/ui/DialogService.h"
 

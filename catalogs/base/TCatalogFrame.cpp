@@ -1,8 +1,8 @@
 #include "catalogs/base/TCatalogFrame.h"
 
-#include "core/GridLayout.h"
-#include "core/GridServices.h"
+#include "core/grid/GridServices.h"
 #include "core/model/RegKeyPath.h"
+#include "core/settings/GridLayout.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/ui/DataGrid.h"
 

@@ -1,9 +1,9 @@
 #include "catalogs/counterparties/CaFormCommon.h"
 
 #include "catalogs/base/model/CaTexts.h"
-#include "core/ExcelExport.h"
-#include "core/GridLayout.h"
-#include "core/GridServices.h"
+#include "core/export/ExcelExport.h"
+#include "core/grid/GridServices.h"
+#include "core/settings/GridLayout.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/Error.h"
 #include "platform/settings/UserStore.h"

@@ -5,9 +5,9 @@
 #include "catalogs/counterparties/TfReprProp.h"
 #include "catalogs/counterparties/uFormApi_CA.h"
 #include "common/Funcs.h"
-#include "core/FormPlacement.h"
 #include "core/TDM.h"
 #include "core/model/RegKeyPath.h"
+#include "core/settings/FormPlacement.h"
 #include "platform/ui/DialogService.h"
 
 #include <QApplication>

@@ -2,10 +2,10 @@
 
 #include "catalogs/currencies/model/CrnTexts.h"
 #include "common/Funcs.h"
-#include "core/ExcelExport.h"
-#include "core/FormPlacement.h"
 #include "core/TDM.h"
+#include "core/export/ExcelExport.h"
 #include "core/model/RegKeyPath.h"
+#include "core/settings/FormPlacement.h"
 #include "platform/data/DisplayFormat.h"
 #include "platform/data/Field.h"
 #include "platform/ui/DateEdit.h"

@@ -1,8 +1,8 @@
 #include "catalogs/currencies/TfCurSelector.h"
 
 #include "catalogs/currencies/model/CrnTexts.h"
-#include "core/GridServices.h"
 #include "core/TDM.h"
+#include "core/grid/GridServices.h"
 #include "platform/data/DisplayFormat.h"
 #include "platform/data/Field.h"
 #include "platform/ui/DataGrid.h"

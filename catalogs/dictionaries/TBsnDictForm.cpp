@@ -3,8 +3,8 @@
 #include "catalogs/base/BusinessWindowState.h"
 #include "common/Funcs.h"
 #include "core/TDM.h"
-#include "core/TMainForm.h"
-#include "core/TfBsnSelector.h"
+#include "core/input/TfBsnSelector.h"
+#include "core/mainwindow/TMainForm.h"
 #include "core/model/RegKeyPath.h"
 
 #include <QVBoxLayout>

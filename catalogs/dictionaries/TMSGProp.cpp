@@ -1,10 +1,10 @@
 #include "catalogs/dictionaries/TMSGProp.h"
 
 #include "catalogs/dictionaries/TfMSGProp.h"
-#include "core/FormPlacement.h"
 #include "core/TDM.h"
 #include "core/model/RegKeyPath.h"
 #include "core/qdMyFunc.h"
+#include "core/settings/FormPlacement.h"
 #include "platform/ui/DialogService.h"
 #include "platform/ui/WindowMessage.h"
 

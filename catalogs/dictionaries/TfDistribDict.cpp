@@ -1,9 +1,9 @@
 #include "catalogs/dictionaries/TfDistribDict.h"
 
 #include "catalogs/base/TDetailForm.h"
-#include "core/ExcelExport.h"
-#include "core/InputBoxes.h"
 #include "core/TDM.h"
+#include "core/export/ExcelExport.h"
+#include "core/input/InputBoxes.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/DialogService.h"

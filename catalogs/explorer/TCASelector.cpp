@@ -2,8 +2,8 @@
 
 #include "catalogs/counterparties/TfCaNavigator.h"
 #include "catalogs/explorer/model/ExplorerModel.h"
-#include "core/FormPlacement.h"
 #include "core/model/RegKeyPath.h"
+#include "core/settings/FormPlacement.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/ui/OkCancelRow.h"
 

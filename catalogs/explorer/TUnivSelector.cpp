@@ -1,9 +1,9 @@
 #include "catalogs/explorer/TUnivSelector.h"
 
 #include "catalogs/explorer/TfEForm.h"
-#include "core/FormPlacement.h"
 #include "core/model/RegKeyPath.h"
 #include "core/model/TSelectedObj.h"
+#include "core/settings/FormPlacement.h"
 #include "platform/data/ClientDataSet.h"
 
 #include <QAction>

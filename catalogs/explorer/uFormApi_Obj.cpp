@@ -11,7 +11,7 @@
 #include "catalogs/explorer/model/ExplorerModel.h"
 #include "common/Names.h"
 #include "core/Openers.h"
-#include "core/TMainForm.h"
+#include "core/mainwindow/TMainForm.h"
 #include "platform/ui/DialogService.h"
 
 #include <QApplication>

@@ -3,7 +3,7 @@
 #include "catalogs/base/BusinessWindowState.h"
 #include "catalogs/places/TMeasuresFrame.h"
 #include "common/Names.h"
-#include "core/TfBsnSelector.h"
+#include "core/input/TfBsnSelector.h"
 #include "platform/ui/DataGrid.h"
 
 #include <QPushButton>

@@ -11,7 +11,7 @@
 #include "common/Funcs.h"
 #include "core/Openers.h"
 #include "core/TDM.h"
-#include "core/TMainForm.h"
+#include "core/mainwindow/TMainForm.h"
 #include "platform/ui/DialogService.h"
 
 #include <QLineEdit>

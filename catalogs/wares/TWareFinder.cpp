@@ -1,8 +1,8 @@
 #include "catalogs/wares/TWareFinder.h"
 
-#include "core/FormPlacement.h"
-#include "core/GridLayout.h"
 #include "core/model/RegKeyPath.h"
+#include "core/settings/FormPlacement.h"
+#include "core/settings/GridLayout.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

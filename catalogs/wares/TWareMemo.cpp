@@ -2,7 +2,7 @@
 
 #include "catalogs/wares/uFormApi_Ware.h"
 #include "core/TDM.h"
-#include "core/TPrgForm.h"
+#include "core/input/TPrgForm.h"
 #include "platform/ui/DialogService.h"
 #include "platform/ui/WaitCursor.h"
 

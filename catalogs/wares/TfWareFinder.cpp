@@ -1,7 +1,7 @@
 #include "catalogs/wares/TfWareFinder.h"
 
-#include "core/GridLayout.h"
 #include "core/model/RegKeyPath.h"
+#include "core/settings/GridLayout.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

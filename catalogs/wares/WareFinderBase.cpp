@@ -1,8 +1,8 @@
 #include "catalogs/wares/WareFinderBase.h"
 
 #include "common/Names.h"
-#include "core/FormPlacement.h"
 #include "core/TDM.h"
+#include "core/settings/FormPlacement.h"
 #include "platform/data/Field.h"
 #include "platform/settings/UserStore.h"
 #include "platform/ui/DataGrid.h"

@@ -1,10 +1,10 @@
 #include "costing/categories/CRepWindow.h"
 
-#include "core/ExcelExport.h"
-#include "core/FormPlacement.h"
 #include "core/Openers.h"
 #include "core/TDM.h"
+#include "core/export/ExcelExport.h"
 #include "core/model/RegKeyPath.h"
+#include "core/settings/FormPlacement.h"
 #include "costing/categories/model/CRepTexts.h"
 #include "operations/uFormApi_Oper.h"
 #include "platform/data/Field.h"

@@ -1,6 +1,6 @@
 #include "costing/invreports/MaterialNormsExport.h"
 
-#include "core/ExcelExport.h"
+#include "core/export/ExcelExport.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/ui/DialogService.h"
 #include "platform/ui/WaitCursor.h"

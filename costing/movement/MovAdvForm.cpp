@@ -1,9 +1,9 @@
 #include "costing/movement/MovAdvForm.h"
 
 #include "catalogs/admin/TfObjList.h"
-#include "core/ExcelExport.h"
 #include "core/TDM.h"
-#include "core/TfBsnSelector.h"
+#include "core/export/ExcelExport.h"
+#include "core/input/TfBsnSelector.h"
 #include "costing/movement/MovFrameParts.h"
 #include "costing/movement/TfMov_WareUn.h"
 #include "costing/movement/model/MovTexts.h"

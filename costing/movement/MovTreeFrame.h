@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/TreeCommands.h"
+#include "core/export/TreeCommands.h"
 #include "costing/movement/model/MovRules.h"
 
 #include <QMarginsF>

@@ -1,8 +1,8 @@
 #include "costing/movement/MovWindow.h"
 
-#include "core/FormPlacement.h"
 #include "core/TDM.h"
 #include "core/model/RegKeyPath.h"
+#include "core/settings/FormPlacement.h"
 
 #include <QHBoxLayout>
 #include <QKeySequence>

@@ -2,9 +2,9 @@
 
 #include "archive/frame/TfArcLite.h"
 #include "common/Names.h"
-#include "core/FormPlacement.h"
 #include "core/TDM.h"
 #include "core/model/RegKeyPath.h"
+#include "core/settings/FormPlacement.h"
 #include "platform/ui/WaitCursor.h"
 
 #include <QHBoxLayout>

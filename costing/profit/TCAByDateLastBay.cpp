@@ -2,8 +2,8 @@
 
 #include "core/Openers.h"
 #include "core/TDM.h"
-#include "core/TfBsnSelector.h"
-#include "core/TreeCommands.h"
+#include "core/export/TreeCommands.h"
+#include "core/input/TfBsnSelector.h"
 #include "costing/profit/PrfShow.h"
 #include "costing/profit/model/PrfTexts.h"
 #include "platform/ui/DateEdit.h"

@@ -2,10 +2,10 @@
 
 #include "catalogs/admin/TfObjList.h"
 #include "common/Funcs.h"
-#include "core/FormPlacement.h"
 #include "core/TDM.h"
-#include "core/TfBsnSelector.h"
+#include "core/input/TfBsnSelector.h"
 #include "core/model/RegKeyPath.h"
+#include "core/settings/FormPlacement.h"
 #include "costing/movement/MovFrameParts.h"
 #include "costing/treereports/TfAvg_Goods.h"
 

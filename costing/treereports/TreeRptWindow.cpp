@@ -1,10 +1,10 @@
 #include "costing/treereports/TreeRptWindow.h"
 
 #include "catalogs/admin/TfObjList.h"
-#include "core/FormPlacement.h"
 #include "core/TDM.h"
-#include "core/TfBsnSelector.h"
+#include "core/input/TfBsnSelector.h"
 #include "core/model/RegKeyPath.h"
+#include "core/settings/FormPlacement.h"
 #include "costing/movement/MovFrameParts.h"
 #include "platform/data/Field.h"
 #include "platform/settings/UserStore.h"

@@ -3,7 +3,7 @@
 #include "common/Funcs.h"
 #include "core/SingleWindow.h"
 #include "core/TDM.h"
-#include "core/TfBsnSelector.h"
+#include "core/input/TfBsnSelector.h"
 #include "documents/orgs/TfDocOrg.h"
 #include "documents/orgs/model/DocOrgTexts.h"
 

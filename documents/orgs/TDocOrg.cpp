@@ -1,7 +1,7 @@
 #include "documents/orgs/TDocOrg.h"
 
-#include "core/InputBoxes.h"
 #include "core/TDM.h"
+#include "core/input/InputBoxes.h"
 #include "documents/orgs/OrgFields.h"
 #include "documents/orgs/OrgGrids.h"
 #include "documents/orgs/TBankData.h"

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/KeptPlacement.h"
 #include "core/model/DocOrgChoice.h"
+#include "core/settings/KeptPlacement.h"
 
 #include <QDialog>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/KeptPlacement.h"
 #include "core/model/DocOrgBankChoice.h"
+#include "core/settings/KeptPlacement.h"
 #include "documents/orgs/model/OrgBankListModel.h"
 
 #include <QDialog>

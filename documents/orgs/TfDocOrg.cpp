@@ -1,9 +1,9 @@
 #include "documents/orgs/TfDocOrg.h"
 
-#include "core/GridLayout.h"
-#include "core/GridServices.h"
 #include "core/TDM.h"
+#include "core/grid/GridServices.h"
 #include "core/model/RegKeyPath.h"
+#include "core/settings/GridLayout.h"
 #include "documents/orgs/OrgGrids.h"
 #include "documents/orgs/TDocOrg.h"
 #include "documents/orgs/model/DocOrgTexts.h"

@@ -1,7 +1,7 @@
 #include "operations/finance/CommentHeight.h"
 
-#include "core/FormPlacement.h"
 #include "core/model/RegKeyPath.h"
+#include "core/settings/FormPlacement.h"
 
 #include <QEvent>
 #include <QSplitter>

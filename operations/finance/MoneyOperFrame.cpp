@@ -1,7 +1,7 @@
 #include "operations/finance/MoneyOperFrame.h"
 
 #include "catalogs/currencies/TfCurSelector.h"
-#include "core/InputBoxes.h"
+#include "core/input/InputBoxes.h"
 #include "core/qdMyFunc.h"
 #include "operations/TfExtDataVal.h"
 #include "operations/finance/EditorChrome.h"

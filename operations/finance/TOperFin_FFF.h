@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/KeptPlacement.h"
+#include "core/settings/KeptPlacement.h"
 #include "operations/finance/MoneyEditorWindow.h"
 
 class TfOperFin_FFF;

@@ -2,7 +2,7 @@
 
 #include "core/Openers.h"
 #include "core/TDM.h"
-#include "core/TfBsnSelector.h"
+#include "core/input/TfBsnSelector.h"
 #include "operations/finance/EditorChrome.h"
 #include "operations/model/FinTexts.h"
 #include "operations/model/MoneyControls.h"

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/KeptPlacement.h"
 #include "core/Openers.h"
+#include "core/settings/KeptPlacement.h"
 #include "operations/TOperEditor.h"
 
 class QMenu;

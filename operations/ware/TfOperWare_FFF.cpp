@@ -1,11 +1,11 @@
 #include "operations/ware/TfOperWare_FFF.h"
 
 #include "catalogs/currencies/TfCurSelector.h"
-#include "core/GridLayout.h"
 #include "core/TDM.h"
 #include "core/model/RegKeyPath.h"
 #include "core/model/TSelectedObj.h"
 #include "core/qdMyFunc.h"
+#include "core/settings/GridLayout.h"
 #include "operations/EditorParts.h"
 #include "operations/model/OperTexts.h"
 #include "operations/model/WareTexts.h"

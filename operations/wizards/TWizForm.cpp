@@ -1,7 +1,7 @@
 #include "operations/wizards/TWizForm.h"
 
-#include "core/KeptPlacement.h"
 #include "core/WindowMessages.h"
+#include "core/settings/KeptPlacement.h"
 #include "operations/model/OperTexts.h"
 #include "operations/wizards/model/WizTexts.h"
 #include "platform/ui/DialogService.h"

@@ -1,7 +1,7 @@
 #include "operations/wizards/TfWizBack.h"
 
 #include "catalogs/currencies/TfCurSelector.h"
-#include "core/InputBoxes.h"
+#include "core/input/InputBoxes.h"
 #include "operations/model/OperTexts.h"
 #include "operations/wizards/WizLineDelegate.h"
 #include "operations/wizards/model/WizBackModel.h"

@@ -1,8 +1,8 @@
 #include "operations/wizards/TfWizReVal.h"
 
 #include "catalogs/explorer/uFormApi_Obj.h"
-#include "core/InputBoxes.h"
 #include "core/TDM.h"
+#include "core/input/InputBoxes.h"
 #include "core/model/TSelectedObj.h"
 #include "operations/model/OperTexts.h"
 #include "operations/wizards/WizLineDelegate.h"

@@ -3,7 +3,7 @@
 #include "accounts/TAccCard_adv_v2.h"
 #include "catalogs/admin/TfObjList.h"
 #include "core/TDM.h"
-#include "core/TfBsnSelector.h"
+#include "core/input/TfBsnSelector.h"
 #include "core/model/OptionFlags.h"
 #include "core/model/RegKeyPath.h"
 #include "platform/settings/UserStore.h"

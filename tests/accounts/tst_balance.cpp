@@ -3,7 +3,7 @@
 #include "accounts/TBalance_v2.h"
 #include "core/Openers.h"
 #include "core/TDM.h"
-#include "core/TGridDate.h"
+#include "core/grid/TGridDate.h"
 #include "core/model/ArcDates.h"
 #include "core/model/OptionFlags.h"
 #include "core/model/RegKeyPath.h"

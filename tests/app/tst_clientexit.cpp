@@ -1,9 +1,9 @@
 // The client program from start to exit, in a process of its own: what a user sees as a crash or a hang at
 // exit is the process's status and what the allocator writes on its way out.
 #include "app/client/ClientMain.h"
-#include "core/AppSettings.h"
-#include "core/ErrorLog.h"
-#include "core/TMainForm.h"
+#include "core/mainwindow/ErrorLog.h"
+#include "core/mainwindow/TMainForm.h"
+#include "core/settings/AppSettings.h"
 #include "platform/ui/DialogService.h"
 #include "tests/support/DmFixture.h"
 #include "tests/support/TestServer.h"

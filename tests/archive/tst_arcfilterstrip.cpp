@@ -2,7 +2,7 @@
 #include "archive/frame/TfArc.h"
 #include "archive/uFormApi_Arc.h"
 #include "core/TDM.h"
-#include "core/TEhGridFilter.h"
+#include "core/grid/TEhGridFilter.h"
 #include "core/model/OptionFlags.h"
 #include "platform/data/Field.h"
 #include "platform/settings/UserStore.h"

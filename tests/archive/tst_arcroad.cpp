@@ -2,7 +2,7 @@
 #include "archive/frame/TfArc.h"
 #include "archive/uFormApi_Arc.h"
 #include "common/Names.h"
-#include "core/TMainForm.h"
+#include "core/mainwindow/TMainForm.h"
 #include "core/model/OptionFlags.h"
 #include "operations/model/OperWareLines.h"
 #include "operations/uFormApi_Oper.h"

@@ -4,7 +4,7 @@
 #include "archive/exchange/file/OperExpFields.h"
 #include "archive/frame/TfArc.h"
 #include "core/TDM.h"
-#include "core/TfBsnSelector.h"
+#include "core/input/TfBsnSelector.h"
 #include "core/model/OptionFlags.h"
 #include "platform/data/Field.h"
 #include "platform/net/SocketConnection.h"

@@ -1,7 +1,7 @@
 #include "archive/frame/TfArcLite.h"
 #include "common/Names.h"
 #include "core/TDM.h"
-#include "core/TEhGridFilter.h"
+#include "core/grid/TEhGridFilter.h"
 #include "core/model/OptionFlags.h"
 #include "core/model/RegKeyPath.h"
 #include "platform/data/Field.h"

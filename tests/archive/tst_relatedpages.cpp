@@ -1,7 +1,7 @@
 #include "archive/frame/TfArc.h"
 #include "archive/uFormApi_Arc.h"
 #include "catalogs/currencies/TfCurSelector.h"
-#include "core/TfBsnSelector.h"
+#include "core/input/TfBsnSelector.h"
 #include "operations/finance/TOperEmpty.h"
 #include "operations/finance/TOperFin.h"
 #include "operations/finance/TOperOffset.h"

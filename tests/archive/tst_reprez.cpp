@@ -5,7 +5,7 @@
 #include "archive/reports/TfRepRez.h"
 #include "core/Openers.h"
 #include "core/TDM.h"
-#include "core/TfBsnSelector.h"
+#include "core/input/TfBsnSelector.h"
 #include "platform/data/Field.h"
 #include "platform/settings/UserStore.h"
 #include "platform/ui/DataGrid.h"

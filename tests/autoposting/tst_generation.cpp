@@ -6,7 +6,7 @@
 #include "autoposting/KindIconDelegate.h"
 #include "autoposting/TAPOperList.h"
 #include "autoposting/model/ApTexts.h"
-#include "core/ArcRowLook.h"
+#include "core/grid/ArcRowLook.h"
 #include "core/model/RegKeyPath.h"
 #include "operations/finance/FinanceEditors.h"
 #include "operations/uFormApi_Oper.h"

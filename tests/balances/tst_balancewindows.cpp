@@ -8,7 +8,7 @@
 #include "balances/model/BalanceRules.h"
 #include "core/Openers.h"
 #include "core/TDM.h"
-#include "core/TfBsnSelector.h"
+#include "core/input/TfBsnSelector.h"
 #include "core/model/OptionFlags.h"
 #include "platform/data/DisplayFormat.h"
 #include "platform/settings/UserStore.h"

@@ -12,7 +12,7 @@
 #include "common/Names.h"
 #include "core/Openers.h"
 #include "core/TDM.h"
-#include "core/TfBsnSelector.h"
+#include "core/input/TfBsnSelector.h"
 #include "core/model/OptionFlags.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/DisplayFormat.h"

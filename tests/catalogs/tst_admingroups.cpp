@@ -10,7 +10,7 @@
 #include "catalogs/admin/uFormApi_Admin.h"
 #include "catalogs/base/TCatalogForm.h"
 #include "core/TDM.h"
-#include "core/TfBsnSelector.h"
+#include "core/input/TfBsnSelector.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/Field.h"
 #include "platform/settings/UserStore.h"

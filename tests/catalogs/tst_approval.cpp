@@ -9,7 +9,7 @@
 #include "common/Names.h"
 #include "core/Openers.h"
 #include "core/TDM.h"
-#include "core/TfBsnSelector.h"
+#include "core/input/TfBsnSelector.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/settings/UserStore.h"
 #include "platform/ui/DialogService.h"

@@ -5,7 +5,7 @@
 #include "catalogs/places/TMeasuresFrame.h"
 #include "catalogs/places/uFormApi_Catalogs.h"
 #include "common/Names.h"
-#include "core/TfBsnSelector.h"
+#include "core/input/TfBsnSelector.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/DialogService.h"

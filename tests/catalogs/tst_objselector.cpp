@@ -11,7 +11,7 @@
 #include "catalogs/places/TWareHouseFrame.h"
 #include "core/Openers.h"
 #include "core/TDM.h"
-#include "core/TMainForm.h"
+#include "core/mainwindow/TMainForm.h"
 #include "core/model/OptionFlags.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/settings/UserStore.h"

@@ -1,4 +1,4 @@
-#include "core/AppLook.h"
+#include "core/mainwindow/AppLook.h"
 #include "platform/data/DisplayFormat.h"
 #include "platform/ui/DialogService.h"
 #include "tests/support/TestMain.h"

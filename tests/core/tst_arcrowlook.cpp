@@ -1,4 +1,4 @@
-#include "core/ArcRowLook.h"
+#include "core/grid/ArcRowLook.h"
 #include "platform/data/Field.h"
 #include "tests/support/TestMain.h"
 

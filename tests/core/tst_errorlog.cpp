@@ -1,4 +1,4 @@
-#include "core/ErrorLog.h"
+#include "core/mainwindow/ErrorLog.h"
 #include "platform/data/Error.h"
 #include "platform/ui/DialogService.h"
 #include "platform/ui/SilentAbort.h"

@@ -1,5 +1,5 @@
-#include "core/ExcelExport.h"
-#include "core/TreeCommands.h"
+#include "core/export/ExcelExport.h"
+#include "core/export/TreeCommands.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/DisplayFormat.h"
 #include "platform/sheet/CellRef.h"

@@ -1,4 +1,4 @@
-#include "core/ExcelTemplate.h"
+#include "core/export/ExcelTemplate.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/sheet/XlsxTemplate.h"
 #include "tests/support/TestMain.h"

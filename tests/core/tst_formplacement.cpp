@@ -1,5 +1,5 @@
-#include "core/FormPlacement.h"
 #include "core/model/RegKeyPath.h"
+#include "core/settings/FormPlacement.h"
 #include "platform/settings/UserStore.h"
 #include "tests/support/TestMain.h"
 

@@ -1,5 +1,5 @@
-#include "core/TCDSDatasetFeaturesEh.h"
-#include "core/TEhGridFilter.h"
+#include "core/grid/TCDSDatasetFeaturesEh.h"
+#include "core/grid/TEhGridFilter.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/DataSetError.h"
 #include "platform/ui/DataGrid.h"

@@ -1,6 +1,6 @@
-#include "core/GridLayout.h"
-#include "core/GridServices.h"
 #include "core/TDM.h"
+#include "core/grid/GridServices.h"
+#include "core/settings/GridLayout.h"
 #include "platform/settings/UserStore.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/StringGrid.h"

@@ -1,4 +1,4 @@
-#include "core/GridServices.h"
+#include "core/grid/GridServices.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/StringGrid.h"
 #include "tests/core/GridFixture.h"

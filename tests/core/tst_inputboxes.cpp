@@ -1,4 +1,4 @@
-#include "core/InputBoxes.h"
+#include "core/input/InputBoxes.h"
 #include "core/qdMyFunc.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/DataProvider.h"

@@ -1,4 +1,4 @@
-#include "core/TSplashForm.h"
+#include "core/mainwindow/TSplashForm.h"
 #include "core/model/RegKeyPath.h"
 #include "platform/settings/UserStore.h"
 #include "platform/ui/DialogService.h"

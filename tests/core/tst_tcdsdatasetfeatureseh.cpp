@@ -1,5 +1,5 @@
-#include "core/TCDSDatasetFeaturesEh.h"
-#include "core/TPrgForm.h"
+#include "core/grid/TCDSDatasetFeaturesEh.h"
+#include "core/input/TPrgForm.h"
 #include "platform/ui/DataGrid.h"
 #include "tests/core/GridFixture.h"
 #include "tests/support/ShownNumber.h"

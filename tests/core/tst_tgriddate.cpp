@@ -1,5 +1,5 @@
-#include "core/TASGProp.h"
-#include "core/TGridDate.h"
+#include "core/grid/TASGProp.h"
+#include "core/grid/TGridDate.h"
 #include "platform/settings/UserStore.h"
 #include "platform/ui/DialogService.h"
 #include "platform/ui/StringGrid.h"

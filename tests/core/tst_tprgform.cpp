@@ -1,4 +1,4 @@
-#include "core/TPrgForm.h"
+#include "core/input/TPrgForm.h"
 #include "tests/support/TestMain.h"
 #include "tests/support/Widgets.h"
 

@@ -1,6 +1,6 @@
 #include "core/Openers.h"
 #include "core/TDM.h"
-#include "core/TfBsnSelector.h"
+#include "core/input/TfBsnSelector.h"
 #include "documents/TDocForm.h"
 #include "documents/TDocList.h"
 #include "documents/model/DocTexts.h"

@@ -1,7 +1,7 @@
 #include "tests/filter/UFFormCase.h"
 
 #include "core/TDM.h"
-#include "core/TfBsnSelector.h"
+#include "core/input/TfBsnSelector.h"
 #include "filter/TFltList.h"
 #include "filter/TUFForm.h"
 #include "filter/TUFFrame.h"

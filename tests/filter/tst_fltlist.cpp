@@ -1,7 +1,7 @@
 #include "common/Names.h"
 #include "core/Openers.h"
 #include "core/TDM.h"
-#include "core/TMainForm.h"
+#include "core/mainwindow/TMainForm.h"
 #include "filter/FilterOpeners.h"
 #include "filter/TFltList.h"
 #include "filter/TUFForm.h"

@@ -1,7 +1,7 @@
 #include "common/Names.h"
 #include "common/OutsideKinds.h"
 #include "core/Openers.h"
-#include "core/TMainForm.h"
+#include "core/mainwindow/TMainForm.h"
 #include "filter/TUFFrame.h"
 #include "filter/TfShowFlt.h"
 #include "filter/model/UFConditionEdit.h"

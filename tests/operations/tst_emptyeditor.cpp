@@ -1,5 +1,5 @@
 #include "catalogs/currencies/TfCurSelector.h"
-#include "core/TfBsnSelector.h"
+#include "core/input/TfBsnSelector.h"
 #include "operations/finance/TOperEmpty.h"
 #include "operations/finance/TOperFin.h"
 #include "operations/finance/TfOperEmpty.h"

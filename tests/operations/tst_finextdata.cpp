@@ -1,4 +1,4 @@
-#include "core/InputBoxes.h"
+#include "core/input/InputBoxes.h"
 #include "operations/TfExtDataVal.h"
 #include "operations/finance/TOperFin.h"
 #include "operations/finance/TfOperFin.h"

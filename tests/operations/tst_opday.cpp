@@ -1,6 +1,6 @@
 #include "core/Openers.h"
 #include "core/TDM.h"
-#include "core/TfBsnSelector.h"
+#include "core/input/TfBsnSelector.h"
 #include "operations/TOperDay.h"
 #include "operations/model/OperDayTexts.h"
 #include "platform/ui/DialogService.h"

@@ -1,5 +1,5 @@
-#include "core/InputBoxes.h"
 #include "core/Openers.h"
+#include "core/input/InputBoxes.h"
 #include "operations/TfBJByOper.h"
 #include "operations/TfExtDataVal.h"
 #include "platform/ui/DataGrid.h"

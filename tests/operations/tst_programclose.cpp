@@ -1,6 +1,6 @@
 #include "core/TDM.h"
+#include "core/mainwindow/TMainForm.h"
 #include "core/model/OptionFlags.h"
-#include "core/TMainForm.h"
 #include "operations/model/OperTexts.h"
 #include "operations/ware/TOperWare.h"
 #include "operations/ware/WareEditors.h"

@@ -1,5 +1,5 @@
-#include "core/FormPlacement.h"
 #include "core/model/RegKeyPath.h"
+#include "core/settings/FormPlacement.h"
 #include "operations/finance/MoneyEditorWindow.h"
 #include "operations/finance/TOperCrnCh.h"
 #include "operations/finance/TOperEmpty.h"

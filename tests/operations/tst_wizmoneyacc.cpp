@@ -1,7 +1,7 @@
 #include "catalogs/base/TfGroupTree.h"
 #include "catalogs/currencies/TfCurSelector.h"
 #include "catalogs/places/TAccsFrame.h"
-#include "core/TfBsnSelector.h"
+#include "core/input/TfBsnSelector.h"
 #include "core/model/TParamBlnc.h"
 #include "core/model/TSelectedObj.h"
 #include "operations/model/OperTexts.h"

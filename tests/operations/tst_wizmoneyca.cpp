@@ -2,7 +2,7 @@
 #include "catalogs/counterparties/TfCaNavigator.h"
 #include "catalogs/counterparties/TfCntrAgentList.h"
 #include "catalogs/currencies/TfCurSelector.h"
-#include "core/TfBsnSelector.h"
+#include "core/input/TfBsnSelector.h"
 #include "core/model/TParamBlnc.h"
 #include "operations/model/OperTexts.h"
 #include "operations/wizards/model/MoneyWizTexts.h"

@@ -1,6 +1,6 @@
 #include "catalogs/wares/TfWare.h"
 #include "core/Openers.h"
-#include "core/TfBsnSelector.h"
+#include "core/input/TfBsnSelector.h"
 #include "core/model/TParamBlnc.h"
 #include "core/model/TSelectedObj.h"
 #include "operations/model/OperTexts.h"

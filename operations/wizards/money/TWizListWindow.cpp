@@ -2,8 +2,8 @@
 
 #include "catalogs/currencies/TfCurSelector.h"
 #include "core/Openers.h"
-#include "core/TPrgForm.h"
-#include "core/TfBsnSelector.h"
+#include "core/input/TPrgForm.h"
+#include "core/input/TfBsnSelector.h"
 #include "operations/model/OperTexts.h"
 #include "operations/wizards/model/MoneyWizTexts.h"
 #include "operations/wizards/model/WizChosenList.h"

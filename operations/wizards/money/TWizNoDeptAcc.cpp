@@ -5,7 +5,7 @@
 #include "catalogs/explorer/uFormApi_Obj.h"
 #include "catalogs/places/TAccsFrame.h"
 #include "core/TDM.h"
-#include "core/TfBsnSelector.h"
+#include "core/input/TfBsnSelector.h"
 #include "core/model/TSelectedObj.h"
 #include "operations/model/OperTexts.h"
 #include "operations/wizards/model/MoneyWizTexts.h"

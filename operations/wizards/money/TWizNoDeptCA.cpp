@@ -4,7 +4,7 @@
 #include "catalogs/currencies/TfCurSelector.h"
 #include "common/Names.h"
 #include "core/TDM.h"
-#include "core/TfBsnSelector.h"
+#include "core/input/TfBsnSelector.h"
 #include "core/model/TParamBlnc.h"
 #include "operations/wizards/model/MoneyWizTexts.h"
 #include "platform/data/ClientDataSet.h"

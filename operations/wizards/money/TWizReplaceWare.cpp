@@ -3,7 +3,7 @@
 #include "catalogs/explorer/uFormApi_Obj.h"
 #include "catalogs/wares/TfWare.h"
 #include "core/TDM.h"
-#include "core/TfBsnSelector.h"
+#include "core/input/TfBsnSelector.h"
 #include "core/model/TSelectedObj.h"
 #include "operations/model/OperTexts.h"
 #include "operations/wizards/model/MoneyWizTexts.h"

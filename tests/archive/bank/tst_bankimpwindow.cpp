@@ -1,6 +1,6 @@
 #include "archive/bank/TOperImp_solmar.h"
 #include "core/TDM.h"
-#include "core/TfBsnSelector.h"
+#include "core/input/TfBsnSelector.h"
 #include "platform/data/Cp1251.h"
 #include "platform/ui/DialogService.h"
 #include "tests/support/DmFixture.h"

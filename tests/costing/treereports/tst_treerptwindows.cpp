@@ -2,7 +2,7 @@
 #include "common/Names.h"
 #include "core/Openers.h"
 #include "core/TDM.h"
-#include "core/TfBsnSelector.h"
+#include "core/input/TfBsnSelector.h"
 #include "costing/treereports/TCA_W.h"
 #include "costing/treereports/TInv_Prft.h"
 #include "costing/treereports/TPL_RR.h"

@@ -1,7 +1,7 @@
 #include "common/Names.h"
 #include "core/Openers.h"
 #include "core/TDM.h"
-#include "core/TfBsnSelector.h"
+#include "core/input/TfBsnSelector.h"
 #include "documents/orgs/DocOrgOpeners.h"
 #include "documents/orgs/TDocDict.h"
 #include "documents/orgs/TDocOrg.h"

@@ -1,4 +1,4 @@
-#include "core/ErrorLog.h"
+#include "core/mainwindow/ErrorLog.h"
 
 #include "platform/data/Cp1251.h"
 #include "platform/data/Error.h"

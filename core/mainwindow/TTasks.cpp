@@ -1,7 +1,7 @@
-#include "core/TTasks.h"
+#include "core/mainwindow/TTasks.h"
 
-#include "core/AppSettings.h"
-#include "core/TMainForm.h"
+#include "core/mainwindow/TMainForm.h"
+#include "core/settings/AppSettings.h"
 #include "platform/settings/IniFile.h"
 
 #include <QFile>

@@ -1,6 +1,6 @@
-#include "core/KnownServers.h"
+#include "core/settings/KnownServers.h"
 
-#include "core/AppSettings.h"
+#include "core/settings/AppSettings.h"
 #include "platform/settings/IniFile.h"
 
 namespace {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/TBaseGridFilter.h"
+#include "core/grid/TBaseGridFilter.h"
 #include "platform/data/Value.h"
 #include "platform/ui/DataGrid.h"
 

@@ -1,7 +1,7 @@
-#include "core/TValListDistinct.h"
+#include "core/grid/TValListDistinct.h"
 
-#include "core/TCDSDatasetFeaturesEh.h"
-#include "core/TEhGridFilter.h"
+#include "core/grid/TCDSDatasetFeaturesEh.h"
+#include "core/grid/TEhGridFilter.h"
 #include "platform/ui/DataGrid.h"
 
 #include <QHBoxLayout>

@@ -1,4 +1,4 @@
-#include "core/TBsnSelector.h"
+#include "core/input/TBsnSelector.h"
 
 #include "core/TDM.h"
 #include "platform/data/ClientDataSet.h"

@@ -1,4 +1,4 @@
-#include "core/AppSettings.h"
+#include "core/settings/AppSettings.h"
 
 #include "core/model/RegKeyPath.h"
 #include "platform/settings/IniFile.h"

@@ -1,8 +1,8 @@
-#include "core/TASGProp.h"
+#include "core/grid/TASGProp.h"
 
-#include "core/FormPlacement.h"
+#include "core/grid/TGridDate.h"
 #include "core/model/RegKeyPath.h"
-#include "core/TGridDate.h"
+#include "core/settings/FormPlacement.h"
 #include "platform/ui/DialogService.h"
 #include "platform/ui/OkCancelRow.h"
 

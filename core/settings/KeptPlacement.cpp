@@ -1,7 +1,7 @@
-#include "core/KeptPlacement.h"
+#include "core/settings/KeptPlacement.h"
 
-#include "core/FormPlacement.h"
 #include "core/model/RegKeyPath.h"
+#include "core/settings/FormPlacement.h"
 
 #include <QEvent>
 #include <QWidget>

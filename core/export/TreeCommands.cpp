@@ -1,6 +1,6 @@
-#include "core/TreeCommands.h"
+#include "core/export/TreeCommands.h"
 
-#include "core/ExcelExport.h"
+#include "core/export/ExcelExport.h"
 #include "platform/data/Error.h"
 #include "platform/ui/DialogService.h"
 #include "platform/ui/SilentAbort.h"

@@ -1,4 +1,4 @@
-#include "core/TEhGridFilter.h"
+#include "core/grid/TEhGridFilter.h"
 
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/Field.h"

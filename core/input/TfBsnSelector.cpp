@@ -1,7 +1,7 @@
-#include "core/TfBsnSelector.h"
+#include "core/input/TfBsnSelector.h"
 
-#include "core/TBsnSelector.h"
 #include "core/TDM.h"
+#include "core/input/TBsnSelector.h"
 #include "core/model/RegKeyPath.h"
 #include "platform/settings/UserStore.h"
 

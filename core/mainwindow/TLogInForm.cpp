@@ -1,4 +1,4 @@
-#include "core/TLogInForm.h"
+#include "core/mainwindow/TLogInForm.h"
 
 #include "platform/ui/DialogService.h"
 #include "platform/ui/ScreenFit.h"

@@ -1,4 +1,4 @@
-#include "core/AppLook.h"
+#include "core/mainwindow/AppLook.h"
 
 #include "platform/ui/FlatStyle.h"
 #include "platform/ui/ScreenFit.h"

@@ -1,4 +1,4 @@
-#include "core/TGridDate.h"
+#include "core/grid/TGridDate.h"
 
 #include "platform/settings/UserStore.h"
 #include "platform/ui/StringGrid.h"

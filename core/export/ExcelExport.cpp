@@ -1,6 +1,6 @@
-#include "core/ExcelExport.h"
+#include "core/export/ExcelExport.h"
 
-#include "core/TPrgForm.h"
+#include "core/input/TPrgForm.h"
 #include "core/qdMyFunc.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/DisplayFormat.h"

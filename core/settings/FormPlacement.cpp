@@ -1,4 +1,4 @@
-#include "core/FormPlacement.h"
+#include "core/settings/FormPlacement.h"
 
 #include "core/model/RegKeyPath.h"
 #include "core/qdMyFunc.h"

@@ -1,4 +1,4 @@
-#include "core/ArcRowLook.h"
+#include "core/grid/ArcRowLook.h"
 
 using namespace ravel;
 

@@ -1,6 +1,6 @@
-#include "core/TCDSDatasetFeaturesEh.h"
+#include "core/grid/TCDSDatasetFeaturesEh.h"
 
-#include "core/TPrgForm.h"
+#include "core/input/TPrgForm.h"
 #include "platform/data/DisplayFormat.h"
 #include "platform/ui/DataGrid.h"
 

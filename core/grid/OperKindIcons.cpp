@@ -1,6 +1,6 @@
-#include "core/OperKindIcons.h"
+#include "core/grid/OperKindIcons.h"
 
-#include "core/ArcRowLook.h"
+#include "core/grid/ArcRowLook.h"
 
 #include <QColor>
 #include <QHash>

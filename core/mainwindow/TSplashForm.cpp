@@ -1,6 +1,6 @@
-#include "core/TSplashForm.h"
+#include "core/mainwindow/TSplashForm.h"
 
-#include "core/TMainForm.h"
+#include "core/mainwindow/TMainForm.h"
 #include "core/model/RegKeyPath.h"
 #include "platform/settings/UserStore.h"
 #include "platform/ui/DialogService.h"

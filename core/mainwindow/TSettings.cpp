@@ -1,8 +1,8 @@
-#include "core/TSettings.h"
+#include "core/mainwindow/TSettings.h"
 
-#include "core/AppSettings.h"
 #include "core/TDM.h"
 #include "core/model/OptionFlags.h"
+#include "core/settings/AppSettings.h"
 #include "platform/net/ServerTrust.h"
 #include "platform/ui/DialogService.h"
 #include "platform/ui/OkCancelRow.h"

@@ -1,7 +1,7 @@
-#include "core/GridLayout.h"
+#include "core/settings/GridLayout.h"
 
-#include "core/GridServices.h"
 #include "core/TDM.h"
+#include "core/grid/GridServices.h"
 #include "platform/settings/UserStore.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/StringGrid.h"

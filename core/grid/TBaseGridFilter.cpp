@@ -1,4 +1,4 @@
-#include "core/TBaseGridFilter.h"
+#include "core/grid/TBaseGridFilter.h"
 
 #include "platform/data/NumberParser.h"
 #include "platform/ui/OptionalDateEdit.h"

@@ -1,6 +1,6 @@
-#include "core/GridServices.h"
+#include "core/grid/GridServices.h"
 
-#include "core/TValListDistinct.h"
+#include "core/grid/TValListDistinct.h"
 #include "platform/data/NumberParser.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/StringGrid.h"

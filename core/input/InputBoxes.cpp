@@ -1,4 +1,4 @@
-#include "core/InputBoxes.h"
+#include "core/input/InputBoxes.h"
 
 #include "core/model/RegKeyPath.h"
 #include "platform/data/ClientDataSet.h"

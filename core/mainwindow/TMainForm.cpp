@@ -1,20 +1,20 @@
-#include "core/TMainForm.h"
+#include "core/mainwindow/TMainForm.h"
 
 #include "common/Funcs.h"
 #include "common/Names.h"
 #include "common/OutsideKinds.h"
-#include "core/AppLook.h"
-#include "core/ErrorLog.h"
-#include "core/FormPlacement.h"
 #include "core/Openers.h"
 #include "core/TDM.h"
-#include "core/TSettings.h"
-#include "core/TSplashForm.h"
-#include "core/TTasks.h"
 #include "core/WindowMessages.h"
+#include "core/mainwindow/AppLook.h"
+#include "core/mainwindow/ErrorLog.h"
+#include "core/mainwindow/TSettings.h"
+#include "core/mainwindow/TSplashForm.h"
+#include "core/mainwindow/TTasks.h"
 #include "core/model/OptionFlags.h"
 #include "core/model/RegKeyPath.h"
 #include "core/qdMyFunc.h"
+#include "core/settings/FormPlacement.h"
 #include "platform/settings/UserStore.h"
 #include "platform/ui/DialogService.h"
 #include "platform/ui/GuardedApplication.h"
@@ -723,7 +723,8 @@ void TMainForm::windowMessage(ravel::WindowMessage& message) {
 void TMainForm::SelectObjectHook(QWidget* owner, int& id, QString& name, bool& flag2, bool& selected,
                                  const Value& objType, const Value& bsn) {
     const Value business = bsn.isNull() ? Value(names::id::AllBusinesses) : bsn;
-    const outsidekind::OutsideKind* kind = objType.isNull() ? nullptr : outsidekind::byCode(objType.toInt());
+    const ravel::outsidekind::OutsideKind* kind =
+        objType.isNull() ? nullptr : ravel::outsidekind::byCode(objType.toInt());
     if (!kind)
         return;
     flag2 = false;
