@@ -1,11 +1,11 @@
 #include "autoposting/AutopostingOpeners.h"
 
-#include "autoposting/TAPList.h"
-#include "autoposting/TAPNList.h"
-#include "autoposting/TAPNOper.h"
-#include "autoposting/TAPOperList.h"
-#include "autoposting/TCnstItem.h"
-#include "autoposting/TfCnstItem.h"
+#include "autoposting/accruals/TAPNList.h"
+#include "autoposting/accruals/TAPNOper.h"
+#include "autoposting/conditions/TAPList.h"
+#include "autoposting/constants/TCnstItem.h"
+#include "autoposting/constants/TfCnstItem.h"
+#include "autoposting/generation/TAPOperList.h"
 #include "core/Openers.h"
 
 #include <QVBoxLayout>

@@ -1,6 +1,6 @@
 #include "autoposting/ApParamGrid.h"
-#include "autoposting/TAPCond.h"
-#include "autoposting/TfAPCond.h"
+#include "autoposting/conditions/TAPCond.h"
+#include "autoposting/conditions/TfAPCond.h"
 #include "autoposting/model/ApTexts.h"
 #include "core/Openers.h"
 #include "core/model/RegKeyPath.h"

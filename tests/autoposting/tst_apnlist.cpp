@@ -1,4 +1,4 @@
-#include "autoposting/TfAPNList.h"
+#include "autoposting/accruals/TfAPNList.h"
 #include "autoposting/model/ApTexts.h"
 #include "common/AccrualAnswer.h"
 #include "core/Openers.h"

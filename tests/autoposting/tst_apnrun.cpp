@@ -1,4 +1,4 @@
-#include "autoposting/TAPNOper.h"
+#include "autoposting/accruals/TAPNOper.h"
 #include "autoposting/model/ApTexts.h"
 #include "autoposting/model/ApnRunModel.h"
 #include "common/AccrualAnswer.h"

@@ -1,7 +1,7 @@
-#include "autoposting/TAPOper.h"
+#include "autoposting/templates/TAPOper.h"
 
-#include "autoposting/TfAPOper.h"
 #include "autoposting/model/ApTexts.h"
+#include "autoposting/templates/TfAPOper.h"
 #include "core/model/RegKeyPath.h"
 #include "platform/ui/DialogService.h"
 

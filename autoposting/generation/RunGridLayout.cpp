@@ -1,4 +1,4 @@
-#include "autoposting/RunGridLayout.h"
+#include "autoposting/generation/RunGridLayout.h"
 
 #include "archive/TArcProp.h"
 #include "core/model/RegKeyPath.h"

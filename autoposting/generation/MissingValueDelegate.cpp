@@ -1,4 +1,4 @@
-#include "autoposting/MissingValueDelegate.h"
+#include "autoposting/generation/MissingValueDelegate.h"
 
 #include "platform/data/ClientDataSet.h"
 #include "platform/ui/DataGrid.h"

@@ -1,4 +1,4 @@
-#include "autoposting/TAPOperSort.h"
+#include "autoposting/templates/TAPOperSort.h"
 
 #include "autoposting/model/ApListModel.h"
 #include "autoposting/model/ApTexts.h"

@@ -1,6 +1,6 @@
-#include "autoposting/TAPCond.h"
+#include "autoposting/conditions/TAPCond.h"
 
-#include "autoposting/TfAPCond.h"
+#include "autoposting/conditions/TfAPCond.h"
 #include "autoposting/model/ApTexts.h"
 #include "core/model/RegKeyPath.h"
 #include "platform/ui/DialogService.h"

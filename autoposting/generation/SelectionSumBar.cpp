@@ -1,4 +1,4 @@
-#include "autoposting/SelectionSumBar.h"
+#include "autoposting/generation/SelectionSumBar.h"
 
 #include "core/grid/GridServices.h"
 #include "platform/data/DisplayFormat.h"

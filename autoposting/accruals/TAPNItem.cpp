@@ -1,4 +1,4 @@
-#include "autoposting/TAPNItem.h"
+#include "autoposting/accruals/TAPNItem.h"
 
 #include "autoposting/model/ApTexts.h"
 #include "core/Openers.h"

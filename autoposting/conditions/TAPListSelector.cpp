@@ -1,6 +1,6 @@
-#include "autoposting/TAPListSelector.h"
+#include "autoposting/conditions/TAPListSelector.h"
 
-#include "autoposting/TfAPList.h"
+#include "autoposting/conditions/TfAPList.h"
 #include "autoposting/model/ApTexts.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/ui/DialogService.h"

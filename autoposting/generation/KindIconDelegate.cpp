@@ -1,4 +1,4 @@
-#include "autoposting/KindIconDelegate.h"
+#include "autoposting/generation/KindIconDelegate.h"
 
 #include "archive/frame/ArcCellDelegate.h"
 #include "core/grid/ArcRowLook.h"

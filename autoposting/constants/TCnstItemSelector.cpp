@@ -1,6 +1,6 @@
-#include "autoposting/TCnstItemSelector.h"
+#include "autoposting/constants/TCnstItemSelector.h"
 
-#include "autoposting/TfCnstItem.h"
+#include "autoposting/constants/TfCnstItem.h"
 #include "autoposting/model/ApTexts.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/ui/DialogService.h"

@@ -1,8 +1,8 @@
-#include "autoposting/TfAPNList.h"
+#include "autoposting/accruals/TfAPNList.h"
 
-#include "autoposting/TAPNItem.h"
-#include "autoposting/TAPNOper.h"
-#include "autoposting/TAPNProp.h"
+#include "autoposting/accruals/TAPNItem.h"
+#include "autoposting/accruals/TAPNOper.h"
+#include "autoposting/accruals/TAPNProp.h"
 #include "autoposting/model/ApTexts.h"
 #include "core/TDM.h"
 #include "platform/data/ClientDataSet.h"

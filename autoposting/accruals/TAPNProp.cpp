@@ -1,4 +1,4 @@
-#include "autoposting/TAPNProp.h"
+#include "autoposting/accruals/TAPNProp.h"
 
 #include "autoposting/model/ApTexts.h"
 #include "core/TDM.h"

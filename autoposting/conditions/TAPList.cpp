@@ -1,8 +1,8 @@
-#include "autoposting/TAPList.h"
+#include "autoposting/conditions/TAPList.h"
 
-#include "autoposting/TfAPList.h"
-#include "autoposting/TfAPListOper.h"
+#include "autoposting/conditions/TfAPList.h"
 #include "autoposting/model/ApTexts.h"
+#include "autoposting/templates/TfAPListOper.h"
 #include "catalogs/base/BusinessWindowState.h"
 #include "core/SingleWindow.h"
 #include "core/model/RegKeyPath.h"

@@ -1,4 +1,4 @@
-#include "autoposting/TfAPCond.h"
+#include "autoposting/conditions/TfAPCond.h"
 
 #include "autoposting/ApParamGrid.h"
 #include "autoposting/model/ApTexts.h"

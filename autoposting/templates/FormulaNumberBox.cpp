@@ -1,4 +1,4 @@
-#include "autoposting/FormulaNumberBox.h"
+#include "autoposting/templates/FormulaNumberBox.h"
 
 #include "platform/data/DisplayFormat.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "autoposting/RunGridLayout.h"
+#include "autoposting/generation/RunGridLayout.h"
 #include "autoposting/model/ApOperListModel.h"
 #include "core/settings/KeptPlacement.h"
 #include "platform/ui/WindowMessage.h"

@@ -1,8 +1,8 @@
-#include "autoposting/TAPOperWareAmount.h"
+#include "autoposting/templates/TAPOperWareAmount.h"
 
-#include "autoposting/FormulaNumberBox.h"
 #include "autoposting/model/ApTexts.h"
 #include "autoposting/model/SummEntry.h"
+#include "autoposting/templates/FormulaNumberBox.h"
 #include "platform/ui/DialogService.h"
 #include "platform/ui/NumberSpinBox.h"
 #include "platform/ui/OkCancelRow.h"

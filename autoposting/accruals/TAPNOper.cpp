@@ -1,7 +1,7 @@
-#include "autoposting/TAPNOper.h"
+#include "autoposting/accruals/TAPNOper.h"
 
-#include "autoposting/MissingValueDelegate.h"
-#include "autoposting/SelectionSumBar.h"
+#include "autoposting/generation/MissingValueDelegate.h"
+#include "autoposting/generation/SelectionSumBar.h"
 #include "autoposting/model/ApTexts.h"
 #include "common/AccrualAnswer.h"
 #include "core/TDM.h"

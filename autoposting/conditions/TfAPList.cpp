@@ -1,6 +1,6 @@
-#include "autoposting/TfAPList.h"
+#include "autoposting/conditions/TfAPList.h"
 
-#include "autoposting/TAPCond.h"
+#include "autoposting/conditions/TAPCond.h"
 #include "autoposting/model/ApCondModel.h"
 #include "autoposting/model/ApTexts.h"
 #include "platform/data/ClientDataSet.h"

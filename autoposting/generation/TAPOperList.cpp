@@ -1,8 +1,8 @@
-#include "autoposting/TAPOperList.h"
+#include "autoposting/generation/TAPOperList.h"
 
-#include "autoposting/KindIconDelegate.h"
-#include "autoposting/MissingValueDelegate.h"
-#include "autoposting/SelectionSumBar.h"
+#include "autoposting/generation/KindIconDelegate.h"
+#include "autoposting/generation/MissingValueDelegate.h"
+#include "autoposting/generation/SelectionSumBar.h"
 #include "autoposting/model/ApTexts.h"
 #include "core/SingleWindow.h"
 #include "core/TDM.h"

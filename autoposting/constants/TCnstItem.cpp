@@ -1,6 +1,6 @@
-#include "autoposting/TCnstItem.h"
+#include "autoposting/constants/TCnstItem.h"
 
-#include "autoposting/TfCnstItem.h"
+#include "autoposting/constants/TfCnstItem.h"
 #include "autoposting/model/ApTexts.h"
 #include "core/SingleWindow.h"
 #include "core/model/RegKeyPath.h"

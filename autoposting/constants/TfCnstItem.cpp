@@ -1,4 +1,4 @@
-#include "autoposting/TfCnstItem.h"
+#include "autoposting/constants/TfCnstItem.h"
 
 #include "autoposting/ApRowRemoval.h"
 #include "autoposting/model/ApTexts.h"

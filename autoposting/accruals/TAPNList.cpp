@@ -1,6 +1,6 @@
-#include "autoposting/TAPNList.h"
+#include "autoposting/accruals/TAPNList.h"
 
-#include "autoposting/TfAPNList.h"
+#include "autoposting/accruals/TfAPNList.h"
 #include "autoposting/model/ApTexts.h"
 #include "core/SingleWindow.h"
 #include "core/model/RegKeyPath.h"

@@ -1,8 +1,8 @@
-#include "autoposting/TfAPListOper.h"
+#include "autoposting/templates/TfAPListOper.h"
 
-#include "autoposting/TAPOper.h"
-#include "autoposting/TAPOperSort.h"
 #include "autoposting/model/ApTexts.h"
+#include "autoposting/templates/TAPOper.h"
+#include "autoposting/templates/TAPOperSort.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/ui/DataGrid.h"
 

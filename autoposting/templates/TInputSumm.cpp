@@ -1,9 +1,9 @@
-#include "autoposting/TInputSumm.h"
+#include "autoposting/templates/TInputSumm.h"
 
-#include "autoposting/FormulaNumberBox.h"
-#include "autoposting/TCnstItemSelector.h"
+#include "autoposting/constants/TCnstItemSelector.h"
 #include "autoposting/model/ApTexts.h"
 #include "autoposting/model/CnstItemModel.h"
+#include "autoposting/templates/FormulaNumberBox.h"
 #include "core/TDM.h"
 #include "platform/ui/DialogService.h"
 #include "platform/ui/NumberSpinBox.h"
