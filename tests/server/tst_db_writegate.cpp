@@ -430,8 +430,10 @@ void TestDbWriteGate::checkpointerTruncatesALogReadersKeptLong() {
     reader.exec(QStringLiteral("BEGIN")); // a read snapshot, taken by its first read
     const int before = reader.scalar("SELECT COUNT(*) FROM t").toInt();
     m_holder->setCheckpointer(&checkpointer);
+    // The writes stop at the commit that brings the log to the truncation limit: the truncation that commit
+    // asks for holds the writers' turn while it waits for the reader, and this thread is that reader.
     qint64 written = 0;
-    while (checkpointer.lastLogPages() < 4 * Limit)
+    while (checkpointer.lastLogPages() < 3 * Limit)
         commitRow(++written);
     QTRY_VERIFY_WITH_TIMEOUT(checkpointer.runs() > 0, HangMs);
     QCOMPARE(checkpointer.truncations(), 0);
