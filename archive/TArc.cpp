@@ -7,6 +7,7 @@
 #include "core/TDM.h"
 #include "core/input/TfBsnSelector.h"
 #include "core/model/RegKeyPath.h"
+#include "core/model/TSelectedObj.h"
 #include "core/settings/FormPlacement.h"
 #include "platform/ui/DataGrid.h"
 
@@ -23,26 +24,18 @@ namespace {
 
 // The object types of the combo with their chooser kinds.
 const QPair<const char*, int> Types[] = {
-    {"Все...", 0},     {"Счет", 2},          {"Склад", 3}, {"Производство", 4}, {"Группа контрагентов", 6},
-    {"Контрагент", 5}, {"Представитель", 7},
+    {"Все...", objkind::None},
+    {"Счет", objkind::Account},
+    {"Склад", objkind::Warehouse},
+    {"Производство", objkind::Manufacture},
+    {"Группа контрагентов", objkind::CounterpartyGroup},
+    {"Контрагент", objkind::Counterparty},
+    {"Представитель", objkind::Representative},
 };
 
-// The chooser's kind bit of an object type, as SelectUnivObject takes it.
+// The chooser's kind bit of an object type, as SelectUnivObject takes it; a group has a chooser of its own.
 int kindMask(int kind) {
-    switch (kind) {
-    case 2:
-        return 1 << 2;
-    case 3:
-        return 1 << 3;
-    case 4:
-        return 1 << 4;
-    case 5:
-        return 1 << 5;
-    case 7:
-        return 1 << 7;
-    default:
-        return 0;
-    }
+    return kind == objkind::None || kind == objkind::CounterpartyGroup ? 0 : objkind::bit(quint8(kind));
 }
 
 // The business and the period the window showed last, under the window's class name.
@@ -184,6 +177,7 @@ void TArc::Reopen(qint64 id_Oper, bool is_Mirr) {
 void TArc::ApplyParams() {
     InitParamBlnc(FArcParams);
     FArcParams.id_business = fBsnSelector1->GetID_Bsn();
+    // Indexed by objkind, Account to Representative.
     Value* members[] = {nullptr,
                         nullptr,
                         &FArcParams.id_Acc,
@@ -192,7 +186,7 @@ void TArc::ApplyParams() {
                         &FArcParams.id_ContrAgent,
                         &FArcParams.id_CAGroup,
                         &FArcParams.id_Repr};
-    if (FSelObj.ObjType >= 2 && FSelObj.ObjType <= 7)
+    if (FSelObj.ObjType >= objkind::Account && FSelObj.ObjType <= objkind::Representative)
         *members[FSelObj.ObjType] = FSelObj.ID;
     FArcParams.DateFrom = Value(DateTime::fromQDate(fArc1->model().dtFrom));
     FArcParams.DateTo = Value(DateTime::fromQDate(fArc1->model().dtTo));
@@ -213,12 +207,12 @@ void TArc::BitBtn1Click() {
         return;
     const Value bsn = fBsnSelector1->GetID_Bsn();
     bool chosen = false;
-    if (kind == 6) {
+    if (kind == objkind::CounterpartyGroup) {
         auto& pick = Openers::get().SelectCAGroup;
         Value group;
         QString name;
         if (pick && pick(bsn, group, name, false, false, false)) {
-            FSelObj = {6, group, name};
+            FSelObj = {objkind::CounterpartyGroup, group, name};
             chosen = true;
         }
     } else {

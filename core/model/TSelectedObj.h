@@ -13,6 +13,8 @@ enum Kind : quint8 {
     Warehouse = 3,
     Manufacture = 4,
     Counterparty = 5,
+    /// A counterparty group (the archive's object choice; picked by its own chooser, not the navigator).
+    CounterpartyGroup = 6,
     /// A representative chosen in the counterparty navigator.
     Representative = 7,
     Ware = 8,
