@@ -2,6 +2,7 @@
 
 #include "platform/data/DisplayFormat.h"
 #include "platform/sheet/SheetError.h"
+#include "platform/sheet/SheetRows.h"
 #include "platform/sheet/XlsxPackage.h"
 
 #include <QDateTime>
@@ -9,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <optional>
 #include <pugixml.hpp>
 
 namespace ravel {
@@ -16,7 +18,8 @@ namespace ravel {
 // The reading of the parts, kept out of the header; a struct so that its helpers share no file-scope names
 // with the library's other sources.
 struct SheetContentReader {
-    static SheetContent read(const XlsxPackage& book, int index, const pugi::xml_node* worksheet);
+    static SheetContent read(const XlsxPackage& book, int index, const pugi::xml_node* worksheet,
+                             const SheetRows* rows);
 
     static QString str(const char* s) { return QString::fromUtf8(s); }
 
@@ -37,6 +40,13 @@ struct SheetContentReader {
     }
 
     static bool flag(const pugi::xml_node& n, const char* name) { return n.attribute(name).as_bool(false); }
+    // As the XML library reads a flag: by its first letter.
+    static bool flag(const char* v) { return *v == '1' || *v == 't' || *v == 'T' || *v == 'y' || *v == 'Y'; }
+    static double number(const char* v, double def) {
+        bool ok = false;
+        const double d = QByteArray(v).trimmed().toDouble(&ok);
+        return ok ? d : def;
+    }
 
     static QColor indexedColor(int i) {
         static const unsigned palette[] = {
@@ -381,7 +391,119 @@ struct SheetContentReader {
         return ok ? Value(d) : Value(text);
     }
 
-    static void readSheet(SheetContent& sc, const pugi::xml_node& ws, const std::vector<QString>& shared) {
+    // A cell held as a value, read as its element would be.
+    static Value cellValue(const SheetRows& rs, const SheetRows::Cell& c,
+                           const std::vector<QString>& shared) {
+        using K = SheetRows::Kind;
+        using T = SheetRows::Type;
+        if (c.kind == K::Raw)
+            return cellValue(rs.raw(c), shared);
+        if (c.type == T::Inline) {
+            const QString s = rs.isText(c);
+            return s.isEmpty() ? Value() : Value(unescaped(s));
+        }
+        if (c.kind == K::Number && (c.type == T::None || c.type == T::Number))
+            return Value(c.number);
+        if (c.kind != K::Text && c.kind != K::Number)
+            return Value();
+        const QString text = rs.vText(c);
+        switch (c.type) {
+        case T::Shared: {
+            const int i = text.toInt();
+            return i >= 0 && i < static_cast<int>(shared.size()) ? Value(shared[static_cast<size_t>(i)])
+                                                                 : Value();
+        }
+        case T::Bool:
+            return Value(text.trimmed() == QLatin1String("1"));
+        case T::Str:
+        case T::Error:
+            return text.isEmpty() ? Value() : Value(text);
+        case T::Date: {
+            const QDateTime dt = QDateTime::fromString(text, Qt::ISODateWithMs);
+            return dt.isValid() ? Value(DateTime::fromQDateTime(dt)) : Value(text);
+        }
+        default: {
+            bool ok = false;
+            const double d = text.toDouble(&ok);
+            return ok ? Value(d) : Value(text);
+        }
+        }
+    }
+
+    static void addCell(SheetContent& sc, SheetContent::Row& row, SheetContent::Cell&& cell) {
+        if (cell.look < 0 || cell.look >= static_cast<int>(sc.m_looks.size()))
+            cell.look = 0;
+        const SheetContent::Look& look = sc.look(cell.look);
+        if (cell.value.kind() == Value::Kind::Float && look.dateFormat)
+            cell.value = Value(DateTime::fromOle(cell.value.toDouble()));
+        // An empty cell matters to printing by its fill or border, or as room for a centred title.
+        if (cell.value.isNull() && !look.visible() && look.hAlign != HAlign::CenterAcross)
+            return;
+        sc.m_lastRow = std::max(sc.m_lastRow, row.row);
+        sc.m_lastCol = std::max(sc.m_lastCol, cell.col);
+        row.cells.push_back(std::move(cell));
+    }
+
+    static void addRow(SheetContent& sc, SheetContent::Row&& row) {
+        std::sort(row.cells.begin(), row.cells.end(),
+                  [](const SheetContent::Cell& a, const SheetContent::Cell& b) { return a.col < b.col; });
+        sc.m_rows.push_back(std::move(row));
+    }
+
+    static void rowNumber(SheetContent::Row& row, int r, int& nextRow) {
+        row.row = r;
+        if (row.row < nextRow || row.row > 1048576)
+            throw SheetError(QStringLiteral("Книга повреждена: строки листа не по порядку"));
+        nextRow = row.row + 1;
+    }
+
+    static void readRow(SheetContent& sc, const pugi::xml_node& r, const std::vector<QString>& shared,
+                        int& nextRow) {
+        SheetContent::Row row;
+        rowNumber(row, r.attribute("r") ? r.attribute("r").as_int() : nextRow, nextRow);
+        row.customHeight = flag(r, "customHeight");
+        row.hidden = flag(r, "hidden");
+        row.height = number(r.attribute("ht"), sc.m_defaultRowHeight);
+        row.cells.reserve(static_cast<size_t>(std::distance(r.children("c").begin(), r.children("c").end())));
+        int nextCol = 1;
+        for (pugi::xml_node c : r.children("c")) {
+            SheetContent::Cell cell;
+            int rr = 0;
+            if (!c.attribute("r") || !CellRef::parse(str(c.attribute("r").value()), &rr, &cell.col))
+                cell.col = nextCol;
+            nextCol = cell.col + 1;
+            cell.look = c.attribute("s").as_int();
+            cell.value = cellValue(c, shared);
+            addCell(sc, row, std::move(cell));
+        }
+        addRow(sc, std::move(row));
+    }
+
+    static void readRow(SheetContent& sc, const SheetRows& rs, const SheetRows::Row& r,
+                        const std::vector<QString>& shared, int& nextRow) {
+        SheetContent::Row row;
+        rowNumber(row, r.r, nextRow);
+        const SheetRows::RowLook& l = rs.look(r);
+        row.customHeight = flag(l.attr("customHeight"));
+        row.hidden = flag(l.attr("hidden"));
+        row.height = number(l.attr("ht"), sc.m_defaultRowHeight);
+        row.cells.reserve(r.count);
+        int nextCol = 1;
+        const SheetRows::Cell* cells = rs.cellsOf(r);
+        for (quint32 k = 0; k < r.count; ++k) {
+            const SheetRows::Cell& c = cells[k];
+            SheetContent::Cell cell;
+            cell.col = c.col > 0 ? c.col : nextCol;
+            nextCol = cell.col + 1;
+            cell.look = c.kind == SheetRows::Kind::Raw ? rs.raw(c).attribute("s").as_int() : c.style;
+            cell.value = cellValue(rs, c, shared);
+            addCell(sc, row, std::move(cell));
+        }
+        addRow(sc, std::move(row));
+    }
+
+    static void readSheet(SheetContent& sc, const pugi::xml_node& ws, const std::vector<QString>& shared,
+                          const SheetXml* xml, const SheetRows* rows) {
         const pugi::xml_node pr = ws.child("sheetFormatPr");
         sc.m_defaultRowHeight = number(pr.attribute("defaultRowHeight"), 15);
         sc.m_defaultWidth = pr.attribute("defaultColWidth")
@@ -407,40 +529,11 @@ struct SheetContentReader {
                 w = sc.m_defaultWidth;
 
         int nextRow = 1;
-        for (pugi::xml_node r : ws.child("sheetData").children("row")) {
-            SheetContent::Row row;
-            row.row = r.attribute("r") ? r.attribute("r").as_int() : nextRow;
-            if (row.row < nextRow || row.row > 1048576)
-                throw SheetError(QStringLiteral("Книга повреждена: строки листа не по порядку"));
-            nextRow = row.row + 1;
-            row.customHeight = flag(r, "customHeight");
-            row.hidden = flag(r, "hidden");
-            row.height = number(r.attribute("ht"), sc.m_defaultRowHeight);
-            int nextCol = 1;
-            for (pugi::xml_node c : r.children("c")) {
-                SheetContent::Cell cell;
-                int rr = 0;
-                if (!c.attribute("r") || !CellRef::parse(str(c.attribute("r").value()), &rr, &cell.col))
-                    cell.col = nextCol;
-                nextCol = cell.col + 1;
-                cell.look = c.attribute("s").as_int();
-                if (cell.look < 0 || cell.look >= static_cast<int>(sc.m_looks.size()))
-                    cell.look = 0;
-                cell.value = cellValue(c, shared);
-                const SheetContent::Look& look = sc.look(cell.look);
-                if (cell.value.kind() == Value::Kind::Float && look.dateFormat)
-                    cell.value = Value(DateTime::fromOle(cell.value.toDouble()));
-                // An empty cell matters to printing by its fill or border, or as room for a centred title.
-                if (cell.value.isNull() && !look.visible() && look.hAlign != HAlign::CenterAcross)
-                    continue;
-                sc.m_lastRow = std::max(sc.m_lastRow, row.row);
-                sc.m_lastCol = std::max(sc.m_lastCol, cell.col);
-                row.cells.push_back(std::move(cell));
-            }
-            std::sort(row.cells.begin(), row.cells.end(),
-                      [](const SheetContent::Cell& a, const SheetContent::Cell& b) { return a.col < b.col; });
-            sc.m_rows.push_back(std::move(row));
-        }
+        if (rows)
+            for (const SheetRows::Row& r : rows->rows)
+                readRow(sc, *rows, r, shared, nextRow);
+        else
+            xml->forEachRow([&](const pugi::xml_node& r) { readRow(sc, r, shared, nextRow); });
         for (pugi::xml_node m : ws.child("mergeCells").children("mergeCell")) {
             const CellRange r = CellRange::parse(str(m.attribute("ref").value()));
             if (!r.isValid() || (r.firstRow == r.lastRow && r.firstCol == r.lastCol))
@@ -476,14 +569,16 @@ double SheetContent::widthToPoints(double chars) {
 }
 
 SheetContent SheetContent::read(const XlsxPackage& book, int index) {
-    return SheetContentReader::read(book, index, nullptr);
+    return SheetContentReader::read(book, index, nullptr, nullptr);
 }
 
-SheetContent SheetContent::read(const XlsxPackage& book, int index, const pugi::xml_node& worksheet) {
-    return SheetContentReader::read(book, index, &worksheet);
+SheetContent SheetContent::read(const XlsxPackage& book, int index, const pugi::xml_node& worksheet,
+                                const SheetRows& rows) {
+    return SheetContentReader::read(book, index, &worksheet, &rows);
 }
 
-SheetContent SheetContentReader::read(const XlsxPackage& book, int index, const pugi::xml_node* worksheet) {
+SheetContent SheetContentReader::read(const XlsxPackage& book, int index, const pugi::xml_node* worksheet,
+                                      const SheetRows* rows) {
     using R = SheetContentReader;
     SheetContent sc;
     pugi::xml_document rels;
@@ -540,13 +635,17 @@ SheetContent SheetContentReader::read(const XlsxPackage& book, int index, const 
             shared.push_back(R::unescaped(s));
         }
     }
-    pugi::xml_document sheet;
-    if (!worksheet)
-        R::load(sheet, book, sheetPart);
-    const pugi::xml_node ws = worksheet ? *worksheet : sheet.child("worksheet");
+    // A sheet read from its part is read a few hundred rows at a time, never as one tree.
+    std::optional<SheetXml> xml;
+    if (!worksheet) {
+        if (!book.has(sheetPart))
+            throw SheetError(QStringLiteral("Книга повреждена: нет части %1").arg(sheetPart));
+        xml.emplace(book.entry(sheetPart), sheetPart, pugi::parse_default);
+    }
+    const pugi::xml_node ws = worksheet ? *worksheet : xml->shell().child("worksheet");
     if (!ws.child("sheetData"))
         throw SheetError(QStringLiteral("Книга повреждена: в листе %1 нет данных").arg(sheetPart));
-    R::readSheet(sc, ws, shared);
+    R::readSheet(sc, ws, shared, xml ? &*xml : nullptr, rows);
     R::readPageSetup(sc, ws);
     R::readNames(sc, wb.child("workbook"), index);
     return sc;

@@ -17,6 +17,7 @@ class xml_node;
 
 namespace ravel {
 
+class SheetRows;
 class XlsxPackage;
 
 /// One worksheet of a workbook as a printer needs it: the cells with their looks resolved from the styles,
@@ -104,9 +105,10 @@ public:
 
     /// Reads sheet `index` of the book; throws SheetError when the book or its parts are damaged.
     static SheetContent read(const XlsxPackage& book, int index = 0);
-    /// The same with the sheet's own part given parsed (its worksheet element), as a template being filled
-    /// holds it: the whole sheet is neither written out nor parsed again.
-    static SheetContent read(const XlsxPackage& book, int index, const pugi::xml_node& worksheet);
+    /// The same with the sheet's own part given as a template being filled holds it, its worksheet element
+    /// without rows and the rows as values: the whole sheet is neither written out nor parsed again.
+    static SheetContent read(const XlsxPackage& book, int index, const pugi::xml_node& worksheet,
+                             const SheetRows& rows);
 
     const std::vector<Row>& rows() const { return m_rows; }
     const Row* findRow(int row) const;

@@ -2,6 +2,7 @@
 
 #include "platform/sheet/SheetContent.h"
 #include "platform/sheet/SheetError.h"
+#include "platform/sheet/SheetRows.h"
 #include "platform/sheet/XlsxPackage.h"
 
 #include <QRegularExpression>
@@ -81,21 +82,31 @@ bool isBuiltinDateFormat(int id) {
 
 // pugixml reads numbers with strtod, which follows the C library's locale and stops at the "." of "12.75"
 // under a Russian one; the file's numbers always have a point.
-double numberAttr(const pugi::xml_attribute& a, double def = 0) {
+double numberText(const char* text, double def = 0) {
     bool ok = false;
-    const double v = QByteArray(a.value()).trimmed().toDouble(&ok);
+    const double v = QByteArray(text).trimmed().toDouble(&ok);
     return ok ? v : def;
 }
 
-// The shortest text that reads back as the same number: a sheet of many numbers spends its time here.
+double numberAttr(const pugi::xml_attribute& a, double def = 0) {
+    return numberText(a.value(), def);
+}
+
 QString formatNumber(double d) {
-    char buf[64];
-    const double a = std::fabs(d);
-    // Plain decimals where a reader expects them ("500000", not "5e+05").
-    const bool plain = a == 0 || (a >= 1e-5 && a < 1e15);
-    const auto r = plain ? std::to_chars(buf, buf + sizeof buf, d, std::chars_format::fixed)
-                         : std::to_chars(buf, buf + sizeof buf, d);
-    return QString::fromLatin1(buf, r.ptr - buf);
+    return SheetRows::formatNumber(d);
+}
+
+// A row's attribute read as the XML library reads one.
+bool pugiBool(const char* text) {
+    const char first = *text;
+    return first == '1' || first == 't' || first == 'T' || first == 'y' || first == 'Y';
+}
+
+int pugiInt(const char* text) {
+    pugi::xml_document scratch;
+    pugi::xml_attribute a = scratch.append_child("x").append_attribute("v");
+    a.set_value(text);
+    return a.as_int();
 }
 
 QString unquoteSheet(QString q) {
@@ -220,12 +231,13 @@ struct XlsxTemplate::Impl {
     std::vector<Font> fonts;
     std::map<int, int> dateStyleOf; // style -> its copy with a date format
     int current = -1;
-    pugi::xml_document sheetDoc;
+    pugi::xml_document sheetDoc; // the current sheet without its rows
+    // Its rows as values: a thousand lines copied from one template row are not a thousand XML trees.
+    std::unique_ptr<SheetRows> rows;
     bool rowsInserted = false;
     QString stylesPartName;
-    // Indexes kept beside the XML so that filling thousands of rows never rescans the sheet per row.
-    std::vector<pugi::xml_node> rows;         // the sheet's rows in order
-    std::vector<pugi::xml_node> formulaCells; // every cell that has held a formula
+    // Indexes kept beside the rows so that filling thousands of rows never rescans the sheet per row.
+    std::vector<pugi::xml_node> formulaCells; // every cell that has held a formula (kept as XML)
     std::vector<CellRange> mergeRanges;       // by last row; the XML gets them back on store
     int tallestMerge = 0;                     // rows a merge reaches below its first, at most
 
@@ -236,26 +248,20 @@ struct XlsxTemplate::Impl {
     void loadStyles();
     void loadSheet(int index);
     void storeSheet();
-    void syncSheet(); // the merges and the dimension written back into the sheet's tree
+    void syncSheet();               // the merges and the dimension written back into the sheet's tree
     XlsxPackage otherParts() const; // every part as save() writes it but the current sheet's
 
-    static int rowOf(pugi::xml_node row) { return row.attribute("r").as_int(); }
-    static int colOf(pugi::xml_node c) {
-        int r = 0, col = 0;
-        CellRef::parse(u(c.attribute("r").value()), &r, &col);
-        return col;
-    }
-    size_t rowIndex(int row) const;   // of the first row numbered row or more
+    using Row = SheetRows::Row;
+    using Cell = SheetRows::Cell;
     size_t mergeIndex(int row) const; // of the first merge reaching down to row or more
-    pugi::xml_node findRow(int row, bool create);
-    pugi::xml_node findCell(int row, int col, bool create);
+    // A pointer lasts until the next row or cell is created.
+    Row* findRow(int row, bool create);
+    Cell* findCell(int row, int col, bool create);
     int styleOf(int row, int col) const;
+    int styleOf(const Cell& c) const;
     bool isDateStyle(int s) const;
     int dateStyle(int s);
-    QString text(pugi::xml_node c) const;
-    void setValueText(int row, int col, const char* type, const char* text); // <v>text</v>
-    void setInlineText(int row, int col, const char* text);                   // <is><t>text</t></is>
-    static void setType(pugi::xml_node c, const char* type);
+    QString text(const Cell* c) const;
 };
 
 void XlsxTemplate::Impl::loadWorkbook(const QString& path) {
@@ -328,16 +334,16 @@ void XlsxTemplate::Impl::storeSheet() {
     if (current < 0)
         return;
     syncSheet();
-    pkg.setEntry(sheets[static_cast<size_t>(current)].part, serialize(sheetDoc));
+    pkg.setEntry(sheets[static_cast<size_t>(current)].part, SheetWriter::whole(sheetDoc, *rows));
 }
 
 void XlsxTemplate::Impl::syncSheet() {
     // The stored dimension is recomputed rather than tracked through every edit.
     int lastR = 0, lastC = 0;
-    for (pugi::xml_node row : sheetData().children("row"))
-        for (pugi::xml_node c : row.children("c")) {
-            lastR = std::max(lastR, rowOf(row));
-            lastC = std::max(lastC, colOf(c));
+    for (const Row& row : rows->rows)
+        for (quint32 i = 0; i < row.count; ++i) {
+            lastR = std::max(lastR, row.r);
+            lastC = std::max(lastC, int(rows->cellsOf(row)[i].col));
         }
     if (pugi::xml_node mc = worksheet().child("mergeCells")) {
         while (pugi::xml_node m = mc.first_child())
@@ -362,32 +368,22 @@ void XlsxTemplate::Impl::loadSheet(int index) {
         throw SheetError(QStringLiteral("В книге нет листа номер %1").arg(index + 1));
     storeSheet();
     const QString part = sheets[static_cast<size_t>(index)].part;
-    sheetDoc.reset();
-    parse(sheetDoc, pkg.entry(part), part);
+    // Rows and cells may leave out their references; the rows read give every one its own.
+    SheetXml xml(pkg.entry(part), part,
+                 pugi::parse_default | pugi::parse_declaration | pugi::parse_ws_pcdata_single);
+    auto read = std::make_unique<SheetRows>();
+    read->read(xml);
+    sheetDoc.reset(xml.shell());
     if (!sheetData())
         throw SheetError(QStringLiteral("Книга повреждена: в листе %1 нет данных").arg(part));
     current = index;
-    rows.clear();
+    rows = std::move(read);
     formulaCells.clear();
     mergeRanges.clear();
     tallestMerge = 0;
-    // Rows and cells may leave out their references; give every one its own so edits can address them.
-    int nextRow = 1;
-    for (pugi::xml_node row : sheetData().children("row")) {
-        if (!row.attribute("r"))
-            row.prepend_attribute("r").set_value(nextRow);
-        nextRow = rowOf(row) + 1;
-        row.remove_attribute("spans"); // a hint only, and wrong once cells are added
-        int nextCol = 1;
-        for (pugi::xml_node c : row.children("c")) {
-            if (!c.attribute("r"))
-                c.prepend_attribute("r").set_value(CellRef::make(rowOf(row), nextCol).toUtf8().constData());
-            nextCol = colOf(c) + 1;
-            if (c.child("f"))
-                formulaCells.push_back(c);
-        }
-        rows.push_back(row);
-    }
+    for (const Cell& c : rows->cells)
+        if (c.kind == SheetRows::Kind::Raw && rows->raw(c).child("f"))
+            formulaCells.push_back(rows->raw(c));
     for (pugi::xml_node m : worksheet().child("mergeCells").children("mergeCell")) {
         const CellRange r = CellRange::parse(u(m.attribute("ref").value()));
         if (r.isValid()) {
@@ -399,65 +395,57 @@ void XlsxTemplate::Impl::loadSheet(int index) {
                      [](const CellRange& a, const CellRange& b) { return a.lastRow < b.lastRow; });
 }
 
-size_t XlsxTemplate::Impl::rowIndex(int row) const {
-    return static_cast<size_t>(std::lower_bound(rows.begin(), rows.end(), row,
-                                                [](pugi::xml_node r, int n) { return rowOf(r) < n; }) -
-                               rows.begin());
-}
-
 size_t XlsxTemplate::Impl::mergeIndex(int row) const {
     return static_cast<size_t>(std::lower_bound(mergeRanges.begin(), mergeRanges.end(), row,
                                                 [](const CellRange& r, int n) { return r.lastRow < n; }) -
                                mergeRanges.begin());
 }
 
-pugi::xml_node XlsxTemplate::Impl::findRow(int row, bool create) {
-    const size_t i = rowIndex(row);
-    if (i < rows.size() && rowOf(rows[i]) == row)
-        return rows[i];
+SheetRows::Row* XlsxTemplate::Impl::findRow(int row, bool create) {
+    const size_t i = rows->rowIndex(row);
+    if (i < rows->rows.size() && rows->rows[i].r == row)
+        return &rows->rows[i];
     if (!create)
-        return {};
-    pugi::xml_node data = sheetData();
-    pugi::xml_node r = i < rows.size() ? data.insert_child_before("row", rows[i]) : data.append_child("row");
-    r.append_attribute("r").set_value(row);
-    rows.insert(rows.begin() + static_cast<std::ptrdiff_t>(i), r);
-    return r;
+        return nullptr;
+    Row r;
+    r.r = row;
+    r.first = static_cast<quint32>(rows->cells.size());
+    return &*rows->rows.insert(rows->rows.begin() + static_cast<std::ptrdiff_t>(i), r);
 }
 
-pugi::xml_node XlsxTemplate::Impl::findCell(int row, int col, bool create) {
+SheetRows::Cell* XlsxTemplate::Impl::findCell(int row, int col, bool create) {
     if (row < 1 || col < 1)
         throw SheetError(QStringLiteral("Нет ячейки в строке %1, столбце %2").arg(row).arg(col));
-    pugi::xml_node r = findRow(row, create);
+    Row* r = findRow(row, create);
     if (!r)
-        return {};
-    pugi::xml_node after;
-    for (pugi::xml_node c : r.children("c")) {
-        const int n = colOf(c);
-        if (n == col)
-            return c;
-        if (n > col)
-            break;
-        after = c;
-    }
+        return nullptr;
+    if (Cell* c = rows->findCell(*r, col))
+        return c;
     if (!create)
-        return {};
+        return nullptr;
     const int style = styleOf(row, col);
-    pugi::xml_node c = after ? r.insert_child_after("c", after) : r.prepend_child("c");
-    c.append_attribute("r").set_value(CellRef::make(row, col).toUtf8().constData());
-    if (style > 0)
-        c.append_attribute("s").set_value(style);
-    return c;
+    Cell& c = rows->insertCell(*r, col);
+    if (style > 0) {
+        c.style = style;
+        c.hasStyle = true;
+    }
+    return &c;
+}
+
+int XlsxTemplate::Impl::styleOf(const Cell& c) const {
+    return c.kind == SheetRows::Kind::Raw ? rows->raw(c).attribute("s").as_int() : c.style;
 }
 
 int XlsxTemplate::Impl::styleOf(int row, int col) const {
     // A cell without its own style shows the row's, else the column's.
-    pugi::xml_node r = const_cast<Impl*>(this)->findRow(row, false);
-    if (r) {
-        for (pugi::xml_node c : r.children("c"))
-            if (colOf(c) == col)
-                return c.attribute("s").as_int();
-        if (r.attribute("customFormat").as_bool())
-            return r.attribute("s").as_int();
+    if (const Row* r = const_cast<Impl*>(this)->findRow(row, false)) {
+        const Cell* c = rows->cellsOf(*r);
+        for (quint32 i = 0; i < r->count; ++i)
+            if (c[i].col == col)
+                return styleOf(c[i]);
+        const SheetRows::RowLook& look = rows->look(*r);
+        if (look.has("customFormat") && pugiBool(look.attr("customFormat")))
+            return pugiInt(look.attr("s"));
     }
     for (pugi::xml_node c : worksheet().child("cols").children("col"))
         if (col >= c.attribute("min").as_int() && col <= c.attribute("max").as_int())
@@ -516,37 +504,28 @@ int XlsxTemplate::Impl::dateStyle(int s) {
     return id;
 }
 
-QString XlsxTemplate::Impl::text(pugi::xml_node c) const {
+QString XlsxTemplate::Impl::text(const Cell* c) const {
     if (!c)
         return {};
-    const QString t = u(c.attribute("t").value());
-    if (t == QLatin1String("inlineStr"))
-        return itemText(c.child("is"));
-    const QString v = u(c.child_value("v"));
-    if (t == QLatin1String("s")) {
+    const char* t = rows->typeOf(*c);
+    if (qstrcmp(t, "inlineStr") == 0)
+        return rows->isText(*c);
+    if (qstrcmp(t, "s") == 0) {
         bool ok = false;
-        const int i = v.toInt(&ok);
+        const int i = rows->vText(*c).toInt(&ok);
         return ok && i >= 0 && i < static_cast<int>(sharedStrings.size())
                    ? sharedStrings[static_cast<size_t>(i)]
                    : QString();
     }
-    if (t.isEmpty() || t == QLatin1String("n")) {
+    if (c->kind == SheetRows::Kind::Number && (!*t || qstrcmp(t, "n") == 0))
+        return formatNumber(c->number);
+    const QString v = rows->vText(*c);
+    if (!*t || qstrcmp(t, "n") == 0) {
         bool ok = false;
         const double d = v.toDouble(&ok);
         return ok ? formatNumber(d) : v;
     }
     return v;
-}
-
-void XlsxTemplate::Impl::setType(pugi::xml_node c, const char* type) {
-    pugi::xml_attribute t = c.attribute("t");
-    if (!type) {
-        c.remove_attribute(t);
-        return;
-    }
-    if (!t)
-        t = c.append_attribute("t");
-    t.set_value(type);
 }
 
 namespace {
@@ -565,25 +544,35 @@ pugi::xml_node onlyChild(pugi::xml_node c) {
     return first == c.last_child() ? first : pugi::xml_node();
 }
 
+void setTypeAttr(pugi::xml_node c, const char* type) {
+    pugi::xml_attribute t = c.attribute("t");
+    if (!type) {
+        c.remove_attribute(t);
+        return;
+    }
+    if (!t)
+        t = c.append_attribute("t");
+    t.set_value(type);
+}
+
 } // namespace
 
-// A line row is filled right after it is copied from the template's: each of its cells holds the
-// template's value. The document's allocator keeps a removed node's memory until its whole page is free,
-// so the cell's value elements are taken over where they have the shape wanted instead of replaced.
-void XlsxTemplate::Impl::setValueText(int row, int col, const char* type, const char* text) {
-    pugi::xml_node c = findCell(row, col, true);
+namespace {
+
+// A cell kept as XML takes a new value as its element: its value elements are taken over where they have
+// the shape wanted (the document's allocator keeps a removed node's memory until its whole page is free).
+void setRawValueText(pugi::xml_node c, const char* type, const char* text) {
     pugi::xml_node v = onlyChild(c);
     if (!plainElement(v, "v")) {
         while (pugi::xml_node n = c.first_child())
             c.remove_child(n);
         v = c.append_child("v");
     }
-    setType(c, type);
+    setTypeAttr(c, type);
     v.text().set(text);
 }
 
-void XlsxTemplate::Impl::setInlineText(int row, int col, const char* text) {
-    pugi::xml_node c = findCell(row, col, true);
+void setRawInlineText(pugi::xml_node c, const char* text) {
     pugi::xml_node is = onlyChild(c);
     pugi::xml_node t;
     if (is.type() == pugi::node_element && qstrcmp(is.name(), "is") == 0 && !is.first_attribute()) {
@@ -610,9 +599,11 @@ void XlsxTemplate::Impl::setInlineText(int row, int col, const char* text) {
     if (!t.attribute("xml:space"))
         t.append_attribute("xml:space");
     t.attribute("xml:space").set_value("preserve");
-    setType(c, "inlineStr");
+    setTypeAttr(c, "inlineStr");
     t.text().set(text);
 }
+
+} // namespace
 
 XlsxTemplate::XlsxTemplate(const QString& path) : d(std::make_unique<Impl>()) {
     d->loadWorkbook(path);
@@ -644,13 +635,15 @@ std::optional<std::pair<int, int>> XlsxTemplate::findCell(const QString& text) c
 
 std::optional<std::pair<int, int>> XlsxTemplate::findCell(const QString& text,
                                                           const CellRange& within) const {
-    for (size_t i = d->rowIndex(within.firstRow);
-         i < d->rows.size() && Impl::rowOf(d->rows[i]) <= within.lastRow; ++i)
-        for (pugi::xml_node c : d->rows[i].children("c"))
-            if ((!c.child("v").empty() || !c.child("is").empty()) &&
-                within.contains(Impl::rowOf(d->rows[i]), Impl::colOf(c)))
-                if (d->text(c).compare(text, Qt::CaseInsensitive) == 0)
-                    return std::make_pair(Impl::rowOf(d->rows[i]), Impl::colOf(c));
+    const SheetRows& rs = *d->rows;
+    for (size_t i = rs.rowIndex(within.firstRow); i < rs.rows.size() && rs.rows[i].r <= within.lastRow; ++i) {
+        const Impl::Row& r = rs.rows[i];
+        const Impl::Cell* c = rs.cellsOf(r);
+        for (quint32 k = 0; k < r.count; ++k)
+            if ((rs.hasV(c[k]) || rs.hasIs(c[k])) && within.contains(r.r, c[k].col))
+                if (d->text(&c[k]).compare(text, Qt::CaseInsensitive) == 0)
+                    return std::make_pair(r.r, int(c[k].col));
+    }
     return std::nullopt;
 }
 
@@ -659,11 +652,14 @@ QString XlsxTemplate::cellText(int row, int col) const {
 }
 
 Value XlsxTemplate::cellValue(int row, int col) const {
-    pugi::xml_node c = d->findCell(row, col, false);
-    if (!c || (c.child("v").empty() && c.child("is").empty()))
+    const Impl::Cell* c = d->findCell(row, col, false);
+    const SheetRows& rs = *d->rows;
+    if (!c || (!rs.hasV(*c) && !rs.hasIs(*c)))
         return Value();
-    const QString t = u(c.attribute("t").value());
-    const QString v = u(c.child_value("v"));
+    const QString t = u(rs.typeOf(*c));
+    if (c->kind == SheetRows::Kind::Number && (t.isEmpty() || t == QLatin1String("n")))
+        return d->isDateStyle(d->styleOf(*c)) ? Value(DateTime::fromOle(c->number)) : Value(c->number);
+    const QString v = rs.vText(*c);
     if (t == QLatin1String("b"))
         return Value(v.trimmed() == QLatin1String("1"));
     if (t == QLatin1String("d")) {
@@ -675,7 +671,7 @@ Value XlsxTemplate::cellValue(int row, int col) const {
         const double n = v.toDouble(&ok);
         if (!ok)
             return Value(v);
-        if (d->isDateStyle(c.attribute("s").as_int()))
+        if (d->isDateStyle(d->styleOf(*c)))
             return Value(DateTime::fromOle(n));
         return Value(n);
     }
@@ -686,7 +682,14 @@ Value XlsxTemplate::cellValue(int row, int col) const {
 void XlsxTemplate::setNumber(int row, int col, double v) {
     if (!std::isfinite(v))
         throw SheetError(QStringLiteral("Число вне диапазона Excel"));
-    d->setValueText(row, col, nullptr, formatNumber(v).toUtf8().constData());
+    Impl::Cell* c = d->findCell(row, col, true);
+    if (c->kind == SheetRows::Kind::Raw) {
+        setRawValueText(d->rows->raw(*c), nullptr, formatNumber(v).toUtf8().constData());
+        return;
+    }
+    c->kind = SheetRows::Kind::Number;
+    c->type = SheetRows::Type::None;
+    c->number = v;
 }
 
 void XlsxTemplate::setText(int row, int col, const QString& text) {
@@ -694,30 +697,59 @@ void XlsxTemplate::setText(int row, int col, const QString& text) {
         clear(row, col);
         return;
     }
-    d->setInlineText(row, col, text.toUtf8().constData());
+    const QByteArray utf8 = text.toUtf8();
+    Impl::Cell* c = d->findCell(row, col, true);
+    if (c->kind == SheetRows::Kind::Raw) {
+        setRawInlineText(d->rows->raw(*c), utf8.constData());
+        return;
+    }
+    c->kind = SheetRows::Kind::Inline;
+    c->type = SheetRows::Type::Inline;
+    c->preserve = true;
+    d->rows->setText(*c, std::string_view(utf8.constData())); // up to a NUL, as the XML can hold it
 }
 
 void XlsxTemplate::setDate(int row, int col, const DateTime& date) {
     setNumber(row, col, date.toOle());
-    pugi::xml_node c = d->findCell(row, col, true);
-    const int s = d->dateStyle(c.attribute("s").as_int());
-    if (s > 0) {
-        if (!c.attribute("s"))
-            c.append_attribute("s");
-        c.attribute("s").set_value(s);
+    Impl::Cell* c = d->findCell(row, col, true);
+    const int s = d->dateStyle(d->styleOf(*c));
+    if (s <= 0)
+        return;
+    if (c->kind == SheetRows::Kind::Raw) {
+        pugi::xml_node n = d->rows->raw(*c);
+        if (!n.attribute("s"))
+            n.append_attribute("s");
+        n.attribute("s").set_value(s);
+        return;
     }
+    c->style = s;
+    c->hasStyle = true;
 }
 
 void XlsxTemplate::setBool(int row, int col, bool b) {
-    d->setValueText(row, col, "b", b ? "1" : "0");
+    Impl::Cell* c = d->findCell(row, col, true);
+    if (c->kind == SheetRows::Kind::Raw) {
+        setRawValueText(d->rows->raw(*c), "b", b ? "1" : "0");
+        return;
+    }
+    c->kind = SheetRows::Kind::Text;
+    c->type = SheetRows::Type::Bool;
+    d->rows->setText(*c, b ? "1" : "0");
 }
 
 void XlsxTemplate::clear(int row, int col) {
-    if (pugi::xml_node c = d->findCell(row, col, false)) {
-        while (pugi::xml_node n = c.first_child())
-            c.remove_child(n);
-        Impl::setType(c, nullptr);
+    Impl::Cell* c = d->findCell(row, col, false);
+    if (!c)
+        return;
+    if (c->kind == SheetRows::Kind::Raw) {
+        pugi::xml_node n = d->rows->raw(*c);
+        while (pugi::xml_node child = n.first_child())
+            n.remove_child(child);
+        setTypeAttr(n, nullptr);
+        return;
     }
+    c->kind = SheetRows::Kind::Empty;
+    c->type = SheetRows::Type::None;
 }
 
 void XlsxTemplate::setValue(int row, int col, const Value& v) {
@@ -784,20 +816,15 @@ QString XlsxTemplate::numberFormat(int row, int col) const {
 }
 
 double XlsxTemplate::rowHeight(int row) const {
-    pugi::xml_node r = d->findRow(row, false);
-    if (r && r.attribute("ht"))
-        return numberAttr(r.attribute("ht"));
+    const Impl::Row* r = d->findRow(row, false);
+    if (r && d->rows->look(*r).has("ht"))
+        return numberText(d->rows->look(*r).attr("ht"));
     return numberAttr(d->worksheet().child("sheetFormatPr").attribute("defaultRowHeight"), 15);
 }
 
 void XlsxTemplate::setRowHeight(int row, double points) {
-    pugi::xml_node r = d->findRow(row, true);
-    if (!r.attribute("ht"))
-        r.append_attribute("ht");
-    r.attribute("ht").set_value(formatNumber(std::clamp(points, 0.0, 409.0)).toUtf8().constData());
-    if (!r.attribute("customHeight"))
-        r.append_attribute("customHeight");
-    r.attribute("customHeight").set_value(1);
+    Impl::Row* r = d->findRow(row, true);
+    r->look = d->rows->lookWithHeight(r->look, formatNumber(std::clamp(points, 0.0, 409.0)).toStdString());
 }
 
 void XlsxTemplate::raiseRowHeight(int row, double points) {
@@ -825,17 +852,17 @@ double XlsxTemplate::columnWidthPoints(int col) const {
 
 int XlsxTemplate::lastRow() const {
     int last = 0;
-    for (pugi::xml_node row : d->sheetData().children("row"))
-        if (row.child("c"))
-            last = std::max(last, Impl::rowOf(row));
+    for (const Impl::Row& row : d->rows->rows)
+        if (row.count > 0)
+            last = std::max(last, row.r);
     return last;
 }
 
 int XlsxTemplate::lastColumn() const {
     int last = 0;
-    for (pugi::xml_node row : d->sheetData().children("row"))
-        for (pugi::xml_node c : row.children("c"))
-            last = std::max(last, Impl::colOf(c));
+    for (const Impl::Row& row : d->rows->rows)
+        for (quint32 i = 0; i < row.count; ++i)
+            last = std::max(last, int(d->rows->cellsOf(row)[i].col));
     return last;
 }
 
@@ -847,33 +874,31 @@ void XlsxTemplate::insertRowCopy(int row) {
         n.attribute(name).set_value(v.toUtf8().constData());
     };
 
-    pugi::xml_node source = d->findRow(row, false);
-    // Copied in place, before its original: the copy shares the texts the template was parsed with
-    // instead of holding copies of its own. It is not among the indexed rows until it is numbered.
-    pugi::xml_node copy;
-    if (source) {
-        copy = d->sheetData().insert_copy_before(source, source);
-        try {
-            // Inside the copy, references to rows below the copied one move, those to the row itself stay.
-            for (pugi::xml_node c : copy.children("c")) {
-                pugi::xml_node f = c.child("f");
-                if (!f)
+    SheetRows& rs = *d->rows;
+    // The copy's values share the texts of the row copied; only cells kept as XML are copied as XML.
+    std::optional<Impl::Row> copy;
+    if (const Impl::Row* source = d->findRow(row, false)) {
+        copy = rs.copyOf(*source);
+        // Inside the copy, references to rows below the copied one move, those to the row itself stay.
+        for (quint32 i = 0; i < copy->count; ++i) {
+            const Impl::Cell& cell = rs.cellsOf(*copy)[i];
+            if (cell.kind != SheetRows::Kind::Raw)
+                continue;
+            pugi::xml_node c = rs.raw(cell);
+            pugi::xml_node f = c.child("f");
+            if (!f)
+                continue;
+            if (u(f.attribute("t").value()) == QLatin1String("shared")) {
+                if (!f.attribute("ref")) {
+                    c.remove_child(f); // a follower of a shared formula keeps its value only
                     continue;
-                if (u(f.attribute("t").value()) == QLatin1String("shared")) {
-                    if (!f.attribute("ref")) {
-                        c.remove_child(f); // a follower of a shared formula keeps its value only
-                        continue;
-                    }
-                    f.remove_attribute("t");
-                    f.remove_attribute("ref");
-                    f.remove_attribute("si");
                 }
-                f.text().set(
-                    shiftFormula(u(f.child_value()), row + 1, sheetName, true, false).toUtf8().constData());
+                f.remove_attribute("t");
+                f.remove_attribute("ref");
+                f.remove_attribute("si");
             }
-        } catch (...) {
-            d->sheetData().remove_child(copy);
-            throw;
+            f.text().set(
+                shiftFormula(u(f.child_value()), row + 1, sheetName, true, false).toUtf8().constData());
         }
     }
 
@@ -886,22 +911,24 @@ void XlsxTemplate::insertRowCopy(int row) {
         }
     }
     // Everything at or below the row moves down.
-    for (size_t i = d->rowIndex(row); i < d->rows.size(); ++i) {
-        pugi::xml_node r = d->rows[i];
-        const int n = Impl::rowOf(r);
-        for (pugi::xml_node c : r.children("c"))
-            setAttr(c, "r", CellRef::make(n + 1, Impl::colOf(c)));
-        r.attribute("r").set_value(n + 1);
+    // The cells' references of those kept as values are written from their row's number.
+    for (size_t i = rs.rowIndex(row); i < rs.rows.size(); ++i) {
+        Impl::Row& r = rs.rows[i];
+        for (quint32 k = 0; k < r.count; ++k)
+            if (const Impl::Cell& c = rs.cellsOf(r)[k]; c.kind == SheetRows::Kind::Raw)
+                setAttr(rs.raw(c), "r", CellRef::make(r.r + 1, c.col));
+        ++r.r;
     }
     if (copy) {
-        copy.attribute("r").set_value(row);
-        for (pugi::xml_node c : copy.children("c"))
-            setAttr(c, "r", CellRef::make(row, Impl::colOf(c)));
-        const size_t at = d->rowIndex(row + 1); // the copied row, moved down
-        d->rows.insert(d->rows.begin() + static_cast<std::ptrdiff_t>(at), copy);
-        for (pugi::xml_node c : copy.children("c"))
-            if (c.child("f"))
-                d->formulaCells.push_back(c);
+        copy->r = row;
+        for (quint32 k = 0; k < copy->count; ++k)
+            if (const Impl::Cell& c = rs.cellsOf(*copy)[k]; c.kind == SheetRows::Kind::Raw) {
+                setAttr(rs.raw(c), "r", CellRef::make(row, c.col));
+                if (rs.raw(c).child("f"))
+                    d->formulaCells.push_back(rs.raw(c));
+            }
+        const size_t at = rs.rowIndex(row + 1); // the copied row, moved down
+        rs.rows.insert(rs.rows.begin() + static_cast<std::ptrdiff_t>(at), *copy);
     }
 
     // Merges reaching the row move; those of the row alone are copied. The order by last row holds: the
@@ -942,7 +969,7 @@ XlsxPackage XlsxTemplate::package() const {
 
 SheetContent XlsxTemplate::content() const {
     d->syncSheet();
-    return SheetContent::read(d->otherParts(), d->current, d->worksheet());
+    return SheetContent::read(d->otherParts(), d->current, d->worksheet(), *d->rows);
 }
 
 XlsxPackage XlsxTemplate::Impl::otherParts() const {
@@ -964,8 +991,8 @@ XlsxPackage XlsxTemplate::Impl::otherParts() const {
         if (out.has(chain)) {
             out.remove(chain);
             const QString relsPart = workbookPart.section(QLatin1Char('/'), 0, -2) +
-                                     QStringLiteral("/_rels/") +
-                                     workbookPart.section(QLatin1Char('/'), -1) + QStringLiteral(".rels");
+                                     QStringLiteral("/_rels/") + workbookPart.section(QLatin1Char('/'), -1) +
+                                     QStringLiteral(".rels");
             pugi::xml_document rels;
             parse(rels, out.entry(relsPart), relsPart);
             pugi::xml_node root = rels.child("Relationships");

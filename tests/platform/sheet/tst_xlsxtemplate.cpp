@@ -89,6 +89,7 @@ private Q_SLOTS:
     void contentInPlaceIsTheSavedSheets();
     void rewrittenCellHoldsOnlyItsValue_data();
     void rewrittenCellHoldsOnlyItsValue();
+    void filledLinesSaveAsWritten();
 
 private:
     QTemporaryDir m_dir;
@@ -439,9 +440,8 @@ void TestXlsxTemplate::rewrittenCellHoldsOnlyItsValue() {
     }
     const QStringList expected =
         then == QLatin1String("number") ? QStringList{QString(), QStringLiteral("v '25'")}
-        : then == QLatin1String("text")
-            ? QStringList{QStringLiteral("inlineStr"), QStringLiteral("is"),
-                          QStringLiteral("t xml:space=preserve ' Товар <2> '")}
+        : then == QLatin1String("text") ? QStringList{QStringLiteral("inlineStr"), QStringLiteral("is"),
+                                                      QStringLiteral("t xml:space=preserve ' Товар <2> '")}
         : then == QLatin1String("bool") ? QStringList{QStringLiteral("b"), QStringLiteral("v '0'")}
                                         : QStringList{QString()};
     QCOMPARE(shape, expected);
@@ -451,6 +451,69 @@ void TestXlsxTemplate::rewrittenCellHoldsOnlyItsValue() {
                        : then == QLatin1String("bool") ? Value(false)
                                                        : Value();
     QCOMPARE(back.cellValue(row, col), want);
+}
+
+// Catches the lines held as values drifting from the workbook written of them: every copied line at its
+// row with its styles, merge and height, values written into lines already filled and a cell added to one,
+// a row inserted above them all afterwards (everything moves), the formula below them, the sheet the
+// printer reads.
+void TestXlsxTemplate::filledLinesSaveAsWritten() {
+    XlsxTemplate t(kTemplate);
+    constexpr int lines = 40;
+    for (int k = 1, row = 5; k <= lines; ++k, ++row) {
+        if (k < lines)
+            t.insertRowCopy(row);
+        t.setRowHeight(row, 12.75);
+        t.setNumber(row, 1, k);
+        t.setText(row, 2, QStringLiteral("Товар <%1> & \"ещё\"").arg(k));
+        t.setValue(row, 4, Value(Currency::fromDouble(12.5 * k)));
+    }
+    t.setText(4 + 3, 1, QStringLiteral("переписано"));
+    t.clear(4 + 4, 4);
+    t.setBool(4 + 5, 3, true);
+    t.setNumber(4 + 6, 6, 99); // a column the line row has no cell in
+    t.raiseRowHeight(4 + 7, 40);
+    t.insertRowCopy(2);
+    QCOMPARE(t.cellValue(5 + 3, 1), Value(QStringLiteral("переписано")));
+    const QStringList inPlace = dump(t.content());
+    const QString path = m_dir.filePath(QStringLiteral("lines.xlsx"));
+    t.save(path);
+    QCOMPARE(dump(SheetContent::read(XlsxPackage::load(path), 0)), inPlace);
+
+    XlsxTemplate back(path);
+    auto sheet = xmlPart(path, QStringLiteral("xl/worksheets/sheet1.xml"));
+    const pugi::xml_node ws = sheet->child("worksheet");
+    const QStringList merges = mergeRefs(ws);
+    for (int k = 1; k <= lines; ++k) {
+        const int row = 5 + k;
+        const QString line = QStringLiteral("line %1").arg(k);
+        QCOMPARE(back.cellValue(row, 1), k == 3 ? Value(QStringLiteral("переписано")) : Value(double(k)));
+        QCOMPARE(back.cellText(row, 2), QStringLiteral("Товар <%1> & \"ещё\"").arg(k));
+        QCOMPARE(back.cellValue(row, 3), k == 5 ? Value(true) : Value());
+        QCOMPARE(back.cellValue(row, 4), k == 4 ? Value() : Value(12.5 * k));
+        QCOMPARE(back.cellValue(row, 6), k == 6 ? Value(99.0) : Value());
+        QCOMPARE(back.rowHeight(row), k == 7 ? 40.0 : 12.75);
+        QVERIFY2(merges.contains(QStringLiteral("B%1:C%1").arg(row)), qPrintable(line));
+        QStringList cells; // in the row's order, with their styles
+        for (pugi::xml_node c : ws.child("sheetData")
+                                    .find_child_by_attribute("row", "r", qPrintable(QString::number(row)))
+                                    .children("c"))
+            cells << attr(c, "r") + QLatin1Char('/') + attr(c, "s");
+        QStringList want{QStringLiteral("A%1/3"), QStringLiteral("B%1/2"), QStringLiteral("C%1/3"),
+                         QStringLiteral("D%1/4")};
+        if (k == 6)
+            want << QStringLiteral("F%1/");
+        for (QString& w : want)
+            w = w.arg(row);
+        QCOMPARE(cells, want);
+    }
+    QCOMPARE(back.cellText(3, 1), QStringLiteral("^Date")); // the row copied last, moved down
+    QCOMPARE(back.cellText(2, 1), QStringLiteral("^Date"));
+    QCOMPARE(QString::fromUtf8(cellNode(ws, "D46").child_value("f")),
+             QStringLiteral("SUM(D45:D45)+Other!A5+D$3"));
+    QCOMPARE(back.cellText(49, 1), QStringLiteral("^Name3"));
+    QCOMPARE(attr(ws.child("dimension"), "ref"), QStringLiteral("A1:F49"));
+    QCOMPARE(merges.size(), lines + 2);
 }
 
 RAVEL_TEST_GUILESS_MAIN(TestXlsxTemplate)
