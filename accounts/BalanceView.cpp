@@ -3,6 +3,7 @@
 #include "core/Openers.h"
 #include "core/settings/FormPlacement.h"
 #include "platform/ui/DialogService.h"
+#include "platform/ui/GuardedSlot.h"
 #include "platform/ui/SilentAbort.h"
 #include "platform/ui/StringGrid.h"
 
@@ -37,18 +38,18 @@ void addGridMenu(StringGrid& grid, QAction* prop, QCheckBox& groups, QAction*& e
     view->addAction(prop);
     view->addAction(expandAll);
     view->addAction(collapseAll);
-    QObject::connect(expandAll, &QAction::triggered, &grid, [&grid] {
+    connectGuarded(expandAll, &QAction::triggered, &grid, [&grid] {
         grid.setAllGroupsExpanded(true);
         if (grid.rowCount() > 0)
             grid.view()->resizeRowToContents(grid.rowCount() - 1);
     });
-    QObject::connect(collapseAll, &QAction::triggered, &grid, [&grid] { grid.setAllGroupsExpanded(false); });
+    connectGuarded(collapseAll, &QAction::triggered, &grid, [&grid] { grid.setAllGroupsExpanded(false); });
     const auto follow = [expandAll, collapseAll](bool on) {
         expandAll->setEnabled(on);
         collapseAll->setEnabled(on);
     };
     follow(groups.isChecked());
-    QObject::connect(&groups, &QCheckBox::toggled, &grid, follow);
+    connectGuarded(&groups, &QCheckBox::toggled, &grid, follow);
 }
 
 bool chooseCounterparty(Value& id, QString& name) {

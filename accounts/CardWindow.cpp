@@ -20,6 +20,7 @@
 #include "core/settings/GridLayout.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/Field.h"
+#include "platform/ui/GuardedSlot.h"
 #include "platform/ui/StringGrid.h"
 #include "platform/ui/WaitCursor.h"
 
@@ -192,8 +193,8 @@ void CardWindow::addDateRow(QVBoxLayout& layout) {
         btnDate->setPopupMode(QToolButton::InstantPopup);
         auto* menu = new QMenu(btnDate);
         for (ArcDates::Item item : ArcDates::cardItems()) {
-            connect(menu->addAction(ArcDates::caption(item)), &QAction::triggered, this,
-                    [this, item] { applyDateItem(static_cast<int>(item)); });
+            connectGuarded(menu->addAction(ArcDates::caption(item)), &QAction::triggered, this,
+                           [this, item] { applyDateItem(static_cast<int>(item)); });
         }
         btnDate->setMenu(menu);
         dates->addWidget(btnDate);
@@ -253,44 +254,44 @@ void CardWindow::addGridMenu() {
 
 void CardWindow::connectCommands() {
     if (BitBtn1) {
-        connect(BitBtn1, &QToolButton::clicked, this, [this] {
+        connectGuarded(BitBtn1, &QToolButton::clicked, this, [this] {
             m_kind.owner == CardOwnerKind::Counterparty ? chooseCounterparty() : chooseAccount();
         });
     }
     if (fBsnSelector1)
-        connect(fBsnSelector1, &TfBsnSelector::businessChanged, this, &CardWindow::businessChanged);
-    connect(BitBtn2, &QToolButton::clicked, this, &CardWindow::refresh);
-    connect(btnClose, &QPushButton::clicked, this, &QWidget::close);
+        connectGuarded(fBsnSelector1, &TfBsnSelector::businessChanged, this, &CardWindow::businessChanged);
+    connectGuarded(BitBtn2, &QToolButton::clicked, this, &CardWindow::refresh);
+    connectGuarded(btnClose, &QPushButton::clicked, this, &QWidget::close);
     if (has(CardFeature::EscapeCloses))
-        connect(new QShortcut(QKeySequence(Qt::Key_Escape), this), &QShortcut::activated, this,
-                &QWidget::close);
-    connect(m_actions.aProp, &QAction::triggered, this, &CardWindow::openOperation);
+        connectGuarded(new QShortcut(QKeySequence(Qt::Key_Escape), this), &QShortcut::activated, this,
+                       &QWidget::close);
+    connectGuarded(m_actions.aProp, &QAction::triggered, this, &CardWindow::openOperation);
     if (m_actions.aSettings)
-        connect(m_actions.aSettings, &QAction::triggered, this, &CardWindow::settings);
-    connect(m_actions.aExport, &QAction::triggered, this,
-            [this] { ExportAdvGridToExcel(*sgCard, title(), QStringLiteral("0.##")); });
+        connectGuarded(m_actions.aSettings, &QAction::triggered, this, &CardWindow::settings);
+    connectGuarded(m_actions.aExport, &QAction::triggered, this,
+                   [this] { ExportAdvGridToExcel(*sgCard, title(), QStringLiteral("0.##")); });
     if (m_actions.aExportClient) {
-        connect(m_actions.aExportClient, &QAction::triggered, this,
-                [this] { ExportBalanceForClient(*sgCard, printTitle()); });
+        connectGuarded(m_actions.aExportClient, &QAction::triggered, this,
+                       [this] { ExportBalanceForClient(*sgCard, printTitle()); });
     }
     if (m_actions.aGridExport) {
-        connect(m_actions.aGridExport, &QAction::triggered, this,
-                [this] { ExportAdvGridToExcel(*sgCard, windowTitle(), QStringLiteral("0.##")); });
+        connectGuarded(m_actions.aGridExport, &QAction::triggered, this,
+                       [this] { ExportAdvGridToExcel(*sgCard, windowTitle(), QStringLiteral("0.##")); });
     }
-    connect(m_actions.aPreview, &QAction::triggered, this,
-            [this] { acccard::preview(*sgCard, this, printTitle()); });
-    connect(m_actions.aPrint, &QAction::triggered, this,
-            [this] { acccard::print(*sgCard, this, printTitle()); });
-    connect(sgCard, &StringGrid::cellClicked, this,
-            [this](int, int row) { m_actions.aProp->setEnabled(operationOfRow(row) != nullptr); });
+    connectGuarded(m_actions.aPreview, &QAction::triggered, this,
+                   [this] { acccard::preview(*sgCard, this, printTitle()); });
+    connectGuarded(m_actions.aPrint, &QAction::triggered, this,
+                   [this] { acccard::print(*sgCard, this, printTitle()); });
+    connectGuarded(sgCard, &StringGrid::cellClicked, this,
+                   [this](int, int row) { m_actions.aProp->setEnabled(operationOfRow(row) != nullptr); });
     connect(sgCard, &StringGrid::groupToggled, this, [this] { m_actions.aProp->setEnabled(false); });
-    connect(sgCard, &StringGrid::cellDoubleClicked, this, [this](int col, int row) {
+    connectGuarded(sgCard, &StringGrid::cellDoubleClicked, this, [this](int col, int row) {
         // Column 0 holds the groups' buttons.
         if (col > 0 && row >= fixedRows())
             openOperation();
     });
-    connect(sgCard->view()->selectionModel(), &QItemSelectionModel::selectionChanged, this,
-            [this] { acccard::updateSum(*sgCard, *Edit1); });
+    connectGuarded(sgCard->view()->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+                   [this] { acccard::updateSum(*sgCard, *Edit1); });
 }
 
 const acccard::SideGrid& CardWindow::sideGrid() const {

@@ -1,6 +1,7 @@
 #include "balances/MomentPicker.h"
 
 #include "platform/ui/DateEdit.h"
+#include "platform/ui/GuardedSlot.h"
 
 #include <QCheckBox>
 #include <QDateEdit>
@@ -38,7 +39,7 @@ MomentPicker::MomentPicker(const QString& name, const QString& dateCaption, bool
     row->addWidget(m_time);
     m_dateTick->setChecked(!dateCheckable);
     follow();
-    connect(m_dateTick, &QCheckBox::toggled, this, [this](bool on) {
+    connectGuarded(m_dateTick, &QCheckBox::toggled, this, [this](bool on) {
         // The time keeps its tick across the date's only when it was ticked and could be used.
         const bool keep = m_wasTimeTicked;
         {
@@ -48,7 +49,7 @@ MomentPicker::MomentPicker(const QString& name, const QString& dateCaption, bool
         follow();
         Q_EMIT changed();
     });
-    connect(m_timeTick, &QCheckBox::toggled, this, [this] {
+    connectGuarded(m_timeTick, &QCheckBox::toggled, this, [this] {
         follow();
         Q_EMIT changed();
     });

@@ -12,11 +12,11 @@
 #include "core/TDM.h"
 #include "core/export/ExcelExport.h"
 #include "core/input/TfBsnSelector.h"
-#include "core/mainwindow/ErrorLog.h"
 #include "core/model/RegKeyPath.h"
 #include "core/settings/FormPlacement.h"
 #include "platform/settings/UserStore.h"
 #include "platform/ui/DialogService.h"
+#include "platform/ui/GuardedSlot.h"
 #include "platform/ui/NumberSpinBox.h"
 #include "platform/ui/TreeList.h"
 #include "platform/ui/WaitCursor.h"
@@ -188,27 +188,28 @@ TBalanceBsn::TBalanceBsn(QWidget* parent) : QWidget(parent, Qt::Window), m_model
     btnReload->setEnabled(fBsnSelector->GetID_Bsn().toInt() > -1);
     dpFrom->setDateEnabled(true);
 
-    connect(fBsnSelector, &TfBsnSelector::businessChanged, this, [this] {
+    connectGuarded(fBsnSelector, &TfBsnSelector::businessChanged, this, [this] {
         if (!m_applying)
             Reload();
     });
-    connect(cbForm, &QComboBox::currentIndexChanged, this, [this](int i) { dpFrom->setDateEnabled(i == 1); });
-    connect(dpTo, &MomentPicker::changed, this, [this] {
+    connectGuarded(cbForm, &QComboBox::currentIndexChanged, this,
+                   [this](int i) { dpFrom->setDateEnabled(i == 1); });
+    connectGuarded(dpTo, &MomentPicker::changed, this, [this] {
         m_closeArmed = false;
         updateActions();
     });
-    connect(cbDeltaz, &QCheckBox::toggled, this, &TBalanceBsn::applyChangeColumns);
-    connect(edMinCA, &NumberSpinBox::editingFinished, this, [this] {
+    connectGuarded(cbDeltaz, &QCheckBox::toggled, this, &TBalanceBsn::applyChangeColumns);
+    connectGuarded(edMinCA, &NumberSpinBox::editingFinished, this, [this] {
         if (edMinCA->value() < 0)
             edMinCA->setValue(0);
     });
-    connect(edFind, &QLineEdit::returnPressed, this, [this] { FindByName(edFind->text()); });
-    connect(btnReload, &QPushButton::clicked, this, &TBalanceBsn::reloadAndRelocate);
+    connectGuarded(edFind, &QLineEdit::returnPressed, this, [this] { FindByName(edFind->text()); });
+    connectGuarded(btnReload, &QPushButton::clicked, this, &TBalanceBsn::reloadAndRelocate);
     connect(btnClosePeriod, &QPushButton::clicked, m_actions.aClosePeriod, &QAction::trigger);
     connect(btnPreview, &QPushButton::clicked, m_actions.aPreview, &QAction::trigger);
     connect(btnExcel, &QPushButton::clicked, m_actions.aExcel, &QAction::trigger);
-    connect(btnClose, &QPushButton::clicked, this, &QWidget::close);
-    connect(dxDBTreeList1, &TreeList::currentNodeChanged, this, [this] {
+    connectGuarded(btnClose, &QPushButton::clicked, this, &QWidget::close);
+    connectGuarded(dxDBTreeList1, &TreeList::currentNodeChanged, this, [this] {
         m_closeArmed = true;
         updateActions();
     });
@@ -267,44 +268,38 @@ void TBalanceBsn::buildActions() {
     addAction(m_actions.aPrecise);
 
     dxDBTreeList1->view()->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(dxDBTreeList1->view(), &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
-        updateActions();
-        pmTree->popup(dxDBTreeList1->view()->viewport()->mapToGlobal(at));
-    });
+    connectGuarded(dxDBTreeList1->view(), &QWidget::customContextMenuRequested, this,
+                   [this](const QPoint& at) {
+                       updateActions();
+                       pmTree->popup(dxDBTreeList1->view()->viewport()->mapToGlobal(at));
+                   });
 
-    connect(m_actions.aClosePeriod, &QAction::triggered, this, [this] {
-        // The server's refusal is reported here: unwinding through the action's frames would skip their
-        // cleanup.
-        try {
-            closePeriod();
-        } catch (const std::exception& e) {
-            handleException(e, DM ? DM->FIO : QString(), this);
-        }
-    });
-    connect(m_actions.aDetail, &QAction::triggered, this, &TBalanceBsn::openDetail);
-    connect(m_actions.aArticleDetail, &QAction::triggered, this, &TBalanceBsn::openArticleDetail);
-    connect(m_actions.aAccCard, &QAction::triggered, this, &TBalanceBsn::openAccCard);
-    connect(m_actions.aAccGroupCard, &QAction::triggered, this, &TBalanceBsn::openAccGroupCard);
-    connect(m_actions.aSettlements, &QAction::triggered, this, &TBalanceBsn::openSettlements);
-    connect(m_actions.aMovWH, &QAction::triggered, this, &TBalanceBsn::openMovWH);
-    connect(m_actions.aToRoot, &QAction::triggered, this, [this] { setShowInRoot(true); });
-    connect(m_actions.aFromRoot, &QAction::triggered, this, [this] { setShowInRoot(false); });
+    connectGuarded(m_actions.aClosePeriod, &QAction::triggered, this, &TBalanceBsn::closePeriod);
+    connectGuarded(m_actions.aDetail, &QAction::triggered, this, &TBalanceBsn::openDetail);
+    connectGuarded(m_actions.aArticleDetail, &QAction::triggered, this, &TBalanceBsn::openArticleDetail);
+    connectGuarded(m_actions.aAccCard, &QAction::triggered, this, &TBalanceBsn::openAccCard);
+    connectGuarded(m_actions.aAccGroupCard, &QAction::triggered, this, &TBalanceBsn::openAccGroupCard);
+    connectGuarded(m_actions.aSettlements, &QAction::triggered, this, &TBalanceBsn::openSettlements);
+    connectGuarded(m_actions.aMovWH, &QAction::triggered, this, &TBalanceBsn::openMovWH);
+    connectGuarded(m_actions.aToRoot, &QAction::triggered, this, [this] { setShowInRoot(true); });
+    connectGuarded(m_actions.aFromRoot, &QAction::triggered, this, [this] { setShowInRoot(false); });
     const auto branch = [this](bool expand) {
         dxDBTreeList1->setBranchExpanded(dxDBTreeList1->currentNode(), expand);
         updateActions();
     };
-    connect(m_actions.aExpandBranch, &QAction::triggered, this, [branch] { branch(true); });
-    connect(m_actions.aCollapseBranch, &QAction::triggered, this, [branch] { branch(false); });
-    connect(m_actions.aExpandAll, &QAction::triggered, this, [this] { dxDBTreeList1->expandAll(); });
-    connect(m_actions.aCollapseAll, &QAction::triggered, this, [this] { dxDBTreeList1->collapseAll(); });
-    connect(m_actions.aExportBranch, &QAction::triggered, this, [this] {
+    connectGuarded(m_actions.aExpandBranch, &QAction::triggered, this, [branch] { branch(true); });
+    connectGuarded(m_actions.aCollapseBranch, &QAction::triggered, this, [branch] { branch(false); });
+    connectGuarded(m_actions.aExpandAll, &QAction::triggered, this, [this] { dxDBTreeList1->expandAll(); });
+    connectGuarded(m_actions.aCollapseAll, &QAction::triggered, this,
+                   [this] { dxDBTreeList1->collapseAll(); });
+    connectGuarded(m_actions.aExportBranch, &QAction::triggered, this, [this] {
         if (TreeListNode* n = dxDBTreeList1->currentNode())
             ExportDxTreeToExcel(*dxDBTreeList1, fBsnSelector->GetBsnName(), n);
     });
-    connect(m_actions.aExcel, &QAction::triggered, this,
-            [this] { ExportDxTreeToExcel(*dxDBTreeList1, fBsnSelector->GetBsnName()); });
-    connect(m_actions.aPreview, &QAction::triggered, this, &TBalanceBsn::preview);
-    connect(m_actions.aPrecise, &QAction::triggered, this, [this] {
+    connectGuarded(m_actions.aExcel, &QAction::triggered, this,
+                   [this] { ExportDxTreeToExcel(*dxDBTreeList1, fBsnSelector->GetBsnName()); });
+    connectGuarded(m_actions.aPreview, &QAction::triggered, this, &TBalanceBsn::preview);
+    connectGuarded(m_actions.aPrecise, &QAction::triggered, this, [this] {
         m_precise = true;
         dxDBTreeList1->view()->viewport()->update();
     });

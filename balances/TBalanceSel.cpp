@@ -11,6 +11,7 @@
 #include "core/model/RegKeyPath.h"
 #include "core/settings/FormPlacement.h"
 #include "platform/ui/DialogService.h"
+#include "platform/ui/GuardedSlot.h"
 #include "platform/ui/TreeList.h"
 #include "platform/ui/WaitCursor.h"
 
@@ -84,39 +85,40 @@ TBalanceSel::TBalanceSel(QWidget* parent) : QDialog(parent, Qt::Window), m_model
 
     BalanceTreeLook::install(*dxDBTreeList1, [this](const TreeListNode* n) { return rowOf(n); }, {});
     dxDBTreeList1->view()->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(dxDBTreeList1->view(), &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
-        updateActions();
-        pmTree->popup(dxDBTreeList1->view()->viewport()->mapToGlobal(at));
-    });
-    connect(dxDBTreeList1, &TreeList::currentNodeChanged, this, &TBalanceSel::updateActions);
-    connect(btnOk, &QPushButton::clicked, this, &QDialog::accept);
-    connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
-    connect(m_actions.aDelete, &QAction::triggered, this, &TBalanceSel::DeleteCurrent);
-    connect(m_actions.aAccCard, &QAction::triggered, this, [this] {
+    connectGuarded(dxDBTreeList1->view(), &QWidget::customContextMenuRequested, this,
+                   [this](const QPoint& at) {
+                       updateActions();
+                       pmTree->popup(dxDBTreeList1->view()->viewport()->mapToGlobal(at));
+                   });
+    connectGuarded(dxDBTreeList1, &TreeList::currentNodeChanged, this, &TBalanceSel::updateActions);
+    connectGuarded(btnOk, &QPushButton::clicked, this, &QDialog::accept);
+    connectGuarded(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
+    connectGuarded(m_actions.aDelete, &QAction::triggered, this, &TBalanceSel::DeleteCurrent);
+    connectGuarded(m_actions.aAccCard, &QAction::triggered, this, [this] {
         TParamBlnc p = cardParams();
         p.id_Acc = rowOf(dxDBTreeList1->currentNode()).acc;
         if (Openers::get().ShowAccCard_v2)
             Openers::get().ShowAccCard_v2(p);
     });
-    connect(m_actions.aAccCardOld, &QAction::triggered, this, [this] {
+    connectGuarded(m_actions.aAccCardOld, &QAction::triggered, this, [this] {
         TParamBlnc p = cardParams();
         p.id_Acc = rowOf(dxDBTreeList1->currentNode()).acc;
         ShowAccCard(p);
     });
     // The extended card, as the business balance opens it for a group of accounts.
-    connect(m_actions.aAccGroupCard, &QAction::triggered, this, [this] {
+    connectGuarded(m_actions.aAccGroupCard, &QAction::triggered, this, [this] {
         TParamBlnc p = cardParams();
         p.id_business = m_model.rows().param(QStringLiteral("@id_business"));
         p.id_AccGroup = rowOf(dxDBTreeList1->currentNode()).accGroup;
         if (Openers::get().ShowAccCard_Adv)
             Openers::get().ShowAccCard_Adv(p);
     });
-    connect(m_actions.aSettlements, &QAction::triggered, this, [this] {
+    connectGuarded(m_actions.aSettlements, &QAction::triggered, this, [this] {
         TParamBlnc p = cardParams();
         p.id_ContrAgent = rowOf(dxDBTreeList1->currentNode()).ca;
         ShowBalance_v2(p);
     });
-    connect(m_actions.aSettlementsOld, &QAction::triggered, this, [this] {
+    connectGuarded(m_actions.aSettlementsOld, &QAction::triggered, this, [this] {
         TParamBlnc p = cardParams();
         p.id_ContrAgent = rowOf(dxDBTreeList1->currentNode()).ca;
         ShowBalance(p);
@@ -125,10 +127,11 @@ TBalanceSel::TBalanceSel(QWidget* parent) : QDialog(parent, Qt::Window), m_model
         dxDBTreeList1->setBranchExpanded(dxDBTreeList1->currentNode(), expand);
         updateActions();
     };
-    connect(m_actions.aExpandBranch, &QAction::triggered, this, [branch] { branch(true); });
-    connect(m_actions.aCollapseBranch, &QAction::triggered, this, [branch] { branch(false); });
-    connect(m_actions.aExpandAll, &QAction::triggered, this, [this] { dxDBTreeList1->expandAll(); });
-    connect(m_actions.aCollapseAll, &QAction::triggered, this, [this] { dxDBTreeList1->collapseAll(); });
+    connectGuarded(m_actions.aExpandBranch, &QAction::triggered, this, [branch] { branch(true); });
+    connectGuarded(m_actions.aCollapseBranch, &QAction::triggered, this, [branch] { branch(false); });
+    connectGuarded(m_actions.aExpandAll, &QAction::triggered, this, [this] { dxDBTreeList1->expandAll(); });
+    connectGuarded(m_actions.aCollapseAll, &QAction::triggered, this,
+                   [this] { dxDBTreeList1->collapseAll(); });
     updateActions();
     LoadFormPlacement(this, balanceSelKey());
 }

@@ -6,6 +6,7 @@
 #include "core/input/TfBsnSelector.h"
 #include "core/model/RegKeyPath.h"
 #include "core/settings/FormPlacement.h"
+#include "platform/ui/GuardedSlot.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -47,9 +48,9 @@ TBlnDetailBase::TBlnDetailBase(const QString& formName, QWidget* parent)
     layout->addLayout(bottom);
     resize(900, 560);
 
-    connect(btnReload, &QPushButton::clicked, this, [this] { Reload(); });
-    connect(btnClose, &QPushButton::clicked, this, &QWidget::close);
-    connect(fBsnSelector, &TfBsnSelector::businessChanged, this, [this] {
+    connectGuarded(btnReload, &QPushButton::clicked, this, [this] { Reload(); });
+    connectGuarded(btnClose, &QPushButton::clicked, this, &QWidget::close);
+    connectGuarded(fBsnSelector, &TfBsnSelector::businessChanged, this, [this] {
         if (!m_applying)
             Reload();
     });

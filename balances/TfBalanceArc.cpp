@@ -6,6 +6,7 @@
 #include "core/input/TfBsnSelector.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/DateEdit.h"
+#include "platform/ui/GuardedSlot.h"
 #include "platform/ui/WaitCursor.h"
 
 #include <QAction>
@@ -70,9 +71,10 @@ TfBalanceArc::TfBalanceArc(QWidget* parent) : QWidget(parent), m_model(*DM) {
     grList->setContextMenuPolicy(Qt::ActionsContextMenu);
     layout->addWidget(grList, 1);
 
-    connect(btnLoad, &QToolButton::clicked, this, [this] { LoadList(fBsnSelector->GetID_Bsn().toInt()); });
-    connect(m_actions.aBefore, &QAction::triggered, this, [this] { openBalance(true); });
-    connect(m_actions.aAfter, &QAction::triggered, this, [this] { openBalance(false); });
+    connectGuarded(btnLoad, &QToolButton::clicked, this,
+                   [this] { LoadList(fBsnSelector->GetID_Bsn().toInt()); });
+    connectGuarded(m_actions.aBefore, &QAction::triggered, this, [this] { openBalance(true); });
+    connectGuarded(m_actions.aAfter, &QAction::triggered, this, [this] { openBalance(false); });
     updateActions();
 }
 

@@ -1,6 +1,7 @@
 #include "core/mainwindow/TLogInForm.h"
 
 #include "platform/ui/DialogService.h"
+#include "platform/ui/GuardedSlot.h"
 #include "platform/ui/ScreenFit.h"
 
 #include <QDir>
@@ -12,6 +13,8 @@
 #include <QPushButton>
 #include <QSpacerItem>
 #include <QVBoxLayout>
+
+using ravel::connectGuarded;
 
 TLogInForm::TLogInForm(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("TLogInForm"));
@@ -38,8 +41,8 @@ TLogInForm::TLogInForm(QWidget* parent) : QDialog(parent) {
     btnSettings = new QPushButton(QStringLiteral(">>"), this);
     btnSettings->setObjectName(QStringLiteral("btnSettings"));
     btnSettings->setAutoDefault(false);
-    connect(btnOK, &QPushButton::clicked, this, &QDialog::accept);
-    connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
+    connectGuarded(btnOK, &QPushButton::clicked, this, &QDialog::accept);
+    connectGuarded(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(btnSettings, &QPushButton::clicked, this, &TLogInForm::settingsRequested);
 
     auto* buttons = new QHBoxLayout;

@@ -18,6 +18,7 @@
 #include "platform/settings/UserStore.h"
 #include "platform/ui/DialogService.h"
 #include "platform/ui/GuardedApplication.h"
+#include "platform/ui/GuardedSlot.h"
 #include "platform/ui/ScreenFit.h"
 #include "platform/ui/UnsavedWork.h"
 
@@ -41,6 +42,7 @@
 
 TMainForm* MainWindowHandle = nullptr;
 
+using ravel::connectGuarded;
 using ravel::Value;
 namespace names = ravel::names;
 
@@ -287,7 +289,7 @@ TMainForm::TMainForm(QWidget* parent) : WindowMessageTarget<QMainWindow>(parent)
     m_mdi->setObjectName(QStringLiteral("MDIClient"));
     setCentralWidget(m_mdi);
     setWindowIcon(AppLook::applicationIcon());
-    connect(m_mdi, &QMdiArea::subWindowActivated, this, [this] { showStatusOf(activeStatusOwner()); });
+    connectGuarded(m_mdi, &QMdiArea::subWindowActivated, this, [this] { showStatusOf(activeStatusOwner()); });
 
     auto* bar = new QStatusBar(this);
     bar->setObjectName(QStringLiteral("MainStatusBar"));
@@ -303,13 +305,13 @@ TMainForm::TMainForm(QWidget* parent) : WindowMessageTarget<QMainWindow>(parent)
     m_timer = new QTimer(this);
     m_timer->setObjectName(QStringLiteral("RxTimerEvent1"));
     m_timer->setInterval(AccrualInterval);
-    connect(m_timer, &QTimer::timeout, this, &TMainForm::RxTimerEvent1Timer);
+    connectGuarded(m_timer, &QTimer::timeout, this, &TMainForm::RxTimerEvent1Timer);
 
     buildCommands();
     buildMenus();
     buildToolBar();
 
-    connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
+    connectGuarded(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
         if (state == Qt::ApplicationActive)
             AppActivate();
     });
@@ -390,17 +392,17 @@ void TMainForm::buildCommands() {
     docDict->setToolTip(QStringLiteral("Справочные данные для документов"));
     docDict->setStatusTip(docDict->toolTip());
 
-    connect(m_actions.aExit, &QAction::triggered, this, &QWidget::close);
-    connect(m_actions.aTasks, &QAction::triggered, this, [] { ShowTasks(); });
-    connect(m_actions.aTile, &QAction::triggered, this, &TMainForm::tileChildren);
-    connect(m_actions.aCascade, &QAction::triggered, this, &TMainForm::cascadeChildren);
-    connect(m_actions.aArrange, &QAction::triggered, this, &TMainForm::arrangeIcons);
-    connect(m_actions.aMinimizeAll, &QAction::triggered, this, &TMainForm::minimizeAll);
-    connect(m_actions.aSettings, &QAction::triggered, this, [this] {
+    connectGuarded(m_actions.aExit, &QAction::triggered, this, &QWidget::close);
+    connectGuarded(m_actions.aTasks, &QAction::triggered, this, [] { ShowTasks(); });
+    connectGuarded(m_actions.aTile, &QAction::triggered, this, &TMainForm::tileChildren);
+    connectGuarded(m_actions.aCascade, &QAction::triggered, this, &TMainForm::cascadeChildren);
+    connectGuarded(m_actions.aArrange, &QAction::triggered, this, &TMainForm::arrangeIcons);
+    connectGuarded(m_actions.aMinimizeAll, &QAction::triggered, this, &TMainForm::minimizeAll);
+    connectGuarded(m_actions.aSettings, &QAction::triggered, this, [this] {
         if (DM)
             ShowSettings(false, DM->settings, this);
     });
-    connect(m_actions.aAbout, &QAction::triggered, this, [this] { ShowAbout(this); });
+    connectGuarded(m_actions.aAbout, &QAction::triggered, this, [this] { ShowAbout(this); });
 }
 
 void TMainForm::buildMenus() {
@@ -439,7 +441,7 @@ void TMainForm::buildMenus() {
     m_windowMenu = addMenu(this, "mnWindows", QStringLiteral("&Окна"));
     m_windowMenu->addSeparator()->setObjectName(QStringLiteral("WindowListEnd"));
     fill(m_windowMenu, {&Acts::aTile, &Acts::aCascade, &Acts::aArrange, &Acts::aMinimizeAll});
-    connect(m_windowMenu, &QMenu::aboutToShow, this, &TMainForm::fillWindowMenu);
+    connectGuarded(m_windowMenu, &QMenu::aboutToShow, this, &TMainForm::fillWindowMenu);
 
     QMenu* settings = addMenu(this, "mnSettings", QStringLiteral("Настройки"));
     fill(settings, {&Acts::aSettings});
@@ -474,7 +476,7 @@ void TMainForm::buildToolBar() {
             button->setVisible(cmd->isVisible());
         };
         follow();
-        connect(cmd, &QAction::changed, button, follow);
+        connectGuarded(cmd, &QAction::changed, button, follow);
         connect(button, &QAction::triggered, cmd, &QAction::trigger);
         m_toolBar->addAction(button);
     };
@@ -564,17 +566,9 @@ void TMainForm::bindOpeners() {
         }
         const Opener<Openers::Command>& opener = Openers::get().command(*key);
         action->setEnabled(opener.isSet());
-        if (opener.isSet()) {
-            // A refused or failed command ends here: unwinding through the action's own frames would skip
-            // their cleanup.
-            connect(action, &QAction::triggered, this, [this, routine = opener.routine()] {
-                try {
-                    routine(this);
-                } catch (const std::exception& e) {
-                    AppException(e);
-                }
-            });
-        }
+        if (opener.isSet())
+            connectGuarded(action, &QAction::triggered, this,
+                           [this, routine = opener.routine()] { routine(this); });
     }
     m_actions.aSettings->setEnabled(DM != nullptr);
 }
@@ -668,7 +662,7 @@ void TMainForm::storeStatusText(QWidget* owner, int panel, const QString& text) 
         entry = &m_statusTexts.last();
         // A dialog or top-level window that closes takes its texts along: the active child's come back.
         if (owner && !isChildWindow(owner)) {
-            connect(owner, &QObject::destroyed, this, [this](QObject* gone) {
+            connectGuarded(owner, &QObject::destroyed, this, [this](QObject* gone) {
                 if (!m_closing && m_statusShown == gone) {
                     m_statusShown = nullptr;
                     showStatusOf(activeStatusOwner());
@@ -802,7 +796,7 @@ void TMainForm::fillWindowMenu() {
         auto* item = new QAction(QStringLiteral("&%1 %2").arg(i + 1).arg(w->windowTitle()), m_windowMenu);
         item->setCheckable(true);
         item->setChecked(w == m_mdi->activeSubWindow());
-        connect(item, &QAction::triggered, this, [this, w] {
+        connectGuarded(item, &QAction::triggered, this, [this, w] {
             if (w->isMinimized())
                 w->showNormal();
             m_mdi->setActiveSubWindow(w);

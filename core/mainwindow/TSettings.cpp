@@ -5,6 +5,7 @@
 #include "core/settings/AppSettings.h"
 #include "platform/net/ServerTrust.h"
 #include "platform/ui/DialogService.h"
+#include "platform/ui/GuardedSlot.h"
 #include "platform/ui/OkCancelRow.h"
 
 #include <QCheckBox>
@@ -15,6 +16,8 @@
 #include <QPushButton>
 #include <QRegularExpressionValidator>
 #include <QVBoxLayout>
+
+using ravel::connectGuarded;
 
 TSettings::TSettings(bool connectionOnly, QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("TSettings"));
@@ -50,8 +53,8 @@ TSettings::TSettings(bool connectionOnly, QWidget* parent) : QDialog(parent) {
     lbFingerprint->setWordWrap(true);
     lbFingerprint->setTextInteractionFlags(Qt::TextSelectableByMouse);
     grid->addWidget(lbFingerprint, 3, 0, 1, 2);
-    connect(edServer, &QLineEdit::textChanged, this, &TSettings::showFingerprint);
-    connect(edPort, &QLineEdit::textChanged, this, &TSettings::showFingerprint);
+    connectGuarded(edServer, &QLineEdit::textChanged, this, &TSettings::showFingerprint);
+    connectGuarded(edPort, &QLineEdit::textChanged, this, &TSettings::showFingerprint);
 
     pnlFlags = new QWidget(this);
     pnlFlags->setObjectName(QStringLiteral("pnlFlags"));

@@ -4,6 +4,7 @@
 #include "core/model/RegKeyPath.h"
 #include "platform/settings/UserStore.h"
 #include "platform/ui/DialogService.h"
+#include "platform/ui/GuardedSlot.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -13,6 +14,8 @@
 #include <QPushButton>
 #include <QTimer>
 #include <QVBoxLayout>
+
+using ravel::connectGuarded;
 
 namespace {
 
@@ -70,7 +73,7 @@ TSplashForm::TSplashForm(QWidget* owner, bool aboutMode, int interval)
     btnOK = new QPushButton(QStringLiteral("OK"), pnlAbout);
     btnOK->setObjectName(QStringLiteral("btnOK"));
     btnOK->setDefault(true);
-    connect(btnOK, &QPushButton::clicked, this, &QDialog::accept);
+    connectGuarded(btnOK, &QPushButton::clicked, this, &QDialog::accept);
     aboutLayout->addStretch();
     aboutLayout->addWidget(btnOK);
     aboutLayout->addStretch();
@@ -96,7 +99,7 @@ TSplashForm::TSplashForm(QWidget* owner, bool aboutMode, int interval)
 
     m_timer->setInterval(interval);
     // Freed from the event loop, after what is already queued, never from inside the timer's own signal.
-    connect(m_timer, &QTimer::timeout, this, [this] {
+    connectGuarded(m_timer, &QTimer::timeout, this, [this] {
         m_timer->stop();
         deleteLater();
     });

@@ -3,6 +3,7 @@
 #include "core/mainwindow/TMainForm.h"
 #include "core/settings/AppSettings.h"
 #include "platform/settings/IniFile.h"
+#include "platform/ui/GuardedSlot.h"
 
 #include <QFile>
 #include <QNetworkAccessManager>
@@ -10,6 +11,8 @@
 #include <QTextBrowser>
 #include <QUrl>
 #include <QVBoxLayout>
+
+using ravel::connectGuarded;
 
 void TasksSettings::read() {
     ravel::IniFile ini(AppSettings::iniFilePath());
@@ -50,7 +53,7 @@ void TTasks::navigate(const QUrl& url) {
     if (!m_net)
         m_net = new QNetworkAccessManager(this);
     QNetworkReply* reply = m_net->get(QNetworkRequest(url));
-    connect(reply, &QNetworkReply::finished, this, [this, reply, url] {
+    connectGuarded(reply, &QNetworkReply::finished, this, [this, reply, url] {
         reply->deleteLater();
         if (reply->error() != QNetworkReply::NoError)
             return showFailure(url, reply->errorString());

@@ -16,28 +16,36 @@ void GuardedApplication::showStandard(const std::exception& error)
     DialogService::showException(own ? own->message() : QString::fromUtf8(error.what()));
 }
 
-bool GuardedApplication::notify(QObject* receiver, QEvent* event)
-{
+void GuardedApplication::report(const std::exception& error) noexcept {
     try {
-        return QApplication::notify(receiver, event);
+        auto* app = qobject_cast<GuardedApplication*>(QCoreApplication::instance());
+        if (app && app->m_handler)
+            app->m_handler(error);
+        else
+            showStandard(error);
+    } catch (...) {
+        // The handler must never take the event loop down.
+    }
+}
+
+void GuardedApplication::reportCurrentException() noexcept {
+    try {
+        throw;
     } catch (const std::exception& e) {
-        try {
-            if (m_handler)
-                m_handler(e);
-            else
-                showStandard(e);
-        } catch (...) {
-            // The handler must never take the event loop down.
-        }
+        report(e);
     } catch (...) {
         try {
-            const Error unknown(QStringLiteral("Неизвестная ошибка"));
-            if (m_handler)
-                m_handler(unknown);
-            else
-                showStandard(unknown);
+            report(Error(QStringLiteral("Неизвестная ошибка")));
         } catch (...) {
         }
+    }
+}
+
+bool GuardedApplication::notify(QObject* receiver, QEvent* event) {
+    try {
+        return QApplication::notify(receiver, event);
+    } catch (...) {
+        reportCurrentException();
     }
     return false;
 }

@@ -21,8 +21,14 @@ public:
 
     /// The standard display: the application title, the stop icon, the message; silent aborts are skipped.
     static void showStandard(const std::exception& error);
+    /// Hands the exception being caught (call it inside a catch block) to the running application's handler,
+    /// or to the standard display when there is none; one that is not a std::exception goes as an `Error`
+    /// "Неизвестная ошибка". Never throws.
+    static void reportCurrentException() noexcept;
 
 private:
+    static void report(const std::exception& error) noexcept;
+
     Handler m_handler;
 };
 
