@@ -3,6 +3,7 @@
 #include "platform/ui/DataGridFooter.h"
 #include "platform/ui/DataGridFrozenView.h"
 #include "platform/ui/DataGridHeader.h"
+#include "platform/ui/GuardedSlot.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -78,9 +79,9 @@ public:
         m_edit->beforePopup = [this] { fillList(); };
         layout->addWidget(m_op);
         layout->addWidget(m_edit, 1);
-        connect(m_edit->lineEdit(), &QLineEdit::returnPressed, this,
-                [this] { commit(m_edit->currentText()); });
-        connect(m_edit, &QComboBox::activated, this, [this](int index) {
+        connectGuarded(m_edit->lineEdit(), &QLineEdit::returnPressed, this,
+                       [this] { commit(m_edit->currentText()); });
+        connectGuarded(m_edit, &QComboBox::activated, this, [this](int index) {
             const QString item = m_edit->itemText(index);
             if (item == QLatin1String("-"))
                 return;
@@ -183,7 +184,7 @@ DataGrid::DataGrid(QWidget* parent) : QWidget(parent) {
     setFocusProxy(m_view);
     updateFooterOffset();
 
-    connect(m_header, &DataGridHeader::titleClicked, this, &DataGrid::onTitleClicked);
+    connectGuarded(m_header, &DataGridHeader::titleClicked, this, &DataGrid::onTitleClicked);
     connect(m_model, &DataSetModel::currentRowChanged, this, &DataGrid::followDataSetRow);
     connect(m_model, &DataSetModel::contentChanged, this, [this] {
         m_footerDirty = true;
@@ -234,22 +235,22 @@ DataGrid::DataGrid(QWidget* parent) : QWidget(parent) {
             [this](const QModelIndex&, int first, int last) { widenToRows(first, last); });
     connect(m_model, &QAbstractItemModel::dataChanged, this,
             [this](const QModelIndex& from, const QModelIndex& to) { widenToRows(from.row(), to.row()); });
-    connect(m_view->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-            [this](const QModelIndex& cur) {
-                if (m_syncing || !cur.isValid())
-                    return;
-                ClientDataSet* ds = dataSet();
-                if (ds && ds->currentRow() != cur.row()) {
-                    m_syncing = true;
-                    try {
-                        ds->setCurrentRow(cur.row());
-                    } catch (const DataSetError&) {
-                        // A pending edit that cannot be posted keeps the dataset where it was.
-                    }
-                    m_syncing = false;
-                }
-                Q_EMIT currentRowChanged(cur.row());
-            });
+    connectGuarded(m_view->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+                   [this](const QModelIndex& cur) {
+                       if (m_syncing || !cur.isValid())
+                           return;
+                       ClientDataSet* ds = dataSet();
+                       if (ds && ds->currentRow() != cur.row()) {
+                           m_syncing = true;
+                           try {
+                               ds->setCurrentRow(cur.row());
+                           } catch (const DataSetError&) {
+                               // A pending edit that cannot be posted keeps the dataset where it was.
+                           }
+                           m_syncing = false;
+                       }
+                       Q_EMIT currentRowChanged(cur.row());
+                   });
     connect(m_view->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
         // Any selection but the one a drag makes replaces the rectangle.
         if (!m_selectingRect)
@@ -619,7 +620,7 @@ void DataGrid::setFrozenColumns(int n) {
         m_frozen = new DataGridFrozenView(m_view, m_header);
         m_view->setFrozenView(m_frozen);
         m_footer->setFrozenHeader(m_frozen->titles());
-        connect(m_frozen->titles(), &DataGridHeader::titleClicked, this, &DataGrid::onTitleClicked);
+        connectGuarded(m_frozen->titles(), &DataGridHeader::titleClicked, this, &DataGrid::onTitleClicked);
         connect(m_frozen, &QTableView::doubleClicked, this, [this](const QModelIndex& i) {
             if (i.isValid())
                 Q_EMIT rowActivated(i.row());

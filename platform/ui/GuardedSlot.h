@@ -36,8 +36,8 @@ template <class F> GuardedSlot<std::decay_t<F>> guarded(F&& slot) {
 
 /// `connect(action, &QAction::triggered, this, guarded(this, &Window::refresh))`: the receiver is the
 /// connection's context, so the slot never outlives it.
-template <class Receiver, class Method> auto guarded(Receiver* receiver, Method method) {
-    static_assert(std::is_member_function_pointer_v<Method>);
+template <class Receiver, class Method, std::enable_if_t<std::is_member_function_pointer_v<Method>, int> = 0>
+auto guarded(Receiver* receiver, Method method) {
     return guarded([receiver, method](auto&&... args)
                        -> decltype(std::invoke(method, receiver, std::forward<decltype(args)>(args)...)) {
         return std::invoke(method, receiver, std::forward<decltype(args)>(args)...);

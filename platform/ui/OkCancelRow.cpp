@@ -1,5 +1,7 @@
 #include "platform/ui/OkCancelRow.h"
 
+#include "platform/ui/GuardedSlot.h"
+
 #include <QBoxLayout>
 #include <QDialog>
 #include <QPushButton>
@@ -14,10 +16,10 @@ OkCancelRow OkCancelRow::add(QDialog* dialog, QBoxLayout* into, const std::funct
     row.cancel = new QPushButton(QStringLiteral("Отмена"), dialog);
     row.cancel->setObjectName(QStringLiteral("btnCancel"));
     if (onOk)
-        QObject::connect(row.ok, &QPushButton::clicked, dialog, onOk);
+        connectGuarded(row.ok, &QPushButton::clicked, dialog, onOk);
     else
-        QObject::connect(row.ok, &QPushButton::clicked, dialog, &QDialog::accept);
-    QObject::connect(row.cancel, &QPushButton::clicked, dialog, &QDialog::reject);
+        connectGuarded(row.ok, &QPushButton::clicked, dialog, &QDialog::accept);
+    connectGuarded(row.cancel, &QPushButton::clicked, dialog, &QDialog::reject);
     row.layout = new QHBoxLayout;
     row.layout->addStretch();
     row.layout->addWidget(row.ok);

@@ -2,6 +2,7 @@
 
 #include "platform/data/NumberParser.h"
 #include "platform/data/TextOrder.h"
+#include "platform/ui/GuardedSlot.h"
 
 #include <QDate>
 #include <QHash>
@@ -82,7 +83,7 @@ StringGrid::StringGrid(QWidget* parent) : QWidget(parent) {
     layout->addWidget(m_view);
     setFocusProxy(m_view);
 
-    connect(m_view, &QTableView::clicked, this, [this](const QModelIndex& i) {
+    connectGuarded(m_view, &QTableView::clicked, this, [this](const QModelIndex& i) {
         if (m_sortOnClick && i.row() < fixedRows() && i.column() >= fixedCols()) {
             const bool again = m_sortCol == i.column() && m_sortOrder == Qt::AscendingOrder;
             sortByColumn(i.column(), again ? Qt::DescendingOrder : Qt::AscendingOrder);
@@ -580,7 +581,7 @@ int StringGrid::print(QPrinter* printer) const {
 QPrintPreviewDialog* StringGrid::createPrintPreview(QWidget* parent) {
     auto* dlg = new QPrintPreviewDialog(parent ? parent : this);
     dlg->printer()->setPageOrientation(m_print.orientation);
-    connect(dlg, &QPrintPreviewDialog::paintRequested, this, [this](QPrinter* p) { print(p); });
+    connectGuarded(dlg, &QPrintPreviewDialog::paintRequested, this, [this](QPrinter* p) { print(p); });
     return dlg;
 }
 

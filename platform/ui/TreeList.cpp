@@ -4,6 +4,7 @@
 #include "platform/data/DisplayFormat.h"
 #include "platform/ui/DataGridFooter.h"
 #include "platform/ui/DataGridHeader.h"
+#include "platform/ui/GuardedSlot.h"
 
 #include <QFontMetrics>
 #include <QHash>
@@ -160,13 +161,13 @@ TreeList::TreeList(QWidget* parent) : QWidget(parent) {
     layout->addWidget(m_footer);
     setFocusProxy(m_tree);
 
-    connect(m_tree, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* cur) {
+    connectGuarded(m_tree, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* cur) {
         auto* node = static_cast<TreeListNode*>(cur);
         if (!m_syncing)
             syncDataSetCursor(node);
         Q_EMIT currentNodeChanged(node);
     });
-    connect(m_header, &DataGridHeader::titleClicked, this, [this](int logical) {
+    connectGuarded(m_header, &DataGridHeader::titleClicked, this, [this](int logical) {
         sortBy(logical, logical == m_sortColumn && m_sortOrder == Qt::AscendingOrder ? Qt::DescendingOrder
                                                                                      : Qt::AscendingOrder);
     });
@@ -771,7 +772,7 @@ int TreeList::print(QPrinter* printer) const {
 QPrintPreviewDialog* TreeList::createPrintPreview(QWidget* parent) {
     auto* dlg = new QPrintPreviewDialog(parent ? parent : this);
     applyPageSetup(dlg->printer());
-    connect(dlg, &QPrintPreviewDialog::paintRequested, this, [this](QPrinter* p) { print(p); });
+    connectGuarded(dlg, &QPrintPreviewDialog::paintRequested, this, [this](QPrinter* p) { print(p); });
     return dlg;
 }
 
