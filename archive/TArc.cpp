@@ -10,6 +10,7 @@
 #include "core/model/TSelectedObj.h"
 #include "core/settings/FormPlacement.h"
 #include "platform/ui/DataGrid.h"
+#include "platform/ui/GuardedSlot.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -92,9 +93,9 @@ TArc::TArc(QWidget* parent) : QWidget(parent) {
     InitParamBlnc(FArcParams);
     singleWindow<TArc>() = this;
 
-    connect(cbType, &QComboBox::currentIndexChanged, this, [this] { cbTypeChange(); });
-    connect(BitBtn1, &QPushButton::clicked, this, [this] { BitBtn1Click(); });
-    connect(fBsnSelector1, &TfBsnSelector::businessChanged, this, [this] { businessChanged(); });
+    connectGuarded(cbType, &QComboBox::currentIndexChanged, this, [this] { cbTypeChange(); });
+    connectGuarded(BitBtn1, &QPushButton::clicked, this, [this] { BitBtn1Click(); });
+    connectGuarded(fBsnSelector1, &TfBsnSelector::businessChanged, this, [this] { businessChanged(); });
     if (DM) {
         DM->CurrentArcHandle = [] {
             return singleWindow<TArc>() ? static_cast<QWidget*>(singleWindow<TArc>()->fArc1) : nullptr;

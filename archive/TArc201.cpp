@@ -15,7 +15,7 @@
 #include "platform/settings/UserStore.h"
 #include "platform/ui/DateEdit.h"
 #include "platform/ui/DialogService.h"
-#include "platform/ui/SilentAbort.h"
+#include "platform/ui/GuardedSlot.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -61,15 +61,6 @@ QLineEdit* shown(const char* name, QWidget* parent) {
     return e;
 }
 
-void guarded(QWidget* owner, const std::function<void()>& body) {
-    try {
-        body();
-    } catch (const SilentAbort&) {
-    } catch (const std::exception& e) {
-        DialogService::showException(QString::fromUtf8(e.what()), owner);
-    }
-}
-
 } // namespace
 
 TArc201::TArc201(QWidget* parent) : QWidget(parent) {
@@ -103,7 +94,7 @@ TArc201::TArc201(QWidget* parent) : QWidget(parent) {
     for (QAction* item : {m_actions.miNoDept, m_actions.miDept}) {
         item->setCheckable(true);
         item->setChecked(true);
-        connect(item, &QAction::toggled, this, &TArc201::miDeptClick);
+        connectGuarded(item, &QAction::toggled, this, &TArc201::miDeptClick);
     }
     btnOperTypes->setMenu(menu);
     filters->addWidget(btnOperTypes, 2, 0);
@@ -150,25 +141,25 @@ TArc201::TArc201(QWidget* parent) : QWidget(parent) {
     Splitter1->addWidget(GroupBox1);
     Splitter1->setStretchFactor(0, 1);
     layout->addWidget(Splitter1, 1);
-    connect(cbShowOper, &QCheckBox::clicked, this, [this] { guarded(this, [this] { cbShowOperClick(); }); });
-    connect(&fRepRez->model().cdsGoodsRez, &ClientDataSet::currentChanged, this,
-            [this] { guarded(this, [this] { ShowReserveOpers(Current); }); });
-    connect(&fRepRez->model().cdsGoodsRez, &ClientDataSet::dataReset, this,
-            [this] { guarded(this, [this] { ShowReserveOpers(Current); }); });
+    connectGuarded(cbShowOper, &QCheckBox::clicked, this, [this] { cbShowOperClick(); });
+    connectGuarded(&fRepRez->model().cdsGoodsRez, &ClientDataSet::currentChanged, this,
+                   [this] { ShowReserveOpers(Current); });
+    connectGuarded(&fRepRez->model().cdsGoodsRez, &ClientDataSet::dataReset, this,
+                   [this] { ShowReserveOpers(Current); });
 
-    connect(BitBtn1, &QToolButton::clicked, this, [this] { guarded(this, [this] { chooseWarehouse(); }); });
-    connect(BitBtn4, &QToolButton::clicked, this, [this] { guarded(this, [this] { chooseRecipient(); }); });
-    connect(BitBtn6, &QToolButton::clicked, this, [this] { guarded(this, [this] { chooseWare(); }); });
-    connect(BitBtn2, &QToolButton::clicked, this, [this] {
+    connectGuarded(BitBtn1, &QToolButton::clicked, this, [this] { chooseWarehouse(); });
+    connectGuarded(BitBtn4, &QToolButton::clicked, this, [this] { chooseRecipient(); });
+    connectGuarded(BitBtn6, &QToolButton::clicked, this, [this] { chooseWare(); });
+    connectGuarded(BitBtn2, &QToolButton::clicked, this, [this] {
         FID_Warehouse = Value();
         edWH->clear();
     });
-    connect(BitBtn3, &QToolButton::clicked, this, [this] {
+    connectGuarded(BitBtn3, &QToolButton::clicked, this, [this] {
         FID_ContrAgent = Value();
         FID_Repr = Value();
         edCA->clear();
     });
-    connect(BitBtn5, &QToolButton::clicked, this, [this] {
+    connectGuarded(BitBtn5, &QToolButton::clicked, this, [this] {
         FID_Goods = Value();
         edGoods->clear();
     });

@@ -8,6 +8,7 @@
 #include "operations/uFormApi_Oper.h"
 #include "platform/data/Field.h"
 #include "platform/ui/DataGrid.h"
+#include "platform/ui/GuardedSlot.h"
 #include "platform/ui/TreeList.h"
 #include "platform/ui/WaitCursor.h"
 
@@ -57,14 +58,14 @@ TArcAnaliz::TArcAnaliz(QWidget* parent) : QWidget(parent, Qt::Window) {
     bottom->addWidget(close);
     layout->addLayout(bottom);
 
-    connect(close, &QPushButton::clicked, this, &QWidget::close);
-    connect(add, &QPushButton::clicked, this, [this] {
+    connectGuarded(close, &QPushButton::clicked, this, &QWidget::close);
+    connectGuarded(add, &QPushButton::clicked, this, [this] {
         const QString field = cbGroup->currentData().toString();
         if (!field.isEmpty() && !m_grouping.contains(field))
             setGrouping(m_grouping + QStringList{field});
     });
-    connect(reset, &QPushButton::clicked, this, [this] { setGrouping({}); });
-    connect(dxDBGrid1, &TreeList::nodeDoubleClicked, this, [this](TreeListNode* node) {
+    connectGuarded(reset, &QPushButton::clicked, this, [this] { setGrouping({}); });
+    connectGuarded(dxDBGrid1, &TreeList::nodeDoubleClicked, this, [this](TreeListNode* node) {
         if (node && node->userData().isValid())
             openRow(node->userData().toInt() - LeafRole);
     });

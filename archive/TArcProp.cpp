@@ -8,6 +8,7 @@
 #include "platform/settings/UserStore.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/DialogService.h"
+#include "platform/ui/GuardedSlot.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -72,26 +73,26 @@ TArcProp::TArcProp(QWidget* parent) : QDialog(parent) {
     buttons->addButton(QStringLiteral("Отмена"), QDialogButtonBox::RejectRole);
     layout->addWidget(buttons);
 
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    connect(sbtTop, &QToolButton::clicked, this, [this] { moveSelected(-1); });
-    connect(sbtDown, &QToolButton::clicked, this, [this] { moveSelected(1); });
+    connectGuarded(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connectGuarded(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    connectGuarded(sbtTop, &QToolButton::clicked, this, [this] { moveSelected(-1); });
+    connectGuarded(sbtDown, &QToolButton::clicked, this, [this] { moveSelected(1); });
     auto checkEvery = [this](bool on) {
         for (int i = 0; i < ListBox1->count(); ++i)
             ListBox1->item(i)->setCheckState(on ? Qt::Checked : Qt::Unchecked);
     };
-    connect(checkAll, &QPushButton::clicked, this, [checkEvery] { checkEvery(true); });
-    connect(uncheckAll, &QPushButton::clicked, this, [checkEvery] { checkEvery(false); });
-    connect(btnLoad, &QPushButton::clicked, this, [this] {
+    connectGuarded(checkAll, &QPushButton::clicked, this, [checkEvery] { checkEvery(true); });
+    connectGuarded(uncheckAll, &QPushButton::clicked, this, [checkEvery] { checkEvery(false); });
+    connectGuarded(btnLoad, &QPushButton::clicked, this, [this] {
         const Value bsn =
             DM && DM->CurrentArcBusiness() > 0 ? Value(qint64(DM->CurrentArcBusiness())) : Value();
         const QString base = RegKeyPath() + QStringLiteral("\\TArc\\");
         LoadArchiveLayout(base + QStringLiteral("TfArc") + (bsn.isNull() ? QString() : bsn.toString()),
                           base + QStringLiteral("pmOperFilter"));
     });
-    connect(spFrozen, &QSpinBox::valueChanged, this, [this] { refreshBold(); });
-    connect(ListBox1, &QListWidget::itemSelectionChanged, this, [this] { UpdateMoveButtons(); });
-    connect(ListBox1->model(), &QAbstractItemModel::rowsMoved, this, [this] { refreshBold(); });
+    connectGuarded(spFrozen, &QSpinBox::valueChanged, this, [this] { refreshBold(); });
+    connectGuarded(ListBox1, &QListWidget::itemSelectionChanged, this, [this] { UpdateMoveButtons(); });
+    connectGuarded(ListBox1->model(), &QAbstractItemModel::rowsMoved, this, [this] { refreshBold(); });
     LoadFormPlacement(this, RegKeyPath() + QLatin1Char('\\') + DialogKey);
 }
 

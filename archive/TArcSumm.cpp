@@ -8,6 +8,7 @@
 #include "platform/sheet/WorkbookWriter.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/DialogService.h"
+#include "platform/ui/GuardedSlot.h"
 #include "platform/ui/SilentAbort.h"
 #include "platform/ui/WaitCursor.h"
 
@@ -101,8 +102,8 @@ TArcSumm::TArcSumm(QWidget* parent) : QWidget(parent, Qt::Window) {
     buttons->addStretch();
     buttons->addWidget(close);
     layout->addLayout(buttons);
-    connect(close, &QPushButton::clicked, this, &QWidget::close);
-    connect(excel, &QPushButton::clicked, this, [this] {
+    connectGuarded(close, &QPushButton::clicked, this, &QWidget::close);
+    connectGuarded(excel, &QPushButton::clicked, this, [this] {
         try {
             ExportToExcel();
         } catch (const SilentAbort&) {

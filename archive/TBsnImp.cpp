@@ -4,7 +4,7 @@
 #include "core/TDM.h"
 #include "core/input/TBsnSelector.h"
 #include "platform/ui/DialogService.h"
-#include "platform/ui/SilentAbort.h"
+#include "platform/ui/GuardedSlot.h"
 #include "platform/ui/WaitCursor.h"
 
 #include <QCheckBox>
@@ -127,26 +127,16 @@ TBsnImp::TBsnImp(QWidget* parent) : QWidget(parent), m_model(*DM->rsCA) {
     btnCancel->setObjectName(QStringLiteral("btnCancel"));
     layout->addWidget(btnCancel, 0, Qt::AlignRight);
     auto* esc = new QShortcut(QKeySequence(Qt::Key_Escape), this);
-    connect(esc, &QShortcut::activated, this, &QWidget::close);
+    connectGuarded(esc, &QShortcut::activated, this, &QWidget::close);
 
     pnlSource->setEnabled(false);
     pnlOptions->setEnabled(false);
     for (QCheckBox* box : {cbAcc, cbWH, cbCA, cbMN, cbWare})
-        connect(box, &QCheckBox::toggled, this, &TBsnImp::cbAccClick);
-    const auto guarded = [this](void (TBsnImp::*handler)()) {
-        return [this, handler] {
-            try {
-                (this->*handler)();
-            } catch (const SilentAbort&) {
-            } catch (const std::exception& e) {
-                DialogService::showException(QString::fromUtf8(e.what()), this);
-            }
-        };
-    };
-    connect(Button1, &QToolButton::clicked, this, guarded(&TBsnImp::Button1Click));
-    connect(Button4, &QToolButton::clicked, this, guarded(&TBsnImp::Button2Click));
-    connect(RxSpeedButton2, &QPushButton::clicked, this, guarded(&TBsnImp::RxSpeedButton2Click));
-    connect(btnCancel, &QPushButton::clicked, this, &QWidget::close);
+        connectGuarded(box, &QCheckBox::toggled, this, &TBsnImp::cbAccClick);
+    connectGuarded(Button1, &QToolButton::clicked, this, &TBsnImp::Button1Click);
+    connectGuarded(Button4, &QToolButton::clicked, this, &TBsnImp::Button2Click);
+    connectGuarded(RxSpeedButton2, &QPushButton::clicked, this, &TBsnImp::RxSpeedButton2Click);
+    connectGuarded(btnCancel, &QPushButton::clicked, this, &QWidget::close);
     cbAccClick();
 }
 

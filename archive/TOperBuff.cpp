@@ -10,6 +10,7 @@
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/DialogService.h"
 #include "platform/ui/FileDialogLook.h"
+#include "platform/ui/GuardedSlot.h"
 #include "platform/ui/WaitCursor.h"
 
 #include <QAction>
@@ -75,11 +76,11 @@ TOperBuff::TOperBuff(QWidget* parent) : QWidget(parent), m_model(*DM) {
     layout->addWidget(fArc1, 1);
     singleWindow<TOperBuff>() = this;
 
-    connect(btnChoose, &QPushButton::clicked, this, [this] { ChooseClick(); });
-    connect(m_actions.aSave, &QAction::triggered, this, [this] { SaveClick(); });
-    connect(m_actions.aLoad, &QAction::triggered, this, [this] { LoadClick(); });
-    connect(&fArc1->model(), &ArcModel::afterRefresh, this, [this] { updateActions(); });
-    connect(&m_model, &OperBuffModel::contentsChanged, this, [this] { updateActions(); });
+    connectGuarded(btnChoose, &QPushButton::clicked, this, [this] { ChooseClick(); });
+    connectGuarded(m_actions.aSave, &QAction::triggered, this, [this] { SaveClick(); });
+    connectGuarded(m_actions.aLoad, &QAction::triggered, this, [this] { LoadClick(); });
+    connectGuarded(&fArc1->model(), &ArcModel::afterRefresh, this, [this] { updateActions(); });
+    connectGuarded(&m_model, &OperBuffModel::contentsChanged, this, [this] { updateActions(); });
 }
 
 TOperBuff::~TOperBuff() {

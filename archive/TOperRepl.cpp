@@ -7,7 +7,7 @@
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/DateEdit.h"
 #include "platform/ui/DialogService.h"
-#include "platform/ui/SilentAbort.h"
+#include "platform/ui/GuardedSlot.h"
 
 #include <QDateEdit>
 #include <QHBoxLayout>
@@ -51,15 +51,8 @@ TOperRepl::TOperRepl(DataGrid& grid, QWidget* parent)
     buttons->addWidget(btnCloseDay);
     layout->addLayout(buttons);
     layout->setSizeConstraint(QLayout::SetFixedSize);
-    connect(btnOpenDay, &QPushButton::clicked, this, [this] {
-        try {
-            btnOpenDayClick();
-        } catch (const SilentAbort&) {
-        } catch (const std::exception& e) {
-            DialogService::showException(QString::fromUtf8(e.what()), this);
-        }
-    });
-    connect(btnCloseDay, &QPushButton::clicked, this, &QDialog::reject);
+    connectGuarded(btnOpenDay, &QPushButton::clicked, this, &TOperRepl::btnOpenDayClick);
+    connectGuarded(btnCloseDay, &QPushButton::clicked, this, &QDialog::reject);
     m_model.progress = [this](int i, int n) { ShowPrgForm(this, i + 1, n, T::CapOperRepl); };
 }
 

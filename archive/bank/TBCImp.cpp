@@ -10,6 +10,7 @@
 #include "platform/settings/UserStore.h"
 #include "platform/ui/DialogService.h"
 #include "platform/ui/FileDialogLook.h"
+#include "platform/ui/GuardedSlot.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -158,15 +159,15 @@ QWidget* TBCImp::makeBox(BCImpModel::Kind kind, const QString& title) {
     row->addWidget(b.load);
     const QString dialogTitle =
         kind == BCImpModel::Kind::Revision ? QStringLiteral("Ревизия-остатки") : title;
-    connect(b.browse, &QPushButton::clicked, this, [this, &b, dialogTitle] {
+    connectGuarded(b.browse, &QPushButton::clicked, this, [this, &b, dialogTitle] {
         const QString name = FileDialogLook::askOpenFile(
             this, dialogTitle, b.file->text(), QStringLiteral("Файлы Excel (*.xls* *.xml);;Все файлы (*)"));
         if (!name.isEmpty())
             b.file->setText(name);
     });
-    connect(b.file, &QLineEdit::textChanged, this, &TBCImp::updateParseButtons);
-    connect(b.parse, &QPushButton::clicked, this, [this, kind] { parseClick(kind); });
-    connect(b.load, &QPushButton::clicked, this, [this, kind] { loadClick(kind); });
+    connectGuarded(b.file, &QLineEdit::textChanged, this, &TBCImp::updateParseButtons);
+    connectGuarded(b.parse, &QPushButton::clicked, this, [this, kind] { parseClick(kind); });
+    connectGuarded(b.load, &QPushButton::clicked, this, [this, kind] { loadClick(kind); });
     return group;
 }
 

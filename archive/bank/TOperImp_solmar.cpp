@@ -9,6 +9,7 @@
 #include "platform/data/Error.h"
 #include "platform/ui/DialogService.h"
 #include "platform/ui/FileDialogLook.h"
+#include "platform/ui/GuardedSlot.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -98,19 +99,19 @@ TOperImp_solmar::TOperImp_solmar(QWidget* parent) : QWidget(parent, Qt::Window),
     resize(900, 520);
 
     edOwnAcc->setText(BankImportSettings::ownAccount());
-    connect(fBsnSelector, &TfBsnSelector::businessChanged, this, [this] {
+    connectGuarded(fBsnSelector, &TfBsnSelector::businessChanged, this, [this] {
         m_model.business = fBsnSelector->GetID_Bsn();
         preselectAccount();
     });
     // The preview belongs to the file it was read from: naming another one drops it.
-    connect(edFile, &QLineEdit::textChanged, this, [this](const QString& text) {
+    connectGuarded(edFile, &QLineEdit::textChanged, this, [this](const QString& text) {
         if (!m_model.rowsFile().isEmpty() && text.trimmed() != m_model.rowsFile())
             clearPreview();
     });
-    connect(btnAcc, &QPushButton::clicked, this, &TOperImp_solmar::chooseAccount);
-    connect(btnFile, &QPushButton::clicked, this, &TOperImp_solmar::chooseFile);
-    connect(btnImport, &QPushButton::clicked, this, &TOperImp_solmar::btnImportClick);
-    connect(btnExit, &QPushButton::clicked, this, &QWidget::close);
+    connectGuarded(btnAcc, &QPushButton::clicked, this, &TOperImp_solmar::chooseAccount);
+    connectGuarded(btnFile, &QPushButton::clicked, this, &TOperImp_solmar::chooseFile);
+    connectGuarded(btnImport, &QPushButton::clicked, this, &TOperImp_solmar::btnImportClick);
+    connectGuarded(btnExit, &QPushButton::clicked, this, &QWidget::close);
 }
 
 void TOperImp_solmar::preselectAccount() {

@@ -2,6 +2,7 @@
 
 #include "archive/exchange/ExchangeDialogs.h"
 #include "archive/exchange/model/ExchangeTexts.h"
+#include "platform/ui/GuardedSlot.h"
 #include "platform/ui/OkCancelRow.h"
 
 #include <QAction>
@@ -10,6 +11,8 @@
 #include <QPushButton>
 #include <QToolBar>
 #include <QVBoxLayout>
+
+using ravel::connectGuarded;
 
 TArcImp::TArcImp(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("ArcImp"));
@@ -31,7 +34,7 @@ TArcImp::TArcImp(QWidget* parent) : QDialog(parent) {
     btnOK->setObjectName(QStringLiteral("btnOK"));
     btnCancel = buttons.cancel;
     btnCancel->setObjectName(QStringLiteral("btnCancel"));
-    connect(lbFiles, &QListWidget::itemSelectionChanged, this, &TArcImp::updateActions);
+    connectGuarded(lbFiles, &QListWidget::itemSelectionChanged, this, &TArcImp::updateActions);
     updateActions();
 }
 

@@ -8,6 +8,7 @@
 #include "core/input/TfBsnSelector.h"
 #include "core/model/RegKeyPath.h"
 #include "core/settings/FormPlacement.h"
+#include "platform/ui/GuardedSlot.h"
 
 #include <QAction>
 #include <QHBoxLayout>
@@ -26,7 +27,7 @@ QPushButton* boundButton(const char* name, QAction* action, QWidget* parent) {
     auto* b = new QPushButton(action->text(), parent);
     b->setObjectName(QString::fromLatin1(name));
     QObject::connect(b, &QPushButton::clicked, action, &QAction::trigger);
-    QObject::connect(action, &QAction::changed, b, [b, action] { b->setEnabled(action->isEnabled()); });
+    connectGuarded(action, &QAction::changed, b, [b, action] { b->setEnabled(action->isEnabled()); });
     b->setEnabled(action->isEnabled());
     return b;
 }
@@ -59,7 +60,7 @@ TArc_Oper::TArc_Oper(QWidget* parent) : QWidget(parent) {
     ReadRegVariant(stored, stateKey(), QStringLiteral("id_Bsn"));
     if (!stored.isNull())
         fBsnSelector1->SetID_Bsn(stored);
-    connect(fBsnSelector1, &TfBsnSelector::businessChanged, this, &TArc_Oper::applyBusiness);
+    connectGuarded(fBsnSelector1, &TfBsnSelector::businessChanged, this, &TArc_Oper::applyBusiness);
     applyBusiness();
 }
 

@@ -14,6 +14,7 @@
 #include "platform/data/Field.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/DialogService.h"
+#include "platform/ui/GuardedSlot.h"
 #include "platform/ui/WaitCursor.h"
 
 #include <QAction>
@@ -118,13 +119,13 @@ TOperExp::TOperExp(QWidget* parent) : QWidget(parent, Qt::Window), m_model(*DM->
     });
     RxDBGrid1->setContextMenuPolicy(Qt::ActionsContextMenu);
     RxDBGrid1->addActions({m_actions.aDelete, m_actions.aEdit});
-    connect(RxDBGrid1, &DataGrid::rowActivated, this, [this] {
+    connectGuarded(RxDBGrid1, &DataGrid::rowActivated, this, [this] {
         if (m_actions.aEdit->isEnabled())
             EditClick();
     });
     // The category and the comment have no sorting title.
     RxDBGrid1->setAutoSort(false);
-    connect(RxDBGrid1, &DataGrid::titleClicked, this, [this](int column, Qt::KeyboardModifiers) {
+    connectGuarded(RxDBGrid1, &DataGrid::titleClicked, this, [this](int column, Qt::KeyboardModifiers) {
         Field* f = RxDBGrid1->columnField(column);
         if (!f || f->fieldName() == QLatin1String("CtgName") || f->fieldName() == QLatin1String("OpComment"))
             return;
@@ -142,7 +143,7 @@ TOperExp::TOperExp(QWidget* parent) : QWidget(parent, Qt::Window), m_model(*DM->
     layout->addWidget(ToolBar1);
     layout->addWidget(RxDBGrid1, 1);
     layout->addLayout(status);
-    connect(&m_model.cdsExp, &ClientDataSet::dataReset, this, &TOperExp::updateActions);
+    connectGuarded(&m_model.cdsExp, &ClientDataSet::dataReset, this, &TOperExp::updateActions);
     LoadGridLayout(RxDBGrid1, layoutKey());
     updateActions();
 }

@@ -8,6 +8,7 @@
 #include "core/model/RegKeyPath.h"
 #include "platform/data/Error.h"
 #include "platform/ui/DialogService.h"
+#include "platform/ui/GuardedSlot.h"
 #include "platform/ui/WaitCursor.h"
 
 #include <QComboBox>
@@ -64,15 +65,15 @@ TOperImp::TOperImp(QWidget* parent) : QWidget(parent, Qt::Window), m_model(*DM) 
     layout->addWidget(left, 1);
     layout->addWidget(ids);
 
-    connect(btnFile, &QToolButton::clicked, this, [this] {
+    connectGuarded(btnFile, &QToolButton::clicked, this, [this] {
         const QStringList files = ExchangeDialogs::askOpenFiles(this, QStringLiteral("Файл для импорта"),
                                                                 ExchangeTexts::ExpFilter, false);
         if (!files.isEmpty())
             edFile->setText(files.first());
     });
-    connect(fBsnSelector1, &TfBsnSelector::businessChanged, this, &TOperImp::reloadReplicators);
-    connect(btnImport, &QPushButton::clicked, this, [this] { ImportClick(); });
-    connect(btnExit, &QPushButton::clicked, this, &QWidget::close);
+    connectGuarded(fBsnSelector1, &TfBsnSelector::businessChanged, this, &TOperImp::reloadReplicators);
+    connectGuarded(btnImport, &QPushButton::clicked, this, [this] { ImportClick(); });
+    connectGuarded(btnExit, &QPushButton::clicked, this, &QWidget::close);
 }
 
 Value TOperImp::replicator() const {

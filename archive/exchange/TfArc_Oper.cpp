@@ -11,6 +11,7 @@
 #include "platform/data/Error.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/DialogService.h"
+#include "platform/ui/GuardedSlot.h"
 #include "platform/ui/WaitCursor.h"
 
 #include <QAction>
@@ -44,10 +45,10 @@ TfArc_Oper::TfArc_Oper(QWidget* parent) : QWidget(parent), m_model(*DM) {
     m_actions.aSave->setObjectName(QStringLiteral("aSave"));
     m_actions.aLoad = new QAction(QStringLiteral("Импортировать архив операций"), this);
     m_actions.aLoad->setObjectName(QStringLiteral("aLoad"));
-    connect(m_actions.aAdd, &QAction::triggered, this, [this] { AddClick(); });
-    connect(m_actions.aDel, &QAction::triggered, this, [this] { DelClick(); });
-    connect(m_actions.aSave, &QAction::triggered, this, [this] { SaveClick(); });
-    connect(m_actions.aLoad, &QAction::triggered, this, [this] { LoadClick(); });
+    connectGuarded(m_actions.aAdd, &QAction::triggered, this, [this] { AddClick(); });
+    connectGuarded(m_actions.aDel, &QAction::triggered, this, [this] { DelClick(); });
+    connectGuarded(m_actions.aSave, &QAction::triggered, this, [this] { SaveClick(); });
+    connectGuarded(m_actions.aLoad, &QAction::triggered, this, [this] { LoadClick(); });
     RxDBGrid1 = new DataGrid(this);
     RxDBGrid1->setObjectName(QStringLiteral("RxDBGrid1"));
     RxDBGrid1->setDataSet(&m_model.cdsList);
@@ -56,13 +57,13 @@ TfArc_Oper::TfArc_Oper(QWidget* parent) : QWidget(parent), m_model(*DM) {
     RxDBGrid1->setAutoSort(true);
     m_actions.aExcel = new QAction(QStringLiteral("Экспорт в Excel"), this);
     m_actions.aExcel->setObjectName(QStringLiteral("aExcel"));
-    connect(m_actions.aExcel, &QAction::triggered, this,
-            [this] { ExportRxGridToExcel(*RxDBGrid1, ExchangeTexts::ArcListTitle + m_businessName); });
+    connectGuarded(m_actions.aExcel, &QAction::triggered, this,
+                   [this] { ExportRxGridToExcel(*RxDBGrid1, ExchangeTexts::ArcListTitle + m_businessName); });
     m_actions.aSelectAll = new QAction(QStringLiteral("Выделить все"), this);
     m_actions.aSelectAll->setObjectName(QStringLiteral("aSelectAll"));
     m_actions.aSelectAll->setShortcut(QKeySequence::SelectAll);
     m_actions.aSelectAll->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-    connect(m_actions.aSelectAll, &QAction::triggered, RxDBGrid1, &DataGrid::selectAllRows);
+    connectGuarded(m_actions.aSelectAll, &QAction::triggered, RxDBGrid1, &DataGrid::selectAllRows);
     RxDBGrid1->setContextMenuPolicy(Qt::ActionsContextMenu);
     RxDBGrid1->addActions({m_actions.aAdd, m_actions.aDel, m_actions.aExcel, m_actions.aSelectAll});
     DataGridColumn date = titledColumn(QStringLiteral("ArcDate"), QStringLiteral("Дата архива"));
@@ -74,7 +75,7 @@ TfArc_Oper::TfArc_Oper(QWidget* parent) : QWidget(parent), m_model(*DM) {
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(ToolBar1);
     layout->addWidget(RxDBGrid1, 1);
-    connect(&m_model.cdsList, &ClientDataSet::dataReset, this, &TfArc_Oper::updateActions);
+    connectGuarded(&m_model.cdsList, &ClientDataSet::dataReset, this, &TfArc_Oper::updateActions);
     updateActions();
 }
 

@@ -20,6 +20,7 @@
 #include "platform/data/Field.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/DialogService.h"
+#include "platform/ui/GuardedSlot.h"
 #include "platform/ui/SilentAbort.h"
 
 #include <QAction>
@@ -167,13 +168,13 @@ void ArcActions::buildMenus(QMenu& gridMenu, QMenu& ratesMenu, QToolBar& toolBar
         if (!d.opener)
             continue;
         m_documents.append({a, d.opener, d.rule});
-        connect(a, &QAction::triggered, this, [this, opener = d.opener] { openDocument(opener); });
+        connectGuarded(a, &QAction::triggered, this, [this, opener = d.opener] { openDocument(opener); });
     }
     docs->addSeparator();
     m_docList = docs->addAction(QStringLiteral("Список документов по операции"));
     m_docList->setObjectName(QStringLiteral("aShowDocList"));
     m_docList->setEnabled(false);
-    connect(m_docList, &QAction::triggered, this, [this] {
+    connectGuarded(m_docList, &QAction::triggered, this, [this] {
         const auto& open = Openers::get().OpenDocList;
         if (currentRow() < 0 || !open)
             return;
@@ -213,7 +214,9 @@ void ArcActions::buildMenus(QMenu& gridMenu, QMenu& ratesMenu, QToolBar& toolBar
 
 void ArcActions::connectActions() {
     const TfArc::Actions& a = m_frame.actions();
-    const auto on = [this](QAction* action, auto fn) { connect(action, &QAction::triggered, this, fn); };
+    const auto on = [this](QAction* action, auto fn) {
+        connectGuarded(action, &QAction::triggered, this, fn);
+    };
     on(a.aDelete,
        [this] { openRow(false, false, false, true, currentKind() == operkind::Reservation, false); });
     on(a.aNewCopyOper2,

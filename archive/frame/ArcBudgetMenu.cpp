@@ -4,6 +4,7 @@
 #include "core/Openers.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/DialogService.h"
+#include "platform/ui/GuardedSlot.h"
 #include "platform/ui/WaitCursor.h"
 
 #include <QAction>
@@ -14,7 +15,7 @@ using namespace ravel;
 ArcBudgetMenu::ArcBudgetMenu(DataModule& dm, QAction* item, DataGrid* grid, QWidget* owner)
     : QObject(owner), m_items(dm), m_item(item), m_menu(new QMenu(owner)), m_grid(grid), m_owner(owner) {
     m_menu->setObjectName(QStringLiteral("miSetBJItem"));
-    connect(m_item, &QAction::triggered, this, [this] {
+    connectGuarded(m_item, &QAction::triggered, this, [this] {
         if (m_single != 0)
             choose(m_single);
     });
@@ -32,7 +33,8 @@ void ArcBudgetMenu::rebuild(const Value& business) {
         return;
     }
     for (const ArcBudgetItems::Budget& b : budgets)
-        connect(m_menu->addAction(b.name), &QAction::triggered, this, [this, id = b.id] { choose(id); });
+        connectGuarded(m_menu->addAction(b.name), &QAction::triggered, this,
+                       [this, id = b.id] { choose(id); });
     m_item->setMenu(budgets.isEmpty() ? nullptr : m_menu);
 }
 

@@ -5,6 +5,7 @@
 #include "operations/TBuffSelector.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/ui/DataGrid.h"
+#include "platform/ui/GuardedSlot.h"
 
 #include <QAction>
 #include <QMenu>
@@ -43,15 +44,15 @@ void ArcBuffActions::install(TfArc& frame, QMenu& gridMenu) {
     QAction* local = frame.actions().aLCBuffAdd;
     QAction* server = frame.actions().aBuffAdd;
     QAction* remove = frame.actions().aBuffDel;
-    QObject::connect(local, &QAction::triggered, &frame,
-                     [&frame] { AddToBuffer(frame, names::id::LocalBuffer); });
-    QObject::connect(server, &QAction::triggered, &frame, [&frame] {
+    connectGuarded(local, &QAction::triggered, &frame,
+                   [&frame] { AddToBuffer(frame, names::id::LocalBuffer); });
+    connectGuarded(server, &QAction::triggered, &frame, [&frame] {
         qint64 id = -1;
         QString name;
         if (SelectBuff(id, name))
             AddToBuffer(frame, id);
     });
-    QObject::connect(remove, &QAction::triggered, &frame, [&frame] {
+    connectGuarded(remove, &QAction::triggered, &frame, [&frame] {
         frame.model().deleteFromBuffer(chosenRows(frame));
         frame.clearSelection();
     });

@@ -1,10 +1,11 @@
 #include "archive/frame/ArcExchangeActions.h"
 
-#include "archive/frame/ArcCellDelegate.h"
-#include "archive/frame/TfArc.h"
 #include "archive/exchange/TOperExp.h"
 #include "archive/exchange/TOperImp.h"
+#include "archive/frame/ArcCellDelegate.h"
+#include "archive/frame/TfArc.h"
 #include "platform/ui/DataGrid.h"
+#include "platform/ui/GuardedSlot.h"
 
 #include <QAction>
 #include <QTableView>
@@ -26,12 +27,12 @@ void ArcExchangeActions::install(TfArc& frame) {
     QAction* all = frame.actions().aExportAll;
     QAction* selected = frame.actions().aExportSelected;
     QAction* import = frame.actions().aImport;
-    QObject::connect(all, &QAction::triggered, &frame, [&frame] {
+    connectGuarded(all, &QAction::triggered, &frame, [&frame] {
         ClientDataSet* ds = frame.model().dataSet();
         if (ds && ds->active())
             exportWindow(*ds, {});
     });
-    QObject::connect(selected, &QAction::triggered, &frame, [&frame] {
+    connectGuarded(selected, &QAction::triggered, &frame, [&frame] {
         ClientDataSet* ds = frame.model().dataSet();
         QVector<int> rows = frame.selectedRows();
         if (rows.isEmpty() && ds && ds->currentRow() >= 0)
@@ -39,7 +40,7 @@ void ArcExchangeActions::install(TfArc& frame) {
         if (ds && ds->active() && !rows.isEmpty())
             exportWindow(*ds, rows);
     });
-    QObject::connect(import, &QAction::triggered, &frame, [&frame] { ShowOperImp(&frame, Value()); });
+    connectGuarded(import, &QAction::triggered, &frame, [&frame] { ShowOperImp(&frame, Value()); });
     for (QAction* a : {all, selected, import})
         a->setEnabled(true);
 }

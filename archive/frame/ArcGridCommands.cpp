@@ -3,6 +3,7 @@
 #include "archive/model/ArcTexts.h"
 #include "core/grid/GridServices.h"
 #include "platform/ui/DataGrid.h"
+#include "platform/ui/GuardedSlot.h"
 
 #include <QAction>
 #include <QApplication>
@@ -12,7 +13,7 @@ using namespace ravel;
 
 void connectArcGridCommands(QObject* owner, DataGrid* grid, QAction* valList, QAction* copySel,
                             QAction* selectAll, std::function<int()> column) {
-    QObject::connect(valList, &QAction::triggered, owner, [grid, column = std::move(column)] {
+    connectGuarded(valList, &QAction::triggered, owner, [grid, column = std::move(column)] {
         const int c = column();
         if (c <= 0 || c > grid->columnCount())
             return;
@@ -20,7 +21,7 @@ void connectArcGridCommands(QObject* owner, DataGrid* grid, QAction* valList, QA
             ShowColumnValues(f, TxtColumnValues + QLatin1Char('"') + grid->columnTitle(c - 1) +
                                     QLatin1Char('"'));
     });
-    QObject::connect(copySel, &QAction::triggered, owner,
-                     [grid] { QApplication::clipboard()->setText(GridToWideText(grid)); });
-    QObject::connect(selectAll, &QAction::triggered, owner, [grid] { grid->selectAllRows(); });
+    connectGuarded(copySel, &QAction::triggered, owner,
+                   [grid] { QApplication::clipboard()->setText(GridToWideText(grid)); });
+    connectGuarded(selectAll, &QAction::triggered, owner, [grid] { grid->selectAllRows(); });
 }

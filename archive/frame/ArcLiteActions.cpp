@@ -13,6 +13,7 @@
 #include "platform/data/Field.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/DialogService.h"
+#include "platform/ui/GuardedSlot.h"
 
 #include <QAction>
 
@@ -30,7 +31,7 @@ ArcLiteActions::ArcLiteActions(TfArcLite& frame)
     : QObject(&frame), m_frame(frame), m_model(*DM, [&frame] { return frame.model().dataSet(); }) {
     const TfArcLite::Actions& a = m_frame.actions();
     const auto on = [this](QAction* action, auto handler) {
-        connect(action, &QAction::triggered, this, handler);
+        connectGuarded(action, &QAction::triggered, this, handler);
     };
     on(a.aGetMi, [this] { SetChecker(DM ? DM->id_User : Value()); });
     on(a.aCancelSeted, [this] { SetChecker(Value()); });

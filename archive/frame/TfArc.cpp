@@ -32,6 +32,7 @@
 #include "platform/settings/UserStore.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/DateEdit.h"
+#include "platform/ui/GuardedSlot.h"
 #include "platform/ui/WaitCursor.h"
 
 #include <QActionGroup>
@@ -194,7 +195,7 @@ TfArc::TfArc(QWidget* parent) : WindowMessageTarget<QWidget>(parent), m_model(*D
     dtFrom->setDate(today);
     dtTo->setDate(today);
 
-    connect(&m_model, &ArcModel::afterRefresh, this, [this](qint64 id) { doAfterRefresh(id); });
+    connectGuarded(&m_model, &ArcModel::afterRefresh, this, [this](qint64 id) { doAfterRefresh(id); });
     // The menus' marks of the owning window; read once, written with every layout save.
     if (OwnerForm(parentWidget())) {
         RegistryKey key;
@@ -251,14 +252,14 @@ void TfArc::buildActions() {
         QWidget::addAction(shortcut);
     }
 
-    connect(m_actions.aNewWH, &QAction::triggered, this, [this] { createOperation(1, false); });
-    connect(m_actions.aNewFin, &QAction::triggered, this, [this] { createOperation(2, false); });
-    connect(m_actions.aNewZac, &QAction::triggered, this, [this] { createOperation(4, false); });
-    connect(m_actions.aNewEmpty, &QAction::triggered, this, [this] { createOperation(0, false); });
-    connect(m_actions.aNewCorHW, &QAction::triggered, this, [this] { createOperation(1, true); });
-    connect(m_actions.aNewCorFin, &QAction::triggered, this, [this] { createOperation(2, true); });
-    connect(m_actions.aNewCorOffset, &QAction::triggered, this, [this] { createOperation(4, true); });
-    connect(m_actions.aProperty, &QAction::triggered, this, [this] {
+    connectGuarded(m_actions.aNewWH, &QAction::triggered, this, [this] { createOperation(1, false); });
+    connectGuarded(m_actions.aNewFin, &QAction::triggered, this, [this] { createOperation(2, false); });
+    connectGuarded(m_actions.aNewZac, &QAction::triggered, this, [this] { createOperation(4, false); });
+    connectGuarded(m_actions.aNewEmpty, &QAction::triggered, this, [this] { createOperation(0, false); });
+    connectGuarded(m_actions.aNewCorHW, &QAction::triggered, this, [this] { createOperation(1, true); });
+    connectGuarded(m_actions.aNewCorFin, &QAction::triggered, this, [this] { createOperation(2, true); });
+    connectGuarded(m_actions.aNewCorOffset, &QAction::triggered, this, [this] { createOperation(4, true); });
+    connectGuarded(m_actions.aProperty, &QAction::triggered, this, [this] {
         ClientDataSet* ds = m_model.dataSet();
         if (!ds->active() || ds->isEmpty())
             return;
@@ -268,20 +269,20 @@ void TfArc::buildActions() {
                       ds->fieldByName("is_Mirr")->value().toBool(), kind == ravel::operkind::Reservation,
                       false);
     });
-    connect(m_actions.aRefreshe, &QAction::triggered, this, [this] {
+    connectGuarded(m_actions.aRefreshe, &QAction::triggered, this, [this] {
         ClientDataSet* ds = m_model.dataSet();
         const bool rows = ds->active() && !ds->isEmpty();
         Refresh(rows ? ds->fieldByName("id_Oper")->value().toInt() : -1,
                 rows && ds->fieldByName("is_Mirr")->value().toBool());
     });
-    connect(m_actions.aGreedToExcel, &QAction::triggered, this, [this] {
+    connectGuarded(m_actions.aGreedToExcel, &QAction::triggered, this, [this] {
         DisabledWidgets off({this});
         ExportEhGridToExcel(*RxDBGrid1, CapArc);
     });
-    connect(m_actions.aShowArcAnaliz, &QAction::triggered, this,
-            [this] { ShowArcAnaliz(*RxDBGrid1, QString()); });
-    connect(m_actions.Action1, &QAction::triggered, this, [this] { ShowArcSumm(*RxDBGrid1); });
-    connect(m_actions.aSettings, &QAction::triggered, this, [this] {
+    connectGuarded(m_actions.aShowArcAnaliz, &QAction::triggered, this,
+                   [this] { ShowArcAnaliz(*RxDBGrid1, QString()); });
+    connectGuarded(m_actions.Action1, &QAction::triggered, this, [this] { ShowArcSumm(*RxDBGrid1); });
+    connectGuarded(m_actions.aSettings, &QAction::triggered, this, [this] {
         if (ShowArcGridSettings(*RxDBGrid1, FFrozenCols, FShowExtColumns, QString(), FSettingsLoadButton,
                                 true)) {
             frozenColumns(FFrozenCols);
@@ -289,9 +290,9 @@ void TfArc::buildActions() {
             SaveGridLayout();
         }
     });
-    connect(m_actions.aParams, &QAction::triggered, this,
-            [this] { pnParam->setVisible(!pnParam->isVisible()); });
-    connect(m_actions.aFirst, &QAction::triggered, this, [this] {
+    connectGuarded(m_actions.aParams, &QAction::triggered, this,
+                   [this] { pnParam->setVisible(!pnParam->isVisible()); });
+    connectGuarded(m_actions.aFirst, &QAction::triggered, this, [this] {
         if (m_model.dataSet()->active())
             m_model.dataSet()->first();
     });
@@ -306,7 +307,7 @@ void TfArc::buildMenus() {
             a->setChecked(i == checked);
             group->addAction(a);
             menu->addAction(a);
-            connect(a, &QAction::triggered, this, [this] { UpdateFilterButtons(); });
+            connectGuarded(a, &QAction::triggered, this, [this] { UpdateFilterButtons(); });
         }
     };
     pmOperFilter = new QMenu(this);
@@ -317,8 +318,8 @@ void TfArc::buildMenus() {
         a->setCheckable(true);
         a->setChecked(true);
         pmOperFilter->addAction(a);
-        connect(a, &QAction::toggled, this, [this, member](bool on) { m_model.menus.*member = on; });
-        connect(a, &QAction::triggered, this, [this] { UpdateFilterButtons(); });
+        connectGuarded(a, &QAction::toggled, this, [this, member](bool on) { m_model.menus.*member = on; });
+        connectGuarded(a, &QAction::triggered, this, [this] { UpdateFilterButtons(); });
     };
     for (const ArcKindItem& k : ArcKindItems)
         kind(k.item.action, k.item.name, k.item.caption, k.shown);
@@ -330,7 +331,7 @@ void TfArc::buildMenus() {
     const ArcMenuState::User users[] = {ArcMenuState::User::Self, ArcMenuState::User::NonUser,
                                         ArcMenuState::User::Seted, ArcMenuState::User::All};
     for (int i = 0; i < 4; ++i)
-        connect(pmUser->actions()[i], &QAction::toggled, this, [this, u = users[i]](bool on) {
+        connectGuarded(pmUser->actions()[i], &QAction::toggled, this, [this, u = users[i]](bool on) {
             if (on)
                 m_model.menus.user = u;
         });
@@ -339,15 +340,15 @@ void TfArc::buildMenus() {
     const ArcMenuState::Visa visas[] = {ArcMenuState::Visa::Viza, ArcMenuState::Visa::NonViza,
                                         ArcMenuState::Visa::All};
     for (int i = 0; i < 3; ++i)
-        connect(pmViza->actions()[i], &QAction::toggled, this, [this, v = visas[i]](bool on) {
+        connectGuarded(pmViza->actions()[i], &QAction::toggled, this, [this, v = visas[i]](bool on) {
             if (on)
                 m_model.menus.visa = v;
         });
 
     pmSetDate = new QMenu(this);
     for (int i = 0; i < ArcDates::captions().size(); ++i)
-        connect(pmSetDate->addAction(ArcDates::captions()[i]), &QAction::triggered, this,
-                [this, i] { applyDateItem(i); });
+        connectGuarded(pmSetDate->addAction(ArcDates::captions()[i]), &QAction::triggered, this,
+                       [this, i] { applyDateItem(i); });
 
     PopupMenu1 = new QMenu(this);
     addActionItems(PopupMenu1, {m_actions.aNewWH, m_actions.aNewFin, m_actions.aNewZac, m_actions.aNewEmpty,
@@ -358,11 +359,11 @@ void TfArc::buildMenus() {
     addActionItems(create, {m_actions.aNewWH, m_actions.aNewFin, m_actions.aNewRez, nullptr,
                             m_actions.aNewZac, m_actions.aNewEmpty});
     miRates = mpGrid->addMenu(CapRates);
-    connect(mpGrid, &QMenu::aboutToShow, this, [this] {
+    connectGuarded(mpGrid, &QMenu::aboutToShow, this, [this] {
         if (miRates->menuAction()->isVisible() && !m_model.FBusiness.isNull() && DM)
             DM->FillRateMenu(m_model.FBusiness.toInt(), *miRates);
     });
-    connect(miRates, &QMenu::triggered, this, [](QAction* a) {
+    connectGuarded(miRates, &QMenu::triggered, this, [](QAction* a) {
         if (DM)
             DM->RateMenuAction(*a);
     });
@@ -402,19 +403,20 @@ void TfArc::buildGrid() {
     RxDBGrid1->setFilterRowVisible(true);
     RxDBGrid1->setAutoSort(true);
     RxDBGrid1->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(RxDBGrid1, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint& at) { mpGrid->popup(RxDBGrid1->mapToGlobal(at)); });
+    connectGuarded(RxDBGrid1, &QWidget::customContextMenuRequested, this,
+                   [this](const QPoint& at) { mpGrid->popup(RxDBGrid1->mapToGlobal(at)); });
     RxDBGrid1->view()->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(RxDBGrid1->view(), &QWidget::customContextMenuRequested, this,
-            [this](const QPoint& at) { mpGrid->popup(RxDBGrid1->view()->viewport()->mapToGlobal(at)); });
-    connect(RxDBGrid1, &DataGrid::rowActivated, this, [this] { m_actions.aProperty->trigger(); });
-    connect(RxDBGrid1, &DataGrid::currentRowChanged, this, [this] { currentRowChanged(); });
-    connect(RxDBGrid1, &DataGrid::selectionChanged, this, [this] { selectionChanged(); });
-    connect(RxDBGrid1->view(), &QAbstractItemView::pressed, this,
-            [this](const QModelIndex& index) { ShowCellValue(index.column() + 1); });
+    connectGuarded(RxDBGrid1->view(), &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+        mpGrid->popup(RxDBGrid1->view()->viewport()->mapToGlobal(at));
+    });
+    connectGuarded(RxDBGrid1, &DataGrid::rowActivated, this, [this] { m_actions.aProperty->trigger(); });
+    connectGuarded(RxDBGrid1, &DataGrid::currentRowChanged, this, [this] { currentRowChanged(); });
+    connectGuarded(RxDBGrid1, &DataGrid::selectionChanged, this, [this] { selectionChanged(); });
+    connectGuarded(RxDBGrid1->view(), &QAbstractItemView::pressed, this,
+                   [this](const QModelIndex& index) { ShowCellValue(index.column() + 1); });
     // Dates and numbers as the archive shows them, whenever the rows arrive anew.
-    connect(&m_model.cdsArc, &ClientDataSet::dataReset, this,
-            [this] { applyArcFormats(m_model.cdsArc, false); });
+    connectGuarded(&m_model.cdsArc, &ClientDataSet::dataReset, this,
+                   [this] { applyArcFormats(m_model.cdsArc, false); });
 }
 
 void TfArc::applyArcFormats(ClientDataSet& ds, bool keepOwn) {
@@ -482,11 +484,11 @@ void TfArc::buildToolBars() {
         e->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
         e->setMinimumDate(ArcDates::earliest());
     }
-    connect(dtFrom, &QDateEdit::dateChanged, this, [this](const QDate& d) {
+    connectGuarded(dtFrom, &QDateEdit::dateChanged, this, [this](const QDate& d) {
         m_model.dtFrom = d;
         UpdateRefreshButton();
     });
-    connect(dtTo, &QDateEdit::dateChanged, this, [this](const QDate& d) {
+    connectGuarded(dtTo, &QDateEdit::dateChanged, this, [this](const QDate& d) {
         m_model.dtTo = d;
         UpdateRefreshButton();
     });
@@ -781,7 +783,7 @@ void TfArc::SetDataSet(ClientDataSet* ds) {
     // A host's rows (a search's result) read as the archive's own do.
     if (ds && ds != &m_model.cdsArc) {
         m_hostFormats =
-            connect(ds, &ClientDataSet::dataReset, this, [this, ds] { applyArcFormats(*ds, true); });
+            connectGuarded(ds, &ClientDataSet::dataReset, this, [this, ds] { applyArcFormats(*ds, true); });
         applyArcFormats(*ds, true);
     }
     m_model.setDataSet(ds);

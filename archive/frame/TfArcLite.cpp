@@ -24,6 +24,7 @@
 #include "platform/settings/UserStore.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/DialogService.h"
+#include "platform/ui/GuardedSlot.h"
 #include "platform/ui/WaitCursor.h"
 
 #include <QActionGroup>
@@ -216,23 +217,23 @@ void TfArcLite::buildActions() {
         shortcut->setShortcutContext(Qt::WidgetWithChildrenShortcut);
         QWidget::addAction(shortcut);
     }
-    connect(m_actions.aProperty, &QAction::triggered, this, [this] {
+    connectGuarded(m_actions.aProperty, &QAction::triggered, this, [this] {
         ClientDataSet* ds = m_model.dataSet();
         if (ds->active() && !ds->isEmpty())
             OpenOperation(!ds->fieldByName("CheckDate")->value().isNull(), false, false, false);
     });
-    connect(m_actions.aDelete, &QAction::triggered, this,
-            [this] { OpenOperation(false, true, false, false); });
-    connect(m_actions.aNewCor, &QAction::triggered, this,
-            [this] { OpenOperation(false, false, true, true); });
-    connect(m_actions.aNewCopyOper, &QAction::triggered, this,
-            [this] { OpenOperation(false, false, true, false); });
-    connect(m_actions.aNewWH, &QAction::triggered, this, [this] { createOperation(1); });
-    connect(m_actions.aNewFin, &QAction::triggered, this, [this] { createOperation(2); });
-    connect(m_actions.aNewZac, &QAction::triggered, this, [this] { createOperation(4); });
-    connect(m_actions.aNewEmpty, &QAction::triggered, this, [this] { createOperation(0); });
-    connect(m_actions.aUnViza, &QAction::triggered, this, [this] { unViza(); });
-    connect(m_actions.aRefreshe, &QAction::triggered, this, [this] { Reopen(-1); });
+    connectGuarded(m_actions.aDelete, &QAction::triggered, this,
+                   [this] { OpenOperation(false, true, false, false); });
+    connectGuarded(m_actions.aNewCor, &QAction::triggered, this,
+                   [this] { OpenOperation(false, false, true, true); });
+    connectGuarded(m_actions.aNewCopyOper, &QAction::triggered, this,
+                   [this] { OpenOperation(false, false, true, false); });
+    connectGuarded(m_actions.aNewWH, &QAction::triggered, this, [this] { createOperation(1); });
+    connectGuarded(m_actions.aNewFin, &QAction::triggered, this, [this] { createOperation(2); });
+    connectGuarded(m_actions.aNewZac, &QAction::triggered, this, [this] { createOperation(4); });
+    connectGuarded(m_actions.aNewEmpty, &QAction::triggered, this, [this] { createOperation(0); });
+    connectGuarded(m_actions.aUnViza, &QAction::triggered, this, [this] { unViza(); });
+    connectGuarded(m_actions.aRefreshe, &QAction::triggered, this, [this] { Reopen(-1); });
     const auto rows = [this] {
         ClientDataSet* ds = m_model.dataSet();
         QVector<int> chosen = RxDBGrid1->selectedRows();
@@ -240,25 +241,25 @@ void TfArcLite::buildActions() {
             chosen.append(ds->currentRow());
         return chosen;
     };
-    connect(m_actions.aLCBuffAdd, &QAction::triggered, this,
-            [this, rows] { m_model.addToBuffer(rows(), names::id::LocalBuffer); });
-    connect(m_actions.aBuffAdd, &QAction::triggered, this, [this, rows] {
+    connectGuarded(m_actions.aLCBuffAdd, &QAction::triggered, this,
+                   [this, rows] { m_model.addToBuffer(rows(), names::id::LocalBuffer); });
+    connectGuarded(m_actions.aBuffAdd, &QAction::triggered, this, [this, rows] {
         qint64 id = -1;
         QString name;
         if (SelectBuff(id, name))
             m_model.addToBuffer(rows(), id);
     });
-    connect(m_actions.aBuffDel, &QAction::triggered, this, [this, rows] {
+    connectGuarded(m_actions.aBuffDel, &QAction::triggered, this, [this, rows] {
         m_model.deleteFromBuffer(rows());
         RxDBGrid1->clearSelection();
     });
-    connect(m_actions.aGreedToExcel, &QAction::triggered, this, [this] {
+    connectGuarded(m_actions.aGreedToExcel, &QAction::triggered, this, [this] {
         DisabledWidgets off({this});
         ExportEhGridToExcel(*RxDBGrid1, QStringLiteral("Архив операций"));
     });
-    connect(m_actions.aShowArcAnaliz, &QAction::triggered, this,
-            [this] { ShowArcAnaliz(*RxDBGrid1, QString()); });
-    connect(m_actions.aStng, &QAction::triggered, this, [this] {
+    connectGuarded(m_actions.aShowArcAnaliz, &QAction::triggered, this,
+                   [this] { ShowArcAnaliz(*RxDBGrid1, QString()); });
+    connectGuarded(m_actions.aStng, &QAction::triggered, this, [this] {
         if (ShowArcGridSettings(*RxDBGrid1, FFrozenCols, FShowExtColumns, QString(), true, true)) {
             RxDBGrid1->setFrozenColumns(qMax(0, FFrozenCols));
             EhGridFilter1->SetDBGrid(RxDBGrid1);
@@ -273,7 +274,7 @@ void TfArcLite::buildMenus() {
         a->setCheckable(true);
         a->setChecked(true);
         pmOperFilter->addAction(a);
-        connect(a, &QAction::toggled, this, [this, m = kind.shown](bool on) {
+        connectGuarded(a, &QAction::toggled, this, [this, m = kind.shown](bool on) {
             m_model.menus.*m = on;
             ApplyLocalFilter();
         });
@@ -287,7 +288,7 @@ void TfArcLite::buildMenus() {
             a->setChecked(i == n - 1);
             group->addAction(a);
             menu->addAction(a);
-            connect(a, &QAction::toggled, this, [this, i, chosen](bool on) {
+            connectGuarded(a, &QAction::toggled, this, [this, i, chosen](bool on) {
                 if (!on)
                     return;
                 chosen(i);
@@ -379,13 +380,13 @@ void TfArcLite::buildGrid() {
     RxDBGrid1->setDataSet(m_model.dataSet());
     RxDBGrid1->view()->setItemDelegate(new ArcCellDelegate(RxDBGrid1, RxDBGrid1));
     RxDBGrid1->view()->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(RxDBGrid1->view(), &QWidget::customContextMenuRequested, this,
-            [this](const QPoint& p) { mpGrid->popup(RxDBGrid1->view()->viewport()->mapToGlobal(p)); });
-    connect(RxDBGrid1, &DataGrid::currentRowChanged, this, [this] { currentRowChanged(); });
-    connect(RxDBGrid1, &DataGrid::rowActivated, this, [this] { m_actions.aProperty->trigger(); });
-    connect(RxDBGrid1->view(), &QAbstractItemView::pressed, this,
-            [this](const QModelIndex& index) { showCellValue(index.column() + 1); });
-    connect(RxDBGrid1, &DataGrid::selectionChanged, this, [this] {
+    connectGuarded(RxDBGrid1->view(), &QWidget::customContextMenuRequested, this,
+                   [this](const QPoint& p) { mpGrid->popup(RxDBGrid1->view()->viewport()->mapToGlobal(p)); });
+    connectGuarded(RxDBGrid1, &DataGrid::currentRowChanged, this, [this] { currentRowChanged(); });
+    connectGuarded(RxDBGrid1, &DataGrid::rowActivated, this, [this] { m_actions.aProperty->trigger(); });
+    connectGuarded(RxDBGrid1->view(), &QAbstractItemView::pressed, this,
+                   [this](const QModelIndex& index) { showCellValue(index.column() + 1); });
+    connectGuarded(RxDBGrid1, &DataGrid::selectionChanged, this, [this] {
         Value sum;
         EhGridColumnSum(RxDBGrid1, false, sum);
         m_status[2]->setText(sum.isNull()

@@ -6,6 +6,7 @@
 #include "core/settings/FormPlacement.h"
 #include "platform/data/Field.h"
 #include "platform/ui/DialogService.h"
+#include "platform/ui/GuardedSlot.h"
 #include "platform/ui/WaitCursor.h"
 
 #include <QHBoxLayout>
@@ -33,8 +34,8 @@ TRptForm::TRptForm(OperList list, QWidget* parent) : QWidget(parent), m_model(*D
     layout->addWidget(fRptFrame1, 1);
     layout->addLayout(bottom);
     resize(837, 540);
-    connect(btnClose, &QPushButton::clicked, this, &QWidget::close);
-    connect(fRptFrame1, &TfRptFrame::rereadClicked, this, [this] { RereadClick(); });
+    connectGuarded(btnClose, &QPushButton::clicked, this, &QWidget::close);
+    connectGuarded(fRptFrame1, &TfRptFrame::rereadClicked, this, [this] { RereadClick(); });
     Value bsn;
     ReadRegVariant(bsn, settingsKey(), QStringLiteral("id_Bsn"));
     if (!bsn.isNull())

@@ -13,6 +13,7 @@
 #include "platform/data/Field.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/DialogService.h"
+#include "platform/ui/GuardedSlot.h"
 #include "platform/ui/SilentAbort.h"
 #include "platform/ui/WaitCursor.h"
 
@@ -104,20 +105,20 @@ TfRepRez::TfRepRez(const QString& shippedTitle, QWidget* parent)
             });
         };
     };
-    connect(addAction(&Actions::aProperty, "aProperty", RepRezTexts::CapProperty), &QAction::triggered, this,
-            editor(true, false, false));
-    connect(addAction(&Actions::aCopy, "aCopy", RepRezTexts::CapCopy), &QAction::triggered, this,
-            editor(true, true, false));
-    connect(addAction(&Actions::aSend, "aSend", RepRezTexts::CapSend), &QAction::triggered, this,
-            editor(false, false, false));
-    connect(addAction(&Actions::aDelete, "aDelete", RepRezTexts::CapDelete), &QAction::triggered, this,
-            editor(true, false, true));
-    connect(addAction(&Actions::aRefreshe, "aRefreshe", RepRezTexts::CapRefresh), &QAction::triggered, this,
-            [this] { run([this] { onRefresh ? onRefresh() : m_model.refresh(); }); });
+    connectGuarded(addAction(&Actions::aProperty, "aProperty", RepRezTexts::CapProperty), &QAction::triggered,
+                   this, editor(true, false, false));
+    connectGuarded(addAction(&Actions::aCopy, "aCopy", RepRezTexts::CapCopy), &QAction::triggered, this,
+                   editor(true, true, false));
+    connectGuarded(addAction(&Actions::aSend, "aSend", RepRezTexts::CapSend), &QAction::triggered, this,
+                   editor(false, false, false));
+    connectGuarded(addAction(&Actions::aDelete, "aDelete", RepRezTexts::CapDelete), &QAction::triggered, this,
+                   editor(true, false, true));
+    connectGuarded(addAction(&Actions::aRefreshe, "aRefreshe", RepRezTexts::CapRefresh), &QAction::triggered,
+                   this, [this] { run([this] { onRefresh ? onRefresh() : m_model.refresh(); }); });
     QAction* exit = addAction(&Actions::aExit, "aExit", RepRezTexts::CapExit);
-    connect(exit, &QAction::triggered, this, [this] { window()->close(); });
+    connectGuarded(exit, &QAction::triggered, this, [this] { window()->close(); });
     QAction* excel = addAction(&Actions::aGreedToExcel, "aGreedToExcel", RepRezTexts::CapExcel);
-    connect(excel, &QAction::triggered, this, [this, excel] {
+    connectGuarded(excel, &QAction::triggered, this, [this, excel] {
         run([this, excel] {
             DisabledWidgets off({this});
             excel->setEnabled(false);
@@ -136,11 +137,11 @@ TfRepRez::TfRepRez(const QString& shippedTitle, QWidget* parent)
         item->setEnabled(false);
         if (const auto opener = RepRezDocOpeners[i]) {
             m_documents.append({item, opener});
-            connect(item, &QAction::triggered, this, [this, opener] { openDocument(opener); });
+            connectGuarded(item, &QAction::triggered, this, [this, opener] { openDocument(opener); });
         }
         if (i == RepRezDocListItem) {
             m_docList = item;
-            connect(item, &QAction::triggered, this, [this] {
+            connectGuarded(item, &QAction::triggered, this, [this] {
                 const qint64 id = m_model.currentOper();
                 const auto& open = Openers::get().OpenDocList;
                 if (id > 0 && open)
@@ -153,12 +154,12 @@ TfRepRez::TfRepRez(const QString& shippedTitle, QWidget* parent)
         RxDBGrid1->addAction(item);
     RxDBGrid1->addAction(docs->menuAction());
     RxDBGrid1->addAction(m_actions.aDelete);
-    connect(RxDBGrid1, &DataGrid::rowActivated, this, [this] {
+    connectGuarded(RxDBGrid1, &DataGrid::rowActivated, this, [this] {
         if (m_actions.aProperty->isEnabled())
             m_actions.aProperty->trigger();
     });
-    connect(&m_model.cdsGoodsRez, &ClientDataSet::currentChanged, this, &TfRepRez::updateActions);
-    connect(&m_model.cdsGoodsRez, &ClientDataSet::dataReset, this, &TfRepRez::updateActions);
+    connectGuarded(&m_model.cdsGoodsRez, &ClientDataSet::currentChanged, this, &TfRepRez::updateActions);
+    connectGuarded(&m_model.cdsGoodsRez, &ClientDataSet::dataReset, this, &TfRepRez::updateActions);
     updateActions();
 }
 

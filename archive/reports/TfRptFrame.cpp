@@ -9,6 +9,7 @@
 #include "platform/settings/UserStore.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/DateEdit.h"
+#include "platform/ui/GuardedSlot.h"
 #include "platform/ui/WaitCursor.h"
 
 #include <QDateEdit>
@@ -73,13 +74,13 @@ TfRptFrame::TfRptFrame(OperListModel& model, const QString& settingsName, QWidge
     layout->addWidget(m_splitter, 1);
 
     connect(SpeedButton1, &QPushButton::clicked, this, &TfRptFrame::rereadClicked);
-    connect(RxDBGrid1, &DataGrid::titleClicked, this, [this](int column, Qt::KeyboardModifiers) {
+    connectGuarded(RxDBGrid1, &DataGrid::titleClicked, this, [this](int column, Qt::KeyboardModifiers) {
         if (Field* f = RxDBGrid1->columnField(column)) {
             SortByFieldClick(f);
             RxDBGrid1->sortMarkersFromIndex();
         }
     });
-    connect(&m_model.cdsUser, &ClientDataSet::currentChanged, this, [this] {
+    connectGuarded(&m_model.cdsUser, &ClientDataSet::currentChanged, this, [this] {
         if (m_filling)
             return;
         m_model.ChooseUser();
