@@ -9,6 +9,7 @@
 #include "platform/data/Field.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/DialogService.h"
+#include "platform/ui/GuardedSlot.h"
 
 #include <QDrag>
 #include <QDragEnterEvent>
@@ -101,12 +102,12 @@ TBus_Func_Form::TBus_Func_Form(QWidget* parent) : QDialog(parent), m_model(*DM) 
 
     layout->addLayout(OkCancelButtons(this, QStringLiteral("Ok")));
 
-    connect(btnRight, &QToolButton::clicked, this, [this] { MoveRight(); });
-    connect(btnLeft, &QToolButton::clicked, this, [this] { MoveLeft(); });
-    connect(btnAllRight, &QToolButton::clicked, this, [this] { MoveAllRight(); });
-    connect(btnAllLeft, &QToolButton::clicked, this, [this] { MoveAllLeft(); });
-    connect(DBGrid1, &DataGrid::rowActivated, this, [this](int) { MoveRight(); });
-    connect(DBGrid2, &DataGrid::rowActivated, this, [this](int) { MoveLeft(); });
+    connectGuarded(btnRight, &QToolButton::clicked, this, [this] { MoveRight(); });
+    connectGuarded(btnLeft, &QToolButton::clicked, this, [this] { MoveLeft(); });
+    connectGuarded(btnAllRight, &QToolButton::clicked, this, [this] { MoveAllRight(); });
+    connectGuarded(btnAllLeft, &QToolButton::clicked, this, [this] { MoveAllLeft(); });
+    connectGuarded(DBGrid1, &DataGrid::rowActivated, this, [this](int) { MoveRight(); });
+    connectGuarded(DBGrid2, &DataGrid::rowActivated, this, [this](int) { MoveLeft(); });
     for (DataGrid* g : {DBGrid1, DBGrid2})
         g->view()->viewport()->installEventFilter(this);
     if (const QScreen* screen = QGuiApplication::primaryScreen())

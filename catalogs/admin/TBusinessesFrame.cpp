@@ -9,6 +9,7 @@
 #include "platform/data/Field.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/DialogService.h"
+#include "platform/ui/GuardedSlot.h"
 #include "platform/ui/SilentAbort.h"
 #include "platform/ui/WaitCursor.h"
 
@@ -33,9 +34,9 @@ TBusinessesFrame::TBusinessesFrame(QWidget* parent)
     sep2->setSeparator(true);
     grid->setContextMenuPolicy(Qt::ActionsContextMenu);
     grid->addActions({m_actions.aAdd, m_actions.aEdit, sep1, aHide, aRestore, sep2, aErase});
-    connect(aHide, &QAction::triggered, this, [this] { HideExecute(); });
-    connect(aRestore, &QAction::triggered, this, [this] { RestoreExecute(); });
-    connect(aErase, &QAction::triggered, this, [this] { EraseExecute(); });
+    connectGuarded(aHide, &QAction::triggered, this, [this] { HideExecute(); });
+    connectGuarded(aRestore, &QAction::triggered, this, [this] { RestoreExecute(); });
+    connectGuarded(aErase, &QAction::triggered, this, [this] { EraseExecute(); });
     m_model.bindList(*cds);
 }
 

@@ -8,6 +8,7 @@
 #include "platform/data/Field.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/DialogService.h"
+#include "platform/ui/GuardedSlot.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -71,12 +72,12 @@ TGroupDetailForm::TGroupDetailForm(QWidget* parent) : TDetailForm(parent), m_mod
     rl->addLayout(panes, 1);
     bodyLayout()->insertWidget(1, rights, 1);
 
-    connect(m_actions.aEditRights, &QAction::triggered, this, [this] { EditRightsExecute(); });
-    connect(gridBsn, &DataGrid::rowActivated, this, [this](int) {
+    connectGuarded(m_actions.aEditRights, &QAction::triggered, this, [this] { EditRightsExecute(); });
+    connectGuarded(gridBsn, &DataGrid::rowActivated, this, [this](int) {
         if (m_actions.aEditRights->isEnabled())
             EditRightsExecute();
     });
-    connect(gridBsn, &DataGrid::currentRowChanged, this, [this](int) { LoadRights(); });
+    connectGuarded(gridBsn, &DataGrid::currentRowChanged, this, [this](int) { LoadRights(); });
 }
 
 Value TGroupDetailForm::currentBusiness() const {

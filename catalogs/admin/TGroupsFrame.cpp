@@ -8,6 +8,7 @@
 #include "platform/data/ClientDataSet.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/DialogService.h"
+#include "platform/ui/GuardedSlot.h"
 
 #include <QAction>
 #include <QLabel>
@@ -41,7 +42,7 @@ TGroupsFrame::TGroupsFrame(QWidget* parent)
     UsersFrame1->actions().aAdd->setVisible(false);
     UsersFrame1->setColumnVisible(AdminText, false);
     UsersFrame1->rows().setParam(QStringLiteral("CallType"), 2);
-    connect(this, &TCatalogFrame::listChanged, this, [this] { ShowGroupUsers(); });
+    connectGuarded(this, &TCatalogFrame::listChanged, this, [this] { ShowGroupUsers(); });
 }
 
 TGroupsFrame::~TGroupsFrame() {

@@ -1,5 +1,7 @@
 #include "catalogs/admin/TListPair.h"
 
+#include "platform/ui/GuardedSlot.h"
+
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QGridLayout>
@@ -7,6 +9,8 @@
 #include <QStyledItemDelegate>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+using ravel::connectGuarded;
 
 namespace {
 
@@ -45,7 +49,7 @@ TListPair::TListPair(QWidget* parent) : QWidget(parent) {
         box->setItemDelegate(new ItemNameDelegate(&m_items, box));
         box->viewport()->installEventFilter(this);
         box->installEventFilter(this);
-        connect(box, &QListWidget::itemDoubleClicked, this, [this, box] {
+        connectGuarded(box, &QListWidget::itemDoubleClicked, this, [this, box] {
             MoveSelectedItems(box, box == AFListBox ? SFListBox : AFListBox);
             UpdateButtons();
         });
@@ -60,19 +64,19 @@ TListPair::TListPair(QWidget* parent) : QWidget(parent) {
     btnRemove = button(QStringLiteral("<"), QStringLiteral("btnRemove"));
     btnAddAll = button(QStringLiteral(">>"), QStringLiteral("btnAddAll"));
     btnRemoveAll = button(QStringLiteral("<<"), QStringLiteral("btnRemoveAll"));
-    connect(btnAdd, &QToolButton::clicked, this, [this] {
+    connectGuarded(btnAdd, &QToolButton::clicked, this, [this] {
         MoveSelectedItems(AFListBox, SFListBox);
         UpdateButtons();
     });
-    connect(btnRemove, &QToolButton::clicked, this, [this] {
+    connectGuarded(btnRemove, &QToolButton::clicked, this, [this] {
         MoveSelectedItems(SFListBox, AFListBox);
         UpdateButtons();
     });
-    connect(btnAddAll, &QToolButton::clicked, this, [this] {
+    connectGuarded(btnAddAll, &QToolButton::clicked, this, [this] {
         MoveAllItems(AFListBox, SFListBox);
         UpdateButtons();
     });
-    connect(btnRemoveAll, &QToolButton::clicked, this, [this] {
+    connectGuarded(btnRemoveAll, &QToolButton::clicked, this, [this] {
         MoveAllItems(SFListBox, AFListBox);
         UpdateButtons();
     });

@@ -5,6 +5,7 @@
 #include "catalogs/base/CatalogWidgets.h"
 #include "core/TDM.h"
 #include "platform/ui/DialogService.h"
+#include "platform/ui/GuardedSlot.h"
 
 #include <QCheckBox>
 #include <QFormLayout>
@@ -58,7 +59,7 @@ TReplicatorDetailForm::TReplicatorDetailForm(QWidget* parent) : TDetailForm(pare
     addRequired(LoginEdit, QStringLiteral("Логин"));
     addRequired(ShortNameEdit, QStringLiteral("Краткое наименование"));
     addRequired(NameEdit, QStringLiteral("Наименование"));
-    connect(PasswordEdit, &QLineEdit::textEdited, this, [this](const QString& t) { FPassword = t; });
+    connectGuarded(PasswordEdit, &QLineEdit::textEdited, this, [this](const QString& t) { FPassword = t; });
 }
 
 void TReplicatorDetailForm::LoadData() {

@@ -7,6 +7,7 @@
 #include "platform/data/ClientDataSet.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/DialogService.h"
+#include "platform/ui/GuardedSlot.h"
 
 #include <QHBoxLayout>
 #include <QPushButton>
@@ -25,13 +26,13 @@ TTableReIndex::TTableReIndex(QWidget* parent) : QDialog(parent), m_model(*DM->rs
     grid->setDataSet(cds);
     grid->setColumns({CatalogColumn("Check", " "), CatalogColumn("TableDescr", "Таблица"),
                       CatalogColumn("ScanDensity", "Фрагментация (%)", "0.00")});
-    connect(grid->view(), &QTableView::clicked, this,
-            [this](const QModelIndex& index) { toggleMark(index.row(), index.column()); });
+    connectGuarded(grid->view(), &QTableView::clicked, this,
+                   [this](const QModelIndex& index) { toggleMark(index.row(), index.column()); });
     auto* run = new QPushButton(QStringLiteral("Произвести переиндексацию"), this);
     run->setDefault(true);
     auto* close = new QPushButton(QStringLiteral("Закрыть"), this);
-    connect(run, &QPushButton::clicked, this, [this] { ReIndex(); });
-    connect(close, &QPushButton::clicked, this, &QDialog::reject);
+    connectGuarded(run, &QPushButton::clicked, this, [this] { ReIndex(); });
+    connectGuarded(close, &QPushButton::clicked, this, &QDialog::reject);
     auto* buttons = new QVBoxLayout;
     buttons->addWidget(run);
     buttons->addWidget(close);

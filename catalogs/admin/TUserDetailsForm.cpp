@@ -6,6 +6,7 @@
 #include "common/Funcs.h"
 #include "core/TDM.h"
 #include "platform/ui/DialogService.h"
+#include "platform/ui/GuardedSlot.h"
 #include "platform/ui/OptionalDateEdit.h"
 
 #include <QAction>
@@ -82,7 +83,7 @@ TUserDetailsForm::TUserDetailsForm(QWidget* parent) : TDetailForm(parent), m_mod
     fields->addRow(groups);
     addRequired(LastNameEdit, QStringLiteral("Фамилия"));
     addRequired(FirstNameEdit, QStringLiteral("Имя"));
-    connect(PasswordEdit, &QLineEdit::textEdited, this, [this](const QString& t) {
+    connectGuarded(PasswordEdit, &QLineEdit::textEdited, this, [this](const QString& t) {
         QString typed = t;
         // The first edit of the filler starts a new password: the filler's characters never get into it.
         if (!m_passwordEdited && m_fillerShown) {
@@ -96,7 +97,7 @@ TUserDetailsForm::TUserDetailsForm(QWidget* parent) : TDetailForm(parent), m_mod
     action1->setObjectName(QStringLiteral("Action1"));
     action1->setShortcut(QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_A));
     addAction(action1);
-    connect(action1, &QAction::triggered, this, [this] { ShowAdminBox(); });
+    connectGuarded(action1, &QAction::triggered, this, [this] { ShowAdminBox(); });
 }
 
 void TUserDetailsForm::ShowAdminBox() {

@@ -11,6 +11,7 @@
 #include "platform/data/ClientDataSet.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/DialogService.h"
+#include "platform/ui/GuardedSlot.h"
 
 #include <QAction>
 #include <QMenu>
@@ -21,6 +22,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+using ravel::connectGuarded;
 using ravel::Value;
 namespace names = ravel::names;
 
@@ -82,11 +84,11 @@ TfObjList::TfObjList(QWidget* parent) : QWidget(parent), m_model(*DM) {
     m_actions.aEdit = new QAction(QStringLiteral("Редактировать"), this);
     m_actions.aEdit->setObjectName(QStringLiteral("aEdit"));
     m_actions.aEdit->setVisible(false);
-    connect(m_actions.aEdit, &QAction::triggered, this, [this] { EditCurrent(); });
+    connectGuarded(m_actions.aEdit, &QAction::triggered, this, [this] { EditCurrent(); });
     m_actions.aDel = new QAction(QStringLiteral("Удалить"), this);
     m_actions.aDel->setObjectName(QStringLiteral("aDel"));
     m_actions.aDel->setIcon(style()->standardIcon(QStyle::SP_TrashIcon));
-    connect(m_actions.aDel, &QAction::triggered, this, [this] { DelExecute(); });
+    connectGuarded(m_actions.aDel, &QAction::triggered, this, [this] { DelExecute(); });
     ToolBar->addAction(m_actions.aEdit);
     ToolBar->addAction(m_actions.aDel);
     root->addWidget(ToolBar);

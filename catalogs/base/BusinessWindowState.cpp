@@ -2,9 +2,11 @@
 
 #include "core/input/TfBsnSelector.h"
 #include "core/settings/FormPlacement.h"
+#include "platform/ui/GuardedSlot.h"
 
 #include <QSignalBlocker>
 
+using ravel::connectGuarded;
 using ravel::Value;
 
 namespace {
@@ -18,7 +20,7 @@ bool chosen(const Value& bsn) {
 BusinessWindowState::BusinessWindowState(TfBsnSelector* selector, const QString& key, Steps steps)
     : QObject(selector), m_selector(selector), m_key(key), m_steps(std::move(steps)) {
     setObjectName(QStringLiteral("BusinessWindowState"));
-    connect(selector, &TfBsnSelector::businessChanged, this, [this] {
+    connectGuarded(selector, &TfBsnSelector::businessChanged, this, [this] {
         m_last = business();
         // Before restore() the chooser only settles its own pick; restore() opens the list once.
         if (m_restored)

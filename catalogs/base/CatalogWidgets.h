@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/ui/DataGridColumn.h"
+#include "platform/ui/GuardedSlot.h"
 #include "platform/ui/NamedAction.h"
 
 #include <QAction>
@@ -45,8 +46,8 @@ inline QHBoxLayout* OkCancelButtons(QDialog* dialog, const QString& okText) {
     ok->setDefault(true);
     row->addWidget(ok);
     row->addWidget(cancel);
-    QObject::connect(ok, &QPushButton::clicked, dialog, &QDialog::accept);
-    QObject::connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
+    ravel::connectGuarded(ok, &QPushButton::clicked, dialog, &QDialog::accept);
+    ravel::connectGuarded(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
     return row;
 }
 

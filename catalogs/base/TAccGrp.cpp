@@ -3,6 +3,7 @@
 #include "core/Openers.h"
 #include "core/TDM.h"
 #include "platform/ui/DialogService.h"
+#include "platform/ui/GuardedSlot.h"
 
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -25,7 +26,7 @@ TAccGrp::TAccGrp(QWidget* parent) : TFrmuInputQuery_Grp(parent), m_groups(*DM, G
     l->addWidget(Button1);
     form->insertRow(1, QStringLiteral("Родительская группа"), row);
     tabAfterName({Edit2, Button1});
-    connect(Button1, &QToolButton::clicked, this, &TAccGrp::Button1Click);
+    connectGuarded(Button1, &QToolButton::clicked, this, &TAccGrp::Button1Click);
 }
 
 void TAccGrp::showParent() {

@@ -4,6 +4,7 @@
 #include "core/mainwindow/TMainForm.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/ui/DialogService.h"
+#include "platform/ui/GuardedSlot.h"
 
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -34,8 +35,8 @@ TCatalogForm::TCatalogForm(QWidget* parent, const QString& caption) : QDialog(pa
     btnOk->setDefault(true);
     buttons->addWidget(btnOk);
     buttons->addWidget(btnCancel);
-    connect(btnOk, &QPushButton::clicked, this, &QDialog::accept);
-    connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
+    connectGuarded(btnOk, &QPushButton::clicked, this, &QDialog::accept);
+    connectGuarded(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
     m_body->addWidget(okPanel);
     okPanel->setVisible(false);
 }

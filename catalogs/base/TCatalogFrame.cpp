@@ -5,6 +5,7 @@
 #include "core/settings/GridLayout.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/ui/DataGrid.h"
+#include "platform/ui/GuardedSlot.h"
 
 #include <QAction>
 #include <QEvent>
@@ -50,10 +51,10 @@ TCatalogFrame::TCatalogFrame(QWidget* parent, const QString& className, const QS
     ToolBar->addAction(m_actions.aEdit);
     ToolBar->addAction(m_actions.aDel);
     ToolBar->addAction(m_actions.aRefresh);
-    connect(m_actions.aAdd, &QAction::triggered, this, [this] { AddExecute(); });
-    connect(m_actions.aEdit, &QAction::triggered, this, [this] { EditExecute(); });
-    connect(m_actions.aDel, &QAction::triggered, this, [this] { DelExecute(); });
-    connect(m_actions.aRefresh, &QAction::triggered, this, [this] { RefreshExecute(); });
+    connectGuarded(m_actions.aAdd, &QAction::triggered, this, [this] { AddExecute(); });
+    connectGuarded(m_actions.aEdit, &QAction::triggered, this, [this] { EditExecute(); });
+    connectGuarded(m_actions.aDel, &QAction::triggered, this, [this] { DelExecute(); });
+    connectGuarded(m_actions.aRefresh, &QAction::triggered, this, [this] { RefreshExecute(); });
     m_panelLayout->addWidget(ToolBar);
 
     FilterPanel = new QWidget(Panel1);
@@ -67,7 +68,7 @@ TCatalogFrame::TCatalogFrame(QWidget* parent, const QString& className, const QS
     fl->addWidget(FilterLabel);
     fl->addWidget(FilterEdit, 1);
     FilterEdit->installEventFilter(this);
-    connect(FilterEdit, &QLineEdit::textChanged, this, [this] { FilterEditChange(); });
+    connectGuarded(FilterEdit, &QLineEdit::textChanged, this, [this] { FilterEditChange(); });
     m_panelLayout->addWidget(FilterPanel);
 
     grid = new DataGrid(Panel1);
@@ -77,16 +78,16 @@ TCatalogFrame::TCatalogFrame(QWidget* parent, const QString& className, const QS
     grid->setAutoSort(false);
     grid->setDataSet(cds);
     grid->setRowStyleFunction([this](int row, DataGridRowStyle& style) { styleRow(row, style); });
-    connect(grid, &DataGrid::titleClicked, this,
-            [this](int column, Qt::KeyboardModifiers) { titleClicked(column); });
+    connectGuarded(grid, &DataGrid::titleClicked, this,
+                   [this](int column, Qt::KeyboardModifiers) { titleClicked(column); });
     // Double click or Enter on a data row; the title row never gets here.
-    connect(grid, &DataGrid::rowActivated, this, [this](int) {
+    connectGuarded(grid, &DataGrid::rowActivated, this, [this](int) {
         if (m_activated)
             m_activated();
         else if (m_actions.aEdit->isEnabled())
             m_actions.aEdit->trigger();
     });
-    connect(grid, &DataGrid::currentRowChanged, this, [this](int) {
+    connectGuarded(grid, &DataGrid::currentRowChanged, this, [this](int) {
         currentRowChanged();
         Q_EMIT rowChanged();
     });

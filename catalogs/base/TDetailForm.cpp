@@ -2,6 +2,7 @@
 
 #include "core/Openers.h"
 #include "platform/ui/DialogService.h"
+#include "platform/ui/GuardedSlot.h"
 
 #include <QApplication>
 #include <QFormLayout>
@@ -31,8 +32,8 @@ TDetailForm::TDetailForm(QWidget* parent) : QDialog(parent) {
     buttons->addWidget(btnOk);
     buttons->addWidget(btnCancel);
     m_body->addLayout(buttons);
-    connect(btnOk, &QPushButton::clicked, this, [this] { OkClick(); });
-    connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
+    connectGuarded(btnOk, &QPushButton::clicked, this, [this] { OkClick(); });
+    connectGuarded(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 
 TDetailForm::~TDetailForm() = default;
@@ -106,7 +107,7 @@ void TDetailForm::addBusinessField(const QString& label) {
     l->addWidget(BusinessButton);
     fields->addRow(label, row);
     BusinessEdit->installEventFilter(this);
-    connect(BusinessButton, &QToolButton::clicked, this, [this] { chooseBusiness(); });
+    connectGuarded(BusinessButton, &QToolButton::clicked, this, [this] { chooseBusiness(); });
 }
 
 void TDetailForm::showBusiness(const QString& name) {

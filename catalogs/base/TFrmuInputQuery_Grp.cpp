@@ -1,6 +1,7 @@
 #include "catalogs/base/TFrmuInputQuery_Grp.h"
 
 #include "platform/ui/DialogService.h"
+#include "platform/ui/GuardedSlot.h"
 
 #include <QCheckBox>
 #include <QDialogButtonBox>
@@ -22,8 +23,8 @@ TFrmuInputQuery_Grp::TFrmuInputQuery_Grp(QWidget* parent) : QDialog(parent) {
     buttons->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole)->setDefault(true);
     buttons->addButton(QStringLiteral("Отмена"), QDialogButtonBox::RejectRole);
     form->addRow(buttons);
-    connect(buttons, &QDialogButtonBox::accepted, this, &TFrmuInputQuery_Grp::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    connectGuarded(buttons, &QDialogButtonBox::accepted, this, &TFrmuInputQuery_Grp::accept);
+    connectGuarded(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
 }
 
 void TFrmuInputQuery_Grp::tabAfterName(std::initializer_list<QWidget*> controls) {

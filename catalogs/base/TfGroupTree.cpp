@@ -5,6 +5,7 @@
 #include "platform/data/Field.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/DialogService.h"
+#include "platform/ui/GuardedSlot.h"
 
 #include <QAction>
 #include <QApplication>
@@ -74,7 +75,7 @@ TfGroupTree::TfGroupTree(QWidget* parent, int serverKind, const QString& provide
     auto action = [this](const char* name, const QString& caption, void (TfGroupTree::*slot)()) {
         auto* a = new QAction(caption, this);
         a->setObjectName(QLatin1String(name));
-        connect(a, &QAction::triggered, this, slot);
+        connectGuarded(a, &QAction::triggered, this, slot);
         return a;
     };
     m_actions.aNew = action("aNew", QStringLiteral("Создать"), &TfGroupTree::NewExecute);
@@ -87,9 +88,9 @@ TfGroupTree::TfGroupTree(QWidget* parent, int serverKind, const QString& provide
     m_actions.aRefreshe->setIcon(style()->standardIcon(QStyle::SP_BrowserReload));
 
     OrgTreeView->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(OrgTreeView, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint& pos) { PopupMenu->exec(OrgTreeView->viewport()->mapToGlobal(pos)); });
-    connect(OrgTreeView, &QTreeWidget::currentItemChanged, this, [this] { emitChange(); });
+    connectGuarded(OrgTreeView, &QWidget::customContextMenuRequested, this,
+                   [this](const QPoint& pos) { PopupMenu->exec(OrgTreeView->viewport()->mapToGlobal(pos)); });
+    connectGuarded(OrgTreeView, &QTreeWidget::currentItemChanged, this, [this] { emitChange(); });
     OrgTreeViewChange();
 }
 

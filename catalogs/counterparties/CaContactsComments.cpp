@@ -10,6 +10,7 @@
 #include "platform/data/ClientDataSet.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/DialogService.h"
+#include "platform/ui/GuardedSlot.h"
 
 #include <QAction>
 #include <QHeaderView>
@@ -17,6 +18,7 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 
+using ravel::connectGuarded;
 using ravel::Value;
 
 namespace {
@@ -84,28 +86,29 @@ CaContactsComments::CaContactsComments(ravel::ClientDataSet* contacts, ravel::Cl
     ml->addWidget(toolBar(commentPage, {aCommentNew, aCommentProp, aCommentDel}));
     ml->addWidget(dbgComment, 1);
 
-    connect(aContNew, &QAction::triggered, this, &CaContactsComments::newContact);
-    connect(aContProp, &QAction::triggered, this, &CaContactsComments::editContact);
-    connect(aContDelete, &QAction::triggered, this, &CaContactsComments::deleteContact);
-    connect(aCommentNew, &QAction::triggered, this, &CaContactsComments::newComment);
-    connect(aCommentProp, &QAction::triggered, this, &CaContactsComments::editComment);
-    connect(aCommentDel, &QAction::triggered, this, &CaContactsComments::deleteComment);
-    connect(dbgContact, &ravel::DataGrid::rowActivated, this, [this](int) {
+    connectGuarded(aContNew, &QAction::triggered, this, &CaContactsComments::newContact);
+    connectGuarded(aContProp, &QAction::triggered, this, &CaContactsComments::editContact);
+    connectGuarded(aContDelete, &QAction::triggered, this, &CaContactsComments::deleteContact);
+    connectGuarded(aCommentNew, &QAction::triggered, this, &CaContactsComments::newComment);
+    connectGuarded(aCommentProp, &QAction::triggered, this, &CaContactsComments::editComment);
+    connectGuarded(aCommentDel, &QAction::triggered, this, &CaContactsComments::deleteComment);
+    connectGuarded(dbgContact, &ravel::DataGrid::rowActivated, this, [this](int) {
         if (aContProp->isEnabled())
             editContact();
     });
-    connect(dbgComment, &ravel::DataGrid::rowActivated, this, [this](int) {
+    connectGuarded(dbgComment, &ravel::DataGrid::rowActivated, this, [this](int) {
         if (aCommentProp->isEnabled())
             editComment();
     });
-    connect(dbgContact, &ravel::DataGrid::titleClicked, this, [this](int column, Qt::KeyboardModifiers) {
-        if (ravel::Field* f = dbgContact->columnField(column))
-            SortByFieldClick(f);
-    });
+    connectGuarded(dbgContact, &ravel::DataGrid::titleClicked, this,
+                   [this](int column, Qt::KeyboardModifiers) {
+                       if (ravel::Field* f = dbgContact->columnField(column))
+                           SortByFieldClick(f);
+                   });
     for (ravel::ClientDataSet* ds : {contacts, comments}) {
-        connect(ds, &ravel::ClientDataSet::dataReset, this, &CaContactsComments::updateActions);
-        connect(ds, &ravel::ClientDataSet::rowInserted, this, &CaContactsComments::updateActions);
-        connect(ds, &ravel::ClientDataSet::rowRemoved, this, &CaContactsComments::updateActions);
+        connectGuarded(ds, &ravel::ClientDataSet::dataReset, this, &CaContactsComments::updateActions);
+        connectGuarded(ds, &ravel::ClientDataSet::rowInserted, this, &CaContactsComments::updateActions);
+        connectGuarded(ds, &ravel::ClientDataSet::rowRemoved, this, &CaContactsComments::updateActions);
     }
     updateActions();
 }

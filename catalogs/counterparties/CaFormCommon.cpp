@@ -9,6 +9,7 @@
 #include "platform/settings/UserStore.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/DialogService.h"
+#include "platform/ui/GuardedSlot.h"
 #include "platform/ui/NamedAction.h"
 
 #include <QAction>
@@ -22,6 +23,7 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 
+using ravel::connectGuarded;
 using ravel::Value;
 
 namespace CaForm {
@@ -40,8 +42,8 @@ void addOkCancel(QDialog* dlg, QWidget* frame, QPushButton*& ok, QPushButton*& c
     layout->addWidget(frame, 1);
     layout->addLayout(buttons);
     // accept() is virtual: the dialog's own check and save run.
-    QObject::connect(ok, &QPushButton::clicked, dlg, &QDialog::accept);
-    QObject::connect(cancel, &QPushButton::clicked, dlg, &QDialog::reject);
+    connectGuarded(ok, &QPushButton::clicked, dlg, &QDialog::accept);
+    connectGuarded(cancel, &QPushButton::clicked, dlg, &QDialog::reject);
 }
 
 void showSaveError(const QString& text, QWidget* parent) {
@@ -96,21 +98,20 @@ void setupListGrid(ravel::DataGrid* grid, ravel::ClientDataSet* ds, const QStrin
 
 void popupMenuOnGrid(QWidget* owner, ravel::DataGrid* grid, QMenu* menu) {
     grid->view()->setContextMenuPolicy(Qt::CustomContextMenu);
-    QObject::connect(
-        grid->view(), &QWidget::customContextMenuRequested, owner,
-        [grid, menu](const QPoint& p) { menu->popup(grid->view()->viewport()->mapToGlobal(p)); });
+    connectGuarded(grid->view(), &QWidget::customContextMenuRequested, owner,
+                   [grid, menu](const QPoint& p) { menu->popup(grid->view()->viewport()->mapToGlobal(p)); });
 }
 
 void connectGridActions(QWidget* owner, ravel::DataGrid* grid, QAction* aSelAll, QAction* aExcelExp,
                         const QString& excelCaption, QAction* aProperty, const std::function<void()>& edit) {
-    QObject::connect(aSelAll, &QAction::triggered, owner, [grid] { grid->selectAllRows(); });
-    QObject::connect(aExcelExp, &QAction::triggered, owner,
-                     [grid, excelCaption] { ravel::ExportRxGridToExcel(*grid, excelCaption); });
-    QObject::connect(grid, &ravel::DataGrid::rowActivated, owner, [aProperty, edit](int) {
+    connectGuarded(aSelAll, &QAction::triggered, owner, [grid] { grid->selectAllRows(); });
+    connectGuarded(aExcelExp, &QAction::triggered, owner,
+                   [grid, excelCaption] { ravel::ExportRxGridToExcel(*grid, excelCaption); });
+    connectGuarded(grid, &ravel::DataGrid::rowActivated, owner, [aProperty, edit](int) {
         if (aProperty->isEnabled())
             edit();
     });
-    QObject::connect(grid, &ravel::DataGrid::titleClicked, owner, [grid](int column, Qt::KeyboardModifiers) {
+    connectGuarded(grid, &ravel::DataGrid::titleClicked, owner, [grid](int column, Qt::KeyboardModifiers) {
         ravel::Field* f = grid->columnField(column);
         if (f && f->dataType() != ravel::FieldType::Bytes) {
             SortByFieldClick(f);

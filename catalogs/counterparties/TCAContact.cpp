@@ -2,12 +2,15 @@
 
 #include "catalogs/base/model/CaTexts.h"
 #include "platform/ui/DialogService.h"
+#include "platform/ui/GuardedSlot.h"
 
 #include <QApplication>
 #include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QLineEdit>
 #include <QPushButton>
+
+using ravel::connectGuarded;
 
 TCAContact::TCAContact(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("CAContact"));
@@ -30,8 +33,8 @@ TCAContact::TCAContact(QWidget* parent) : QDialog(parent) {
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     buttons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("Отмена"));
     form->addRow(buttons);
-    connect(buttons, &QDialogButtonBox::accepted, this, &TCAContact::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    connectGuarded(buttons, &QDialogButtonBox::accepted, this, &TCAContact::accept);
+    connectGuarded(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
 }
 
 void TCAContact::setContact(const TContact& c) {

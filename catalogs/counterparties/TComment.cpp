@@ -1,6 +1,7 @@
 #include "catalogs/counterparties/TComment.h"
 
 #include "platform/ui/DialogService.h"
+#include "platform/ui/GuardedSlot.h"
 
 #include <QApplication>
 #include <QDialogButtonBox>
@@ -9,6 +10,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
+
+using ravel::connectGuarded;
 
 TComment::TComment(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("Comment"));
@@ -35,10 +38,10 @@ TComment::TComment(QWidget* parent) : QDialog(parent) {
     layout->addWidget(gbType);
     layout->addWidget(Memo1, 1);
     layout->addWidget(buttons);
-    connect(buttons, &QDialogButtonBox::accepted, this, &TComment::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    connectGuarded(buttons, &QDialogButtonBox::accepted, this, &TComment::accept);
+    connectGuarded(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     // The memo has no length limit of its own.
-    connect(Memo1, &QPlainTextEdit::textChanged, this, [this] {
+    connectGuarded(Memo1, &QPlainTextEdit::textChanged, this, [this] {
         const QString t = Memo1->toPlainText();
         if (t.size() > m_maxLength)
             Memo1->setPlainText(t.left(m_maxLength));

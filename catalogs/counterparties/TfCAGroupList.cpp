@@ -12,6 +12,7 @@
 #include "platform/net/SocketConnection.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/DialogService.h"
+#include "platform/ui/GuardedSlot.h"
 
 #include <QAction>
 #include <QApplication>
@@ -34,6 +35,7 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+using ravel::connectGuarded;
 using ravel::Value;
 namespace names = ravel::names;
 
@@ -117,7 +119,7 @@ TfCAGroupList::TfCAGroupList(QWidget* parent, int changeDelayMs) : QWidget(paren
     PopupMenu->addSeparator();
     PopupMenu->addAction(aMovGoods);
     // The goods movement over counterparty lists, from the current group.
-    connect(aMovGoods, &QAction::triggered, this, [this] {
+    connectGuarded(aMovGoods, &QAction::triggered, this, [this] {
         QTreeWidgetItem* item = selectedItem();
         if (!isGroupNode(item) || !Openers::get().ShowMovCA_Adv)
             return;
@@ -127,8 +129,8 @@ TfCAGroupList::TfCAGroupList(QWidget* parent, int changeDelayMs) : QWidget(paren
         p.id_CAGroup = nodeObj(item)->id;
         Openers::get().ShowMovCA_Adv(6, p);
     });
-    connect(OrgTreeView, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint& p) { PopupMenu->popup(OrgTreeView->viewport()->mapToGlobal(p)); });
+    connectGuarded(OrgTreeView, &QWidget::customContextMenuRequested, this,
+                   [this](const QPoint& p) { PopupMenu->popup(OrgTreeView->viewport()->mapToGlobal(p)); });
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -139,8 +141,8 @@ TfCAGroupList::TfCAGroupList(QWidget* parent, int changeDelayMs) : QWidget(paren
     m_changeTimer = new QTimer(this);
     m_changeTimer->setSingleShot(true);
     m_changeTimer->setInterval(changeDelayMs);
-    connect(m_changeTimer, &QTimer::timeout, this, &TfCAGroupList::selectionChanged);
-    connect(OrgTreeView, &QTreeWidget::currentItemChanged, this, [this, changeDelayMs] {
+    connectGuarded(m_changeTimer, &QTimer::timeout, this, &TfCAGroupList::selectionChanged);
+    connectGuarded(OrgTreeView, &QTreeWidget::currentItemChanged, this, [this, changeDelayMs] {
         updateImages();
         OrgTreeViewChange();
         if (changeDelayMs == 0)
@@ -149,12 +151,12 @@ TfCAGroupList::TfCAGroupList(QWidget* parent, int changeDelayMs) : QWidget(paren
             m_changeTimer->start();
     });
 
-    connect(OrgTreeView, &QTreeWidget::itemDoubleClicked, this, &TfCAGroupList::nodeActivated);
+    connectGuarded(OrgTreeView, &QTreeWidget::itemDoubleClicked, this, &TfCAGroupList::nodeActivated);
 
-    connect(aNew, &QAction::triggered, this, &TfCAGroupList::newGroup);
-    connect(aProperty, &QAction::triggered, this, &TfCAGroupList::editGroup);
-    connect(aDelete, &QAction::triggered, this, &TfCAGroupList::deleteGroup);
-    connect(aRefreshe, &QAction::triggered, this, &TfCAGroupList::refresh);
+    connectGuarded(aNew, &QAction::triggered, this, &TfCAGroupList::newGroup);
+    connectGuarded(aProperty, &QAction::triggered, this, &TfCAGroupList::editGroup);
+    connectGuarded(aDelete, &QAction::triggered, this, &TfCAGroupList::deleteGroup);
+    connectGuarded(aRefreshe, &QAction::triggered, this, &TfCAGroupList::refresh);
     OrgTreeViewChange();
 }
 

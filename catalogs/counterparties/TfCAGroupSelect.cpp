@@ -6,12 +6,14 @@
 #include "core/Openers.h"
 #include "core/TDM.h"
 #include "platform/net/SocketConnection.h"
+#include "platform/ui/GuardedSlot.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 
+using ravel::connectGuarded;
 using ravel::Value;
 namespace names = ravel::names;
 
@@ -31,7 +33,7 @@ TfCAGroupSelect::TfCAGroupSelect(QWidget* parent) : QWidget(parent), m_model(*DM
     layout->addWidget(new QLabel(QStringLiteral("Группа"), this));
     layout->addWidget(edName, 1);
     layout->addWidget(Button1);
-    connect(Button1, &QPushButton::clicked, this, &TfCAGroupSelect::choose);
+    connectGuarded(Button1, &QPushButton::clicked, this, &TfCAGroupSelect::choose);
 }
 
 void TfCAGroupSelect::SetGroupId(const Value& group) {

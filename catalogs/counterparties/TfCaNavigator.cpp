@@ -12,6 +12,7 @@
 #include "platform/net/SocketConnection.h"
 #include "platform/settings/UserStore.h"
 #include "platform/ui/DataGrid.h"
+#include "platform/ui/GuardedSlot.h"
 
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -19,6 +20,7 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+using ravel::connectGuarded;
 using ravel::Value;
 namespace names = ravel::names;
 
@@ -65,8 +67,8 @@ TfCaNavigator::TfCaNavigator(QWidget* parent) : QWidget(parent), m_model(*DM) {
     fCntrAgentList1->setVisible(false);
     fCntrAgentList1->onDataChange = [this] { fCntrAgentList1dsCAgentDataChange(); };
     fCntrAgentList1->onObjectsChanged = [this] { fCAGroupList1->recount(); };
-    connect(fCAGroupList1, &TfCAGroupList::selectionChanged, this,
-            &TfCaNavigator::fCAGroupList1OrgTreeViewChange);
+    connectGuarded(fCAGroupList1, &TfCAGroupList::selectionChanged, this,
+                   &TfCaNavigator::fCAGroupList1OrgTreeViewChange);
 
     ravel::RegistryKey key(stateKey(), true);
     if (key.valueExists(KeyTreeWidth)) {

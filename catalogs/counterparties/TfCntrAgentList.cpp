@@ -18,6 +18,7 @@
 #include "platform/settings/UserStore.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/DialogService.h"
+#include "platform/ui/GuardedSlot.h"
 
 #include <QAction>
 #include <QDrag>
@@ -33,6 +34,7 @@
 #include <QVBoxLayout>
 
 using CaForm::makeAction;
+using ravel::connectGuarded;
 using ravel::Value;
 namespace names = ravel::names;
 
@@ -127,22 +129,22 @@ TfCntrAgentList::TfCntrAgentList(QWidget* parent) : QWidget(parent), m_model(*DM
     dbgComment->setVisible(m_showComments);
 
     onDataChange = [this] { dsCAgentDataChange(); };
-    connect(cdsCAgent, &ravel::ClientDataSet::currentChanged, this, [this] {
+    connectGuarded(cdsCAgent, &ravel::ClientDataSet::currentChanged, this, [this] {
         if (onDataChange)
             onDataChange();
     });
-    connect(cdsCAgent, &ravel::ClientDataSet::dataReset, this, [this] {
+    connectGuarded(cdsCAgent, &ravel::ClientDataSet::dataReset, this, [this] {
         if (onDataChange)
             onDataChange();
     });
-    connect(FilterEdit, &QLineEdit::textChanged, this, [this] { applyFilterText(); });
-    connect(aNew, &QAction::triggered, this, &TfCntrAgentList::newCA);
-    connect(aProperty, &QAction::triggered, this, &TfCntrAgentList::editCA);
-    connect(aDelete, &QAction::triggered, this, &TfCntrAgentList::deleteCA);
-    connect(aRefreshe, &QAction::triggered, this, &TfCntrAgentList::refresh);
-    connect(aSetGrp, &QAction::triggered, this, &TfCntrAgentList::setGroup);
-    connect(aB2, &QAction::triggered, this, &TfCntrAgentList::settlements);
-    connect(aMovGoods, &QAction::triggered, this, &TfCntrAgentList::goodsMovement);
+    connectGuarded(FilterEdit, &QLineEdit::textChanged, this, [this] { applyFilterText(); });
+    connectGuarded(aNew, &QAction::triggered, this, &TfCntrAgentList::newCA);
+    connectGuarded(aProperty, &QAction::triggered, this, &TfCntrAgentList::editCA);
+    connectGuarded(aDelete, &QAction::triggered, this, &TfCntrAgentList::deleteCA);
+    connectGuarded(aRefreshe, &QAction::triggered, this, &TfCntrAgentList::refresh);
+    connectGuarded(aSetGrp, &QAction::triggered, this, &TfCntrAgentList::setGroup);
+    connectGuarded(aB2, &QAction::triggered, this, &TfCntrAgentList::settlements);
+    connectGuarded(aMovGoods, &QAction::triggered, this, &TfCntrAgentList::goodsMovement);
     CaForm::connectGridActions(this, RxDBGrid1, aSelAll, aExcelExp, QStringLiteral("Контрагенты"), aProperty,
                                [this] { editCA(); });
 }
@@ -259,7 +261,7 @@ void TfCntrAgentList::usePicking(const std::function<void()>& pick) {
     ToolBar1->setVisible(false);
     disconnect(RxDBGrid1, &ravel::DataGrid::rowActivated, this, nullptr);
     if (pick)
-        connect(RxDBGrid1, &ravel::DataGrid::rowActivated, this, [pick](int) { pick(); });
+        connectGuarded(RxDBGrid1, &ravel::DataGrid::rowActivated, this, [pick](int) { pick(); });
 }
 
 int TfCntrAgentList::commentHeight() const {

@@ -11,6 +11,7 @@
 #include "core/settings/GridLayout.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/DialogService.h"
+#include "platform/ui/GuardedSlot.h"
 #include "platform/ui/WaitCursor.h"
 
 #include <QCheckBox>
@@ -26,6 +27,7 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+using ravel::connectGuarded;
 using ravel::Value;
 
 TfCntrAgentProp::TfCntrAgentProp(QWidget* parent) : QWidget(parent), m_model(*DM) {
@@ -87,7 +89,7 @@ TfCntrAgentProp::TfCntrAgentProp(QWidget* parent) : QWidget(parent), m_model(*DM
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(pcCA);
 
-    connect(Button1, &QPushButton::clicked, this, [this] {
+    connectGuarded(Button1, &QPushButton::clicked, this, [this] {
         pmIns->clear();
         const QStringList items =
             CounterpartyPropModel::insertItems(m_model.groupName(), QGuiApplication::clipboard()->text());

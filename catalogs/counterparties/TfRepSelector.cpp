@@ -12,6 +12,7 @@
 #include "platform/data/ClientDataSet.h"
 #include "platform/net/SocketConnection.h"
 #include "platform/ui/DataGrid.h"
+#include "platform/ui/GuardedSlot.h"
 
 #include <QAction>
 #include <QMenu>
@@ -19,6 +20,7 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 
+using ravel::connectGuarded;
 using ravel::Value;
 namespace names = ravel::names;
 
@@ -54,18 +56,18 @@ TfRepSelector::TfRepSelector(QWidget* parent) : QWidget(parent), m_model(*DM) {
     PopupMenu->addAction(QStringLiteral("Архив операций"))->setEnabled(false);
     PopupMenu->addAction(aProperty);
     grid->view()->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(grid->view(), &QWidget::customContextMenuRequested, this,
-            [this](const QPoint& p) { PopupMenu->popup(grid->view()->viewport()->mapToGlobal(p)); });
+    connectGuarded(grid->view(), &QWidget::customContextMenuRequested, this,
+                   [this](const QPoint& p) { PopupMenu->popup(grid->view()->viewport()->mapToGlobal(p)); });
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(ToolBar1);
     layout->addWidget(grid, 1);
-    connect(aNew, &QAction::triggered, this, &TfRepSelector::newRepr);
-    connect(aProperty, &QAction::triggered, this, &TfRepSelector::editRepr);
-    connect(aRefreshe, &QAction::triggered, this, &TfRepSelector::refresh);
-    connect(cdsReprSelector, &ravel::ClientDataSet::dataReset, this, &TfRepSelector::updateActions);
+    connectGuarded(aNew, &QAction::triggered, this, &TfRepSelector::newRepr);
+    connectGuarded(aProperty, &QAction::triggered, this, &TfRepSelector::editRepr);
+    connectGuarded(aRefreshe, &QAction::triggered, this, &TfRepSelector::refresh);
+    connectGuarded(cdsReprSelector, &ravel::ClientDataSet::dataReset, this, &TfRepSelector::updateActions);
     connect(grid, &ravel::DataGrid::rowActivated, this, &TfRepSelector::rowActivated);
-    connect(grid, &ravel::DataGrid::titleClicked, this, [this](int column, Qt::KeyboardModifiers) {
+    connectGuarded(grid, &ravel::DataGrid::titleClicked, this, [this](int column, Qt::KeyboardModifiers) {
         if (ravel::Field* f = grid->columnField(column)) {
             SortByFieldClick(f);
             grid->sortMarkersFromIndex();

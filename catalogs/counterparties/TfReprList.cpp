@@ -16,6 +16,7 @@
 #include "platform/settings/UserStore.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/DialogService.h"
+#include "platform/ui/GuardedSlot.h"
 
 #include <QAction>
 #include <QHBoxLayout>
@@ -26,6 +27,7 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 
+using ravel::connectGuarded;
 using ravel::Value;
 namespace names = ravel::names;
 
@@ -81,21 +83,21 @@ TfReprList::TfReprList(QWidget* parent) : QWidget(parent), m_model(*DM) {
     layout->addWidget(FilterPanel);
     layout->addWidget(RxDBGrid1, 1);
 
-    connect(cdsPepr, &ravel::ClientDataSet::currentChanged, this, &TfReprList::dsCAgentDataChange);
-    connect(cdsPepr, &ravel::ClientDataSet::dataReset, this, &TfReprList::dsCAgentDataChange);
+    connectGuarded(cdsPepr, &ravel::ClientDataSet::currentChanged, this, &TfReprList::dsCAgentDataChange);
+    connectGuarded(cdsPepr, &ravel::ClientDataSet::dataReset, this, &TfReprList::dsCAgentDataChange);
     // The count in the status bar follows every row added or removed.
-    connect(cdsPepr, &ravel::ClientDataSet::rowInserted, this, &TfReprList::dsCAgentDataChange);
-    connect(cdsPepr, &ravel::ClientDataSet::rowRemoved, this, &TfReprList::dsCAgentDataChange);
-    connect(FilterEdit, &QLineEdit::textChanged, this, [this](const QString& t) {
+    connectGuarded(cdsPepr, &ravel::ClientDataSet::rowInserted, this, &TfReprList::dsCAgentDataChange);
+    connectGuarded(cdsPepr, &ravel::ClientDataSet::rowRemoved, this, &TfReprList::dsCAgentDataChange);
+    connectGuarded(FilterEdit, &QLineEdit::textChanged, this, [this](const QString& t) {
         m_filter = t;
         cdsPepr->setFiltered(false);
         if (!t.trimmed().isEmpty())
             cdsPepr->setFiltered(true);
     });
-    connect(m_actions.aNew, &QAction::triggered, this, &TfReprList::newRepr);
-    connect(m_actions.aProperty, &QAction::triggered, this, &TfReprList::editRepr);
-    connect(m_actions.aDelete, &QAction::triggered, this, &TfReprList::deleteRepr);
-    connect(m_actions.aRefreshe, &QAction::triggered, this, &TfReprList::refresh);
+    connectGuarded(m_actions.aNew, &QAction::triggered, this, &TfReprList::newRepr);
+    connectGuarded(m_actions.aProperty, &QAction::triggered, this, &TfReprList::editRepr);
+    connectGuarded(m_actions.aDelete, &QAction::triggered, this, &TfReprList::deleteRepr);
+    connectGuarded(m_actions.aRefreshe, &QAction::triggered, this, &TfReprList::refresh);
     CaForm::connectGridActions(this, RxDBGrid1, m_actions.aSelAll, m_actions.aExcelExp,
                                QStringLiteral("Представители"), m_actions.aProperty, [this] { editRepr(); });
 }
@@ -172,7 +174,7 @@ void TfReprList::usePicking(const std::function<void()>& pick) {
     ToolBar1->setVisible(false);
     disconnect(RxDBGrid1, &ravel::DataGrid::rowActivated, this, nullptr);
     if (pick)
-        connect(RxDBGrid1, &ravel::DataGrid::rowActivated, this, [pick](int) { pick(); });
+        connectGuarded(RxDBGrid1, &ravel::DataGrid::rowActivated, this, [pick](int) { pick(); });
 }
 
 void TfReprList::newRepr() {

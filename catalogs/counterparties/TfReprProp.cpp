@@ -12,6 +12,7 @@
 #include "core/qdMyFunc.h"
 #include "platform/ui/DialogService.h"
 #include "platform/ui/DigitsOnly.h"
+#include "platform/ui/GuardedSlot.h"
 #include "platform/ui/WaitCursor.h"
 
 #include <QApplication>
@@ -29,6 +30,7 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+using ravel::connectGuarded;
 using ravel::Value;
 
 TfReprProp::TfReprProp(QWidget* parent) : QWidget(parent), m_model(*DM) {
@@ -125,12 +127,12 @@ TfReprProp::TfReprProp(QWidget* parent) : QWidget(parent), m_model(*DM) {
         if (auto* label = qobject_cast<QLabel*>(form->labelForField(e)))
             ravel::DigitsOnly::attach(e, label->text());
 
-    connect(cbIsJur, &QComboBox::activated, this, [this] {
+    connectGuarded(cbIsJur, &QComboBox::activated, this, [this] {
         PutIsJurToRecord();
         applyIsJur();
     });
-    connect(BitBtn4, &QPushButton::clicked, this, &TfReprProp::chooseCounterparty);
-    connect(Button1, &QPushButton::clicked, this, [this] {
+    connectGuarded(BitBtn4, &QPushButton::clicked, this, &TfReprProp::chooseCounterparty);
+    connectGuarded(Button1, &QPushButton::clicked, this, [this] {
         auto* menu = new QMenu(this);
         menu->setAttribute(Qt::WA_DeleteOnClose);
         QStringList items{CaTexts::ItemInsert + QLatin1Char('"') + DBEdit5->text() + QLatin1Char('"')};

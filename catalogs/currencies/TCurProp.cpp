@@ -8,6 +8,7 @@
 #include "platform/data/Field.h"
 #include "platform/data/NumberParser.h"
 #include "platform/ui/DialogService.h"
+#include "platform/ui/GuardedSlot.h"
 #include "platform/ui/WaitCursor.h"
 
 #include <QCheckBox>
@@ -119,13 +120,13 @@ TCurProp::TCurProp(qint64 id, qint64 bsn, QWidget* parent) : QDialog(parent), m_
     setWindowTitle(id == -1 ? crn::CapNewCurrency
                             : crn::CapCurrencyPrefix + f(m_model.record(), "Name")->asString());
 
-    connect(btnPasteRate, &QToolButton::clicked, this, [this] {
+    connectGuarded(btnPasteRate, &QToolButton::clicked, this, [this] {
         const double v = ClipboardAsFloat();
         if (v != 0)
             edRate->setText(trimmedRateText(v));
     });
-    connect(btnOk, &QPushButton::clicked, this, &TCurProp::accept);
-    connect(btnCancel, &QPushButton::clicked, this, &TCurProp::reject);
+    connectGuarded(btnOk, &QPushButton::clicked, this, &TCurProp::accept);
+    connectGuarded(btnCancel, &QPushButton::clicked, this, &TCurProp::reject);
 }
 
 bool TCurProp::IsBase() const {

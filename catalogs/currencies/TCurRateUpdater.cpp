@@ -11,6 +11,7 @@
 #include "platform/data/DisplayFormat.h"
 #include "platform/data/NumberParser.h"
 #include "platform/ui/DialogService.h"
+#include "platform/ui/GuardedSlot.h"
 #include "platform/ui/StringGrid.h"
 #include "platform/ui/WaitCursor.h"
 
@@ -76,21 +77,21 @@ TCurRateUpdater::TCurRateUpdater(QWidget* parent) : QDialog(parent), m_model(*DM
     m_state = new BusinessWindowState(fBsnSelector, RegistryKey(),
                                       {{}, [this](const Value&) { LoadRows(); }, [this] { UpdateState(); }});
 
-    connect(aReadRate, &QAction::triggered, this, [this] { ReadRates(); });
-    connect(aEditRate, &QAction::triggered, this, [this] { EditRate(); });
-    connect(aSelectAll, &QAction::triggered, this, [this] { SetAllTicks(true); });
-    connect(aUnselectAll, &QAction::triggered, this, [this] { SetAllTicks(false); });
-    connect(btnOk, &QPushButton::clicked, this, &TCurRateUpdater::accept);
-    connect(btnCancel, &QPushButton::clicked, this, &TCurRateUpdater::reject);
-    connect(sgRates, &StringGrid::cellClicked, this, [this](int col, int row) {
+    connectGuarded(aReadRate, &QAction::triggered, this, [this] { ReadRates(); });
+    connectGuarded(aEditRate, &QAction::triggered, this, [this] { EditRate(); });
+    connectGuarded(aSelectAll, &QAction::triggered, this, [this] { SetAllTicks(true); });
+    connectGuarded(aUnselectAll, &QAction::triggered, this, [this] { SetAllTicks(false); });
+    connectGuarded(btnOk, &QPushButton::clicked, this, &TCurRateUpdater::accept);
+    connectGuarded(btnCancel, &QPushButton::clicked, this, &TCurRateUpdater::reject);
+    connectGuarded(sgRates, &StringGrid::cellClicked, this, [this](int col, int row) {
         if (col == 0 && row >= 1)
             ToggleTick(row - 1);
     });
-    connect(sgRates, &StringGrid::cellDoubleClicked, this, [this](int, int row) {
+    connectGuarded(sgRates, &StringGrid::cellDoubleClicked, this, [this](int, int row) {
         if (row >= 1)
             EditRate();
     });
-    connect(sgRates, &StringGrid::currentCellChanged, this, [this] { UpdateState(); });
+    connectGuarded(sgRates, &StringGrid::currentCellChanged, this, [this] { UpdateState(); });
     sgRates->view()->installEventFilter(this);
     UpdateState();
 }

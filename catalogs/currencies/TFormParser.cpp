@@ -5,6 +5,7 @@
 #include "core/TDM.h"
 #include "platform/data/Field.h"
 #include "platform/ui/DialogService.h"
+#include "platform/ui/GuardedSlot.h"
 #include "platform/ui/StringGrid.h"
 #include "platform/ui/WaitCursor.h"
 
@@ -128,7 +129,7 @@ TFormParser::TFormParser(QWidget* parent) : QDialog(parent), m_model(*DM) {
         lbCols[i] = new QListWidget(colPage);
         lbCols[i]->setObjectName(QStringLiteral("lbCols%1").arg(i));
         colLayout->addWidget(lbCols[i], 2, i);
-        connect(cbCols[i], &QComboBox::activated, this, [this, i] { ColumnChosen(i); });
+        connectGuarded(cbCols[i], &QComboBox::activated, this, [this, i] { ColumnChosen(i); });
     }
     m_pages->addWidget(colPage);
 
@@ -148,15 +149,15 @@ TFormParser::TFormParser(QWidget* parent) : QDialog(parent), m_model(*DM) {
     layout->addLayout(buttons);
     resize(900, 600);
 
-    connect(btnBrowse, &QToolButton::clicked, this, &TFormParser::BrowseTemplate);
-    connect(btnPrevTable, &QPushButton::clicked, this, [this] { ShowTable(m_shown - 1); });
-    connect(btnNextTable, &QPushButton::clicked, this, [this] { ShowTable(m_shown + 1); });
-    connect(btnUse, &QPushButton::clicked, this, &TFormParser::UseTable);
-    connect(btnParse, &QPushButton::clicked, this, &TFormParser::Parse);
-    connect(btnBack, &QPushButton::clicked, this, &TFormParser::PrevPage);
-    connect(btnNext, &QPushButton::clicked, this, &TFormParser::NextPage);
-    connect(btnOk, &QPushButton::clicked, this, &TFormParser::accept);
-    connect(btnCancel, &QPushButton::clicked, this, &TFormParser::reject);
+    connectGuarded(btnBrowse, &QToolButton::clicked, this, &TFormParser::BrowseTemplate);
+    connectGuarded(btnPrevTable, &QPushButton::clicked, this, [this] { ShowTable(m_shown - 1); });
+    connectGuarded(btnNextTable, &QPushButton::clicked, this, [this] { ShowTable(m_shown + 1); });
+    connectGuarded(btnUse, &QPushButton::clicked, this, &TFormParser::UseTable);
+    connectGuarded(btnParse, &QPushButton::clicked, this, &TFormParser::Parse);
+    connectGuarded(btnBack, &QPushButton::clicked, this, &TFormParser::PrevPage);
+    connectGuarded(btnNext, &QPushButton::clicked, this, &TFormParser::NextPage);
+    connectGuarded(btnOk, &QPushButton::clicked, this, &TFormParser::accept);
+    connectGuarded(btnCancel, &QPushButton::clicked, this, &TFormParser::reject);
     SetPage(0);
     ShowTable(0);
 }

@@ -10,6 +10,7 @@
 #include "platform/data/Field.h"
 #include "platform/ui/DateEdit.h"
 #include "platform/ui/DialogService.h"
+#include "platform/ui/GuardedSlot.h"
 #include "platform/ui/StringGrid.h"
 #include "platform/ui/WaitCursor.h"
 
@@ -86,12 +87,12 @@ TRateHist::TRateHist(QWidget* parent) : QWidget(parent, Qt::Window), m_model(*DM
     deFrom->setDate(today.addDays(-7));
     deTo->setDate(today);
 
-    connect(aPreview, &QAction::triggered, this, &TRateHist::Preview);
-    connect(aPrint, &QAction::triggered, this, &TRateHist::Print);
-    connect(aExcel, &QAction::triggered, this, &TRateHist::ExportToExcel);
-    connect(aClose, &QAction::triggered, this, &QWidget::close);
-    connect(btnLoad, &QToolButton::clicked, this, &TRateHist::Load);
-    connect(cbCurrency, &QComboBox::currentIndexChanged, this, [this](int i) {
+    connectGuarded(aPreview, &QAction::triggered, this, &TRateHist::Preview);
+    connectGuarded(aPrint, &QAction::triggered, this, &TRateHist::Print);
+    connectGuarded(aExcel, &QAction::triggered, this, &TRateHist::ExportToExcel);
+    connectGuarded(aClose, &QAction::triggered, this, &QWidget::close);
+    connectGuarded(btnLoad, &QToolButton::clicked, this, &TRateHist::Load);
+    connectGuarded(cbCurrency, &QComboBox::currentIndexChanged, this, [this](int i) {
         if (i >= 0)
             m_currency = Value::fromVariant(cbCurrency->itemData(i));
     });

@@ -4,6 +4,7 @@
 #include "core/TDM.h"
 #include "platform/data/Field.h"
 #include "platform/ui/DialogService.h"
+#include "platform/ui/GuardedSlot.h"
 
 #include <QComboBox>
 #include <QFormLayout>
@@ -64,8 +65,8 @@ TSelectMes::TSelectMes(QWidget* parent) : QDialog(parent), m_model(*DM) {
     buttons->addWidget(ok);
     buttons->addWidget(cancel);
     layout->addLayout(buttons);
-    connect(ok, &QPushButton::clicked, this, &QDialog::accept);
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    connectGuarded(ok, &QPushButton::clicked, this, &QDialog::accept);
+    connectGuarded(cancel, &QPushButton::clicked, this, &QDialog::reject);
     m_model.bind(cdsFormal, cdsFunc);
     ShowPage(tsFormal);
 }

@@ -11,6 +11,7 @@
 #include "platform/data/Field.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/DialogService.h"
+#include "platform/ui/GuardedSlot.h"
 
 #include <QAction>
 #include <QEvent>
@@ -64,13 +65,13 @@ TURLList::TURLList(QWidget* parent) : QWidget(parent), m_model(*DM) {
                         column(QStringLiteral("UseTable"), QStringLiteral("Номер т-цы"))});
     LoadGridLayout(grURLs, LayoutKey());
 
-    connect(aNew, &QAction::triggered, this, &TURLList::NewSource);
-    connect(aEdit, &QAction::triggered, this, &TURLList::EditSource);
-    connect(aDelete, &QAction::triggered, this, &TURLList::DeleteSource);
-    connect(aRefresh, &QAction::triggered, this, &TURLList::Refresh);
-    connect(grURLs, &DataGrid::rowActivated, this, [this] { EditSource(); });
-    connect(&cdsURLList, &ClientDataSet::dataReset, this, &TURLList::UpdateActions);
-    connect(&cdsURLList, &ClientDataSet::rowRemoved, this, &TURLList::UpdateActions);
+    connectGuarded(aNew, &QAction::triggered, this, &TURLList::NewSource);
+    connectGuarded(aEdit, &QAction::triggered, this, &TURLList::EditSource);
+    connectGuarded(aDelete, &QAction::triggered, this, &TURLList::DeleteSource);
+    connectGuarded(aRefresh, &QAction::triggered, this, &TURLList::Refresh);
+    connectGuarded(grURLs, &DataGrid::rowActivated, this, [this] { EditSource(); });
+    connectGuarded(&cdsURLList, &ClientDataSet::dataReset, this, &TURLList::UpdateActions);
+    connectGuarded(&cdsURLList, &ClientDataSet::rowRemoved, this, &TURLList::UpdateActions);
     UpdateActions();
 }
 

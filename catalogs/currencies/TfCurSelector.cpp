@@ -7,6 +7,7 @@
 #include "platform/data/Field.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/DialogService.h"
+#include "platform/ui/GuardedSlot.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -37,7 +38,7 @@ TfCurSelector::TfCurSelector(QWidget* parent) : QWidget(parent), m_model(*DM) {
     layout->addWidget(cbCur, 1);
     m_model.bind(m_cdsCur);
     cbCur->installEventFilter(this);
-    connect(cbCur, &QComboBox::activated, this, [this] { cbCurChange(); });
+    connectGuarded(cbCur, &QComboBox::activated, this, [this] { cbCurChange(); });
     connect(cbCur, &QComboBox::currentIndexChanged, this, &TfCurSelector::currencyChanged);
 }
 
@@ -242,12 +243,13 @@ TCurSelectorForm::TCurSelectorForm(int bsn, QWidget* parent) : QDialog(parent), 
     }
     grCur->setColumns(cols);
     btnOk->setEnabled(!cdsCur.isEmpty());
-    connect(grCur, &DataGrid::titleClicked, this,
-            [this](int column, Qt::KeyboardModifiers) { SortByFieldClick(grCur->columnField(column)); });
-    connect(grCur, &DataGrid::rowActivated, this, &QDialog::accept);
-    connect(btnOk, &QPushButton::clicked, this, &QDialog::accept);
-    connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
-    connect(btnClear, &QPushButton::clicked, this, [this] { done(Abort); });
+    connectGuarded(grCur, &DataGrid::titleClicked, this, [this](int column, Qt::KeyboardModifiers) {
+        SortByFieldClick(grCur->columnField(column));
+    });
+    connectGuarded(grCur, &DataGrid::rowActivated, this, &QDialog::accept);
+    connectGuarded(btnOk, &QPushButton::clicked, this, &QDialog::accept);
+    connectGuarded(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
+    connectGuarded(btnClear, &QPushButton::clicked, this, [this] { done(Abort); });
 }
 
 bool SelectCurrency(Value& id, QString& name, bool shortNames, int bsn) {

@@ -14,6 +14,7 @@
 #include "core/settings/GridLayout.h"
 #include "platform/data/Field.h"
 #include "platform/ui/DataGrid.h"
+#include "platform/ui/GuardedSlot.h"
 
 #include <QAction>
 #include <QToolBar>
@@ -51,13 +52,14 @@ TfCurrencyList::TfCurrencyList(QWidget* parent) : QWidget(parent), m_model(*DM) 
     layout->addWidget(grCur, 1);
     m_model.bind(cdsCur);
 
-    connect(m_actions.aAdd, &QAction::triggered, this, &TfCurrencyList::AddCurrency);
-    connect(m_actions.aEdit, &QAction::triggered, this, &TfCurrencyList::EditCurrency);
-    connect(m_actions.aRefresh, &QAction::triggered, this, &TfCurrencyList::Refresh);
-    connect(grCur, &DataGrid::rowActivated, this, [this] { EditCurrency(); });
-    connect(grCur, &DataGrid::titleClicked, this,
-            [this](int column, Qt::KeyboardModifiers) { SortByFieldClick(grCur->columnField(column)); });
-    connect(&cdsCur, &ClientDataSet::dataReset, this, &TfCurrencyList::UpdateActions);
+    connectGuarded(m_actions.aAdd, &QAction::triggered, this, &TfCurrencyList::AddCurrency);
+    connectGuarded(m_actions.aEdit, &QAction::triggered, this, &TfCurrencyList::EditCurrency);
+    connectGuarded(m_actions.aRefresh, &QAction::triggered, this, &TfCurrencyList::Refresh);
+    connectGuarded(grCur, &DataGrid::rowActivated, this, [this] { EditCurrency(); });
+    connectGuarded(grCur, &DataGrid::titleClicked, this, [this](int column, Qt::KeyboardModifiers) {
+        SortByFieldClick(grCur->columnField(column));
+    });
+    connectGuarded(&cdsCur, &ClientDataSet::dataReset, this, &TfCurrencyList::UpdateActions);
     m_state = new BusinessWindowState(
         fBsnSelector, m_key,
         {[this] { SetUpGrid(); }, [this](const Value& bsn) { OpenFor(bsn); }, [this] { UpdateActions(); }});

@@ -5,6 +5,7 @@
 #include "catalogs/dictionaries/TfExtData.h"
 #include "core/TDM.h"
 #include "platform/ui/DialogService.h"
+#include "platform/ui/GuardedSlot.h"
 
 #include <QDrag>
 #include <QDropEvent>
@@ -44,9 +45,9 @@ TExtDataSort::TExtDataSort(QWidget* parent) : QDialog(parent), m_model(*DM) {
     row->addLayout(arrows);
     layout->addLayout(row, 1);
     layout->addLayout(OkCancelButtons(this, QStringLiteral("OK")));
-    connect(btnUp, &QToolButton::clicked, this, [this] { MoveUp(); });
-    connect(btnDown, &QToolButton::clicked, this, [this] { MoveDown(); });
-    connect(ListBox1, &QListWidget::itemSelectionChanged, this, [this] { updateButtons(); });
+    connectGuarded(btnUp, &QToolButton::clicked, this, [this] { MoveUp(); });
+    connectGuarded(btnDown, &QToolButton::clicked, this, [this] { MoveDown(); });
+    connectGuarded(ListBox1, &QListWidget::itemSelectionChanged, this, [this] { updateButtons(); });
     updateButtons();
 }
 

@@ -6,6 +6,7 @@
 #include "core/qdMyFunc.h"
 #include "core/settings/FormPlacement.h"
 #include "platform/ui/DialogService.h"
+#include "platform/ui/GuardedSlot.h"
 #include "platform/ui/WindowMessage.h"
 
 #include <QAction>
@@ -56,16 +57,16 @@ TMSGProp::TMSGProp(QObject* notify) : QDialog(nullptr, Qt::Window), m_model(*DM)
     buttons->addWidget(btnOk);
     buttons->addWidget(btnCancel);
     layout->addLayout(buttons);
-    connect(btnOk, &QPushButton::clicked, this, [this] { OkClick(); });
-    connect(btnCancel, &QPushButton::clicked, this, &QDialog::close);
-    connect(btnVisa, &QPushButton::clicked, this, [this] { VisaClick(); });
-    connect(btnRead, &QPushButton::clicked, this, [this] { ReadClick(); });
-    connect(btnPrint, &QPushButton::clicked, this, [this] { PrintClick(); });
+    connectGuarded(btnOk, &QPushButton::clicked, this, [this] { OkClick(); });
+    connectGuarded(btnCancel, &QPushButton::clicked, this, &QDialog::close);
+    connectGuarded(btnVisa, &QPushButton::clicked, this, [this] { VisaClick(); });
+    connectGuarded(btnRead, &QPushButton::clicked, this, [this] { ReadClick(); });
+    connectGuarded(btnPrint, &QPushButton::clicked, this, [this] { PrintClick(); });
     // The server lets only a responder answer and close; the combination only shows the buttons.
     auto* responder = new QAction(this);
     responder->setShortcut(QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_M));
     addAction(responder);
-    connect(responder, &QAction::triggered, this, [this] { ShowResponderFunctions(); });
+    connectGuarded(responder, &QAction::triggered, this, [this] { ShowResponderFunctions(); });
     LoadFormPlacement(this, msgPropPlacementKey());
 }
 

@@ -7,6 +7,7 @@
 #include "platform/data/ClientDataSet.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/DialogService.h"
+#include "platform/ui/GuardedSlot.h"
 
 #include <QAction>
 
@@ -35,8 +36,8 @@ TfDistribDict::TfDistribDict(QWidget* parent, const DistribDictKind& kind)
     grid->setContextMenuPolicy(Qt::ActionsContextMenu);
     grid->addActions({m_actions.aAdd, m_actions.aDel, aExport, aSelectAll, sep, m_actions.aEdit});
     grid->setMultiSelect(true);
-    connect(aExport, &QAction::triggered, this, [this] { ExportExecute(); });
-    connect(aSelectAll, &QAction::triggered, this, [this] { grid->selectAllRows(); });
+    connectGuarded(aExport, &QAction::triggered, this, [this] { ExportExecute(); });
+    connectGuarded(aSelectAll, &QAction::triggered, this, [this] { grid->selectAllRows(); });
     DataGridColumn name;
     name.fieldName = QStringLiteral("Name");
     name.title = QStringLiteral("Название");

@@ -10,6 +10,7 @@
 #include "platform/data/Field.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/DialogService.h"
+#include "platform/ui/GuardedSlot.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -56,9 +57,9 @@ TfExtData::TfExtData(QWidget* parent)
     ToolBar->addWidget(btnFilter);
     m_extActions.aSort = ToolBar->addAction(QStringLiteral("Сортировка"));
     m_extActions.aSort->setObjectName(QStringLiteral("aSort"));
-    connect(m_extActions.miShowAll, &QAction::triggered, this, [this] { setVisibleOnly(false); });
-    connect(m_extActions.miVisibleOnly, &QAction::triggered, this, [this] { setVisibleOnly(true); });
-    connect(m_extActions.aSort, &QAction::triggered, this, [this] { SortExecute(); });
+    connectGuarded(m_extActions.miShowAll, &QAction::triggered, this, [this] { setVisibleOnly(false); });
+    connectGuarded(m_extActions.miVisibleOnly, &QAction::triggered, this, [this] { setVisibleOnly(true); });
+    connectGuarded(m_extActions.aSort, &QAction::triggered, this, [this] { SortExecute(); });
     grid->setContextMenuPolicy(Qt::ActionsContextMenu);
     grid->addAction(m_actions.aEdit);
 

@@ -13,6 +13,7 @@
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/DateEdit.h"
 #include "platform/ui/DialogService.h"
+#include "platform/ui/GuardedSlot.h"
 #include "platform/ui/WaitCursor.h"
 
 #include <QAction>
@@ -114,7 +115,7 @@ TfMSG::TfMSG(QWidget* parent) : WindowMessageTarget<QWidget>(parent), m_model(*D
         all->setChecked(true);
     for (QToolButton* b : {btnRead, btnAuthor, btnClosed}) {
         pl->addWidget(b);
-        connect(b->menu(), &QMenu::triggered, this, [this] { updateCaptions(); });
+        connectGuarded(b->menu(), &QMenu::triggered, this, [this] { updateCaptions(); });
     }
     pl->addStretch(1);
     layout->addWidget(panel);
@@ -144,25 +145,25 @@ TfMSG::TfMSG(QWidget* parent) : WindowMessageTarget<QWidget>(parent), m_model(*D
         const int f = cdsMSG->fieldIndex(QStringLiteral("WasRead"));
         style.bold = f >= 0 && !cdsMSG->valueAt(row, f).toBool();
     });
-    connect(grid, &DataGrid::titleClicked, this, [this](int column, Qt::KeyboardModifiers) {
+    connectGuarded(grid, &DataGrid::titleClicked, this, [this](int column, Qt::KeyboardModifiers) {
         if (Field* f = grid->columnField(column)) {
             SortByFieldClick(f);
             grid->sortMarkersFromIndex();
         }
     });
-    connect(grid, &DataGrid::rowActivated, this, [this](int) { EditExecute(); });
-    connect(grid, &DataGrid::currentRowChanged, this, [this](int) { updateActions(); });
+    connectGuarded(grid, &DataGrid::rowActivated, this, [this](int) { EditExecute(); });
+    connectGuarded(grid, &DataGrid::currentRowChanged, this, [this](int) { updateActions(); });
     layout->addWidget(grid, 1);
 
-    connect(m_actions.aNew, &QAction::triggered, this, [this] { NewExecute(); });
-    connect(m_actions.aEdit, &QAction::triggered, this, [this] { EditExecute(); });
-    connect(m_actions.aRefresh, &QAction::triggered, this, [this] { Refresh(); });
-    connect(m_actions.aWasRead, &QAction::triggered, this, [this] { WasReadExecute(); });
+    connectGuarded(m_actions.aNew, &QAction::triggered, this, [this] { NewExecute(); });
+    connectGuarded(m_actions.aEdit, &QAction::triggered, this, [this] { EditExecute(); });
+    connectGuarded(m_actions.aRefresh, &QAction::triggered, this, [this] { Refresh(); });
+    connectGuarded(m_actions.aWasRead, &QAction::triggered, this, [this] { WasReadExecute(); });
     auto* responder = new QAction(this);
     responder->setShortcut(QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_M));
     responder->setShortcutContext(Qt::WidgetWithChildrenShortcut);
     addAction(responder);
-    connect(responder, &QAction::triggered, this, [this] { ShowResponderFunctions(); });
+    connectGuarded(responder, &QAction::triggered, this, [this] { ShowResponderFunctions(); });
     updateCaptions();
     updateActions();
 }

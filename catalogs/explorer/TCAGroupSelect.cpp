@@ -1,10 +1,13 @@
 #include "catalogs/explorer/TCAGroupSelect.h"
 
 #include "catalogs/counterparties/TfCAGroupList.h"
+#include "platform/ui/GuardedSlot.h"
 #include "platform/ui/OkCancelRow.h"
 
 #include <QPushButton>
 #include <QVBoxLayout>
+
+using ravel::connectGuarded;
 
 TCAGroupSelect::TCAGroupSelect(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("CAGroupSelect"));
@@ -17,8 +20,8 @@ TCAGroupSelect::TCAGroupSelect(QWidget* parent) : QDialog(parent) {
     btnOk = strip.ok;
     btnCancel = strip.cancel;
     btnOk->setEnabled(false);
-    connect(fCAGroupList1, &TfCAGroupList::selectionChanged, this, [this] { selectionChanged(); });
-    connect(fCAGroupList1, &TfCAGroupList::nodeActivated, this, [this] {
+    connectGuarded(fCAGroupList1, &TfCAGroupList::selectionChanged, this, [this] { selectionChanged(); });
+    connectGuarded(fCAGroupList1, &TfCAGroupList::nodeActivated, this, [this] {
         if (btnOk->isEnabled())
             btnOk->click();
     });

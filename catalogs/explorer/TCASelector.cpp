@@ -5,6 +5,7 @@
 #include "core/model/RegKeyPath.h"
 #include "core/settings/FormPlacement.h"
 #include "platform/data/ClientDataSet.h"
+#include "platform/ui/GuardedSlot.h"
 #include "platform/ui/OkCancelRow.h"
 
 #include <QApplication>
@@ -12,6 +13,8 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QVBoxLayout>
+
+using ravel::connectGuarded;
 
 namespace {
 const QString PlacementKey = QStringLiteral("\\CASelector");
@@ -42,8 +45,8 @@ TCASelector::TCASelector(QWidget* parent) : QDialog(parent) {
     btnCancel = strip.cancel;
     btnOk->setEnabled(false);
     ravel::ClientDataSet* list = fCaNavigator1->counterparties();
-    connect(list, &ravel::ClientDataSet::currentChanged, this, [this] { listChanged(); });
-    connect(list, &ravel::ClientDataSet::dataReset, this, [this] { listChanged(); });
+    connectGuarded(list, &ravel::ClientDataSet::currentChanged, this, [this] { listChanged(); });
+    connectGuarded(list, &ravel::ClientDataSet::dataReset, this, [this] { listChanged(); });
     resize(720, 480);
     qApp->installEventFilter(this);
 }

@@ -2,6 +2,7 @@
 
 #include "catalogs/explorer/uFormApi_Obj.h"
 #include "core/TDM.h"
+#include "platform/ui/GuardedSlot.h"
 #include "platform/ui/OkCancelRow.h"
 
 #include <QFormLayout>
@@ -11,6 +12,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+using ravel::connectGuarded;
 using ravel::Value;
 
 TReLink::TReLink(int id, const QString& name, quint8 kind, QWidget* parent)
@@ -39,7 +41,7 @@ TReLink::TReLink(int id, const QString& name, quint8 kind, QWidget* parent)
     const ravel::OkCancelRow strip = ravel::OkCancelRow::add(this, root);
     btnOk = strip.ok;
     btnCancel = strip.cancel;
-    connect(BitBtn3, &QPushButton::clicked, this, [this] { chooseTarget(); });
+    connectGuarded(BitBtn3, &QPushButton::clicked, this, [this] { chooseTarget(); });
     setFixedSize(sizeHint().expandedTo(QSize(420, 0)));
 }
 

@@ -4,11 +4,14 @@
 #include "catalogs/places/TfAccGroup.h"
 #include "catalogs/places/TfMNGroup.h"
 #include "catalogs/places/TfWHGroup.h"
+#include "platform/ui/GuardedSlot.h"
 #include "platform/ui/OkCancelRow.h"
 
 #include <QHBoxLayout>
 #include <QPushButton>
 #include <QVBoxLayout>
+
+using ravel::connectGuarded;
 
 TUnGroupSelect::TUnGroupSelect(quint8 kind, QWidget* parent) : QDialog(parent), m_kind(kind) {
     setObjectName(QStringLiteral("UnGroupSelect"));
@@ -40,7 +43,7 @@ TUnGroupSelect::TUnGroupSelect(quint8 kind, QWidget* parent) : QDialog(parent), 
     btnCancel = strip.cancel;
     // The tree keeps its own change handling; the dialog's state follows it.
     if (tree)
-        connect(tree, &TfGroupTree::changed, this, [this] { treeChanged(); });
+        connectGuarded(tree, &TfGroupTree::changed, this, [this] { treeChanged(); });
     resize(360, 440);
 }
 

@@ -5,6 +5,7 @@
 #include "core/model/TSelectedObj.h"
 #include "core/settings/FormPlacement.h"
 #include "platform/data/ClientDataSet.h"
+#include "platform/ui/GuardedSlot.h"
 
 #include <QAction>
 #include <QApplication>
@@ -16,6 +17,8 @@
 #include <QPushButton>
 #include <QTimer>
 #include <QVBoxLayout>
+
+using ravel::connectGuarded;
 
 QString SelectedKindText(quint8 kind) {
     switch (kind) {
@@ -83,22 +86,22 @@ TUnivSelector::TUnivSelector(QWidget* parent) : QDialog(parent) {
     root->addWidget(Panel2);
     aOk = new QAction(QStringLiteral("OK"), this);
     aOk->setEnabled(false);
-    connect(aOk, &QAction::triggered, this, [this] { OkExecute(); });
+    connectGuarded(aOk, &QAction::triggered, this, [this] { OkExecute(); });
     btnOk = new QPushButton(QStringLiteral("OK"), Panel2);
     btnOk->setObjectName(QStringLiteral("btnOk"));
     btnOk->setEnabled(false);
     btnOk->setAutoDefault(false);
     connect(btnOk, &QPushButton::clicked, aOk, &QAction::trigger);
-    connect(aOk, &QAction::changed, btnOk, [this] { btnOk->setEnabled(aOk->isEnabled()); });
+    connectGuarded(aOk, &QAction::changed, btnOk, [this] { btnOk->setEnabled(aOk->isEnabled()); });
     btnCancel = new QPushButton(QStringLiteral("Отмена"), Panel2);
     btnCancel->setObjectName(QStringLiteral("btnCancel"));
     btnCancel->setAutoDefault(false);
-    connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
+    connectGuarded(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
     resize(760, 520);
 
     auto* idle = new QTimer(this);
     idle->setInterval(100);
-    connect(idle, &QTimer::timeout, this, [this] { updateActions(); });
+    connectGuarded(idle, &QTimer::timeout, this, [this] { updateActions(); });
     idle->start();
     qApp->installEventFilter(this);
 }

@@ -19,6 +19,7 @@
 #include "platform/data/ClientDataSet.h"
 #include "platform/settings/UserStore.h"
 #include "platform/ui/DataGrid.h"
+#include "platform/ui/GuardedSlot.h"
 
 #include <QAction>
 #include <QHBoxLayout>
@@ -33,6 +34,7 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+using ravel::connectGuarded;
 using ravel::Value;
 namespace names = ravel::names;
 
@@ -103,10 +105,10 @@ TfEForm::TfEForm(QWidget* parent) : QWidget(parent), m_model(*DM) {
     m_actions.aBsnProp->setObjectName(QStringLiteral("aBsnProp"));
     m_actions.aShowTree->setObjectName(QStringLiteral("aShowTree"));
     m_actions.aRefresheBsn->setObjectName(QStringLiteral("aRefresheBsn"));
-    connect(m_actions.aNewBsn, &QAction::triggered, this, [this] { NewBsnExecute(); });
-    connect(m_actions.aBsnProp, &QAction::triggered, this, [this] { BsnPropExecute(); });
-    connect(m_actions.aShowTree, &QAction::triggered, this, [this] { ShowTreeExecute(); });
-    connect(m_actions.aRefresheBsn, &QAction::triggered, this, [this] { RefresheBsnExecute(); });
+    connectGuarded(m_actions.aNewBsn, &QAction::triggered, this, [this] { NewBsnExecute(); });
+    connectGuarded(m_actions.aBsnProp, &QAction::triggered, this, [this] { BsnPropExecute(); });
+    connectGuarded(m_actions.aShowTree, &QAction::triggered, this, [this] { ShowTreeExecute(); });
+    connectGuarded(m_actions.aRefresheBsn, &QAction::triggered, this, [this] { RefresheBsnExecute(); });
     m_actions.aShowTree->setIcon(style()->standardIcon(QStyle::SP_FileDialogListView));
     m_actions.aRefresheBsn->setIcon(style()->standardIcon(QStyle::SP_BrowserReload));
 
@@ -132,9 +134,9 @@ TfEForm::TfEForm(QWidget* parent) : QWidget(parent), m_model(*DM) {
     pmEM = new QMenu(this);
     pmEM->addAction(m_actions.aBsnProp);
     pmEM->addAction(m_actions.aNewBsn);
-    connect(TreeView1, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint& p) { pmEM->popup(TreeView1->viewport()->mapToGlobal(p)); });
-    connect(TreeView1, &QTreeWidget::currentItemChanged, this, [this] { TrChange(); });
+    connectGuarded(TreeView1, &QWidget::customContextMenuRequested, this,
+                   [this](const QPoint& p) { pmEM->popup(TreeView1->viewport()->mapToGlobal(p)); });
+    connectGuarded(TreeView1, &QTreeWidget::currentItemChanged, this, [this] { TrChange(); });
 
     PageControl1 = new QStackedWidget(Splitter1);
     PageControl1->setObjectName(QStringLiteral("PageControl1"));

@@ -20,6 +20,7 @@
 #include "platform/net/SocketConnection.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/DialogService.h"
+#include "platform/ui/GuardedSlot.h"
 
 #include <QAction>
 #include <QHBoxLayout>
@@ -34,6 +35,7 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 
+using ravel::connectGuarded;
 using ravel::Value;
 namespace names = ravel::names;
 
@@ -148,7 +150,7 @@ TfNewObj::TfNewObj(QWidget* parent) : QWidget(parent), m_model(*DM) {
     auto action = [this](const char* name, const QString& text, void (TfNewObj::*handler)()) {
         auto* a = new QAction(text, this);
         a->setObjectName(QLatin1String(name));
-        connect(a, &QAction::triggered, this, [this, handler] { (this->*handler)(); });
+        connectGuarded(a, &QAction::triggered, this, [this, handler] { (this->*handler)(); });
         return a;
     };
     m_actions.aEdit = action("aEdit", QStringLiteral("Редактировать"), &TfNewObj::EditExecute);
@@ -160,13 +162,13 @@ TfNewObj::TfNewObj(QWidget* parent) : QWidget(parent), m_model(*DM) {
     m_actions.aUnSelOne = action("aUnSelOne", QStringLiteral("Снять выделение"), &TfNewObj::ToggleFlag);
     m_actions.aSelAll = new QAction(QStringLiteral("Выделить все"), this);
     m_actions.aSelAll->setObjectName(QStringLiteral("aSelAll"));
-    connect(m_actions.aSelAll, &QAction::triggered, this, [this] { SetAllFlags(true); });
+    connectGuarded(m_actions.aSelAll, &QAction::triggered, this, [this] { SetAllFlags(true); });
     m_actions.aUnSelAll = new QAction(QStringLiteral("Снять выделение со всех"), this);
     m_actions.aUnSelAll->setObjectName(QStringLiteral("aUnSelAll"));
-    connect(m_actions.aUnSelAll, &QAction::triggered, this, [this] { SetAllFlags(false); });
+    connectGuarded(m_actions.aUnSelAll, &QAction::triggered, this, [this] { SetAllFlags(false); });
     m_actions.aExit = new QAction(QStringLiteral("Выход"), this);
     m_actions.aExit->setObjectName(QStringLiteral("aExit"));
-    connect(m_actions.aExit, &QAction::triggered, this, [this] {
+    connectGuarded(m_actions.aExit, &QAction::triggered, this, [this] {
         if (QWidget* form = window())
             form->close();
     });
@@ -189,7 +191,7 @@ TfNewObj::TfNewObj(QWidget* parent) : QWidget(parent), m_model(*DM) {
     FilterEdit->setObjectName(QStringLiteral("FilterEdit"));
     filterLayout->addWidget(FilterEdit, 1);
     root->addWidget(FilterPanel);
-    connect(FilterEdit, &QLineEdit::textEdited, this, [this](const QString& text) {
+    connectGuarded(FilterEdit, &QLineEdit::textEdited, this, [this](const QString& text) {
         const int pos = FilterEdit->cursorPosition();
         FilterEdit->setText(text.toUpper());
         FilterEdit->setCursorPosition(pos);
@@ -229,18 +231,19 @@ TfNewObj::TfNewObj(QWidget* parent) : QWidget(parent), m_model(*DM) {
     RxDBGrid1->view()->setItemDelegateForColumn(0, new ImageDelegate(this, true));
     RxDBGrid1->view()->setItemDelegateForColumn(1, new ImageDelegate(this, false));
     root->addWidget(RxDBGrid1, 1);
-    connect(RxDBGrid1, &ravel::DataGrid::titleClicked, this, [this](int column, Qt::KeyboardModifiers) {
-        if (ravel::Field* f = RxDBGrid1->columnField(column))
-            SortByFieldClick(f);
-    });
-    connect(RxDBGrid1->view(), &QAbstractItemView::clicked, this, [this](const QModelIndex& index) {
+    connectGuarded(RxDBGrid1, &ravel::DataGrid::titleClicked, this,
+                   [this](int column, Qt::KeyboardModifiers) {
+                       if (ravel::Field* f = RxDBGrid1->columnField(column))
+                           SortByFieldClick(f);
+                   });
+    connectGuarded(RxDBGrid1->view(), &QAbstractItemView::clicked, this, [this](const QModelIndex& index) {
         if (index.column() == 0)
             ToggleFlag();
     });
-    connect(RxDBGrid1->view(), &QAbstractItemView::doubleClicked, this, [this] { EditExecute(); });
+    connectGuarded(RxDBGrid1->view(), &QAbstractItemView::doubleClicked, this, [this] { EditExecute(); });
     RxDBGrid1->view()->installEventFilter(this);
-    connect(cdsNewObj, &ravel::ClientDataSet::dataReset, this, [this] { updateActions(); });
-    connect(cdsNewObj, &ravel::ClientDataSet::rowRemoved, this, [this] { updateActions(); });
+    connectGuarded(cdsNewObj, &ravel::ClientDataSet::dataReset, this, [this] { updateActions(); });
+    connectGuarded(cdsNewObj, &ravel::ClientDataSet::rowRemoved, this, [this] { updateActions(); });
 
     PopupMenu1 = new QMenu(this);
     PopupMenu1->addActions({m_actions.aEdit, m_actions.aDel});
@@ -249,8 +252,8 @@ TfNewObj::TfNewObj(QWidget* parent) : QWidget(parent), m_model(*DM) {
     PopupMenu1->addSeparator();
     PopupMenu1->addActions({m_actions.aSelAll, m_actions.aUnSelAll});
     RxDBGrid1->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(RxDBGrid1, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint& p) { PopupMenu1->popup(RxDBGrid1->mapToGlobal(p)); });
+    connectGuarded(RxDBGrid1, &QWidget::customContextMenuRequested, this,
+                   [this](const QPoint& p) { PopupMenu1->popup(RxDBGrid1->mapToGlobal(p)); });
 
     const QStyle* s = style();
     const QStyle::StandardPixmap images[] = {

@@ -6,6 +6,7 @@
 #include "core/Openers.h"
 #include "core/TDM.h"
 #include "platform/ui/DigitsOnly.h"
+#include "platform/ui/GuardedSlot.h"
 
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -46,7 +47,7 @@ TAccDetailsForm::TAccDetailsForm(QWidget* parent) : TDetailForm(parent), m_model
     l->addWidget(GroupButton);
     fields->addRow(QStringLiteral("Группа:"), row);
     flags.create(this, fields);
-    connect(GroupButton, &QToolButton::clicked, this, &TAccDetailsForm::GroupButtonClick);
+    connectGuarded(GroupButton, &QToolButton::clicked, this, &TAccDetailsForm::GroupButtonClick);
     addRequired(BusinessEdit, QStringLiteral("Бизнес"));
     addRequired(NameEdit, QStringLiteral("Название"));
     NameEdit->setFocus();

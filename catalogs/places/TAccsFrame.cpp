@@ -6,6 +6,7 @@
 #include "core/TDM.h"
 #include "platform/data/Error.h"
 #include "platform/ui/DataGrid.h"
+#include "platform/ui/GuardedSlot.h"
 
 #include <QAction>
 #include <QLabel>
@@ -32,7 +33,7 @@ TAccsFrame::TAccsFrame(QWidget* parent) : TGroupedListFrame(parent, new TfAccGro
     setListColumns({{"Name", "Счет"}, {"GroupName", "Группа"}, {"Bank", "Банк"}, {"BusinessName", "Бизнес"}});
     aA2 = new QAction(QStringLiteral("Карточка счета"), this);
     aA2->setObjectName(QStringLiteral("aA2"));
-    connect(aA2, &QAction::triggered, this, &TAccsFrame::A2Execute);
+    connectGuarded(aA2, &QAction::triggered, this, &TAccsFrame::A2Execute);
     assembleMenu({m_actions.aAdd, m_actions.aDel, m_actions.aEdit, groupedActions().aExcelExp, nullptr,
                   groupedActions().aSelAll, groupedActions().aSetGrp, nullptr, aA2});
     LoadState();

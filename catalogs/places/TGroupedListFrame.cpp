@@ -12,6 +12,7 @@
 #include "platform/settings/UserStore.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/DialogService.h"
+#include "platform/ui/GuardedSlot.h"
 
 #include <QAction>
 #include <QDrag>
@@ -50,12 +51,12 @@ TGroupedListFrame::TGroupedListFrame(QWidget* parent, TfGroupTree* groupTree, Ki
     l->addWidget(tree);
     splitter->insertWidget(0, Panel2);
     splitter->setStretchFactor(1, 1);
-    connect(splitter, &QSplitter::splitterMoved, this,
-            [this] { m_panel2Width = splitter->sizes().value(0); });
+    connectGuarded(splitter, &QSplitter::splitterMoved, this,
+                   [this] { m_panel2Width = splitter->sizes().value(0); });
 
     grid->setMultiSelect(true);
     grid->view()->viewport()->installEventFilter(this);
-    connect(tree, &TfGroupTree::changed, this, [this] { LoadList(); });
+    connectGuarded(tree, &TfGroupTree::changed, this, [this] { LoadList(); });
 
     m_groupedActions.aSetGrp = new QAction(QStringLiteral("Поместить в группу"), this);
     m_groupedActions.aSelAll = new QAction(QStringLiteral("Выбрать все"), this);
@@ -65,14 +66,15 @@ TGroupedListFrame::TGroupedListFrame(QWidget* parent, TfGroupTree* groupTree, Ki
     m_groupedActions.aSetGrp->setObjectName(QStringLiteral("aSetGrp"));
     m_groupedActions.aSelAll->setObjectName(QStringLiteral("aSelAll"));
     m_groupedActions.aExcelExp->setObjectName(QStringLiteral("aExcelExp"));
-    connect(m_groupedActions.aSetGrp, &QAction::triggered, this, &TGroupedListFrame::SetGrpExecute);
-    connect(m_groupedActions.aSelAll, &QAction::triggered, this, &TGroupedListFrame::SelAllExecute);
-    connect(m_groupedActions.aExcelExp, &QAction::triggered, this, &TGroupedListFrame::ExcelExpExecute);
+    connectGuarded(m_groupedActions.aSetGrp, &QAction::triggered, this, &TGroupedListFrame::SetGrpExecute);
+    connectGuarded(m_groupedActions.aSelAll, &QAction::triggered, this, &TGroupedListFrame::SelAllExecute);
+    connectGuarded(m_groupedActions.aExcelExp, &QAction::triggered, this,
+                   &TGroupedListFrame::ExcelExpExecute);
     addAction(m_groupedActions.aSelAll);
     PopupMenu = new QMenu(this);
     grid->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(grid, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint& pos) { PopupMenu->exec(grid->mapToGlobal(pos)); });
+    connectGuarded(grid, &QWidget::customContextMenuRequested, this,
+                   [this](const QPoint& pos) { PopupMenu->exec(grid->mapToGlobal(pos)); });
 
     RegistryKey key(RegKeyPath() + QLatin1Char('\\') + m_kind.className, true);
     if (key.valueExists(ValuePanel2Width))

@@ -4,6 +4,7 @@
 #include "core/TDM.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/ui/DataGrid.h"
+#include "platform/ui/GuardedSlot.h"
 
 #include <QHBoxLayout>
 #include <QPushButton>
@@ -44,11 +45,11 @@ TMeasureSelector::TMeasureSelector(QWidget* parent) : QDialog(parent), m_model(*
     buttons->addWidget(btnOk);
     buttons->addWidget(btnCancel);
     layout->addLayout(buttons);
-    connect(btnAdd, &QPushButton::clicked, this, &TMeasureSelector::AddClick);
-    connect(btnEdit, &QPushButton::clicked, this, &TMeasureSelector::EditClick);
-    connect(btnOk, &QPushButton::clicked, this, &QDialog::accept);
-    connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
-    connect(grid, &DataGrid::rowActivated, this, [this](int) {
+    connectGuarded(btnAdd, &QPushButton::clicked, this, &TMeasureSelector::AddClick);
+    connectGuarded(btnEdit, &QPushButton::clicked, this, &TMeasureSelector::EditClick);
+    connectGuarded(btnOk, &QPushButton::clicked, this, &QDialog::accept);
+    connectGuarded(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
+    connectGuarded(grid, &DataGrid::rowActivated, this, [this](int) {
         if (btnOk->isEnabled())
             accept();
     });

@@ -4,6 +4,7 @@
 #include "catalogs/places/uFormApi_Catalogs.h"
 #include "core/Openers.h"
 #include "platform/ui/DataGrid.h"
+#include "platform/ui/GuardedSlot.h"
 
 #include <QAction>
 #include <QLabel>
@@ -31,7 +32,7 @@ TWareHouseFrame::TWareHouseFrame(QWidget* parent)
     aWHMow = new QAction(QStringLiteral("Движение по складу"), this);
     aWHMow->setObjectName(QStringLiteral("aWHMow"));
     aWHMow->setEnabled(false);
-    connect(aWHMow, &QAction::triggered, this, &TWareHouseFrame::WHMowExecute);
+    connectGuarded(aWHMow, &QAction::triggered, this, &TWareHouseFrame::WHMowExecute);
     assembleMenu({m_actions.aAdd, m_actions.aDel, groupedActions().aExcelExp, aWHMow, nullptr,
                   groupedActions().aSelAll, groupedActions().aSetGrp, nullptr, m_actions.aEdit});
     LoadState();

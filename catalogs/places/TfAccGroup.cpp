@@ -2,6 +2,7 @@
 
 #include "catalogs/base/TAccGrp.h"
 #include "catalogs/places/model/PlaceKind.h"
+#include "platform/ui/GuardedSlot.h"
 
 #include <QAction>
 #include <QMenu>
@@ -16,10 +17,10 @@ TfAccGroup::TfAccGroup(QWidget* parent)
     m_actions.aNew->setText(QStringLiteral("Создать базовую группу"));
     m_actions.aNewCh = new QAction(QStringLiteral("Создать группу"), this);
     m_actions.aNewCh->setObjectName(QStringLiteral("aNewCh"));
-    connect(m_actions.aNewCh, &QAction::triggered, this, &TfAccGroup::NewChExecute);
+    connectGuarded(m_actions.aNewCh, &QAction::triggered, this, &TfAccGroup::NewChExecute);
     m_actions.aArc = new QAction(QStringLiteral("Движение по счетам - расширенное"), this);
     m_actions.aArc->setObjectName(QStringLiteral("aArc"));
-    connect(m_actions.aArc, &QAction::triggered, this, &TfGroupTree::ArcExecute);
+    connectGuarded(m_actions.aArc, &QAction::triggered, this, &TfGroupTree::ArcExecute);
 
     pmServiceType = new QMenu(this);
     pmServiceType->addAction(m_actions.aNew);
@@ -38,7 +39,7 @@ TfAccGroup::TfAccGroup(QWidget* parent)
     assemble({m_actions.aProperty, m_actions.aDelete, m_actions.aRefreshe},
              {m_actions.aNew, m_actions.aNewCh, m_actions.aDelete, nullptr, m_actions.aArc, nullptr,
               m_actions.aProperty});
-    connect(this, &TfGroupTree::changed, this, &TfAccGroup::paintNodes);
+    connectGuarded(this, &TfGroupTree::changed, this, &TfAccGroup::paintNodes);
     OrgTreeViewChange();
 }
 

@@ -2,6 +2,7 @@
 
 #include "catalogs/base/TFrmuInputQuery_Grp.h"
 #include "catalogs/places/model/PlaceKind.h"
+#include "platform/ui/GuardedSlot.h"
 
 #include <QAction>
 
@@ -12,7 +13,7 @@ TfWHGroup::TfWHGroup(QWidget* parent)
     setObjectName(QStringLiteral("fWHGroup1"));
     m_actions.aArc = new QAction(QStringLiteral("Движение по складам - расширенное"), this);
     m_actions.aArc->setObjectName(QStringLiteral("aArc"));
-    connect(m_actions.aArc, &QAction::triggered, this, &TfGroupTree::ArcExecute);
+    connectGuarded(m_actions.aArc, &QAction::triggered, this, &TfGroupTree::ArcExecute);
     assemble({m_actions.aNew, m_actions.aProperty, m_actions.aDelete, m_actions.aRefreshe},
              {m_actions.aNew, m_actions.aDelete, nullptr, m_actions.aArc, nullptr, m_actions.aProperty});
     OrgTreeViewChange();

@@ -1,11 +1,14 @@
 #include "catalogs/wares/TWareCtgProp.h"
 
 #include "catalogs/wares/TfWareCtgProp.h"
+#include "platform/ui/GuardedSlot.h"
 
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
+
+using ravel::connectGuarded;
 
 TWareCtgProp::TWareCtgProp(QWidget* parent) : QDialog(parent) {
     setWindowTitle(QStringLiteral("Категория"));
@@ -22,8 +25,8 @@ TWareCtgProp::TWareCtgProp(QWidget* parent) : QDialog(parent) {
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(fWareCtgProp1, 1);
     layout->addLayout(buttons);
-    connect(btnOK, &QPushButton::clicked, this, &TWareCtgProp::accept);
-    connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
+    connectGuarded(btnOK, &QPushButton::clicked, this, &TWareCtgProp::accept);
+    connectGuarded(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 
 void TWareCtgProp::Initialize(qint64 id, qint64 business, const ravel::Value& parent) {

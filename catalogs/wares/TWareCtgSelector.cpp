@@ -1,12 +1,14 @@
 #include "catalogs/wares/TWareCtgSelector.h"
 
 #include "catalogs/wares/TfWareCtgTree.h"
+#include "platform/ui/GuardedSlot.h"
 
 #include <QHBoxLayout>
 #include <QPushButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+using ravel::connectGuarded;
 using ravel::Value;
 
 TWareCtgSelector::TWareCtgSelector(QWidget* parent) : QDialog(parent) {
@@ -31,15 +33,15 @@ TWareCtgSelector::TWareCtgSelector(QWidget* parent) : QDialog(parent) {
     layout->addLayout(buttons);
     resize(360, 480);
 
-    connect(btnOK, &QPushButton::clicked, this, &QDialog::accept);
-    connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
-    connect(btnDetach, &QPushButton::clicked, this, [this] {
+    connectGuarded(btnOK, &QPushButton::clicked, this, &QDialog::accept);
+    connectGuarded(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
+    connectGuarded(btnDetach, &QPushButton::clicked, this, [this] {
         m_detached = true;
         accept();
     });
-    connect(fWareCtgTree1, &TfWareCtgTree::nodeChanged, this,
-            [this](QTreeWidgetItem* node) { btnOK->setEnabled(accepts(node)); });
-    connect(fWareCtgTree1, &TfWareCtgTree::nodeDoubleClicked, this, [this](QTreeWidgetItem* node) {
+    connectGuarded(fWareCtgTree1, &TfWareCtgTree::nodeChanged, this,
+                   [this](QTreeWidgetItem* node) { btnOK->setEnabled(accepts(node)); });
+    connectGuarded(fWareCtgTree1, &TfWareCtgTree::nodeDoubleClicked, this, [this](QTreeWidgetItem* node) {
         if (m_dblClick && accepts(node))
             accept();
     });

@@ -3,6 +3,7 @@
 #include "core/model/RegKeyPath.h"
 #include "core/settings/FormPlacement.h"
 #include "core/settings/GridLayout.h"
+#include "platform/ui/GuardedSlot.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -10,6 +11,8 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QVBoxLayout>
+
+using ravel::connectGuarded;
 
 namespace {
 
@@ -48,7 +51,7 @@ TWareFinder::TWareFinder(QWidget* parent) : WareFinderBase(parent, false) {
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(body, 1);
     layout->addLayout(status);
-    connect(btnClose, &QPushButton::clicked, this, &QWidget::close);
+    connectGuarded(btnClose, &QPushButton::clicked, this, &QWidget::close);
     LoadGridLayout(grdWare, RegKeyPath() + QStringLiteral("\\grdList"));
     loadHistories(finderWindowKey());
     theFinder() = this;

@@ -4,6 +4,7 @@
 #include "core/TDM.h"
 #include "core/input/TPrgForm.h"
 #include "platform/ui/DialogService.h"
+#include "platform/ui/GuardedSlot.h"
 #include "platform/ui/WaitCursor.h"
 
 #include <QHBoxLayout>
@@ -13,6 +14,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+using ravel::connectGuarded;
 using ravel::Value;
 namespace names = ravel::names;
 
@@ -43,9 +45,9 @@ TWareMemo::TWareMemo(QWidget* parent) : QDialog(parent), m_model(*DM) {
     layout->addLayout(top);
     layout->addWidget(Memo1, 1);
     layout->addLayout(buttons);
-    connect(btnMeasure, &QPushButton::clicked, this, &TWareMemo::btnMeasureClick);
-    connect(btnOK, &QPushButton::clicked, this, &TWareMemo::accept);
-    connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
+    connectGuarded(btnMeasure, &QPushButton::clicked, this, &TWareMemo::btnMeasureClick);
+    connectGuarded(btnOK, &QPushButton::clicked, this, &TWareMemo::accept);
+    connectGuarded(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 
 void TWareMemo::btnMeasureClick() {

@@ -3,11 +3,14 @@
 #include "catalogs/wares/TfWareProp.h"
 #include "catalogs/wares/uFormApi_Ware.h"
 #include "platform/ui/DialogService.h"
+#include "platform/ui/GuardedSlot.h"
 
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
+
+using ravel::connectGuarded;
 
 TWareProp::TWareProp(QWidget* parent) : QDialog(parent) {
     fWareProp1 = new TfWareProp(this);
@@ -26,9 +29,10 @@ TWareProp::TWareProp(QWidget* parent) : QDialog(parent) {
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(fWareProp1, 1);
     layout->addLayout(buttons);
-    connect(btnOK, &QPushButton::clicked, this, &TWareProp::accept);
-    connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
-    connect(btnCode, &QPushButton::clicked, this, [this] { fWareProp1->setBarCode(fWareProp1->MakeCode()); });
+    connectGuarded(btnOK, &QPushButton::clicked, this, &TWareProp::accept);
+    connectGuarded(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
+    connectGuarded(btnCode, &QPushButton::clicked, this,
+                   [this] { fWareProp1->setBarCode(fWareProp1->MakeCode()); });
 }
 
 void TWareProp::Initialize(const ravel::Value& category, qint64 id, qint64 business) {

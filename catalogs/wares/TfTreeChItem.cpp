@@ -1,10 +1,12 @@
 #include "catalogs/wares/TfTreeChItem.h"
 
 #include "catalogs/wares/TfWareCtgTree.h"
+#include "platform/ui/GuardedSlot.h"
 
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+using ravel::connectGuarded;
 using ravel::Value;
 
 TfTreeChItem::TfTreeChItem(QWidget* parent) : QWidget(parent) {
@@ -16,8 +18,8 @@ TfTreeChItem::TfTreeChItem(QWidget* parent) : QWidget(parent) {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(tvChild);
-    connect(tvChild, &QTreeWidget::itemDoubleClicked, this,
-            [this](QTreeWidgetItem*, int) { tvChildDblClick(); });
+    connectGuarded(tvChild, &QTreeWidget::itemDoubleClicked, this,
+                   [this](QTreeWidgetItem*, int) { tvChildDblClick(); });
     connect(tvChild, &QTreeWidget::currentItemChanged, this,
             [this](QTreeWidgetItem* item) { Q_EMIT selectionChanged(item != nullptr); });
 }

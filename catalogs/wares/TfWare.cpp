@@ -16,6 +16,7 @@
 #include "platform/settings/UserStore.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/DialogService.h"
+#include "platform/ui/GuardedSlot.h"
 #include "platform/ui/WaitCursor.h"
 
 #include <QAction>
@@ -31,6 +32,7 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+using ravel::connectGuarded;
 using ravel::Value;
 
 namespace {
@@ -178,11 +180,11 @@ TfWare::TfWare(QWidget* parent) : QWidget(parent), m_model(*DM) {
     pmRevalWH->addAction(m_actions.aMov);
     pmRevalWH->addAction(m_actions.aRepRez);
     grdList->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(grdList, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint& p) { pmWares->popup(grdList->mapToGlobal(p)); });
+    connectGuarded(grdList, &QWidget::customContextMenuRequested, this,
+                   [this](const QPoint& p) { pmWares->popup(grdList->mapToGlobal(p)); });
     RxDBGrid1->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(RxDBGrid1, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint& p) { pmRevalWH->popup(RxDBGrid1->mapToGlobal(p)); });
+    connectGuarded(RxDBGrid1, &QWidget::customContextMenuRequested, this,
+                   [this](const QPoint& p) { pmRevalWH->popup(RxDBGrid1->mapToGlobal(p)); });
 
     grdList->setDataSet(&cdsGoods);
     grdList->setColumns({listColumn("Name", QStringLiteral("Наименование")),
@@ -230,49 +232,51 @@ TfWare::TfWare(QWidget* parent) : QWidget(parent), m_model(*DM) {
 
     Timer1.setInterval(200);
     Timer1.setSingleShot(true);
-    connect(&Timer1, &QTimer::timeout, this, [this] {
+    connectGuarded(&Timer1, &QTimer::timeout, this, [this] {
         Timer1.stop();
         LoadStock();
     });
 
-    connect(fWareCtgTree1, &TfWareCtgTree::nodeChanged, this, [this](QTreeWidgetItem* node) {
+    connectGuarded(fWareCtgTree1, &TfWareCtgTree::nodeChanged, this, [this](QTreeWidgetItem* node) {
         fWareCtgTree1TreeView1Change(node);
         Q_EMIT categoryChanged();
     });
-    connect(fTreeChItem1, &TfTreeChItem::selectionChanged, this, &TfWare::childChanged);
-    connect(&cdsGoods, &ravel::ClientDataSet::currentChanged, this, [this](int) { dsWaresListDataChange(); });
-    connect(&cdsGoods, &ravel::ClientDataSet::dataReset, this, &TfWare::dsWaresListDataChange);
-    connect(&cdsPriceList_G, &ravel::ClientDataSet::currentChanged, this, [this](int) { stockRowChange(); });
-    connect(&cdsPriceList_G, &ravel::ClientDataSet::dataReset, this, &TfWare::stockRowChange);
-    connect(FilterEdit, &QLineEdit::textChanged, this, &TfWare::FilterEditChange);
-    connect(SpeedButton12, &QToolButton::clicked, this, &TfWare::SpeedButton12Click);
-    connect(edFilter->lineEdit(), &QLineEdit::returnPressed, this, &TfWare::edFilterEnter);
-    connect(SpeedButton22, &QToolButton::clicked, this, &TfWare::SpeedButton22Click);
+    connectGuarded(fTreeChItem1, &TfTreeChItem::selectionChanged, this, &TfWare::childChanged);
+    connectGuarded(&cdsGoods, &ravel::ClientDataSet::currentChanged, this,
+                   [this](int) { dsWaresListDataChange(); });
+    connectGuarded(&cdsGoods, &ravel::ClientDataSet::dataReset, this, &TfWare::dsWaresListDataChange);
+    connectGuarded(&cdsPriceList_G, &ravel::ClientDataSet::currentChanged, this,
+                   [this](int) { stockRowChange(); });
+    connectGuarded(&cdsPriceList_G, &ravel::ClientDataSet::dataReset, this, &TfWare::stockRowChange);
+    connectGuarded(FilterEdit, &QLineEdit::textChanged, this, &TfWare::FilterEditChange);
+    connectGuarded(SpeedButton12, &QToolButton::clicked, this, &TfWare::SpeedButton12Click);
+    connectGuarded(edFilter->lineEdit(), &QLineEdit::returnPressed, this, &TfWare::edFilterEnter);
+    connectGuarded(SpeedButton22, &QToolButton::clicked, this, &TfWare::SpeedButton22Click);
     fWareFinder1->onClose = [this] { SpeedButton22Click(); };
-    connect(m_actions.aNewWare, &QAction::triggered, this, &TfWare::aNewWareExecute);
-    connect(m_actions.aPropWare, &QAction::triggered, this, &TfWare::aPropWareExecute);
-    connect(grdList, &ravel::DataGrid::rowActivated, this, [this](int) {
+    connectGuarded(m_actions.aNewWare, &QAction::triggered, this, &TfWare::aNewWareExecute);
+    connectGuarded(m_actions.aPropWare, &QAction::triggered, this, &TfWare::aPropWareExecute);
+    connectGuarded(grdList, &ravel::DataGrid::rowActivated, this, [this](int) {
         if (m_activated)
             m_activated();
         else if (m_actions.aPropWare->isEnabled())
             aPropWareExecute();
     });
-    connect(m_actions.aNewWareMM, &QAction::triggered, this, &TfWare::aNewWareMMExecute);
-    connect(m_actions.aDelWare, &QAction::triggered, this, &TfWare::aDelWareExecute);
-    connect(m_actions.aRefresheWare, &QAction::triggered, this, &TfWare::aRefresheWareExecute);
-    connect(m_actions.aGreedToExcel, &QAction::triggered, this, &TfWare::aGreedToExcelExecute);
-    connect(m_actions.aReValWH, &QAction::triggered, this, [this] {
+    connectGuarded(m_actions.aNewWareMM, &QAction::triggered, this, &TfWare::aNewWareMMExecute);
+    connectGuarded(m_actions.aDelWare, &QAction::triggered, this, &TfWare::aDelWareExecute);
+    connectGuarded(m_actions.aRefresheWare, &QAction::triggered, this, &TfWare::aRefresheWareExecute);
+    connectGuarded(m_actions.aGreedToExcel, &QAction::triggered, this, &TfWare::aGreedToExcelExecute);
+    connectGuarded(m_actions.aReValWH, &QAction::triggered, this, [this] {
         const Value wh = m_model.stockWarehouse();
         Openers::get().ShowWizReValForm(window(), wh, GetWareID().toInt());
         LoadStock();
         cdsPriceList_G.locate(QStringLiteral("ID_Warehouse"), wh);
     });
-    connect(m_actions.aMov, &QAction::triggered, this, [this] {
+    connectGuarded(m_actions.aMov, &QAction::triggered, this, [this] {
         Openers::get().ShowWareMovWH(m_model.business().toInt(), m_model.stockWarehouse(),
                                      GetWareID().toInt());
     });
-    connect(m_actions.aRepRez, &QAction::triggered, this,
-            [this] { Openers::get().ShowRepRez(GetWareID().toInt(), m_model.stockWarehouse()); });
+    connectGuarded(m_actions.aRepRez, &QAction::triggered, this,
+                   [this] { Openers::get().ShowRepRez(GetWareID().toInt(), m_model.stockWarehouse()); });
 
     pcCldObj->setCurrentWidget(tsCtg);
     restoreState();

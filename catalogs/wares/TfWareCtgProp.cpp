@@ -4,6 +4,7 @@
 #include "catalogs/wares/uFormApi_Ware.h"
 #include "core/TDM.h"
 #include "platform/ui/DialogService.h"
+#include "platform/ui/GuardedSlot.h"
 #include "platform/ui/WaitCursor.h"
 
 #include <QApplication>
@@ -14,6 +15,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+using ravel::connectGuarded;
 using ravel::Value;
 
 TfWareCtgProp::TfWareCtgProp(QWidget* parent) : QWidget(parent), m_model(*DM) {
@@ -43,7 +45,7 @@ TfWareCtgProp::TfWareCtgProp(QWidget* parent) : QWidget(parent), m_model(*DM) {
     form->addRow(QStringLiteral("Название"), edName);
     form->addRow(QStringLiteral("Короткое название"), edShortName);
     form->addRow(QString(), chDisabled);
-    connect(btnParent, &QPushButton::clicked, this, &TfWareCtgProp::btnParentClick);
+    connectGuarded(btnParent, &QPushButton::clicked, this, &TfWareCtgProp::btnParentClick);
 }
 
 bool TfWareCtgProp::eventFilter(QObject* watched, QEvent* event) {

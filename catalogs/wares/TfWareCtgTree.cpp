@@ -7,6 +7,7 @@
 #include "platform/data/Field.h"
 #include "platform/net/SocketConnection.h"
 #include "platform/ui/DialogService.h"
+#include "platform/ui/GuardedSlot.h"
 #include "platform/ui/WaitCursor.h"
 
 #include <QAction>
@@ -18,6 +19,7 @@
 #include <QVBoxLayout>
 #include <memory>
 
+using ravel::connectGuarded;
 using ravel::Value;
 namespace names = ravel::names;
 
@@ -93,8 +95,8 @@ TfWareCtgTree::TfWareCtgTree(QWidget* parent) : QWidget(parent) {
     pmTree->addSeparator();
     pmTree->addAction(m_actions.aProp);
     TreeView1->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(TreeView1, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint& p) { pmTree->popup(TreeView1->viewport()->mapToGlobal(p)); });
+    connectGuarded(TreeView1, &QWidget::customContextMenuRequested, this,
+                   [this](const QPoint& p) { pmTree->popup(TreeView1->viewport()->mapToGlobal(p)); });
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -102,17 +104,17 @@ TfWareCtgTree::TfWareCtgTree(QWidget* parent) : QWidget(parent) {
     layout->addWidget(toolBar);
     layout->addWidget(TreeView1, 1);
 
-    connect(TreeView1, &QTreeWidget::currentItemChanged, this,
-            [this](QTreeWidgetItem* cur, QTreeWidgetItem*) { onCurrentChanged(cur); });
-    connect(TreeView1, &QTreeWidget::itemExpanded, this,
-            [this](QTreeWidgetItem* n) { loadChildrenIfDue(n); });
+    connectGuarded(TreeView1, &QTreeWidget::currentItemChanged, this,
+                   [this](QTreeWidgetItem* cur, QTreeWidgetItem*) { onCurrentChanged(cur); });
+    connectGuarded(TreeView1, &QTreeWidget::itemExpanded, this,
+                   [this](QTreeWidgetItem* n) { loadChildrenIfDue(n); });
     connect(TreeView1, &QTreeWidget::itemDoubleClicked, this,
             [this](QTreeWidgetItem* n, int) { Q_EMIT nodeDoubleClicked(n); });
-    connect(m_actions.aNew, &QAction::triggered, this, &TfWareCtgTree::aNewExecute);
-    connect(m_actions.aNewChild, &QAction::triggered, this, &TfWareCtgTree::aNewChildExecute);
-    connect(m_actions.aProp, &QAction::triggered, this, &TfWareCtgTree::aPropExecute);
-    connect(m_actions.aDel, &QAction::triggered, this, &TfWareCtgTree::aDelExecute);
-    connect(m_actions.aRefreshe, &QAction::triggered, this, &TfWareCtgTree::aRefresheExecute);
+    connectGuarded(m_actions.aNew, &QAction::triggered, this, &TfWareCtgTree::aNewExecute);
+    connectGuarded(m_actions.aNewChild, &QAction::triggered, this, &TfWareCtgTree::aNewChildExecute);
+    connectGuarded(m_actions.aProp, &QAction::triggered, this, &TfWareCtgTree::aPropExecute);
+    connectGuarded(m_actions.aDel, &QAction::triggered, this, &TfWareCtgTree::aDelExecute);
+    connectGuarded(m_actions.aRefreshe, &QAction::triggered, this, &TfWareCtgTree::aRefresheExecute);
 
     if (DM) {
         m_model.emplace(*DM);

@@ -2,12 +2,15 @@
 
 #include "core/model/RegKeyPath.h"
 #include "core/settings/GridLayout.h"
+#include "platform/ui/GuardedSlot.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QVBoxLayout>
+
+using ravel::connectGuarded;
 
 namespace {
 QString finderFrameKey() {
@@ -36,7 +39,7 @@ TfWareFinder::TfWareFinder(QWidget* parent) : WareFinderBase(parent, true) {
     layout->addWidget(PageControl1, 1);
     layout->addLayout(status);
     onClose = [this] { hide(); };
-    connect(btnClose, &QPushButton::clicked, this, [this] {
+    connectGuarded(btnClose, &QPushButton::clicked, this, [this] {
         if (onClose)
             onClose();
     });

@@ -4,6 +4,7 @@
 #include "catalogs/wares/uFormApi_Ware.h"
 #include "core/TDM.h"
 #include "platform/ui/DialogService.h"
+#include "platform/ui/GuardedSlot.h"
 #include "platform/ui/WaitCursor.h"
 
 #include <QCheckBox>
@@ -12,6 +13,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+using ravel::connectGuarded;
 using ravel::Value;
 
 namespace {
@@ -75,8 +77,8 @@ TfWareProp::TfWareProp(QWidget* parent) : QWidget(parent), m_model(*DM) {
     form->addRow(QStringLiteral("Артикул"), edDocArt);
     form->addRow(QStringLiteral("№ по складской картотеке"), edDocNumber);
 
-    connect(btnCategory, &QPushButton::clicked, this, &TfWareProp::btnCategoryClick);
-    connect(btnMeasure, &QPushButton::clicked, this, &TfWareProp::btnMeasureClick);
+    connectGuarded(btnCategory, &QPushButton::clicked, this, &TfWareProp::btnCategoryClick);
+    connectGuarded(btnMeasure, &QPushButton::clicked, this, &TfWareProp::btnMeasureClick);
 }
 
 void TfWareProp::Init(const Value& category, qint64 id, qint64 business) {

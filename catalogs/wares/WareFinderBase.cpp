@@ -6,6 +6,7 @@
 #include "platform/data/Field.h"
 #include "platform/settings/UserStore.h"
 #include "platform/ui/DataGrid.h"
+#include "platform/ui/GuardedSlot.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -16,6 +17,7 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+using ravel::connectGuarded;
 using ravel::Value;
 namespace names = ravel::names;
 
@@ -75,29 +77,29 @@ WareFinderBase::WareFinderBase(QWidget* parent, bool withCategoryColumn) : QWidg
         g->setAutoSort(true);
     }
 
-    connect(btnSearch, &QPushButton::clicked, this, [this] {
+    connectGuarded(btnSearch, &QPushButton::clicked, this, [this] {
         Search(PageControl1->currentIndex() == 0 ? edFilter->currentText() : edFilterCtg->currentText());
     });
-    connect(btnChoose, &QPushButton::clicked, this, &WareFinderBase::Choose);
-    connect(grdWare, &ravel::DataGrid::rowActivated, this, [this](int) {
+    connectGuarded(btnChoose, &QPushButton::clicked, this, &WareFinderBase::Choose);
+    connectGuarded(grdWare, &ravel::DataGrid::rowActivated, this, [this](int) {
         if (!cdsFindGoods.isEmpty())
             Choose();
     });
-    connect(grdCtg, &ravel::DataGrid::rowActivated, this, [this](int) {
+    connectGuarded(grdCtg, &ravel::DataGrid::rowActivated, this, [this](int) {
         if (!cdsFind_Ctg_Ware.isEmpty())
             Choose();
     });
     // "Выбрать" follows whichever list changed last.
     for (ravel::ClientDataSet* ds : {&cdsFindGoods, &cdsFind_Ctg_Ware}) {
         auto follow = [this, ds] { btnChoose->setEnabled(ds->active() && !ds->isEmpty()); };
-        connect(ds, &ravel::ClientDataSet::dataReset, this, follow);
-        connect(ds, &ravel::ClientDataSet::currentChanged, this, follow);
+        connectGuarded(ds, &ravel::ClientDataSet::dataReset, this, follow);
+        connectGuarded(ds, &ravel::ClientDataSet::currentChanged, this, follow);
     }
     for (QComboBox* combo : {edFilter, edFilterCtg}) {
         combo->setEditable(true);
         combo->setInsertPolicy(QComboBox::NoInsert);
-        connect(combo->lineEdit(), &QLineEdit::returnPressed, this,
-                [this, combo] { Search(combo->currentText()); });
+        connectGuarded(combo->lineEdit(), &QLineEdit::returnPressed, this,
+                       [this, combo] { Search(combo->currentText()); });
     }
 }
 

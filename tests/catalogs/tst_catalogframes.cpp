@@ -436,11 +436,11 @@ void tst_CatalogFrames::restrictedUserAddsOnlyInsideGroups() {
     frame.Init(Value(), 1, false, true);
     frame.selectGroup(-2);
     QCOMPARE(shownNames(frame.rows()), QStringList{"Касса"});
-    try {
+    {
+        MessageScript refused;
+        refused.answer(MessageButton::Ok);
         frame.actions().aAdd->trigger();
-        QFAIL("added outside the groups");
-    } catch (const Error& e) {
-        QCOMPARE(e.message(), TxtOnlyOwnGroups);
+        QCOMPARE(refused.texts(), QStringList{DialogService::withFullStop(TxtOnlyOwnGroups)});
     }
     // The server refuses it as well.
     QCOMPARE(

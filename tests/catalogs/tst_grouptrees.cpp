@@ -179,12 +179,11 @@ void tst_GroupTrees::duplicateNameIsRefusedWithItsMessage() {
     tree.Init(nullptr, Value(), 1, true, true, true);
     ModalScript dialogs;
     dialogs.add(nameGroup("основные СКЛАДЫ"));
-    try {
-        tree.actions().aNew->trigger();
-        QFAIL("a duplicate was accepted");
-    } catch (const Error& e) {
-        QCOMPARE(e.message(), QStringLiteral("Группа с таким название уже существует"));
-    }
+    MessageScript boxes;
+    boxes.answer(MessageButton::Ok);
+    // The refusal ends inside the command, shown with the server's own text.
+    tree.actions().aNew->trigger();
+    QCOMPARE(boxes.texts(), QStringList{"Группа с таким название уже существует."});
     QCOMPARE(s.scalar("SELECT COUNT(*) FROM Obj_Group WHERE GrpKind = 3 AND id_business = 1").toInt(), 2);
 }
 
@@ -237,8 +236,10 @@ void tst_GroupTrees::deletionTheDataNeedsIsRefused() {
     tree.Init(nullptr, 2, 1, true, true, true);
     QVERIFY(tree.actions().aDelete->isEnabled());
     MessageScript boxes;
-    boxes.answer(MessageButton::Yes);
-    QVERIFY_THROWS_EXCEPTION(Error, tree.actions().aDelete->trigger());
+    boxes.answer(MessageButton::Yes).answer(MessageButton::Ok);
+    tree.actions().aDelete->trigger();
+    QCOMPARE(boxes.log().size(), 2);
+    QCOMPARE(boxes.log()[1].kind, MessageKind::Error);
     QVERIFY(tree.findGroup(2));
 }
 
