@@ -4,6 +4,7 @@
 #include "operations/model/BuffTexts.h"
 #include "operations/model/OperTexts.h"
 #include "platform/ui/DialogService.h"
+#include "platform/ui/GuardedSlot.h"
 #include "platform/ui/WaitCursor.h"
 
 #include <QHBoxLayout>
@@ -29,14 +30,16 @@ TBuffSelector::TBuffSelector(QWidget* parent) : QDialog(parent) {
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(fBuffSelector1, 1);
     layout->addLayout(buttons);
-    connect(btnOk, &QPushButton::clicked, this, [this] {
+    connectGuarded(btnOk, &QPushButton::clicked, this, [this] {
         if (!fBuffSelector1->model().cdsBuffList.isEmpty())
             accept();
     });
-    connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
-    connect(fBuffSelector1, &TfBuffSelector::rowActivated, this, [this] { btnOk->click(); });
-    connect(&fBuffSelector1->model().cdsBuffList, &ClientDataSet::dataReset, this, [this] { updateOk(); });
-    connect(&fBuffSelector1->model().cdsBuffList, &ClientDataSet::rowRemoved, this, [this] { updateOk(); });
+    connectGuarded(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
+    connectGuarded(fBuffSelector1, &TfBuffSelector::rowActivated, this, [this] { btnOk->click(); });
+    connectGuarded(&fBuffSelector1->model().cdsBuffList, &ClientDataSet::dataReset, this,
+                   [this] { updateOk(); });
+    connectGuarded(&fBuffSelector1->model().cdsBuffList, &ClientDataSet::rowRemoved, this,
+                   [this] { updateOk(); });
     resize(420, 360);
 }
 

@@ -4,12 +4,15 @@
 #include "operations/TfOperOldData.h"
 #include "operations/model/OperTexts.h"
 #include "platform/ui/DialogService.h"
+#include "platform/ui/GuardedSlot.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QPushButton>
 #include <QSplitter>
 #include <QVBoxLayout>
+
+using ravel::connectGuarded;
 
 TChangeOper::TChangeOper(QWidget* parent)
     : QDialog(parent), m_model(*DM), fDataOld(new TfOperOldData), fDataNew(new TfOperOldData),
@@ -31,9 +34,9 @@ TChangeOper::TChangeOper(QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(splitter, 1);
     layout->addLayout(buttons);
-    connect(btnOk, &QPushButton::clicked, this, [this] { done(Accept); });
-    connect(btnCancel, &QPushButton::clicked, this, [this] { done(Reject); });
-    connect(btnClose, &QPushButton::clicked, this, [this] { done(CloseOnly); });
+    connectGuarded(btnOk, &QPushButton::clicked, this, [this] { done(Accept); });
+    connectGuarded(btnCancel, &QPushButton::clicked, this, [this] { done(Reject); });
+    connectGuarded(btnClose, &QPushButton::clicked, this, [this] { done(CloseOnly); });
     resize(660, 420);
 }
 

@@ -2,6 +2,7 @@
 
 #include "core/TDM.h"
 #include "operations/model/OperTexts.h"
+#include "platform/ui/GuardedSlot.h"
 #include "platform/ui/NumberSpinBox.h"
 
 #include <QClipboard>
@@ -65,10 +66,10 @@ TCrnRateSelector::TCrnRateSelector(QWidget* parent)
     layout->addLayout(buttons);
     layout->setSizeConstraint(QLayout::SetFixedSize);
     btnOk->setDefault(true);
-    connect(btnOk, &QPushButton::clicked, this, &QDialog::accept);
-    connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
-    connect(btnPasteOper, &QPushButton::clicked, this, [this] { paste(edOperRate); });
-    connect(btnPasteSys, &QPushButton::clicked, this, [this] { paste(edSysRate); });
+    connectGuarded(btnOk, &QPushButton::clicked, this, &QDialog::accept);
+    connectGuarded(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
+    connectGuarded(btnPasteOper, &QPushButton::clicked, this, [this] { paste(edOperRate); });
+    connectGuarded(btnPasteSys, &QPushButton::clicked, this, [this] { paste(edSysRate); });
 }
 
 void TCrnRateSelector::showSide(const CrnRateSide& side, QLineEdit* name, QDoubleSpinBox* rate) {

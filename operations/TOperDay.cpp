@@ -6,7 +6,7 @@
 #include "operations/model/OperDayTexts.h"
 #include "platform/ui/DateEdit.h"
 #include "platform/ui/DialogService.h"
-#include "platform/ui/SilentAbort.h"
+#include "platform/ui/GuardedSlot.h"
 
 #include <QDateEdit>
 #include <QHBoxLayout>
@@ -58,20 +58,11 @@ TOperDay::TOperDay(QWidget* parent) : QDialog(parent), m_model(*DM) {
     layout->addLayout(buttons);
     layout->setSizeConstraint(QLayout::SetFixedSize);
 
-    connect(btnOpenDay, &QPushButton::clicked, this, [this] { run(&TOperDay::btnOpenDayClick); });
-    connect(btnCloseDay, &QPushButton::clicked, this, [this] { run(&TOperDay::btnCloseDayClick); });
-    connect(btnCNC, &QPushButton::clicked, this, [this] { run(&TOperDay::btnCNCClick); });
-    connect(Button1, &QPushButton::clicked, this, &QDialog::reject);
-    connect(fBsnSelector1, &TfBsnSelector::businessChanged, this, [this] { run(&TOperDay::RefreshState); });
-}
-
-void TOperDay::run(void (TOperDay::*handler)()) {
-    try {
-        (this->*handler)();
-    } catch (const SilentAbort&) {
-    } catch (const std::exception& e) {
-        DialogService::showException(QString::fromUtf8(e.what()), this);
-    }
+    connectGuarded(btnOpenDay, &QPushButton::clicked, this, &TOperDay::btnOpenDayClick);
+    connectGuarded(btnCloseDay, &QPushButton::clicked, this, &TOperDay::btnCloseDayClick);
+    connectGuarded(btnCNC, &QPushButton::clicked, this, &TOperDay::btnCNCClick);
+    connectGuarded(Button1, &QPushButton::clicked, this, &QDialog::reject);
+    connectGuarded(fBsnSelector1, &TfBsnSelector::businessChanged, this, &TOperDay::RefreshState);
 }
 
 void TOperDay::RefreshState() {

@@ -24,8 +24,6 @@ public:
     void btnCNCClick();
 
 private:
-    void run(void (TOperDay::*handler)());
-
     TfBsnSelector* fBsnSelector1 = nullptr;
     QLabel* Label1 = nullptr;
     QDateEdit* DateEdit1 = nullptr;

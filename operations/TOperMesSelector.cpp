@@ -4,6 +4,7 @@
 #include "core/grid/GridServices.h"
 #include "operations/model/OperTexts.h"
 #include "platform/ui/DataGrid.h"
+#include "platform/ui/GuardedSlot.h"
 
 #include <QHBoxLayout>
 #include <QPushButton>
@@ -42,10 +43,10 @@ TOperMesSelector::TOperMesSelector(QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(grid, 1);
     layout->addLayout(buttons);
-    connect(btnOk, &QPushButton::clicked, this, &QDialog::accept);
-    connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
-    connect(grid, &DataGrid::rowActivated, this, [this](int) { accept(); });
-    connect(grid, &DataGrid::titleClicked, this, [this](int column, Qt::KeyboardModifiers) {
+    connectGuarded(btnOk, &QPushButton::clicked, this, &QDialog::accept);
+    connectGuarded(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
+    connectGuarded(grid, &DataGrid::rowActivated, this, [this](int) { accept(); });
+    connectGuarded(grid, &DataGrid::titleClicked, this, [this](int column, Qt::KeyboardModifiers) {
         Field* f = grid->columnField(column);
         if (f && f->dataType() != FieldType::Bytes)
             SortByFieldClick(f);

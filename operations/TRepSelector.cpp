@@ -6,6 +6,7 @@
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/Field.h"
 #include "platform/ui/DataGrid.h"
+#include "platform/ui/GuardedSlot.h"
 
 #include <QHBoxLayout>
 #include <QPushButton>
@@ -32,13 +33,13 @@ TRepSelector::TRepSelector(const TSelectedObj& obj, const Value& preselected, co
     layout->addWidget(fRepSelector, 1);
     layout->addLayout(buttons);
     btnOk->setDefault(true);
-    connect(btnOk, &QPushButton::clicked, this, [this] {
+    connectGuarded(btnOk, &QPushButton::clicked, this, [this] {
         if (!fRepSelector->representatives().isEmpty())
             done(Chosen);
     });
-    connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
-    connect(btnSearch, &QPushButton::clicked, this, &TRepSelector::extendedSearch);
-    connect(fRepSelector, &TfRepSelector::rowActivated, this, [this](int) { btnOk->click(); });
+    connectGuarded(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
+    connectGuarded(btnSearch, &QPushButton::clicked, this, &TRepSelector::extendedSearch);
+    connectGuarded(fRepSelector, &TfRepSelector::rowActivated, this, [this](int) { btnOk->click(); });
     resize(560, 400);
 }
 

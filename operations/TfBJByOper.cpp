@@ -6,12 +6,14 @@
 #include "core/settings/GridLayout.h"
 #include "operations/model/OperTexts.h"
 #include "platform/ui/DataGrid.h"
+#include "platform/ui/GuardedSlot.h"
 
 #include <QAction>
 #include <QPalette>
 #include <QToolBar>
 #include <QVBoxLayout>
 
+using ravel::connectGuarded;
 using ravel::Value;
 
 namespace {
@@ -49,12 +51,14 @@ TfBJByOper::TfBJByOper(QWidget* parent) : QWidget(parent), m_model(*DM) {
             style.foreground = palette().color(QPalette::Disabled, QPalette::Text);
     });
     layout->addWidget(grdBJ);
-    connect(grdBJ, &ravel::DataGrid::rowActivated, this, [this] {
+    connectGuarded(grdBJ, &ravel::DataGrid::rowActivated, this, [this] {
         if (grdBJ->currentColumn() == ItemColumn)
             ChooseItem();
     });
-    connect(&m_model.cdsBJ_ByOper, &ravel::ClientDataSet::currentChanged, this, [this] { updateActions(); });
-    connect(&m_model.cdsBJ_ByOper, &ravel::ClientDataSet::dataReset, this, [this] { updateActions(); });
+    connectGuarded(&m_model.cdsBJ_ByOper, &ravel::ClientDataSet::currentChanged, this,
+                   [this] { updateActions(); });
+    connectGuarded(&m_model.cdsBJ_ByOper, &ravel::ClientDataSet::dataReset, this,
+                   [this] { updateActions(); });
     if (parent)
         LoadEhGridLayout(grdBJ, layoutKey());
     updateActions();

@@ -10,6 +10,7 @@
 #include "platform/data/Field.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/DialogService.h"
+#include "platform/ui/GuardedSlot.h"
 
 #include <QAction>
 #include <QToolBar>
@@ -51,13 +52,13 @@ TfBuffSelector::TfBuffSelector(QWidget* parent) : QWidget(parent), m_model(*DM) 
     layout->addWidget(ToolBar1);
     layout->addWidget(grid, 1);
 
-    connect(aAdd, &QAction::triggered, this, [this] {
+    connectGuarded(aAdd, &QAction::triggered, this, [this] {
         QString text = BuffTexts::DefaultName;
         if (InputBoxEx(BuffTexts::CapNewBuffer, OperTexts::PromptName, text, QString(), false, this))
             m_model.Add(text);
         updateActions();
     });
-    connect(aEdit, &QAction::triggered, this, [this] {
+    connectGuarded(aEdit, &QAction::triggered, this, [this] {
         QString text = m_model.currentName();
         if (m_model.onServerBuffer() &&
             InputBoxEx(BuffTexts::CapBuffer, OperTexts::PromptName, text, QString(), false, this))
@@ -65,7 +66,7 @@ TfBuffSelector::TfBuffSelector(QWidget* parent) : QWidget(parent), m_model(*DM) 
         updateActions();
     });
     // A buffer goes with its operations list: never without the user's word.
-    connect(aDel, &QAction::triggered, this, [this] {
+    connectGuarded(aDel, &QAction::triggered, this, [this] {
         if (!m_model.onServerBuffer())
             return;
         if (DialogService::confirm(BuffTexts::AskDelete.arg(m_model.currentName()),
@@ -75,10 +76,10 @@ TfBuffSelector::TfBuffSelector(QWidget* parent) : QWidget(parent), m_model(*DM) 
         m_model.Delete();
         updateActions();
     });
-    connect(aRefresh, &QAction::triggered, this, [this] { Refresh(m_model.currentId()); });
-    connect(&m_model.cdsBuffList, &ClientDataSet::currentChanged, this, [this] { updateActions(); });
+    connectGuarded(aRefresh, &QAction::triggered, this, [this] { Refresh(m_model.currentId()); });
+    connectGuarded(&m_model.cdsBuffList, &ClientDataSet::currentChanged, this, [this] { updateActions(); });
     connect(grid, &DataGrid::rowActivated, this, [this](int) { Q_EMIT rowActivated(); });
-    connect(grid, &DataGrid::titleClicked, this, [this](int column, Qt::KeyboardModifiers) {
+    connectGuarded(grid, &DataGrid::titleClicked, this, [this](int column, Qt::KeyboardModifiers) {
         if (Field* f = grid->columnField(column)) {
             SortByFieldClick(f);
             grid->sortMarkersFromIndex();

@@ -6,6 +6,7 @@
 #include "core/settings/GridLayout.h"
 #include "operations/model/OperTexts.h"
 #include "platform/ui/DataGrid.h"
+#include "platform/ui/GuardedSlot.h"
 
 #include <QAction>
 #include <QClipboard>
@@ -14,6 +15,7 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 
+using ravel::connectGuarded;
 using ravel::Value;
 
 namespace {
@@ -55,7 +57,7 @@ TfExtDataVal::TfExtDataVal(QWidget* parent) : QWidget(parent), m_own(*DM) {
     });
     grdExtData->setReadOnly(true);
     layout->addWidget(grdExtData);
-    connect(grdExtData, &ravel::DataGrid::rowActivated, this, [this] {
+    connectGuarded(grdExtData, &ravel::DataGrid::rowActivated, this, [this] {
         if (aEdit->isVisible())
             EditExecute();
     });
@@ -64,9 +66,10 @@ TfExtDataVal::TfExtDataVal(QWidget* parent) : QWidget(parent), m_own(*DM) {
     pmExtData->addAction(aEdit);
     pmExtData->addAction(aPost);
     grdExtData->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(grdExtData, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint& at) { pmExtData->popup(grdExtData->mapToGlobal(at)); });
-    m_reset = connect(&m_own.cdsExtData, &ravel::ClientDataSet::dataReset, this, [this] { updateActions(); });
+    connectGuarded(grdExtData, &QWidget::customContextMenuRequested, this,
+                   [this](const QPoint& at) { pmExtData->popup(grdExtData->mapToGlobal(at)); });
+    m_reset = connectGuarded(&m_own.cdsExtData, &ravel::ClientDataSet::dataReset, this,
+                             [this] { updateActions(); });
     if (parent)
         LoadGridLayout(grdExtData, layoutKey());
     updateActions();
@@ -96,7 +99,8 @@ void TfExtDataVal::showModel(OperExtDataModel& shown) {
     disconnect(m_reset);
     m_model = &shown;
     grdExtData->setDataSet(&shown.cdsExtData);
-    m_reset = connect(&shown.cdsExtData, &ravel::ClientDataSet::dataReset, this, [this] { updateActions(); });
+    m_reset = connectGuarded(&shown.cdsExtData, &ravel::ClientDataSet::dataReset, this,
+                             [this] { updateActions(); });
     updateActions();
 }
 

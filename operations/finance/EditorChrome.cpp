@@ -18,6 +18,7 @@
 #include "platform/data/Error.h"
 #include "platform/net/SocketConnection.h"
 #include "platform/ui/DialogService.h"
+#include "platform/ui/GuardedSlot.h"
 
 #include <QAction>
 #include <QBoxLayout>
@@ -175,7 +176,7 @@ EditorChrome::DocumentGroup EditorChrome::addDocumentGroup(QWidget* frame, QWidg
         docl->addWidget(edits[i], i, 1);
         QToolButton* button = toolButton(F::BtnPasteText, doc);
         docl->addWidget(button, i, 2);
-        QObject::connect(button, &QToolButton::clicked, frame, [paste, i] { paste(i); });
+        connectGuarded(button, &QToolButton::clicked, frame, [paste, i] { paste(i); });
     }
     layout->addWidget(doc);
     return g;
@@ -231,18 +232,18 @@ QPushButton* EditorChrome::addGeneratedPage(QTabWidget* pages, std::function<qin
     gl->addWidget(button, 0, Qt::AlignLeft);
     gl->addStretch(1);
     pages->addTab(generated, OperTexts::TabGenOpers);
-    QObject::connect(button, &QPushButton::clicked, generated,
-                     [generated, operId = std::move(operId), list = QPointer<QWidget>()]() mutable {
-                         const auto& opener = Openers::get().ShowRelatedOpers;
-                         const qint64 id = operId();
-                         if (!opener.isSet() || id <= 0)
-                             return;
-                         RelatedOpers what;
-                         what.parent = id;
-                         what.kinds = RelatedOpers::Kinds::FinanceAndOffset;
-                         QWidget* made = list.data();
-                         opener(generated, made, what);
-                         list = made;
-                     });
+    connectGuarded(button, &QPushButton::clicked, generated,
+                   [generated, operId = std::move(operId), list = QPointer<QWidget>()]() mutable {
+                       const auto& opener = Openers::get().ShowRelatedOpers;
+                       const qint64 id = operId();
+                       if (!opener.isSet() || id <= 0)
+                           return;
+                       RelatedOpers what;
+                       what.parent = id;
+                       what.kinds = RelatedOpers::Kinds::FinanceAndOffset;
+                       QWidget* made = list.data();
+                       opener(generated, made, what);
+                       list = made;
+                   });
     return button;
 }

@@ -5,10 +5,13 @@
 #include "operations/model/MoneyOperModel.h"
 #include "operations/model/OperCloseModel.h"
 #include "operations/model/OperTexts.h"
+#include "platform/ui/GuardedSlot.h"
 
 #include <QCloseEvent>
 #include <QPushButton>
 #include <QVBoxLayout>
+
+using ravel::connectGuarded;
 
 using M = OperCloseModel;
 
@@ -27,12 +30,12 @@ EditorChrome MoneyEditorWindow::placeFrame(QWidget* frame, MoneyFrame* ops, Mone
 void MoneyEditorWindow::addClosingButtons(EditorChrome& chrome, bool withDelete, const QString& cancelText) {
     if (withDelete) {
         btnDelete = chrome.button(OperTexts::BtnDelete, "btnDelete");
-        connect(btnDelete, &QPushButton::clicked, this, [this] { closeWith(M::Delete); });
+        connectGuarded(btnDelete, &QPushButton::clicked, this, [this] { closeWith(M::Delete); });
     }
     btnOk = chrome.button(OperTexts::BtnOk, "btnOk");
     btnCancel = chrome.button(cancelText, "btnCancel");
-    connect(btnOk, &QPushButton::clicked, this, [this] { okClicked(); });
-    connect(btnCancel, &QPushButton::clicked, this, [this] { closeWith(M::Cancel); });
+    connectGuarded(btnOk, &QPushButton::clicked, this, [this] { okClicked(); });
+    connectGuarded(btnCancel, &QPushButton::clicked, this, [this] { closeWith(M::Cancel); });
 }
 
 bool MoneyEditorWindow::PrevViza(QString& message, QString& caption) {

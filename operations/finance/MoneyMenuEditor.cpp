@@ -7,6 +7,7 @@
 #include "operations/model/MoneyOperModel.h"
 #include "operations/model/OperTexts.h"
 #include "operations/uFormApi_Oper.h"
+#include "platform/ui/GuardedSlot.h"
 
 #include <QAction>
 #include <QMenu>
@@ -25,18 +26,20 @@ void MoneyMenuEditor::placeMenuFrame(QWidget* frame, MoneyMenuFrame* ops, MoneyO
     addClosingButtons(chrome, true, OperTexts::BtnCancel);
     btnVisa = m_buttons.visa;
     const Actions& a = m_buttons.actions;
-    connect(m_buttons.menu, &QMenu::aboutToShow, this, [this] { updateMenu(); });
-    connect(btnVisa, &QPushButton::clicked, this, &MoneyMenuEditor::visaClicked);
-    connect(m_buttons.print, &QPushButton::clicked, this, &MoneyMenuEditor::PrintDoc);
-    connect(a.aMark, &QAction::triggered, this, &MoneyMenuEditor::markClicked);
-    connect(a.aUnvisa, &QAction::triggered, this, &MoneyMenuEditor::unvisa);
-    connect(a.aCopy, &QAction::triggered, this, [this] {
+    connectGuarded(m_buttons.menu, &QMenu::aboutToShow, this, [this] { updateMenu(); });
+    connectGuarded(btnVisa, &QPushButton::clicked, this, &MoneyMenuEditor::visaClicked);
+    connectGuarded(m_buttons.print, &QPushButton::clicked, this, &MoneyMenuEditor::PrintDoc);
+    connectGuarded(a.aMark, &QAction::triggered, this, &MoneyMenuEditor::markClicked);
+    connectGuarded(a.aUnvisa, &QAction::triggered, this, &MoneyMenuEditor::unvisa);
+    connectGuarded(a.aCopy, &QAction::triggered, this, [this] {
         CopyOperFromRow(*GetOperCDS());
         close();
     });
-    connect(a.aGenerate, &QAction::triggered, this, [this] { EditorChrome::generate(this, GetID_Oper()); });
-    connect(a.aSettlements, &QAction::triggered, this, [this] { ShowCABalanceFromRow(*GetOperCDS()); });
-    connect(a.aAccCard, &QAction::triggered, this, [this] { ShowAccCardFromRow(*GetOperCDS()); });
+    connectGuarded(a.aGenerate, &QAction::triggered, this,
+                   [this] { EditorChrome::generate(this, GetID_Oper()); });
+    connectGuarded(a.aSettlements, &QAction::triggered, this,
+                   [this] { ShowCABalanceFromRow(*GetOperCDS()); });
+    connectGuarded(a.aAccCard, &QAction::triggered, this, [this] { ShowAccCardFromRow(*GetOperCDS()); });
 }
 
 void MoneyMenuEditor::InitEditor(const TOperParamz& params) {

@@ -11,6 +11,7 @@
 #include "operations/model/OperTexts.h"
 #include "platform/data/NumberParser.h"
 #include "platform/ui/DialogService.h"
+#include "platform/ui/GuardedSlot.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -86,10 +87,10 @@ void MoneyOperFrame::addDistributionBoxes(QWidget* parent, QHBoxLayout* row, con
     row->addWidget(new QLabel(funcLabel, parent));
     row->addWidget(cbFunc, 1);
     row->addWidget(btnAddFunc);
-    connect(btnAddFormal, &QToolButton::clicked, this, [this] { addDistribution(true); });
-    connect(btnAddFunc, &QToolButton::clicked, this, [this] { addDistribution(false); });
+    connectGuarded(btnAddFormal, &QToolButton::clicked, this, [this] { addDistribution(true); });
+    connectGuarded(btnAddFunc, &QToolButton::clicked, this, [this] { addDistribution(false); });
     for (QComboBox* cb : {cbFormal, cbFunc})
-        connect(cb, &QComboBox::activated, this, [this, cb] {
+        connectGuarded(cb, &QComboBox::activated, this, [this, cb] {
             if (m_showing || !m_model->cdsOperFin.active())
                 return;
             const QVariant id = cb->currentData();
@@ -126,9 +127,9 @@ void MoneyOperFrame::addDocumentsAndPages(QWidget* data, QVBoxLayout* layout) {
 }
 
 void MoneyOperFrame::wireCommonControls() {
-    connect(cbType, &QComboBox::currentIndexChanged, this, [this] { RefreshState(); });
-    connect(fCurSelector1, &TfCurSelector::currencyChanged, this, [this] { RefreshState(); });
-    connect(edSum, &QLineEdit::editingFinished, this, [this] { syncEdits(); });
+    connectGuarded(cbType, &QComboBox::currentIndexChanged, this, [this] { RefreshState(); });
+    connectGuarded(fCurSelector1, &TfCurSelector::currencyChanged, this, [this] { RefreshState(); });
+    connectGuarded(edSum, &QLineEdit::editingFinished, this, [this] { syncEdits(); });
 }
 
 void MoneyOperFrame::loadOneCurrency(const TOperParamz& params, bool withCurrency) {

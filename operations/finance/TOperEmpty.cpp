@@ -9,6 +9,7 @@
 #include "operations/model/OperTexts.h"
 #include "platform/data/Error.h"
 #include "platform/ui/DialogService.h"
+#include "platform/ui/GuardedSlot.h"
 
 #include <QPushButton>
 
@@ -22,7 +23,7 @@ TOperEmpty::TOperEmpty(QWidget* parent) : MoneyEditorWindow(OperTexts::KindEmpty
     EditorChrome chrome = placeFrame(fOperEmpty1, fOperEmpty1, nullptr);
     btnVisa = chrome.button(OperTexts::BtnVisa, "btnVisa");
     addClosingButtons(chrome, true, OperTexts::BtnCancel);
-    connect(btnVisa, &QPushButton::clicked, this, &TOperEmpty::visaClicked);
+    connectGuarded(btnVisa, &QPushButton::clicked, this, &TOperEmpty::visaClicked);
 }
 
 void TOperEmpty::InitEditor(const TOperParamz& opened) {

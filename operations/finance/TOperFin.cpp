@@ -9,6 +9,7 @@
 #include "operations/model/OperTexts.h"
 #include "operations/uFormApi_Oper.h"
 #include "platform/ui/DialogService.h"
+#include "platform/ui/GuardedSlot.h"
 #include "platform/ui/WindowMessage.h"
 
 #include <QAction>
@@ -23,7 +24,7 @@ TOperFin::TOperFin(QWidget* parent)
     fOperFin1 = new TfOperFin(this);
     fOperFin1->setObjectName(QStringLiteral("fOperFin1"));
     placeMenuFrame(fOperFin1, fOperFin1, &fOperFin1->model());
-    connect(actions().aOffSameDay, &QAction::triggered, this, &TOperFin::offSameDayClicked);
+    connectGuarded(actions().aOffSameDay, &QAction::triggered, this, &TOperFin::offSameDayClicked);
 }
 
 bool TOperFin::PrevViza(QString& message, QString& caption) {

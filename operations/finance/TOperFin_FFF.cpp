@@ -7,6 +7,7 @@
 #include "operations/model/FinTexts.h"
 #include "operations/model/OperCloseModel.h"
 #include "operations/model/OperTexts.h"
+#include "platform/ui/GuardedSlot.h"
 
 #include <QPushButton>
 
@@ -21,8 +22,8 @@ TOperFin_FFF::TOperFin_FFF(QWidget* parent) : MoneyEditorWindow(F::CapFinFFF, pa
     btnVisa = chrome.button(OperTexts::BtnVisa, "btnVisa");
     btnMark = chrome.button(OperTexts::BtnMark, "btnMark");
     addClosingButtons(chrome, true, OperTexts::BtnCancel);
-    connect(btnVisa, &QPushButton::clicked, this, &TOperFin_FFF::visaClicked);
-    connect(btnMark, &QPushButton::clicked, this, &TOperFin_FFF::markClicked);
+    connectGuarded(btnVisa, &QPushButton::clicked, this, &TOperFin_FFF::visaClicked);
+    connectGuarded(btnMark, &QPushButton::clicked, this, &TOperFin_FFF::markClicked);
 }
 
 void TOperFin_FFF::InitEditor(const TOperParamz& params) {

@@ -8,6 +8,7 @@
 #include "operations/model/OperFields.h"
 #include "operations/model/OperTexts.h"
 #include "operations/uFormApi_Oper.h"
+#include "platform/ui/GuardedSlot.h"
 
 #include <QAction>
 
@@ -22,7 +23,7 @@ TOperOffset::TOperOffset(QWidget* parent)
     fOperOffset1->setObjectName(QStringLiteral("fOperOffset1"));
     placeMenuFrame(fOperOffset1, fOperOffset1, &fOperOffset1->model());
     actions().aOffSameDay->setVisible(false);
-    connect(actions().aPay, &QAction::triggered, this, &TOperOffset::payClicked);
+    connectGuarded(actions().aPay, &QAction::triggered, this, &TOperOffset::payClicked);
 }
 
 bool TOperOffset::PrevViza(QString& message, QString& caption) {

@@ -12,6 +12,7 @@
 #include "operations/finance/MoneyEdit.h"
 #include "operations/model/FinTexts.h"
 #include "operations/model/OperTexts.h"
+#include "platform/ui/GuardedSlot.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -126,18 +127,18 @@ TfOperFin::TfOperFin(QWidget* parent) : MoneyOperFrame(parent) {
     setModel(m_model.get());
     wireCommonControls();
 
-    connect(btnAccount, &QToolButton::clicked, this, &TfOperFin::chooseAccount);
-    connect(btnRecipient, &QToolButton::clicked, this, &TfOperFin::chooseRecipient);
-    connect(btnSumBox, &QToolButton::clicked, this, [this] { enterSum(false); });
-    connect(btnSysBox, &QToolButton::clicked, this, [this] { enterSum(true); });
-    connect(btnPasteSum, &QToolButton::clicked, this, [this] { pasteSum(false); });
-    connect(btnPasteSys, &QToolButton::clicked, this, [this] { pasteSum(true); });
-    connect(btnConvertSum, &QToolButton::clicked, this, [this] { ConvertSums(1); });
-    connect(btnConvertSys, &QToolButton::clicked, this, [this] { ConvertSums(0); });
-    connect(chkOtherCurrency, &QCheckBox::toggled, this, [this] { applyOtherCurrency(); });
-    connect(cbKoeff, &QComboBox::currentIndexChanged, this, [this] { RefreshState(); });
-    connect(fCurSelector2, &TfCurSelector::currencyChanged, this, [this] { RefreshState(); });
-    connect(edSysSum, &QLineEdit::editingFinished, this, [this] { syncEdits(); });
+    connectGuarded(btnAccount, &QToolButton::clicked, this, &TfOperFin::chooseAccount);
+    connectGuarded(btnRecipient, &QToolButton::clicked, this, &TfOperFin::chooseRecipient);
+    connectGuarded(btnSumBox, &QToolButton::clicked, this, [this] { enterSum(false); });
+    connectGuarded(btnSysBox, &QToolButton::clicked, this, [this] { enterSum(true); });
+    connectGuarded(btnPasteSum, &QToolButton::clicked, this, [this] { pasteSum(false); });
+    connectGuarded(btnPasteSys, &QToolButton::clicked, this, [this] { pasteSum(true); });
+    connectGuarded(btnConvertSum, &QToolButton::clicked, this, [this] { ConvertSums(1); });
+    connectGuarded(btnConvertSys, &QToolButton::clicked, this, [this] { ConvertSums(0); });
+    connectGuarded(chkOtherCurrency, &QCheckBox::toggled, this, [this] { applyOtherCurrency(); });
+    connectGuarded(cbKoeff, &QComboBox::currentIndexChanged, this, [this] { RefreshState(); });
+    connectGuarded(fCurSelector2, &TfCurSelector::currencyChanged, this, [this] { RefreshState(); });
+    connectGuarded(edSysSum, &QLineEdit::editingFinished, this, [this] { syncEdits(); });
 }
 
 TfOperFin::~TfOperFin() = default;

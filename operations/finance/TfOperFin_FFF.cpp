@@ -8,6 +8,7 @@
 #include "operations/finance/MoneyEdit.h"
 #include "operations/model/FinTexts.h"
 #include "operations/model/OperTexts.h"
+#include "platform/ui/GuardedSlot.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -90,7 +91,7 @@ TfOperFin_FFF::TfOperFin_FFF(QWidget* parent)
 
     setModel(m_model.get());
     wireCommonControls();
-    connect(btnObject, &QToolButton::clicked, this, &TfOperFin_FFF::chooseObject);
+    connectGuarded(btnObject, &QToolButton::clicked, this, &TfOperFin_FFF::chooseObject);
 }
 
 TfOperFin_FFF::~TfOperFin_FFF() = default;

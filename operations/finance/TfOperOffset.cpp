@@ -11,6 +11,7 @@
 #include "operations/finance/MoneyEdit.h"
 #include "operations/model/FinTexts.h"
 #include "operations/model/OperTexts.h"
+#include "platform/ui/GuardedSlot.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -78,10 +79,10 @@ TfOperOffset::TfOperOffset(QWidget* parent) : MoneyOperFrame(parent) {
     m_model = std::make_unique<OffsetModel>(*DM, &fExtDataVal1->model(), &fBJByOper1->model());
     setModel(m_model.get());
     wireCommonControls();
-    connect(btnRepr, &QToolButton::clicked, this, &TfOperOffset::chooseRepr);
-    connect(btnSumBox, &QToolButton::clicked, this, &TfOperOffset::enterSum);
-    connect(btnSumFromDebt, &QToolButton::clicked, this, &TfOperOffset::SumFromDebt);
-    connect(btnPasteSum, &QToolButton::clicked, this, &TfOperOffset::pasteSum);
+    connectGuarded(btnRepr, &QToolButton::clicked, this, &TfOperOffset::chooseRepr);
+    connectGuarded(btnSumBox, &QToolButton::clicked, this, &TfOperOffset::enterSum);
+    connectGuarded(btnSumFromDebt, &QToolButton::clicked, this, &TfOperOffset::SumFromDebt);
+    connectGuarded(btnPasteSum, &QToolButton::clicked, this, &TfOperOffset::pasteSum);
 }
 
 TfOperOffset::~TfOperOffset() = default;

@@ -19,6 +19,7 @@
 #include "platform/net/SocketConnection.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/DialogService.h"
+#include "platform/ui/GuardedSlot.h"
 #include "platform/ui/WindowMessage.h"
 
 #include <QCloseEvent>
@@ -73,7 +74,8 @@ TOperWare::TOperWare(QWidget* parent) : TOperEditor(parent) {
         QAction* item = pmDoc->addAction(caption);
         item->setEnabled(opener && (Openers::get().*opener).isSet());
         if (opener)
-            connect(item, &QAction::triggered, this, [this, opener = opener] { PrintDocument(opener); });
+            connectGuarded(item, &QAction::triggered, this,
+                           [this, opener = opener] { PrintDocument(opener); });
     }
     sbDocForm->setMenu(pmDoc);
 
@@ -97,12 +99,12 @@ TOperWare::TOperWare(QWidget* parent) : TOperEditor(parent) {
           std::pair{m_actions.advCard, "advCard"}})
         action->setObjectName(QLatin1String(name));
     btnAdvMenu->setMenu(pmAdv);
-    connect(pmAdv, &QMenu::aboutToShow, this, &TOperWare::updateAdvMenu);
+    connectGuarded(pmAdv, &QMenu::aboutToShow, this, &TOperWare::updateAdvMenu);
 
-    connect(btnOk, &QPushButton::clicked, this, &TOperWare::btnOkClick);
-    connect(btnVisa, &QPushButton::clicked, this, &TOperWare::btnVisaClick);
-    connect(btnDel, &QPushButton::clicked, this, [this] { closeWith(OperCloseModel::Delete); });
-    connect(btnCancel, &QPushButton::clicked, this, [this] { closeWith(OperCloseModel::Cancel); });
+    connectGuarded(btnOk, &QPushButton::clicked, this, &TOperWare::btnOkClick);
+    connectGuarded(btnVisa, &QPushButton::clicked, this, &TOperWare::btnVisaClick);
+    connectGuarded(btnDel, &QPushButton::clicked, this, [this] { closeWith(OperCloseModel::Delete); });
+    connectGuarded(btnCancel, &QPushButton::clicked, this, [this] { closeWith(OperCloseModel::Cancel); });
 }
 
 void TOperWare::InitEditor(const TOperParamz& params) {

@@ -9,6 +9,7 @@
 #include "operations/model/WareTexts.h"
 #include "operations/ware/TfOperWare_FFF.h"
 #include "platform/ui/DialogService.h"
+#include "platform/ui/GuardedSlot.h"
 
 #include <QCloseEvent>
 #include <QHBoxLayout>
@@ -46,11 +47,11 @@ TOperWare_FFF::TOperWare_FFF(QWidget* parent) : TOperEditor(parent) {
     bottom->addWidget(btnCancel);
     bottom->addWidget(btnOk);
     layout->addLayout(bottom);
-    connect(btnOk, &QPushButton::clicked, this, [this] {
+    connectGuarded(btnOk, &QPushButton::clicked, this, [this] {
         if (fOperWare1->SaveWithConfirm())
             closeWith(OperCloseModel::Ok);
     });
-    connect(btnVisa, &QPushButton::clicked, this, [this] {
+    connectGuarded(btnVisa, &QPushButton::clicked, this, [this] {
         QString text;
         QString caption;
         if (PrevViza(text, caption)) {
@@ -61,12 +62,12 @@ TOperWare_FFF::TOperWare_FFF(QWidget* parent) : TOperEditor(parent) {
             DialogService::show(MessageKind::Error, caption, text, MessageButton::Ok, MessageButton::None,
                                 this);
     });
-    connect(btnError, &QPushButton::clicked, this, [this] {
+    connectGuarded(btnError, &QPushButton::clicked, this, [this] {
         if (fOperWare1->SaveWithConfirm())
             closeWith(OperCloseModel::Mark);
     });
-    connect(btnDel, &QPushButton::clicked, this, [this] { closeWith(OperCloseModel::Delete); });
-    connect(btnCancel, &QPushButton::clicked, this, [this] { closeWith(OperCloseModel::Cancel); });
+    connectGuarded(btnDel, &QPushButton::clicked, this, [this] { closeWith(OperCloseModel::Delete); });
+    connectGuarded(btnCancel, &QPushButton::clicked, this, [this] { closeWith(OperCloseModel::Cancel); });
 }
 
 void TOperWare_FFF::InitEditor(const TOperParamz& params) {

@@ -26,6 +26,7 @@
 #include "platform/ui/ActionColumn.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/DialogService.h"
+#include "platform/ui/GuardedSlot.h"
 #include "platform/ui/WaitCursor.h"
 
 #include <QAction>
@@ -112,7 +113,7 @@ TfOperWare::TfOperWare(QWidget* parent) : QWidget(parent), m_model(*DM) {
     spBottom->setStretchFactor(1, 0);
     data->addWidget(spBottom, 1);
     // The document page is built when first opened: most openings never show it.
-    connect(PageControl1, &QTabWidget::currentChanged, this, [this] {
+    connectGuarded(PageControl1, &QTabWidget::currentChanged, this, [this] {
         if (PageControl1->currentWidget() == tsComment && !edCreator) {
             buildInfo(tsComment);
             refreshInfo();
@@ -124,7 +125,7 @@ TfOperWare::TfOperWare(QWidget* parent) : QWidget(parent), m_model(*DM) {
         auto* b = new QPushButton(mode == 1 ? WareTexts::BtnRezOpers : OperTexts::BtnShowOpers, tab);
         l->addWidget(b, 0, Qt::AlignLeft);
         l->addStretch(1);
-        connect(b, &QPushButton::clicked, this, [this, mode] { showRelated(mode); });
+        connectGuarded(b, &QPushButton::clicked, this, [this, mode] { showRelated(mode); });
     }
     const std::pair<QObject*, const char*> names[] = {{PageControl1, "PageControl1"},
                                                       {tsData, "tsData"},
@@ -239,15 +240,15 @@ void TfOperWare::buildHeader(QWidget* page) {
     form->addRow(OperTexts::LblCA, edCAName);
     edBusinessName = readOnlyEdit(P1);
     form->addRow(OperTexts::LblBusiness, edBusinessName);
-    connect(BitBtn1, &QPushButton::clicked, this, &TfOperWare::BitBtn1Click);
-    connect(BitBtn4, &QPushButton::clicked, this, &TfOperWare::BitBtn4Click);
-    connect(cbOperTypeIn, &QComboBox::currentIndexChanged, this, [this](int index) {
+    connectGuarded(BitBtn1, &QPushButton::clicked, this, &TfOperWare::BitBtn1Click);
+    connectGuarded(BitBtn4, &QPushButton::clicked, this, &TfOperWare::BitBtn4Click);
+    connectGuarded(cbOperTypeIn, &QComboBox::currentIndexChanged, this, [this](int index) {
         if (m_syncing)
             return;
         m_model.setType(index);
         askReprice();
     });
-    connect(chkVatIn, &QCheckBox::toggled, this, [this](bool on) {
+    connectGuarded(chkVatIn, &QCheckBox::toggled, this, [this](bool on) {
         if (m_syncing)
             return;
         m_model.setHeader("VatIn", Value(on));
@@ -284,14 +285,14 @@ void TfOperWare::buildGrid(QWidget* page) {
     DBGridEh1->addActions({a.aAddWare, a.aDelWare, a.aSumm, a.aCalcSys, a.aCalcOper, a.aCalcAmount});
     // The "..." of a column: the ware, the measure, the amount and the offset sum; the buttons drawn in the
     // ware and measure cells, or a double click on any cell.
-    connect(DBGridEh1, &DataGrid::rowActivated, this, &TfOperWare::DBGridEh1EditButtonClick);
+    connectGuarded(DBGridEh1, &DataGrid::rowActivated, this, &TfOperWare::DBGridEh1EditButtonClick);
     m_cellButtons = new CellButtonDelegate(DBGridEh1);
-    connect(m_cellButtons, &CellButtonDelegate::buttonClicked, this, [this](int row, int column) {
+    connectGuarded(m_cellButtons, &CellButtonDelegate::buttonClicked, this, [this](int row, int column) {
         DBGridEh1->setCurrentRow(row);
         DBGridEh1->setCurrentColumn(column);
         DBGridEh1EditButtonClick();
     });
-    connect(DBGridEh1, &DataGrid::currentRowChanged, this, [this] { refreshActions(); });
+    connectGuarded(DBGridEh1, &DataGrid::currentRowChanged, this, [this] { refreshActions(); });
 }
 
 void TfOperWare::DBGridEh1EditButtonClick() {
@@ -327,21 +328,21 @@ void TfOperWare::buildBottom(QWidget* page) {
     other->addWidget(CheckBox1);
     other->addWidget(fCurSelector2);
     cur->addWidget(POther);
-    connect(fCurSelector1, &TfCurSelector::currencyChanged, this, [this] {
+    connectGuarded(fCurSelector1, &TfCurSelector::currencyChanged, this, [this] {
         if (m_syncing)
             return;
         m_model.operCur = fCurSelector1->GetCurID();
         m_model.operCurName = fCurSelector1->GetCurName().toString();
         m_model.RefreshState();
     });
-    connect(fCurSelector2, &TfCurSelector::currencyChanged, this, [this] {
+    connectGuarded(fCurSelector2, &TfCurSelector::currencyChanged, this, [this] {
         if (m_syncing)
             return;
         m_model.sysCur = fCurSelector2->GetCurID();
         m_model.sysCurName = fCurSelector2->GetCurName().toString();
         m_model.RefreshState();
     });
-    connect(CheckBox1, &QCheckBox::toggled, this, [this](bool on) {
+    connectGuarded(CheckBox1, &QCheckBox::toggled, this, [this](bool on) {
         if (!m_syncing)
             m_model.setOffset(on);
     });
@@ -370,7 +371,7 @@ void TfOperWare::buildBottom(QWidget* page) {
     ff->addWidget(new QLabel(OperTexts::LblFunc, P_FF));
     ff->addWidget(lcFuncDistrib, 1);
     ff->addWidget(sbFunc);
-    connect(cbKoef, &QComboBox::currentIndexChanged, this, [this](int index) {
+    connectGuarded(cbKoef, &QComboBox::currentIndexChanged, this, [this](int index) {
         if (m_syncing)
             return;
         m_model.koeffIndex = std::max(0, index);
@@ -378,7 +379,7 @@ void TfOperWare::buildBottom(QWidget* page) {
         m_model.RefreshState();
     });
     auto distrib = [this](QComboBox* combo, bool formal) {
-        connect(combo, &QComboBox::currentIndexChanged, this, [this, combo, formal](int index) {
+        connectGuarded(combo, &QComboBox::currentIndexChanged, this, [this, combo, formal](int index) {
             if (m_syncing)
                 return;
             const Value id = index < 0 ? Value() : Value::fromVariant(combo->itemData(index));
@@ -387,8 +388,8 @@ void TfOperWare::buildBottom(QWidget* page) {
     };
     distrib(lcFormalDistrib, true);
     distrib(lcFuncDistrib, false);
-    connect(sbForm, &QPushButton::clicked, this, &TfOperWare::sbFormClick);
-    connect(sbFunc, &QPushButton::clicked, this, &TfOperWare::sbFuncClick);
+    connectGuarded(sbForm, &QPushButton::clicked, this, &TfOperWare::sbFormClick);
+    connectGuarded(sbFunc, &QPushButton::clicked, this, &TfOperWare::sbFuncClick);
 
     auto* split = new QSplitter(Qt::Vertical, page);
     pnForSize = split;
@@ -403,7 +404,7 @@ void TfOperWare::buildBottom(QWidget* page) {
     fExtDataVal1->showModel(m_model.ext);
     split->addWidget(comment);
     split->addWidget(fExtDataVal1);
-    connect(mmComment, &QPlainTextEdit::textChanged, this, [this] {
+    connectGuarded(mmComment, &QPlainTextEdit::textChanged, this, [this] {
         if (m_syncing)
             return;
         m_model.setHeader("OpComment", Value(mmComment->toPlainText()));
@@ -441,11 +442,12 @@ void TfOperWare::buildInfo(QWidget* page) {
     const std::pair<QLineEdit*, const char*> docs[] = {
         {edPayBasic, "Imp_PayBasic"}, {edPayAssignment, "AccInv_PayAssignment"}, {edContract, "Contract"}};
     for (const auto& [edit, field] : docs)
-        connect(edit, &QLineEdit::textEdited, this, [this, edit = edit, field = field](const QString& text) {
-            m_model.setHeader(field, text.isEmpty() && m_model.header(field).isNull() ? Value()
-                                                                                      : Value(edit->text()));
-            m_model.postHeader();
-        });
+        connectGuarded(
+            edit, &QLineEdit::textEdited, this, [this, edit = edit, field = field](const QString& text) {
+                m_model.setHeader(
+                    field, text.isEmpty() && m_model.header(field).isNull() ? Value() : Value(edit->text()));
+                m_model.postHeader();
+            });
 }
 
 // --- loading and state ---------------------------------------------------------------------------------

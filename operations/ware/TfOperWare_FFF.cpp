@@ -17,6 +17,7 @@
 #include "platform/ui/ActionColumn.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/DialogService.h"
+#include "platform/ui/GuardedSlot.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -119,18 +120,18 @@ TfOperWare_FFF::TfOperWare_FFF(QWidget* parent) : QWidget(parent), m_model(*DM) 
     for (const auto& [object, name] : names)
         object->setObjectName(QLatin1String(name));
 
-    connect(BitBtn4, &QPushButton::clicked, this, &TfOperWare_FFF::BitBtn4Click);
-    connect(fCurSelector1, &TfCurSelector::currencyChanged, this, [this] {
+    connectGuarded(BitBtn4, &QPushButton::clicked, this, &TfOperWare_FFF::BitBtn4Click);
+    connectGuarded(fCurSelector1, &TfCurSelector::currencyChanged, this, [this] {
         if (m_syncing)
             return;
         m_model.operCur = fCurSelector1->GetCurID();
         m_model.operCurName = fCurSelector1->GetCurName().toString();
     });
-    connect(mmComment, &QPlainTextEdit::textChanged, this, [this] {
+    connectGuarded(mmComment, &QPlainTextEdit::textChanged, this, [this] {
         if (!m_syncing)
             m_model.setHeader("OpComment", Value(mmComment->toPlainText()));
     });
-    connect(DBGridEh1, &DataGrid::rowActivated, this, [this] {
+    connectGuarded(DBGridEh1, &DataGrid::rowActivated, this, [this] {
         const int c = DBGridEh1->currentColumn();
         const QString col = c >= 0 ? DBGridEh1->column(c).fieldName : QString();
         if (col == u"WareName")
@@ -139,8 +140,8 @@ TfOperWare_FFF::TfOperWare_FFF(QWidget* parent) : QWidget(parent), m_model(*DM) 
             ChangeMeasure();
     });
     for (auto sig : {&ClientDataSet::dataReset, &ClientDataSet::stateChanged})
-        connect(&m_model.cdsOperWare, sig, this, [this] { refresh(); });
-    connect(&m_model.cdsOperWare, &ClientDataSet::rowRemoved, this, [this] { refresh(); });
+        connectGuarded(&m_model.cdsOperWare, sig, this, [this] { refresh(); });
+    connectGuarded(&m_model.cdsOperWare, &ClientDataSet::rowRemoved, this, [this] { refresh(); });
     if (parent)
         LoadEhGridLayout(DBGridEh1, layoutKey());
 }

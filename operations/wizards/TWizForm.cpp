@@ -5,6 +5,7 @@
 #include "operations/model/OperTexts.h"
 #include "operations/wizards/model/WizTexts.h"
 #include "platform/ui/DialogService.h"
+#include "platform/ui/GuardedSlot.h"
 #include "platform/ui/WaitCursor.h"
 #include "platform/ui/WindowMessage.h"
 
@@ -56,8 +57,8 @@ TWizForm::TWizForm(QObject* owner) : QWidget(nullptr, Qt::Window), m_owner(owner
     };
     m_cycle.failed = [this](const QString& reason) { DialogService::showException(reason, this); };
 
-    connect(btnOk, &QPushButton::clicked, this, &TWizForm::btnOkClick);
-    connect(btnCancel, &QPushButton::clicked, this, &TWizForm::btnCancelClick);
+    connectGuarded(btnOk, &QPushButton::clicked, this, &TWizForm::btnOkClick);
+    connectGuarded(btnCancel, &QPushButton::clicked, this, &TWizForm::btnCancelClick);
 }
 
 TWizForm::~TWizForm() {

@@ -9,6 +9,7 @@
 #include "platform/data/Field.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/DialogService.h"
+#include "platform/ui/GuardedSlot.h"
 
 #include <QAction>
 #include <QGridLayout>
@@ -116,7 +117,7 @@ void TfWizBack::buildGrid() {
          {"BackAmount", "Возврат|Кол-во", 56, false, false},
          {"BackSumm", "Возврат|Сумма", 0, true, true}},
         QStringLiteral("BackAmount"));
-    connect(DBGridEh1, &DataGrid::currentRowChanged, this, &TfWizBack::ActionList1Update);
+    connectGuarded(DBGridEh1, &DataGrid::currentRowChanged, this, &TfWizBack::ActionList1Update);
     ActionList1Update();
 }
 

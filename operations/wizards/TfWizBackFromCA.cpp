@@ -5,11 +5,14 @@
 #include "core/model/TSelectedObj.h"
 #include "platform/data/Error.h"
 #include "platform/ui/DialogService.h"
+#include "platform/ui/GuardedSlot.h"
 #include "platform/ui/WaitCursor.h"
 
 #include <QGridLayout>
 #include <QLineEdit>
 #include <QToolButton>
+
+using ravel::connectGuarded;
 
 TfWizBackFromCA::TfWizBackFromCA(QWidget* parent) : TfWizBack(parent), m_model(*DM) {
     setup(m_model);
@@ -18,7 +21,7 @@ TfWizBackFromCA::TfWizBackFromCA(QWidget* parent) : TfWizBack(parent), m_model(*
     BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
     BitBtn1->setText(QStringLiteral("..."));
     dataGrid()->addWidget(BitBtn1, 0, 2);
-    connect(BitBtn1, &QToolButton::clicked, this, &TfWizBackFromCA::BitBtn1Click);
+    connectGuarded(BitBtn1, &QToolButton::clicked, this, &TfWizBackFromCA::BitBtn1Click);
 }
 
 void TfWizBackFromCA::Init(qint64 id_Oper) {

@@ -5,6 +5,7 @@
 #include "core/TDM.h"
 #include "operations/model/OperTexts.h"
 #include "operations/wizards/model/WizTexts.h"
+#include "platform/ui/GuardedSlot.h"
 #include "platform/ui/WaitCursor.h"
 
 #include <QGridLayout>
@@ -13,6 +14,7 @@
 #include <QLineEdit>
 #include <QToolButton>
 
+using ravel::connectGuarded;
 using ravel::WaitCursor;
 namespace T = WizTexts;
 
@@ -37,7 +39,7 @@ TfWizBackToCA::TfWizBackToCA(QWidget* parent) : TfWizBack(parent), m_model(*DM) 
     grid->addWidget(new QLabel(OperTexts::LblCA, box), 1, 0);
     grid->addWidget(edCA, 1, 1, 1, 2);
     insertGroup(box);
-    connect(BitBtn4, &QToolButton::clicked, this, &TfWizBackToCA::BitBtn4Click);
+    connectGuarded(BitBtn4, &QToolButton::clicked, this, &TfWizBackToCA::BitBtn4Click);
 }
 
 void TfWizBackToCA::Init(qint64 id_Oper) {

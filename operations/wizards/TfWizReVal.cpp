@@ -11,6 +11,7 @@
 #include "platform/data/Field.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/DialogService.h"
+#include "platform/ui/GuardedSlot.h"
 #include "platform/ui/WaitCursor.h"
 
 #include <QAction>
@@ -65,8 +66,8 @@ TfWizReVal::TfWizReVal(QWidget* parent) : QWidget(parent), m_model(*DM) {
     grid->addWidget(edCA, 2, 1, 1, 2);
     outer->addWidget(top);
     buildGrid();
-    connect(BitBtn1, &QToolButton::clicked, this, &TfWizReVal::BitBtn1Click);
-    connect(BitBtn4, &QToolButton::clicked, this, &TfWizReVal::BitBtn4Click);
+    connectGuarded(BitBtn1, &QToolButton::clicked, this, &TfWizReVal::BitBtn1Click);
+    connectGuarded(BitBtn4, &QToolButton::clicked, this, &TfWizReVal::BitBtn4Click);
 }
 
 void TfWizReVal::buildGrid() {
@@ -103,7 +104,7 @@ void TfWizReVal::buildGrid() {
          {"SSSumm", "Новая цена|Сумма", 0, true},
          {"Delta", "Разность", 0, true, true}},
         QStringLiteral("SSPrice"));
-    connect(DBGridEh1, &DataGrid::currentRowChanged, this, &TfWizReVal::ActionList1Update);
+    connectGuarded(DBGridEh1, &DataGrid::currentRowChanged, this, &TfWizReVal::ActionList1Update);
     ActionList1Update();
 }
 

@@ -11,6 +11,7 @@
 #include "platform/data/Error.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/DialogService.h"
+#include "platform/ui/GuardedSlot.h"
 
 #include <QAction>
 #include <QGroupBox>
@@ -19,6 +20,7 @@
 #include <QVBoxLayout>
 
 namespace T = MoneyWizTexts;
+using ravel::connectGuarded;
 using ravel::DialogService;
 using ravel::MessageButton;
 
@@ -62,7 +64,8 @@ TWizListWindow::TWizListWindow(const QString& caption, const QString& chosenTitl
     name.width = 247;
     grdCA->setColumns({name});
     grdCA->setReadOnly(true);
-    connect(grdCA, &ravel::DataGrid::rowActivated, this, [this](int) { m_actions.aDelOne->trigger(); });
+    connectGuarded(grdCA, &ravel::DataGrid::rowActivated, this,
+                   [this](int) { m_actions.aDelOne->trigger(); });
     chosenLayout->addWidget(grdCA);
     columns->addWidget(gbChosen, 2);
 

@@ -12,6 +12,7 @@
 #include "platform/data/ClientDataSet.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/DialogService.h"
+#include "platform/ui/GuardedSlot.h"
 
 #include <QCheckBox>
 #include <QGroupBox>
@@ -22,6 +23,7 @@
 #include <QToolButton>
 
 namespace T = MoneyWizTexts;
+using ravel::connectGuarded;
 using ravel::Value;
 
 TWizNoDeptAcc::TWizNoDeptAcc() : TWizListWindow(T::CapNoDeptAcc, T::GrpChosenAccs), m_model(*DM) {
@@ -58,14 +60,14 @@ TWizNoDeptAcc::TWizNoDeptAcc() : TWizListWindow(T::CapNoDeptAcc, T::GrpChosenAcc
         if (m_actions.aAddOne->isEnabled())
             m_actions.aAddOne->trigger();
     });
-    connect(AccsFrame1, &TCatalogFrame::listChanged, this, &TWizNoDeptAcc::updateSourceActions);
-    connect(AccsFrame1, &TCatalogFrame::rowChanged, this, &TWizNoDeptAcc::updateSourceActions);
+    connectGuarded(AccsFrame1, &TCatalogFrame::listChanged, this, &TWizNoDeptAcc::updateSourceActions);
+    connectGuarded(AccsFrame1, &TCatalogFrame::rowChanged, this, &TWizNoDeptAcc::updateSourceActions);
 
-    connect(fBsnSelector1, &TfBsnSelector::businessChanged, this, &TWizNoDeptAcc::businessChanged);
-    connect(Button1, &QToolButton::clicked, this, &TWizNoDeptAcc::Button1Click);
-    connect(CheckBox1, &QCheckBox::toggled, this, [this](bool on) { m_model.setOffsetDebt(on); });
-    connect(fCurSelector1, &TfCurSelector::currencyChanged, this,
-            [this] { m_model.setCurrency(fCurSelector1->GetCurID()); });
+    connectGuarded(fBsnSelector1, &TfBsnSelector::businessChanged, this, &TWizNoDeptAcc::businessChanged);
+    connectGuarded(Button1, &QToolButton::clicked, this, &TWizNoDeptAcc::Button1Click);
+    connectGuarded(CheckBox1, &QCheckBox::toggled, this, [this](bool on) { m_model.setOffsetDebt(on); });
+    connectGuarded(fCurSelector1, &TfCurSelector::currencyChanged, this,
+                   [this] { m_model.setCurrency(fCurSelector1->GetCurID()); });
     updateSourceActions();
 }
 

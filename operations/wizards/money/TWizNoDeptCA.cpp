@@ -9,11 +9,13 @@
 #include "operations/wizards/model/MoneyWizTexts.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/net/SocketConnection.h"
+#include "platform/ui/GuardedSlot.h"
 
 #include <QBoxLayout>
 #include <QGroupBox>
 
 namespace T = MoneyWizTexts;
+using ravel::connectGuarded;
 using ravel::Value;
 
 TWizNoDeptCA::TWizNoDeptCA() : TWizListWindow(T::CapNoDeptCA, T::GrpChosenCA), m_model(*DM) {
@@ -25,16 +27,17 @@ TWizNoDeptCA::TWizNoDeptCA() : TWizListWindow(T::CapNoDeptCA, T::GrpChosenCA), m
     fCaNavigator1 = new TfCaNavigator(gbSource);
     fCaNavigator1->setObjectName(QStringLiteral("fCaNavigator1"));
     sourceLayout->addWidget(fCaNavigator1, 1);
-    connect(fCaNavigator1, &TfCaNavigator::counterpartyChanged, this, &TWizNoDeptCA::updateSourceActions);
+    connectGuarded(fCaNavigator1, &TfCaNavigator::counterpartyChanged, this,
+                   &TWizNoDeptCA::updateSourceActions);
     // A double click on a counterparty adds it; on a representative it does nothing.
     fCaNavigator1->usePicking([this] {
         if (m_actions.aAddOne->isEnabled())
             m_actions.aAddOne->trigger();
     });
 
-    connect(fBsnSelector1, &TfBsnSelector::businessChanged, this, &TWizNoDeptCA::businessChanged);
-    connect(fCurSelector1, &TfCurSelector::currencyChanged, this,
-            [this] { m_model.setCurrency(fCurSelector1->GetCurID()); });
+    connectGuarded(fBsnSelector1, &TfBsnSelector::businessChanged, this, &TWizNoDeptCA::businessChanged);
+    connectGuarded(fCurSelector1, &TfCurSelector::currencyChanged, this,
+                   [this] { m_model.setCurrency(fCurSelector1->GetCurID()); });
     updateSourceActions();
 }
 

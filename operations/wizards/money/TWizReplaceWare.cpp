@@ -10,6 +10,7 @@
 #include "platform/data/ClientDataSet.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/DialogService.h"
+#include "platform/ui/GuardedSlot.h"
 #include "platform/ui/WaitCursor.h"
 
 #include <QAction>
@@ -27,6 +28,7 @@
 #include <functional>
 
 namespace T = MoneyWizTexts;
+using ravel::connectGuarded;
 using ravel::DialogService;
 using ravel::MessageButton;
 using ravel::Value;
@@ -70,19 +72,19 @@ TWizReplaceWare::TWizReplaceWare(QObject* owner)
         if (m_actions.aAddOne->isEnabled())
             m_actions.aAddOne->trigger();
     });
-    connect(&fWare1->model().cdsGoods, &ravel::ClientDataSet::dataReset, this,
-            &TWizReplaceWare::updateSourceActions);
-    connect(fWare1, &TfWare::categoryChanged, this, [this] {
+    connectGuarded(&fWare1->model().cdsGoods, &ravel::ClientDataSet::dataReset, this,
+                   &TWizReplaceWare::updateSourceActions);
+    connectGuarded(fWare1, &TfWare::categoryChanged, this, [this] {
         updateSourceActions();
         m_actions.aAddOne->setEnabled(fWare1->showsWares() && m_actions.aAddOne->isEnabled());
     });
     connect(fWare1, &TfWare::childChanged, this,
             [this](bool selected) { m_actions.aAddOne->setEnabled(selected); });
 
-    connect(fBsnSelector1, &TfBsnSelector::businessChanged, this, &TWizReplaceWare::businessChanged);
-    connect(Button1, &QToolButton::clicked, this, &TWizReplaceWare::Button1Click);
-    connect(Button2, &QToolButton::clicked, this, &TWizReplaceWare::Button2Click);
-    connect(cbG, &QComboBox::currentIndexChanged, this, &TWizReplaceWare::cbGChange);
+    connectGuarded(fBsnSelector1, &TfBsnSelector::businessChanged, this, &TWizReplaceWare::businessChanged);
+    connectGuarded(Button1, &QToolButton::clicked, this, &TWizReplaceWare::Button1Click);
+    connectGuarded(Button2, &QToolButton::clicked, this, &TWizReplaceWare::Button2Click);
+    connectGuarded(cbG, &QComboBox::currentIndexChanged, this, &TWizReplaceWare::cbGChange);
     businessChanged();
     cbG->setCurrentIndex(ReplaceWareModel::ChosenWares);
     cbGChange();
