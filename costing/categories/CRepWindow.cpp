@@ -11,6 +11,7 @@
 #include "platform/settings/UserStore.h"
 #include "platform/ui/DateEdit.h"
 #include "platform/ui/DialogService.h"
+#include "platform/ui/GuardedSlot.h"
 #include "platform/ui/TreeList.h"
 #include "platform/ui/WaitCursor.h"
 
@@ -98,10 +99,11 @@ CRepWindow::CRepWindow(CRepModel::Version version, const QString& className, con
     pmTree = new QMenu(this);
     pmTree->setObjectName(QStringLiteral("pmTree"));
     dxDBTreeList1->view()->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(dxDBTreeList1->view(), &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
-        updatePopupActions();
-        pmTree->popup(dxDBTreeList1->view()->viewport()->mapToGlobal(at));
-    });
+    connectGuarded(dxDBTreeList1->view(), &QWidget::customContextMenuRequested, this,
+                   [this](const QPoint& at) {
+                       updatePopupActions();
+                       pmTree->popup(dxDBTreeList1->view()->viewport()->mapToGlobal(at));
+                   });
 
     auto* bottom = new QHBoxLayout;
     BitBtn1 = new QPushButton(m_actions.aPreview->text(), this);
@@ -118,32 +120,33 @@ CRepWindow::CRepWindow(CRepModel::Version version, const QString& className, con
     layout->addLayout(bottom);
     resize(900, 600);
 
-    connect(Button1, &QPushButton::clicked, this, &CRepWindow::reread);
+    connectGuarded(Button1, &QPushButton::clicked, this, &CRepWindow::reread);
     connect(BitBtn1, &QPushButton::clicked, m_actions.aPreview, &QAction::trigger);
     connect(BitBtn5, &QPushButton::clicked, m_actions.aToExcel, &QAction::trigger);
-    connect(btnCancel, &QPushButton::clicked, this, &QWidget::close);
-    connect(dxDBTreeList1, &TreeList::currentNodeChanged, this, [this] { updateActions(); });
-    connect(dxDBTreeList1, &TreeList::nodeDoubleClicked, this, [this] { openOperation(); });
-    connect(m_actions.aOpenOper, &QAction::triggered, this, &CRepWindow::openOperation);
-    connect(m_actions.aAddCat, &QAction::triggered, this, [this] { changed(-1, -1); });
-    connect(m_actions.aAddSubCat, &QAction::triggered, this,
-            [this] { changed(-1, m_model.rows().findField(field::id_Cat)->value().toInt()); });
-    connect(m_actions.aEditCat, &QAction::triggered, this,
-            [this] { changed(m_model.rows().findField(field::id_Cat)->value().toInt(), -1); });
-    connect(m_actions.aDelCat, &QAction::triggered, this, &CRepWindow::deleteCategory);
-    connect(m_actions.aExpandNode, &QAction::triggered, this,
-            [this] { dxDBTreeList1->setBranchExpanded(dxDBTreeList1->currentNode(), true); });
-    connect(m_actions.aCollapseNode, &QAction::triggered, this,
-            [this] { dxDBTreeList1->setBranchExpanded(dxDBTreeList1->currentNode(), false); });
-    connect(m_actions.aExpandAll, &QAction::triggered, this, [this] { dxDBTreeList1->expandAll(); });
-    connect(m_actions.aCollapseAll, &QAction::triggered, this, [this] { dxDBTreeList1->collapseAll(); });
-    connect(m_actions.aToExcel, &QAction::triggered, this,
-            [this] { ExportDxTreeToExcel(*dxDBTreeList1, ExportTitle); });
-    connect(m_actions.aExportNode, &QAction::triggered, this, [this] {
+    connectGuarded(btnCancel, &QPushButton::clicked, this, &QWidget::close);
+    connectGuarded(dxDBTreeList1, &TreeList::currentNodeChanged, this, [this] { updateActions(); });
+    connectGuarded(dxDBTreeList1, &TreeList::nodeDoubleClicked, this, [this] { openOperation(); });
+    connectGuarded(m_actions.aOpenOper, &QAction::triggered, this, &CRepWindow::openOperation);
+    connectGuarded(m_actions.aAddCat, &QAction::triggered, this, [this] { changed(-1, -1); });
+    connectGuarded(m_actions.aAddSubCat, &QAction::triggered, this,
+                   [this] { changed(-1, m_model.rows().findField(field::id_Cat)->value().toInt()); });
+    connectGuarded(m_actions.aEditCat, &QAction::triggered, this,
+                   [this] { changed(m_model.rows().findField(field::id_Cat)->value().toInt(), -1); });
+    connectGuarded(m_actions.aDelCat, &QAction::triggered, this, &CRepWindow::deleteCategory);
+    connectGuarded(m_actions.aExpandNode, &QAction::triggered, this,
+                   [this] { dxDBTreeList1->setBranchExpanded(dxDBTreeList1->currentNode(), true); });
+    connectGuarded(m_actions.aCollapseNode, &QAction::triggered, this,
+                   [this] { dxDBTreeList1->setBranchExpanded(dxDBTreeList1->currentNode(), false); });
+    connectGuarded(m_actions.aExpandAll, &QAction::triggered, this, [this] { dxDBTreeList1->expandAll(); });
+    connectGuarded(m_actions.aCollapseAll, &QAction::triggered, this,
+                   [this] { dxDBTreeList1->collapseAll(); });
+    connectGuarded(m_actions.aToExcel, &QAction::triggered, this,
+                   [this] { ExportDxTreeToExcel(*dxDBTreeList1, ExportTitle); });
+    connectGuarded(m_actions.aExportNode, &QAction::triggered, this, [this] {
         if (TreeListNode* n = dxDBTreeList1->currentNode())
             ExportDxTreeToExcel(*dxDBTreeList1, QString(), n);
     });
-    connect(m_actions.aPreview, &QAction::triggered, this, [this] {
+    connectGuarded(m_actions.aPreview, &QAction::triggered, this, [this] {
         dxDBTreeList1->printSettings().title = windowTitle();
         std::unique_ptr<QPrintPreviewDialog> dlg(dxDBTreeList1->createPrintPreview(this));
         runModal(*dlg);
@@ -154,10 +157,11 @@ CRepWindow::CRepWindow(CRepModel::Version version, const QString& className, con
             o.ShowBlnDetail2ForCRep(windowTitle() + QStringLiteral(" - ") + name,
                                     m_model.detailRecord(category));
     };
-    connect(m_actions.aDetail, &QAction::triggered, this,
-            [this, detail] { detail(m_model.rows().findField(field::id_Cat)->value(), currentName()); });
-    connect(m_actions.aUndefOpers, &QAction::triggered, this,
-            [detail] { detail(Value(Undetermined), UndeterminedCaption); });
+    connectGuarded(m_actions.aDetail, &QAction::triggered, this, [this, detail] {
+        detail(m_model.rows().findField(field::id_Cat)->value(), currentName());
+    });
+    connectGuarded(m_actions.aUndefOpers, &QAction::triggered, this,
+                   [detail] { detail(Value(Undetermined), UndeterminedCaption); });
 
     const auto look = [this](const TreeListNode* node, int, TreeListTarget target, TreeListCellLook& cell) {
         const bool leaf = node->childCount() == 0;

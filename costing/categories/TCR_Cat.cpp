@@ -5,6 +5,7 @@
 #include "platform/data/Field.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/DialogService.h"
+#include "platform/ui/GuardedSlot.h"
 #include "platform/ui/OkCancelRow.h"
 
 #include <QApplication>
@@ -34,7 +35,7 @@ TCR_Cat::TCR_Cat(QWidget* parent) : QDialog(parent), m_model(*DM) {
     DBGrid1->view()->viewport()->installEventFilter(this);
     layout->addWidget(DBGrid1, 1);
     OkCancelRow::add(this, layout, [this] { onOk(); });
-    connect(DBEdit1, &QLineEdit::textEdited, this, [this](const QString& text) {
+    connectGuarded(DBEdit1, &QLineEdit::textEdited, this, [this](const QString& text) {
         ClientDataSet& ds = m_model.category();
         if (ds.state() != DataSetState::Edit && ds.state() != DataSetState::Insert)
             ds.edit();

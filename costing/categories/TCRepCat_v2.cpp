@@ -8,6 +8,7 @@
 #include "platform/data/Field.h"
 #include "platform/data/NumberParser.h"
 #include "platform/ui/DialogService.h"
+#include "platform/ui/GuardedSlot.h"
 #include "platform/ui/OkCancelRow.h"
 
 #include <QApplication>
@@ -95,28 +96,29 @@ TCRepCat_v2::TCRepCat_v2(QWidget* parent) : QDialog(parent), m_model(*DM) {
     OkCancelRow::add(this, layout, [this] { onOk(); });
     resize(460, 320);
 
-    connect(BitBtn1, &QPushButton::clicked, this, &TCRepCat_v2::chooseParent);
-    connect(BitBtn2, &QPushButton::clicked, this, &TCRepCat_v2::chooseAccount);
-    connect(BitBtn3, &QPushButton::clicked, this, &TCRepCat_v2::chooseCounterparty);
-    connect(DBEdit1, &QLineEdit::textEdited, this,
-            [this](const QString& t) { setModelField(field::Name, Value(t)); });
-    connect(DBEdit2, &QLineEdit::textEdited, this, [this](const QString& t) {
+    connectGuarded(BitBtn1, &QPushButton::clicked, this, &TCRepCat_v2::chooseParent);
+    connectGuarded(BitBtn2, &QPushButton::clicked, this, &TCRepCat_v2::chooseAccount);
+    connectGuarded(BitBtn3, &QPushButton::clicked, this, &TCRepCat_v2::chooseCounterparty);
+    connectGuarded(DBEdit1, &QLineEdit::textEdited, this,
+                   [this](const QString& t) { setModelField(field::Name, Value(t)); });
+    connectGuarded(DBEdit2, &QLineEdit::textEdited, this, [this](const QString& t) {
         setModelField(field::ExtStr, t.trimmed().isEmpty() ? Value() : Value(t));
     });
-    connect(DBEdit3, &QLineEdit::editingFinished, this, [this] {
+    connectGuarded(DBEdit3, &QLineEdit::editingFinished, this, [this] {
         double plan = 0;
         const bool empty = DBEdit3->text().trimmed().isEmpty();
         if (!empty && NumberParser().readDouble(DBEdit3->text(), &plan) != NumberParser::Status::Number)
             return;
         setModelField(field::APlan, empty ? Value() : Value(plan));
     });
-    connect(cbFormal, &QComboBox::currentIndexChanged, this,
-            [this](int i) { m_model.setFormalNegated(i == 1); });
-    connect(cbFunc, &QComboBox::currentIndexChanged, this, [this](int i) { m_model.setFuncNegated(i == 1); });
-    connect(lcFormalDistrib, &QComboBox::currentIndexChanged, this, [this] {
+    connectGuarded(cbFormal, &QComboBox::currentIndexChanged, this,
+                   [this](int i) { m_model.setFormalNegated(i == 1); });
+    connectGuarded(cbFunc, &QComboBox::currentIndexChanged, this,
+                   [this](int i) { m_model.setFuncNegated(i == 1); });
+    connectGuarded(lcFormalDistrib, &QComboBox::currentIndexChanged, this, [this] {
         setModelField(field::id_FormalDistrib, Value::fromVariant(lcFormalDistrib->currentData()));
     });
-    connect(lcFuncDistrib, &QComboBox::currentIndexChanged, this, [this] {
+    connectGuarded(lcFuncDistrib, &QComboBox::currentIndexChanged, this, [this] {
         setModelField(field::id_FuncDistrib, Value::fromVariant(lcFuncDistrib->currentData()));
     });
 }

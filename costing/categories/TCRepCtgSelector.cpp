@@ -3,6 +3,7 @@
 #include "costing/categories/TfCRepTree.h"
 #include "costing/categories/model/CRepTexts.h"
 #include "platform/ui/DialogService.h"
+#include "platform/ui/GuardedSlot.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -44,11 +45,11 @@ TCRepCtgSelector::TCRepCtgSelector(QWidget* parent) : QDialog(parent) {
     bottom->addWidget(btnCancel);
     layout->addLayout(bottom);
     resize(420, 480);
-    connect(btnDel, &QPushButton::clicked, this, [this] { done(UnhookResult); });
-    connect(btnOk, &QPushButton::clicked, this, &QDialog::accept);
-    connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
-    connect(fCRepTree, &TfCRepTree::selectionChanged, this, &TCRepCtgSelector::selectionChanged);
-    connect(fCRepTree->tree(), &QTreeWidget::itemExpanded, this, [this] { paintNodes(); });
+    connectGuarded(btnDel, &QPushButton::clicked, this, [this] { done(UnhookResult); });
+    connectGuarded(btnOk, &QPushButton::clicked, this, &QDialog::accept);
+    connectGuarded(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
+    connectGuarded(fCRepTree, &TfCRepTree::selectionChanged, this, &TCRepCtgSelector::selectionChanged);
+    connectGuarded(fCRepTree->tree(), &QTreeWidget::itemExpanded, this, [this] { paintNodes(); });
 }
 
 void TCRepCtgSelector::openFor(qint64 variant, const Value& current, const Value& excluded) {

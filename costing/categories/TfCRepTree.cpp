@@ -4,6 +4,7 @@
 #include "costing/categories/TCRepCat_v2.h"
 #include "costing/categories/model/CRepTexts.h"
 #include "platform/ui/DialogService.h"
+#include "platform/ui/GuardedSlot.h"
 #include "platform/ui/WaitCursor.h"
 
 #include <QAction>
@@ -50,29 +51,29 @@ TfCRepTree::TfCRepTree(QWidget* parent) : QWidget(parent), m_model(*DM) {
     TreeView1->addActions(all);
     layout->addWidget(TreeView1, 1);
 
-    connect(TreeView1, &QTreeWidget::itemExpanded, this, [this](QTreeWidgetItem* item) {
+    connectGuarded(TreeView1, &QTreeWidget::itemExpanded, this, [this](QTreeWidgetItem* item) {
         ensureChildren(item);
         updateImage(item);
     });
-    connect(TreeView1, &QTreeWidget::itemCollapsed, this, &TfCRepTree::updateImage);
+    connectGuarded(TreeView1, &QTreeWidget::itemCollapsed, this, &TfCRepTree::updateImage);
     TreeView1->installEventFilter(this);
-    connect(TreeView1, &QTreeWidget::currentItemChanged, this,
-            [this](QTreeWidgetItem* item, QTreeWidgetItem* previous) {
-                setBold(previous, false);
-                setBold(item, TreeView1->hasFocus());
-                if (item)
-                    ensureChildren(item);
-                updateActions();
-                Q_EMIT selectionChanged();
-            });
-    connect(m_actions.aRefresh, &QAction::triggered, this, [this] {
+    connectGuarded(TreeView1, &QTreeWidget::currentItemChanged, this,
+                   [this](QTreeWidgetItem* item, QTreeWidgetItem* previous) {
+                       setBold(previous, false);
+                       setBold(item, TreeView1->hasFocus());
+                       if (item)
+                           ensureChildren(item);
+                       updateActions();
+                       Q_EMIT selectionChanged();
+                   });
+    connectGuarded(m_actions.aRefresh, &QAction::triggered, this, [this] {
         const CRepNode* n = selectedNode();
         LoadTree(n ? Value(n->id) : Value(), n ? n->variant : m_variant);
     });
-    connect(m_actions.aCreateBase, &QAction::triggered, this, [this] { createCategory(true); });
-    connect(m_actions.aCreate, &QAction::triggered, this, [this] { createCategory(false); });
-    connect(m_actions.aEdit, &QAction::triggered, this, &TfCRepTree::editCategory);
-    connect(m_actions.aDelete, &QAction::triggered, this, &TfCRepTree::deleteCategory);
+    connectGuarded(m_actions.aCreateBase, &QAction::triggered, this, [this] { createCategory(true); });
+    connectGuarded(m_actions.aCreate, &QAction::triggered, this, [this] { createCategory(false); });
+    connectGuarded(m_actions.aEdit, &QAction::triggered, this, &TfCRepTree::editCategory);
+    connectGuarded(m_actions.aDelete, &QAction::triggered, this, &TfCRepTree::deleteCategory);
     updateActions();
 }
 

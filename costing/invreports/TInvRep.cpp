@@ -3,6 +3,7 @@
 #include "common/Funcs.h"
 #include "core/TDM.h"
 #include "platform/ui/DateEdit.h"
+#include "platform/ui/GuardedSlot.h"
 #include "platform/ui/WaitCursor.h"
 
 #include <QDateEdit>
@@ -14,6 +15,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 #include <memory>
+
+using ravel::connectGuarded;
 
 TInvRep::TInvRep(QWidget* parent) : QWidget(parent), m_model(*DM->rsCA) {
     setObjectName(QStringLiteral("TInvRep"));
@@ -54,8 +57,8 @@ TInvRep::TInvRep(QWidget* parent) : QWidget(parent), m_model(*DM->rsCA) {
     btnClose->setObjectName(QStringLiteral("btnClose"));
     foot->addWidget(btnClose);
     layout->addLayout(foot);
-    connect(btnCalc, &QPushButton::clicked, this, &TInvRep::calculate);
-    connect(btnClose, &QPushButton::clicked, this, &QWidget::close);
+    connectGuarded(btnCalc, &QPushButton::clicked, this, &TInvRep::calculate);
+    connectGuarded(btnClose, &QPushButton::clicked, this, &QWidget::close);
     const QDate today = QDate::currentDate();
     dtFrom->setDate(today.addDays(-30));
     dtTo->setDate(today);

@@ -14,6 +14,7 @@
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/DateEdit.h"
 #include "platform/ui/DialogService.h"
+#include "platform/ui/GuardedSlot.h"
 #include "platform/ui/WaitCursor.h"
 
 #include <QAction>
@@ -177,25 +178,25 @@ TInvRepList::TInvRepList(QWidget* parent) : QWidget(parent), m_model(*DM->rsCA) 
     pmGrid->addSeparator();
     pmGrid->addAction(m_actions.aUnvisa);
     RxDBGrid1->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(RxDBGrid1, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint& at) { pmGrid->popup(RxDBGrid1->mapToGlobal(at)); });
+    connectGuarded(RxDBGrid1, &QWidget::customContextMenuRequested, this,
+                   [this](const QPoint& at) { pmGrid->popup(RxDBGrid1->mapToGlobal(at)); });
 
     // Editing orders and taking back their visas are the costing's, right 1001.
     const bool costing = DM->HasRight(func::Costing, Value());
     m_actions.aEdit->setVisible(costing);
     m_actions.aUnvisa->setVisible(costing);
 
-    connect(cbFilter, &QComboBox::currentIndexChanged, this, [this] { applyFilter(); });
-    connect(RxDBGrid1, &DataGrid::currentRowChanged, this, [this] { updateActions(); });
-    connect(RxDBGrid1, &DataGrid::rowActivated, this, [this] {
+    connectGuarded(cbFilter, &QComboBox::currentIndexChanged, this, [this] { applyFilter(); });
+    connectGuarded(RxDBGrid1, &DataGrid::currentRowChanged, this, [this] { updateActions(); });
+    connectGuarded(RxDBGrid1, &DataGrid::rowActivated, this, [this] {
         if (m_actions.aEdit->isVisible() && m_actions.aEdit->isEnabled())
             edit();
     });
-    connect(m_actions.aRefresh, &QAction::triggered, this, &TInvRepList::refresh);
-    connect(m_actions.aEdit, &QAction::triggered, this, &TInvRepList::edit);
-    connect(m_actions.aUnvisa, &QAction::triggered, this, &TInvRepList::unvisa);
-    connect(m_actions.aExport, &QAction::triggered, this, &TInvRepList::exportToExcel);
-    connect(m_actions.aSettings, &QAction::triggered, this, &TInvRepList::gridSettings);
+    connectGuarded(m_actions.aRefresh, &QAction::triggered, this, &TInvRepList::refresh);
+    connectGuarded(m_actions.aEdit, &QAction::triggered, this, &TInvRepList::edit);
+    connectGuarded(m_actions.aUnvisa, &QAction::triggered, this, &TInvRepList::unvisa);
+    connectGuarded(m_actions.aExport, &QAction::triggered, this, &TInvRepList::exportToExcel);
+    connectGuarded(m_actions.aSettings, &QAction::triggered, this, &TInvRepList::gridSettings);
 
     const QDate today = QDate::currentDate();
     dtFrom->setDate(today.addDays(-30));

@@ -10,6 +10,7 @@
 #include "platform/data/Error.h"
 #include "platform/ui/DateEdit.h"
 #include "platform/ui/DialogService.h"
+#include "platform/ui/GuardedSlot.h"
 #include "platform/ui/SilentAbort.h"
 #include "platform/ui/StringGrid.h"
 #include "platform/ui/WaitCursor.h"
@@ -29,6 +30,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+using ravel::connectGuarded;
 using ravel::Value;
 
 MovAdvForm::MovAdvForm(Objects objects, const QString& placementName, QWidget* parent)
@@ -102,13 +104,13 @@ MovAdvForm::MovAdvForm(Objects objects, const QString& placementName, QWidget* p
         AdvStringGrid1->hide();
     }
 
-    connect(BitBtn2, &QToolButton::clicked, this, &MovAdvForm::loadState);
-    connect(PageControl1, &QTabWidget::currentChanged, this, &MovAdvForm::pageChanged);
-    connect(fBsnSelector1, &TfBsnSelector::businessChanged, this, [this] {
+    connectGuarded(BitBtn2, &QToolButton::clicked, this, &MovAdvForm::loadState);
+    connectGuarded(PageControl1, &QTabWidget::currentChanged, this, &MovAdvForm::pageChanged);
+    connectGuarded(fBsnSelector1, &TfBsnSelector::businessChanged, this, [this] {
         InitObjLists();
         InitMovFrame();
     });
-    connect(aExportGrid, &QAction::triggered, this, [this] {
+    connectGuarded(aExportGrid, &QAction::triggered, this, [this] {
         try {
             ravel::CheckExcel();
             ravel::ExportAdvGridToExcel(*AdvStringGrid1, windowTitle(), QStringLiteral("0.##"));

@@ -6,6 +6,7 @@
 #include "costing/movement/MovFrameParts.h"
 #include "costing/movement/model/MovTexts.h"
 #include "platform/data/ClientDataSet.h"
+#include "platform/ui/GuardedSlot.h"
 #include "platform/ui/NamedAction.h"
 #include "platform/ui/TreeList.h"
 #include "platform/ui/WaitCursor.h"
@@ -24,6 +25,7 @@
 #include <QVBoxLayout>
 #include <memory>
 
+using ravel::connectGuarded;
 using ravel::TreeListNode;
 using ravel::Value;
 
@@ -104,13 +106,15 @@ MovTreeFrame::MovTreeFrame(QWidget* parent, const MovFrameShape& shape)
     dtFrom->setDate(now.date().addDays(-1));
     dtTo->setDate(now.date());
 
-    connect(dxDBTreeList1->view(), &QWidget::customContextMenuRequested, this, [this](const QPoint& p) {
-        UpdateTreeCommands();
-        PopupMenu1->popup(dxDBTreeList1->view()->viewport()->mapToGlobal(p));
-    });
+    connectGuarded(dxDBTreeList1->view(), &QWidget::customContextMenuRequested, this,
+                   [this](const QPoint& p) {
+                       UpdateTreeCommands();
+                       PopupMenu1->popup(dxDBTreeList1->view()->viewport()->mapToGlobal(p));
+                   });
     for (QDateEdit* d : {dtFrom, dtTo})
-        connect(d, &QDateEdit::dateChanged, this, [this] { periodShown(dtFrom->date(), dtTo->date()); });
-    connect(btnFind, &QToolButton::clicked, this, &MovTreeFrame::findWare);
+        connectGuarded(d, &QDateEdit::dateChanged, this,
+                       [this] { periodShown(dtFrom->date(), dtTo->date()); });
+    connectGuarded(btnFind, &QToolButton::clicked, this, &MovTreeFrame::findWare);
     connect(m_actions.aExportOpers, &QAction::triggered, fArc1->actions().aGreedToExcel, &QAction::trigger);
     m_actions.aExportOpers->setEnabled(false);
     MovTreeFrame::UpdateTreeCommands();

@@ -3,6 +3,7 @@
 #include "core/TDM.h"
 #include "core/model/RegKeyPath.h"
 #include "core/settings/FormPlacement.h"
+#include "platform/ui/GuardedSlot.h"
 
 #include <QHBoxLayout>
 #include <QKeySequence>
@@ -12,6 +13,8 @@
 #include <QShortcut>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+using ravel::connectGuarded;
 
 MovWindow::MovWindow(const QString& placementName, QWidget* parent)
     : QWidget(parent, Qt::Window), m_placementName(placementName) {
@@ -57,8 +60,9 @@ void MovWindow::addButtonRow(QVBoxLayout& layout) {
     bottom->addStretch(1);
     bottom->addWidget(btnClose);
     layout.addLayout(bottom);
-    connect(btnClose, &QPushButton::clicked, this, &QWidget::close);
-    connect(new QShortcut(QKeySequence(Qt::Key_Escape), this), &QShortcut::activated, this, &QWidget::close);
+    connectGuarded(btnClose, &QPushButton::clicked, this, &QWidget::close);
+    connectGuarded(new QShortcut(QKeySequence(Qt::Key_Escape), this), &QShortcut::activated, this,
+                   &QWidget::close);
 }
 
 void MovWindow::loadPlacement() {

@@ -7,6 +7,7 @@
 #include "costing/movement/TMovCA_Adv.h"
 #include "costing/movement/TfMov_WareUn.h"
 #include "costing/movement/model/MovTexts.h"
+#include "platform/ui/GuardedSlot.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -14,6 +15,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+using ravel::connectGuarded;
 using ravel::Value;
 
 TMovCA::CounterpartyChooser& TMovCA::counterpartyChooser() {
@@ -39,8 +41,8 @@ TMovCA::TMovCA(QWidget* parent) : MovWindow(QStringLiteral("TMovCA"), parent) {
     layout->addWidget(fMov_WareUn1, 1);
     addButtonRow(*layout);
 
-    connect(btnCA, &QToolButton::clicked, this, &TMovCA::chooseCounterparty);
-    connect(btnAdv, &QPushButton::clicked, this, &TMovCA::showAdvanced);
+    connectGuarded(btnCA, &QToolButton::clicked, this, &TMovCA::chooseCounterparty);
+    connectGuarded(btnAdv, &QPushButton::clicked, this, &TMovCA::showAdvanced);
     loadPlacement();
 }
 

@@ -8,6 +8,7 @@
 #include "core/model/TSelectedObj.h"
 #include "costing/movement/TfMov_Goods.h"
 #include "costing/movement/model/MovTexts.h"
+#include "platform/ui/GuardedSlot.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -15,6 +16,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+using ravel::connectGuarded;
 using ravel::Value;
 
 namespace {
@@ -50,8 +52,8 @@ TMovWH::TMovWH(QWidget* parent) : MovWindow(QStringLiteral("TMovWH"), parent), m
     layout->addWidget(fMov_Goods1, 1);
     addButtonRow(*layout);
 
-    connect(btnWH, &QToolButton::clicked, this, &TMovWH::chooseWarehouse);
-    connect(btnAdv, &QPushButton::clicked, this, &TMovWH::showAdvanced);
+    connectGuarded(btnWH, &QToolButton::clicked, this, &TMovWH::chooseWarehouse);
+    connectGuarded(btnAdv, &QPushButton::clicked, this, &TMovWH::showAdvanced);
     btnAdv->setEnabled(Openers::get().ShowMovWH_Adv.isSet());
     loadPlacement();
 }

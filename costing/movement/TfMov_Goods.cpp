@@ -5,6 +5,7 @@
 #include "core/TDM.h"
 #include "core/WindowMessages.h"
 #include "costing/movement/model/MovTexts.h"
+#include "platform/ui/GuardedSlot.h"
 #include "platform/ui/NamedAction.h"
 #include "platform/ui/TreeList.h"
 
@@ -13,6 +14,7 @@
 #include <QMenu>
 #include <QToolButton>
 
+using ravel::connectGuarded;
 using ravel::TreeListNode;
 using ravel::Value;
 
@@ -42,13 +44,13 @@ TfMov_Goods::TfMov_Goods(QWidget* parent)
     showData(m_model.rows(), m_model.opers());
     loadTreeLayout();
 
-    connect(dxDBTreeList1, &ravel::TreeList::currentNodeChanged, this, &TfMov_Goods::rowChanged);
-    connect(&m_model, &MovGoodsModel::opersChanged, this,
-            [this] { m_actions.aExportOpers->setEnabled(m_model.hasOpers()); });
-    connect(BitBtn2, &QToolButton::clicked, this, &TfMov_Goods::Refresh);
+    connectGuarded(dxDBTreeList1, &ravel::TreeList::currentNodeChanged, this, &TfMov_Goods::rowChanged);
+    connectGuarded(&m_model, &MovGoodsModel::opersChanged, this,
+                   [this] { m_actions.aExportOpers->setEnabled(m_model.hasOpers()); });
+    connectGuarded(BitBtn2, &QToolButton::clicked, this, &TfMov_Goods::Refresh);
     for (QCheckBox* box : filterBoxes())
-        connect(box, &QCheckBox::clicked, this, &TfMov_Goods::filterClicked);
-    connect(m_goodsActions.aReVal, &QAction::triggered, this, &TfMov_Goods::revaluate);
+        connectGuarded(box, &QCheckBox::clicked, this, &TfMov_Goods::filterClicked);
+    connectGuarded(m_goodsActions.aReVal, &QAction::triggered, this, &TfMov_Goods::revaluate);
     UpdateTreeCommands();
 }
 

@@ -2,6 +2,7 @@
 
 #include "core/TDM.h"
 #include "costing/movement/model/MovTexts.h"
+#include "platform/ui/GuardedSlot.h"
 #include "platform/ui/TreeList.h"
 #include "platform/ui/WaitCursor.h"
 
@@ -9,6 +10,7 @@
 #include <QCheckBox>
 #include <QToolButton>
 
+using ravel::connectGuarded;
 using ravel::TreeListNode;
 using ravel::Value;
 
@@ -28,15 +30,15 @@ TfMov_WareUn::TfMov_WareUn(QWidget* parent) : MovTreeFrame(parent, wareUnFrameSh
     loadTreeLayout();
     BitBtn2->setEnabled(false);
 
-    connect(dxDBTreeList1, &ravel::TreeList::currentNodeChanged, this, &TfMov_WareUn::rowChanged);
-    connect(BitBtn2, &QToolButton::clicked, this, [this] {
+    connectGuarded(dxDBTreeList1, &ravel::TreeList::currentNodeChanged, this, &TfMov_WareUn::rowChanged);
+    connectGuarded(BitBtn2, &QToolButton::clicked, this, [this] {
         if (m_refresh)
             m_refresh();
         else
             BitBtn2Click();
     });
     for (QCheckBox* box : filterBoxes())
-        connect(box, &QCheckBox::clicked, this, [this] { m_model.setFilters(checkedFilters()); });
+        connectGuarded(box, &QCheckBox::clicked, this, [this] { m_model.setFilters(checkedFilters()); });
 }
 
 TfMov_WareUn::~TfMov_WareUn() {

@@ -5,6 +5,7 @@
 #include "core/TDM.h"
 #include "core/model/RegKeyPath.h"
 #include "core/settings/FormPlacement.h"
+#include "platform/ui/GuardedSlot.h"
 #include "platform/ui/WaitCursor.h"
 
 #include <QHBoxLayout>
@@ -39,7 +40,7 @@ TInvDet::TInvDet(QWidget* parent) : QWidget(parent, Qt::Window), m_model(*DM->rs
     buttons->addWidget(btnClose);
     layout->addLayout(buttons);
     resize(837, 540);
-    connect(btnClose, &QPushButton::clicked, this, &QWidget::close);
+    connectGuarded(btnClose, &QPushButton::clicked, this, &QWidget::close);
 }
 
 TInvDet::~TInvDet() {

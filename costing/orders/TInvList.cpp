@@ -11,6 +11,7 @@
 #include "platform/data/Error.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/DateEdit.h"
+#include "platform/ui/GuardedSlot.h"
 #include "platform/ui/NamedAction.h"
 #include "platform/ui/SilentAbort.h"
 #include "platform/ui/WaitCursor.h"
@@ -138,36 +139,38 @@ TInvList::TInvList(QWidget* parent) : WindowMessageTarget<QWidget>(parent), m_mo
     PopupMenu1->addSeparator();
     PopupMenu1->addAction(m_actions.aDelete);
     RxDBGrid1->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(RxDBGrid1, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint& at) { PopupMenu1->popup(RxDBGrid1->mapToGlobal(at)); });
+    connectGuarded(RxDBGrid1, &QWidget::customContextMenuRequested, this,
+                   [this](const QPoint& at) { PopupMenu1->popup(RxDBGrid1->mapToGlobal(at)); });
 
-    connect(&m_model.rows(), &ClientDataSet::dataReset, this, &TInvList::updateActions);
-    connect(&m_model.rows(), &ClientDataSet::currentChanged, this, &TInvList::updateActions);
-    connect(RxDBGrid1, &DataGrid::rowActivated, this, [this] {
+    connectGuarded(&m_model.rows(), &ClientDataSet::dataReset, this, &TInvList::updateActions);
+    connectGuarded(&m_model.rows(), &ClientDataSet::currentChanged, this, &TInvList::updateActions);
+    connectGuarded(RxDBGrid1, &DataGrid::rowActivated, this, [this] {
         if (m_actions.aEdit->isEnabled())
             openOrder(m_model.currentOrder(), false);
     });
-    connect(m_actions.aRefreshe, &QAction::triggered, this,
-            [this] { invListGuarded(this, [this] { refresh(); }); });
-    connect(m_actions.aNew, &QAction::triggered, this, [this] { openOrder(-1, false); });
-    connect(m_actions.aEdit, &QAction::triggered, this, [this] { openOrder(m_model.currentOrder(), false); });
-    connect(m_actions.aCopy, &QAction::triggered, this, [this] { openOrder(m_model.currentOrder(), true); });
-    connect(m_actions.aDelete, &QAction::triggered, this, [this] {
+    connectGuarded(m_actions.aRefreshe, &QAction::triggered, this,
+                   [this] { invListGuarded(this, [this] { refresh(); }); });
+    connectGuarded(m_actions.aNew, &QAction::triggered, this, [this] { openOrder(-1, false); });
+    connectGuarded(m_actions.aEdit, &QAction::triggered, this,
+                   [this] { openOrder(m_model.currentOrder(), false); });
+    connectGuarded(m_actions.aCopy, &QAction::triggered, this,
+                   [this] { openOrder(m_model.currentOrder(), true); });
+    connectGuarded(m_actions.aDelete, &QAction::triggered, this, [this] {
         if (DialogService::show(MessageKind::Confirmation, InvListModel::CaptionConfirmDelete,
                                 InvListModel::TxtConfirmDelete, MessageButton::Yes | MessageButton::No,
                                 MessageButton::Yes, this) == MessageButton::Yes)
             invListGuarded(this, [this] { m_model.remove(); });
     });
-    connect(m_actions.aVisaPlan, &QAction::triggered, this, [this] {
+    connectGuarded(m_actions.aVisaPlan, &QAction::triggered, this, [this] {
         askAndRun(InvListModel::TxtVisaPlan, MessageButton::No, [this] { m_model.setPlanVisa(true); });
     });
-    connect(m_actions.aUnvisaPlan, &QAction::triggered, this, [this] {
+    connectGuarded(m_actions.aUnvisaPlan, &QAction::triggered, this, [this] {
         askAndRun(InvListModel::TxtUnvisaPlan, MessageButton::No, [this] { m_model.setPlanVisa(false); });
     });
-    connect(m_actions.aVisaFact, &QAction::triggered, this, [this] {
+    connectGuarded(m_actions.aVisaFact, &QAction::triggered, this, [this] {
         askAndRun(InvListModel::TxtVisaFact, MessageButton::No, [this] { m_model.setFactVisa(true); });
     });
-    connect(m_actions.aUnvisaFact, &QAction::triggered, this, [this] {
+    connectGuarded(m_actions.aUnvisaFact, &QAction::triggered, this, [this] {
         askAndRun(InvListModel::TxtUnvisaFact, MessageButton::No, [this] { m_model.setFactVisa(false); });
     });
 

@@ -18,6 +18,7 @@
 #include "platform/data/NumberParser.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/DialogService.h"
+#include "platform/ui/GuardedSlot.h"
 #include "platform/ui/NamedAction.h"
 #include "platform/ui/OptionalDateEdit.h"
 #include "platform/ui/SilentAbort.h"
@@ -164,11 +165,11 @@ TInvMain::TInvMain(QWidget* parent) : QWidget(parent, Qt::Window), m_model(*DM->
     bottom->addWidget(btnCancel);
     layout->addLayout(bottom);
 
-    connect(btnOk, &QPushButton::clicked, this, &TInvMain::onOk);
-    connect(btnCancel, &QPushButton::clicked, this, &QWidget::close);
-    connect(m_actions.aVisa, &QAction::triggered, this, [this] { onVisa(false); });
-    connect(m_actions.aVisaFact, &QAction::triggered, this, [this] { onVisa(true); });
-    connect(PageControl1, &QTabWidget::currentChanged, this, [this](int page) {
+    connectGuarded(btnOk, &QPushButton::clicked, this, &TInvMain::onOk);
+    connectGuarded(btnCancel, &QPushButton::clicked, this, &QWidget::close);
+    connectGuarded(m_actions.aVisa, &QAction::triggered, this, [this] { onVisa(false); });
+    connectGuarded(m_actions.aVisaFact, &QAction::triggered, this, [this] { onVisa(true); });
+    connectGuarded(PageControl1, &QTabWidget::currentChanged, this, [this](int page) {
         if (PageControl1->widget(page) == tsPred && m_model.order().active())
             guarded([this] { CalcPreliminary(); });
     });
@@ -273,7 +274,7 @@ void TInvMain::buildTimePage() {
     });
     l->addWidget(grdTime, 1);
     PageControl1->addTab(tsTime, QStringLiteral("Временные затраты"));
-    connect(BitBtn1, &QPushButton::clicked, this, [this] {
+    connectGuarded(BitBtn1, &QPushButton::clicked, this, [this] {
         guarded([this] {
             ExportEhGridToExcel(*grdTime, QStringLiteral("Временные затраты, заказ №") + edNum->text());
         });
@@ -350,8 +351,8 @@ void TInvMain::buildWarePage() {
     l->addWidget(grdRaw, 1);
     PageControl1->addTab(tsWare, QStringLiteral("Сырьевые затраты"));
 
-    connect(cbMnList, &QComboBox::currentIndexChanged, this, [this] { wareViewChanged(); });
-    connect(cbFFF, &QComboBox::currentIndexChanged, this, [this] {
+    connectGuarded(cbMnList, &QComboBox::currentIndexChanged, this, [this] { wareViewChanged(); });
+    connectGuarded(cbFFF, &QComboBox::currentIndexChanged, this, [this] {
         wareViewChanged();
         for (int i = 0; i < grdRaw->columnCount(); ++i) {
             const QString title = grdRaw->column(i).title;
@@ -361,7 +362,7 @@ void TInvMain::buildWarePage() {
                 grdRaw->setColumnVisible(i, cbFFF->currentIndex() != 1);
         }
     });
-    connect(btnGetRaw, &QPushButton::clicked, this, [this] {
+    connectGuarded(btnGetRaw, &QPushButton::clicked, this, [this] {
         guarded([this] {
             cbMnList->setCurrentIndex(0);
             WaitCursor wait;
@@ -370,23 +371,23 @@ void TInvMain::buildWarePage() {
         });
         updateWareActions();
     });
-    connect(BitBtn2, &QPushButton::clicked, this, [this] {
+    connectGuarded(BitBtn2, &QPushButton::clicked, this, [this] {
         guarded([this] {
             ExportEhGridToExcel(*grdRaw, QStringLiteral("Сырьевые затраты, заказ №") + edNum->text());
         });
     });
-    connect(m_actions.aAddWare, &QAction::triggered, this, [this] { pickWare(false); });
-    connect(m_actions.aDelWare, &QAction::triggered, this, &TInvMain::deleteWares);
-    connect(m_actions.aClearWare, &QAction::triggered, this, &TInvMain::clearWares);
-    connect(grdRaw, &DataGrid::rowActivated, this, [this] {
+    connectGuarded(m_actions.aAddWare, &QAction::triggered, this, [this] { pickWare(false); });
+    connectGuarded(m_actions.aDelWare, &QAction::triggered, this, &TInvMain::deleteWares);
+    connectGuarded(m_actions.aClearWare, &QAction::triggered, this, &TInvMain::clearWares);
+    connectGuarded(grdRaw, &DataGrid::rowActivated, this, [this] {
         // The ware's name cell chooses another ware for the line.
         if (grdRaw->currentColumn() == grdRaw->columnOfField(QStringLiteral("GName")) &&
             !grdRaw->readOnly() && !m_model.planVisaed() && !m_model.wares().isEmpty())
             pickWare(true);
     });
-    connect(&m_model.wares(), &ClientDataSet::dataReset, this, &TInvMain::updateWareActions);
-    connect(&m_model.wares(), &ClientDataSet::rowInserted, this, &TInvMain::updateWareActions);
-    connect(&m_model.wares(), &ClientDataSet::rowRemoved, this, &TInvMain::updateWareActions);
+    connectGuarded(&m_model.wares(), &ClientDataSet::dataReset, this, &TInvMain::updateWareActions);
+    connectGuarded(&m_model.wares(), &ClientDataSet::rowInserted, this, &TInvMain::updateWareActions);
+    connectGuarded(&m_model.wares(), &ClientDataSet::rowRemoved, this, &TInvMain::updateWareActions);
 }
 
 void TInvMain::buildCostPages() {
@@ -442,16 +443,16 @@ void TInvMain::buildCostPages() {
     fl->addWidget(asgInv, 1);
     PageControl1->addTab(tsTab, QStringLiteral("Фактическая себестоимость"));
 
-    connect(Button4, &QPushButton::clicked, this, [this] { guarded([this] { CalcPreliminary(); }); });
-    connect(btnCalcInv, &QPushButton::clicked, this, &TInvMain::calcFact);
-    connect(Button6, &QPushButton::clicked, this, &TInvMain::updateTariffs);
+    connectGuarded(Button4, &QPushButton::clicked, this, [this] { guarded([this] { CalcPreliminary(); }); });
+    connectGuarded(btnCalcInv, &QPushButton::clicked, this, &TInvMain::calcFact);
+    connectGuarded(Button6, &QPushButton::clicked, this, &TInvMain::updateTariffs);
     const auto exportGrid = [this](StringGrid* g) {
         guarded([&] {
             ExportAdvGridToExcel(*g, QStringLiteral("Заказ №") + edNum->text(), QStringLiteral("0.##"));
         });
     };
-    connect(BitBtn3, &QPushButton::clicked, this, [this, exportGrid] { exportGrid(asgPrev); });
-    connect(BitBtn4, &QPushButton::clicked, this, [this, exportGrid] { exportGrid(asgInv); });
+    connectGuarded(BitBtn3, &QPushButton::clicked, this, [this, exportGrid] { exportGrid(asgPrev); });
+    connectGuarded(BitBtn4, &QPushButton::clicked, this, [this, exportGrid] { exportGrid(asgInv); });
 }
 
 void TInvMain::buildReportPage() {
@@ -511,8 +512,8 @@ void TInvMain::buildReportPage() {
         }
     l->addWidget(Splitter1, 1);
     PageControl1->addTab(tsBuh, QStringLiteral("Отчет"));
-    connect(Button5, &QPushButton::clicked, this, &TInvMain::recalcReport);
-    connect(BitBtn5, &QPushButton::clicked, this, [this] {
+    connectGuarded(Button5, &QPushButton::clicked, this, &TInvMain::recalcReport);
+    connectGuarded(BitBtn5, &QPushButton::clicked, this, [this] {
         if (!m_model.buh().active()) {
             DialogService::error(TxtReportFirst, {}, this);
             return;
@@ -550,7 +551,7 @@ void TInvMain::LoadOrder(QWidget* notify, qint64 orderId, bool copy) {
     pmDet->clear();
     for (int i = 1; i < TInvObj::SectionCount; ++i) {
         QAction* a = pmDet->addAction(fact.sections[static_cast<size_t>(i)].sectionCaption);
-        connect(a, &QAction::triggered, this, [this, a, i] {
+        connectGuarded(a, &QAction::triggered, this, [this, a, i] {
             if (Openers::get().ShowBJdetForInv)
                 guarded([&] {
                     Openers::get().ShowBJdetForInv(TxtDetail + withoutAmpersands(a->text()), edNum->text(),
@@ -559,8 +560,8 @@ void TInvMain::LoadOrder(QWidget* notify, qint64 orderId, bool copy) {
         });
     }
     pmDet->addSeparator();
-    connect(pmDet->addAction(TxtProducts), &QAction::triggered, this,
-            [this] { guarded([this] { ShowInvDet(m_model.orderId(), -1, CaptionProducts); }); });
+    connectGuarded(pmDet->addAction(TxtProducts), &QAction::triggered, this,
+                   [this] { guarded([this] { ShowInvDet(m_model.orderId(), -1, CaptionProducts); }); });
     pmDetRaw->clear();
     cbMnList->blockSignals(true);
     cbMnList->clear();
@@ -568,7 +569,7 @@ void TInvMain::LoadOrder(QWidget* notify, qint64 orderId, bool copy) {
     for (const TLineObj& s : fact.sections) {
         const qint64 mn = s.mnId;
         QAction* a = pmDetRaw->addAction(s.sectionCaption);
-        connect(a, &QAction::triggered, this, [this, a, mn] {
+        connectGuarded(a, &QAction::triggered, this, [this, a, mn] {
             guarded([&] { ShowInvDet(m_model.orderId(), mn, TxtDetail + withoutAmpersands(a->text())); });
         });
         cbMnList->addItem(s.sectionCaption, QVariant(mn));

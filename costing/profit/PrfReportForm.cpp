@@ -11,6 +11,7 @@
 #include "platform/data/Error.h"
 #include "platform/ui/DateEdit.h"
 #include "platform/ui/DialogService.h"
+#include "platform/ui/GuardedSlot.h"
 #include "platform/ui/TreeList.h"
 #include "platform/ui/WaitCursor.h"
 
@@ -111,18 +112,18 @@ PrfReportForm::PrfReportForm(PrfReportModel::Kind kind, const QString& caption, 
     if (kind == PrfReportModel::Kind::Counterparty) {
         own(m_actions.aBalance, "aBalance", "Взаиморасчеты");
         PopupMenu1->addAction(m_actions.aBalance);
-        connect(m_actions.aBalance, &QAction::triggered, this, &PrfReportForm::showBalance);
+        connectGuarded(m_actions.aBalance, &QAction::triggered, this, &PrfReportForm::showBalance);
     }
     own(m_actions.aDetail, "aDetail", "Детализация");
     PopupMenu1->addAction(m_actions.aDetail);
     PopupMenu1->addSeparator();
     m_commands->addTo(PopupMenu1, true);
-    connect(m_actions.aDetail, &QAction::triggered, this, &PrfReportForm::showDetail);
-    connect(PopupMenu1, &QMenu::aboutToShow, this, &PrfReportForm::updateMenu);
+    connectGuarded(m_actions.aDetail, &QAction::triggered, this, &PrfReportForm::showDetail);
+    connectGuarded(PopupMenu1, &QMenu::aboutToShow, this, &PrfReportForm::updateMenu);
     dxDBTreeList1->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(dxDBTreeList1, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint& at) { PopupMenu1->popup(dxDBTreeList1->mapToGlobal(at)); });
-    connect(dxDBTreeList1, &TreeList::currentNodeChanged, this, &PrfReportForm::updateRecordActions);
+    connectGuarded(dxDBTreeList1, &QWidget::customContextMenuRequested, this,
+                   [this](const QPoint& at) { PopupMenu1->popup(dxDBTreeList1->mapToGlobal(at)); });
+    connectGuarded(dxDBTreeList1, &TreeList::currentNodeChanged, this, &PrfReportForm::updateRecordActions);
 
     auto* bottom = new QHBoxLayout;
     const auto button = [&](QPushButton*& member, const char* name, QAction* action) {
@@ -137,9 +138,10 @@ PrfReportForm::PrfReportForm(PrfReportModel::Kind kind, const QString& caption, 
     bottom->addStretch(1);
     button(btnClose, "btnClose", nullptr);
     layout->addLayout(bottom);
-    connect(btnClose, &QPushButton::clicked, this, &QWidget::close);
-    connect(new QShortcut(QKeySequence(Qt::Key_Escape), this), &QShortcut::activated, this, &QWidget::close);
-    connect(btnReread, &QPushButton::clicked, this, [this] {
+    connectGuarded(btnClose, &QPushButton::clicked, this, &QWidget::close);
+    connectGuarded(new QShortcut(QKeySequence(Qt::Key_Escape), this), &QShortcut::activated, this,
+                   &QWidget::close);
+    connectGuarded(btnReread, &QPushButton::clicked, this, [this] {
         try {
             Reread();
         } catch (const Error& e) {

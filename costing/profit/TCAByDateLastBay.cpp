@@ -7,6 +7,7 @@
 #include "costing/profit/PrfShow.h"
 #include "costing/profit/model/PrfTexts.h"
 #include "platform/ui/DateEdit.h"
+#include "platform/ui/GuardedSlot.h"
 #include "platform/ui/TreeList.h"
 #include "platform/ui/WaitCursor.h"
 
@@ -82,12 +83,13 @@ TCAByDateLastBay::TCAByDateLastBay(QWidget* parent) : QWidget(parent, Qt::Window
     PopupMenu1->addAction(m_actions.aBalance);
     PopupMenu1->addSeparator();
     m_commands->addTo(PopupMenu1, false);
-    connect(PopupMenu1, &QMenu::aboutToShow, m_commands, &TreeCommands::updateForMenu);
+    connectGuarded(PopupMenu1, &QMenu::aboutToShow, m_commands, &TreeCommands::updateForMenu);
     dxDBTreeList1->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(dxDBTreeList1, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint& at) { PopupMenu1->popup(dxDBTreeList1->mapToGlobal(at)); });
-    connect(dxDBTreeList1, &TreeList::currentNodeChanged, this, &TCAByDateLastBay::updateRecordActions);
-    connect(m_actions.aBalance, &QAction::triggered, this, &TCAByDateLastBay::showBalance);
+    connectGuarded(dxDBTreeList1, &QWidget::customContextMenuRequested, this,
+                   [this](const QPoint& at) { PopupMenu1->popup(dxDBTreeList1->mapToGlobal(at)); });
+    connectGuarded(dxDBTreeList1, &TreeList::currentNodeChanged, this,
+                   &TCAByDateLastBay::updateRecordActions);
+    connectGuarded(m_actions.aBalance, &QAction::triggered, this, &TCAByDateLastBay::showBalance);
 
     auto* bottom = new QHBoxLayout;
     btnPreview = new QPushButton(QStringLiteral("Просмотр"), this);
@@ -103,9 +105,10 @@ TCAByDateLastBay::TCAByDateLastBay(QWidget* parent) : QWidget(parent, Qt::Window
     layout->addLayout(bottom);
     connect(btnPreview, &QPushButton::clicked, m_commands->actions().aPreview, &QAction::trigger);
     connect(btnExcel, &QPushButton::clicked, m_commands->actions().aExport, &QAction::trigger);
-    connect(btnClose, &QPushButton::clicked, this, &QWidget::close);
-    connect(new QShortcut(QKeySequence(Qt::Key_Escape), this), &QShortcut::activated, this, &QWidget::close);
-    connect(btnReread, &QPushButton::clicked, this, [this] {
+    connectGuarded(btnClose, &QPushButton::clicked, this, &QWidget::close);
+    connectGuarded(new QShortcut(QKeySequence(Qt::Key_Escape), this), &QShortcut::activated, this,
+                   &QWidget::close);
+    connectGuarded(btnReread, &QPushButton::clicked, this, [this] {
         try {
             LoadReport(fBsnSelector1->GetID_Bsn());
         } catch (const Error& e) {

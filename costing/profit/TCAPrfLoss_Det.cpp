@@ -12,6 +12,7 @@
 #include "platform/data/Error.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/DialogService.h"
+#include "platform/ui/GuardedSlot.h"
 #include "platform/ui/SilentAbort.h"
 #include "platform/ui/WaitCursor.h"
 
@@ -174,20 +175,21 @@ TCAPrfLoss_Det::TCAPrfLoss_Det(QWidget* parent) : QWidget(parent, Qt::Window), m
     bottom->addWidget(btnClose);
     layout->addLayout(bottom);
 
-    connect(btnClose, &QPushButton::clicked, this, &QWidget::close);
-    connect(new QShortcut(QKeySequence(Qt::Key_Escape), this), &QShortcut::activated, this, &QWidget::close);
-    connect(btnReread, &QPushButton::clicked, this, &TCAPrfLoss_Det::reread);
-    connect(m_actions.aOpen, &QAction::triggered, this,
-            [this] { openOperation(PrfDetailModel::Action::Open); });
-    connect(m_actions.aCopy, &QAction::triggered, this,
-            [this] { openOperation(PrfDetailModel::Action::Copy); });
-    connect(m_actions.aDelete, &QAction::triggered, this,
-            [this] { openOperation(PrfDetailModel::Action::Delete); });
-    connect(m_actions.aExcel, &QAction::triggered, this, &TCAPrfLoss_Det::exportGrid);
-    connect(RxDBGrid1, &DataGrid::rowActivated, this,
-            [this] { openOperation(PrfDetailModel::Action::Open); });
-    connect(&m_model.rows(), &ClientDataSet::dataReset, this, &TCAPrfLoss_Det::updateActions);
-    connect(RxDBGrid1, &DataGrid::currentRowChanged, this, &TCAPrfLoss_Det::updateActions);
+    connectGuarded(btnClose, &QPushButton::clicked, this, &QWidget::close);
+    connectGuarded(new QShortcut(QKeySequence(Qt::Key_Escape), this), &QShortcut::activated, this,
+                   &QWidget::close);
+    connectGuarded(btnReread, &QPushButton::clicked, this, &TCAPrfLoss_Det::reread);
+    connectGuarded(m_actions.aOpen, &QAction::triggered, this,
+                   [this] { openOperation(PrfDetailModel::Action::Open); });
+    connectGuarded(m_actions.aCopy, &QAction::triggered, this,
+                   [this] { openOperation(PrfDetailModel::Action::Copy); });
+    connectGuarded(m_actions.aDelete, &QAction::triggered, this,
+                   [this] { openOperation(PrfDetailModel::Action::Delete); });
+    connectGuarded(m_actions.aExcel, &QAction::triggered, this, &TCAPrfLoss_Det::exportGrid);
+    connectGuarded(RxDBGrid1, &DataGrid::rowActivated, this,
+                   [this] { openOperation(PrfDetailModel::Action::Open); });
+    connectGuarded(&m_model.rows(), &ClientDataSet::dataReset, this, &TCAPrfLoss_Det::updateActions);
+    connectGuarded(RxDBGrid1, &DataGrid::currentRowChanged, this, &TCAPrfLoss_Det::updateActions);
     updateActions();
 }
 

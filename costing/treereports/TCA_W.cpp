@@ -1,6 +1,7 @@
 #include "costing/treereports/TCA_W.h"
 
 #include "core/Openers.h"
+#include "platform/ui/GuardedSlot.h"
 #include "platform/ui/NamedAction.h"
 #include "platform/ui/TreeList.h"
 
@@ -8,6 +9,7 @@
 #include <QApplication>
 #include <QStyle>
 
+using ravel::connectGuarded;
 using ravel::Value;
 
 namespace {
@@ -31,7 +33,7 @@ const QColor caSubGroupColour(228, 226, 224);
 TCA_W::TCA_W(QWidget* parent) : MonthRptWindow(TreeRptKind::CA_W, caParts(), parent) {
     m_caActions.aBalance = ravel::namedAction(this, "aBalance", QStringLiteral("Взаиморасчеты"));
     addRecordCommand(m_caActions.aBalance);
-    connect(m_caActions.aBalance, &QAction::triggered, this, &TCA_W::showBalance);
+    connectGuarded(m_caActions.aBalance, &QAction::triggered, this, &TCA_W::showBalance);
     finishSetUp();
     const QIcon caIcon = QApplication::style()->standardIcon(QStyle::SP_FileIcon);
     const QIcon groupIcon = QApplication::style()->standardIcon(QStyle::SP_DirIcon);

@@ -1,6 +1,7 @@
 #include "costing/treereports/TInv_Prft.h"
 
 #include "core/Openers.h"
+#include "platform/ui/GuardedSlot.h"
 #include "platform/ui/NamedAction.h"
 #include "platform/ui/TreeList.h"
 
@@ -9,6 +10,7 @@
 #include <QMenu>
 #include <QStyle>
 
+using ravel::connectGuarded;
 using ravel::Value;
 
 namespace {
@@ -42,7 +44,7 @@ TreeRptWindow::Parts prftParts() {
 TInv_Prft::TInv_Prft(QWidget* parent) : TreeRptWindow(TreeRptKind::InvPrft, prftParts(), parent) {
     aDetail = ravel::namedAction(this, "aDetail", QStringLiteral("Детализация"));
     addRecordCommand(aDetail);
-    connect(aDetail, &QAction::triggered, this, &TInv_Prft::showDetail);
+    connectGuarded(aDetail, &QAction::triggered, this, &TInv_Prft::showDetail);
     finishSetUp();
 }
 

@@ -8,6 +8,7 @@
 #include "core/settings/FormPlacement.h"
 #include "costing/movement/MovFrameParts.h"
 #include "costing/treereports/TfAvg_Goods.h"
+#include "platform/ui/GuardedSlot.h"
 
 #include <QAction>
 #include <QGroupBox>
@@ -16,6 +17,7 @@
 #include <QSplitter>
 #include <QVBoxLayout>
 
+using ravel::connectGuarded;
 using ravel::Value;
 
 namespace {
@@ -54,10 +56,10 @@ TWHAvg::TWHAvg(QWidget* parent) : QWidget(parent, Qt::Window) {
     btnClose->setObjectName(QStringLiteral("btnClose"));
     bottom->addWidget(btnClose);
     layout->addLayout(bottom);
-    connect(btnClose, &QPushButton::clicked, this, &QWidget::close);
+    connectGuarded(btnClose, &QPushButton::clicked, this, &QWidget::close);
     auto* escape = new QAction(this);
     escape->setShortcut(QKeySequence(Qt::Key_Escape));
-    connect(escape, &QAction::triggered, this, &QWidget::close);
+    connectGuarded(escape, &QAction::triggered, this, &QWidget::close);
     addAction(escape);
 
     fAvg_Goods1->SetHost(
@@ -72,7 +74,7 @@ TWHAvg::TWHAvg(QWidget* parent) : QWidget(parent, Qt::Window) {
         },
         [this] { fObjListWH->focusList(); });
     // The lists and the finder follow the business the chooser shows, also one it chose at opening.
-    connect(fBsnSelector1, &TfBsnSelector::businessChanged, this, [this] {
+    connectGuarded(fBsnSelector1, &TfBsnSelector::businessChanged, this, [this] {
         if (!Value::sameValue(fBsnSelector1->GetID_Bsn(), fObjListWH->business()))
             InitObjectLists();
     });

@@ -8,6 +8,7 @@
 #include "costing/treereports/model/TreeRptRules.h"
 #include "platform/settings/UserStore.h"
 #include "platform/ui/DialogService.h"
+#include "platform/ui/GuardedSlot.h"
 #include "platform/ui/NamedAction.h"
 #include "platform/ui/TreeList.h"
 #include "platform/ui/WaitCursor.h"
@@ -26,6 +27,7 @@
 #include <QVBoxLayout>
 #include <memory>
 
+using ravel::connectGuarded;
 using ravel::TreeListNode;
 using ravel::Value;
 
@@ -127,14 +129,14 @@ TfAvg_Goods::TfAvg_Goods(QWidget* parent) : QWidget(parent), m_model(*DM, TreeRp
     PopupMenu1->insertAction(m_actions.aExportBranch, m_actions.aReVal);
     PopupMenu1->insertSeparator(m_actions.aExportBranch);
     t.view()->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(t.view(), &QWidget::customContextMenuRequested, this, [this](const QPoint& p) {
+    connectGuarded(t.view(), &QWidget::customContextMenuRequested, this, [this](const QPoint& p) {
         updateTreeCommands();
         PopupMenu1->popup(dxDBTreeList1->view()->viewport()->mapToGlobal(p));
     });
-    connect(&t, &ravel::TreeList::currentNodeChanged, this, &TfAvg_Goods::updateTreeCommands);
-    connect(m_actions.aReVal, &QAction::triggered, this, &TfAvg_Goods::revalue);
-    connect(btnRefresh, &QToolButton::clicked, this, &TfAvg_Goods::Refresh);
-    connect(btnFind, &QToolButton::clicked, this, &TfAvg_Goods::findWare);
+    connectGuarded(&t, &ravel::TreeList::currentNodeChanged, this, &TfAvg_Goods::updateTreeCommands);
+    connectGuarded(m_actions.aReVal, &QAction::triggered, this, &TfAvg_Goods::revalue);
+    connectGuarded(btnRefresh, &QToolButton::clicked, this, &TfAvg_Goods::Refresh);
+    connectGuarded(btnFind, &QToolButton::clicked, this, &TfAvg_Goods::findWare);
 
     const QDateTime now = QDateTime::currentDateTime();
     dtFrom->setDate(now.date().addDays(-1));

@@ -8,6 +8,7 @@
 #include "costing/movement/MovFrameParts.h"
 #include "platform/data/Field.h"
 #include "platform/settings/UserStore.h"
+#include "platform/ui/GuardedSlot.h"
 #include "platform/ui/NamedAction.h"
 #include "platform/ui/TreeList.h"
 #include "platform/ui/WaitCursor.h"
@@ -27,6 +28,7 @@
 #include <QVBoxLayout>
 #include <memory>
 
+using ravel::connectGuarded;
 using ravel::TreeListNode;
 using ravel::Value;
 
@@ -55,27 +57,28 @@ TreeRptWindow::TreeRptWindow(TreeRptKind kind, const Parts& parts, QWidget* pare
     resize(900, 600);
     buildLayout();
 
-    connect(btnReread, &QPushButton::clicked, this, &TreeRptWindow::reread);
+    connectGuarded(btnReread, &QPushButton::clicked, this, &TreeRptWindow::reread);
     connect(btnExcel, &QPushButton::clicked, m_actions.aExport, &QAction::trigger);
     if (btnPreview)
         connect(btnPreview, &QPushButton::clicked, m_actions.aPreview, &QAction::trigger);
-    connect(btnClose, &QPushButton::clicked, this, &QWidget::close);
+    connectGuarded(btnClose, &QPushButton::clicked, this, &QWidget::close);
     auto* escape = new QAction(this);
     escape->setShortcut(QKeySequence(Qt::Key_Escape));
-    connect(escape, &QAction::triggered, this, &QWidget::close);
+    connectGuarded(escape, &QAction::triggered, this, &QWidget::close);
     addAction(escape);
     if (fBsnSelector1)
-        connect(fBsnSelector1, &TfBsnSelector::businessChanged, this, &TreeRptWindow::businessChosen);
+        connectGuarded(fBsnSelector1, &TfBsnSelector::businessChanged, this, &TreeRptWindow::businessChosen);
     if (cbGrp)
-        connect(cbGrp, &QCheckBox::toggled, this, [this] { applyGrouping(); });
+        connectGuarded(cbGrp, &QCheckBox::toggled, this, [this] { applyGrouping(); });
     if (pmSett)
-        connect(pmSett, &QMenu::triggered, this, [this] { settingsChanged(); });
+        connectGuarded(pmSett, &QMenu::triggered, this, [this] { settingsChanged(); });
     dxDBTreeList1->view()->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(dxDBTreeList1->view(), &QWidget::customContextMenuRequested, this, [this](const QPoint& p) {
-        updateTreeCommands();
-        PopupMenu1->popup(dxDBTreeList1->view()->viewport()->mapToGlobal(p));
-    });
-    connect(dxDBTreeList1, &ravel::TreeList::currentNodeChanged, this, [this] {
+    connectGuarded(dxDBTreeList1->view(), &QWidget::customContextMenuRequested, this,
+                   [this](const QPoint& p) {
+                       updateTreeCommands();
+                       PopupMenu1->popup(dxDBTreeList1->view()->viewport()->mapToGlobal(p));
+                   });
+    connectGuarded(dxDBTreeList1, &ravel::TreeList::currentNodeChanged, this, [this] {
         updateTreeCommands();
         updateRecordCommands();
     });
