@@ -7,6 +7,7 @@
 #include "platform/data/ClientDataSet.h"
 #include "platform/ui/DialogService.h"
 #include "platform/ui/GridCellKeys.h"
+#include "platform/ui/GuardedSlot.h"
 #include "platform/ui/OptionalDateEdit.h"
 
 #include <QComboBox>
@@ -151,7 +152,7 @@ QWidget* ApParamGrid::extraEditor(const ApExtraField& f, int maxLength,
     if (f.type == apcond::ExtraDate) {
         auto* date = new OptionalDateEdit(this);
         date->setObjectName(name);
-        connect(date, &QDateEdit::dateChanged, date, [date, store] {
+        connectGuarded(date, &QDateEdit::dateChanged, date, [date, store] {
             store(date->isEmpty() ? Value() : Value(DateTime::fromQDate(date->optionalDate())));
         });
         return date;
@@ -161,7 +162,7 @@ QWidget* ApParamGrid::extraEditor(const ApExtraField& f, int maxLength,
     if (maxLength > 0)
         ed->setMaxLength(maxLength);
     const bool number = f.type == apcond::ExtraNumber;
-    connect(ed, &QLineEdit::textChanged, ed, [number, store](const QString& t) {
+    connectGuarded(ed, &QLineEdit::textChanged, ed, [number, store](const QString& t) {
         store(t.isEmpty() ? Value() : number ? ApCondModel::numberOf(t) : Value(t));
     });
     return ed;

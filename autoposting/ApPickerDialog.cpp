@@ -1,6 +1,7 @@
 #include "autoposting/ApPickerDialog.h"
 
 #include "catalogs/base/TCatalogFrame.h"
+#include "platform/ui/GuardedSlot.h"
 #include "platform/ui/OkCancelRow.h"
 
 #include <QPushButton>
@@ -21,8 +22,8 @@ void ApPickerDialog::setFrame(TCatalogFrame* frame, const QString& name) {
     layout->addWidget(frame, 1);
     const OkCancelRow row = OkCancelRow::add(this, layout);
     btnOk = row.ok;
-    connect(frame, &TCatalogFrame::listChanged, this, [this] { updateOk(); });
-    connect(frame, &TCatalogFrame::rowChanged, this, [this] { updateOk(); });
+    connectGuarded(frame, &TCatalogFrame::listChanged, this, [this] { updateOk(); });
+    connectGuarded(frame, &TCatalogFrame::rowChanged, this, [this] { updateOk(); });
     // A double click picks only when there is a row to pick.
     frame->useAsChooser([this] {
         if (!m_frame->listEmpty())

@@ -4,6 +4,7 @@
 #include "core/WindowMessages.h"
 #include "core/settings/FormPlacement.h"
 #include "platform/ui/DialogService.h"
+#include "platform/ui/GuardedSlot.h"
 #include "platform/ui/WindowMessage.h"
 
 #include <QCloseEvent>
@@ -30,13 +31,13 @@ TApEditWindow::TApEditWindow(QObject* notify, const QString& placementKey)
     buttons->addWidget(btnOk);
     buttons->addWidget(btnCancel);
     m_layout->addLayout(buttons);
-    connect(btnOk, &QPushButton::clicked, this, [this] {
+    connectGuarded(btnOk, &QPushButton::clicked, this, [this] {
         if (!validate())
             return;
         m_confirmed = true;
         close();
     });
-    connect(btnCancel, &QPushButton::clicked, this, [this] {
+    connectGuarded(btnCancel, &QPushButton::clicked, this, [this] {
         m_confirmed = false;
         close();
     });

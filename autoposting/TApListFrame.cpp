@@ -6,6 +6,7 @@
 #include "core/WindowMessages.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/DialogService.h"
+#include "platform/ui/GuardedSlot.h"
 #include "platform/ui/WindowMessage.h"
 
 #include <QAction>
@@ -24,8 +25,8 @@ TApListFrame::TApListFrame(QWidget* parent, const QString& className, const QStr
     addAction(m_list.aSelAll);
     ToolBar->insertAction(m_actions.aDel, m_list.aCopy);
     ToolBar->insertSeparator(m_actions.aRefresh);
-    connect(m_list.aCopy, &QAction::triggered, this, [this] { CopyExecute(); });
-    connect(m_list.aSelAll, &QAction::triggered, this, [this] { grid->selectAllRows(); });
+    connectGuarded(m_list.aCopy, &QAction::triggered, this, [this] { CopyExecute(); });
+    connectGuarded(m_list.aSelAll, &QAction::triggered, this, [this] { grid->selectAllRows(); });
     auto* separator = new QAction(this);
     separator->setSeparator(true);
     grid->setContextMenuPolicy(Qt::ActionsContextMenu);

@@ -9,6 +9,7 @@
 #include "platform/data/DisplayFormat.h"
 #include "platform/data/NumberParser.h"
 #include "platform/ui/DialogService.h"
+#include "platform/ui/GuardedSlot.h"
 #include "platform/ui/OkCancelRow.h"
 
 #include <QApplication>
@@ -78,8 +79,8 @@ TBJItemProp::TBJItemProp(QWidget* parent) : QDialog(parent), m_model(*DM) {
     btnOk = strip.ok;
     btnCancel = strip.cancel;
     resize(440, 252);
-    connect(BitBtn1, &QToolButton::clicked, this, &TBJItemProp::chooseSection);
-    connect(BitBtn2, &QToolButton::clicked, this, &TBJItemProp::chooseObject);
+    connectGuarded(BitBtn1, &QToolButton::clicked, this, &TBJItemProp::chooseSection);
+    connectGuarded(BitBtn2, &QToolButton::clicked, this, &TBJItemProp::chooseObject);
 }
 
 void TBJItemProp::Setup(qint64 id, const Value& business, int kind, qint64 section, bool side) {

@@ -13,6 +13,7 @@
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/DateEdit.h"
 #include "platform/ui/DialogService.h"
+#include "platform/ui/GuardedSlot.h"
 #include "platform/ui/NamedAction.h"
 #include "platform/ui/UpperCaseFilter.h"
 #include "platform/ui/WaitCursor.h"
@@ -120,10 +121,10 @@ TBJList::TBJList(QWidget* parent) : QWidget(parent), m_model(*DM) {
     pmGrid->addSeparator();
     pmGrid->addAction(m_actions.aEdit);
     RxDBGrid1->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(RxDBGrid1, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint& at) { pmGrid->popup(RxDBGrid1->mapToGlobal(at)); });
+    connectGuarded(RxDBGrid1, &QWidget::customContextMenuRequested, this,
+                   [this](const QPoint& at) { pmGrid->popup(RxDBGrid1->mapToGlobal(at)); });
 
-    connect(fBsnSelector1, &TfBsnSelector::businessChanged, this, [this] {
+    connectGuarded(fBsnSelector1, &TfBsnSelector::businessChanged, this, [this] {
         const Value bsn = fBsnSelector1->GetID_Bsn();
         if (bsn == m_business)
             return;
@@ -131,11 +132,11 @@ TBJList::TBJList(QWidget* parent) : QWidget(parent), m_model(*DM) {
         DM->CheckRight(ravel::func::Budgets, bsn);
         Reload(-1);
     });
-    connect(RxDBGrid1, &DataGrid::currentRowChanged, this, [this] {
+    connectGuarded(RxDBGrid1, &DataGrid::currentRowChanged, this, [this] {
         if (!m_reloading)
             currentChanged();
     });
-    connect(RxDBGrid1, &DataGrid::rowActivated, this, [this] {
+    connectGuarded(RxDBGrid1, &DataGrid::rowActivated, this, [this] {
         if (m_actions.aEdit->isEnabled())
             edit();
     });
@@ -143,13 +144,13 @@ TBJList::TBJList(QWidget* parent) : QWidget(parent), m_model(*DM) {
         m_model.setNameFilter(upper);
         currentChanged();
     });
-    connect(m_actions.aRefresh, &QAction::triggered, this, [this] { Reload(-1); });
-    connect(m_actions.aAdd, &QAction::triggered, this, &TBJList::add);
-    connect(m_actions.aEdit, &QAction::triggered, this, &TBJList::edit);
-    connect(m_actions.aCopy, &QAction::triggered, this, &TBJList::copy);
-    connect(m_actions.aDelete, &QAction::triggered, this, &TBJList::remove);
-    connect(m_actions.aWriteOff, &QAction::triggered, this, [this] { setWriteOff(true); });
-    connect(m_actions.aUndoWriteOff, &QAction::triggered, this, [this] { setWriteOff(false); });
+    connectGuarded(m_actions.aRefresh, &QAction::triggered, this, [this] { Reload(-1); });
+    connectGuarded(m_actions.aAdd, &QAction::triggered, this, &TBJList::add);
+    connectGuarded(m_actions.aEdit, &QAction::triggered, this, &TBJList::edit);
+    connectGuarded(m_actions.aCopy, &QAction::triggered, this, &TBJList::copy);
+    connectGuarded(m_actions.aDelete, &QAction::triggered, this, &TBJList::remove);
+    connectGuarded(m_actions.aWriteOff, &QAction::triggered, this, [this] { setWriteOff(true); });
+    connectGuarded(m_actions.aUndoWriteOff, &QAction::triggered, this, [this] { setWriteOff(false); });
     LoadEhGridLayout(RxDBGrid1, listKey());
     LoadSplitter(Splitter1, splitterKey());
     singleWindow<TBJList>() = this;

@@ -3,6 +3,7 @@
 #include "budgets/SaveAndAccept.h"
 #include "budgets/model/BudgetTexts.h"
 #include "core/TDM.h"
+#include "platform/ui/GuardedSlot.h"
 #include "platform/ui/OkCancelRow.h"
 
 #include <QAction>
@@ -43,15 +44,15 @@ TBJSort::TBJSort(QWidget* parent) : QDialog(parent), m_model(*DM) {
     btnOk = strip.ok;
     btnCancel = strip.cancel;
     resize(421, 540);
-    connect(m_actions.aUpGrp, &QAction::triggered, this, [this] { move(true); });
-    connect(m_actions.aDownGrp, &QAction::triggered, this, [this] { move(false); });
-    connect(m_actions.aAlf, &QAction::triggered, this, [this] {
+    connectGuarded(m_actions.aUpGrp, &QAction::triggered, this, [this] { move(true); });
+    connectGuarded(m_actions.aDownGrp, &QAction::triggered, this, [this] { move(false); });
+    connectGuarded(m_actions.aAlf, &QAction::triggered, this, [this] {
         m_model.sortByName();
         fill({}, -1);
     });
-    connect(ListBox1, &QListWidget::currentRowChanged, this, &TBJSort::UpdateActions);
+    connectGuarded(ListBox1, &QListWidget::currentRowChanged, this, &TBJSort::UpdateActions);
     // A drag moves the items in the list; the model takes their new order from the places they came from.
-    connect(ListBox1->model(), &QAbstractItemModel::rowsMoved, this, [this] {
+    connectGuarded(ListBox1->model(), &QAbstractItemModel::rowsMoved, this, [this] {
         QVector<int> former;
         for (int i = 0; i < ListBox1->count(); ++i)
             former.append(ListBox1->item(i)->data(Qt::UserRole).toInt());

@@ -6,6 +6,7 @@
 #include "common/Funcs.h"
 #include "core/TDM.h"
 #include "platform/ui/DialogService.h"
+#include "platform/ui/GuardedSlot.h"
 #include "platform/ui/OkCancelRow.h"
 
 #include <QApplication>
@@ -41,7 +42,7 @@ TBJTreeProp1::TBJTreeProp1(QWidget* parent) : QDialog(parent), m_model(*DM) {
     btnOk = strip.ok;
     btnCancel = strip.cancel;
     resize(440, 133);
-    connect(BitBtn1, &QToolButton::clicked, this, &TBJTreeProp1::chooseParent);
+    connectGuarded(BitBtn1, &QToolButton::clicked, this, &TBJTreeProp1::chooseParent);
 }
 
 void TBJTreeProp1::Setup(qint64 id, qint64 budget, const Value& parent, bool side, const Value& business) {

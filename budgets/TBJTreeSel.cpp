@@ -3,6 +3,7 @@
 #include "budgets/TfBJTree.h"
 #include "budgets/model/BudgetTexts.h"
 #include "platform/ui/DialogService.h"
+#include "platform/ui/GuardedSlot.h"
 #include "platform/ui/OkCancelRow.h"
 
 #include <QApplication>
@@ -25,7 +26,7 @@ TBJTreeSel::TBJTreeSel(QWidget* parent) : QDialog(parent) {
     btnOk = strip.ok;
     btnCancel = strip.cancel;
     resize(973, 522);
-    connect(btnDel, &QPushButton::clicked, this, [this] {
+    connectGuarded(btnDel, &QPushButton::clicked, this, [this] {
         m_detached = true;
         done(QDialog::Rejected);
     });

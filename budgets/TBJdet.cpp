@@ -5,6 +5,7 @@
 #include "core/TDM.h"
 #include "core/model/RegKeyPath.h"
 #include "core/settings/FormPlacement.h"
+#include "platform/ui/GuardedSlot.h"
 #include "platform/ui/WaitCursor.h"
 
 #include <QAction>
@@ -39,7 +40,7 @@ TBJdet::TBJdet(QWidget* parent) : QWidget(parent, Qt::Window), m_model(*DM) {
     layout->addLayout(buttons);
     resize(727, 480);
     fArcLite1->actions().aRefreshe->setVisible(true);
-    connect(btnClose, &QPushButton::clicked, this, &QWidget::close);
+    connectGuarded(btnClose, &QPushButton::clicked, this, &QWidget::close);
     LoadFormPlacement(this, detKey());
 }
 

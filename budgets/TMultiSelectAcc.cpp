@@ -6,6 +6,7 @@
 #include "core/settings/FormPlacement.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/ui/DialogService.h"
+#include "platform/ui/GuardedSlot.h"
 
 #include <QAction>
 #include <QGroupBox>
@@ -24,8 +25,8 @@ TMultiSelectAcc::TMultiSelectAcc(QWidget* parent)
         if (actions().aAddOne->isEnabled())
             actions().aAddOne->trigger();
     });
-    connect(AccsFrame1, &TCatalogFrame::listChanged, this, &TMultiSelectAcc::updateSourceActions);
-    connect(AccsFrame1, &TCatalogFrame::rowChanged, this, &TMultiSelectAcc::updateSourceActions);
+    connectGuarded(AccsFrame1, &TCatalogFrame::listChanged, this, &TMultiSelectAcc::updateSourceActions);
+    connectGuarded(AccsFrame1, &TCatalogFrame::rowChanged, this, &TMultiSelectAcc::updateSourceActions);
 }
 
 void TMultiSelectAcc::Init(qint64 business) {

@@ -1,6 +1,7 @@
 #include "budgets/TMultiSelectBase.h"
 
 #include "core/input/TPrgForm.h"
+#include "platform/ui/GuardedSlot.h"
 
 #include <QAction>
 #include <QGroupBox>
@@ -10,6 +11,8 @@
 #include <QSplitter>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+using ravel::connectGuarded;
 
 TMultiSelectBase::TMultiSelectBase(const QString& sourceCaption, const QString& chosenCaption,
                                    QWidget* parent)
@@ -55,25 +58,25 @@ TMultiSelectBase::TMultiSelectBase(const QString& sourceCaption, const QString& 
     buttons->addWidget(btnCancel);
     layout->addLayout(buttons);
     resize(900, 500);
-    connect(m_actions.aAddOne, &QAction::triggered, this, [this] {
+    connectGuarded(m_actions.aAddOne, &QAction::triggered, this, [this] {
         addSelected();
         showList();
     });
-    connect(m_actions.aAddAll, &QAction::triggered, this, [this] {
+    connectGuarded(m_actions.aAddAll, &QAction::triggered, this, [this] {
         addEvery();
         showList();
     });
-    connect(m_actions.aDelOne, &QAction::triggered, this, [this] {
+    connectGuarded(m_actions.aDelOne, &QAction::triggered, this, [this] {
         m_list.removeAt(grdCA->currentRow());
         showList();
     });
-    connect(m_actions.aDelAll, &QAction::triggered, this, [this] {
+    connectGuarded(m_actions.aDelAll, &QAction::triggered, this, [this] {
         m_list.clear();
         showList();
     });
     connect(grdCA, &QListWidget::itemDoubleClicked, m_actions.aDelOne, &QAction::trigger);
-    connect(btnOk, &QPushButton::clicked, this, &QDialog::accept);
-    connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
+    connectGuarded(btnOk, &QPushButton::clicked, this, &QDialog::accept);
+    connectGuarded(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 
 void TMultiSelectBase::gather(qint64 id, const QString& name) {

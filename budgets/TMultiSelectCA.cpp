@@ -6,6 +6,7 @@
 #include "core/settings/FormPlacement.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/ui/DialogService.h"
+#include "platform/ui/GuardedSlot.h"
 
 #include <QAction>
 #include <QApplication>
@@ -25,7 +26,8 @@ TMultiSelectCA::TMultiSelectCA(QWidget* parent)
         if (actions().aAddOne->isEnabled())
             actions().aAddOne->trigger();
     });
-    connect(fCaNavigator1, &TfCaNavigator::counterpartyChanged, this, &TMultiSelectCA::updateSourceActions);
+    connectGuarded(fCaNavigator1, &TfCaNavigator::counterpartyChanged, this,
+                   &TMultiSelectCA::updateSourceActions);
 }
 
 void TMultiSelectCA::Init(qint64 business) {

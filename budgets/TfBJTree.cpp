@@ -19,6 +19,7 @@
 #include "platform/settings/UserStore.h"
 #include "platform/ui/DateEdit.h"
 #include "platform/ui/DialogService.h"
+#include "platform/ui/GuardedSlot.h"
 #include "platform/ui/TreeList.h"
 #include "platform/ui/WaitCursor.h"
 
@@ -190,57 +191,58 @@ TfBJTree::TfBJTree(QWidget* parent) : QWidget(parent), m_model(*DM) {
         return style()->standardIcon(QStyle::SP_FileIcon);
     });
     t.view()->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(t.view(), &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+    connectGuarded(t.view(), &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
         updateMenuActions();
         PopupMenu2->popup(dxDBTreeList1->view()->viewport()->mapToGlobal(at));
     });
-    connect(pmServiceType, &QMenu::aboutToShow, this, &TfBJTree::updateMenuActions);
-    connect(&t, &TreeList::currentNodeChanged, this, [this] {
+    connectGuarded(pmServiceType, &QMenu::aboutToShow, this, &TfBJTree::updateMenuActions);
+    connectGuarded(&t, &TreeList::currentNodeChanged, this, [this] {
         if (m_locating)
             return;
         updateActions();
         Q_EMIT nodeChanged();
     });
-    connect(&t, &TreeList::nodeDoubleClicked, this, [this] {
+    connectGuarded(&t, &TreeList::nodeDoubleClicked, this, [this] {
         if (m_actions.aProperty->isEnabled())
             m_actions.aProperty->trigger();
     });
 
     const Actions& a = m_actions;
-    connect(a.aNewBaseIn, &QAction::triggered, this, [this] { newSection(Value(), true); });
-    connect(a.aNewBaseOut, &QAction::triggered, this, [this] { newSection(Value(), false); });
-    connect(a.aNewGroup, &QAction::triggered, this,
-            [this] { newSection(GetSelectedTreeId(), GetSelectedIsDeb()); });
-    connect(a.aProperty, &QAction::triggered, this, &TfBJTree::editCurrent);
-    connect(a.aAddItem, &QAction::triggered, this, [this] { editLine(-1, BJRow::Item); });
-    connect(a.aAddAccounts, &QAction::triggered, this, [this] { addObjects(BJTreeModel::Shape::Account); });
-    connect(a.aAddCounterparties, &QAction::triggered, this,
-            [this] { addObjects(BJTreeModel::Shape::Counterparty); });
-    connect(a.aAddDebtors, &QAction::triggered, this, [this] { addBalance(1); });
-    connect(a.aAddCreditors, &QAction::triggered, this, [this] { addBalance(2); });
-    connect(a.aAddCash, &QAction::triggered, this, [this] { addBalance(4); });
-    connect(a.aDelete, &QAction::triggered, this, &TfBJTree::DeleteCurrent);
-    connect(a.aClear, &QAction::triggered, this, &TfBJTree::clearSection);
-    connect(a.aMarkDirect, &QAction::triggered, this, [this] { markNested(true); });
-    connect(a.aMarkState, &QAction::triggered, this, [this] { markNested(false); });
-    connect(a.aSort, &QAction::triggered, this, &TfBJTree::sortLevel);
-    connect(a.aRefreshe, &QAction::triggered, this, &TfBJTree::Refresh);
-    connect(a.aDetail, &QAction::triggered, this, &TfBJTree::showDetail);
-    connect(a.aAccCard, &QAction::triggered, this, [this] { showCard(false); });
-    connect(a.aSettlements, &QAction::triggered, this, [this] { showCard(true); });
-    connect(a.aExcel, &QAction::triggered, this,
-            [this] { ExportDxTreeToExcel(*dxDBTreeList1, bjtext::ExportTitle); });
-    connect(a.aExportBranch, &QAction::triggered, this, [this] {
+    connectGuarded(a.aNewBaseIn, &QAction::triggered, this, [this] { newSection(Value(), true); });
+    connectGuarded(a.aNewBaseOut, &QAction::triggered, this, [this] { newSection(Value(), false); });
+    connectGuarded(a.aNewGroup, &QAction::triggered, this,
+                   [this] { newSection(GetSelectedTreeId(), GetSelectedIsDeb()); });
+    connectGuarded(a.aProperty, &QAction::triggered, this, &TfBJTree::editCurrent);
+    connectGuarded(a.aAddItem, &QAction::triggered, this, [this] { editLine(-1, BJRow::Item); });
+    connectGuarded(a.aAddAccounts, &QAction::triggered, this,
+                   [this] { addObjects(BJTreeModel::Shape::Account); });
+    connectGuarded(a.aAddCounterparties, &QAction::triggered, this,
+                   [this] { addObjects(BJTreeModel::Shape::Counterparty); });
+    connectGuarded(a.aAddDebtors, &QAction::triggered, this, [this] { addBalance(1); });
+    connectGuarded(a.aAddCreditors, &QAction::triggered, this, [this] { addBalance(2); });
+    connectGuarded(a.aAddCash, &QAction::triggered, this, [this] { addBalance(4); });
+    connectGuarded(a.aDelete, &QAction::triggered, this, &TfBJTree::DeleteCurrent);
+    connectGuarded(a.aClear, &QAction::triggered, this, &TfBJTree::clearSection);
+    connectGuarded(a.aMarkDirect, &QAction::triggered, this, [this] { markNested(true); });
+    connectGuarded(a.aMarkState, &QAction::triggered, this, [this] { markNested(false); });
+    connectGuarded(a.aSort, &QAction::triggered, this, &TfBJTree::sortLevel);
+    connectGuarded(a.aRefreshe, &QAction::triggered, this, &TfBJTree::Refresh);
+    connectGuarded(a.aDetail, &QAction::triggered, this, &TfBJTree::showDetail);
+    connectGuarded(a.aAccCard, &QAction::triggered, this, [this] { showCard(false); });
+    connectGuarded(a.aSettlements, &QAction::triggered, this, [this] { showCard(true); });
+    connectGuarded(a.aExcel, &QAction::triggered, this,
+                   [this] { ExportDxTreeToExcel(*dxDBTreeList1, bjtext::ExportTitle); });
+    connectGuarded(a.aExportBranch, &QAction::triggered, this, [this] {
         if (TreeListNode* n = dxDBTreeList1->currentNode())
             ExportDxTreeToExcel(*dxDBTreeList1, GetSelectedName(), n);
     });
     const auto branch = [this](bool expand) {
         dxDBTreeList1->setBranchExpanded(dxDBTreeList1->currentNode(), expand);
     };
-    connect(a.aExpandBranch, &QAction::triggered, this, [branch] { branch(true); });
-    connect(a.aCollapseBranch, &QAction::triggered, this, [branch] { branch(false); });
-    connect(a.aExpandAll, &QAction::triggered, this, [this] { dxDBTreeList1->expandAll(); });
-    connect(a.aCollapseAll, &QAction::triggered, this, [this] { dxDBTreeList1->collapseAll(); });
+    connectGuarded(a.aExpandBranch, &QAction::triggered, this, [branch] { branch(true); });
+    connectGuarded(a.aCollapseBranch, &QAction::triggered, this, [branch] { branch(false); });
+    connectGuarded(a.aExpandAll, &QAction::triggered, this, [this] { dxDBTreeList1->expandAll(); });
+    connectGuarded(a.aCollapseAll, &QAction::triggered, this, [this] { dxDBTreeList1->collapseAll(); });
     updateActions();
 }
 

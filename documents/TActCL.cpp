@@ -3,6 +3,7 @@
 #include "core/TDM.h"
 #include "documents/model/DocNames.h"
 #include "platform/data/Field.h"
+#include "platform/ui/GuardedSlot.h"
 
 #include <QComboBox>
 #include <QFont>
@@ -51,7 +52,7 @@ TActCL::TActCL(QWidget* notify) : TFieldDocForm(notify, m_model), m_model(*DM) {
     addMoney(bottom, QStringLiteral("Сумма взаимозачета"), AF::Summ);
     body()->addLayout(bottom);
     body()->addStretch(1);
-    connect(BitBtn3, &QPushButton::clicked, this, &TActCL::BitBtn3Click);
+    connectGuarded(BitBtn3, &QPushButton::clicked, this, &TActCL::BitBtn3Click);
     resize(760, 420);
 }
 

@@ -18,6 +18,7 @@
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/DialogService.h"
 #include "platform/ui/GridCellKeys.h"
+#include "platform/ui/GuardedSlot.h"
 #include "platform/ui/SilentAbort.h"
 #include "platform/ui/WaitCursor.h"
 #include "platform/ui/WindowMessage.h"
@@ -72,10 +73,10 @@ TDocForm::TDocForm(QWidget* notify, DocModel& model)
     bottom->addWidget(btnOk);
     bottom->addWidget(btnCancel);
     outer->addLayout(bottom);
-    connect(m_actions.N1, &QAction::triggered, this, [this] { PrintDoc(0); });
-    connect(m_actions.N2, &QAction::triggered, this, [this] { PrintDoc(1); });
-    connect(btnOk, &QPushButton::clicked, this, &TDocForm::onOk);
-    connect(btnCancel, &QPushButton::clicked, this, [this] {
+    connectGuarded(m_actions.N1, &QAction::triggered, this, [this] { PrintDoc(0); });
+    connectGuarded(m_actions.N2, &QAction::triggered, this, [this] { PrintDoc(1); });
+    connectGuarded(btnOk, &QPushButton::clicked, this, &TDocForm::onOk);
+    connectGuarded(btnCancel, &QPushButton::clicked, this, [this] {
         m_okPressed = false;
         close();
     });
@@ -245,14 +246,14 @@ DataGrid* TDocForm::addLinesGrid(const QVector<DataGridColumn>& columns) {
     new GridCellKeys(DBGridEh1->view());
     m_body->addWidget(bar);
     m_body->addWidget(DBGridEh1, 1);
-    connect(m_actions.aAddWare, &QAction::triggered, this, &TDocForm::addWare);
-    connect(m_actions.aDelWare, &QAction::triggered, this, &TDocForm::deleteWare);
-    connect(m_actions.aClearWare, &QAction::triggered, this, &TDocForm::clearWares);
-    connect(m_actions.aCalcAmount, &QAction::triggered, this, &TDocForm::calcAmount);
-    connect(&m_model.lines(), &ClientDataSet::dataReset, this, &TDocForm::updateLineActions);
-    connect(&m_model.lines(), &ClientDataSet::rowInserted, this, &TDocForm::updateLineActions);
-    connect(&m_model.lines(), &ClientDataSet::rowRemoved, this, &TDocForm::updateLineActions);
-    connect(&m_model.lines(), &ClientDataSet::currentChanged, this, &TDocForm::updateLineActions);
+    connectGuarded(m_actions.aAddWare, &QAction::triggered, this, &TDocForm::addWare);
+    connectGuarded(m_actions.aDelWare, &QAction::triggered, this, &TDocForm::deleteWare);
+    connectGuarded(m_actions.aClearWare, &QAction::triggered, this, &TDocForm::clearWares);
+    connectGuarded(m_actions.aCalcAmount, &QAction::triggered, this, &TDocForm::calcAmount);
+    connectGuarded(&m_model.lines(), &ClientDataSet::dataReset, this, &TDocForm::updateLineActions);
+    connectGuarded(&m_model.lines(), &ClientDataSet::rowInserted, this, &TDocForm::updateLineActions);
+    connectGuarded(&m_model.lines(), &ClientDataSet::rowRemoved, this, &TDocForm::updateLineActions);
+    connectGuarded(&m_model.lines(), &ClientDataSet::currentChanged, this, &TDocForm::updateLineActions);
     return DBGridEh1;
 }
 

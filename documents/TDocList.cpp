@@ -13,6 +13,7 @@
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/DateEdit.h"
 #include "platform/ui/DialogService.h"
+#include "platform/ui/GuardedSlot.h"
 #include "platform/ui/SilentAbort.h"
 #include "platform/ui/WaitCursor.h"
 
@@ -171,14 +172,14 @@ TDocList::TDocList(QWidget* parent) : QWidget(parent), m_model(*DM) {
     PopupMenu1->addSeparator();
     PopupMenu1->addAction(m_actions.aPrintDoc);
     RxDBGrid1->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(RxDBGrid1, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint& at) { PopupMenu1->popup(RxDBGrid1->mapToGlobal(at)); });
+    connectGuarded(RxDBGrid1, &QWidget::customContextMenuRequested, this,
+                   [this](const QPoint& at) { PopupMenu1->popup(RxDBGrid1->mapToGlobal(at)); });
 
-    connect(ListBox1, &QListWidget::currentRowChanged, this, [this] {
+    connectGuarded(ListBox1, &QListWidget::currentRowChanged, this, [this] {
         if (!m_settingParams)
             LoadList();
     });
-    connect(fBsnSelector1, &TfBsnSelector::businessChanged, this, [this] {
+    connectGuarded(fBsnSelector1, &TfBsnSelector::businessChanged, this, [this] {
         if (m_settingParams)
             return;
         const Value bsn = fBsnSelector1->GetID_Bsn();
@@ -187,21 +188,21 @@ TDocList::TDocList(QWidget* parent) : QWidget(parent), m_model(*DM) {
         m_model.setBusiness(bsn);
         LoadList();
     });
-    connect(FilterEdit, &QLineEdit::textChanged, this, [this](const QString& text) {
+    connectGuarded(FilterEdit, &QLineEdit::textChanged, this, [this](const QString& text) {
         m_model.setTextFilter(text);
         updateActions();
     });
-    connect(RxDBGrid1, &DataGrid::rowActivated, this, [this] {
+    connectGuarded(RxDBGrid1, &DataGrid::rowActivated, this, [this] {
         if (m_actions.aEdit->isEnabled())
             openCurrent(false);
     });
-    connect(&m_model.rows(), &ClientDataSet::dataReset, this, &TDocList::updateActions);
-    connect(&m_model.rows(), &ClientDataSet::currentChanged, this, &TDocList::updateActions);
-    connect(m_actions.aEdit, &QAction::triggered, this, [this] { openCurrent(false); });
-    connect(m_actions.aPrintDoc, &QAction::triggered, this, [this] { openCurrent(true); });
-    connect(m_actions.aDel, &QAction::triggered, this, &TDocList::deleteDocs);
-    connect(m_actions.aRefresh, &QAction::triggered, this, &TDocList::refresh);
-    connect(m_actions.aSelectAll, &QAction::triggered, this, [this] { RxDBGrid1->selectAllRows(); });
+    connectGuarded(&m_model.rows(), &ClientDataSet::dataReset, this, &TDocList::updateActions);
+    connectGuarded(&m_model.rows(), &ClientDataSet::currentChanged, this, &TDocList::updateActions);
+    connectGuarded(m_actions.aEdit, &QAction::triggered, this, [this] { openCurrent(false); });
+    connectGuarded(m_actions.aPrintDoc, &QAction::triggered, this, [this] { openCurrent(true); });
+    connectGuarded(m_actions.aDel, &QAction::triggered, this, &TDocList::deleteDocs);
+    connectGuarded(m_actions.aRefresh, &QAction::triggered, this, &TDocList::refresh);
+    connectGuarded(m_actions.aSelectAll, &QAction::triggered, this, [this] { RxDBGrid1->selectAllRows(); });
     LoadGridLayout(RxDBGrid1, docListKey());
     LoadSplitter(Splitter1, docListKey());
     singleWindow<TDocList>() = this;

@@ -5,6 +5,7 @@
 #include "documents/model/DocNames.h"
 #include "platform/data/Field.h"
 #include "platform/ui/DataGrid.h"
+#include "platform/ui/GuardedSlot.h"
 
 #include <QFormLayout>
 #include <QGridLayout>
@@ -41,7 +42,7 @@ QWidget* TFieldDocForm::addChooser(const QString& field, const char* name,
     button->setObjectName(QString::fromLatin1(name));
     // The chooser button takes no more room than its dots: the name beside it is what is read.
     button->setFixedWidth(button->fontMetrics().horizontalAdvance(button->text()) * 3);
-    connect(button, &QPushButton::clicked, this, choose);
+    connectGuarded(button, &QPushButton::clicked, this, choose);
     auto* w = new QWidget;
     auto* h = new QHBoxLayout(w);
     h->setContentsMargins(0, 0, 0, 0);

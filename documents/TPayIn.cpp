@@ -4,6 +4,7 @@
 #include "documents/model/DocNames.h"
 #include "platform/data/DisplayFormat.h"
 #include "platform/data/Field.h"
+#include "platform/ui/GuardedSlot.h"
 #include "platform/ui/NumberSpinBox.h"
 
 #include <QComboBox>
@@ -61,7 +62,7 @@ TPayIn::TPayIn(QWidget* notify) : TFieldDocForm(notify, m_model), m_model(*DM) {
     addText(form, QStringLiteral("Приложение:"), PF::ExtInfo, 255);
     body()->addLayout(form);
     body()->addStretch(1);
-    connect(BitBtn3, &QPushButton::clicked, this, &TPayIn::BitBtn3Click);
+    connectGuarded(BitBtn3, &QPushButton::clicked, this, &TPayIn::BitBtn3Click);
     // The VAT in the sum follows what is typed.
     const auto typed = [this] {
         if (m_showing || !m_model.header().active() || m_model.readOnly())
@@ -69,8 +70,8 @@ TPayIn::TPayIn(QWidget* notify) : TFieldDocForm(notify, m_model), m_model(*DM) {
         storeFields();
         showVatValue();
     };
-    connect(cbVAT, &QComboBox::currentTextChanged, this, typed);
-    connect(summ, &NumberSpinBox::valueChanged, this, typed);
+    connectGuarded(cbVAT, &QComboBox::currentTextChanged, this, typed);
+    connectGuarded(summ, &NumberSpinBox::valueChanged, this, typed);
     resize(520, 480);
 }
 

@@ -3,6 +3,7 @@
 #include "documents/model/DocNames.h"
 #include "documents/model/TradeDocModel.h"
 #include "platform/data/Field.h"
+#include "platform/ui/GuardedSlot.h"
 
 #include <QComboBox>
 #include <QFormLayout>
@@ -21,7 +22,7 @@ void TTradeDocForm::addVATChoice(QFormLayout* form) {
     cbVAT->setObjectName(QStringLiteral("cbVAT"));
     cbVAT->setEditable(true);
     form->addRow(QStringLiteral("НДС (%)"), cbVAT);
-    connect(cbVAT, &QComboBox::currentTextChanged, this, &TTradeDocForm::rateChosen);
+    connectGuarded(cbVAT, &QComboBox::currentTextChanged, this, &TTradeDocForm::rateChosen);
 }
 
 QWidget* TTradeDocForm::addOrgChooser(const QString& nameField) {

@@ -4,10 +4,13 @@
 #include "filter/model/UniverseFilter.h"
 #include "platform/data/Error.h"
 #include "platform/ui/DialogService.h"
+#include "platform/ui/GuardedSlot.h"
 
 #include <QHBoxLayout>
 #include <QPushButton>
 #include <QVBoxLayout>
+
+using ravel::connectGuarded;
 
 TFltPropSelector::TFltPropSelector(QWidget* parent) : QDialog(parent) {
     setWindowTitle(QStringLiteral("FltPropSelector"));
@@ -26,9 +29,9 @@ TFltPropSelector::TFltPropSelector(QWidget* parent) : QDialog(parent) {
     buttons->addWidget(btnClose);
     layout->addLayout(buttons);
     resize(360, 480);
-    connect(btnOk, &QPushButton::clicked, this, &QDialog::accept);
-    connect(btnClose, &QPushButton::clicked, this, &QDialog::reject);
-    connect(UFTree1, &TUFTree::SelectionChanged, this, &TFltPropSelector::updateOk);
+    connectGuarded(btnOk, &QPushButton::clicked, this, &QDialog::accept);
+    connectGuarded(btnClose, &QPushButton::clicked, this, &QDialog::reject);
+    connectGuarded(UFTree1, &TUFTree::SelectionChanged, this, &TFltPropSelector::updateOk);
 }
 
 void TFltPropSelector::Init(ravel::ServerConnection& connection, int id_univ, const ravel::Value& business,

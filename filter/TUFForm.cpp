@@ -18,6 +18,7 @@
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/DialogService.h"
 #include "platform/ui/FileDialogLook.h"
+#include "platform/ui/GuardedSlot.h"
 #include "platform/ui/WaitCursor.h"
 #include "platform/ui/WindowMessage.h"
 
@@ -38,6 +39,7 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 
+using ravel::connectGuarded;
 using ravel::DialogService;
 using ravel::MessageButton;
 using ravel::MessageKind;
@@ -107,7 +109,7 @@ TUFForm::TUFForm(ravel::ServerConnection& connection, int univ, qint64 userId)
     PageControl1->setTabEnabled(PageControl1->indexOf(tsResult), false);
     // The selector may have chosen a business already (the only one, or the archive's).
     m_model->SetBusiness(fBsnSelector1->GetID_Bsn().toInt());
-    connect(fBsnSelector1, &TfBsnSelector::businessChanged, this, &TUFForm::businessChanged);
+    connectGuarded(fBsnSelector1, &TfBsnSelector::businessChanged, this, &TUFForm::businessChanged);
     showConditions();
 }
 
@@ -139,27 +141,27 @@ void TUFForm::buildActions() {
     a.aCopyCond = ufFormAction(this, "aCopyCond", QStringLiteral("Копировать"));
     a.aDelCond = ufFormAction(this, "aDelCond", QStringLiteral("Удалить"));
 
-    connect(a.aFind, &QAction::triggered, this, &TUFForm::find);
-    connect(a.aLoad, &QAction::triggered, this, &TUFForm::loadFromFile);
-    connect(a.aSave, &QAction::triggered, this, &TUFForm::saveToFile);
-    connect(a.aEditGeneral, &QAction::triggered, this, &TUFForm::editGeneral);
-    connect(a.aClearGeneral, &QAction::triggered, this, &TUFForm::clearGeneral);
-    connect(a.aAddGrp, &QAction::triggered, this, &TUFForm::addGroup);
-    connect(a.aDelGrp, &QAction::triggered, this, &TUFForm::deleteGroup);
-    connect(a.aGrpUp, &QAction::triggered, this, [this] {
+    connectGuarded(a.aFind, &QAction::triggered, this, &TUFForm::find);
+    connectGuarded(a.aLoad, &QAction::triggered, this, &TUFForm::loadFromFile);
+    connectGuarded(a.aSave, &QAction::triggered, this, &TUFForm::saveToFile);
+    connectGuarded(a.aEditGeneral, &QAction::triggered, this, &TUFForm::editGeneral);
+    connectGuarded(a.aClearGeneral, &QAction::triggered, this, &TUFForm::clearGeneral);
+    connectGuarded(a.aAddGrp, &QAction::triggered, this, &TUFForm::addGroup);
+    connectGuarded(a.aDelGrp, &QAction::triggered, this, &TUFForm::deleteGroup);
+    connectGuarded(a.aGrpUp, &QAction::triggered, this, [this] {
         m_model->MoveGroup(currentRow(grdGrp), -1);
         updateActions();
     });
-    connect(a.aGrpDown, &QAction::triggered, this, [this] {
+    connectGuarded(a.aGrpDown, &QAction::triggered, this, [this] {
         m_model->MoveGroup(currentRow(grdGrp), 1);
         updateActions();
     });
-    connect(a.aAddAgg, &QAction::triggered, this, &TUFForm::addAgg);
-    connect(a.aDelAgg, &QAction::triggered, this, &TUFForm::deleteAgg);
-    connect(a.aNewCond, &QAction::triggered, this, [this] { editSet(UFSetNew); });
-    connect(a.aCopyCond, &QAction::triggered, this, [this] { editSet(UFSetCopy); });
-    connect(a.aEditCond, &QAction::triggered, this, [this] { editSet(UFSetProperties); });
-    connect(a.aDelCond, &QAction::triggered, this, &TUFForm::deleteSet);
+    connectGuarded(a.aAddAgg, &QAction::triggered, this, &TUFForm::addAgg);
+    connectGuarded(a.aDelAgg, &QAction::triggered, this, &TUFForm::deleteAgg);
+    connectGuarded(a.aNewCond, &QAction::triggered, this, [this] { editSet(UFSetNew); });
+    connectGuarded(a.aCopyCond, &QAction::triggered, this, [this] { editSet(UFSetCopy); });
+    connectGuarded(a.aEditCond, &QAction::triggered, this, [this] { editSet(UFSetProperties); });
+    connectGuarded(a.aDelCond, &QAction::triggered, this, &TUFForm::deleteSet);
 }
 
 void TUFForm::buildLayout() {
@@ -200,8 +202,8 @@ void TUFForm::buildLayout() {
     auto* generalCell = new QTableWidgetItem;
     generalCell->setTextAlignment(Qt::AlignLeft | Qt::AlignTop);
     grdGeneral->setItem(0, 0, generalCell);
-    connect(grdGeneral, &QTableWidget::cellDoubleClicked, this,
-            [this] { m_actions.aEditGeneral->trigger(); });
+    connectGuarded(grdGeneral, &QTableWidget::cellDoubleClicked, this,
+                   [this] { m_actions.aEditGeneral->trigger(); });
     auto* box3 = new QVBoxLayout(GroupBox3);
     box3->addWidget(ufFormBar(GroupBox3, "ToolBarGeneral", {a.aEditGeneral, a.aClearGeneral}));
     box3->addWidget(grdGeneral, 1);
@@ -225,7 +227,7 @@ void TUFForm::buildLayout() {
                          ufFormColumn("CondName", QStringLiteral("Функция"))});
     cbAggFunc = new QComboBox(GroupBox4);
     cbAggFunc->setObjectName(QStringLiteral("cbAggFunc"));
-    connect(cbAggFunc, &QComboBox::activated, this, &TUFForm::aggFunctionChosen);
+    connectGuarded(cbAggFunc, &QComboBox::activated, this, &TUFForm::aggFunctionChosen);
     auto* box4 = new QVBoxLayout(GroupBox4);
     auto* aggBar = new QHBoxLayout;
     aggBar->addWidget(ufFormBar(GroupBox4, "ToolBarAggs", {a.aAddAgg, a.aDelAgg}));
@@ -257,11 +259,11 @@ void TUFForm::buildLayout() {
     grdSets->setSelectionBehavior(QAbstractItemView::SelectRows);
     grdSets->setSelectionMode(QAbstractItemView::SingleSelection);
     grdSets->setWordWrap(true);
-    connect(grdSets, &QTableWidget::cellDoubleClicked, this, [this] {
+    connectGuarded(grdSets, &QTableWidget::cellDoubleClicked, this, [this] {
         if (m_actions.aEditCond->isEnabled())
             m_actions.aEditCond->trigger();
     });
-    connect(grdSets, &QTableWidget::currentCellChanged, this, &TUFForm::updateActions);
+    connectGuarded(grdSets, &QTableWidget::currentCellChanged, this, &TUFForm::updateActions);
     auto* box1 = new QVBoxLayout(GroupBox1);
     box1->addWidget(ufFormBar(GroupBox1, "ToolBarSets", {a.aNewCond, a.aEditCond, a.aCopyCond, a.aDelCond}));
     box1->addWidget(grdSets, 1);
@@ -284,8 +286,8 @@ void TUFForm::buildLayout() {
     btnSave->setObjectName(QStringLiteral("btnSave"));
     btnClose = new QPushButton(QStringLiteral("Закрыть"), this);
     btnClose->setObjectName(QStringLiteral("btnClose"));
-    connect(btnSave, &QPushButton::clicked, this, &TUFForm::SaveFilter);
-    connect(btnClose, &QPushButton::clicked, this, &QWidget::close);
+    connectGuarded(btnSave, &QPushButton::clicked, this, &TUFForm::SaveFilter);
+    connectGuarded(btnClose, &QPushButton::clicked, this, &QWidget::close);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
     buttons->addWidget(btnSave);
@@ -297,10 +299,10 @@ void TUFForm::buildLayout() {
     layout->addLayout(buttons);
     resize(900, 640);
 
-    connect(&m_model->Groups(), &ravel::ClientDataSet::currentChanged, this, &TUFForm::updateActions);
-    connect(&m_model->Aggs(), &ravel::ClientDataSet::currentChanged, this, &TUFForm::updateActions);
-    connect(&m_model->Groups(), &ravel::ClientDataSet::dataReset, this, &TUFForm::updateActions);
-    connect(&m_model->Aggs(), &ravel::ClientDataSet::dataReset, this, &TUFForm::updateActions);
+    connectGuarded(&m_model->Groups(), &ravel::ClientDataSet::currentChanged, this, &TUFForm::updateActions);
+    connectGuarded(&m_model->Aggs(), &ravel::ClientDataSet::currentChanged, this, &TUFForm::updateActions);
+    connectGuarded(&m_model->Groups(), &ravel::ClientDataSet::dataReset, this, &TUFForm::updateActions);
+    connectGuarded(&m_model->Aggs(), &ravel::ClientDataSet::dataReset, this, &TUFForm::updateActions);
 }
 
 void TUFForm::readSizes() {

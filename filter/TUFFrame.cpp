@@ -10,6 +10,7 @@
 #include "platform/settings/UserStore.h"
 #include "platform/ui/DateEdit.h"
 #include "platform/ui/DialogService.h"
+#include "platform/ui/GuardedSlot.h"
 #include "platform/ui/NamedAction.h"
 
 #include <QAction>
@@ -35,6 +36,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+using ravel::connectGuarded;
 using ravel::DialogService;
 using ravel::MessageButton;
 using ravel::MessageKind;
@@ -140,28 +142,32 @@ TUFFrame::TUFFrame(QWidget* parent) : QWidget(parent) {
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_split);
 
-    connect(TypeCondBox, &QComboBox::currentIndexChanged, this, [this] {
+    connectGuarded(TypeCondBox, &QComboBox::currentIndexChanged, this, [this] {
         if (!m_building)
             guarded([this] { onTypeChanged(); });
     });
-    connect(CondGrid, &QTableWidget::currentCellChanged, this, [this](int row) {
+    connectGuarded(CondGrid, &QTableWidget::currentCellChanged, this, [this](int row) {
         if (!m_building && row >= 0 && row < m_model->Count() && row != m_model->Current())
             SelectCondition(row);
     });
-    connect(UFTree1, &TUFTree::SelectionChanged, this, &TUFFrame::updateActions);
-    connect(UFTree1, &TUFTree::NodeActivated, this, [this] { guarded([this] { treeActivated(); }); });
-    connect(m_actions.aAdd, &QAction::triggered, this, [this] { guarded([this] { addCondition(); }); });
-    connect(m_actions.aDel, &QAction::triggered, this, [this] { guarded([this] { deleteCondition(); }); });
-    connect(m_actions.aClear, &QAction::triggered, this, [this] { guarded([this] { clearConditions(); }); });
-    connect(m_actions.aUp, &QAction::triggered, this, [this] { guarded([this] { moveCondition(true); }); });
-    connect(m_actions.aDown, &QAction::triggered, this,
-            [this] { guarded([this] { moveCondition(false); }); });
-    connect(m_actions.aListAdd, &QAction::triggered, this,
-            [this] { guarded([this] { editListEntry(true); }); });
-    connect(m_actions.aListEdit, &QAction::triggered, this,
-            [this] { guarded([this] { editListEntry(false); }); });
-    connect(m_actions.aListDel, &QAction::triggered, this,
-            [this] { guarded([this] { deleteListEntry(); }); });
+    connectGuarded(UFTree1, &TUFTree::SelectionChanged, this, &TUFFrame::updateActions);
+    connectGuarded(UFTree1, &TUFTree::NodeActivated, this, [this] { guarded([this] { treeActivated(); }); });
+    connectGuarded(m_actions.aAdd, &QAction::triggered, this,
+                   [this] { guarded([this] { addCondition(); }); });
+    connectGuarded(m_actions.aDel, &QAction::triggered, this,
+                   [this] { guarded([this] { deleteCondition(); }); });
+    connectGuarded(m_actions.aClear, &QAction::triggered, this,
+                   [this] { guarded([this] { clearConditions(); }); });
+    connectGuarded(m_actions.aUp, &QAction::triggered, this,
+                   [this] { guarded([this] { moveCondition(true); }); });
+    connectGuarded(m_actions.aDown, &QAction::triggered, this,
+                   [this] { guarded([this] { moveCondition(false); }); });
+    connectGuarded(m_actions.aListAdd, &QAction::triggered, this,
+                   [this] { guarded([this] { editListEntry(true); }); });
+    connectGuarded(m_actions.aListEdit, &QAction::triggered, this,
+                   [this] { guarded([this] { editListEntry(false); }); });
+    connectGuarded(m_actions.aListDel, &QAction::triggered, this,
+                   [this] { guarded([this] { deleteListEntry(); }); });
 
     try {
         ravel::RegistryKey key(ufFrameKey, false);
@@ -364,7 +370,8 @@ QWidget* TUFFrame::makeValueEditor(UFValueEditor kind, int which) {
         btn->setText(QStringLiteral("..."));
         l->addWidget(edObject, 1);
         l->addWidget(btn);
-        connect(btn, &QToolButton::clicked, this, [this] { guarded([this] { chooseObjectValue(); }); });
+        connectGuarded(btn, &QToolButton::clicked, this,
+                       [this] { guarded([this] { chooseObjectValue(); }); });
         return box;
     }
     case UFValueEditor::Text:
@@ -381,8 +388,8 @@ QWidget* TUFFrame::makeValueEditor(UFValueEditor kind, int which) {
         } else {
             ed->setText(value);
         }
-        connect(ed, &QLineEdit::textChanged, this,
-                [this, which] { guarded([this, which] { onValueChanged(which); }); });
+        connectGuarded(ed, &QLineEdit::textChanged, this,
+                       [this, which] { guarded([this, which] { onValueChanged(which); }); });
         return ed;
     }
     case UFValueEditor::Date: {
@@ -409,11 +416,11 @@ QWidget* TUFFrame::makeValueEditor(UFValueEditor kind, int which) {
         (which == 1 ? dtPar1 : dtPar2) = de;
         (which == 1 ? chTime1 : chTime2) = check;
         (which == 1 ? tmPar1 : tmPar2) = te;
-        connect(de, &QDateEdit::dateChanged, this,
-                [this, which] { guarded([this, which] { onValueChanged(which); }); });
-        connect(te, &QTimeEdit::timeChanged, this,
-                [this, which] { guarded([this, which] { onValueChanged(which); }); });
-        connect(check, &QCheckBox::toggled, this, [this, te, which](bool on) {
+        connectGuarded(de, &QDateEdit::dateChanged, this,
+                       [this, which] { guarded([this, which] { onValueChanged(which); }); });
+        connectGuarded(te, &QTimeEdit::timeChanged, this,
+                       [this, which] { guarded([this, which] { onValueChanged(which); }); });
+        connectGuarded(check, &QCheckBox::toggled, this, [this, te, which](bool on) {
             te->setEnabled(on);
             guarded([this, which] { onValueChanged(which); });
         });
@@ -454,15 +461,15 @@ void TUFFrame::buildValueList() {
         b->setFixedWidth(24);
         b->setEnabled(a->isEnabled());
         connect(b, &QToolButton::clicked, a, &QAction::trigger);
-        connect(a, &QAction::changed, b, [a, b] { b->setEnabled(a->isEnabled()); });
+        connectGuarded(a, &QAction::changed, b, [a, b] { b->setEnabled(a->isEnabled()); });
         bar->addWidget(b);
     }
     bar->addStretch();
     l->addWidget(lbList, 1);
     l->addLayout(bar);
-    connect(lbList, &QListWidget::itemDoubleClicked, this,
-            [this] { guarded([this] { editListEntry(false); }); });
-    connect(lbList, &QListWidget::currentRowChanged, this, &TUFFrame::updateActions);
+    connectGuarded(lbList, &QListWidget::itemDoubleClicked, this,
+                   [this] { guarded([this] { editListEntry(false); }); });
+    connectGuarded(lbList, &QListWidget::currentRowChanged, this, &TUFFrame::updateActions);
     m_entries = m_model->ListEntries();
     for (const UFListEntry& e : m_entries)
         lbList->addItem(e.text);

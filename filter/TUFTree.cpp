@@ -2,6 +2,7 @@
 
 #include "filter/model/UniverseFilter.h"
 #include "filter/model/UniverseFilterUnit2.h"
+#include "platform/ui/GuardedSlot.h"
 
 #include <QAction>
 #include <QApplication>
@@ -14,6 +15,7 @@
 #include <algorithm>
 #include <functional>
 
+using ravel::connectGuarded;
 using ravel::Value;
 
 namespace {
@@ -102,8 +104,9 @@ TUFTree::TUFTree(QWidget* parent) : QWidget(parent) {
     layout->addWidget(ObjView);
     connect(ObjView, &QTreeWidget::currentItemChanged, this, [this] { Q_EMIT SelectionChanged(); });
     connect(ObjView, &QTreeWidget::itemDoubleClicked, this, [this] { Q_EMIT NodeActivated(); });
-    connect(ObjView, &QTreeWidget::itemExpanded, this, [this](QTreeWidgetItem* n) { updateImage(n); });
-    connect(ObjView, &QTreeWidget::itemCollapsed, this, [this](QTreeWidgetItem* n) { updateImage(n); });
+    connectGuarded(ObjView, &QTreeWidget::itemExpanded, this, [this](QTreeWidgetItem* n) { updateImage(n); });
+    connectGuarded(ObjView, &QTreeWidget::itemCollapsed, this,
+                   [this](QTreeWidgetItem* n) { updateImage(n); });
 }
 
 TUFTree::~TUFTree() {

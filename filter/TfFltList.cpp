@@ -8,6 +8,7 @@
 #include "platform/data/Error.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/DialogService.h"
+#include "platform/ui/GuardedSlot.h"
 #include "platform/ui/NamedAction.h"
 #include "platform/ui/WaitCursor.h"
 
@@ -24,6 +25,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+using ravel::connectGuarded;
 using ravel::Value;
 
 namespace {
@@ -78,8 +80,9 @@ TfFltList::TfFltList(QWidget* parent) : ravel::WindowMessageTarget<QWidget>(pare
     PopupMenu = new QMenu(this);
     PopupMenu->addActions({m_actions.aAdd, m_actions.aDel, m_actions.aEdit});
     RxDBGrid1->view()->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(RxDBGrid1->view(), &QWidget::customContextMenuRequested, this,
-            [this](const QPoint& p) { PopupMenu->popup(RxDBGrid1->view()->viewport()->mapToGlobal(p)); });
+    connectGuarded(RxDBGrid1->view(), &QWidget::customContextMenuRequested, this, [this](const QPoint& p) {
+        PopupMenu->popup(RxDBGrid1->view()->viewport()->mapToGlobal(p));
+    });
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -88,7 +91,7 @@ TfFltList::TfFltList(QWidget* parent) : ravel::WindowMessageTarget<QWidget>(pare
     layout->addWidget(filterPanel);
     layout->addWidget(RxDBGrid1, 1);
 
-    connect(FilterEdit, &QLineEdit::textEdited, this, [this](const QString& text) {
+    connectGuarded(FilterEdit, &QLineEdit::textEdited, this, [this](const QString& text) {
         if (!m_list)
             return;
         const int cursor = FilterEdit->cursorPosition();
@@ -100,17 +103,17 @@ TfFltList::TfFltList(QWidget* parent) : ravel::WindowMessageTarget<QWidget>(pare
         }
         updateActions();
     });
-    connect(RxDBGrid1, &ravel::DataGrid::rowActivated, this, [this] {
+    connectGuarded(RxDBGrid1, &ravel::DataGrid::rowActivated, this, [this] {
         if (m_actions.aEdit->isEnabled())
             m_actions.aEdit->trigger();
     });
-    connect(m_actions.aAdd, &QAction::triggered, this, [this] { openFilterWindow(-1, false); });
-    connect(m_actions.aEdit, &QAction::triggered, this,
-            [this] { openFilterWindow(m_list->CurrentID(), false); });
-    connect(m_actions.aCopy, &QAction::triggered, this,
-            [this] { openFilterWindow(m_list->CurrentID(), true); });
-    connect(m_actions.aDel, &QAction::triggered, this, &TfFltList::deleteFilter);
-    connect(m_actions.aRefresh, &QAction::triggered, this, [this] {
+    connectGuarded(m_actions.aAdd, &QAction::triggered, this, [this] { openFilterWindow(-1, false); });
+    connectGuarded(m_actions.aEdit, &QAction::triggered, this,
+                   [this] { openFilterWindow(m_list->CurrentID(), false); });
+    connectGuarded(m_actions.aCopy, &QAction::triggered, this,
+                   [this] { openFilterWindow(m_list->CurrentID(), true); });
+    connectGuarded(m_actions.aDel, &QAction::triggered, this, &TfFltList::deleteFilter);
+    connectGuarded(m_actions.aRefresh, &QAction::triggered, this, [this] {
         if (m_list)
             Reload(m_list->CurrentID());
     });
@@ -135,8 +138,8 @@ void TfFltList::LoadFltList(ravel::ServerConnection& connection, const Value& us
     RxDBGrid1->setDataSet(nullptr);
     m_list = std::make_unique<UFFilterList>(connection, userId);
     ravel::ClientDataSet& ds = m_list->DataSet();
-    connect(&ds, &ravel::ClientDataSet::currentChanged, this, &TfFltList::updateActions);
-    connect(&ds, &ravel::ClientDataSet::dataReset, this, &TfFltList::updateActions);
+    connectGuarded(&ds, &ravel::ClientDataSet::currentChanged, this, &TfFltList::updateActions);
+    connectGuarded(&ds, &ravel::ClientDataSet::dataReset, this, &TfFltList::updateActions);
     m_list->Load();
     RxDBGrid1->setDataSet(&ds);
     auto column = [](const char* field, const QString& title, int width, const QString& format = {}) {

@@ -6,6 +6,7 @@
 #include "platform/data/Error.h"
 #include "platform/settings/UserStore.h"
 #include "platform/ui/DialogService.h"
+#include "platform/ui/GuardedSlot.h"
 #include "platform/ui/NamedAction.h"
 #include "platform/ui/SilentAbort.h"
 #include "platform/ui/TreeList.h"
@@ -19,6 +20,7 @@
 #include <QVBoxLayout>
 #include <functional>
 
+using ravel::connectGuarded;
 using ravel::TreeListNode;
 using ravel::Value;
 
@@ -77,21 +79,21 @@ TfFltTree::TfFltTree(QWidget* parent) : QWidget(parent) {
     PopupMenu->addSeparator();
     PopupMenu->addActions({m_actions.aExport, m_actions.aNodeExp});
     dxTreeList->view()->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(dxTreeList->view(), &QWidget::customContextMenuRequested, this, [this](const QPoint& p) {
+    connectGuarded(dxTreeList->view(), &QWidget::customContextMenuRequested, this, [this](const QPoint& p) {
         updatePopup();
         PopupMenu->popup(dxTreeList->view()->viewport()->mapToGlobal(p));
     });
 
-    connect(m_actions.aGetArc, &QAction::triggered, this, [this] {
+    connectGuarded(m_actions.aGetArc, &QAction::triggered, this, [this] {
         if (OnGetArc)
             OnGetArc();
     });
-    connect(m_actions.aExpandAll, &QAction::triggered, dxTreeList, &ravel::TreeList::expandAll);
-    connect(m_actions.aCollapseAll, &QAction::triggered, dxTreeList, &ravel::TreeList::collapseAll);
-    connect(m_actions.aExpandNode, &QAction::triggered, this,
-            [this] { setBranchExpanded(dxTreeList->currentNode(), true); });
-    connect(m_actions.aCollapseNode, &QAction::triggered, this,
-            [this] { setBranchExpanded(dxTreeList->currentNode(), false); });
+    connectGuarded(m_actions.aExpandAll, &QAction::triggered, dxTreeList, &ravel::TreeList::expandAll);
+    connectGuarded(m_actions.aCollapseAll, &QAction::triggered, dxTreeList, &ravel::TreeList::collapseAll);
+    connectGuarded(m_actions.aExpandNode, &QAction::triggered, this,
+                   [this] { setBranchExpanded(dxTreeList->currentNode(), true); });
+    connectGuarded(m_actions.aCollapseNode, &QAction::triggered, this,
+                   [this] { setBranchExpanded(dxTreeList->currentNode(), false); });
     auto exportTree = [this](TreeListNode* branch) {
         try {
             ravel::CheckExcel();
@@ -102,14 +104,14 @@ TfFltTree::TfFltTree(QWidget* parent) : QWidget(parent) {
             ravel::DialogService::showException(e.message(), this);
         }
     };
-    connect(m_actions.aExport, &QAction::triggered, this, [exportTree] { exportTree(nullptr); });
-    connect(m_actions.aNodeExp, &QAction::triggered, this, [this, exportTree] {
+    connectGuarded(m_actions.aExport, &QAction::triggered, this, [exportTree] { exportTree(nullptr); });
+    connectGuarded(m_actions.aNodeExp, &QAction::triggered, this, [this, exportTree] {
         if (TreeListNode* node = dxTreeList->currentNode())
             exportTree(node);
     });
-    connect(dxTreeList, &ravel::TreeList::currentNodeChanged, this, &TfFltTree::updatePopup);
-    connect(dxTreeList->view(), &QTreeWidget::itemExpanded, this, &TfFltTree::updatePopup);
-    connect(dxTreeList->view(), &QTreeWidget::itemCollapsed, this, &TfFltTree::updatePopup);
+    connectGuarded(dxTreeList, &ravel::TreeList::currentNodeChanged, this, &TfFltTree::updatePopup);
+    connectGuarded(dxTreeList->view(), &QTreeWidget::itemExpanded, this, &TfFltTree::updatePopup);
+    connectGuarded(dxTreeList->view(), &QTreeWidget::itemCollapsed, this, &TfFltTree::updatePopup);
 
     try {
         ravel::RegistryKey key(fltTreeKey(), false);

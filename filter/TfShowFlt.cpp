@@ -4,11 +4,14 @@
 #include "filter/model/FilterTexts.h"
 #include "filter/model/UniverseFilter.h"
 #include "platform/ui/DialogService.h"
+#include "platform/ui/GuardedSlot.h"
 #include "platform/ui/WaitCursor.h"
 
 #include <QHBoxLayout>
 #include <QPushButton>
 #include <QVBoxLayout>
+
+using ravel::connectGuarded;
 
 TfShowFlt::TfShowFlt(QWidget* parent)
     : QDialog(parent), m_placement(this, QStringLiteral("\\SOFTWARE\\QD\\Krvx2\\fShowFlt")) {
@@ -28,8 +31,8 @@ TfShowFlt::TfShowFlt(QWidget* parent)
     layout->addWidget(UFFrame1, 1);
     layout->addLayout(buttons);
     resize(760, 520);
-    connect(btnOk, &QPushButton::clicked, this, &TfShowFlt::accept);
-    connect(btnClose, &QPushButton::clicked, this, &TfShowFlt::reject);
+    connectGuarded(btnOk, &QPushButton::clicked, this, &TfShowFlt::accept);
+    connectGuarded(btnClose, &QPushButton::clicked, this, &TfShowFlt::reject);
 }
 
 TfShowFlt::~TfShowFlt() = default;

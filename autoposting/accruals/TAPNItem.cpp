@@ -6,6 +6,7 @@
 #include "platform/data/DisplayFormat.h"
 #include "platform/data/NumberParser.h"
 #include "platform/ui/DialogService.h"
+#include "platform/ui/GuardedSlot.h"
 #include "platform/ui/OkCancelRow.h"
 
 #include <QApplication>
@@ -93,8 +94,8 @@ TAPNItem::TAPNItem(QWidget* parent, const Value& id, const Value& group, qint64 
         m_line.currency.isNull() ? -1 : cbCurrency->findData(static_cast<int>(m_line.currency.toInt())));
     edPrc->setText(shownNumber(m_line.rate));
     kindChanged();
-    connect(cbKind, &QComboBox::currentIndexChanged, this, [this] { kindChanged(); });
-    connect(btnAcc, &QToolButton::clicked, this, [this] { chooseAccount(); });
+    connectGuarded(cbKind, &QComboBox::currentIndexChanged, this, [this] { kindChanged(); });
+    connectGuarded(btnAcc, &QToolButton::clicked, this, [this] { chooseAccount(); });
 }
 
 void TAPNItem::kindChanged() {

@@ -11,6 +11,7 @@
 #include "operations/uFormApi_Oper.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/DialogService.h"
+#include "platform/ui/GuardedSlot.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -93,10 +94,10 @@ TAPNOper::TAPNOper(QWidget* parent)
     m_actions.aSet = m_layout.addMenu(this, {m_actions.aDel});
     layout->addWidget(grid, 1);
     layout->addWidget(new SelectionSumBar(this, grid));
-    connect(m_actions.aDel, &QAction::triggered, this, [this] { DelExecute(); });
-    connect(m_actions.aCreate, &QAction::triggered, this, [this] { CreateExecute(); });
-    connect(grid, &DataGrid::currentRowChanged, this, [this](int) { rowChanged(); });
-    connect(cbCurrency2, &QComboBox::activated, this, [this](int index) { currencyChosen(index); });
+    connectGuarded(m_actions.aDel, &QAction::triggered, this, [this] { DelExecute(); });
+    connectGuarded(m_actions.aCreate, &QAction::triggered, this, [this] { CreateExecute(); });
+    connectGuarded(grid, &DataGrid::currentRowChanged, this, [this](int) { rowChanged(); });
+    connectGuarded(cbCurrency2, &QComboBox::activated, this, [this](int index) { currencyChosen(index); });
     resize(900, 400);
 }
 

@@ -8,6 +8,7 @@
 #include "platform/data/ClientDataSet.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/DialogService.h"
+#include "platform/ui/GuardedSlot.h"
 #include "platform/ui/NamedAction.h"
 
 #include <QAction>
@@ -41,8 +42,8 @@ TfAPNList::TfAPNList(QWidget* parent)
     ToolBar->addAction(m_lines.aDoIt);
     ToolBar->addSeparator();
     ToolBar->addAction(m_lines.aDoAll);
-    connect(m_lines.aDoIt, &QAction::triggered, this, [this] { DoItExecute(false); });
-    connect(m_lines.aDoAll, &QAction::triggered, this, [this] { DoItExecute(true); });
+    connectGuarded(m_lines.aDoIt, &QAction::triggered, this, [this] { DoItExecute(false); });
+    connectGuarded(m_lines.aDoAll, &QAction::triggered, this, [this] { DoItExecute(true); });
 
     // The groups above, the lines of the current group below.
     auto* split = new QSplitter(Qt::Vertical, Panel1);
@@ -82,12 +83,12 @@ TfAPNList::TfAPNList(QWidget* parent)
     ll->addWidget(gridLines, 1);
     split->addWidget(linesPanel);
     panelLayout()->addWidget(split, 1);
-    connect(m_lines.aAddItem, &QAction::triggered, this, [this] { AddItemExecute(); });
-    connect(m_lines.aEditItem, &QAction::triggered, this, [this] { EditItemExecute(false); });
-    connect(m_lines.aCopyItem, &QAction::triggered, this, [this] { EditItemExecute(true); });
-    connect(m_lines.aDelItem, &QAction::triggered, this, [this] { DelItemExecute(); });
-    connect(gridLines, &DataGrid::currentRowChanged, this, [this](int) { lineChanged(); });
-    connect(gridLines, &DataGrid::rowActivated, this, [this](int) {
+    connectGuarded(m_lines.aAddItem, &QAction::triggered, this, [this] { AddItemExecute(); });
+    connectGuarded(m_lines.aEditItem, &QAction::triggered, this, [this] { EditItemExecute(false); });
+    connectGuarded(m_lines.aCopyItem, &QAction::triggered, this, [this] { EditItemExecute(true); });
+    connectGuarded(m_lines.aDelItem, &QAction::triggered, this, [this] { DelItemExecute(); });
+    connectGuarded(gridLines, &DataGrid::currentRowChanged, this, [this](int) { lineChanged(); });
+    connectGuarded(gridLines, &DataGrid::rowActivated, this, [this](int) {
         if (m_lines.aEditItem->isEnabled())
             EditItemExecute(false);
     });

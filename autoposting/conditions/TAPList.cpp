@@ -8,6 +8,7 @@
 #include "core/model/RegKeyPath.h"
 #include "core/settings/FormPlacement.h"
 #include "platform/data/ClientDataSet.h"
+#include "platform/ui/GuardedSlot.h"
 
 #include <QGroupBox>
 #include <QSplitter>
@@ -46,8 +47,8 @@ TAPList::TAPList(QWidget* parent)
     ReadRegVariant(height, apListKey(), ApListHeightValue);
     if (!height.isNull())
         splitter->setSizes({static_cast<int>(height.toInt()), 1000});
-    connect(fAPList1, &TfAPList::listChanged, this, [this] { followCondition(); });
-    connect(fAPList1, &TfAPList::rowChanged, this, [this] { followCondition(); });
+    connectGuarded(fAPList1, &TfAPList::listChanged, this, [this] { followCondition(); });
+    connectGuarded(fAPList1, &TfAPList::rowChanged, this, [this] { followCondition(); });
     follow(splitter, apListKey(), [this](qint64 business) { fAPList1->Load(business); });
     singleWindow<TAPList>() = this;
 }

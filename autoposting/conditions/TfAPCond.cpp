@@ -7,6 +7,7 @@
 #include "platform/data/DisplayFormat.h"
 #include "platform/data/Error.h"
 #include "platform/ui/DialogService.h"
+#include "platform/ui/GuardedSlot.h"
 #include "platform/ui/OptionalDateEdit.h"
 #include "platform/ui/WaitCursor.h"
 
@@ -36,7 +37,8 @@ TfAPCond::TfAPCond(QWidget* parent) : QWidget(parent), m_model(*DM) {
     Edit1->setMaxLength(50);
     layout->addWidget(Edit1);
     setFocusProxy(Edit1);
-    connect(Edit1, &QLineEdit::textChanged, this, [this](const QString& t) { m_model.params().name = t; });
+    connectGuarded(Edit1, &QLineEdit::textChanged, this,
+                   [this](const QString& t) { m_model.params().name = t; });
     AdvStringGrid1 = new ApParamGrid(this, QStringLiteral("AdvStringGrid1"), 5);
     AdvStringGrid1->keepColumnWidths("TfAPCond", parent ? parent->window() : nullptr);
     layout->addWidget(AdvStringGrid1, 1);
@@ -44,13 +46,13 @@ TfAPCond::TfAPCond(QWidget* parent) : QWidget(parent), m_model(*DM) {
     m_actions.miClearPar->setObjectName(QStringLiteral("miClearPar"));
     AdvStringGrid1->setContextMenuPolicy(Qt::ActionsContextMenu);
     AdvStringGrid1->addAction(m_actions.miClearPar);
-    connect(m_actions.miClearPar, &QAction::triggered, this, [this] {
+    connectGuarded(m_actions.miClearPar, &QAction::triggered, this, [this] {
         const int row = AdvStringGrid1->currentRow();
         for (int kind : {apcond::Own, apcond::Other, apcond::Counterparty, apcond::Ware})
             if (rowOf(kind) == row)
                 clearObject(kind);
     });
-    connect(AdvStringGrid1, &QTableWidget::currentCellChanged, this, [this](int row) {
+    connectGuarded(AdvStringGrid1, &QTableWidget::currentCellChanged, this, [this](int row) {
         bool clears = false;
         for (int kind : {apcond::Own, apcond::Other, apcond::Counterparty, apcond::Ware})
             clears = clears || rowOf(kind) == row;
@@ -95,8 +97,8 @@ QWidget* TfAPCond::objectCell(int kind, const char* edit, const char* button) {
     QWidget* cell = AdvStringGrid1->chooserCell(edit, button, &ed, &btn);
     m_edits[kind] = ed;
     // Objects are chosen with the button; typed text only removes the choice.
-    connect(ed, &QLineEdit::textEdited, this, [this, kind] { clearObject(kind); });
-    connect(btn, &QToolButton::clicked, this, [this, kind] { chooseObject(kind); });
+    connectGuarded(ed, &QLineEdit::textEdited, this, [this, kind] { clearObject(kind); });
+    connectGuarded(btn, &QToolButton::clicked, this, [this, kind] { chooseObject(kind); });
     return cell;
 }
 
@@ -166,7 +168,7 @@ void TfAPCond::buildRows() {
             auto* ed = new QLineEdit(AdvStringGrid1);
             ed->setObjectName(edits.value(kind));
             ed->setMaxLength(1000);
-            connect(ed, &QLineEdit::textChanged, this, [this, kind](const QString& t) {
+            connectGuarded(ed, &QLineEdit::textChanged, this, [this, kind](const QString& t) {
                 if (!m_filling)
                     m_model.params().texts[kind] = t.isEmpty() ? Value() : Value(t);
             });
@@ -189,17 +191,17 @@ void TfAPCond::buildRows() {
             (oper ? cbCondOper : cbCondSys) = op;
             (oper ? edOper1 : edSys1) = first;
             (oper ? edOper2 : edSys2) = second;
-            connect(op, &QComboBox::currentIndexChanged, this, [this, kind, op] {
+            connectGuarded(op, &QComboBox::currentIndexChanged, this, [this, kind, op] {
                 if (m_filling || op->currentIndex() < 0)
                     return;
                 m_model.sumOf(kind).op = static_cast<int>(op->currentData().value<Value>().toInt());
                 BuildGrid();
             });
-            connect(first, &QLineEdit::textChanged, this, [this, kind](const QString& t) {
+            connectGuarded(first, &QLineEdit::textChanged, this, [this, kind](const QString& t) {
                 if (!m_filling)
                     m_model.sumOf(kind).first = ApCondModel::numberOf(t);
             });
-            connect(second, &QLineEdit::textChanged, this, [this, kind](const QString& t) {
+            connectGuarded(second, &QLineEdit::textChanged, this, [this, kind](const QString& t) {
                 if (!m_filling)
                     m_model.sumOf(kind).second = ApCondModel::numberOf(t);
             });
@@ -211,7 +213,7 @@ void TfAPCond::buildRows() {
         if (box) {
             m_boxes[kind] = box;
             setValueCell(row, box);
-            connect(box, &QComboBox::currentIndexChanged, this, [this, kind, box] {
+            connectGuarded(box, &QComboBox::currentIndexChanged, this, [this, kind, box] {
                 if (!m_filling)
                     storeChoice(kind, box->currentData().value<Value>());
             });

@@ -9,6 +9,7 @@
 #include "platform/data/DisplayFormat.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/DialogService.h"
+#include "platform/ui/GuardedSlot.h"
 #include "platform/ui/NamedAction.h"
 
 #include <QAction>
@@ -41,9 +42,9 @@ TfCnstItem::TfCnstItem(QWidget* parent)
     m_cnst.aSelAll->setShortcutContext(Qt::WidgetWithChildrenShortcut);
     addAction(m_cnst.aSelAll);
     m_cnst.aCopyValue = namedAction(this, "aCopyValue", QStringLiteral("Копировать значение"));
-    connect(m_cnst.aExcelExp, &QAction::triggered, this, [this] { ExportExecute(); });
-    connect(m_cnst.aSelAll, &QAction::triggered, this, [this] { grid->selectAllRows(); });
-    connect(m_cnst.aCopyValue, &QAction::triggered, this, [this] { CopyValueExecute(); });
+    connectGuarded(m_cnst.aExcelExp, &QAction::triggered, this, [this] { ExportExecute(); });
+    connectGuarded(m_cnst.aSelAll, &QAction::triggered, this, [this] { grid->selectAllRows(); });
+    connectGuarded(m_cnst.aCopyValue, &QAction::triggered, this, [this] { CopyValueExecute(); });
     auto* separator = new QAction(this);
     separator->setSeparator(true);
     grid->setContextMenuPolicy(Qt::ActionsContextMenu);

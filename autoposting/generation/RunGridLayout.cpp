@@ -5,6 +5,7 @@
 #include "core/settings/GridLayout.h"
 #include "platform/settings/UserStore.h"
 #include "platform/ui/DataGrid.h"
+#include "platform/ui/GuardedSlot.h"
 
 #include <QAction>
 #include <exception>
@@ -49,6 +50,6 @@ QAction* RunGridLayout::addMenu(QWidget* owner, const QList<QAction*>& more) {
     separator->setSeparator(true);
     m_grid->setContextMenuPolicy(Qt::ActionsContextMenu);
     m_grid->addActions(QList<QAction*>{set, separator} + more);
-    QObject::connect(set, &QAction::triggered, owner, [this] { edit(); });
+    connectGuarded(set, &QAction::triggered, owner, [this] { edit(); });
     return set;
 }

@@ -3,6 +3,7 @@
 #include "core/grid/GridServices.h"
 #include "platform/data/DisplayFormat.h"
 #include "platform/ui/DataGrid.h"
+#include "platform/ui/GuardedSlot.h"
 
 #include <QHBoxLayout>
 #include <QItemSelectionModel>
@@ -22,11 +23,11 @@ SelectionSumBar::SelectionSumBar(QWidget* parent, DataGrid* grid) : QWidget(pare
         layout->addWidget(m_panels[i], i == 1 ? 1 : 0);
     }
     m_panels[2]->setObjectName(QStringLiteral("lbSum"));
-    connect(grid, &DataGrid::selectionChanged, this, [this] { update(); });
-    connect(grid, &DataGrid::currentRowChanged, this, [this] { update(); });
+    connectGuarded(grid, &DataGrid::selectionChanged, this, [this] { update(); });
+    connectGuarded(grid, &DataGrid::currentRowChanged, this, [this] { update(); });
     // Without a selection the sum is the current cell's, which follows the current column too.
     if (QItemSelectionModel* selection = grid->view()->selectionModel())
-        connect(selection, &QItemSelectionModel::currentChanged, this, [this] { update(); });
+        connectGuarded(selection, &QItemSelectionModel::currentChanged, this, [this] { update(); });
 }
 
 QString SelectionSumBar::sumText() const {

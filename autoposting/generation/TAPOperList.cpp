@@ -14,6 +14,7 @@
 #include "platform/data/Error.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/DialogService.h"
+#include "platform/ui/GuardedSlot.h"
 #include "platform/ui/NamedAction.h"
 
 #include <QAction>
@@ -121,17 +122,17 @@ TAPOperList::TAPOperList(QWidget* parent)
     m_actions.aSet = m_layout.addMenu(this, {m_actions.aDel});
     layout->addWidget(grid, 1);
     layout->addWidget(new SelectionSumBar(this, grid));
-    connect(m_actions.aUp, &QAction::triggered, this, [this] {
+    connectGuarded(m_actions.aUp, &QAction::triggered, this, [this] {
         m_model.move(-1);
         rowChanged();
     });
-    connect(m_actions.aDown, &QAction::triggered, this, [this] {
+    connectGuarded(m_actions.aDown, &QAction::triggered, this, [this] {
         m_model.move(1);
         rowChanged();
     });
-    connect(m_actions.aDel, &QAction::triggered, this, [this] { DelExecute(); });
-    connect(m_actions.aCreate, &QAction::triggered, this, [this] { CreateOperations(); });
-    connect(grid, &DataGrid::currentRowChanged, this, [this](int) { rowChanged(); });
+    connectGuarded(m_actions.aDel, &QAction::triggered, this, [this] { DelExecute(); });
+    connectGuarded(m_actions.aCreate, &QAction::triggered, this, [this] { CreateOperations(); });
+    connectGuarded(grid, &DataGrid::currentRowChanged, this, [this](int) { rowChanged(); });
     resize(1000, 450);
     singleWindow<TAPOperList>() = this;
 }

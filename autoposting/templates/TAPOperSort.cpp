@@ -5,6 +5,7 @@
 #include "core/TDM.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/ui/DialogService.h"
+#include "platform/ui/GuardedSlot.h"
 #include "platform/ui/OkCancelRow.h"
 
 #include <QApplication>
@@ -41,9 +42,9 @@ TAPOperSort::TAPOperSort(QWidget* parent) : QDialog(parent) {
     const OkCancelRow buttons = OkCancelRow::add(this, layout);
     btnOk = buttons.ok;
     btnCancel = buttons.cancel;
-    connect(btnUp, &QToolButton::clicked, this, [this] { moveUp(); });
-    connect(btnDown, &QToolButton::clicked, this, [this] { moveDown(); });
-    connect(lbOper, &QListWidget::itemSelectionChanged, this, [this] { updateButtons(); });
+    connectGuarded(btnUp, &QToolButton::clicked, this, [this] { moveUp(); });
+    connectGuarded(btnDown, &QToolButton::clicked, this, [this] { moveDown(); });
+    connectGuarded(lbOper, &QListWidget::itemSelectionChanged, this, [this] { updateButtons(); });
     resize(360, 400);
 }
 

@@ -6,6 +6,7 @@
 #include "autoposting/templates/FormulaNumberBox.h"
 #include "core/TDM.h"
 #include "platform/ui/DialogService.h"
+#include "platform/ui/GuardedSlot.h"
 #include "platform/ui/NumberSpinBox.h"
 #include "platform/ui/OkCancelRow.h"
 
@@ -77,7 +78,7 @@ TInputSumm::TInputSumm(QWidget* parent, const QString& caption, bool offsetSum) 
         lf->addWidget(new QLabel(labels[i], linear), i + 1, 0);
         lf->addWidget(cbLinZnak[i], i + 1, 1);
         lf->addWidget(edLinKoeff[i], i + 1, 2);
-        connect(cbLinZnak[i], &QComboBox::currentIndexChanged, this, [this] { enableLinear(); });
+        connectGuarded(cbLinZnak[i], &QComboBox::currentIndexChanged, this, [this] { enableLinear(); });
     }
     edAddend = new FormulaNumberBox(linear, QStringLiteral("edAddend"));
     lf->addWidget(new QLabel(QStringLiteral("+"), linear), 4, 0);
@@ -96,7 +97,7 @@ TInputSumm::TInputSumm(QWidget* parent, const QString& caption, bool offsetSum) 
     layout->addWidget(pages, 1);
 
     OkCancelRow::add(this, layout);
-    connect(cbKind, &QComboBox::currentIndexChanged, this, [this] { showKindPage(); });
+    connectGuarded(cbKind, &QComboBox::currentIndexChanged, this, [this] { showKindPage(); });
     enableLinear();
 }
 
@@ -131,7 +132,7 @@ QWidget* TInputSumm::percentPage(PercentControls& c, const QString& suffix) {
     c.modePages->addWidget(byCnst);
     form->addRow(c.modePages);
     connect(c.mode, &QComboBox::currentIndexChanged, c.modePages, &QStackedWidget::setCurrentIndex);
-    connect(c.cnstButton, &QToolButton::clicked, this, [this] { chooseConstant(); });
+    connectGuarded(c.cnstButton, &QToolButton::clicked, this, [this] { chooseConstant(); });
     return page;
 }
 

@@ -5,6 +5,7 @@
 #include "autoposting/templates/TAPOperSort.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/ui/DataGrid.h"
+#include "platform/ui/GuardedSlot.h"
 
 #include <QAction>
 #include <QLabel>
@@ -25,7 +26,7 @@ TfAPListOper::TfAPListOper(QWidget* parent)
     m_oper.aSort->setObjectName(QStringLiteral("aSort"));
     ToolBar->insertAction(m_actions.aRefresh, m_oper.aSort);
     ToolBar->insertSeparator(m_actions.aRefresh);
-    connect(m_oper.aSort, &QAction::triggered, this, [this] { SortExecute(); });
+    connectGuarded(m_oper.aSort, &QAction::triggered, this, [this] { SortExecute(); });
     LoadState();
     updateActions();
 }

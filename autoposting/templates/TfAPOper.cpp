@@ -10,6 +10,7 @@
 #include "platform/data/DisplayFormat.h"
 #include "platform/data/Error.h"
 #include "platform/ui/DialogService.h"
+#include "platform/ui/GuardedSlot.h"
 #include "platform/ui/OptionalDateEdit.h"
 #include "platform/ui/WaitCursor.h"
 
@@ -59,13 +60,13 @@ TfAPOper::TfAPOper(QWidget* parent) : QWidget(parent), m_model(*DM) {
     auto* btnCondition = new QToolButton(this);
     btnCondition->setObjectName(QStringLiteral("btnCondition"));
     btnCondition->setText(QStringLiteral("..."));
-    connect(btnCondition, &QToolButton::clicked, this, [this] { chooseCondition(); });
+    connectGuarded(btnCondition, &QToolButton::clicked, this, [this] { chooseCondition(); });
     top->addWidget(btnCondition);
     top->addWidget(new QLabel(QStringLiteral("Название"), this));
     edName = new QLineEdit(this);
     edName->setObjectName(QStringLiteral("edName"));
     edName->setMaxLength(255);
-    connect(edName, &QLineEdit::textChanged, this, [this](const QString& t) { m_model.name = t; });
+    connectGuarded(edName, &QLineEdit::textChanged, this, [this](const QString& t) { m_model.name = t; });
     top->addWidget(edName, 1);
     setFocusProxy(edName);
     layout->addLayout(top);
@@ -92,10 +93,10 @@ TfAPOper::TfAPOper(QWidget* parent) : QWidget(parent), m_model(*DM) {
     make(m_actions.aDelWare, "aDelWare", QStringLiteral("Убрать товар"));
     make(m_actions.aClearWares, "aClearWares", QStringLiteral("Очистить"));
     make(m_actions.aWareAmount, "aWareAmount", QStringLiteral("Кол-во"));
-    connect(m_actions.aAddWare, &QAction::triggered, this, [this] { AddWareExecute(); });
-    connect(m_actions.aDelWare, &QAction::triggered, this, [this] { DelWareExecute(); });
-    connect(m_actions.aClearWares, &QAction::triggered, this, [this] { ClearWaresExecute(); });
-    connect(m_actions.aWareAmount, &QAction::triggered, this, [this] { WareAmountExecute(); });
+    connectGuarded(m_actions.aAddWare, &QAction::triggered, this, [this] { AddWareExecute(); });
+    connectGuarded(m_actions.aDelWare, &QAction::triggered, this, [this] { DelWareExecute(); });
+    connectGuarded(m_actions.aClearWares, &QAction::triggered, this, [this] { ClearWaresExecute(); });
+    connectGuarded(m_actions.aWareAmount, &QAction::triggered, this, [this] { WareAmountExecute(); });
     wl->addWidget(bar);
     tblWares = new QTableWidget(pnWares);
     tblWares->setObjectName(QStringLiteral("tblWares"));
@@ -113,7 +114,7 @@ TfAPOper::TfAPOper(QWidget* parent) : QWidget(parent), m_model(*DM) {
     tblWares->setEditTriggers(QAbstractItemView::NoEditTriggers);
     tblWares->setSelectionBehavior(QAbstractItemView::SelectRows);
     tblWares->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    connect(tblWares, &QTableWidget::cellDoubleClicked, this, [this](int, int col) {
+    connectGuarded(tblWares, &QTableWidget::cellDoubleClicked, this, [this](int, int col) {
         if (col == 3)
             WareAmountExecute();
     });
@@ -172,7 +173,7 @@ QComboBox* TfAPOper::modeBox(int row, bool currency) {
         modes = {apmode::Empty, apmode::CurOper, apmode::CurSys, apmode::Given};
     for (int m : modes)
         box->addItem(apmode::caption(m), m);
-    connect(box, &QComboBox::currentIndexChanged, this, [this, row, box] {
+    connectGuarded(box, &QComboBox::currentIndexChanged, this, [this, row, box] {
         if (m_filling || box->currentIndex() < 0)
             return;
         m_model.setRowMode(row, box->currentData().toInt());
@@ -250,7 +251,7 @@ void TfAPOper::buildRows() {
             QWidget* cell = buttonCell(own ? "edOwn" : "edOther", own ? "btnOwn" : "btnOther", &ed);
             m_edits[row] = ed;
             m_buttons[row] = cell->findChild<QToolButton*>();
-            connect(m_buttons[row], &QToolButton::clicked, this, [this, own] { chooseObject(own); });
+            connectGuarded(m_buttons[row], &QToolButton::clicked, this, [this, own] { chooseObject(own); });
             valueCell(r, row, cell);
             break;
         }
@@ -262,7 +263,7 @@ void TfAPOper::buildRows() {
                 buttonCell(offset ? "edSumSys" : "edSumOper", offset ? "btnSumSys" : "btnSumOper", &ed);
             m_edits[row] = ed;
             m_buttons[row] = cell->findChild<QToolButton*>();
-            connect(m_buttons[row], &QToolButton::clicked, this, [this, offset] { editSum(offset); });
+            connectGuarded(m_buttons[row], &QToolButton::clicked, this, [this, offset] { editSum(offset); });
             valueCell(r, row, cell);
             break;
         }
@@ -283,7 +284,7 @@ void TfAPOper::buildRows() {
             ed->setObjectName(edits.value(row));
             ed->setMaxLength(255);
             const int code = ApOperModel::codesOf(row).value(0);
-            connect(ed, &QLineEdit::textChanged, this, [this, code](const QString& t) {
+            connectGuarded(ed, &QLineEdit::textChanged, this, [this, code](const QString& t) {
                 if (!m_filling)
                     m_model.item(code).value = t.isEmpty() ? Value() : Value(t);
             });
@@ -295,7 +296,7 @@ void TfAPOper::buildRows() {
         if (box) {
             m_boxes[row] = box;
             valueCell(r, row, box);
-            connect(box, &QComboBox::currentIndexChanged, this, [this, row, box] {
+            connectGuarded(box, &QComboBox::currentIndexChanged, this, [this, row, box] {
                 if (!m_filling)
                     storeChoice(row, box->currentData().value<Value>());
             });

@@ -6,6 +6,7 @@
 #include "core/input/TfBsnSelector.h"
 #include "documents/orgs/TfDocOrg.h"
 #include "documents/orgs/model/DocOrgTexts.h"
+#include "platform/ui/GuardedSlot.h"
 
 #include <QVBoxLayout>
 
@@ -23,7 +24,7 @@ TDocDict::TDocDict(QWidget* parent) : QWidget(parent) {
     layout->addWidget(fBsnSelector1);
     fDocOrg1 = new TfDocOrg(this, docorgtext::KeyDocDict);
     layout->addWidget(fDocOrg1, 1);
-    connect(fBsnSelector1, &TfBsnSelector::businessChanged, this, [this] {
+    connectGuarded(fBsnSelector1, &TfBsnSelector::businessChanged, this, [this] {
         const Value bsn = fBsnSelector1->GetID_Bsn();
         if (bsn.isNull() ? m_business == -1 : bsn.toInt() == m_business)
             return;

@@ -8,6 +8,7 @@
 #include "documents/orgs/model/DocOrgTexts.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/DialogService.h"
+#include "platform/ui/GuardedSlot.h"
 #include "platform/ui/OkCancelRow.h"
 #include "platform/ui/WaitCursor.h"
 
@@ -83,26 +84,26 @@ DataGrid* TDocOrg::makePage(List which, const QString& title, QAction* Actions::
     const auto action = [this, bar](QAction* Actions::*member, const char* name, const QString& text) {
         return m_actions.*member = AddOrgAction(this, bar, name, text);
     };
-    connect(action(add, names[0], QStringLiteral("Добавить")), &QAction::triggered, this,
-            [this, which] { addEntry(which, true); });
-    connect(action(edit, names[1], QStringLiteral("Редактировать")), &QAction::triggered, this,
-            [this, which] { addEntry(which, false); });
-    connect(action(del, names[2], QStringLiteral("Удалить")), &QAction::triggered, this,
-            [this, which] { deleteEntry(which); });
+    connectGuarded(action(add, names[0], QStringLiteral("Добавить")), &QAction::triggered, this,
+                   [this, which] { addEntry(which, true); });
+    connectGuarded(action(edit, names[1], QStringLiteral("Редактировать")), &QAction::triggered, this,
+                   [this, which] { addEntry(which, false); });
+    connectGuarded(action(del, names[2], QStringLiteral("Удалить")), &QAction::triggered, this,
+                   [this, which] { deleteEntry(which); });
     box->addWidget(bar);
     auto* grid = new DataGrid(page);
     ShowOrgList(grid, m_model.list(which));
     box->addWidget(grid, 1);
     pcMain->addTab(page, title);
-    connect(grid, &DataGrid::rowActivated, this, [this, edit] {
+    connectGuarded(grid, &DataGrid::rowActivated, this, [this, edit] {
         if ((m_actions.*edit)->isEnabled())
             (m_actions.*edit)->trigger();
     });
     ClientDataSet& ds = m_model.list(which);
     for (auto signal : {&ClientDataSet::dataReset, &ClientDataSet::stateChanged})
-        connect(&ds, signal, this, &TDocOrg::updateActions);
-    connect(&ds, &ClientDataSet::rowInserted, this, &TDocOrg::updateActions);
-    connect(&ds, &ClientDataSet::rowRemoved, this, &TDocOrg::updateActions);
+        connectGuarded(&ds, signal, this, &TDocOrg::updateActions);
+    connectGuarded(&ds, &ClientDataSet::rowInserted, this, &TDocOrg::updateActions);
+    connectGuarded(&ds, &ClientDataSet::rowRemoved, this, &TDocOrg::updateActions);
     return grid;
 }
 

@@ -3,6 +3,7 @@
 #include "documents/orgs/TfDocOrg.h"
 #include "documents/orgs/model/DocOrgTexts.h"
 #include "platform/ui/DialogService.h"
+#include "platform/ui/GuardedSlot.h"
 #include "platform/ui/OkCancelRow.h"
 
 #include <QPushButton>
@@ -23,8 +24,8 @@ TSelectorDocOrg::TSelectorDocOrg(QWidget* parent)
     btnOk->setObjectName(QStringLiteral("btnOk"));
     btnCancel = strip.cancel;
     btnCancel->setObjectName(QStringLiteral("btnCancel"));
-    connect(fDocOrg1, &TfDocOrg::listChanged, this, &TSelectorDocOrg::fDocOrg1DataSource1DataChange);
-    connect(fDocOrg1, &TfDocOrg::picked, this, [this] {
+    connectGuarded(fDocOrg1, &TfDocOrg::listChanged, this, &TSelectorDocOrg::fDocOrg1DataSource1DataChange);
+    connectGuarded(fDocOrg1, &TfDocOrg::picked, this, [this] {
         if (btnOk->isEnabled())
             btnOk->click();
     });

@@ -7,6 +7,7 @@
 #include "documents/orgs/model/DocOrgTexts.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/DialogService.h"
+#include "platform/ui/GuardedSlot.h"
 #include "platform/ui/OkCancelRow.h"
 #include "platform/ui/WaitCursor.h"
 
@@ -28,12 +29,12 @@ TSelectorDocOrgBank::TSelectorDocOrgBank(QWidget* parent)
     const auto action = [this, bar](QAction* Actions::*member, const char* name, const QString& text) {
         return m_actions.*member = AddOrgAction(this, bar, name, text);
     };
-    connect(action(&Actions::aAdd, "aAdd", QStringLiteral("Добавить")), &QAction::triggered, this,
-            [this] { putBank(true); });
-    connect(action(&Actions::aEdit, "aEdit", QStringLiteral("Редактировать")), &QAction::triggered, this,
-            [this] { putBank(false); });
-    connect(action(&Actions::aDel, "aDel", QStringLiteral("Удалить")), &QAction::triggered, this,
-            &TSelectorDocOrgBank::deleteBank);
+    connectGuarded(action(&Actions::aAdd, "aAdd", QStringLiteral("Добавить")), &QAction::triggered, this,
+                   [this] { putBank(true); });
+    connectGuarded(action(&Actions::aEdit, "aEdit", QStringLiteral("Редактировать")), &QAction::triggered,
+                   this, [this] { putBank(false); });
+    connectGuarded(action(&Actions::aDel, "aDel", QStringLiteral("Удалить")), &QAction::triggered, this,
+                   &TSelectorDocOrgBank::deleteBank);
     layout->addWidget(bar);
     grBank = new DataGrid(this);
     grBank->setObjectName(QStringLiteral("grBank"));
@@ -45,14 +46,14 @@ TSelectorDocOrgBank::TSelectorDocOrgBank(QWidget* parent)
     btnOk->setObjectName(QStringLiteral("btnOk"));
     btnCancel = strip.cancel;
     btnCancel->setObjectName(QStringLiteral("btnCancel"));
-    connect(grBank, &DataGrid::rowActivated, this, [this] {
+    connectGuarded(grBank, &DataGrid::rowActivated, this, [this] {
         if (btnOk->isEnabled())
             btnOk->click();
     });
     ClientDataSet& rows = m_model.rows();
-    connect(&rows, &ClientDataSet::dataReset, this, &TSelectorDocOrgBank::updateActions);
-    connect(&rows, &ClientDataSet::rowInserted, this, &TSelectorDocOrgBank::updateActions);
-    connect(&rows, &ClientDataSet::rowRemoved, this, &TSelectorDocOrgBank::updateActions);
+    connectGuarded(&rows, &ClientDataSet::dataReset, this, &TSelectorDocOrgBank::updateActions);
+    connectGuarded(&rows, &ClientDataSet::rowInserted, this, &TSelectorDocOrgBank::updateActions);
+    connectGuarded(&rows, &ClientDataSet::rowRemoved, this, &TSelectorDocOrgBank::updateActions);
     updateActions();
     resize(720, 360);
 }

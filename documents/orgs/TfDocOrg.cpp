@@ -10,6 +10,7 @@
 #include "platform/data/Field.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/DialogService.h"
+#include "platform/ui/GuardedSlot.h"
 #include "platform/ui/NamedAction.h"
 #include "platform/ui/UpperCaseFilter.h"
 #include "platform/ui/WaitCursor.h"
@@ -63,14 +64,14 @@ TfDocOrg::TfDocOrg(QWidget* parent, const QString& ownerClass)
     pmList->addSeparator();
     pmList->addAction(m_actions.aEdit);
     RxDBGrid1->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(RxDBGrid1, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint& at) { pmList->popup(RxDBGrid1->mapToGlobal(at)); });
-    connect(RxDBGrid1, &DataGrid::titleClicked, this, [this](int column, Qt::KeyboardModifiers) {
+    connectGuarded(RxDBGrid1, &QWidget::customContextMenuRequested, this,
+                   [this](const QPoint& at) { pmList->popup(RxDBGrid1->mapToGlobal(at)); });
+    connectGuarded(RxDBGrid1, &DataGrid::titleClicked, this, [this](int column, Qt::KeyboardModifiers) {
         Field* f = RxDBGrid1->columnField(column);
         if (f && f->dataType() != FieldType::Bytes)
             SortByFieldClick(f);
     });
-    connect(RxDBGrid1, &DataGrid::rowActivated, this, [this] {
+    connectGuarded(RxDBGrid1, &DataGrid::rowActivated, this, [this] {
         if (m_picking)
             Q_EMIT picked();
         else if (m_actions.aEdit->isEnabled())
@@ -81,12 +82,12 @@ TfDocOrg::TfDocOrg(QWidget* parent, const QString& ownerClass)
         DataSource1DataChange();
     });
     ClientDataSet& rows = m_model.rows();
-    connect(&rows, &ClientDataSet::dataReset, this, &TfDocOrg::DataSource1DataChange);
-    connect(&rows, &ClientDataSet::currentChanged, this, &TfDocOrg::DataSource1DataChange);
-    connect(m_actions.aAdd, &QAction::triggered, this, &TfDocOrg::add);
-    connect(m_actions.aEdit, &QAction::triggered, this, &TfDocOrg::edit);
-    connect(m_actions.aDel, &QAction::triggered, this, &TfDocOrg::remove);
-    connect(m_actions.aRefresh, &QAction::triggered, this, [this] { refreshTo(m_model.currentId()); });
+    connectGuarded(&rows, &ClientDataSet::dataReset, this, &TfDocOrg::DataSource1DataChange);
+    connectGuarded(&rows, &ClientDataSet::currentChanged, this, &TfDocOrg::DataSource1DataChange);
+    connectGuarded(m_actions.aAdd, &QAction::triggered, this, &TfDocOrg::add);
+    connectGuarded(m_actions.aEdit, &QAction::triggered, this, &TfDocOrg::edit);
+    connectGuarded(m_actions.aDel, &QAction::triggered, this, &TfDocOrg::remove);
+    connectGuarded(m_actions.aRefresh, &QAction::triggered, this, [this] { refreshTo(m_model.currentId()); });
     LoadGridLayout(RxDBGrid1, m_layoutKey);
     m_actions.aAdd->setEnabled(false);
     DataSource1DataChange();
