@@ -8,9 +8,12 @@
 #include "core/settings/KnownServers.h"
 #include "platform/net/SocketConnection.h"
 #include "platform/ui/DialogService.h"
+#include "platform/ui/GuardedSlot.h"
 #include "platform/ui/WaitCursor.h"
 
 #include <QSslCertificate>
+
+using ravel::connectGuarded;
 
 namespace names = ravel::names;
 
@@ -198,7 +201,7 @@ void TDM::restoreSession(ravel::SocketConnection& c) const {
 bool TDM::Connect() {
     TLogInForm form;
     form.setUserName(UserID);
-    connect(&form, &TLogInForm::settingsRequested, this, [this, &form] {
+    connectGuarded(&form, &TLogInForm::settingsRequested, this, [this, &form] {
         if (ShowSettings(true, settings, &form)) {
             rsCA->close();
             rsFlt->close();

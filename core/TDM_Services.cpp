@@ -6,6 +6,7 @@
 #include "platform/data/Field.h"
 #include "platform/sheet/XlsxPackage.h"
 #include "platform/ui/DialogService.h"
+#include "platform/ui/GuardedSlot.h"
 #include "platform/ui/SilentAbort.h"
 
 #include <QAction>
@@ -19,6 +20,7 @@
 #include <vector>
 
 using ravel::ClientDataSet;
+using ravel::connectGuarded;
 using ravel::Field;
 using ravel::Value;
 namespace names = ravel::names;
@@ -155,7 +157,7 @@ void TDM::FillRateMenu(qint64 bsn, QMenu& menu) {
     auto add = [this, &menu](const QString& caption, RateItem kind, const QVariant& value) {
         QAction* a = menu.addAction(caption);
         a->setData(QVariantList{static_cast<int>(kind), value});
-        connect(a, &QAction::triggered, this, [this, a] { RateMenuAction(*a); });
+        connectGuarded(a, &QAction::triggered, this, [this, a] { RateMenuAction(*a); });
     };
     for (cdsCur.first(); !cdsCur.eof(); cdsCur.next()) {
         if (!base->asBoolean())

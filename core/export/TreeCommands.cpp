@@ -3,6 +3,7 @@
 #include "core/export/ExcelExport.h"
 #include "platform/data/Error.h"
 #include "platform/ui/DialogService.h"
+#include "platform/ui/GuardedSlot.h"
 #include "platform/ui/SilentAbort.h"
 #include "platform/ui/TreeList.h"
 
@@ -30,15 +31,15 @@ TreeCommands::TreeCommands(QWidget* owner, TreeList* tree, Title exportTitle, Ti
     make(m_actions.aExpandAll, "aExpandAll", "Открыть все");
     make(m_actions.aCollapseAll, "aCollapseAll", "Закрыть все");
     make(m_actions.aExportBranch, names.exportBranch, "Экспортировать ветку");
-    connect(m_actions.aExpandNode, &QAction::triggered, this,
-            [this] { m_tree->setBranchExpanded(m_tree->currentNode(), true); });
-    connect(m_actions.aCollapseNode, &QAction::triggered, this,
-            [this] { m_tree->setBranchExpanded(m_tree->currentNode(), false); });
-    connect(m_actions.aExpandAll, &QAction::triggered, this, [this] { m_tree->expandAll(); });
-    connect(m_actions.aCollapseAll, &QAction::triggered, this, [this] { m_tree->collapseAll(); });
-    connect(m_actions.aExport, &QAction::triggered, this, [this] { exportTree(false); });
-    connect(m_actions.aExportBranch, &QAction::triggered, this, [this] { exportTree(true); });
-    connect(m_actions.aPreview, &QAction::triggered, this, &TreeCommands::preview);
+    connectGuarded(m_actions.aExpandNode, &QAction::triggered, this,
+                   [this] { m_tree->setBranchExpanded(m_tree->currentNode(), true); });
+    connectGuarded(m_actions.aCollapseNode, &QAction::triggered, this,
+                   [this] { m_tree->setBranchExpanded(m_tree->currentNode(), false); });
+    connectGuarded(m_actions.aExpandAll, &QAction::triggered, this, [this] { m_tree->expandAll(); });
+    connectGuarded(m_actions.aCollapseAll, &QAction::triggered, this, [this] { m_tree->collapseAll(); });
+    connectGuarded(m_actions.aExport, &QAction::triggered, this, [this] { exportTree(false); });
+    connectGuarded(m_actions.aExportBranch, &QAction::triggered, this, [this] { exportTree(true); });
+    connectGuarded(m_actions.aPreview, &QAction::triggered, this, &TreeCommands::preview);
 }
 
 void TreeCommands::addTo(QMenu* menu, bool withExport) const {

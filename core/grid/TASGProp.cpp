@@ -4,6 +4,7 @@
 #include "core/model/RegKeyPath.h"
 #include "core/settings/FormPlacement.h"
 #include "platform/ui/DialogService.h"
+#include "platform/ui/GuardedSlot.h"
 #include "platform/ui/OkCancelRow.h"
 
 #include <QApplication>
@@ -12,6 +13,8 @@
 #include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+using ravel::connectGuarded;
 
 namespace {
 
@@ -57,16 +60,16 @@ TASGProp::TASGProp(QWidget* parent) : QDialog(parent) {
     btnCancel = buttons.cancel;
     btnCancel->setObjectName(QStringLiteral("btnCancel"));
 
-    connect(sbtTop, &QToolButton::clicked, this, [this] { MoveSelected(-1); });
-    connect(sbtDown, &QToolButton::clicked, this, [this] { MoveSelected(1); });
+    connectGuarded(sbtTop, &QToolButton::clicked, this, [this] { MoveSelected(-1); });
+    connectGuarded(sbtDown, &QToolButton::clicked, this, [this] { MoveSelected(1); });
     auto checkAll = [this](Qt::CheckState state) {
         for (int i = 0; i < ListBox1->count(); ++i)
             ListBox1->item(i)->setCheckState(state);
     };
-    connect(btnCheckAll, &QPushButton::clicked, this, [checkAll] { checkAll(Qt::Checked); });
-    connect(btnUncheckAll, &QPushButton::clicked, this, [checkAll] { checkAll(Qt::Unchecked); });
-    connect(ListBox1, &QListWidget::currentRowChanged, this, [this] { UpdateButtons(); });
-    connect(ListBox1->model(), &QAbstractItemModel::rowsMoved, this, [this] { UpdateButtons(); });
+    connectGuarded(btnCheckAll, &QPushButton::clicked, this, [checkAll] { checkAll(Qt::Checked); });
+    connectGuarded(btnUncheckAll, &QPushButton::clicked, this, [checkAll] { checkAll(Qt::Unchecked); });
+    connectGuarded(ListBox1, &QListWidget::currentRowChanged, this, [this] { UpdateButtons(); });
+    connectGuarded(ListBox1->model(), &QAbstractItemModel::rowsMoved, this, [this] { UpdateButtons(); });
     UpdateButtons();
 }
 

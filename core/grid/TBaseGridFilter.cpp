@@ -1,6 +1,7 @@
 #include "core/grid/TBaseGridFilter.h"
 
 #include "platform/data/NumberParser.h"
+#include "platform/ui/GuardedSlot.h"
 #include "platform/ui/OptionalDateEdit.h"
 
 #include <QActionGroup>
@@ -166,14 +167,14 @@ void TBaseGridFilter::showEditor(GridFilterEditor editor, bool withOperator, boo
     case GridFilterEditor::Text:
         if (!edText) {
             editorWidget(edText, "edText");
-            connect(edText, &QLineEdit::textChanged, this, [this] { valueChanged(edText); });
+            connectGuarded(edText, &QLineEdit::textChanged, this, [this] { valueChanged(edText); });
         }
         shown = edText;
         break;
     case GridFilterEditor::Number:
         if (!edNumber) {
             editorWidget(edNumber, "edNumber");
-            connect(edNumber, &QLineEdit::textChanged, this, [this] { valueChanged(edNumber); });
+            connectGuarded(edNumber, &QLineEdit::textChanged, this, [this] { valueChanged(edNumber); });
         }
         shown = edNumber;
         break;
@@ -182,7 +183,7 @@ void TBaseGridFilter::showEditor(GridFilterEditor editor, bool withOperator, boo
             editorWidget(edDate, "edDate");
             edDate->setCalendarPopup(true);
             edDate->clear();
-            connect(edDate, &QDateEdit::dateChanged, this, [this] { valueChanged(edDate); });
+            connectGuarded(edDate, &QDateEdit::dateChanged, this, [this] { valueChanged(edDate); });
         }
         shown = edDate;
         break;
@@ -194,7 +195,7 @@ void TBaseGridFilter::showEditor(GridFilterEditor editor, bool withOperator, boo
             edTime->setMinimumTime(QTime(0, 0));
             edTime->setSpecialValueText(QStringLiteral(" "));
             edTime->setTime(QTime(0, 0));
-            connect(edTime, &QTimeEdit::timeChanged, this, [this] { valueChanged(edTime); });
+            connectGuarded(edTime, &QTimeEdit::timeChanged, this, [this] { valueChanged(edTime); });
         }
         shown = edTime;
         break;
@@ -204,7 +205,8 @@ void TBaseGridFilter::showEditor(GridFilterEditor editor, bool withOperator, boo
             cbChoice->addItems(
                 {QStringLiteral("Все"), QStringLiteral("Не отмеченные"), QStringLiteral("Отмеченные")});
             cbChoice->setFixedWidth(ChoiceWidth);
-            connect(cbChoice, &QComboBox::currentIndexChanged, this, [this] { valueChanged(cbChoice); });
+            connectGuarded(cbChoice, &QComboBox::currentIndexChanged, this,
+                           [this] { valueChanged(cbChoice); });
         }
         shown = cbChoice;
         break;
@@ -220,7 +222,8 @@ void TBaseGridFilter::showEditor(GridFilterEditor editor, bool withOperator, boo
                 cbOperator->addItem(QString::fromLatin1(Operators[i]), i + 1);
             cbOperator->setMinimumWidth(OperatorWidth);
             static_cast<QHBoxLayout*>(layout())->insertWidget(1, cbOperator);
-            connect(cbOperator, &QComboBox::currentIndexChanged, this, [this] { valueChanged(cbOperator); });
+            connectGuarded(cbOperator, &QComboBox::currentIndexChanged, this,
+                           [this] { valueChanged(cbOperator); });
         }
         cbOperator->show();
     }

@@ -3,6 +3,7 @@
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/Field.h"
 #include "platform/ui/DataGrid.h"
+#include "platform/ui/GuardedSlot.h"
 
 #include <QActionGroup>
 #include <QMenu>
@@ -83,7 +84,7 @@ ColumnKind kindOf(const DataGrid& grid, int column) {
 
 TEhGridFilter::TEhGridFilter(QWidget* parent) : TBaseGridFilter(parent) {
     // A grid whose columns came after the binding is read again when the menu opens.
-    connect(menu(), &QMenu::aboutToShow, this, [this] {
+    connectGuarded(menu(), &QMenu::aboutToShow, this, [this] {
         if (menu()->actions().size() <= 1)
             BuildColumnMenu();
     });
@@ -115,7 +116,7 @@ void TEhGridFilter::BuildColumnMenu() {
     all->setData(-1);
     group->addAction(all);
     m_checked = all;
-    connect(all, &QAction::triggered, this, [this, all] { menuClicked(all); });
+    connectGuarded(all, &QAction::triggered, this, [this, all] { menuClicked(all); });
     if (!m_grid)
         return;
     for (int c : m_grid->visibleColumns()) {
@@ -145,7 +146,7 @@ void TEhGridFilter::BuildColumnMenu() {
             item->setCheckable(true);
             item->setData(static_cast<int>(m_titles.size()));
             group->addAction(item);
-            connect(item, &QAction::triggered, this, [this, item] { menuClicked(item); });
+            connectGuarded(item, &QAction::triggered, this, [this, item] { menuClicked(item); });
             m_titles.append(title);
             m_itemFields.append(m_grid->columnField(c)->fieldName());
         }

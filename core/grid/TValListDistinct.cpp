@@ -3,12 +3,13 @@
 #include "core/grid/TCDSDatasetFeaturesEh.h"
 #include "core/grid/TEhGridFilter.h"
 #include "platform/ui/DataGrid.h"
+#include "platform/ui/GuardedSlot.h"
 
 #include <QHBoxLayout>
 #include <QPushButton>
 #include <QScreen>
-#include <QToolBar>
 #include <QSet>
+#include <QToolBar>
 #include <QVBoxLayout>
 #include <cmath>
 
@@ -62,11 +63,11 @@ TValListDistinct::TValListDistinct(QWidget* parent) : QWidget(parent, Qt::Window
     bottom->addWidget(btnClose);
     layout->addLayout(bottom);
     btnExcel->setEnabled(static_cast<bool>(exporter()));
-    connect(btnExcel, &QPushButton::clicked, this, [this] {
+    connectGuarded(btnExcel, &QPushButton::clicked, this, [this] {
         if (exporter())
             exporter()(*grid, QString());
     });
-    connect(btnClose, &QPushButton::clicked, this, &QWidget::close);
+    connectGuarded(btnClose, &QPushButton::clicked, this, &QWidget::close);
     resize(360, 480);
 }
 

@@ -7,6 +7,7 @@
 #include "platform/settings/UserStore.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/DialogService.h"
+#include "platform/ui/GuardedSlot.h"
 #include "platform/ui/OptionalDateEdit.h"
 #include "platform/ui/WaitCursor.h"
 
@@ -25,6 +26,7 @@
 #include <QVBoxLayout>
 #include <cmath>
 
+using ravel::connectGuarded;
 using ravel::DialogService;
 using ravel::Value;
 
@@ -147,8 +149,8 @@ QHBoxLayout* buttonStrip(QDialog* dialog, QPushButton** ok, QPushButton** cancel
     (*cancel)->setObjectName(QStringLiteral("btnCancel"));
     strip->addWidget(*ok);
     strip->addWidget(*cancel);
-    QObject::connect(*ok, &QPushButton::clicked, dialog, &QDialog::accept);
-    QObject::connect(*cancel, &QPushButton::clicked, dialog, &QDialog::reject);
+    connectGuarded(*ok, &QPushButton::clicked, dialog, &QDialog::accept);
+    connectGuarded(*cancel, &QPushButton::clicked, dialog, &QDialog::reject);
     return strip;
 }
 
@@ -327,7 +329,7 @@ TCalculator::TCalculator(QLineEdit* display, QWidget* parent) : QWidget(parent),
         b->setFocusPolicy(Qt::NoFocus);
         b->setMinimumSize(32, 28);
         grid->addWidget(b, i / 4, i % 4);
-        connect(b, &QToolButton::clicked, this, [this, key = keys[i]] { press(key); });
+        connectGuarded(b, &QToolButton::clicked, this, [this, key = keys[i]] { press(key); });
     }
 }
 
@@ -405,8 +407,8 @@ TFrmInputBoxDigit::TFrmInputBoxDigit(QWidget* parent, bool withDefault)
     RxCalcEdit1->setAlignment(Qt::AlignRight);
     dxCalculator = new TCalculator(RxCalcEdit1, this);
     dxCalculator->setValue(0);
-    connect(dxCalculator, &TCalculator::resultProduced, this,
-            [this](double r) { dxCalculator->setValue(RoundTo2(r)); });
+    connectGuarded(dxCalculator, &TCalculator::resultProduced, this,
+                   [this](double r) { dxCalculator->setValue(RoundTo2(r)); });
 
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(promptRow(Label1, RxCalcEdit1));
@@ -784,16 +786,16 @@ TFrmInputBoxObj::TFrmInputBoxObj(QWidget* parent, ravel::DataProvider* connectio
     layout->addWidget(RxDBGrid1, 1);
     layout->addLayout(buttonStrip(this, &btnOK, &btnCancel));
     disconnect(btnOK, &QPushButton::clicked, this, &QDialog::accept);
-    connect(btnOK, &QPushButton::clicked, this, &TFrmInputBoxObj::aOk);
+    connectGuarded(btnOK, &QPushButton::clicked, this, &TFrmInputBoxObj::aOk);
     btnOK->setAutoDefault(false);
     btnCancel->setAutoDefault(false);
 
-    connect(FilterEdit, &QLineEdit::textChanged, this, [this] {
+    connectGuarded(FilterEdit, &QLineEdit::textChanged, this, [this] {
         if (m_model.minSearchLength() <= 0)
             refilter();
     });
-    connect(SpeedButton1, &QToolButton::clicked, this, &TFrmInputBoxObj::search);
-    connect(RxDBGrid1, &ravel::DataGrid::rowActivated, this, [this](int) { aOk(); });
+    connectGuarded(SpeedButton1, &QToolButton::clicked, this, &TFrmInputBoxObj::search);
+    connectGuarded(RxDBGrid1, &ravel::DataGrid::rowActivated, this, [this](int) { aOk(); });
     for (QWidget* w : {static_cast<QWidget*>(FilterEdit), static_cast<QWidget*>(RxDBGrid1->view())})
         w->installEventFilter(this);
     FilterEdit->setFocus();

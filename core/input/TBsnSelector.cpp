@@ -5,6 +5,7 @@
 #include "platform/net/ServerConnection.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/DialogService.h"
+#include "platform/ui/GuardedSlot.h"
 #include "platform/ui/OkCancelRow.h"
 
 #include <QHBoxLayout>
@@ -12,6 +13,7 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
+using ravel::connectGuarded;
 using ravel::Value;
 
 namespace {
@@ -45,11 +47,11 @@ TBsnSelector::TBsnSelector(QWidget* parent) : QDialog(parent), m_model(DM ? DM->
     btnOK->setObjectName(QStringLiteral("btnOK"));
     btnCancel = strip.cancel;
     btnCancel->setObjectName(QStringLiteral("btnCancel"));
-    connect(btnDetach, &QPushButton::clicked, this, [this] {
+    connectGuarded(btnDetach, &QPushButton::clicked, this, [this] {
         m_detached = true;
         QDialog::accept();
     });
-    connect(DBGrid1, &ravel::DataGrid::rowActivated, this, [this](int) {
+    connectGuarded(DBGrid1, &ravel::DataGrid::rowActivated, this, [this](int) {
         if (btnOK->isEnabled())
             accept();
     });

@@ -4,6 +4,7 @@
 #include "core/input/TBsnSelector.h"
 #include "core/model/RegKeyPath.h"
 #include "platform/settings/UserStore.h"
+#include "platform/ui/GuardedSlot.h"
 
 #include <QAction>
 #include <QHBoxLayout>
@@ -11,6 +12,7 @@
 #include <QLineEdit>
 #include <QToolButton>
 
+using ravel::connectGuarded;
 using ravel::Value;
 
 TfBsnSelector::TfBsnSelector(QWidget* parent) : QWidget(parent), FBsn(-1) {
@@ -40,9 +42,9 @@ TfBsnSelector::TfBsnSelector(QWidget* parent) : QWidget(parent), FBsn(-1) {
     layout->addWidget(Edit1, 1);
     layout->addWidget(Button1);
 
-    connect(Button1, &QToolButton::clicked, this, &TfBsnSelector::Button1Click);
+    connectGuarded(Button1, &QToolButton::clicked, this, &TfBsnSelector::Button1Click);
     // Takes effect from the next frame of this window class.
-    connect(miGetFromArc, &QAction::toggled, this, [this](bool on) { FGetID_BsnFromArc = on; });
+    connectGuarded(miGetFromArc, &QAction::toggled, this, [this](bool on) { FGetID_BsnFromArc = on; });
 
     ravel::RegistryKey reg;
     if (reg.openKey(registryKey(), false) && reg.valueExists(RegGetID_BsnFromArc))
