@@ -318,6 +318,12 @@ void SheetPainter::paintBlock(const Block& b) {
         }
         paintText(c, rect, room);
     });
+    // An edge on the block's side is drawn along its extent, half of it outside: the edges get room for the
+    // widest line (a thick one, or a double's outer line), or the last column's right edge is lost.
+    constexpr double EdgeRoom = 1.5;
+    m_painter.restore();
+    m_painter.save();
+    m_painter.setClipRect(b.rect.adjusted(-EdgeRoom, -EdgeRoom, EdgeRoom, EdgeRoom), Qt::IntersectClip);
     eachCell([&](const SheetContent::Row& r, const SheetContent::Cell& c) {
         SheetContent::Look look = sc.look(c);
         if (!look.visible())

@@ -50,6 +50,8 @@ private Q_SLOTS:
     void pageCountSettles();
     void bordersAndFills_data();
     void bordersAndFills();
+    void edgesAtThePrintedAreasSide_data();
+    void edgesAtThePrintedAreasSide();
     void centredAcrossCells();
     void figureNeverCut();
     void hiddenRowsAndColumnsNotPrinted();
@@ -348,6 +350,61 @@ void TestSheetPrint::bordersAndFills() {
     painter.end();
     QCOMPARE(device.lines, lines);
     QCOMPARE(device.fills, fills);
+}
+
+void TestSheetPrint::edgesAtThePrintedAreasSide_data() {
+    QTest::addColumn<int>("dpi");
+    QTest::newRow("screen") << 96;
+    QTest::newRow("preview at its zoom") << 82;
+    QTest::newRow("printer") << 300;
+}
+
+// Catches the last column's right edge (or the last row's bottom) lost on paper: the page's block is clipped
+// at its cells' extent, and a line drawn on that extent is half outside it.
+void TestSheetPrint::edgesAtThePrintedAreasSide() {
+    QFETCH(int, dpi);
+    WorkbookWriter w;
+    CellFormat boxed;
+    boxed.border = true;
+    for (int r = 1; r <= 3; ++r)
+        for (int c = 1; c <= 3; ++c)
+            w.setCell(r, c, Value(QStringLiteral("x")), boxed);
+    const QString path = m_dir.filePath(QStringLiteral("edges.xlsx"));
+    w.save(path);
+    SheetExtras x;
+    x.pageMargins = kMargins;
+    test::addSheetExtras(path, x);
+    const SheetLayout layout = SheetLayout::ofFile(path);
+    QImage page(dpi * 85 / 10, dpi * 11, QImage::Format_RGB32);
+    page.setDotsPerMeterX(qRound(dpi / 0.0254));
+    page.setDotsPerMeterY(qRound(dpi / 0.0254));
+    page.fill(Qt::white);
+    QPainter painter(&page);
+    layout.paintPage(painter, 0);
+    painter.end();
+    auto dark = [&](int px, int py) { return qGray(page.pixel(px, py)) < 160; };
+    // The grid's outline: its first and last dark column along a line through the middle of row 1's
+    // cells' upper half, and its first and last dark row down column A's upper part.
+    int top = -1, bottom = -1;
+    const int probeX = page.width() / 16 + dpi / 4;
+    for (int py = 0; py < page.height(); ++py)
+        if (dark(probeX, py)) {
+            if (top < 0)
+                top = py;
+            bottom = py;
+        }
+    QVERIFY2(top >= 0, "no horizontal line at all");
+    const int probeY = top + 2 + dpi / 40;
+    int segments = 0;
+    for (int px = 1; px < page.width(); ++px)
+        if (dark(px, probeY) && !dark(px - 1, probeY))
+            ++segments;
+    QCOMPARE(segments, 4); // three cells: their left edges and the last one's right
+    int across = 0;
+    for (int py = top; py <= bottom; ++py)
+        if (dark(probeX, py) && (py == 0 || !dark(probeX, py - 1)))
+            ++across;
+    QVERIFY2(across >= 4, qPrintable(QString::number(across))); // three rows: top edges and the last bottom
 }
 
 // Catches a title centred across a run of cells drawn centred on its first cell alone.
