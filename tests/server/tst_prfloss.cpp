@@ -3,11 +3,16 @@
 #include "platform/data/DataPacket.h"
 #include "platform/data/Error.h"
 #include "platform/net/SocketConnection.h"
+#include "server/db/Database.h"
 #include "server/db/DemoSeed.h"
+#include "server/db/Statement.h"
+#include "server/main/costing/PrfRules.h"
 #include "tests/support/TestMain.h"
 #include "tests/support/TestServer.h"
 
 #include <QtTest>
+#include <array>
+#include <cmath>
 #include <memory>
 
 namespace tst_prfloss {
@@ -31,6 +36,16 @@ constexpr qint64 Purchase = 95001, Sale = 95002, LossSale = 95003, WriteOff = 95
                  FinExpense = 95006, OffsetOut = 95007, OffsetIn = 95008, RateIn = 95009, RateOut = 95010,
                  DollarSale = 95011, DeletedSale = 95012, FebSale = 95013, Move = 95014, OtherOper = 95015,
                  Reserve = 95016;
+
+// A second business whose kept lines are written as the reports read them, so that each figure is exact to
+// the kopeck: lines at both ends of the period and just outside, a mirror side, sales with kopecks, a sale
+// corrected by negative sums, a return, integer sums among real ones, Null Koeff and direction, settlements
+// in other currencies and in the same, a figure below a hair, lines without a counterparty.
+constexpr qint64 Kop = 9600;
+constexpr qint64 Clients = 9651;
+constexpr qint64 Alpha = 9661, Beta = 9662, Gamma = 9663, Delta = 9664, Epsilon = 9665;
+constexpr qint64 Hardware = 9671, Chemicals = 9672;
+constexpr qint64 Nails = 9681, Screws = 9682, Glue = 9683;
 
 qint64 at(int month, int d) {
     return DateTime::fromDate(2024, month, d, 12).ms;
@@ -96,8 +111,14 @@ private Q_SLOTS:
     void shipmentReportsAgree();
     void refusals_data();
     void refusals();
+    void kopecks_data();
+    void kopecks();
+    void kopecksByWare();
+    void passIsTheGroupingStatement_data();
+    void passIsTheGroupingStatement();
 
 private:
+    void seedKopecks() const;
     std::unique_ptr<SocketConnection> login(const QString& user) const;
     void addUser(const QString& login, const QVector<int>& funcs) const;
     DataPacket open(SocketConnection& c, const QString& provider, const ParamList& p) const;
@@ -206,6 +227,98 @@ void tst_PrfLoss::initTestCase() {
                                   "id_Group, 9500, 9562 FROM Usr_Group WHERE Name = 'plpermit';"));
     m_reporter = login("pl");
     QVERIFY(m_reporter);
+    seedKopecks();
+}
+
+void tst_PrfLoss::seedKopecks() const {
+    m_server->exec(QStringLiteral(
+        "INSERT INTO Bsn_Business (id_business, Name, NameKey, Num, Id_Currency) VALUES "
+        "(9600, 'Копейки', 'КОПЕЙКИ', 'К', 1);"
+        "INSERT INTO Obj_Group (id_Group, GrpKind, id_business, Name, NameKey, PID) VALUES "
+        "(9651, 5, 9600, 'Клиенты', 'КЛИЕНТЫ', NULL);"
+        "INSERT INTO CA_ContrAgent (id_ContrAgent, id_business, Name, NameKey, id_CAGroup) VALUES "
+        "(9661, 9600, 'Альфа', 'АЛЬФА', 9651), (9662, 9600, 'Бета', 'БЕТА', 9651), "
+        "(9663, 9600, 'Гамма', 'ГАММА', NULL), (9664, 9600, 'Дельта', 'ДЕЛЬТА', NULL), "
+        "(9665, 9600, 'Эпсилон', 'ЭПСИЛОН', NULL);"
+        "INSERT INTO PL_ctg_Goods (id_Ctg_Goods, id_business, id_BaseCtg_Goods, Name, NameKey) VALUES "
+        "(9671, 9600, NULL, 'Метизы', 'МЕТИЗЫ'), (9672, 9600, NULL, 'Химия', 'ХИМИЯ');"
+        "INSERT INTO PL_Goods (id_Goods, id_business, id_Ctg_Goods, Name, NameKey) VALUES "
+        "(9681, 9600, 9671, 'Гвозди', 'ГВОЗДИ'), (9682, 9600, 9671, 'Шурупы', 'ШУРУПЫ'), "
+        "(9683, 9600, 9672, 'Клей', 'КЛЕЙ');"));
+    const qint64 from = DateTime::fromDate(2024, 3, 1).dayStart().ms;
+    const qint64 to = DateTime::fromDate(2024, 3, 31).dayEnd().ms;
+    int lineNo = 0;
+    // A kept line of side 0: an outgoing sale line in roubles of 10 March unless the columns say otherwise.
+    const auto kept = [&](qint64 oper, const test::TestServer::Columns& columns) {
+        m_server->insertRow(QStringLiteral("op_ArcLine"),
+                            {{"id_Oper", oper},
+                             {"id_business", Kop},
+                             {"OperVid", 1},
+                             {"OperTypeIn", 0},
+                             {"Koeff", 0},
+                             {"DateCreate", at(3, 10)},
+                             {"is_Mirr", 0},
+                             {"Deleted", 0},
+                             {"Id_CurrencyOper", 1},
+                             {"id_OperWare", ++lineNo},
+                             {"OperSumCalced", 0.0},
+                             {"CRN_OperSum_Inv", 0.0},
+                             {"OperSum_OfferCalced", 0.0}},
+                            columns);
+    };
+    const auto sale = [](qint64 ca, qint64 goods, const Value& sum, const Value& cost) {
+        return test::TestServer::Columns{
+            {"id_ContrAgent", ca}, {"id_Goods", goods}, {"OperSumCalced", sum}, {"CRN_OperSum_Inv", cost}};
+    };
+    const auto money = [](int kind, int in, const Value& ca, const Value& koeff, double sum) {
+        return test::TestServer::Columns{{"OperVid", kind}, {"OperTypeIn", in},       {"id_ContrAgent", ca},
+                                         {"Koeff", koeff},  {"id_OperWare", Value()}, {"OperSumCalced", sum}};
+    };
+    const auto with = [](test::TestServer::Columns c, const test::TestServer::Columns& more) {
+        c += more;
+        return c;
+    };
+    // Alpha: three sales with kopecks, the first at the period's first moment (and its mirror side), the
+    // last at its last moment in integers and settled in dollars (0.50 lost on the rate); a sale corrected
+    // by negative sums; a return (earns nothing); a sale a moment after the period and one a moment
+    // before; a deleted sale and a reservation.
+    kept(96001, with(sale(Alpha, Nails, 133.33, 100.0), {{"DateCreate", from}}));
+    kept(96001, with(sale(Alpha, Nails, 133.33, 100.0), {{"DateCreate", from}, {"is_Mirr", 1}}));
+    kept(96002, sale(Alpha, Nails, 33.34, 0.01));
+    kept(96002, sale(Alpha, Screws, 0.1, 0.07));
+    kept(96003, sale(Alpha, Screws, -30.30, -20.20));
+    kept(96004, with(sale(Alpha, Nails, 50.0, 40.0), {{"OperTypeIn", 1}}));
+    kept(96005, with(sale(Alpha, Nails, 10, 4),
+                     {{"DateCreate", to}, {"Id_CurrencySys", 2}, {"OperSum_OfferCalced", 9.5}}));
+    kept(96006, with(sale(Alpha, Nails, 1000.0, 1.0), {{"DateCreate", to + 1}}));
+    kept(96007, with(sale(Alpha, Nails, 500.0, 100.0), {{"DateCreate", from - 1}}));
+    kept(96008, with(sale(Alpha, Nails, 999.0, 1.0), {{"Deleted", 1}}));
+    kept(96009, with(sale(Alpha, Nails, 90.0, 50.0), {{"OperVid", 201}}));
+    // Beta earns only: finance profit, a rate difference, an offset.
+    kept(96010, money(2, 1, Beta, 1, 1000.01));
+    kept(96011, money(-1, 1, Beta, 0, 0.05));
+    kept(96012, money(4, 0, Beta, 0, 70.5));
+    // Gamma only loses: a sale below cost, a payment in euros short of its settlement; a payment in
+    // roubles has no rate gap whatever its settlement sum.
+    kept(96013, sale(Gamma, Glue, 50.0, 70.25));
+    kept(96014, with(money(2, 1, Gamma, 0, 200.0), {{"Id_CurrencySys", 3}, {"OperSum_OfferCalced", 209.75}}));
+    kept(96015, with(money(2, 1, Gamma, 0, 100.0), {{"Id_CurrencySys", 1}, {"OperSum_OfferCalced", 90.0}}));
+    // Delta's only figure is below a hair.
+    kept(96016, money(2, 1, Delta, 1, 0.00003));
+    // Without a counterparty: a write-off, two expenses of 0.10 and 0.20, a rate difference, a transfer in
+    // dollars between own accounts (10 earned on the rate), a line with Null Koeff and direction (counted
+    // as Koeff 0, outgoing: its stock change), a move between own warehouses (nothing).
+    kept(96017, with(sale(0, Nails, 0.0, 12.34), {{"id_ContrAgent", Value()}, {"Koeff", -1}}));
+    kept(96018, money(2, 0, Value(), -1, 0.1));
+    kept(96019, money(2, 0, Value(), -1, 0.2));
+    kept(96020, money(-1, 1, Value(), 0, 0.07));
+    kept(96021, with(money(2, 0, Value(), 0, 300.0),
+                     {{"id_Acc_Ext", 1}, {"Id_CurrencySys", 2}, {"OperSum_OfferCalced", 310.0}}));
+    kept(96022, with(sale(0, Screws, 0.0, 1.5),
+                     {{"id_ContrAgent", Value()}, {"Koeff", Value()}, {"OperTypeIn", Value()}}));
+    kept(96023, with(sale(0, Nails, 55.0, 55.0), {{"id_ContrAgent", Value()}, {"id_Warehouse_Ext", WhA}}));
+    m_server->addUser(QStringLiteral("plkop"), QStringLiteral("Проверка"), QStringLiteral("Копеек"),
+                      {{Kop, {func::CounterpartyResult, func::WareResult}}});
 }
 
 void tst_PrfLoss::byCounterparty_data() {
@@ -549,6 +662,172 @@ void tst_PrfLoss::refusals() {
         message = e.message();
     }
     QVERIFY2(message.contains(error), qPrintable(message));
+}
+
+// Would catch a line counted twice or lost at the period's ends, a mirror side, deleted or reserved line
+// counted, kopecks lost in the sums, a negative line's figure taken on the wrong side, Null Koeff or
+// direction misread, a rate gap taken where the currencies agree, or a figure below a hair kept.
+void tst_PrfLoss::kopecks_data() {
+    QTest::addColumn<ParamList>("params");
+    QTest::addColumn<QStringList>("rows");
+    const QString clients = "Клиенты: 72.69/10.1 1000.01/0 70.5/0 0.05/0.5 | 83.88 62.59 74.62";
+    const QString alpha = "Альфа: 72.69/10.1 0/0 0/0 0/0.5 | 83.88 62.59 74.62";
+    const QString beta = "Бета: 0/0 1000.01/0 70.5/0 0.05/0 | 0 0 -";
+    const QString gamma = "Гамма: 0/20.25 0/0 0/0 0/9.75 | 70.25 -20.25 -28.83";
+    const QString none = "Без контрагента: 0/13.84 0/0.3 0/0 10.07/0 | 0 0 -";
+    QTest::newRow("March, only rows with figures") << march({{"@id_business", Kop}, {"@OnlyNotZerro", true}})
+                                                   << QStringList{clients, alpha, beta, gamma, none};
+    QTest::newRow("March, every counterparty") << march({{"@id_business", Kop}, {"@OnlyNotZerro", false}})
+                                               << QStringList{clients,
+                                                              alpha,
+                                                              beta,
+                                                              gamma,
+                                                              "Дельта: 0/0 0/0 0/0 0/0 | 0 0 -",
+                                                              "Эпсилон: 0/0 0/0 0/0 0/0 | 0 0 -",
+                                                              none};
+    QTest::newRow("no start: the sale a moment before counts")
+        << ParamList{{"@id_business", Kop},
+                     {"@DateFrom", Value()},
+                     {"@DateTo", Value(DateTime::fromDate(2024, 3, 31).dayEnd())},
+                     {"@OnlyNotZerro", true}}
+        << QStringList{"Клиенты: 472.69/10.1 1000.01/0 70.5/0 0.05/0.5 | 183.88 462.59 251.57",
+                       "Альфа: 472.69/10.1 0/0 0/0 0/0.5 | 183.88 462.59 251.57", beta, gamma, none};
+}
+
+void tst_PrfLoss::kopecks() {
+    QFETCH(ParamList, params);
+    QFETCH(QStringList, rows);
+    auto c = login("plkop");
+    QVERIFY(c);
+    params.append({"@id_User", Value()});
+    const DataPacket d = open(*c, names::provider::dsCAPrfLoss, params);
+    QStringList got;
+    for (const Row& r : d.rows)
+        got << caRow(d, r);
+    QCOMPARE(got, rows);
+}
+
+void tst_PrfLoss::kopecksByWare() {
+    auto c = login("plkop");
+    QVERIFY(c);
+    const DataPacket d =
+        open(*c, names::provider::dsWarePrfLoss, march({{"@id_business", Kop}, {"@OnlyNotZerro", true}}));
+    QStringList got;
+    for (const Row& r : d.rows)
+        got << wareRow(d, r);
+    QCOMPARE(got, (QStringList{"Метизы: 72.69/23.94 0/0.5 | 83.88 62.59 74.62",
+                               "Гвозди: 72.66/12.34 0/0.5 | 104.01 72.66 69.86",
+                               "Шурупы: 0.03/11.6 0/0 | -20.13 -10.07 50.02",
+                               "Химия: 0/20.25 0/0 | 70.25 -20.25 -28.83",
+                               "Клей: 0/20.25 0/0 | 70.25 -20.25 -28.83"}));
+}
+
+using PrfSums = std::array<double, 10>;
+
+// What the two reports summed before they added their lines up themselves: SQLite's GROUP BY over the
+// same figures, by counterparty (-1 without one) or by ware.
+QHash<qint64, PrfSums> groupedBy(Database& db, const PrfScope& scope, bool byWare) {
+    using K = PrfRules::Kind;
+    const QString a = QStringLiteral("a");
+    const QVector<K> kinds =
+        byWare ? QVector<K>{K::Ware, K::Rate} : QVector<K>{K::Ware, K::Finance, K::Offset, K::Rate};
+    QStringList cols;
+    for (K k : kinds)
+        cols << QStringLiteral("SUM(MAX(%1, 0)), SUM(MAX(-%1, 0))").arg(PrfRules::figure(k, a));
+    const QString sale = PrfRules::isSale(a);
+    cols << QStringLiteral("SUM(CASE WHEN %1 THEN %2 ELSE 0 END)").arg(sale, PrfRules::cost(a))
+         << QStringLiteral("SUM(CASE WHEN %1 THEN %2 - %3 ELSE 0 END)")
+                .arg(sale, PrfRules::sum(a), PrfRules::cost(a));
+    Statement st = db.prepare(
+        QStringLiteral("SELECT %1, %2 FROM op_ArcLine a WHERE %3%4 GROUP BY 1")
+            .arg(byWare ? QStringLiteral("a.id_Goods") : QStringLiteral("COALESCE(a.id_ContrAgent, -1)"),
+                 cols.join(QStringLiteral(", ")), scope.where(a),
+                 byWare ? QStringLiteral(" AND a.OperVid = 1 AND a.id_Goods IS NOT NULL") : QString()));
+    scope.bind(st);
+    QHash<qint64, PrfSums> out;
+    while (st.step()) {
+        PrfSums& sums = out[st.columnInt(0)];
+        int c = 1;
+        for (K k : kinds) {
+            sums[2 * static_cast<size_t>(k)] = st.columnDouble(c++);
+            sums[2 * static_cast<size_t>(k) + 1] = st.columnDouble(c++);
+        }
+        sums[8] = st.columnDouble(c++);
+        sums[9] = st.columnDouble(c++);
+    }
+    return out;
+}
+
+void tst_PrfLoss::passIsTheGroupingStatement_data() {
+    QTest::addColumn<QString>("user");
+    QTest::addColumn<qint64>("business");
+    QTest::addColumn<bool>("period");
+    QTest::newRow("kopecks, March") << "plkop" << Kop << true;
+    QTest::newRow("kopecks, every line") << "plkop" << Kop << false;
+    QTest::newRow("the report business, March") << "pl" << Bsn << true;
+    QTest::newRow("a user limited by permits") << "plpermit" << Bsn << true;
+    QTest::newRow("the demo trade business, every line")
+        << "admin" << qint64(DemoSeed::TradeBusinessId) << false;
+}
+
+// Would catch the reports' own pass keying, signing or summing a line apart from the grouping statement it
+// replaced: every leaf row's figures, by counterparty and by ware, are the statement's, and the rows with
+// figures are the statement's keys with figures.
+void tst_PrfLoss::passIsTheGroupingStatement() {
+    QFETCH(QString, user);
+    QFETCH(qint64, business);
+    QFETCH(bool, period);
+    auto c = login(user);
+    QVERIFY(c);
+    PrfScope scope;
+    scope.any = true;
+    scope.business = business;
+    scope.from = period ? DateTime::fromDate(2024, 3, 1).dayStart().ms : DateTime::MinMs;
+    scope.to = period ? DateTime::fromDate(2024, 3, 31).dayEnd().ms : DateTime::MaxMs;
+    scope.user = m_server->scalar("SELECT id_User FROM Usr_User WHERE Login = ?", {user}).toInt();
+    scope.ppp = m_server->scalar("SELECT isPPP FROM Usr_User WHERE Login = ?", {user}).toInt() != 0;
+    const ParamList params{{"@id_business", business},
+                           {"@DateFrom", period ? Value(DateTime::fromDate(2024, 3, 1).dayStart()) : Value()},
+                           {"@DateTo", period ? Value(DateTime::fromDate(2024, 3, 31).dayEnd()) : Value()},
+                           {"@OnlyNotZerro", true},
+                           {"@id_User", Value()}};
+    Database db;
+    db.open(m_server->dbPath());
+    for (const bool byWare : {false, true}) {
+        const QHash<qint64, PrfSums> want = groupedBy(db, scope, byWare);
+        const DataPacket d =
+            open(*c, byWare ? names::provider::dsWarePrfLoss : names::provider::dsCAPrfLoss, params);
+        const char* const cols[] = {"WareProff", "WareLoss", "FinProff", "FinLoss", "OffProff",
+                                    "OffLoss",   "CurProff", "CurLoss",  "InvSumm", "RealWareProff"};
+        const int key = d.fieldIndex(QLatin1String(byWare ? "id_Goods" : "id_ContrAgent"));
+        QSet<qint64> listed;
+        for (const Row& r : d.rows) {
+            if (r[key].isNull())
+                continue;
+            const qint64 id = r[key].toInt();
+            listed.insert(id);
+            QVERIFY2(want.contains(id), qPrintable(QString::number(id)));
+            for (int i = 0; i < 10; ++i) {
+                const int at = d.fieldIndex(QLatin1String(cols[i]));
+                if (at < 0)
+                    continue;
+                const double got = r[at].toDouble(), w = want.value(id)[static_cast<size_t>(i)];
+                QVERIFY2(std::fabs(got - w) <= 1e-9 * std::max(1.0, std::fabs(w)),
+                         qPrintable(QStringLiteral("%1 of %2: %3, the statement %4")
+                                        .arg(QLatin1String(cols[i]))
+                                        .arg(id)
+                                        .arg(got, 0, 'g', 17)
+                                        .arg(w, 0, 'g', 17)));
+            }
+        }
+        QSet<qint64> withFigures;
+        for (auto it = want.begin(); it != want.end(); ++it)
+            for (int i = 0; i < 8; ++i)
+                if (std::fabs(it.value()[static_cast<size_t>(i)]) >= PrfRules::Hair)
+                    withFigures.insert(it.key());
+        QCOMPARE(listed, withFigures);
+        QVERIFY(!listed.isEmpty());
+    }
 }
 
 RAVEL_TEST_GUILESS_MAIN(tst_PrfLoss)

@@ -12,7 +12,9 @@
 #include "server/main/service/SqlProvider.h"
 #include "server/main/service/connection/Session.h"
 
+#include <array>
 #include <cmath>
+#include <unordered_map>
 
 namespace ravel::server {
 
@@ -38,16 +40,14 @@ bool prfFlag(const Params& p, const char* name) {
     return !v.isNull() && !v.isUnassigned() && v.toBool();
 }
 
-// Each kind's profit and cost summed over the grouped lines, then the sales' cost and margin.
-QString prfAggregates(const QString& a, std::initializer_list<Kind> kinds) {
+// Each line's figures of the kinds asked, then the sale's cost and margin (0 on other lines).
+QString prfLineFigures(const QString& a, std::initializer_list<Kind> kinds) {
     QStringList cols;
-    for (Kind k : kinds) {
-        const QString f = PrfRules::figure(k, a);
-        cols << QStringLiteral("SUM(MAX(%1, 0))").arg(f) << QStringLiteral("SUM(MAX(-%1, 0))").arg(f);
-    }
+    for (Kind k : kinds)
+        cols << PrfRules::figure(k, a);
     const QString sale = PrfRules::isSale(a);
-    cols << QStringLiteral("SUM(CASE WHEN %1 THEN %2 ELSE 0 END)").arg(sale, PrfRules::cost(a))
-         << QStringLiteral("SUM(CASE WHEN %1 THEN %2 - %3 ELSE 0 END)")
+    cols << QStringLiteral("CASE WHEN %1 THEN %2 ELSE 0 END").arg(sale, PrfRules::cost(a))
+         << QStringLiteral("CASE WHEN %1 THEN %2 - %3 ELSE 0 END")
                 .arg(sale, PrfRules::sum(a), PrfRules::cost(a));
     return cols.join(QStringLiteral(", "));
 }
@@ -69,26 +69,51 @@ Value prfId(qint64 id) {
     return id == 0 ? Value() : Value(id);
 }
 
+// A sum added up with its rounding error carried (Neumaier), so that a key's figure does not hang on the
+// order its lines come in.
+struct PrfAcc {
+    double sum = 0;
+    double carry = 0;
+    void add(double v) {
+        const double t = sum + v;
+        carry += std::fabs(sum) >= std::fabs(v) ? (sum - t) + v : (v - t) + sum;
+        sum = t;
+    }
+    double value() const { return sum + carry; }
+};
+
 // The sums of the lines in scope by a key column; the kinds the report shows fill their slots of the eight.
+// One streamed scan, each line's figures added by key here: grouping a million lines in SQLite went through
+// its sorter.
 QHash<qint64, PrfSums> prfSumsBy(Session& s, const PrfScope& scope, const QString& key, const QString& extra,
                                  std::initializer_list<Kind> kinds) {
     QHash<qint64, PrfSums> out;
     if (!scope.any)
         return out;
     Statement st = s.db().prepare(
-        QStringLiteral("SELECT %1, %2 FROM op_ArcLine a WHERE %3%4 GROUP BY 1")
-            .arg(key, prfAggregates(QStringLiteral("a"), kinds), scope.where(QStringLiteral("a")), extra));
+        QStringLiteral("SELECT %1, %2 FROM op_ArcLine a WHERE %3%4")
+            .arg(key, prfLineFigures(QStringLiteral("a"), kinds), scope.where(QStringLiteral("a")), extra));
     scope.bind(st);
+    std::unordered_map<qint64, std::array<PrfAcc, 10>> acc;
     while (st.step()) {
-        PrfSums& sums = out[st.columnInt(0)];
+        std::array<PrfAcc, 10>& sums = acc[st.columnInt(0)];
         int c = 1;
         for (Kind k : kinds) {
-            const int slot = 2 * static_cast<int>(k);
-            sums[slot] = st.columnDouble(c++);
-            sums[slot + 1] = st.columnDouble(c++);
+            const double f = st.columnDouble(c++);
+            const size_t slot = 2 * static_cast<size_t>(k);
+            if (f > 0)
+                sums[slot].add(f);
+            else if (f < 0)
+                sums[slot + 1].add(-f);
         }
-        sums[PrfInvSumm] = st.columnDouble(c++);
-        sums[PrfRealWareProff] = st.columnDouble(c++);
+        sums[PrfInvSumm].add(st.columnDouble(c++));
+        sums[PrfRealWareProff].add(st.columnDouble(c++));
+    }
+    out.reserve(static_cast<qsizetype>(acc.size()));
+    for (const auto& [id, sums] : acc) {
+        PrfSums& to = out[id];
+        for (size_t i = 0; i < sums.size(); ++i)
+            to[i] = sums[i].value();
     }
     return out;
 }
