@@ -47,6 +47,15 @@
 // (1.94x, 1.85x, 1.97x); after 6.26, 6.17, 6.53 ms against 3.77, 4.00, 3.88 ms (1.66x, 1.54x, 1.68x). What
 // is left per line (perf): SQLite's insert of the provider's seventeen columns, the cells made into values
 // and back on both sides (texts four times between UTF-8 and UTF-16), the packet built and freed, TLS.
+// 2026-12-17, cores 6 and 7 beside other builds (load 12-13), three runs of three repetitions, cpu_ms
+// medians: 10.42, 9.48, 8.24 ms against 5.51, 5.38, 3.60 ms (1.89x, 1.76x, 2.29x); single runs 1.27-2.2x.
+// Where the save's processor time goes (perf, every thread, 84 saves, the untimed filling left out):
+// SQLite 52% (the lines' inserts 40%, the header's call and the commit 9%, the log's checkpointer 3%),
+// about what the floor spends in all; the lines as values 32% (the client's delta built, encoded, freed
+// and its answers applied 13%, the request decoded 6%, each line's cells converted, bound and answered
+// 13%); the socket and TLS on the server's I/O thread 10%; the rest 5%. No part above 1% of its own: what
+// would take the save well under 2x is the lines travelling as one packed block bound straight to the
+// statement, not values.
 #include "bench/BenchSupport.h"
 #include "common/Names.h"
 #include "common/PackedRecordLayouts.h"
