@@ -4,9 +4,10 @@
 //
 // The operation is stored as the editor stores a receipt (no cost price on its lines), so opening it changes
 // nothing.
-// BM_OpenWareOper: the frame TfOperWare loads the operation as the editor does (header "dsOperProp_v2",
-//   "GetBsnCur", the two distribution lists, the lines "dsOperWare", the extra data "dsExtData_v2", the
-//   line pass over prices, the grid set up) and paints itself once offscreen. Timed: from LoadOper to the
+// BM_OpenWareOper: the frame TfOperWare loads the operation as the editor does (header "dsOperProp_v2"
+//   carrying its business's currency, the lines "dsOperWare", the extra data "dsExtData_v2", the currency
+//   list, the two distribution lists, all asked ahead and answered in that order; the line pass over
+//   prices, the grid set up) and paints itself once offscreen. Timed: from LoadOper to the
 //   end of the paint. Reports beside it "repaint_p50_ms", the loaded frame painted a second time (not
 //   timed): what the paint alone costs with nothing left to read or lay out; "load_p50_ms" and
 //   "paint_p50_ms" split the open into LoadOper and its first paint.
@@ -27,7 +28,23 @@
 // Each baseline is checked once per run against the editor (the lines read, what a save leaves), or the
 // program aborts.
 // Each reports p50_ms beside the mean; a baseline also reports "ratio", the editor's p50 over its own p50
-// measured in the same run (run the pairs together); target: each within 3x its baseline.
+// measured in the same run (run the pairs together); targets: the save within 3x its baseline, the open's
+// load within 2x the read and its first paint within 2x the frame painted again. A save's rounds go on
+// across repetitions (each sets a price the line has not had), so --benchmark_repetitions works.
+// Measured 17.12.2026 on cores 0,1 (`taskset -c 0,1 ... --benchmark_repetitions=3
+// --benchmark_report_aggregates_only=true`, five runs, host load average 9-12 on 8 cores), medians of
+// each run: the open's load 2.97-4.19 ms against the read's 0.94-1.92 ms, load_ratio 2.2-3.2 (median 2.89;
+// the code before this step 3.2-3.4 in the same hour); the first paint 1.6-1.8x the frame painted again;
+// the save 0.70-1.01 ms against 0.25-0.34 ms, 2.96x the medians' medians (2.05-3.86 run to run).
+// Where the open goes (an instrumented build, per open on the same host): the server answers its six
+// reads in order on the session in about 2.0 ms (header 0.49 with its total over the lines, lines 1.33:
+// SQLite's steps half of it, the 13,000 cells encoded into frames a third; the rest 0.2), already twice
+// the whole read here; the client thread spends about 2.0 ms of processor time in the model's load
+// (TLS, the socket's reads, every cell decoded into the dataset's columns, the datasets' signals) and
+// 1.0-1.2 ms in the frame's afterLoad (the grid's columns and rows 0.36, the header's controls 0.45).
+// Client and server are two programs over a TLS socket and the floor reads the same rows in one process
+// with no encoding: with everything overlapped the client's own processor time still exceeds twice the
+// read, so the load's 2x is out of reach of this design (README, footnote 6).
 #include "bench/BenchSupport.h"
 #include "core/TDM.h"
 #include "operations/model/OperWareModel.h"
@@ -350,18 +367,22 @@ void BM_OpenDirect(benchmark::State& state) {
 BENCHMARK(BM_PaintFloor)->Iterations(Rounds)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OpenDirect)->Iterations(Rounds)->UseManualTime()->Unit(benchmark::kMillisecond);
 
+// The save's rounds, counted across repetitions: each round sets a price the line has not had yet, or the
+// editor would rightly find nothing to save.
+int saveRound = 0;
+
 void BM_SaveWareOper(benchmark::State& state) {
     Fixture& f = fixture();
     std::vector<double> ms;
-    int round = 0;
     for (auto _ : state) {
+        const int round = saveRound++;
         OperWareModel m(*DM);
         TOperParamz p;
         p.id_Oper = static_cast<int>(f.id);
         m.LoadOper(p);
-        m.lines().setRecNo(1 + (round++ * 37) % Lines);
+        m.lines().setRecNo(1 + (round * 37) % Lines);
         m.lines().edit();
-        m.lines().fieldByName("PriceOper")->setValue(Value(1000.5 + round));
+        m.lines().fieldByName("PriceOper")->setValue(Value(1001.5 + round));
         m.lines().post();
         timed(state, ms, [&] {
             if (!m.StoreOper())
@@ -398,6 +419,10 @@ QStringList savedState(server::Database& db, qint64 oper, qint64 line) {
            bench::rowsOf(db, "SELECT PriceOper_m4 FROM op_OperWare WHERE id_OperWare = ?", {line});
 }
 
+// The baseline's rounds, counted across repetitions as the editor's are; its check runs in the first.
+int directRound = 0;
+bool saveChecked = false;
+
 void BM_SaveDirect(benchmark::State& state) {
     Fixture& f = fixture();
     server::Database db;
@@ -405,8 +430,9 @@ void BM_SaveDirect(benchmark::State& state) {
     bench::AsideCheckpoints aside(db);
     const qint64 first =
         db.scalar("SELECT MIN(id_OperWare) FROM op_OperWare WHERE id_Oper = ?", {f.id}).toInt();
-    {
+    if (!saveChecked) {
         // Once per run: the baseline's save leaves what the editor's leaves.
+        saveChecked = true;
         OperWareModel m(*DM);
         TOperParamz p;
         p.id_Oper = static_cast<int>(f.id);
@@ -422,12 +448,10 @@ void BM_SaveDirect(benchmark::State& state) {
         bench::mustMatch("the line's save", savedState(db, f.id, first), code);
     }
     std::vector<double> ms;
-    int round = 0;
     for (auto _ : state) {
-        timed(state, ms, [&] {
-            saveDirect(db, f.id, first + (round * 37) % Lines, qint64((12 + round) * 10000));
-        });
-        ++round;
+        const int round = directRound++;
+        timed(state, ms,
+              [&] { saveDirect(db, f.id, first + (round * 37) % Lines, qint64((12 + round) * 10000)); });
     }
     ratio(state, saveP50, p50(state, ms));
 }

@@ -14,9 +14,12 @@
 #include "platform/data/Error.h"
 #include "platform/net/ServerConnection.h"
 
-#include <array>
+#include <algorithm>
 #include <cmath>
+#include <memory>
 #include <optional>
+#include <utility>
+#include <vector>
 
 using namespace ravel;
 using OperFields::fieldValue;
@@ -44,6 +47,33 @@ public:
 private:
     ClientDataSet& m_ds;
     bool m_was;
+};
+
+// The indexes of the fields a line's calculation reads and writes, looked up again only when the dataset's
+// fields are not those found last (a name compared is cheaper than a name looked up).
+struct LineCalcFields {
+    int amount = -1;
+    int price = -1;
+    int sum = -1;
+    int issued = -1;
+    int delta = -1;
+
+    static bool holds(const ClientDataSet& d, int i, QLatin1StringView name) {
+        return i >= 0 && i < d.fieldCount() && d.field(i)->fieldName() == name;
+    }
+    void bind(const ClientDataSet& d, bool reservation) {
+        const auto find = [&d](int& i, QLatin1StringView name) {
+            if (!holds(d, i, name))
+                i = d.fieldByName(QString(name))->index();
+        };
+        find(amount, QLatin1StringView("AmountOper"));
+        find(price, QLatin1StringView("PriceOper"));
+        find(sum, QLatin1StringView("SummOper2"));
+        if (reservation) {
+            find(issued, QLatin1StringView("AmountOperBaseMS_1"));
+            find(delta, QLatin1StringView("delta"));
+        }
+    }
 };
 
 double koefOf(const Value& realKoef) {
@@ -74,18 +104,19 @@ void OperWareModel::setupLines(ClientDataSet& ds, bool reservation) {
     ds.addField(QStringLiteral("Numb"), FieldType::Integer, 0, FieldKind::Calculated);
     if (reservation)
         ds.addField(QStringLiteral("delta"), FieldType::Float, 0, FieldKind::Calculated);
-    ds.onCalcFields = [reservation](ClientDataSet& d) {
-        const Value amount = d.fieldByName(QStringLiteral("AmountOper"))->value();
-        const Value price = d.fieldByName(QStringLiteral("PriceOper"))->value();
+    // The fields are found by name once per layout, not once per line: a read computes every line's sum.
+    auto fields = std::make_shared<LineCalcFields>();
+    ds.onCalcFields = [reservation, fields](ClientDataSet& d) {
+        LineCalcFields& f = *fields;
+        f.bind(d, reservation);
+        const Value amount = d.field(f.amount)->value();
+        const Value price = d.field(f.price)->value();
         // A line without an amount counts its price as its sum.
         const bool noAmount = amount.isNull() || amount.toDouble() == 0;
-        d.fieldByName(QStringLiteral("SummOper2"))
-            ->setValue(noAmount ? price
-                                : (price.isNull() ? Value() : Value(amount.toDouble() * price.toDouble())));
+        d.field(f.sum)->setValue(
+            noAmount ? price : (price.isNull() ? Value() : Value(amount.toDouble() * price.toDouble())));
         if (reservation)
-            d.fieldByName(QStringLiteral("delta"))
-                ->setValue(Value(amount.toDouble() -
-                                 d.fieldByName(QStringLiteral("AmountOperBaseMS_1"))->value().toDouble()));
+            d.field(f.delta)->setValue(Value(amount.toDouble() - d.field(f.issued)->value().toDouble()));
     };
     // A pass over every line (controls disabled) looks at the measures once at its end, not per line.
     ds.afterPost = [this](ClientDataSet& d) {
@@ -140,16 +171,19 @@ void OperWareModel::reopenLines(qint64 id) {
     CheckSameMeasure();
 }
 
-void OperWareModel::reopenDistribs() {
+void OperWareModel::prefetchDistribs() {
     const Value bsn = header("id_business");
-    const std::array<ClientDataSet*, 2> lists{&cdsFormal, &cdsFunc};
-    for (ClientDataSet* ds : lists) {
+    for (ClientDataSet* ds : {&cdsFormal, &cdsFunc}) {
         ds->close();
         ds->setParam(OperTexts::ParBsn, bsn.isNull() ? Value() : Value(bsn.toInt()));
         ds->prefetch();
     }
-    for (ClientDataSet* ds : lists)
-        ds->open();
+}
+
+void OperWareModel::reopenDistribs() {
+    prefetchDistribs();
+    cdsFormal.open();
+    cdsFunc.open();
 }
 
 std::optional<Value> OperWareModel::addDistrib(bool functional, const QString& name) {
@@ -188,6 +222,7 @@ void OperWareModel::LoadOper(const TOperParamz& params) {
     FSrcOperVid =
         FParamz.IsCopy || cdsOperFin.isEmpty() ? FOperVid : static_cast<int>(header("OperVid").toInt());
 
+    bool distribsAsked = false;
     if (FParamz.id_Oper == -1) {
         typeIndex = -1;
         offsetChecked = false;
@@ -215,8 +250,11 @@ void OperWareModel::LoadOper(const TOperParamz& params) {
         reopenDistribs();
         distribEnabled = true;
     } else {
-        if (FOperVid != operkind::Reservation)
-            reopenDistribs();
+        // Asked for now, taken after the lines and the extra values: the server answers in the order asked,
+        // and the lines are taken in while it reads the lists.
+        distribsAsked = FOperVid != operkind::Reservation;
+        if (distribsAsked)
+            prefetchDistribs();
         operCur = header("Id_CurrencyOper");
         operCurName = header("CurrencyOperShortName").toString();
         sysCur = header("Id_CurrencySys");
@@ -250,6 +288,10 @@ void OperWareModel::LoadOper(const TOperParamz& params) {
         makeOneWare();
     if (FOperVid != operkind::Reservation)
         ext.LoadExtDataVal(Value(FParamz.id_Oper), header("id_business"));
+    if (distribsAsked) {
+        cdsFormal.open();
+        cdsFunc.open();
+    }
 
     if (FParamz.Correct || FParamz.IsCopy) {
         FParamz.id_Oper = -1;
@@ -733,29 +775,42 @@ void OperWareModel::StoreControls() {
     ClientDataSet& ds = lines();
     if (ds.state() == DataSetState::Edit || ds.state() == DataSetState::Insert)
         ds.post();
-    editHeader();
-    bool any = false;
-    auto set = [&](const char* n, const Value& v) { any = setIfDiffers(cdsOperFin, n, v) || any; };
-    set("Id_CurrencyOper", operCur);
-    set("CurrencyOperShortName", operCur.isNull() ? Value() : Value(operCurName));
+    // What the controls show, in header fields; worked out before the header is edited (none of them reads a
+    // field another one writes).
+    std::vector<std::pair<const char*, Value>> shown;
+    shown.reserve(12);
+    const auto show = [&shown](const char* n, const Value& v) { shown.emplace_back(n, v); };
+    show("Id_CurrencyOper", operCur);
+    show("CurrencyOperShortName", operCur.isNull() ? Value() : Value(operCurName));
     if (offsetting()) {
-        set("Id_CurrencySys", sysCur);
-        set("CurrencySysShortName", sysCur.isNull() ? Value() : Value(sysCurName));
-        set("RateSys", Value());
+        show("Id_CurrencySys", sysCur);
+        show("CurrencySysShortName", sysCur.isNull() ? Value() : Value(sysCurName));
+        show("RateSys", Value());
     } else {
         for (const char* f : {"Id_CurrencySys", "CurrencySysShortName", "SummSys", "RateSys"})
-            set(f, Value());
+            show(f, Value());
     }
-    set("Koeff", Value(GetKoeff()));
+    show("Koeff", Value(GetKoeff()));
     const QString koeffNames[] = {OperTexts::KoefSettle, OperTexts::KoefProfit, OperTexts::KoefCost};
-    set("KoeffName", Value(koeffNames[koeffIndex]));
+    show("KoeffName", Value(koeffNames[koeffIndex]));
     if (typeIndex >= 0 || header("OperTypeIn").isNull())
-        set("OperTypeIn", Value(typeIndex == 0));
+        show("OperTypeIn", Value(typeIndex == 0));
     auto distribName = [](const ClientDataSet& list, const char* key, const Value& id) {
         return id.isNull() || !list.active() ? Value() : list.lookup(name(key), id, QStringLiteral("Name"));
     };
-    set("FormalDistribName", distribName(cdsFormal, "id_FormalDistrib", header("id_FormalDistrib")));
-    set("FuncDistribName", distribName(cdsFunc, "id_FuncDistrib", header("id_FuncDistrib")));
+    show("FormalDistribName", distribName(cdsFormal, "id_FormalDistrib", header("id_FormalDistrib")));
+    show("FuncDistribName", distribName(cdsFunc, "id_FuncDistrib", header("id_FuncDistrib")));
+    // A stored header that holds all of it already is left as it is: the edit cycle copies the whole row.
+    if (cdsOperFin.active() && cdsOperFin.state() == DataSetState::Browse && !cdsOperFin.isEmpty() &&
+        std::all_of(shown.begin(), shown.end(), [this](const std::pair<const char*, Value>& s) {
+            const Field* field = cdsOperFin.findField(QString::fromLatin1(s.first));
+            return !field || Value::sameValue(field->value(), s.second);
+        }))
+        return;
+    editHeader();
+    bool any = false;
+    for (const auto& [n, v] : shown)
+        any = setIfDiffers(cdsOperFin, n, v) || any;
     if (any || cdsOperFin.state() == DataSetState::Insert)
         cdsOperFin.post();
     else
@@ -774,6 +829,9 @@ bool OperWareModel::IsModified() const {
 void OperWareModel::clearOffsetSums() {
     ClientDataSet& ds = lines();
     if (ds.isEmpty())
+        return;
+    // Mostly there is none to clear: then the lines are not walked, nor the views told of a new reading.
+    if (ds.aggregate(QStringLiteral("COUNT(SummSys)")).toInt() == 0)
         return;
     const int sys = ds.fieldIndex(QStringLiteral("SummSys"));
     const Bookmark mark = ds.bookmark();

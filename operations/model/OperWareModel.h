@@ -108,6 +108,8 @@ public:
     void setFunc(const ravel::Value& id);
     /// Opens the business's distributions.
     void reopenDistribs();
+    /// Asks for the business's distributions; they are read when opened.
+    void prefetchDistribs();
     /// Adds a formal (or functional) distribution of that name under the operation's business and reopens
     /// the lists; the new id, none when the server refused.
     std::optional<ravel::Value> addDistrib(bool functional, const QString& name);

@@ -102,6 +102,7 @@ private Q_SLOTS:
     void emptyCoefficientCountsAsOne();
     void offsetPriceOfALineWithoutAmount();
     void oneWareIsCreatedWithTheSaveOnly();
+    void lineSumsAsReadAndAsEdited();
 
 private:
     OperFixture f;
@@ -499,6 +500,78 @@ void tst_OperWareModel::oneWareIsCreatedWithTheSaveOnly() {
                      "WHERE w.id_Oper = ? AND g.id_Ctg_Goods = 3756 AND g.id_Measure = 99",
                      {m.GetOperID()}),
              qint64(1));
+}
+
+// A line's sum, computed for every line read and again for a line edited: amount times price, the price
+// alone where the amount is none or nought, none without a price; a reservation's line shows what is still
+// to be written out of it. Catches the calculation reading another field's or another line's cells.
+void tst_OperWareModel::lineSumsAsReadAndAsEdited() {
+    OperWareModel m(*DM);
+    fill(m, true, Supplier,
+         {{Sugar, "Сахар", 2, 1.5},
+          {Flour, "Мука пшеничная", 0, 4},
+          {Juice, "Сок яблочный", 3, 2},
+          {Water, "Вода минеральная", 5, 7}},
+         Value(1), QStringLiteral("RUB"));
+    QVERIFY(m.StoreOper());
+    const qint64 id = m.GetOperID();
+    f.server->execute("UPDATE op_OperWare SET AmountOper = NULL WHERE id_Oper = ? AND id_Goods = ?",
+                      {Value(id), Value(Water)});
+    f.server->execute("UPDATE op_OperWare SET PriceOper_m4 = NULL WHERE id_Oper = ? AND id_Goods = ?",
+                      {Value(id), Value(Juice)});
+
+    OperWareModel again(*DM);
+    TOperParamz p;
+    p.id_Oper = static_cast<int>(id);
+    again.LoadOper(p);
+    ClientDataSet& ds = again.lines();
+    const auto rowOf = [&ds](qint64 goods) {
+        for (int r = 0; r < ds.visibleRowCount(); ++r)
+            if (ds.valueAt(r, ds.fieldIndex("id_Goods")).toInt() == goods)
+                return r;
+        return -1;
+    };
+    const auto sum = [&](qint64 goods) { return ds.valueAt(rowOf(goods), ds.fieldIndex("SummOper2")); };
+    QCOMPARE(ds.recordCount(), 4);
+    QCOMPARE(sum(Sugar).toDouble(), 3.0);
+    QCOMPARE(sum(Flour).toDouble(), 4.0);
+    QVERIFY(sum(Juice).isNull());
+    QCOMPARE(sum(Water).toDouble(), 7.0);
+
+    const auto edit = [&](qint64 goods, const char* field, const Value& v) {
+        ds.setCurrentRow(rowOf(goods));
+        ds.edit();
+        ds.fieldByName(field)->setValue(v);
+        ds.post();
+    };
+    edit(Juice, "PriceOper", Value(2.5));
+    edit(Sugar, "AmountOper", Value());
+    edit(Flour, "AmountOper", Value(2.0));
+    QCOMPARE(sum(Juice).toDouble(), 7.5);
+    QCOMPARE(sum(Sugar).toDouble(), 1.5);
+    QCOMPARE(sum(Flour).toDouble(), 8.0);
+    QCOMPARE(again.GetPaySumm().toDouble(), 7.5 + 1.5 + 8.0 + 7.0);
+
+    OperWareModel rez(*DM);
+    TOperParamz r;
+    r.IsRez = true;
+    rez.LoadOper(r);
+    rez.setOwnObject(mainWarehouse());
+    bool ask = false;
+    rez.setOtherObject(repr(Buyer), ask);
+    OperWareLines rules(rez);
+    rules.putWare(Value(Flour), QStringLiteral("Мука пшеничная"), false);
+    rules.setCell(QStringLiteral("AmountOper"), Value(20.0));
+    rules.setCell(QStringLiteral("PriceOper"), Value(3.0));
+    rez.operCur = Value(1);
+    rez.operCurName = QStringLiteral("RUB");
+    QVERIFY(rez.StoreOper());
+    OperWareModel shown(*DM);
+    r.id_Oper = static_cast<int>(rez.GetOperID());
+    shown.LoadOper(r);
+    QCOMPARE(shown.lines().recordCount(), 1);
+    QCOMPARE(shown.lines().fieldByName("SummOper2")->value().toDouble(), 60.0);
+    QCOMPARE(shown.lines().fieldByName("delta")->value().toDouble(), 20.0);
 }
 
 RAVEL_TEST_GUILESS_MAIN(tst_OperWareModel)
