@@ -604,6 +604,14 @@ int StringGrid::renderPages(QPainter* painter, QPrinter* printer, bool paint) co
     const double pageH = page.height() / scale;
     const QFontMetrics fm(font());
     const int lineH = fm.height() + 4;
+    // The page is laid out in screen pixels and scaled onto the paper: a font in points is sized as on the
+    // screen, not by the printer's resolution, which the scale already holds.
+    const double screenPoints = double(logicalDpiY()) / painter->device()->logicalDpiY();
+    const auto onPaper = [&](QFont f) {
+        if (f.pointSizeF() > 0)
+            f.setPointSizeF(f.pointSizeF() * screenPoints);
+        return f;
+    };
     const double headerH = m_print.pageHeader.isEmpty() ? 0 : lineH;
     const double footerH = m_print.pageFooter.isEmpty() ? 0 : lineH;
 
@@ -663,7 +671,7 @@ int StringGrid::renderPages(QPainter* painter, QPrinter* printer, bool paint) co
             painter->setPen(sc.foreground.isValid() ? sc.foreground : QColor(Qt::black));
             QFont f = font();
             f.setBold(sc.bold);
-            painter->setFont(f);
+            painter->setFont(onPaper(f));
             const Qt::Alignment a = sc.alignment ? *sc.alignment : colAlignment(c);
             painter->drawText(rect.adjusted(3, 1, -3, -1), static_cast<int>(a | Qt::TextWordWrap),
                               m_model->text(c, row));
@@ -675,7 +683,7 @@ int StringGrid::renderPages(QPainter* painter, QPrinter* printer, bool paint) co
             printer->newPage();
         painter->save();
         painter->scale(scale, scale);
-        painter->setFont(font());
+        painter->setFont(onPaper(font()));
         double y = 0;
         if (!m_print.pageHeader.isEmpty()) {
             painter->drawText(QRectF(0, 0, pageW, lineH), Qt::AlignLeft | Qt::AlignVCenter,
@@ -686,7 +694,7 @@ int StringGrid::renderPages(QPainter* painter, QPrinter* printer, bool paint) co
             QFont tf = font();
             tf.setBold(true);
             tf.setPointSizeF(tf.pointSizeF() * 1.3);
-            painter->setFont(tf);
+            painter->setFont(onPaper(tf));
             painter->drawText(QRectF(0, y, pageW, lineH * 2), Qt::AlignHCenter | Qt::AlignVCenter,
                               m_print.title);
             y += lineH * 2;
@@ -706,7 +714,7 @@ int StringGrid::renderPages(QPainter* painter, QPrinter* printer, bool paint) co
             text.replace(QLatin1String("%p"), QString::number(p + 1));
             text.replace(QLatin1String("%n"), QString::number(pageRows.size()));
             painter->setPen(Qt::black);
-            painter->setFont(font());
+            painter->setFont(onPaper(font()));
             painter->drawText(QRectF(0, pageH - lineH, pageW, lineH), Qt::AlignLeft | Qt::AlignVCenter, text);
         }
         painter->restore();

@@ -791,6 +791,14 @@ int TreeList::renderPages(QPrinter* printer, QPainter* painter) const {
     const double pageH = page.height() / scale;
     const QFont base = font();
     const int lineH = QFontMetrics(base).height() + 4;
+    // The rows are laid out in screen pixels and scaled onto the paper: a font in points is sized as on the
+    // screen, not by the printer's resolution, which the scale already holds.
+    const double screenPoints = double(logicalDpiY()) / painter->device()->logicalDpiY();
+    const auto onPaper = [&](QFont f) {
+        if (f.pointSizeF() > 0)
+            f.setPointSizeF(f.pointSizeF() * screenPoints);
+        return f;
+    };
     const int indent = 16;
     QFont titleFont(m_print.titleFont, base.pointSize() + 4);
     titleFont.setBold(true);
@@ -822,7 +830,7 @@ int TreeList::renderPages(QPrinter* printer, QPainter* painter) const {
         painter->scale(scale, scale);
         double y = 0;
         if (titleH > 0) {
-            painter->setFont(titleFont);
+            painter->setFont(onPaper(titleFont));
             painter->setPen(Qt::black);
             painter->drawText(QRectF(0, 0, total, titleH), Qt::AlignHCenter | Qt::AlignVCenter,
                               m_print.title);
@@ -831,7 +839,7 @@ int TreeList::renderPages(QPrinter* printer, QPainter* painter) const {
         QFont hf = base;
         hf.setBold(true);
         if (bandH > 0) {
-            painter->setFont(hf);
+            painter->setFont(onPaper(hf));
             double x = 0;
             int i = 0;
             for (const TreeListPrintedBand& b : bands) {
@@ -848,7 +856,7 @@ int TreeList::renderPages(QPrinter* printer, QPainter* painter) const {
             y += bandH;
         }
         if (headH > 0) {
-            painter->setFont(hf);
+            painter->setFont(onPaper(hf));
             double x = 0;
             for (int i = 0; i < cols.size(); ++i) {
                 const QRectF rect = cellRect(i, x, y);
@@ -883,7 +891,7 @@ int TreeList::renderPages(QPrinter* printer, QPainter* painter) const {
                 }
                 QFont f = base;
                 f.setBold(look.bold);
-                painter->setFont(f);
+                painter->setFont(onPaper(f));
                 painter->setPen(look.foreground.isValid() ? look.foreground : QColor(Qt::black));
                 painter->drawText(text, static_cast<int>(cellAlignment(cols[i])), row.texts[i]);
             }

@@ -1,4 +1,5 @@
 #include "platform/ui/StringGrid.h"
+#include "tests/platform/ui/PaperPrinter.h"
 #include "tests/support/TestMain.h"
 
 #include <QPrinter>
@@ -362,6 +363,33 @@ private Q_SLOTS:
         QVERIFY(QFileInfo(dir.filePath(QStringLiteral("grid.pdf"))).size() > 0);
         g.setRowCount(3);
         QCOMPARE(g.print(&printer), 1);
+    }
+
+    // The table is laid out in screen pixels and scaled onto the paper: the title, the cells and the
+    // footer must come out the same size on paper whatever the printer's resolution.
+    void printsTextsTheSameSizeAtAnyResolution() {
+        StringGrid g;
+        fill(g);
+        g.printSettings().title = QStringLiteral("Курсы");
+        g.printSettings().pageHeader = QStringLiteral("Валюта");
+        g.printSettings().pageFooter = QStringLiteral("%p / %n");
+        test::PaperPrinter screen(96);
+        const int pages = g.print(&screen);
+        QVERIFY(!screen.texts.isEmpty());
+        for (int dpi : {300, 600, 1200}) {
+            test::PaperPrinter paper(dpi);
+            QCOMPARE(g.print(&paper), pages);
+            QCOMPARE(paper.texts.size(), screen.texts.size());
+            for (int i = 0; i < paper.texts.size(); ++i) {
+                QCOMPARE(paper.texts[i].text, screen.texts[i].text);
+                QVERIFY2(qAbs(paper.texts[i].points - screen.texts[i].points) < 0.01,
+                         qPrintable(QStringLiteral("%1 dpi: \"%2\" at %3 pt, on screen %4 pt")
+                                        .arg(dpi)
+                                        .arg(paper.texts[i].text)
+                                        .arg(paper.texts[i].points)
+                                        .arg(screen.texts[i].points)));
+            }
+        }
     }
 };
 

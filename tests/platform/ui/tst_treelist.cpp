@@ -1,5 +1,6 @@
 #include "platform/data/ClientDataSet.h"
 #include "platform/ui/TreeList.h"
+#include "tests/platform/ui/PaperPrinter.h"
 #include "tests/support/TestMain.h"
 
 #include <QPainter>
@@ -323,6 +324,36 @@ private Q_SLOTS:
         }
         QCOMPARE(next, t.printedRows().size());
         QCOMPARE(next, 239); // the first node's child is collapsed
+    }
+
+    // The rows are laid out in screen pixels and scaled onto the paper: the texts must come out the same
+    // size on paper whatever the printer's resolution, or a fine printer (or a PDF) gets letters a dozen
+    // times too tall, overlapping the neighbouring cells.
+    void printsTextsTheSameSizeAtAnyResolution() {
+        TreeList t;
+        const int band = t.addBand(QStringLiteral("Остаток"));
+        t.addColumn(QStringLiteral("Название"), {}, -1, 200);
+        t.addColumn(QStringLiteral("Сумма"), {}, band, 80);
+        for (int i = 0; i < 60; ++i)
+            t.addNode(nullptr, {Value(QStringLiteral("Статья %1").arg(i)), Value(i * 10.5)});
+        t.printSettings().title = QStringLiteral("Бюджет");
+        test::PaperPrinter screen(96);
+        const int pages = t.print(&screen);
+        QVERIFY(!screen.texts.isEmpty());
+        for (int dpi : {300, 600, 1200}) {
+            test::PaperPrinter paper(dpi);
+            QCOMPARE(t.print(&paper), pages);
+            QCOMPARE(paper.texts.size(), screen.texts.size());
+            for (int i = 0; i < paper.texts.size(); ++i) {
+                QCOMPARE(paper.texts[i].text, screen.texts[i].text);
+                QVERIFY2(qAbs(paper.texts[i].points - screen.texts[i].points) < 0.01,
+                         qPrintable(QStringLiteral("%1 dpi: \"%2\" at %3 pt, on screen %4 pt")
+                                        .arg(dpi)
+                                        .arg(paper.texts[i].text)
+                                        .arg(paper.texts[i].points)
+                                        .arg(screen.texts[i].points)));
+            }
+        }
     }
 
     void manualNodes() {

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QPrinter>
+#include <QString>
+#include <QVector>
+
+namespace ravel::test {
+
+/// A printer of a given resolution that prints nothing: it keeps the texts drawn on it with the height
+/// their font has on the paper, so that a print can be compared across resolutions.
+class PaperPrinter : public QPrinter {
+public:
+    struct Text {
+        QString text;
+        double points = 0; // the font's size on the paper
+    };
+    explicit PaperPrinter(int dpi);
+    ~PaperPrinter() override;
+
+    QVector<Text> texts;
+    int pages = 1;
+
+private:
+    class Engine;
+    Engine* m_engine;
+};
+
+} // namespace ravel::test
