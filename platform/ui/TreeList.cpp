@@ -799,6 +799,11 @@ int TreeList::renderPages(QPrinter* printer, QPainter* painter) const {
             f.setPointSizeF(f.pointSizeF() * screenPoints);
         return f;
     };
+    // A text wider than its room ends in "…" as on the screen: clipped instead, a right-aligned amount would
+    // lose its leading digits and read as another amount, a centred caption would lose both ends.
+    const auto fitted = [](const QFont& f, const QString& text, double width) {
+        return QFontMetricsF(f).elidedText(text, Qt::ElideRight, width);
+    };
     const int indent = 16;
     QFont titleFont(m_print.titleFont, base.pointSize() + 4);
     titleFont.setBold(true);
@@ -832,8 +837,12 @@ int TreeList::renderPages(QPrinter* printer, QPainter* painter) const {
         if (titleH > 0) {
             painter->setFont(onPaper(titleFont));
             painter->setPen(Qt::black);
-            painter->drawText(QRectF(0, 0, total, titleH), Qt::AlignHCenter | Qt::AlignVCenter,
-                              m_print.title);
+            // Centred over the columns when it fits there, else over the page's width.
+            const double pageW = page.width() / scale;
+            const double titleW = QFontMetricsF(titleFont).horizontalAdvance(m_print.title);
+            const double room = titleW <= total ? total : pageW;
+            painter->drawText(QRectF(0, 0, room, titleH), Qt::AlignHCenter | Qt::AlignVCenter,
+                              fitted(titleFont, m_print.title, room));
             y += titleH;
         }
         QFont hf = base;
@@ -850,7 +859,8 @@ int TreeList::renderPages(QPrinter* printer, QPainter* painter) const {
                 painter->fillRect(rect, QColor(0xc0, 0xc0, 0xc0));
                 drawFrame(rect);
                 painter->setPen(Qt::black);
-                painter->drawText(rect.adjusted(3, 0, -3, 0), Qt::AlignCenter, b.caption);
+                painter->drawText(rect.adjusted(3, 0, -3, 0), Qt::AlignCenter,
+                                  fitted(hf, b.caption, rect.width() - 6));
                 x += w;
             }
             y += bandH;
@@ -864,7 +874,8 @@ int TreeList::renderPages(QPrinter* printer, QPainter* painter) const {
                 drawFrame(rect);
                 painter->setPen(Qt::black);
                 const QString caption = bandH > 0 ? m_columns[cols[i]].caption : headerCaption(cols[i]);
-                painter->drawText(rect.adjusted(3, 0, -3, 0), Qt::AlignCenter, caption);
+                painter->drawText(rect.adjusted(3, 0, -3, 0), Qt::AlignCenter,
+                                  fitted(hf, caption, rect.width() - 6));
                 x += rect.width();
             }
             y += headH;
@@ -893,7 +904,8 @@ int TreeList::renderPages(QPrinter* printer, QPainter* painter) const {
                 f.setBold(look.bold);
                 painter->setFont(onPaper(f));
                 painter->setPen(look.foreground.isValid() ? look.foreground : QColor(Qt::black));
-                painter->drawText(text, static_cast<int>(cellAlignment(cols[i])), row.texts[i]);
+                painter->drawText(text, static_cast<int>(cellAlignment(cols[i])),
+                                  fitted(f, row.texts[i], text.width()));
             }
             y += lineH;
             ++r;

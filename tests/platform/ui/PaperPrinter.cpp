@@ -22,12 +22,13 @@ public:
     Type type() const override { return User; }
     void drawPixmap(const QRectF&, const QPixmap&, const QRectF&) override {}
     void drawPolygon(const QPointF*, int, PolygonDrawMode) override {}
-    void drawTextItem(const QPointF&, const QTextItem& item) override {
+    void drawTextItem(const QPointF& p, const QTextItem& item) override {
         const QFont f = item.font();
         // A size in points is resolved at the device's resolution, then the painter's scale applies.
         const double devicePixels = (f.pointSizeF() > 0 ? f.pointSizeF() * m_dpi / 72.0 : f.pixelSize()) *
                                     painter()->transform().m22();
-        m_printer.texts.append({item.text(), devicePixels * 72.0 / m_dpi});
+        m_printer.texts.append(
+            {item.text(), devicePixels * 72.0 / m_dpi, painter()->transform().map(p) * 72.0 / m_dpi});
     }
 
     // --- the printer's side ------------------------------------------------------------------------

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPointF>
 #include <QPrinter>
 #include <QString>
 #include <QVector>
@@ -13,6 +14,7 @@ public:
     struct Text {
         QString text;
         double points = 0; // the font's size on the paper
+        QPointF at;        // the baseline's start, points from the printable area's top-left corner
     };
     explicit PaperPrinter(int dpi);
     ~PaperPrinter() override;

@@ -356,6 +356,40 @@ private Q_SLOTS:
         }
     }
 
+    // Would catch a text clipped at its column on paper where the screen ends it in "…": a right-aligned
+    // amount losing its leading digits, a centred caption or band losing both ends, and a title wider than
+    // the columns cut to their width instead of spreading over the page.
+    void printsTooWideTextsEndingInAnEllipsis() {
+        TreeList t;
+        const int band = t.addBand(QStringLiteral("Исходящее состояние"));
+        t.addColumn(QStringLiteral("Название"), {}, -1, 150);
+        t.addColumn(QStringLiteral("Единица измерения"), {}, -1, 40);
+        t.addColumn(QStringLiteral("Сумма"), {}, band, 40);
+        t.addNode(nullptr,
+                  {Value(QStringLiteral("Продукты")), Value(QStringLiteral("шт")), Value(1234567.89)});
+        const QString title = QStringLiteral("Движение товаров за период с 01.01.2024 по 31.12.2024");
+        t.printSettings().title = title;
+        test::PaperPrinter paper(300);
+        QCOMPARE(t.print(&paper), 1);
+        QStringList printed;
+        for (const auto& text : paper.texts)
+            printed.append(text.text);
+        const auto titleAt = std::find_if(paper.texts.begin(), paper.texts.end(),
+                                          [&](const auto& text) { return text.text == title; });
+        QVERIFY2(titleAt != paper.texts.end(), qPrintable(printed.join(QLatin1Char('|'))));
+        QVERIFY2(titleAt->at.x() >= 0, qPrintable(QString::number(titleAt->at.x())));
+        const QString amount = t.printedRows().value(0).texts.value(2);
+        QVERIFY(amount.startsWith(QStringLiteral("1")));
+        for (const QString& whole :
+             {QStringLiteral("Исходящее состояние"), amount, QStringLiteral("Единица измерения")}) {
+            QVERIFY2(!printed.contains(whole), qPrintable(whole));
+            const bool cut = std::any_of(printed.begin(), printed.end(), [&](const QString& p) {
+                return p.size() > 1 && p.endsWith(QChar(0x2026)) && whole.startsWith(p.chopped(1));
+            });
+            QVERIFY2(cut, qPrintable(whole + QStringLiteral(" among ") + printed.join(QLatin1Char('|'))));
+        }
+    }
+
     void manualNodes() {
         TreeList t;
         const int c = t.addColumn(QStringLiteral("A"));
