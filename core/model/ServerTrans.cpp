@@ -162,10 +162,16 @@ void ServerTransGuard::Rollback() {
 void StampParentKey(ClientDataSet& ds, const QString& keyField, qint64 keyValue) {
     if (keyField.isEmpty())
         return;
-    ControlsDisabler quiet(ds);
     Field* key = ds.fieldByName(keyField);
     const int column = ds.fieldIndex(keyField);
     const Value stamp(keyValue);
+    // A parent saved before: every row holds its key, and the grids need not be rebuilt for nothing.
+    bool anyDue = false;
+    for (int row = 0; row < ds.recordCount() && !anyDue; ++row)
+        anyDue = !(ds.valueAt(row, column) == stamp);
+    if (!anyDue)
+        return;
+    ControlsDisabler quiet(ds);
     // Rows that cannot move are written in place: moving the cursor to each one rebuilds the row positions
     // after every post, which makes a big list quadratic.
     if (!ds.filtered() && ds.indexName().isEmpty() && ds.indexFieldNames().isEmpty() && !key->readOnly()) {

@@ -113,6 +113,7 @@ private Q_SLOTS:
 
     void applyWithoutChangesDoesNotCallTheServer();
     void applyWithForceStampsAndSendsEvenAnEmptyLog();
+    void applyOfStampedRowsResetsOnce();
     void applyStampsRowsTheFilterHidesAndKeepsTheFilter();
     void applyRefusedAnswersFalseAndKeepsTheLog();
 
@@ -237,6 +238,35 @@ void tst_ServerTrans::applyWithForceStampsAndSendsEvenAnEmptyLog() {
     QVERIFY(ApplyDataSet(ds, "id_Doc", 77, true));
     QCOMPARE(column(fake.applied.last(), "id_Doc"), (QVector<qint64>{77, 77}));
     QCOMPARE(ds.changeCount(), 0);
+}
+
+// Catches every save of a saved parent rebuilding the lines' grids twice: the rows hold the key already, so
+// nothing is stamped and only the applied change log's merge resets them; a new row is still stamped.
+void tst_ServerTrans::applyOfStampedRowsResetsOnce() {
+    FakeProvider fake;
+    fake.packet = DataPacket{linesPacket().fields, {}};
+    ClientDataSet ds;
+    ds.setProvider(&fake, "dsLines");
+    ds.open();
+    for (const char* name : {"a", "b"}) {
+        ds.append();
+        ds.fieldByName("Name")->setValue(name);
+        ds.post();
+    }
+    QVERIFY(ApplyDataSet(ds, "id_Doc", 5, false));
+    ds.first();
+    ds.edit();
+    ds.fieldByName("Name")->setValue("a2");
+    ds.post();
+    QSignalSpy resets(&ds, &ClientDataSet::dataReset);
+    QVERIFY(ApplyDataSet(ds, "id_Doc", 5, false));
+    QCOMPARE(resets.count(), 1);
+    QCOMPARE(ds.fieldByName("Name")->asString(), QStringLiteral("a2"));
+    ds.append();
+    ds.fieldByName("Name")->setValue("c");
+    ds.post();
+    QVERIFY(ApplyDataSet(ds, "id_Doc", 5, false));
+    QCOMPARE(column(fake.applied.last(), "id_Doc"), (QVector<qint64>{5}));
 }
 
 void tst_ServerTrans::applyStampsRowsTheFilterHidesAndKeepsTheFilter() {
