@@ -640,7 +640,7 @@ SheetContent SheetContentReader::read(const XlsxPackage& book, int index, const 
     if (!worksheet) {
         if (!book.has(sheetPart))
             throw SheetError(QStringLiteral("Книга повреждена: нет части %1").arg(sheetPart));
-        xml.emplace(book.entry(sheetPart), sheetPart, pugi::parse_default);
+        xml.emplace(book, sheetPart, pugi::parse_default);
     }
     const pugi::xml_node ws = worksheet ? *worksheet : xml->shell().child("worksheet");
     if (!ws.child("sheetData"))

@@ -2,6 +2,7 @@
 
 #include "platform/sheet/CellRef.h"
 #include "platform/sheet/SheetError.h"
+#include "platform/sheet/XlsxPackage.h"
 
 #include <algorithm>
 #include <charconv>
@@ -170,12 +171,72 @@ bool parseRef(const char* s, int* row, int* col) {
 
 } // namespace
 
-SheetXml::SheetXml(const QByteArray& xml, const QString& part, unsigned parseOptions)
-    : m_xml(xml), m_part(part), m_options(parseOptions) {
+namespace {
+
+// A part read a piece at a time, the text from base on at hand; the part parsed whole keeps all of it.
+class Window {
+public:
+    Window(const XlsxPackage& book, const QString& part) : m_reader(book.reader(part)) {}
+
+    const char* data() const { return m_text.data(); }
+    qint64 base() const { return m_base; }
+    qint64 end() const { return m_base + static_cast<qint64>(m_text.size()); }
+    // The text at [at, end()); empty before base.
+    std::string_view from(qint64 at) const {
+        return std::string_view(m_text).substr(static_cast<size_t>(at - m_base));
+    }
+
+    bool more() {
+        if (m_eof)
+            return false;
+        constexpr qint64 Piece = 64 * 1024;
+        const size_t had = m_text.size();
+        m_text.resize(had + Piece);
+        const qint64 n = m_reader.read(m_text.data() + had, Piece);
+        m_text.resize(had + static_cast<size_t>(n));
+        m_eof = n == 0;
+        return n > 0;
+    }
+    // Forgets the text before at.
+    void drop(qint64 at) {
+        if (at <= m_base)
+            return;
+        m_text.erase(0, static_cast<size_t>(at - m_base));
+        m_base = at;
+    }
+    // The next tag at or after from (offsets in the part), reading on as far as it takes.
+    bool nextTag(qint64 from, Tag& t, bool* bad) {
+        for (;;) {
+            bool broken = false;
+            if (from >= m_base &&
+                ::ravel::nextTag(data(), static_cast<qsizetype>(m_text.size()), from - m_base, t, &broken)) {
+                t.begin += m_base;
+                t.end += m_base;
+                return true;
+            }
+            if (!more()) {
+                *bad = broken;
+                return false;
+            }
+        }
+    }
+
+private:
+    XlsxPartReader m_reader;
+    std::string m_text;
+    qint64 m_base = 0;
+    bool m_eof = false;
+};
+
+} // namespace
+
+SheetXml::SheetXml(const XlsxPackage& book, const QString& part, unsigned parseOptions)
+    : m_book(book), m_part(part), m_options(parseOptions) {
     if (split())
         return;
     m_whole = std::make_unique<pugi::xml_document>();
-    const auto res = m_whole->load_buffer(m_xml.constData(), static_cast<size_t>(m_xml.size()), m_options);
+    const QByteArray xml = m_book.entry(m_part);
+    const auto res = m_whole->load_buffer(xml.constData(), static_cast<size_t>(xml.size()), m_options);
     if (!res)
         throw SheetError(
             QStringLiteral("Книга повреждена: %1: %2").arg(m_part, QString::fromUtf8(res.description())));
@@ -188,17 +249,19 @@ SheetXml::SheetXml(const QByteArray& xml, const QString& part, unsigned parseOpt
 SheetXml::~SheetXml() = default;
 
 bool SheetXml::split() {
-    const char* s = m_xml.constData();
-    const qsizetype n = m_xml.size();
-    qsizetype from = m_xml.startsWith("\xEF\xBB\xBF") ? 3 : 0;
-    if (from >= n || s[from] != '<')
+    Window w(m_book, m_part);
+    while (w.end() < 512 && w.more()) {
+    }
+    const std::string_view head = w.from(0);
+    qint64 from = head.starts_with("\xEF\xBB\xBF") ? 3 : 0;
+    if (from >= static_cast<qint64>(head.size()) || head[static_cast<size_t>(from)] != '<')
         return false;
     // Another encoding is left to the parser of the whole.
-    if (std::string_view(s + from, static_cast<size_t>(n - from)).starts_with("<?xml")) {
-        const qsizetype end = pastSeq(s, n, from, "?>");
-        if (end < 0)
+    if (head.substr(static_cast<size_t>(from)).starts_with("<?xml")) {
+        const size_t end = head.find("?>");
+        if (end == std::string_view::npos)
             return false;
-        const QByteArray decl = QByteArray(s + from, end - from).toLower();
+        const QByteArray decl = QByteArray(head.data(), static_cast<qsizetype>(end)).toLower();
         const qsizetype enc = decl.indexOf("encoding");
         if (enc >= 0 && !decl.mid(enc).contains("utf-8"))
             return false;
@@ -206,7 +269,7 @@ bool SheetXml::split() {
     Tag t;
     bool bad = false;
     int depth = 0;
-    while (nextTag(s, n, from, t, &bad)) {
+    while (w.nextTag(from, t, &bad)) {
         from = t.end;
         if (t.kind == Tag::Close) {
             if (--depth < 0)
@@ -216,29 +279,39 @@ bool SheetXml::split() {
         if (t.kind == Tag::Other)
             continue;
         if (depth == 1 && t.name == "sheetData") {
-            if (t.kind == Tag::Empty)
-                return !m_shell.load_buffer(s, static_cast<size_t>(n), m_options).status;
-            m_rowsBegin = t.end;
-            int inner = 0;
-            while (nextTag(s, n, from, t, &bad)) {
-                from = t.end;
-                if (t.kind == Tag::Open) {
-                    ++inner;
-                } else if (t.kind == Tag::Close) {
-                    if (inner-- > 0)
-                        continue;
-                    if (t.name != "sheetData")
-                        return false;
-                    m_rowsEnd = t.begin;
-                    QByteArray shell;
-                    shell.reserve(n - (m_rowsEnd - m_rowsBegin) + 1);
-                    shell.append(s, m_rowsBegin - 1).append("/>").append(s + t.end, n - t.end);
-                    return !m_shell
-                                .load_buffer(shell.constData(), static_cast<size_t>(shell.size()), m_options)
-                                .status;
+            std::string shell;
+            if (t.kind == Tag::Empty) {
+                m_rowsBegin = m_rowsEnd = t.end;
+                while (w.more()) {
                 }
+                shell = w.from(0);
+            } else {
+                // The sheet up to its rows, then nothing of the rows, then the rest.
+                m_rowsBegin = t.end;
+                shell = w.from(0).substr(0, static_cast<size_t>(m_rowsBegin - 1));
+                shell += "/>";
+                int inner = 0;
+                bool closed = false;
+                while (!closed && w.nextTag(from, t, &bad)) {
+                    from = t.end;
+                    if (t.kind == Tag::Open) {
+                        ++inner;
+                    } else if (t.kind == Tag::Close && inner-- == 0) {
+                        if (t.name != "sheetData")
+                            return false;
+                        m_rowsEnd = t.begin;
+                        closed = true;
+                    }
+                    if (!closed && from - w.base() > (1 << 20))
+                        w.drop(from);
+                }
+                if (!closed)
+                    return false;
+                while (w.more()) {
+                }
+                shell += w.from(from);
             }
-            return false;
+            return !m_shell.load_buffer(shell.data(), shell.size(), m_options).status;
         }
         if (t.kind == Tag::Open)
             ++depth;
@@ -248,7 +321,8 @@ bool SheetXml::split() {
 
 void SheetXml::failWhole() const {
     pugi::xml_document doc;
-    const auto res = doc.load_buffer(m_xml.constData(), static_cast<size_t>(m_xml.size()), m_options);
+    const QByteArray xml = m_book.entry(m_part);
+    const auto res = doc.load_buffer(xml.constData(), static_cast<size_t>(xml.size()), m_options);
     throw SheetError(QStringLiteral("Книга повреждена: %1: %2")
                          .arg(m_part, QString::fromUtf8(res ? "неверные строки" : res.description())));
 }
@@ -259,24 +333,29 @@ void SheetXml::forEachRow(const std::function<void(const pugi::xml_node&)>& f) c
             f(row);
         return;
     }
-    constexpr qsizetype ChunkBytes = 256 * 1024;
-    const char* s = m_xml.constData();
+    constexpr qint64 ChunkBytes = 256 * 1024;
+    Window w(m_book, m_part);
+    while (w.end() < m_rowsBegin && w.more())
+        w.drop(std::min(w.end(), m_rowsBegin));
+    w.drop(m_rowsBegin);
     pugi::xml_document chunk;
-    qsizetype from = m_rowsBegin, chunkBegin = m_rowsBegin;
-    const auto flush = [&](qsizetype end) {
+    qint64 from = m_rowsBegin, chunkBegin = m_rowsBegin;
+    const auto flush = [&](qint64 end) {
         if (end <= chunkBegin)
             return;
-        if (!chunk.load_buffer(s + chunkBegin, static_cast<size_t>(end - chunkBegin),
-                               m_options | pugi::parse_fragment, pugi::encoding_utf8))
+        const std::string_view text = w.from(chunkBegin).substr(0, static_cast<size_t>(end - chunkBegin));
+        if (!chunk.load_buffer(text.data(), text.size(), m_options | pugi::parse_fragment,
+                               pugi::encoding_utf8))
             failWhole();
         for (pugi::xml_node row : chunk.children("row"))
             f(row);
         chunkBegin = end;
+        w.drop(end);
     };
     Tag t;
     bool bad = false;
     int depth = 0;
-    while (nextTag(s, m_rowsEnd, from, t, &bad)) {
+    while (from < m_rowsEnd && w.nextTag(from, t, &bad) && t.begin < m_rowsEnd) {
         from = t.end;
         if (t.kind == Tag::Open)
             ++depth;
@@ -287,6 +366,8 @@ void SheetXml::forEachRow(const std::function<void(const pugi::xml_node&)>& f) c
     }
     if (bad || depth != 0)
         failWhole();
+    while (w.end() < m_rowsEnd && w.more()) {
+    }
     flush(m_rowsEnd);
 }
 
@@ -678,19 +759,22 @@ bool SheetWriter::next(std::string& out) {
     }
 }
 
+qint64 SheetWriter::measure(pugi::xml_document& shell, const SheetRows& rows) {
+    qint64 size = 0;
+    std::string piece;
+    SheetWriter count(shell, rows);
+    while (count.next(piece)) {
+        size += static_cast<qint64>(piece.size());
+        piece.clear();
+    }
+    return size;
+}
+
 QByteArray SheetWriter::whole(pugi::xml_document& shell, const SheetRows& rows) {
     // Measured first: a long sheet's text grown by doubling would hold the old buffer and the new at once.
-    qsizetype size = 0;
-    std::string piece;
-    {
-        SheetWriter count(shell, rows);
-        while (count.next(piece)) {
-            size += static_cast<qsizetype>(piece.size());
-            piece.clear();
-        }
-    }
     QByteArray out;
-    out.reserve(size);
+    out.reserve(measure(shell, rows));
+    std::string piece;
     SheetWriter w(shell, rows);
     while (w.next(piece)) {
         out.append(piece.data(), static_cast<qsizetype>(piece.size()));

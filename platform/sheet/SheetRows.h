@@ -16,12 +16,15 @@
 
 namespace ravel {
 
-/// A worksheet part split into its shell (the sheet with an empty sheetData) and its rows, which are
-/// parsed a few hundred at a time: a long sheet is never one tree. A part that cannot be split (another
-/// encoding, a document type) is parsed whole. Throws SheetError when the part is not well-formed.
+class XlsxPackage;
+
+/// A worksheet part split into its shell (the sheet with an empty sheetData) and its rows. The part is
+/// read as a stream, once for the shell and again for the rows, which are parsed a few hundred at a time:
+/// a long sheet is neither held whole nor one tree. A part that cannot be split (another encoding, a
+/// document type) is parsed whole. Throws SheetError when the part is not well-formed.
 class SheetXml {
 public:
-    SheetXml(const QByteArray& xml, const QString& part, unsigned parseOptions);
+    SheetXml(const XlsxPackage& book, const QString& part, unsigned parseOptions);
     ~SheetXml();
 
     pugi::xml_document& shell() { return m_shell; }
@@ -29,10 +32,10 @@ public:
     void forEachRow(const std::function<void(const pugi::xml_node&)>& f) const;
 
 private:
-    QByteArray m_xml;
+    const XlsxPackage& m_book;
     QString m_part;
     unsigned m_options = 0;
-    qsizetype m_rowsBegin = 0, m_rowsEnd = 0; // the sheetData's content in m_xml
+    qint64 m_rowsBegin = 0, m_rowsEnd = 0; // the sheetData's content, offsets in the part
     pugi::xml_document m_shell;
     std::unique_ptr<pugi::xml_document> m_whole; // the part parsed whole when it could not be split
 
@@ -141,6 +144,8 @@ public:
     SheetWriter(pugi::xml_document& shell, const SheetRows& rows);
     /// Appends the next piece to out; false when all is written.
     bool next(std::string& out);
+    /// The part's length in bytes.
+    static qint64 measure(pugi::xml_document& shell, const SheetRows& rows);
     /// The whole part, its length measured first.
     static QByteArray whole(pugi::xml_document& shell, const SheetRows& rows);
 

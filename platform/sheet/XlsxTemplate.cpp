@@ -369,8 +369,7 @@ void XlsxTemplate::Impl::loadSheet(int index) {
     storeSheet();
     const QString part = sheets[static_cast<size_t>(index)].part;
     // Rows and cells may leave out their references; the rows read give every one its own.
-    SheetXml xml(pkg.entry(part), part,
-                 pugi::parse_default | pugi::parse_declaration | pugi::parse_ws_pcdata_single);
+    SheetXml xml(pkg, part, pugi::parse_default | pugi::parse_declaration | pugi::parse_ws_pcdata_single);
     auto read = std::make_unique<SheetRows>();
     read->read(xml);
     sheetDoc.reset(xml.shell());
@@ -959,7 +958,16 @@ void XlsxTemplate::insertRowCopy(int row) {
 }
 
 void XlsxTemplate::save(const QString& path) const {
-    package().save(path);
+    // The sheet goes into the file as it is written out, never whole in memory.
+    d->syncSheet();
+    XlsxStreamedPart sheet;
+    sheet.name = d->sheets[static_cast<size_t>(d->current)].part;
+    sheet.size = SheetWriter::measure(d->sheetDoc, *d->rows);
+    sheet.open = [this] {
+        auto writer = std::make_shared<SheetWriter>(d->sheetDoc, *d->rows);
+        return [writer](std::string& out) { return writer->next(out); };
+    };
+    d->otherParts().save(path, &sheet);
 }
 
 XlsxPackage XlsxTemplate::package() const {

@@ -4,6 +4,7 @@
 #include "platform/sheet/XlsxTemplate.h"
 #include "tests/support/TestMain.h"
 
+#include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -90,6 +91,7 @@ private Q_SLOTS:
     void rewrittenCellHoldsOnlyItsValue_data();
     void rewrittenCellHoldsOnlyItsValue();
     void filledLinesSaveAsWritten();
+    void longSheetReadAsAStream();
 
 private:
     QTemporaryDir m_dir;
@@ -514,6 +516,66 @@ void TestXlsxTemplate::filledLinesSaveAsWritten() {
     QCOMPARE(back.cellText(49, 1), QStringLiteral("^Name3"));
     QCOMPARE(attr(ws.child("dimension"), "ref"), QStringLiteral("A1:F49"));
     QCOMPARE(merges.size(), lines + 2);
+}
+
+// A sheet of more than a megabyte is written into the file as it is produced and read back a piece at a
+// time. Catches a piece lost or doubled at a seam, the printer's reading and the template's drifting from
+// what was written, a book that cannot be written again from such a reading, and damage deep in the part
+// going unnoticed because it is read only later.
+void TestXlsxTemplate::longSheetReadAsAStream() {
+    XlsxTemplate t(kTemplate);
+    constexpr int lines = 4000;
+    const QString tail =
+        QStringLiteral(" — позиция накладной, описанная достаточно длинно, чтобы лист вышел за мегабайт");
+    for (int k = 1, row = 5; k <= lines; ++k, ++row) {
+        if (k < lines)
+            t.insertRowCopy(row);
+        t.setNumber(row, 1, k);
+        t.setText(row, 2, QString::number(k) + tail);
+    }
+    const QStringList inPlace = dump(t.content());
+    const QString path = m_dir.filePath(QStringLiteral("long.xlsx"));
+    t.save(path);
+    const QString sheetPart = QStringLiteral("xl/worksheets/sheet1.xml");
+    const QByteArray written = XlsxPackage::load(path).entry(sheetPart);
+    QVERIFY(written.size() > (1 << 20));
+    QVERIFY(written.endsWith("</worksheet>"));
+    QCOMPARE(written.count("<row "), lines + 6);
+    QCOMPARE(dump(SheetContent::read(XlsxPackage::load(path), 0)), inPlace);
+
+    XlsxTemplate back(path);
+    QCOMPARE(back.lastRow(), lines + 8);
+    for (int k : {1, 777, 2048, lines}) {
+        QCOMPARE(back.cellValue(4 + k, 1), Value(double(k)));
+        QCOMPARE(back.cellText(4 + k, 2), QString::number(k) + tail);
+    }
+    const QString again = m_dir.filePath(QStringLiteral("long-again.xlsx"));
+    XlsxPackage::load(path).save(again);
+    QCOMPARE(XlsxPackage::load(again).entry(sheetPart), written);
+
+    // Bytes spoiled in the middle of the file, inside the sheet's compressed text.
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QByteArray file = f.readAll();
+    f.close();
+    for (qsizetype i = file.size() / 2; i < file.size() / 2 + 64; ++i)
+        file[i] = static_cast<char>(~file[i]);
+    const QString spoiled = m_dir.filePath(QStringLiteral("long-spoiled.xlsx"));
+    QFile out(spoiled);
+    QVERIFY(out.open(QIODevice::WriteOnly));
+    out.write(file);
+    out.close();
+    for (int reader = 0; reader < 2; ++reader) {
+        try {
+            if (reader == 0)
+                SheetContent::read(XlsxPackage::load(spoiled), 0);
+            else
+                XlsxTemplate{spoiled};
+            QFAIL("a spoiled sheet was read");
+        } catch (const SheetError& e) {
+            QVERIFY2(e.message().contains(QStringLiteral("повреждена")), qPrintable(e.message()));
+        }
+    }
 }
 
 RAVEL_TEST_GUILESS_MAIN(TestXlsxTemplate)
