@@ -32,13 +32,15 @@ QString signLine() {
 }
 
 // Printed on A4 portrait over the template's columns 1..lastCol, as wide as the page: the spreadsheet and
-// the sheet printer set a wider sheet smaller to fit, and as many pages down as the lines need.
-void fitToPageWidth(WorkbookWriter& w, int lastCol) {
+// the sheet printer set a wider sheet smaller to fit, and as many pages down as the lines need. The table's
+// head row, when there is one, is printed again atop each page the lines run on to.
+void fitToPageWidth(WorkbookWriter& w, int lastCol, int headRow = 0) {
     WorkbookWriter::PageSetup page;
     page.fit = true;
     page.fitToWidth = 1;
     page.fitToHeight = 0;
     page.printArea = {1, 1, w.lastRow(), lastCol};
+    page.titleFirstRow = page.titleLastRow = headRow;
     w.setPageSetup(page);
 }
 
@@ -96,7 +98,7 @@ void writeWHOrd(const QString& path) {
     comment.vAlign = VAlign::Top;
     line(w, 11, QStringLiteral("^OpComment"), comment);
     line(w, 13, QStringLiteral("Отпустил ____________________      Получил ____________________"), plain());
-    fitToPageWidth(w, 4);
+    fitToPageWidth(w, 4, 7);
     w.save(path);
 }
 
@@ -151,6 +153,7 @@ void writeInv(const QString& path) {
     head.wrap = true;
     const char* titles[] = {"№",         "Наименование",  "Ед. изм",  "Код по ОКЕИ", "Кол-во",
                             "^PriceCol", "^SummColwoVAT", "^SummVat", "^SummCol"};
+    const int headRow = row;
     for (int c = 1; c <= 9; ++c)
         w.setCell(row, c, Value(QString::fromUtf8(titles[c - 1])), head);
     w.setRowHeight(row, 54);
@@ -197,7 +200,7 @@ void writeInv(const QString& path) {
     signatureRows(
         w, row,
         {{"Отпуск разрешил", "^Chif_FIO"}, {"Главный бухгалтер", "^Buh"}, {"Отпустил", "^Puter_Name"}});
-    fitToPageWidth(w, 9);
+    fitToPageWidth(w, 9, headRow);
     w.save(path);
 }
 
@@ -270,6 +273,7 @@ void writeAF(const QString& path) {
                             "Стоимость с налогом",
                             "Страна",
                             "Номер ГТД"};
+    const int headRow = row;
     for (int c = 1; c <= last; ++c)
         w.setCell(row, c, Value(QString::fromUtf8(titles[c - 1])), head);
     w.setRowHeight(row, 52);
@@ -310,7 +314,7 @@ void writeAF(const QString& path) {
         span(w, row, 8, 11, QString::fromLatin1(marker), plain());
         ++row;
     }
-    fitToPageWidth(w, last);
+    fitToPageWidth(w, last, headRow);
     w.save(path);
 }
 
@@ -352,6 +356,7 @@ void writeWayBill(const QString& path) {
     const char* titles[] = {"Код продукции", "Номер прейскуранта", "Артикул",  "Кол-во",
                             "^PriceCol",     "Наименование",       "Ед. изм.", "Вид упаковки",
                             "Кол-во мест",   "Масса, т",           "^SummCol", "Номер по картотеке"};
+    const int headRow = row;
     for (int c = 1; c <= last; ++c)
         w.setCell(row, c, Value(QString::fromUtf8(titles[c - 1])), head);
     w.setRowHeight(row, 52);
@@ -412,7 +417,7 @@ void writeWayBill(const QString& path) {
              plain());
         ++row;
     }
-    fitToPageWidth(w, last);
+    fitToPageWidth(w, last, headRow);
     w.save(path);
 }
 
@@ -508,7 +513,7 @@ void writeWarrant(const QString& path) {
         w.merge({row, 3, row, 4});
         ++row;
     }
-    fitToPageWidth(w, 4);
+    fitToPageWidth(w, 4, 17);
     w.save(path);
 }
 
@@ -572,7 +577,7 @@ void writeFinalAct(const QString& path) {
     w.merge({row, 1, row, 4});
     w.setCell(row, 5, Value(QStringLiteral("^CusPersonAdv")), plain());
     w.merge({row, 5, row, 8});
-    fitToPageWidth(w, 8);
+    fitToPageWidth(w, 8, 8);
     w.save(path);
 }
 
@@ -635,7 +640,7 @@ void writeDAcc(const QString& path) {
     w.setRowHeight(row, 26);
     row += 2;
     signatureRows(w, row, {{"Руководитель предприятия", "^ChifAdv"}, {"Главный бухгалтер", "^BuhAdv"}});
-    fitToPageWidth(w, 8);
+    fitToPageWidth(w, 8, 13);
     w.save(path);
 }
 

@@ -500,6 +500,9 @@ void WorkbookWriter::save(const QString& path) const {
             worksheet_print_area(
                 ws, static_cast<lxw_row_t>(a.firstRow - 1), static_cast<lxw_col_t>(a.firstCol - 1),
                 static_cast<lxw_row_t>(a.lastRow - 1), static_cast<lxw_col_t>(a.lastCol - 1));
+        if (s.page.titleFirstRow > 0 && s.page.titleLastRow >= s.page.titleFirstRow)
+            worksheet_repeat_rows(ws, static_cast<lxw_row_t>(s.page.titleFirstRow - 1),
+                                  static_cast<lxw_row_t>(s.page.titleLastRow - 1));
 
         // Resolved once per format and per default date look: variant 1 the day, 2 the day and time.
         std::vector<lxw_format*> resolved(m_formats.size() * 3, nullptr);

@@ -70,6 +70,8 @@ public:
         int fitToWidth = 1;  // 0 = as many as needed
         int fitToHeight = 0; // 0 = as many as needed
         CellRange printArea; // invalid: the used range
+        // Rows printed again atop every page after their own; 0 = none.
+        int titleFirstRow = 0, titleLastRow = 0;
     };
     void setPageSetup(const PageSetup& setup);
 

@@ -11,6 +11,7 @@
 #include "tests/support/TestMain.h"
 #include "tests/support/WorkbookDump.h"
 
+#include <QDir>
 #include <QFile>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -237,6 +238,25 @@ private Q_SLOTS:
         QCOMPARE(test::cellsOffPaper(path), QStringList());
     }
 
+    // Would catch a lines template whose continuation pages print the lines without the table's head: its
+    // print titles are the head row, the one above the lines' row.
+    void linesTemplatesRepeatTheirHeadRow_data() {
+        QTest::addColumn<QString>("name");
+        for (const char* name : {"AF", "DAcc", "FinalAct", "Inv", "Warrant", "WayBill", "WHOrd"})
+            QTest::newRow(name) << QString::fromLatin1(name);
+    }
+    void linesTemplatesRepeatTheirHeadRow() {
+        QFETCH(QString, name);
+        const QString path = QDir(DocTemplateDir()).filePath(name + QStringLiteral(".xlsx"));
+        XlsxTemplate sheet(path);
+        const auto lines = sheet.findCell(QStringLiteral("^WareName"));
+        QVERIFY(lines);
+        const SheetLayout layout = SheetLayout::of(sheet);
+        const auto& setup = layout.content().pageSetup();
+        QCOMPARE(setup.titleFirstRow, lines->first - 1);
+        QCOMPARE(setup.titleLastRow, lines->first - 1);
+    }
+
     // A note of three pages says two more pages follow, and its printout has those three pages.
     void longNoteCountsItsPages() {
         const auto m = load<WBillModel>(6, note(), noteLines(95));
@@ -245,6 +265,11 @@ private Q_SLOTS:
         XlsxTemplate sheet(path);
         const SheetLayout layout = SheetLayout::of(sheet);
         QCOMPARE(layout.pageCount(), 3);
+        // The pages the lines run on to start with the table's head row again.
+        const auto head = sheet.findCell(QStringLiteral("Код продукции"));
+        QVERIFY(head);
+        for (int page = 1; page < layout.pageCount(); ++page)
+            QCOMPARE(layout.page(page).shownRows(layout).value(0), head->first);
         const auto label = sheet.findCell(QStringLiteral("Накладная имеет продолжение на"));
         QVERIFY(label);
         QCOMPARE(sheet.cellText(label->first, 6), QStringLiteral("Два"));

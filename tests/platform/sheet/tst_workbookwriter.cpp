@@ -1,5 +1,6 @@
 #include "SheetTestUtil.h"
 #include "platform/sheet/SheetError.h"
+#include "platform/sheet/SheetLayout.h"
 #include "platform/sheet/SheetReader.h"
 #include "platform/sheet/WorkbookWriter.h"
 #include "tests/support/TestMain.h"
@@ -20,6 +21,7 @@ private Q_SLOTS:
     void autoFitIsCapped();
     void mergeReplacesOverlappingMerge();
     void unwritablePathIsAClearError();
+    void printTitlesReachTheFile();
 
 private:
     QTemporaryDir m_dir;
@@ -164,6 +166,28 @@ void TestWorkbookWriter::unwritablePathIsAClearError() {
     } catch (const SheetError& e) {
         QVERIFY2(e.message().contains(path), qPrintable(e.message()));
     }
+}
+
+// Catches the rows to repeat atop every page lost on the way to the file: a long table's later pages would
+// print without its head.
+void TestWorkbookWriter::printTitlesReachTheFile() {
+    WorkbookWriter w;
+    w.setValue(1, 1, Value(QStringLiteral("Заголовок")));
+    w.setValue(3, 1, Value(QStringLiteral("Наименование")));
+    for (int r = 4; r <= 200; ++r)
+        w.setValue(r, 1, Value(r));
+    WorkbookWriter::PageSetup page;
+    page.printArea = {1, 1, 200, 1};
+    page.titleFirstRow = page.titleLastRow = 3;
+    w.setPageSetup(page);
+    const QString path = m_dir.filePath(QStringLiteral("titles.xlsx"));
+    w.save(path);
+
+    const SheetLayout layout = SheetLayout::ofFile(path);
+    QCOMPARE(layout.content().pageSetup().titleFirstRow, 3);
+    QCOMPARE(layout.content().pageSetup().titleLastRow, 3);
+    QVERIFY(layout.pageCount() > 1);
+    QCOMPARE(layout.page(1).shownRows(layout).value(0), 3);
 }
 
 RAVEL_TEST_GUILESS_MAIN(TestWorkbookWriter)
