@@ -10,6 +10,7 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QDialog>
 #include <QListWidget>
 #include <QLineEdit>
 #include <QToolButton>
