@@ -62,6 +62,17 @@
 //     dataset's sort at the floor's std::sort, the rest being its keys and the model's reset)
 //   footer sums   0.09-0.17 / 0.26-0.30 ms
 //   Not measured again at 1,000,000 operations.
+// The title filter on 17.12.2026, cores 2-7 beside other helpers' builds (load 8-12): its 20 timed runs
+// swing 1.6-3.9x either way there, so it is priced by processor time, the floor's and the pick's
+// repetitions interleaved (--benchmark_enable_random_interleaving). Perf samples over 50 x 20 picks and
+// floors at 100,000 operations: ClientDataSet::setFilter 602 against titleHits' 700 (0.86x; 2.6x before,
+// 1,592 against 609), its loop over the rows 459, the texts judged and the rest 143; the bench's own
+// processor time, medians of the 50: the pick 0.176 ms against 0.168 (1.04x), at 200,000 of 30: 0.368
+// against 0.428 (0.86x). The dataset walks its rows without their numbers while they are the table's own
+// in arrival order, four at a step, branching only at a text not judged yet (a Null row takes Null's
+// verdict by a select, or by the id 0 it holds when text 0's verdict is Null's, the flags then unread);
+// the grid's four-term containment text is judged by its caseless term alone over a stored text, and a
+// filter text parsed before over the same fields is taken again.
 #include "archive/frame/TfArc.h"
 #include "bench/ArcSeed.h"
 #include "bench/BenchSupport.h"

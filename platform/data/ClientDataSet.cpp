@@ -72,6 +72,7 @@ void ClientDataSet::clearFields() {
     m_fields.clear();
     m_fieldIndexValid = false;
     m_filterExpr.reset();
+    m_parsedFilters.clear();
     notifyReset();
 }
 
@@ -85,6 +86,7 @@ Field* ClientDataSet::addField(const QString& name, FieldType type, int size, Fi
     f->m_index = fieldCount();
     m_fields.push_back(std::move(f));
     m_fieldIndexValid = false;
+    m_parsedFilters.clear();
     return m_fields.back().get();
 }
 
@@ -219,6 +221,7 @@ void ClientDataSet::bindFields(const QVector<FieldDef>& defs, QVector<int>* map)
     }
     m_fields = std::move(fields);
     m_fieldIndexValid = false;
+    m_parsedFilters.clear();
     map->clear();
     for (size_t i = 0; i < m_fields.size(); ++i) {
         Field* f = m_fields[i].get();
@@ -251,6 +254,7 @@ void ClientDataSet::resetRows() {
     m_meta.clear();
     m_original.clear();
     m_natural.clear();
+    naturalChanged();
     m_view.clear();
     m_pos.clear();
     invalidatePos();
@@ -320,6 +324,7 @@ void ClientDataSet::loadPacket(DataPacket&& packet) {
     m_natural.resize(n);
     for (int i = 0; i < m_natural.size(); ++i)
         m_natural[i] = i;
+    naturalChanged();
     calcAll();
 }
 
@@ -587,6 +592,17 @@ bool ClientDataSet::viewIsRun() const {
     return m_viewRun == 1;
 }
 
+bool ClientDataSet::naturalIsRun() const {
+    if (m_naturalRun < 0) {
+        bool run = true;
+        const int first = m_natural.isEmpty() ? 0 : m_natural[0];
+        for (qsizetype i = 1; run && i < m_natural.size(); ++i)
+            run = m_natural[i] == first + static_cast<int>(i);
+        m_naturalRun = run ? 1 : 0;
+    }
+    return m_naturalRun == 1;
+}
+
 Bookmark ClientDataSet::bookmark() const {
     return curPhys();
 }
@@ -647,6 +663,7 @@ void ClientDataSet::insert() {
     const int cp = curPhys();
     const int nat = cp < 0 ? static_cast<int>(m_natural.size()) : static_cast<int>(m_natural.indexOf(cp));
     m_natural.insert(nat < 0 ? m_natural.size() : nat, p);
+    naturalChanged();
     m_view.insert(pos, p);
     startInsert(pos, p);
 }
@@ -660,6 +677,7 @@ void ClientDataSet::append() {
     m_rows.append(blankRow());
     m_meta.push_back(RowMeta{});
     m_natural.push_back(p);
+    naturalChanged();
     m_view.push_back(p);
     startInsert(static_cast<int>(m_view.size()) - 1, p);
 }
@@ -798,6 +816,7 @@ void ClientDataSet::cancel() {
         m_editPhys = -1;
         m_meta[p].dead = true;
         m_natural.removeOne(p);
+        naturalChanged();
         const int pos = m_cur;
         m_view.remove(pos);
         invalidatePos();
@@ -839,6 +858,7 @@ void ClientDataSet::deleteRecord() {
     }
     meta.dead = true;
     m_natural.removeOne(p);
+    naturalChanged();
     const int pos = m_cur;
     m_view.remove(pos);
     invalidatePos();
@@ -1059,6 +1079,7 @@ void ClientDataSet::cancelUpdates() {
     for (int p = 0; p < m_meta.size(); ++p)
         if (!m_meta[p].dead)
             m_natural.push_back(p);
+    naturalChanged();
     rebuildView(keep);
     notifyReset();
 }
@@ -1074,6 +1095,7 @@ void ClientDataSet::revertRecord() {
         m.status = UpdateStatus::Unmodified;
         m.dead = true;
         m_natural.removeOne(p);
+        naturalChanged();
         rebuildView(-1);
         m_cur = std::min(m_cur, static_cast<int>(m_view.size()) - 1);
     } else if (m.status == UpdateStatus::Modified) {
@@ -1285,10 +1307,22 @@ void ClientDataSet::compileFilter() {
     m_filterExpr.reset();
     if (m_filterText.trimmed().isEmpty() || m_fields.empty())
         return;
+    // A text reads the same over the same fields: the expression parsed for it before is taken again.
+    constexpr size_t Kept = 4;
+    const auto known = std::find_if(m_parsedFilters.begin(), m_parsedFilters.end(),
+                                    [this](const auto& p) { return p.first == m_filterText; });
+    if (known != m_parsedFilters.end()) {
+        std::rotate(m_parsedFilters.begin(), known, known + 1);
+        m_filterExpr = m_parsedFilters.front().second;
+        return;
+    }
     QVector<FieldDef> defs;
     for (const auto& f : m_fields)
         defs.push_back(f->def());
     m_filterExpr = FilterExpression::parse(m_filterText, defs);
+    if (m_parsedFilters.size() == Kept)
+        m_parsedFilters.pop_back();
+    m_parsedFilters.insert(m_parsedFilters.begin(), {m_filterText, m_filterExpr});
 }
 
 void ClientDataSet::setFilter(const QString& text) {
@@ -1347,7 +1381,7 @@ void ClientDataSet::rebuildView(int keepPhys) {
         m_view = m_natural;
     } else {
         m_view.reserve(m_natural.size());
-        m_filterExpr->select(m_rows, m_natural, m_view);
+        m_filterExpr->select(m_rows, m_natural, m_view, naturalIsRun());
     }
     if (m_filtered && onFilterRecord)
         m_view.erase(std::remove_if(m_view.begin(), m_view.end(), [this](int p) { return !recordPasses(p); }),
@@ -1877,6 +1911,7 @@ void ClientDataSet::restoreRows(const RowsMark& mark) {
     m_meta = mark.meta;
     m_original = mark.original;
     m_natural = mark.natural;
+    naturalChanged();
     rebuildView(keep < m_rows.size() ? keep : -1);
     notifyReset();
 }
@@ -1971,6 +2006,7 @@ void ClientDataSet::loadFromBytes(const QByteArray& bytes) {
     m_natural.clear();
     for (quint32 p : c.order)
         m_natural.push_back(static_cast<int>(p));
+    naturalChanged();
     m_indexDefs = c.indexes;
     m_indexName = findIndex(c.indexName) ? c.indexName : QString();
     m_indexFieldNames.clear();

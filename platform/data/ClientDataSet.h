@@ -372,6 +372,9 @@ private:
     /// The view holds consecutive rows, m_view[0], m_view[0] + 1, ... (a table neither filtered nor
     /// sorted), so that passes over a column can read it straight along.
     bool viewIsRun() const;
+    /// The same of m_natural (the rows a filter picks from): worked out once after m_natural changed.
+    bool naturalIsRun() const;
+    void naturalChanged() { m_naturalRun = -1; }
     void moveTo(int visibleRow, bool scrollHandlers = true);
     void calcRow(Row& row);
     bool calcValues(int phys);
@@ -419,6 +422,7 @@ private:
     /// Puts a modified or deleted row's changed cells back as read.
     void restoreOriginal(int phys, const OriginalCells& cells);
     QVector<int> m_natural;     // live physical rows in arrival order
+    mutable signed char m_naturalRun = -1; // naturalIsRun(), -1 after naturalChanged()
     QVector<int> m_view;        // visible physical rows in index order
     mutable QVector<int> m_pos; // physical row -> view position, -1 when hidden
     mutable bool m_posValid = false;
@@ -455,6 +459,9 @@ private:
     QString m_filterText;
     bool m_filtered = false;
     std::shared_ptr<FilterExpression> m_filterExpr;
+    /// The last filter texts parsed over the current fields, the latest first: a title filter set again
+    /// (cleared and typed anew) is not parsed again. Forgotten whenever the fields change.
+    std::vector<std::pair<QString, std::shared_ptr<FilterExpression>>> m_parsedFilters;
 
     int m_disableCount = 0;
     quint64 m_contentVersion = 0;

@@ -250,6 +250,10 @@ struct FieldConstCompareNode final : Node {
                 // A text read where it lies, without a copy: the title filter's "F='X'" terms.
                 if (col->kind() == TableColumn::Kind::String && constant.kind() == Value::Kind::String) {
                     const QStringView t = col->textAt(col->rank(r));
+                    // Texts of other lengths are never equal, with or without case (case folds unit
+                    // for unit): most texts are told apart without a look at their letters.
+                    if ((op == CmpOp::Eq || op == CmpOp::Ne) && t.size() != constant.asString().size())
+                        return op == CmpOp::Ne;
                     if (!caseless && (op == CmpOp::Eq || op == CmpOp::Ne))
                         return (t == constant.asString()) == (op == CmpOp::Eq);
                     return applyCmp(op,
@@ -356,6 +360,67 @@ bool foldedConstant(std::unique_ptr<Node>& left, std::unique_ptr<Node>& right, b
         return true;
     }
     return false;
+}
+
+// "F LIKE '%X%' OR F = 'X' OR UPPER(F) LIKE '%X%' OR UPPER(F) = 'X'", as a grid's title filter writes it:
+// over a stored text each term implies the one that finds X anywhere in it without regard to case, so that
+// term alone answers for a stored text. A Null, a value of another kind or a record's buffer takes the
+// whole condition.
+struct ImpliedTextNode final : Node {
+    std::unique_ptr<Node> whole;
+    const LikeNode* answer = nullptr; // one of whole's terms
+    bool test(const Cells& row) const override {
+        const TableColumn* col = row.column(answer->field);
+        if (col && col->kind() == TableColumn::Kind::String && col->packed(row.row()))
+            return answer->test(row);
+        return whole->test(row);
+    }
+};
+
+void collectDisjuncts(const Node* n, std::vector<const Node*>& out) {
+    if (const auto* o = dynamic_cast<const OrNode*>(n)) {
+        collectDisjuncts(o->a.get(), out);
+        collectDisjuncts(o->b.get(), out);
+    } else {
+        out.push_back(n);
+    }
+}
+
+// Over a stored text of wide's field, n holding implies wide holding: wide finds its literal anywhere
+// without regard to case, and n is the same literal found, matched or equalled, with or without case
+// (case folds unit for unit, in LIKE as in comparisons).
+bool impliesContaining(const Node* n, const LikeNode& wide) {
+    if (n == &wide)
+        return true;
+    if (const auto* l = dynamic_cast<const LikeNode*>(n))
+        return l->field == wide.field && !l->negate && l->pattern.kind != LikePattern::General &&
+               l->pattern.kind != LikePattern::Any && l->pattern.literal == wide.pattern.literal;
+    if (const auto* c = dynamic_cast<const FieldConstCompareNode*>(n))
+        return c->field == wide.field && c->op == CmpOp::Eq && c->constant.kind() == Value::Kind::String &&
+               c->constant.asString() == wide.pattern.literal;
+    return false;
+}
+
+// An OR whose terms all imply one of them over a stored text, answered by that one there.
+std::unique_ptr<Node> withImpliedText(std::unique_ptr<Node> n) {
+    std::vector<const Node*> terms;
+    collectDisjuncts(n.get(), terms);
+    if (terms.size() < 2)
+        return n;
+    for (const Node* t : terms) {
+        const auto* wide = dynamic_cast<const LikeNode*>(t);
+        if (!wide || wide->field < 0 || wide->negate || wide->pattern.cs != Qt::CaseInsensitive ||
+            wide->pattern.kind != LikePattern::Contains)
+            continue;
+        if (!std::all_of(terms.begin(), terms.end(),
+                         [wide](const Node* other) { return impliesContaining(other, *wide); }))
+            continue;
+        auto out = std::make_unique<ImpliedTextNode>();
+        out->answer = wide;
+        out->whole = std::move(n);
+        return out;
+    }
+    return n;
 }
 
 struct TruthNode final : Node {
@@ -525,6 +590,7 @@ private:
 
     std::unique_ptr<Node> parseOr() {
         auto left = parseAnd();
+        bool joined = false;
         while (acceptKeyword("OR")) {
             auto right = parseAnd();
             if (foldedConstant(left, right, true))
@@ -533,8 +599,9 @@ private:
             n->a = std::move(left);
             n->b = std::move(right);
             left = std::move(n);
+            joined = true;
         }
-        return left;
+        return joined ? withImpliedText(std::move(left)) : std::move(left);
     }
 
     std::unique_ptr<Node> parseAnd() {
@@ -1014,39 +1081,122 @@ qsizetype keepInside(const quint64* bits, const TableColumn& col, const QVector<
                        : keepInside<T, false, false>(bits, col, rows, in, nan, kept);
 }
 
-// Appends to out the rows from[i..n) of a dense text column whose text's verdict is 2, up to the first row
-// whose text is not judged yet; answers where it stopped. The loop calls nothing, so that what it reads
-// stays in registers, and writes every row into a small buffer that stays in the cache, moving only the
-// kept ones on to out.
-[[gnu::noinline]] qsizetype keepJudged(const int* from, qsizetype i, qsizetype n, const quint64* bits,
-                                       const quint32* ids, quint32 nullSlot, const int* verdicts,
-                                       QVector<int>& out) {
-    constexpr int Chunk = 256;
-    int kept[Chunk];
-    int k = 0;
-    const auto flush = [&] {
-        const qsizetype at = out.size();
-        out.resize(at + k);
-        std::copy(kept, kept + k, out.data() + at);
-        k = 0;
-    };
-    for (; i < n; ++i) {
-        const int r = from[i];
-        const int verdict = verdicts[(bits[r >> 6] >> (r & 63)) & 1 ? ids[r] : nullSlot];
-        if (verdict == 0)
-            break;
-        kept[k] = r;
-        k += verdict == 2;
-        if (k == Chunk)
+// The verdicts of a text column's pass: 0 untried, 1 no, 2 yes, a byte per pooled text and Null's apart.
+// The loops below only read them (they store nothing but kept rows), so a byte table costs no reload.
+struct TextVerdicts {
+    const quint8* byText;
+    quint8 byNull;
+};
+
+// Kept rows gather in a buffer on the stack that stays in the cache, and move on to out when it might
+// not hold the next 64.
+class KeptRows {
+public:
+    explicit KeptRows(QVector<int>& out) : m_out(out) {}
+    ~KeptRows() { flush(); }
+    int* room() {
+        if (m_k > Chunk - 64)
             flush();
+        return m_kept + m_k;
     }
-    flush();
+    void took(const int* end) { m_k = static_cast<int>(end - m_kept); }
+
+private:
+    static constexpr int Chunk = 512;
+    void flush() {
+        const qsizetype at = m_out.size();
+        m_out.resize(at + m_k);
+        std::copy(m_kept, m_kept + m_k, m_out.data() + at);
+        m_k = 0;
+    }
+    QVector<int>& m_out;
+    int m_k = 0;
+    int m_kept[Chunk];
+};
+
+// Appends to out the rows first + i .. first + n - 1 of a dense text column whose verdict is yes, up to
+// the first row whose text (or Null) is not judged yet; answers where it stopped. The rows are counted,
+// not read, four at a step, and a Null row (which holds id 0 in a dense column) takes Null's verdict by a
+// select, not a jump: the loop branches only on an untried text. NullAsFirst: Null's verdict is that of
+// text 0, which a Null row's id already reads, so the flags are not read at all.
+template <bool NullAsFirst>
+[[gnu::noinline]] qsizetype keepJudgedRun(int first, qsizetype i, qsizetype n, const quint64* bits,
+                                          const quint32* ids, const TextVerdicts& v, QVector<int>& out) {
+    KeptRows kept(out);
+    const quint8* verdicts = v.byText;
+    const unsigned byNull = v.byNull;
+    qsizetype r = first + i;
+    const qsizetype end = first + n;
+    const auto verdict = [&](qsizetype row, quint64 word, quint64 flag) {
+        const unsigned read = verdicts[ids[row]];
+        if constexpr (NullAsFirst)
+            return read;
+        return (word & flag) ? read : byNull;
+    };
+    while (r < end) {
+        const qsizetype wordEnd = std::min(end, (r | 63) + 1);
+        quint64 word = NullAsFirst ? 0 : bits[r >> 6] >> (r & 63);
+        int* at = kept.room();
+        // A verdict less one is 0 or 1 once tried: four rows are tested together for an untried text.
+        for (; r + 4 <= wordEnd; r += 4, word >>= 4) {
+            const unsigned v0 = verdict(r, word, 1);
+            const unsigned v1 = verdict(r + 1, word, 2);
+            const unsigned v2 = verdict(r + 2, word, 4);
+            const unsigned v3 = verdict(r + 3, word, 8);
+            if (((v0 - 1) | (v1 - 1) | (v2 - 1) | (v3 - 1)) > 1)
+                break;
+            at[0] = static_cast<int>(r);
+            at += v0 >> 1;
+            at[0] = static_cast<int>(r + 1);
+            at += v1 >> 1;
+            at[0] = static_cast<int>(r + 2);
+            at += v2 >> 1;
+            at[0] = static_cast<int>(r + 3);
+            at += v3 >> 1;
+        }
+        for (; r < wordEnd; ++r, word >>= 1) {
+            const unsigned v0 = verdict(r, word, 1);
+            if (v0 == 0)
+                break;
+            *at = static_cast<int>(r);
+            at += v0 >> 1;
+        }
+        kept.took(at);
+        if (r < wordEnd)
+            break;
+    }
+    return r - first;
+}
+
+// The same for rows listed by number.
+[[gnu::noinline]] qsizetype keepJudgedListed(const int* rows, qsizetype i, qsizetype n, const quint64* bits,
+                                             const quint32* ids, const TextVerdicts& v, QVector<int>& out) {
+    KeptRows kept(out);
+    const quint8* verdicts = v.byText;
+    const unsigned byNull = v.byNull;
+    while (i < n) {
+        const qsizetype blockEnd = std::min(n, i + 64);
+        int* at = kept.room();
+        for (; i < blockEnd; ++i) {
+            const int r = rows[i];
+            const unsigned read = verdicts[ids[r]];
+            const unsigned verdict = ((bits[r >> 6] >> (r & 63)) & 1) ? read : byNull;
+            if (verdict == 0)
+                break;
+            *at = r;
+            at += verdict >> 1;
+        }
+        kept.took(at);
+        if (i < blockEnd)
+            break;
+    }
     return i;
 }
 
 } // namespace
 
-void FilterExpression::select(const RowTable& table, const QVector<int>& rows, QVector<int>& out) const {
+void FilterExpression::select(const RowTable& table, const QVector<int>& rows, QVector<int>& out,
+                              bool rowsRun) const {
     if (matchesAll()) {
         out += rows;
         return;
@@ -1094,30 +1244,38 @@ void FilterExpression::select(const RowTable& table, const QVector<int>& rows, Q
         return;
     }
     // The rows only read one text column: each distinct pooled text (and Null) is judged once, the rows
-    // take their text's answer (0 untried, 1 no, 2 yes). The answers are ints: a store through a byte may
-    // alias the column, which would then be read anew for every row.
+    // take their text's answer (0 untried, 1 no, 2 yes).
     const TableColumn& col = table.column(field);
-    std::vector<int> byText(static_cast<size_t>(col.texts().count()), 0);
-    int byNull = 0;
     if (table.rowsFull() && !col.hasOdd() && col.dense()) {
-        // Every row holds a text or Null in the column, at its row: one look-up a row. Null's verdict is
-        // the last slot. The pass stops at a text not yet judged and goes on once it is judged.
-        const auto nullSlot = static_cast<quint32>(byText.size());
-        byText.push_back(0);
+        // Every row holds a text or Null in the column, at its row: one look-up a row. The pass stops at a
+        // text not yet judged and goes on once it is judged.
+        std::vector<quint8> byText(static_cast<size_t>(col.texts().count()), 0);
+        TextVerdicts verdicts{byText.data(), 0};
         const quint64* bits = col.packedWords();
         const quint32* ids = col.idData();
-        int* verdicts = byText.data();
-        const int* from = rows.constData();
         const qsizetype n = rows.size();
+        const int first = rows.isEmpty() ? 0 : rows.first();
         for (qsizetype i = 0;;) {
-            i = keepJudged(from, i, n, bits, ids, nullSlot, verdicts, out);
+            if (!rowsRun)
+                i = keepJudgedListed(rows.constData(), i, n, bits, ids, verdicts, out);
+            else if (!byText.empty() && verdicts.byNull != 0 && verdicts.byNull == byText[0])
+                i = keepJudgedRun<true>(first, i, n, bits, ids, verdicts, out);
+            else
+                i = keepJudgedRun<false>(first, i, n, bits, ids, verdicts, out);
             if (i == n)
                 return;
-            const int r = from[i];
-            verdicts[(bits[r >> 6] >> (r & 63)) & 1 ? ids[r] : nullSlot] =
-                m_root->test(Cells(table, r)) ? 2 : 1;
+            const int r = rowsRun ? first + static_cast<int>(i) : rows[i];
+            const quint8 verdict = m_root->test(Cells(table, r)) ? 2 : 1;
+            if (col.packed(r))
+                byText[ids[r]] = verdict;
+            else
+                verdicts.byNull = verdict;
         }
     }
+    // The answers are ints: a store through a byte in the loops below may alias the column, which would
+    // then be read anew for every row.
+    std::vector<int> byText(static_cast<size_t>(col.texts().count()), 0);
+    int byNull = 0;
     if (table.rowsFull() && !col.hasOdd()) {
         // Every row holds a text or Null in the column: one look-up a row, the rows kept written in place,
         // into room left uninitialised so that only what is kept is touched.

@@ -31,8 +31,10 @@ public:
     bool matchesAll() const;
     /// Appends the table's rows of `rows` that match to `out`, in their order. An expression that reads one
     /// text field is judged once per distinct pooled text (a column of names holds each name once) instead
-    /// of once per row.
-    void select(const RowTable& table, const QVector<int>& rows, QVector<int>& out) const;
+    /// of once per row. rowsRun: rows is known to hold rows[0], rows[0] + 1, ... (a table's rows in arrival
+    /// order, none deleted), so that a pass along a column need not read their numbers.
+    void select(const RowTable& table, const QVector<int>& rows, QVector<int>& out,
+                bool rowsRun = false) const;
 
 private:
     FilterExpression() = default;

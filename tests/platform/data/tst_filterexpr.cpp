@@ -3,6 +3,7 @@
 #include "tests/support/TestMain.h"
 
 #include <QtTest>
+#include <functional>
 
 namespace tst_filterexpr {
 
@@ -21,6 +22,8 @@ private Q_SLOTS:
     void repeatedTextsInOnePass();
     void nullsBesideNamesThroughDataSet_data();
     void nullsBesideNamesThroughDataSet();
+    void pickFollowsTheDataSetThroughChanges();
+    void parsedTextFollowsTheFields();
 };
 
 void TestFilterExpr::matches_data() {
@@ -255,6 +258,184 @@ void TestFilterExpr::nullsBesideNamesThroughDataSet() {
     QVERIFY(!expected.isEmpty());
     QVERIFY(expected.size() < p.rows.size());
     QCOMPARE(ids(ds), expected);
+}
+
+// A dataset's pick of the rows by one text column goes straight along the table while its live rows are
+// the table's own in arrival order (from the first row or a later one), by the rows' numbers once an insert
+// has put one among them, and the index sorts what it kept. After every change the visible rows are those
+// a loop over the unfiltered view keeps, each row judged whole; the conditions mix Nulls, names that differ
+// in case (Cyrillic included), LIKE patterns and a grid's containment text, alone and beside another field.
+void TestFilterExpr::pickFollowsTheDataSetThroughChanges() {
+    constexpr int Rows = 1000;
+    DataPacket p;
+    p.fields = {{QStringLiteral("id"), FieldType::Integer, 0, FieldKey},
+                {QStringLiteral("Name"), FieldType::String, 50, 0},
+                {QStringLiteral("Kind"), FieldType::Integer, 0, 0}};
+    const auto name = [](int i) -> Value {
+        if (i % 5 == 0)
+            return Value();
+        const int n = i * 7 % 150;
+        if (i % 3 == 1)
+            return Value(QStringLiteral("КОНТРАГЕНТ %1").arg(n));
+        if (i % 11 == 2)
+            return Value(QStringLiteral("Ёлка %1").arg(n));
+        return Value(QStringLiteral("Контрагент %1").arg(n));
+    };
+    for (int i = 0; i < Rows; ++i)
+        p.rows.append({Value(i), name(i), Value(i % 4)});
+    const auto contains = [](const char* x) {
+        const QString t = QString::fromUtf8(x);
+        return QStringLiteral("Name LIKE '%%1%' OR Name='%1' OR UPPER(Name) LIKE '%%1%' OR UPPER(Name)='%1'")
+            .arg(t);
+    };
+    const QStringList texts{contains("КОНТРАГЕНТ 12"),
+                            contains("ЁЛКА"),
+                            QStringLiteral("UPPER(Name) = 'КОНТРАГЕНТ 14'"),
+                            QStringLiteral("Name LIKE 'Контрагент 1%'"),
+                            QStringLiteral("Name LIKE '%агент _4'"),
+                            QStringLiteral("Name NOT LIKE '%1%'"),
+                            QStringLiteral("Name IS NULL"),
+                            QStringLiteral("Name = 'КОНТРАГЕНТ 7' OR Name IS NULL"),
+                            QStringLiteral("Name LIKE 'Ёлка%' OR UPPER(Name) LIKE '%КОНТРАГЕНТ 3%'"),
+                            QStringLiteral("Name NOT LIKE '%3%' OR UPPER(Name) LIKE '%3%'"),
+                            QStringLiteral("(") + contains("КОНТРАГЕНТ 1") +
+                                QStringLiteral(") AND Kind = 2")};
+    ClientDataSet ds;
+    ds.setData(p);
+    const ClientDataSet::RowsMark asRead = ds.markRows();
+    std::function<bool(int)> recordPasses;
+    const auto check = [&](const char* step) {
+        ds.setFiltered(false);
+        QVector<Row> shown;
+        for (int v = 0; v < ds.visibleRowCount(); ++v)
+            shown.append({ds.valueAt(v, 0), ds.valueAt(v, 1), ds.valueAt(v, 2)});
+        for (const QString& text : texts) {
+            const auto expr = FilterExpression::parse(text, p.fields);
+            QList<int> expected;
+            for (const Row& row : shown)
+                if (expr->matches(row) && (!recordPasses || recordPasses(static_cast<int>(row[0].toInt()))))
+                    expected << static_cast<int>(row[0].toInt());
+            ds.setFilter(text);
+            ds.setFiltered(true);
+            QVERIFY2(ids(ds) == expected,
+                     qPrintable(QStringLiteral("%1: %2").arg(QLatin1String(step), text)));
+            ds.setFiltered(false);
+        }
+    };
+    const QVector<std::pair<const char*, std::function<void()>>> steps{
+        {"as read", [] {}},
+        {"sorted by name, down",
+         [&] {
+             ds.addIndex(QStringLiteral("names"), QStringLiteral("Name;id"), QStringLiteral("Name"));
+             ds.setIndexName(QStringLiteral("names"));
+         }},
+        {"unsorted", [&] { ds.setIndexName(QString()); }},
+        {"the first row deleted",
+         [&] {
+             ds.setRecNo(1);
+             ds.deleteRecord();
+         }},
+        {"a row in the middle deleted",
+         [&] {
+             ds.setRecNo(500);
+             ds.deleteRecord();
+         }},
+        {"a row appended",
+         [&] {
+             ds.append();
+             ds.field(0)->setValue(5000);
+             ds.field(1)->setValue(QStringLiteral("контрагент 12"));
+             ds.post();
+         }},
+        {"a row inserted among the others",
+         [&] {
+             ds.setRecNo(300);
+             ds.insert();
+             ds.field(0)->setValue(5001);
+             ds.field(1)->setValue(QStringLiteral("Ёлка КОНТРАГЕНТ 120"));
+             ds.post();
+         }},
+        {"an insert cancelled",
+         [&] {
+             ds.setRecNo(400);
+             ds.insert();
+             ds.field(0)->setValue(5002);
+             ds.cancel();
+         }},
+        {"the changes cancelled", [&] { ds.cancelUpdates(); }},
+        {"filtered, then a kept row renamed",
+         [&] {
+             ds.setFilter(contains("КОНТРАГЕНТ 12"));
+             ds.setFiltered(true);
+             ds.first();
+             ds.edit();
+             ds.field(1)->setValue(QStringLiteral("другой"));
+             ds.post();
+             ds.setRecNo(ds.recordCount());
+             ds.edit();
+             ds.field(1)->setValue(Value());
+             ds.post();
+         }},
+        {"a name being edited",
+         [&] {
+             ds.setRecNo(20);
+             ds.edit();
+             ds.field(1)->setValue(QStringLiteral("ёлка 12"));
+         }},
+        {"a row of a new name deleted",
+         [&] {
+             ds.append();
+             ds.field(0)->setValue(5003);
+             ds.field(1)->setValue(QStringLiteral("КОНТРАГЕНТ 12 новый"));
+             ds.post();
+             ds.setRecNo(2);
+             ds.deleteRecord();
+         }},
+        {"the rows as read put back", [&] { ds.restoreRows(asRead); }},
+        {"an own test beside the text",
+         [&] {
+             recordPasses = [](int id) { return id % 3 != 0; };
+             ds.onFilterRecord = [](ClientDataSet& d) { return d.field(0)->value().toInt() % 3 != 0; };
+         }},
+    };
+    for (const auto& [step, change] : steps) {
+        change();
+        check(step);
+    }
+}
+
+// A filter text read again after the fields changed is read for the new fields: the same words find the
+// field where it now stands and compare a number column as numbers.
+void TestFilterExpr::parsedTextFollowsTheFields() {
+    DataPacket texts;
+    texts.fields = {{QStringLiteral("id"), FieldType::Integer, 0, FieldKey},
+                    {QStringLiteral("Code"), FieldType::String, 10, 0}};
+    texts.rows = {{Value(1), Value(QStringLiteral("5"))},
+                  {Value(2), Value(QStringLiteral("05"))},
+                  {Value(3), Value(QStringLiteral("7"))}};
+    DataPacket swapped;
+    swapped.fields = {texts.fields[1], texts.fields[0]};
+    swapped.rows = {{Value(QStringLiteral("7")), Value(1)},
+                    {Value(QStringLiteral("5")), Value(2)},
+                    {Value(QStringLiteral("05")), Value(3)}};
+    DataPacket numbers = texts;
+    numbers.fields[1].type = FieldType::Integer;
+    numbers.rows = {{Value(1), Value(5)}, {Value(2), Value(5)}, {Value(3), Value(7)}};
+    ClientDataSet ds;
+    ds.setData(texts);
+    ds.setFilter(QStringLiteral("Code = '5'"));
+    ds.setFiltered(true);
+    QCOMPARE(ids(ds), QList<int>({1}));
+    ds.setData(swapped);
+    QCOMPARE(ids(ds), QList<int>({2}));
+    ds.setData(numbers);
+    QCOMPARE(ids(ds), QList<int>({1, 2}));
+    ds.setFilter(QStringLiteral("Code > '5'"));
+    QCOMPARE(ids(ds), QList<int>({3}));
+    ds.setFilter(QStringLiteral("Code = '5'"));
+    QCOMPARE(ids(ds), QList<int>({1, 2}));
+    ds.setData(texts);
+    QCOMPARE(ids(ds), QList<int>({1}));
 }
 
 } // namespace tst_filterexpr
