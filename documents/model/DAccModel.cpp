@@ -96,7 +96,14 @@ QVector<DocMarker> DAccModel::printMarkers(const QDate& today, const DocDateWord
     const auto marker = [](const char* name, const Value& v) {
         return DocMarker{QString::fromLatin1(name), v};
     };
+    // The recipient's name and bank wrap in their merged cells, which no spreadsheet grows by itself: their
+    // rows grow to hold them, or a long bank name prints without its town.
+    const auto requisite = [&text](const char* name, const QString& field) {
+        return DocMarker{QString::fromLatin1(name), QString(QLatin1Char('\'') + text(field)), true};
+    };
     return {
+        requisite("^OrgName", QStringLiteral("OrgName")),
+        requisite("^Bank", QStringLiteral("Bank")),
         marker("^Doc_NumAdv",
                QString(QStringLiteral("Счет №") + text(docfield::DocNum) + QStringLiteral(" от ") +
                        words.formatDate(DocDateWords::Format, value(docfield::DocDate)))),

@@ -71,6 +71,8 @@ QVector<DocMarker> FinalActModel::printMarkers(const QDate& today, const DocDate
     };
     const Value cents(std::round(total * 100.0) / 100.0);
     return {
+        // The performer's name wraps in its merged cell, which no spreadsheet grows by itself.
+        DocMarker{QStringLiteral("^OrgName"), QString(QLatin1Char('\'') + text(F::OrgName)), true},
         marker("^Doc_NumAdv", QString(QStringLiteral("Акт №") + text(docfield::DocNum) + QLatin1Char('\n') +
                                       QStringLiteral("от ") +
                                       words.formatDate(DocDateWords::Format, value(docfield::DocDate)))),

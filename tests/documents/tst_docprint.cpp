@@ -5,6 +5,7 @@
 #include "documents/model/FinalActModel.h"
 #include "documents/model/WarrantModel.h"
 #include "platform/data/Field.h"
+#include "platform/sheet/XlsxTemplate.h"
 #include "tests/documents/PrintCheck.h"
 #include "tests/support/ScriptedSession.h"
 #include "tests/support/TestMain.h"
@@ -273,6 +274,31 @@ private Q_SLOTS:
         test::compareWithGolden(test::printedDump(path), QStringLiteral(RAVEL_TEST_DATA),
                                 QStringLiteral("dacc_three_lines.txt"));
         QCOMPARE(test::cellsOffPaper(path), QStringList());
+    }
+
+    // Would catch a recipient or bank too long for its merged cell printed as one line's height: the town
+    // after the bank's name was cut off the paper.
+    void billLongRequisitesGrowTheirRows() {
+        DataPacket header = billHeader();
+        Row row = header.rows[0];
+        row[header.fieldIndex(QStringLiteral("Bank"))] =
+            Value(QStringLiteral("ПАО «Банк Сбережений», г. Москва"));
+        row[header.fieldIndex(QStringLiteral("OrgName"))] =
+            Value(QStringLiteral("ООО «Торговый дом «Северный» и партнеры по оптовой торговле»"));
+        header.rows = {row};
+        m_s->server.rows(provider::dsDoc_DAcc, header);
+        m_s->server.rows(provider::dsDoc_DAccWare, billLines());
+        m_s->server.rows(provider::dsDocCurGetList, currencies());
+        m_s->server.rows(provider::dsOrgDet, rates(QStringLiteral("20")));
+        DAccModel m(m_s->session);
+        TDocPrintParams p;
+        p.id_Doc = 12;
+        m.load(p, nullptr, nullptr);
+        const QString path = m_dir.filePath(QStringLiteral("bill.xlsx"));
+        FillDocWorkbook(m, path, QDate(2026, 3, 10));
+        QCOMPARE(test::cellsOffPaper(path), QStringList());
+        XlsxTemplate sheet(path);
+        QCOMPARE(sheet.cellText(4, 3), QStringLiteral("ПАО «Банк Сбережений», г. Москва"));
     }
 };
 
