@@ -673,8 +673,15 @@ int StringGrid::renderPages(QPainter* painter, QPrinter* printer, bool paint) co
             f.setBold(sc.bold);
             painter->setFont(onPaper(f));
             const Qt::Alignment a = sc.alignment ? *sc.alignment : colAlignment(c);
-            painter->drawText(rect.adjusted(3, 1, -3, -1), static_cast<int>(a | Qt::TextWordWrap),
-                              m_model->text(c, row));
+            const QRectF room = rect.adjusted(3, 1, -3, -1);
+            QString text = m_model->text(c, row);
+            // A word wider than its cell cannot wrap: it ends in "…", where clipped a right-aligned amount
+            // would lose its leading digits and read as another amount.
+            const QFontMetricsF metrics(f);
+            if (metrics.boundingRect(room, static_cast<int>(a | Qt::TextWordWrap), text).width() >
+                room.width())
+                text = metrics.elidedText(text, Qt::ElideRight, room.width());
+            painter->drawText(room, static_cast<int>(a | Qt::TextWordWrap), text);
         }
     };
 

@@ -391,6 +391,33 @@ private Q_SLOTS:
             }
         }
     }
+
+    // Would catch an amount wider than its column clipped on paper: right-aligned, it lost its leading
+    // digits and read as another amount; it ends in "…" as on the screen, and a text that wraps stays whole.
+    void printsTooWideAmountsEndingInAnEllipsis() {
+        StringGrid g;
+        g.setColCount(2);
+        g.setRowCount(2);
+        g.setColWidth(0, 40);
+        g.setColWidth(1, 200);
+        g.setColAlignment(0, Qt::AlignRight | Qt::AlignVCenter);
+        g.setCell(0, 0, QStringLiteral("1234567890,55"));
+        g.setCell(1, 0, QStringLiteral("Курс доллара США"));
+        test::PaperPrinter paper(300);
+        QCOMPARE(g.print(&paper), 1);
+        QStringList printed;
+        for (const auto& text : paper.texts)
+            printed.append(text.text);
+        QVERIFY2(!printed.contains(QStringLiteral("1234567890,55")),
+                 qPrintable(printed.join(QLatin1Char('|'))));
+        QVERIFY2(std::any_of(printed.begin(), printed.end(),
+                             [](const QString& p) {
+                                 return p.size() > 1 && p.endsWith(QChar(0x2026)) &&
+                                        QStringLiteral("1234567890,55").startsWith(p.chopped(1));
+                             }),
+                 qPrintable(printed.join(QLatin1Char('|'))));
+        QVERIFY(printed.contains(QStringLiteral("Курс доллара США")));
+    }
 };
 
 RAVEL_TEST_MAIN(TestStringGrid)
