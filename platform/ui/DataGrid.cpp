@@ -6,6 +6,7 @@
 #include "platform/ui/GuardedSlot.h"
 
 #include <QApplication>
+#include <QScopedValueRollback>
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QJsonArray>
@@ -241,13 +242,13 @@ DataGrid::DataGrid(QWidget* parent) : QWidget(parent) {
                            return;
                        ClientDataSet* ds = dataSet();
                        if (ds && ds->currentRow() != cur.row()) {
-                           m_syncing = true;
+                           // Whatever a row change's handler throws, the grid goes on following the cursor.
+                           const QScopedValueRollback syncing(m_syncing, true);
                            try {
                                ds->setCurrentRow(cur.row());
                            } catch (const DataSetError&) {
                                // A pending edit that cannot be posted keeps the dataset where it was.
                            }
-                           m_syncing = false;
                        }
                        Q_EMIT currentRowChanged(cur.row());
                    });
@@ -671,8 +672,8 @@ void DataGrid::setCurrentColumn(int column) {
 void DataGrid::followDataSetRow(int row) {
     if (m_syncing)
         return;
-    m_syncing = true;
     if (row >= 0 && row < m_model->rowCount()) {
+        const QScopedValueRollback syncing(m_syncing, true);
         // A reset (a sort, a filter) forgets the current cell: the user stays in the column he was in.
         int col = m_view->currentIndex().isValid() ? m_view->currentIndex().column() : m_columnBeforeReset;
         if (col < 0 || col >= columnCount()) {
@@ -686,7 +687,6 @@ void DataGrid::followDataSetRow(int row) {
             m_view->selectionModel()->setCurrentIndex(idx, flags);
         m_view->scrollTo(idx);
     }
-    m_syncing = false;
     Q_EMIT currentRowChanged(row);
 }
 

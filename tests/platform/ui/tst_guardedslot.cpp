@@ -1,12 +1,16 @@
+#include "platform/data/ClientDataSet.h"
 #include "platform/data/Error.h"
+#include "platform/ui/DataGrid.h"
 #include "platform/ui/DialogService.h"
 #include "platform/ui/GuardedSlot.h"
 #include "platform/ui/SilentAbort.h"
 #include "tests/support/TestMain.h"
 
 #include <QAction>
+#include <QTableView>
 #include <QTest>
 #include <QTimer>
+#include <utility>
 
 namespace tst_guardedslot {
 
@@ -99,6 +103,36 @@ private Q_SLOTS:
         action.trigger();
         QCOMPARE(w.checks, (QList<bool>{true, false}));
         QCOMPARE(m_caught.size(), 4);
+    }
+
+    // Would catch the grid left deaf to the cursor after a row change's handler threw an error of its own: the
+    // error reaches the handler, and the next row the user picks still moves the data set.
+    void gridFollowsTheCursorAfterAHandlerThrew() {
+        DataPacket p;
+        p.fields = {{QStringLiteral("Name"), FieldType::String, 20, 0}};
+        p.rows = {Row{Value("a")}, Row{Value("b")}, Row{Value("c")}};
+        ClientDataSet ds;
+        ds.setData(p);
+        DataGrid grid;
+        grid.resize(300, 200);
+        grid.setDataSet(&ds);
+        grid.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&grid));
+        bool refuse = true;
+        ds.afterScroll = [&refuse](ClientDataSet&) {
+            if (std::exchange(refuse, false))
+                throw Error(QStringLiteral("Сервер недоступен"));
+        };
+        QTableView* view = grid.view();
+        const auto pick = [view](int row) {
+            QTest::mouseClick(view->viewport(), Qt::LeftButton, {},
+                              view->visualRect(view->model()->index(row, 0)).center());
+        };
+        pick(1);
+        QCOMPARE(m_caught, QStringList{"Exception: Сервер недоступен"});
+        pick(2);
+        QCOMPARE(ds.currentRow(), 2);
+        QCOMPARE(ds.fieldByName(QStringLiteral("Name"))->asString(), QStringLiteral("c"));
     }
 
     // Without a handler the user sees the message itself; a silent abort shows nothing.
