@@ -47,6 +47,8 @@ TfMov_Goods::TfMov_Goods(QWidget* parent)
     connectGuarded(dxDBTreeList1, &ravel::TreeList::currentNodeChanged, this, &TfMov_Goods::rowChanged);
     connectGuarded(&m_model, &MovGoodsModel::opersChanged, this,
                    [this] { m_actions.aExportOpers->setEnabled(m_model.hasOpers()); });
+    connectGuarded(&m_model, &MovGoodsModel::wareOpersFailed, this,
+                   [](const std::exception_ptr& error) { std::rethrow_exception(error); });
     connectGuarded(BitBtn2, &QToolButton::clicked, this, &TfMov_Goods::Refresh);
     for (QCheckBox* box : filterBoxes())
         connectGuarded(box, &QCheckBox::clicked, this, &TfMov_Goods::filterClicked);

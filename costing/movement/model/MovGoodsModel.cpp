@@ -36,7 +36,13 @@ MovGoodsModel::MovGoodsModel(DataModule& dm, QObject* parent) : QObject(parent) 
     };
     m_timer.setSingleShot(true);
     m_timer.setInterval(500);
-    connect(&m_timer, &QTimer::timeout, this, &MovGoodsModel::loadWareOpers);
+    connect(&m_timer, &QTimer::timeout, this, [this] {
+        try {
+            loadWareOpers();
+        } catch (...) {
+            Q_EMIT wareOpersFailed(std::current_exception());
+        }
+    });
     const QDate today = QDate::currentDate();
     m_from = today.addDays(-1);
     m_to = today;

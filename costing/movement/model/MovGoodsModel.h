@@ -6,6 +6,7 @@
 #include <QDate>
 #include <QObject>
 #include <QTimer>
+#include <exception>
 
 class DataModule;
 
@@ -53,6 +54,9 @@ public:
 Q_SIGNALS:
     /// The operations were read or closed: the export follows hasOpers().
     void opersChanged();
+    /// The operations' read the focus asked for failed on its own timer: the window shows why, as a
+    /// command's refusal is shown (nothing may unwind through the timer's signal).
+    void wareOpersFailed(std::exception_ptr error);
 
 private:
     ravel::Value m_warehouse;

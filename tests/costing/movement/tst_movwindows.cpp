@@ -16,6 +16,7 @@
 #include "platform/ui/StringGrid.h"
 #include "platform/ui/TreeList.h"
 #include "platform/ui/WindowMessage.h"
+#include "server/main/service/ServerFault.h"
 #include "server/main/service/ServiceRegistry.h"
 #include "tests/support/ClientCase.h"
 #include "tests/support/DmFixture.h"
@@ -56,6 +57,7 @@ constexpr qint64 Buyer = 1;
 
 // The server's reads of the focused ware's operations, counted where they arrive.
 std::atomic<int> arcWareReads{0};
+std::atomic<bool> refuseArcWare{false};
 
 QDate day(int month, int d) {
     return QDate(2024, month, d);
@@ -90,6 +92,7 @@ private Q_SLOTS:
     void oneWarehouseFromEachCaller_data();
     void oneWarehouseFromEachCaller();
     void tenFocusChangesReadTheOperationsOnce();
+    void refusedOperationsReadIsShown();
     void treeAndListReadTheSameOperations();
     void previewPagesHoldEveryShownNode();
     void treeExportMatchesTheGoldenWorkbook();
@@ -114,6 +117,8 @@ void tst_MovWindows::initTestCase() {
         auto inner = def->open;
         def->open = [inner](server::Session& s, Params& p, server::RowSink& sink) {
             ++arcWareReads;
+            if (refuseArcWare)
+                throw server::ServerFault(QStringLiteral("Нет связи с хранилищем"));
             inner(s, p, sink);
         };
     });
@@ -224,6 +229,29 @@ void tst_MovWindows::oneWarehouseFromEachCaller() {
     QTRY_VERIFY(!w->frame().model().opersPending());
     QCOMPARE(int(arcWareReads) - readsBefore, 1);
     QCOMPARE(w->frame().model().hasOpers(), wareOut > 0);
+}
+
+// Would catch the focused ware's operations read, refused by the server, unwinding through the delay's
+// timer unseen: the user is shown the refusal once, and the export stays off.
+void tst_MovWindows::refusedOperationsReadIsShown() {
+    TMovWH* w = openMainWarehouse(day(1, 1));
+    QVERIFY(w);
+    auto* tree = child<TreeList>(w->frame(), "dxDBTreeList1");
+    tree->expandAll();
+    w->frame().model().setOpersDelay(20);
+    QTRY_VERIFY(!w->frame().model().opersPending());
+    TreeListNode* sugar = nodeOfWare(*tree, Sugar);
+    QVERIFY(sugar);
+    refuseArcWare = true;
+    MessageScript script;
+    script.answer(MessageButton::Ok);
+    tree->setCurrentNode(sugar);
+    QTRY_VERIFY(!w->frame().model().opersPending());
+    refuseArcWare = false;
+    QCOMPARE(script.texts().size(), 1);
+    QVERIFY2(script.texts().first().contains(QStringLiteral("Нет связи с хранилищем")),
+             qPrintable(script.texts().first()));
+    QVERIFY(!w->frame().actions().aExportOpers->isEnabled());
 }
 
 // Would catch a read of the operations per row passed on the way: keyboard scrolling over ten rows would
