@@ -40,6 +40,24 @@
 // active-user query and the lowering of names are gone from the profile; the access checks of the items
 // are answered from the batch's kept answers (hash look-ups, under 1%). What stays is SQLite's own work,
 // the condition's rows written one statement each, and encoding, decoding and the TLS socket.
+// 2026-12-17, the system calls of one save and reopen of the condition (strace, every thread): three round
+// trips (the save's one batch of 53 items, the rows' read sent ahead, the header's read) and 84 calls
+// before, 77 after. The sessions' I/O thread made 37 of them, 12 eventfd writes to its own event loop among
+// them: GLib's loop writes one at every event posted to it and at every socket notifier turned on or off
+// (the worker's answer handed back, the TLS socket's flush posted to itself, its write notifier on and off
+// around the answer's write). Its threads now wait in Qt's own poll loop: 30, 3 of them eventfd writes.
+// And the header's read went out only once the rows' answer had come, since a request first read the
+// answers still on their way; it now goes out first. Left per round trip, about 20: the client 6 (the
+// socket's write, poll, FIONREAD and read, and two eventfd writes of the client thread's GLib loop around
+// the write, which the GUI keeps), the I/O thread 10 (the request's poll, FIONREAD and read, the worker
+// woken, the answer handed back, the TLS socket's posted flush, the write), the worker 3 to 4; 18 of the
+// 77 are SQLite's own locks and log writes, as in the floor. Processor time, medians of three
+// repetitions, runs of each build alternating on `taskset -c 6,7` at load 5-10: condition 3.5-7x before
+// and after alike (the floor's own time doubled from run to run), template 2.1-3.2x both. The count fell,
+// the processor time did not follow: a profile after (perf, every thread, 3,000 saves and reopens) puts
+// the client's thread at 32% of it, the workers at 47% (SQLite 19 of that), the I/O thread at 19%, and
+// the kernel at a fifth to a quarter, of which the loopback TCP path of each write is 5% and the fixed
+// entry and exit of the system calls on this virtual machine 5%; the eventfd writes left are 0.6%.
 #include "autoposting/model/ApCondModel.h"
 #include "autoposting/model/ApOperModel.h"
 #include "bench/BenchSupport.h"

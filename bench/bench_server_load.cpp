@@ -90,6 +90,11 @@
 //   one), and a worker that must still block (a client
 //   slow to take a streamed answer, a connection, the failed-login delay) lends its place to the pool
 //   meanwhile. A request of one session runs at a time, in the order it sent them.
+// 17.12.2026: the I/O threads and workers on Qt's own poll loop instead of GLib's (GLib's wrote the
+//   thread's eventfd four times per answer, Qt's once). BM_Mix at 50 clients on `taskset -c 6,7`, six runs
+//   each beside one of the code before (load 9-11): 5.0-10.3k calls a second against 4.0-9.5k (7-35% more
+//   in every pair), processor time a call 159-254 us against 175-296 us (4-14% less in every pair), write
+//   p99 11.9-28 ms either way.
 #include "common/Names.h"
 #include "platform/net/SocketConnection.h"
 #include "server/db/DemoSeed.h"

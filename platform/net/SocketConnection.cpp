@@ -275,8 +275,6 @@ net::Reply SocketConnection::exchange(const net::Request& request,
                                       const std::function<void(net::Reply&&)>& onPartial) {
     m_lost = false;
     ensureOpen();
-    while (!m_ahead.empty())
-        readAhead();
     const QByteArray bytes = net::frameRequest(request);
     if (m_socket->write(bytes) != bytes.size())
         sendFailed(
@@ -284,6 +282,11 @@ net::Reply SocketConnection::exchange(const net::Request& request,
             false);
     // Over TLS the bytes are encrypted and handed to the system here, not at the next turn of an event loop.
     m_socket->flush();
+    // Sent before the answers of the reads sent ahead are read, so that the server finds it waiting when
+    // it is done with them instead of after another round trip. The socket keeps sending what the system
+    // did not take yet while those answers are waited for.
+    while (!m_ahead.empty())
+        readAhead();
     QDeadlineTimer deadline(m_timeoutMs);
     while (m_socket->bytesToWrite() > 0) {
         if (!m_socket->waitForBytesWritten(int(deadline.remainingTime())))

@@ -90,7 +90,8 @@ public:
     ApplyResult applyUpdates(const QString& provider, const Params& params,
                              const ChangePacket& changes) override;
     /// Reads sent ahead are answered in order; an answer read before its turn is kept until taken or
-    /// dropped, and any other request first reads every answer still on its way.
+    /// dropped, and any other request is sent at once and reads every answer still on its way before its
+    /// own.
     quint64 sendOpen(const QString& provider, const Params& params) override;
     bool takeOpen(quint64 ticket, DataPacket& packet, Params& params) override;
     void dropOpen(quint64 ticket) override;

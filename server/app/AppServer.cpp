@@ -17,6 +17,7 @@
 #include <QThread>
 #include <QTimer>
 #include <algorithm>
+#include <cstdlib>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -29,6 +30,11 @@ constexpr int AcceptRetryMs = 500;
 qint64 sharedMemory(const ServerLimits& limits) {
     return qMax<qint64>(limits.requestMemoryBytes, 4 * qint64(limits.frameBytes));
 }
+// The sessions' I/O threads and the workers wait in Qt's own poll loop, not GLib's: GLib wakes a thread's
+// loop with a write to its eventfd at every event posted to it and at every socket notifier turned on or
+// off, four per answer where Qt's loop writes one. Qt reads the variable as each thread starts; set before
+// main, while the process is still one thread, unless the user set it.
+[[maybe_unused]] const bool ownThreadLoops = ::setenv("QT_NO_THREADED_GLIB", "1", 0) == 0;
 QHostAddress peerOf(qintptr socketDescriptor) {
     sockaddr_storage peer{};
     socklen_t length = sizeof peer;

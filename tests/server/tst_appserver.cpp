@@ -9,6 +9,7 @@
 #include "tests/support/TestMain.h"
 #include "tests/support/TestServer.h"
 
+#include <QAbstractEventDispatcher>
 #include <QTcpSocket>
 #include <QThread>
 #include <QtTest>
@@ -26,6 +27,14 @@ void addTestFamily(ServiceRegistry& reg)
                        s.db().exec("CREATE TABLE IF NOT EXISTS t_probe (v TEXT)");
                        s.db().execute("INSERT INTO t_probe (v) VALUES (?)", {a[0]});
                        return Value(1);
+                   }, {}});
+    // Whether the session's I/O thread and the worker running the call wait in GLib's loop.
+    reg.addMethod({"Test_GlibLoops", 0, 0, false, true, [](Session& s, QVector<Value>&) {
+                       const auto loop = [](QThread* t) {
+                           const bool glib = QAbstractEventDispatcher::instance(t)->inherits("QEventDispatcherGlib");
+                           return glib ? QStringLiteral("glib") : QStringLiteral("own");
+                       };
+                       return Value(loop(s.thread()) + u' ' + loop(QThread::currentThread()));
                    }, {}});
     reg.addMethod({"Test_Count", 0, 0, false, true, [](Session& s, QVector<Value>&) {
                        s.db().exec("CREATE TABLE IF NOT EXISTS t_probe (v TEXT)");
@@ -67,6 +76,7 @@ private Q_SLOTS:
     void timeOutIsAConnectionError();
     void malformedFrameDropsOnlyThatPeer();
     void refusedConnectionIsAConnectionError();
+    void sessionThreadsWaitInQtsOwnLoop();
 
 private:
     void login(SocketConnection& c, const char* name, const char* password);
@@ -322,6 +332,15 @@ void tst_AppServer::refusedConnectionIsAConnectionError()
         QCOMPARE(e.className(), QStringLiteral("ESocketError"));
     }
     m_server = std::make_unique<test::TestServer>(addTestFamily);
+}
+
+void tst_AppServer::sessionThreadsWaitInQtsOwnLoop()
+{
+    // GLib's loop costs an eventfd write at every post and every socket notifier turned on or off: four more
+    // system calls per answer on the I/O thread.
+    SocketConnection c(names::MainObject);
+    login(c, "admin", "admin");
+    QCOMPARE(c.call("Test_GlibLoops").toString(), QStringLiteral("own own"));
 }
 
 RAVEL_TEST_GUILESS_MAIN(tst_AppServer)

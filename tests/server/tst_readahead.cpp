@@ -68,6 +68,8 @@ private Q_SLOTS:
     void aRefusalStaysWithItsRead();
     void droppedAndLostAnswersAreNotTaken();
     void datasetTakesItsAnswerOnlyForTheSameParameters();
+    void aBigRequestGoesOutWhileTheAnswersAheadStream();
+    void aLossWhileTheAnswersAheadAreReadFailsTheRequestBehind();
 
 private:
     std::unique_ptr<test::TestServer> m_server;
@@ -152,6 +154,39 @@ void TestReadAhead::datasetTakesItsAnswerOnlyForTheSameParameters() {
     QCOMPARE(same.param(QStringLiteral("@Out")).toInt(), 20);
     QCOMPARE(changed.recordCount(), 4);
     QCOMPARE(changed.param(QStringLiteral("@Out")).toInt(), 40);
+}
+
+void TestReadAhead::aBigRequestGoesOutWhileTheAnswersAheadStream() {
+    // A request is sent before the answers of the reads ahead are read. Here it is far bigger than the
+    // sockets' buffers, and the server streams those answers only as fast as the client takes them, so the
+    // client must go on sending while it reads; each answer still comes whole and in its order.
+    AppServer::Options o = test::TestServer::defaultOptions();
+    o.extraMain = addCountFamily;
+    o.limits.unsentBytes = 64 * 1024;
+    m_server = std::make_unique<test::TestServer>(o);
+    std::unique_ptr<SocketConnection> c = m_server->login(QStringLiteral("admin"));
+    constexpr qint64 Many = 200000;
+    const quint64 many = c->sendOpen(QStringLiteral("dsTestCount"), count(Many));
+    const quint64 three = c->sendOpen(QStringLiteral("dsTestCount"), count(3));
+    const QString big(3 * 1024 * 1024, QChar(u'я'));
+    QCOMPARE(c->call(QStringLiteral("Test_Echo"), {Value(big)}).toString(), big);
+    QCOMPARE(taken(*c, three, 3), (QVector<qint64>{3, 3, 3, 30}));
+    const QVector<qint64> rows = taken(*c, many, Many);
+    QCOMPARE(rows.size(), Many + 1);
+    QCOMPARE(rows.count(Many), Many);
+    QCOMPARE(rows.last(), Many * 10);
+}
+
+void TestReadAhead::aLossWhileTheAnswersAheadAreReadFailsTheRequestBehind() {
+    std::unique_ptr<SocketConnection> c = m_server->login(QStringLiteral("admin"));
+    const quint64 ahead = c->sendOpen(QStringLiteral("dsTestCount"), count(200000));
+    m_server->dropSessions();
+    QVERIFY_THROWS_EXCEPTION(ConnectionError, c->call(QStringLiteral("Test_Echo"), {Value(1)}));
+    QVERIFY(!c->connected());
+    QCOMPARE(taken(*c, ahead, 200000), QVector<qint64>{-1});
+    c = m_server->login(QStringLiteral("admin"));
+    QVERIFY(c);
+    QCOMPARE(c->call(QStringLiteral("Test_Echo"), {Value(2)}).toInt(), 2);
 }
 
 RAVEL_TEST_GUILESS_MAIN(TestReadAhead)
