@@ -121,7 +121,10 @@ void AppServer::start(const QHostAddress& host, quint16 port) {
         qWarning("appserver: the descriptor limit allows %d sessions, not %d", m_sessionCap,
                  limits.maxConnections);
     m_places.setCapacity(m_sessionCap);
-    m_waiting.setLimits({preLoginCap, limits.preLoginPerAddress});
+    {
+        const std::lock_guard lock(m_waitingMutex);
+        m_waiting.setLimits({preLoginCap, limits.preLoginPerAddress});
+    }
     prepareDatabase();
     if (!m_checkpointer) {
         m_checkpointer = std::make_unique<WalCheckpointer>(m_config.dbPath);
@@ -193,7 +196,13 @@ void AppServer::incomingConnection(qintptr socketDescriptor) {
     const quint64 id = ++m_nextSession;
     // Never refused for those that have not logged in: the oldest of them makes room instead, so connections
     // that stay silent cannot keep a client out. The logged-in sessions' limit is met at the login.
-    if (const quint64 oldest = m_waiting.admit(id, PreLoginQueue::addressKey(peerOf(socketDescriptor))))
+    quint64 oldest = 0;
+    {
+        const QByteArray address = PreLoginQueue::addressKey(peerOf(socketDescriptor));
+        const std::lock_guard lock(m_waitingMutex);
+        oldest = m_waiting.admit(id, address);
+    }
+    if (oldest)
         dropWaiting(oldest);
     auto* session = new Session(m_config, socketDescriptor);
     // Round the I/O threads in turn: sessions come and go alike, so each holds about as many.
@@ -202,10 +211,22 @@ void AppServer::incomingConnection(qintptr socketDescriptor) {
     connect(session, &Session::finished, session, &QObject::deleteLater);
     connect(session, &Session::finished, this, [this, id] {
         m_sessions.remove(id);
+        const std::lock_guard lock(m_waitingMutex);
         m_waiting.leave(id);
     });
-    connect(session, &Session::firstRequest, this, [this, id] { m_waiting.spoke(id); });
-    connect(session, &Session::userBound, this, [this, id] { m_waiting.leave(id); });
+    // Marked in the session's thread before the request runs: a signal queued to this thread could come
+    // after the connections accepted once its answer was out, and one of them push the client out.
+    connect(
+        session, &Session::firstRequest, this,
+        [this, id] {
+            const std::lock_guard lock(m_waitingMutex);
+            m_waiting.spoke(id);
+        },
+        Qt::DirectConnection);
+    connect(session, &Session::userBound, this, [this, id] {
+        const std::lock_guard lock(m_waitingMutex);
+        m_waiting.leave(id);
+    });
     m_sessions.insert(id, {session, io.thread, io.context});
     QMetaObject::invokeMethod(
         session,
@@ -238,7 +259,10 @@ void AppServer::stop() {
     close();
     const QList<SessionEntry> sessions = m_sessions.values();
     m_sessions.clear();
-    m_waiting.clear();
+    {
+        const std::lock_guard lock(m_waitingMutex);
+        m_waiting.clear();
+    }
     // Sessions are reached in their own threads only, where none can go away meanwhile: sockets must not be
     // touched from another.
     const auto inEachThread = [&](auto action) {
@@ -262,6 +286,11 @@ void AppServer::stop() {
     if (m_workers)
         m_workers->waitForDone();
     inEachThread([](Session* s) { delete s; });
+}
+
+int AppServer::preLoginCount() const {
+    const std::lock_guard lock(m_waitingMutex);
+    return m_waiting.size();
 }
 
 int AppServer::sessionCount() const {

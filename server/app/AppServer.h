@@ -20,6 +20,7 @@
 #include <algorithm>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 class QThread;
@@ -73,7 +74,7 @@ public:
     /// Connections, logged in or not.
     int sessionCount() const;
     /// Connections that have not logged in.
-    int preLoginCount() const { return m_waiting.size(); }
+    int preLoginCount() const;
     /// Logged-in sessions allowed at once: the configured limit, lowered to fit the descriptor limit by
     /// start().
     int sessionCap() const { return m_sessionCap; }
@@ -127,6 +128,9 @@ private:
     int m_sessionCap;
     SessionPlaces m_places;  // the logged-in sessions', m_sessionCap of them
     PreLoginQueue m_waiting; // the connections not logged in, by id
+    // Guards m_waiting: a session marks its first request from its own thread, at once, so that a client
+    // whose first answer came is known to have spoken before any connection accepted after it.
+    mutable std::mutex m_waitingMutex;
     ServiceRegistry m_main;
     ServiceRegistry m_filter;
     // A session is looked at only in its own I/O thread, where it cannot go away meanwhile: its thread is
