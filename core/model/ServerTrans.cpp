@@ -165,11 +165,12 @@ void StampParentKey(ClientDataSet& ds, const QString& keyField, qint64 keyValue)
     Field* key = ds.fieldByName(keyField);
     const int column = ds.fieldIndex(keyField);
     const Value stamp(keyValue);
-    // A parent saved before: every row holds its key, and the grids need not be rebuilt for nothing.
-    bool anyDue = false;
-    for (int row = 0; row < ds.recordCount() && !anyDue; ++row)
-        anyDue = !(ds.valueAt(row, column) == stamp);
-    if (!anyDue)
+    // A parent saved before: every row holds its key, and the grids need not be rebuilt for nothing. The
+    // rows before the first one due hold it too, so neither pass below reads them again.
+    int firstDue = 0;
+    while (firstDue < ds.recordCount() && ds.valueAt(firstDue, column) == stamp)
+        ++firstDue;
+    if (firstDue == ds.recordCount())
         return;
     ControlsDisabler quiet(ds);
     // Rows that cannot move are written in place: moving the cursor to each one rebuilds the row positions
@@ -181,7 +182,7 @@ void StampParentKey(ClientDataSet& ds, const QString& keyField, qint64 keyValue)
         const QVector<Value> values{stamp};
         // A row of a parent saved before holds its key already and stays as it is: asked first, without
         // the write's checks and copies.
-        for (int row = 0; row < ds.recordCount(); ++row)
+        for (int row = firstDue; row < ds.recordCount(); ++row)
             if (!(ds.valueAt(row, column) == stamp))
                 ds.setValuesAt(row, columns, values);
         if (current >= 0 && ds.bookmarkValid(current))
@@ -191,7 +192,7 @@ void StampParentKey(ClientDataSet& ds, const QString& keyField, qint64 keyValue)
     // Read in place: the rows of a parent saved before hold its key already, and moving the cursor over a
     // thousand of them costs more than the save. Bookmarks, since a stamped row may move under an index.
     QVector<Bookmark> due;
-    for (int row = 0; row < ds.recordCount(); ++row)
+    for (int row = firstDue; row < ds.recordCount(); ++row)
         if (!(ds.valueAt(row, column) == stamp))
             due.append(ds.bookmarkAt(row));
     for (const Bookmark mark : std::as_const(due)) {
