@@ -94,9 +94,9 @@ QHash<qint64, PrfSums> prfSumsBy(Session& s, const PrfScope& scope, const QStrin
         QStringLiteral("SELECT %1, %2 FROM op_ArcLine a WHERE %3%4")
             .arg(key, prfLineFigures(QStringLiteral("a"), kinds), scope.where(QStringLiteral("a")), extra));
     scope.bind(st);
-    std::unordered_map<qint64, std::array<PrfAcc, 10>> acc;
+    std::unordered_map<qint64, std::array<PrfAcc, std::tuple_size_v<PrfSums>>> acc;
     while (st.step()) {
-        std::array<PrfAcc, 10>& sums = acc[st.columnInt(0)];
+        auto& sums = acc[st.columnInt(0)];
         int c = 1;
         for (Kind k : kinds) {
             const double f = st.columnDouble(c++);
