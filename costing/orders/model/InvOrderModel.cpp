@@ -129,19 +129,39 @@ InvOrderModel::InvOrderModel(ravel::ServerConnection& connection) : m_connection
 
 void InvOrderModel::load(qint64 orderId, bool copy) {
     m_orderId = orderId;
-    m_fact.load(m_connection);
-    m_plan.takeSetup(m_fact);
+    // The three reads go ahead of the costing setup: the server answers them one after the other while the
+    // setup's answer and each list before it are taken in here, instead of a round trip each.
     m_times.close();
     m_times.setParam(OrderParam, Value(orderId));
-    m_times.open();
+    m_times.prefetch();
     m_wares.close();
     m_wares.setParam(OrderParam, Value(orderId));
     m_wares.setParam(QStringLiteral("@PrjNum"), Value());
     m_wares.setParam(QStringLiteral("@id_Manufact"), Value());
     m_wares.setParam(QStringLiteral("@Mode"), Value(1));
-    m_wares.open();
+    m_wares.prefetch();
     m_order.close();
     m_order.setParam(OrderParam, Value(orderId));
+    m_order.prefetch();
+    try {
+        m_fact.load(m_connection);
+    } catch (const ravel::ConnectionError&) {
+        throw; // a new connection holds no answer of the old one
+    } catch (const ravel::Error&) {
+        // The reads are answered by now: taken and let go, so that no later read of the same lists finds
+        // these answers instead of asking the server again.
+        for (ClientDataSet* ds : {&m_times, &m_wares, &m_order}) {
+            try {
+                ds->open();
+            } catch (const ravel::Error&) {
+            }
+            ds->close();
+        }
+        throw;
+    }
+    m_plan.takeSetup(m_fact);
+    m_times.open();
+    m_wares.open();
     m_order.open();
     // An order deleted meanwhile, or of a business the user does not see, is said so, not opened as new.
     if (orderId > 0 && m_order.isEmpty())

@@ -40,6 +40,7 @@ private Q_SLOTS:
     void planVisaStoresThePlannedFigures();
     void automaticVisaOnlyAfterASave();
     void missingOrderIsSaidNotOpenedAsNew();
+    void refusedSetupLeavesNoListAnswerBehind();
 
 private:
     SocketConnection& login(const QString& name);
@@ -363,6 +364,39 @@ void tst_InvOrderModel::missingOrderIsSaidNotOpenedAsNew() {
     } catch (const Error& e) {
         QCOMPARE(e.message(), QStringLiteral("Заказ с кодом 987654 не найден"));
     }
+}
+
+// The lists are asked for ahead of the costing setup; an open whose setup is refused (a section without
+// its production line) leaves none of their answers behind: the lines read after it are as stored then.
+void tst_InvOrderModel::refusedSetupLeavesNoListAnswerBehind() {
+    const qint64 order = demoOrder();
+    const qint64 first =
+        m_server
+            ->scalar(QStringLiteral("SELECT MIN(id_Inv_Ware) FROM Inv_Ware WHERE id_Project = ?"), {order})
+            .toInt();
+    SocketConnection& c = login(QStringLiteral("admin"));
+    InvOrderModel m(c);
+    m.load(order, false);
+    const int lines = m.wares().recordCount();
+    QVERIFY(lines > 0);
+    const QString moveLine = QStringLiteral("UPDATE Inv_Lines SET Code = Code + ? WHERE Section = 2");
+    m_server->execute(moveLine, {1000});
+    try {
+        m.load(order, false);
+        QFAIL("opened");
+    } catch (const Error& e) {
+        QCOMPARE(e.message(), QStringLiteral("Не задана производственная линия участка «№ 2 Уч. Печати»"));
+    }
+    m_server->execute(moveLine, {-1000});
+    m_server->execute(QStringLiteral("UPDATE Inv_Ware SET AmountPlan = 77 WHERE id_Inv_Ware = ?"), {first});
+    m.reloadRawLines();
+    QCOMPARE(m.wares().recordCount(), lines);
+    m.wares().first();
+    QCOMPARE(m.wares().fieldByName(QStringLiteral("id_Inv_Ware"))->asInteger(), first);
+    QCOMPARE(m.wares().fieldByName(QStringLiteral("AmountPlan"))->asFloat(), 77.0);
+    m.load(order, false);
+    QCOMPARE(m.wares().fieldByName(QStringLiteral("AmountPlan"))->asFloat(), 77.0);
+    QCOMPARE(*m.fact().sections[1].hourPrice, 1200.0);
 }
 
 RAVEL_TEST_GUILESS_MAIN(tst_InvOrderModel)
