@@ -225,12 +225,11 @@ void ApCondModel::load(qint64 id, qint64 business, bool copy) {
     m_p = ApCondParams();
     m_p.business = business;
     m_id = id;
-    // The rows are asked for with the header, so that both come back in one round trip.
-    ClientDataSet rows;
+    // The rows are asked for with the header, so that both come back in one round trip; both are read
+    // straight from their packets.
+    ApRecordRead rows(m_session.rsCA, names::provider::dsAPCond, QStringLiteral("@id_AP_Obj"), m_id);
     if (id > 0) {
-        rows.setProvider(m_session.rsCA, names::provider::dsAPCond);
-        rows.setParam(QStringLiteral("@id_AP_Obj"), m_id);
-        rows.prefetch();
+        rows.ask();
         readHeader();
     }
     m_lists.load(m_p.business);
@@ -245,10 +244,9 @@ void ApCondModel::load(qint64 id, qint64 business, bool copy) {
 }
 
 void ApCondModel::readHeader() {
-    ClientDataSet obj;
-    ApOpenRecord(obj, m_session.rsCA, names::provider::dsAPObj, QStringLiteral("@id_AP_Obj"), m_id,
-                 aptext::CondCaption);
-    auto f = [&obj](const char* name) { return obj.fieldByName(QLatin1String(name))->value(); };
+    ApRecordRead obj(m_session.rsCA, names::provider::dsAPObj, QStringLiteral("@id_AP_Obj"), m_id);
+    obj.take(aptext::CondCaption);
+    auto f = [&obj](const char* name) { return obj.value(0, QLatin1String(name)); };
     m_p.business = f("id_business").toInt();
     m_p.name = f("Name").toString();
     m_p.user = f("id_User");
@@ -271,20 +269,20 @@ void ApCondModel::readHeader() {
     m_p.goods = f("id_Goods");
 }
 
-void ApCondModel::readRows(ClientDataSet& rows) {
-    rows.open();
-    // The fields are found once: a condition has up to a hundred rows.
-    const Field* extId = rows.fieldByName(QStringLiteral("ExtID"));
-    const Field* op = rows.fieldByName(QStringLiteral("APCond"));
-    const Field* firstValue = rows.fieldByName(QStringLiteral("V_Str"));
-    const Field* secondValue = rows.fieldByName(QStringLiteral("V_Str2"));
-    for (rows.first(); !rows.eof(); rows.next()) {
-        const int code = static_cast<int>(extId->value().toInt());
-        const Value first = firstValue->value();
+void ApCondModel::readRows(ApRecordRead& rows) {
+    rows.take();
+    // The columns are found once: a condition has up to a hundred rows.
+    const int extId = rows.column(QLatin1String("ExtID"));
+    const int op = rows.column(QLatin1String("APCond"));
+    const int firstValue = rows.column(QLatin1String("V_Str"));
+    const int secondValue = rows.column(QLatin1String("V_Str2"));
+    for (qsizetype r = 0; r < rows.rows(); ++r) {
+        const int code = static_cast<int>(rows.value(r, extId).toInt());
+        const Value first = rows.value(r, firstValue);
         if (code == apcond::SumCode || code == apcond::OffsetSumCode) {
             ApCondSum& sum = code == apcond::SumCode ? m_p.sum : m_p.offsetSum;
-            sum.op = static_cast<int>(op->value().toInt());
-            const Value second = secondValue->value();
+            sum.op = static_cast<int>(rows.value(r, op).toInt());
+            const Value second = rows.value(r, secondValue);
             sum.first = first.isNull() ? Value() : numberOf(first.toString());
             sum.second = second.isNull() ? Value() : numberOf(second.toString());
         } else if (code >= apcond::FirstCarried && code <= apcond::LastCarried) {

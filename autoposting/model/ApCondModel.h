@@ -8,6 +8,7 @@
 #include <QString>
 #include <QVector>
 
+class ApRecordRead;
 class DataModule;
 
 // The rows of the condition grid by kind, and the parameter codes a condition row carries.
@@ -166,7 +167,7 @@ public:
 
 private:
     void readHeader();
-    void readRows(ravel::ClientDataSet& rows);
+    void readRows(ApRecordRead& rows);
     void readNames();
     QString nameOf(const QString& method, const ravel::Value& id) const;
 

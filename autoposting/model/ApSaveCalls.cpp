@@ -3,6 +3,7 @@
 #include "autoposting/model/ApTexts.h"
 #include "core/model/ServerTransBatch.h"
 #include "platform/data/ClientDataSet.h"
+#include "platform/data/DataSetError.h"
 #include "platform/data/Error.h"
 #include "platform/net/ServerConnection.h"
 
@@ -34,4 +35,43 @@ void ApOpenRecord(ClientDataSet& rows, ServerConnection* c, const QString& provi
     rows.open();
     if (rows.isEmpty())
         throw Error(aptext::LoadFailed.arg(what));
+}
+
+ApRecordRead::ApRecordRead(ServerConnection* c, QString provider, const QString& param, const Value& id)
+    : m_connection(c), m_provider(std::move(provider)) {
+    setParam(m_params, param, id);
+}
+
+ApRecordRead::~ApRecordRead() {
+    if (m_ticket)
+        m_connection->dropOpen(m_ticket);
+}
+
+void ApRecordRead::ask() {
+    if (m_ticket)
+        m_connection->dropOpen(m_ticket);
+    m_ticket = m_connection->sendOpen(m_provider, m_params);
+}
+
+void ApRecordRead::take(const QString& what) {
+    const quint64 ticket = std::exchange(m_ticket, 0);
+    if (!ticket || !m_connection->takeOpen(ticket, m_packet, m_params))
+        m_packet = m_connection->openProvider(m_provider, m_params);
+    if (!what.isEmpty() && m_packet.rows.size() == 0)
+        throw Error(aptext::LoadFailed.arg(what));
+}
+
+int ApRecordRead::column(QLatin1String name) const {
+    // The server spells its fields as the models ask for them: the caseless match is the fallback.
+    for (int i = 0; i < m_packet.fields.size(); ++i)
+        if (m_packet.fields[i].name == name)
+            return i;
+    for (int i = 0; i < m_packet.fields.size(); ++i)
+        if (m_packet.fields[i].name.compare(name, Qt::CaseInsensitive) == 0)
+            return i;
+    throw DataSetError(QStringLiteral("Поле «%1» не найдено").arg(name));
+}
+
+Value ApRecordRead::value(qsizetype row, int column) const {
+    return coerceToField(m_packet.rows.value(row, column), m_packet.fields[column].type);
 }

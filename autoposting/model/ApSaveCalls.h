@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/data/DataPacket.h"
 #include "platform/data/Value.h"
 
 #include <QString>
@@ -23,3 +24,31 @@ void ApAskRecord(ravel::ClientDataSet& rows, ravel::ServerConnection* c, const Q
 /// Opens a provider's rows for the id under param; raises the load failure of what when there are none.
 void ApOpenRecord(ravel::ClientDataSet& rows, ravel::ServerConnection* c, const QString& provider,
                   const QString& param, const ravel::Value& id, const QString& what);
+
+/// The rows of one record read straight from its packet, for a model that only picks values out of them: no
+/// dataset, its fields and views are made. ask() sends the read ahead (take() waits for it), take() reads it;
+/// an answer never taken is dropped. A value is the one a dataset's field would give (the cell as its field's
+/// type holds it).
+class ApRecordRead {
+public:
+    ApRecordRead(ravel::ServerConnection* c, QString provider, const QString& param, const ravel::Value& id);
+    ~ApRecordRead();
+    ApRecordRead(const ApRecordRead&) = delete;
+    ApRecordRead& operator=(const ApRecordRead&) = delete;
+
+    void ask();
+    /// Raises the load failure of what when the record has no rows (what empty: any number of rows is fine).
+    void take(const QString& what = {});
+    qsizetype rows() const { return m_packet.rows.size(); }
+    /// The field's column; raises the dataset's error for a field the provider did not send.
+    int column(QLatin1String name) const;
+    ravel::Value value(qsizetype row, int column) const;
+    ravel::Value value(qsizetype row, QLatin1String name) const { return value(row, column(name)); }
+
+private:
+    ravel::ServerConnection* m_connection;
+    QString m_provider;
+    ravel::Params m_params;
+    quint64 m_ticket = 0;
+    ravel::DataPacket m_packet;
+};

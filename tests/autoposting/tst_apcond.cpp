@@ -1,7 +1,10 @@
 #include "autoposting/ApParamGrid.h"
 #include "autoposting/conditions/TAPCond.h"
 #include "autoposting/conditions/TfAPCond.h"
+#include "autoposting/model/ApSaveCalls.h"
 #include "autoposting/model/ApTexts.h"
+#include "common/Names.h"
+#include "core/model/DataModule.h"
 #include "core/Openers.h"
 #include "core/model/RegKeyPath.h"
 #include "platform/settings/UserStore.h"
@@ -43,6 +46,8 @@ private Q_SLOTS:
     void typedSumsAreNumbersSentWithAPoint();
     void everyArgumentOfTheHeaderLandsInItsColumn();
     void aCopyIsSavedAsNewWithAllItsRows();
+    void aSavedConditionReadsBackAsItWasWritten();
+    void aRecordReadsAsItsDatasetShowsIt();
     void failedSaveAsksAgainOnClosing();
     void aRowRefusedMidwayLeavesTheStoredConditionAsItWas();
     void failedLoadIsShown();
@@ -314,6 +319,126 @@ void tst_APCond::aCopyIsSavedAsNewWithAllItsRows() {
     QCOMPARE(count("SELECT COUNT(*) FROM AP_Cond WHERE id_AP_Obj = 50 AND ExtID = 30"), qint64(1));
     QCOMPARE(count("SELECT COUNT(*) FROM AP_Cond WHERE id_AP_Obj = 50 AND ExtID = -513 AND V_Str = 'Цех'"),
              qint64(1));
+}
+
+// Every header field and every kind of row, saved by one model and read by another, comes back as it was
+// written, with its value's kind; saved again unchanged, the stored rows stay as they were.
+void tst_APCond::aSavedConditionReadsBackAsItWasWritten() {
+    ApCondModel writer(*m_case->dm);
+    writer.load(-1, Trade, false);
+    ApCondParams& p = writer.params();
+    p.name = QStringLiteral("Все строки");
+    p.operVid = 2;
+    p.operTypeIn = false;
+    p.correct = true;
+    p.autoGen = false;
+    p.curOper = 1;
+    p.curSys = 1;
+    p.koeff = 1;
+    p.formal = firstOf("OP_FormalDistrib", "id_FormalDistrib");
+    p.func = firstOf("OP_FuncDistrib", "id_FuncDistrib");
+    p.counterparty = firstOf("CA_ContrAgent", "id_ContrAgent");
+    p.own = {firstOf("Acc_Acc", "id_Acc"), Value(), Value(), Value(), {}};
+    p.other = {Value(), firstOf("WH_WareHouse", "id_Warehouse"), Value(), Value(), {}};
+    p.texts[apcond::Comment] = QStringLiteral("комм");
+    p.texts[apcond::PayBasic] = QStringLiteral("осн");
+    p.texts[apcond::PayAssignment] = QStringLiteral("пп");
+    p.texts[apcond::Contract] = QStringLiteral("дог");
+    p.sum = {apcond::OpBetween, Value(1234.5), Value(0.1)};
+    p.offsetSum = {4, Value(-7.25), Value()};
+    for (int code = apcond::FirstCarried; code <= apcond::LastCarried; ++code)
+        p.carried[code] = QStringLiteral("знач %1").arg(code);
+    p.extra[apcond::extraCode(apcond::ExtraNumber, 1)] = Value(1e-7);
+    p.extra[apcond::extraCode(apcond::ExtraNumber, 15)] = Value(123456789.125);
+    p.extra[apcond::extraCode(apcond::ExtraText, 1)] = QStringLiteral("Склад №1");
+    p.extra[apcond::extraCode(apcond::ExtraDate, 2)] = DateTime::fromDate(2026, 3, 1);
+    writer.save();
+    const ApCondParams written = writer.params();
+    const QString rows = QStringLiteral("SELECT group_concat(ExtID || ':' || APCond || ':' || V_Str || ':' || "
+                                        "COALESCE(V_Str2, '-'), ' ') FROM (SELECT * FROM AP_Cond "
+                                        "WHERE id_AP_Obj = %1 ORDER BY ExtID)")
+                             .arg(writer.id());
+    const QString stored = this->stored(rows).toString();
+
+    ApCondModel reader(*m_case->dm);
+    reader.load(writer.id(), Trade, false);
+    const ApCondParams& r = reader.params();
+    QCOMPARE(r.business, Trade);
+    QCOMPARE(r.name, written.name);
+    QCOMPARE(r.user, Value(m_case->dm->id_User.toInt()));
+    const struct {
+        const char* what;
+        Value read;
+        Value wrote;
+    } values[] = {{"OperVid", r.operVid, written.operVid},
+                  {"OperTypeIn", r.operTypeIn, written.operTypeIn},
+                  {"Correct", r.correct, written.correct},
+                  {"AutoGen", r.autoGen, written.autoGen},
+                  {"Koeff", r.koeff, written.koeff},
+                  {"id_FormalDistrib", r.formal, written.formal},
+                  {"id_FuncDistrib", r.func, written.func},
+                  {"Id_CurrencyOper", r.curOper, written.curOper},
+                  {"Id_CurrencySys", r.curSys, written.curSys},
+                  {"id_ContrAgent", r.counterparty, written.counterparty},
+                  {"id_Goods", r.goods, written.goods},
+                  {"id_Acc", r.own.acc, written.own.acc},
+                  {"id_Warehouse_Ext", r.other.wh, written.other.wh},
+                  {"id_Repr", r.other.repr, written.other.repr}};
+    for (const auto& v : values)
+        QVERIFY2(v.read == v.wrote, qPrintable(QStringLiteral("%1: %2, written %3")
+                                                   .arg(QLatin1String(v.what), v.read.debugText(),
+                                                        v.wrote.debugText())));
+    QCOMPARE(r.texts, written.texts);
+    QCOMPARE(r.sum.op, written.sum.op);
+    QCOMPARE(r.sum.first, written.sum.first);
+    QCOMPARE(r.sum.second, written.sum.second);
+    QCOMPARE(r.offsetSum.op, written.offsetSum.op);
+    QCOMPARE(r.offsetSum.first, written.offsetSum.first);
+    QCOMPARE(r.offsetSum.second, Value());
+    QCOMPARE(r.carried, written.carried);
+    QCOMPARE(r.extra, written.extra);
+    QVERIFY(!r.own.name.isEmpty());
+    QVERIFY(!r.other.name.isEmpty());
+    QVERIFY(!r.counterpartyName.isEmpty());
+
+    reader.save();
+    QCOMPARE(this->stored(rows).toString(), stored);
+}
+
+// A record read straight from its packet gives every field's value as a dataset over the same read shows
+// it, kind included.
+void tst_APCond::aRecordReadsAsItsDatasetShowsIt() {
+    m_case->server->execute("INSERT INTO AP_Obj (id_AP_Obj, id_business, Name, OperVid, OperTypeIn, Correct, "
+                            "AutoGen, Koeff, OpComment, id_User, Deleted) "
+                            "VALUES (60, 1, 'Чтение', 4, 1, 0, 1, -1, 'комм', 2, 0)");
+    m_case->server->execute("INSERT INTO AP_Cond (id_AP_Obj, ExtID, APCond, V_Str, V_Str2) VALUES "
+                            "(60, 5, 6, '10', '20.5'), (60, -513, 0, 'Склад', NULL), (60, 21, 0, NULL, NULL)");
+    for (const QString& provider : {QString(names::provider::dsAPObj), QString(names::provider::dsAPCond)}) {
+        ClientDataSet ds;
+        ds.setProvider(m_case->dm->rsCA, provider);
+        ds.setParam(QStringLiteral("@id_AP_Obj"), 60);
+        ds.open();
+        ApRecordRead read(m_case->dm->rsCA, provider, QStringLiteral("@id_AP_Obj"), 60);
+        read.ask();
+        read.take(QStringLiteral("условие"));
+        QCOMPARE(read.rows(), qsizetype(ds.recordCount()));
+        int row = 0;
+        for (ds.first(); !ds.eof(); ds.next(), ++row)
+            for (const QString& name : ds.fieldNames()) {
+                const Value shown = ds.fieldByName(name)->value();
+                const Value taken = read.value(row, QLatin1String(name.toLatin1()));
+                QVERIFY2(taken == shown, qPrintable(QStringLiteral("%1.%2: %3, the dataset %4")
+                                                        .arg(provider, name, taken.debugText(),
+                                                             shown.debugText())));
+            }
+    }
+    ApRecordRead none(m_case->dm->rsCA, names::provider::dsAPObj, QStringLiteral("@id_AP_Obj"), 61);
+    try {
+        none.take(aptext::CondCaption);
+        QFAIL("a record of no rows must fail its load");
+    } catch (const Error& e) {
+        QCOMPARE(e.message(), aptext::LoadFailed.arg(aptext::CondCaption));
+    }
 }
 
 // A refused save shows its error and leaves the window open and no longer confirmed: the close box then

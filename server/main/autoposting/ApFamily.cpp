@@ -122,7 +122,9 @@ bool conditionValue(qint64 code, const Value& sent, Value* out) {
 
 // "AP_ObjEdit" (26 arguments, see the registration): the condition's id, or -1. The creator is the session
 // user; another user's id in the seventh argument is refused, and so is a move to another business.
-Value condEdit(Session& s, QVector<Value>& a) {
+Value condEdit(Session& s, QVector<Value>& args) {
+    // Read only: the arguments stay shared with the answer's echo of them.
+    const QVector<Value>& a = args;
     qint64 id = -1;
     if (!a[0].isNull() && SentNumber::wholeOf(a[0], &id) != SentNumber::Status::Number)
         return Failed;
@@ -186,7 +188,8 @@ Value condDel(Session& s, QVector<Value>& a) {
 }
 
 // "AP_CondClear" (id): the rows of the codes the editor writes; 1.
-Value condClear(Session& s, QVector<Value>& a) {
+Value condClear(Session& s, QVector<Value>& args) {
+    const QVector<Value>& a = args;
     // One statement over the condition's rows: the codes of editorCode, spelled in SQL.
     static const QString sql =
         QStringLiteral(
@@ -203,7 +206,9 @@ Value condClear(Session& s, QVector<Value>& a) {
 // write, an operator outside 0..7, or a value that is not of its code's kind (a number for the sums and the
 // number fields). Only "between" and "outside" keep a second value. A stored row answers 1, so that the rows
 // of a save can be sent in one batch that stops at the first refusal.
-Value condAdd(Session& s, QVector<Value>& a) {
+Value condAdd(Session& s, QVector<Value>& args) {
+    // Read only: a batch's rows are not copied for the echo of their arguments.
+    const QVector<Value>& a = args;
     qint64 code = 0;
     qint64 op = 0;
     if (SentNumber::wholeOf(a[1], &code) != SentNumber::Status::Number || !editorCode(code))
