@@ -3,6 +3,7 @@
 #include "platform/data/NumberParser.h"
 #include "platform/data/TextOrder.h"
 #include "platform/ui/GuardedSlot.h"
+#include "platform/ui/PrintWidths.h"
 
 #include <QDate>
 #include <QHash>
@@ -11,6 +12,7 @@
 #include <QPainter>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
+#include <QRegularExpression>
 #include <QTableView>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -590,13 +592,52 @@ int StringGrid::renderPages(QPainter* painter, QPrinter* printer, bool paint) co
     const QRectF page = printer->pageLayout().paintRectPixels(printer->resolution());
     const double toDevice = printer->resolution() / 96.0;
     QVector<int> cols;
-    int total = 0;
     for (int c = 0; c < colCount(); ++c) {
-        if (!isColHidden(c)) {
+        if (!isColHidden(c))
             cols.append(c);
-            total += colWidth(c);
-        }
     }
+    // The screen's widths, widened on paper where they cut a text and the page has room: a cell the screen
+    // cuts can be widened there, not on paper. A cell of several lines asks for its widest word only.
+    QVector<double> widths(colCount(), 0);
+    {
+        QVector<double> shown;
+        QVector<double> needed(cols.size(), 0);
+        QFont bold = font();
+        bold.setBold(true);
+        const QFontMetricsF plainM(font());
+        const QFontMetricsF boldM(bold);
+        for (int i = 0; i < cols.size(); ++i) {
+            const int c = cols[i];
+            shown.append(colWidth(c));
+            for (int row = 0; row < rowCount(); ++row) {
+                const QRect block = cellBlock(c, row);
+                if (block.width() != 1 || block.top() != row)
+                    continue;
+                const QString text = m_model->text(c, row);
+                if (text.isEmpty())
+                    continue;
+                const QFontMetricsF& m = m_model->look(c, row).bold ? boldM : plainM;
+                int h = 0;
+                for (int rr = block.top(); rr <= block.bottom(); ++rr)
+                    h += rowHeight(rr);
+                double w = 0;
+                if (h < 2 * m.lineSpacing()) {
+                    w = m.horizontalAdvance(text);
+                } else {
+                    static const QRegularExpression spaces(QStringLiteral("\\s+"));
+                    for (const QString& word : text.split(spaces, Qt::SkipEmptyParts))
+                        w = qMax(w, m.horizontalAdvance(word));
+                }
+                needed[i] = qMax(needed[i], w + 8);
+            }
+        }
+        shown = widenedForPaper(shown, needed, page.width() / toDevice);
+        for (int i = 0; i < cols.size(); ++i)
+            widths[cols[i]] = shown[i];
+    }
+    double total = 0;
+    for (double w : widths)
+        total += w;
     double scale = toDevice;
     if (m_print.fitToPageWidth && total * toDevice > page.width() && total > 0)
         scale = page.width() / total;
@@ -615,13 +656,12 @@ int StringGrid::renderPages(QPainter* painter, QPrinter* printer, bool paint) co
     const double headerH = m_print.pageHeader.isEmpty() ? 0 : lineH;
     const double footerH = m_print.pageFooter.isEmpty() ? 0 : lineH;
 
-    QVector<int> colX(colCount() + 1, 0);
+    QVector<double> colX(colCount() + 1, 0);
     {
-        int x = 0;
+        double x = 0;
         for (int c = 0; c < colCount(); ++c) {
             colX[c] = x;
-            if (!isColHidden(c))
-                x += colWidth(c);
+            x += widths[c];
         }
         colX[colCount()] = x;
     }

@@ -5,6 +5,7 @@
 #include "platform/ui/DataGridFooter.h"
 #include "platform/ui/DataGridHeader.h"
 #include "platform/ui/GuardedSlot.h"
+#include "platform/ui/PrintWidths.h"
 
 #include <QFontMetrics>
 #include <QHash>
@@ -782,15 +783,64 @@ int TreeList::renderPages(QPrinter* printer, QPainter* painter) const {
     const QVector<TreeListPrintedRow> rows = printedRows();
     const QVector<TreeListNode*> nodes = displayedNodes();
     const QRectF page = printer->pageLayout().paintRectPixels(printer->resolution());
-    double total = 0;
-    for (int c : cols)
-        total += qMax(1, columnWidth(c) > 0 ? columnWidth(c) : m_columns[c].width);
-    // Screen size on paper, narrowed when the columns are wider than the paper.
     const double toDevice = printer->resolution() / 96.0;
-    const double scale = total * toDevice > page.width() && total > 0 ? page.width() / total : toDevice;
-    const double pageH = page.height() / scale;
     const QFont base = font();
     const int lineH = QFontMetrics(base).height() + 4;
+    const int indent = 16;
+    QFont hf = base;
+    hf.setBold(true);
+    const QVector<TreeListPrintedBand> bands = printedBands();
+    const bool anyBand = std::any_of(bands.begin(), bands.end(),
+                                     [](const TreeListPrintedBand& b) { return !b.caption.isEmpty(); });
+    const double bandH = m_print.bands && anyBand ? lineH : 0;
+    // The screen's widths, widened on paper where they cut a text and the page has room: what a column
+    // hides on the screen can be dragged into view, not on paper.
+    QVector<double> widths;
+    QVector<double> needed(cols.size(), 0);
+    {
+        QFont bold = base;
+        bold.setBold(true);
+        const QFontMetricsF plainM(base);
+        const QFontMetricsF boldM(bold);
+        for (int i = 0; i < cols.size(); ++i) {
+            const int c = cols[i];
+            widths.append(qMax(1, columnWidth(c) > 0 ? columnWidth(c) : m_columns[c].width));
+            if (m_print.headers) {
+                const QString caption = bandH > 0 ? m_columns[c].caption : headerCaption(c);
+                needed[i] = boldM.horizontalAdvance(caption) + 8;
+            }
+        }
+        for (const TreeListPrintedRow& row : rows) {
+            for (int i = 0; i < cols.size() && i < row.texts.size(); ++i) {
+                if (row.texts[i].isEmpty())
+                    continue;
+                double w = (row.looks.value(i).bold ? boldM : plainM).horizontalAdvance(row.texts[i]) + 8;
+                if (i == 0)
+                    w += row.level * indent + (row.picture ? lineH : 0);
+                needed[i] = qMax(needed[i], w);
+            }
+        }
+        // A band's caption wider than its columns asks the rest of its last column.
+        if (bandH > 0) {
+            for (const TreeListPrintedBand& b : bands) {
+                if (b.caption.isEmpty() || b.count <= 0)
+                    continue;
+                double sum = 0;
+                for (int i = b.first; i < b.first + b.count; ++i)
+                    sum += qMax(widths[i], needed[i]);
+                const double lack = boldM.horizontalAdvance(b.caption) + 8 - sum;
+                if (lack > 0)
+                    needed[b.first + b.count - 1] = qMax(widths[b.first + b.count - 1], needed[b.first + b.count - 1]) + lack;
+            }
+        }
+        widths = widenedForPaper(widths, needed, page.width() / toDevice);
+    }
+    double total = 0;
+    for (double w : widths)
+        total += w;
+    // Screen size on paper, narrowed when the columns are wider than the paper.
+    const double scale = total * toDevice > page.width() && total > 0 ? page.width() / total : toDevice;
+    const double pageH = page.height() / scale;
     // The rows are laid out in screen pixels and scaled onto the paper: a font in points is sized as on the
     // screen, not by the printer's resolution, which the scale already holds.
     const double screenPoints = double(logicalDpiY()) / painter->device()->logicalDpiY();
@@ -804,20 +854,12 @@ int TreeList::renderPages(QPrinter* printer, QPainter* painter) const {
     const auto fitted = [](const QFont& f, const QString& text, double width) {
         return QFontMetricsF(f).elidedText(text, Qt::ElideRight, width);
     };
-    const int indent = 16;
     QFont titleFont(m_print.titleFont, base.pointSize() + 4);
     titleFont.setBold(true);
     const double titleH = m_print.title.isEmpty() ? 0 : lineH * 2;
     const double headH = m_print.headers ? lineH : 0;
-    const QVector<TreeListPrintedBand> bands = printedBands();
-    const bool anyBand = std::any_of(bands.begin(), bands.end(),
-                                     [](const TreeListPrintedBand& b) { return !b.caption.isEmpty(); });
-    const double bandH = m_print.bands && anyBand ? lineH : 0;
 
-    const auto cellRect = [&](int i, double x, double y) {
-        const int c = cols[i];
-        return QRectF(x, y, qMax(1, columnWidth(c) > 0 ? columnWidth(c) : m_columns[c].width), lineH);
-    };
+    const auto cellRect = [&](int i, double x, double y) { return QRectF(x, y, widths[i], lineH); };
     const auto drawFrame = [&](const QRectF& r) {
         if (!m_print.gridLines)
             return;
@@ -845,8 +887,6 @@ int TreeList::renderPages(QPrinter* printer, QPainter* painter) const {
                               fitted(titleFont, m_print.title, room));
             y += titleH;
         }
-        QFont hf = base;
-        hf.setBold(true);
         if (bandH > 0) {
             painter->setFont(onPaper(hf));
             double x = 0;

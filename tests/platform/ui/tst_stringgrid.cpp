@@ -394,12 +394,13 @@ private Q_SLOTS:
 
     // Would catch an amount wider than its column clipped on paper: right-aligned, it lost its leading
     // digits and read as another amount; it ends in "…" as on the screen, and a text that wraps stays whole.
+    // The second column leaves the page no room to widen the first.
     void printsTooWideAmountsEndingInAnEllipsis() {
         StringGrid g;
         g.setColCount(2);
         g.setRowCount(2);
         g.setColWidth(0, 40);
-        g.setColWidth(1, 200);
+        g.setColWidth(1, 1500);
         g.setColAlignment(0, Qt::AlignRight | Qt::AlignVCenter);
         g.setCell(0, 0, QStringLiteral("1234567890,55"));
         g.setCell(1, 0, QStringLiteral("Курс доллара США"));
@@ -417,6 +418,35 @@ private Q_SLOTS:
                              }),
                  qPrintable(printed.join(QLatin1Char('|'))));
         QVERIFY(printed.contains(QStringLiteral("Курс доллара США")));
+    }
+
+    // Would catch an amount or a name cut on paper by the screen's narrow column where the page has room,
+    // or a cell of several lines widened to hold its whole text on one.
+    void printsCutTextsWholeWhereThePageHasRoom() {
+        StringGrid g;
+        g.setColCount(3);
+        g.setRowCount(2);
+        g.setColWidth(0, 40);
+        g.setColWidth(1, 40);
+        g.setColWidth(2, 60);
+        g.setColAlignment(0, Qt::AlignRight | Qt::AlignVCenter);
+        g.setCell(0, 0, QStringLiteral("1234567890,55"));
+        g.setCell(1, 0, QStringLiteral("Российский рубль"));
+        g.setRowHeight(1, 80);
+        const QString lines = QStringLiteral("Остаток на начало периода по всем складам");
+        g.setCell(2, 1, lines);
+        test::PaperPrinter paper(300);
+        QCOMPARE(g.print(&paper), 1);
+        QStringList printed;
+        for (const auto& text : paper.texts)
+            printed.append(text.text);
+        QVERIFY2(printed.contains(QStringLiteral("1234567890,55")), qPrintable(printed.join(QLatin1Char('|'))));
+        QVERIFY2(printed.contains(QStringLiteral("Российский рубль")), qPrintable(printed.join(QLatin1Char('|'))));
+        // Wrapped at a width near its widest word, not laid out on one line.
+        const auto at = std::find_if(paper.texts.begin(), paper.texts.end(),
+                                     [&](const auto& t) { return lines.startsWith(t.text.left(7)); });
+        QVERIFY(at != paper.texts.end());
+        QVERIFY2(at->text.size() < lines.size(), qPrintable(at->text));
     }
 };
 

@@ -1,4 +1,5 @@
 #include "platform/data/ClientDataSet.h"
+#include "platform/ui/PrintWidths.h"
 #include "platform/ui/TreeList.h"
 #include "tests/platform/ui/PaperPrinter.h"
 #include "tests/support/TestMain.h"
@@ -358,11 +359,12 @@ private Q_SLOTS:
 
     // Would catch a text clipped at its column on paper where the screen ends it in "…": a right-aligned
     // amount losing its leading digits, a centred caption or band losing both ends, and a title wider than
-    // the columns cut to their width instead of spreading over the page.
+    // the columns cut to their width instead of spreading over the page. The names' column leaves the
+    // page no room to widen the others.
     void printsTooWideTextsEndingInAnEllipsis() {
         TreeList t;
         const int band = t.addBand(QStringLiteral("Исходящее состояние"));
-        t.addColumn(QStringLiteral("Название"), {}, -1, 150);
+        t.addColumn(QStringLiteral("Название"), {}, -1, 1500);
         t.addColumn(QStringLiteral("Единица измерения"), {}, -1, 40);
         t.addColumn(QStringLiteral("Сумма"), {}, band, 40);
         t.addNode(nullptr,
@@ -388,6 +390,58 @@ private Q_SLOTS:
             });
             QVERIFY2(cut, qPrintable(whole + QStringLiteral(" among ") + printed.join(QLatin1Char('|'))));
         }
+    }
+
+    // Would catch a print that cuts a currency's name or a column's caption the screen's narrow column
+    // cuts, on a page with room to spare: what the screen hides can be dragged into view, not on paper.
+    void printsCutTextsWholeWhereThePageHasRoom() {
+        TreeList t;
+        t.addBand(QStringLiteral("Название"));
+        const int units = t.addBand(QStringLiteral(" "));
+        const int avg = t.addBand(QStringLiteral("Среднее состояние"));
+        t.addColumn(QStringLiteral("Название"), {}, 0, 250);
+        t.addColumn(QStringLiteral("Ед. измерения"), {}, units, 40);
+        t.addColumn(QStringLiteral("Валюта"), {}, units, 40);
+        t.addColumn(QStringLiteral("Сумма"), {}, avg, 30);
+        t.addNode(nullptr, {Value(QStringLiteral("Бакалея")), Value(QStringLiteral("кг")),
+                            Value(QStringLiteral("Российский рубль")), Value(QStringLiteral("5661,82"))});
+        test::PaperPrinter paper(300);
+        QCOMPARE(t.print(&paper), 1);
+        QStringList printed;
+        for (const auto& text : paper.texts)
+            printed.append(text.text);
+        for (const QString& whole : {QStringLiteral("Российский рубль"), QStringLiteral("Ед. измерения"),
+                                     QStringLiteral("Среднее состояние"), QStringLiteral("5661,82")})
+            QVERIFY2(printed.contains(whole), qPrintable(whole + QStringLiteral(" among ") +
+                                                         printed.join(QLatin1Char('|'))));
+        QVERIFY2(!printed.join(QString()).contains(QChar(0x2026)), qPrintable(printed.join(QLatin1Char('|'))));
+    }
+
+    void paperWidths_data() {
+        QTest::addColumn<QVector<double>>("widths");
+        QTest::addColumn<QVector<double>>("needed");
+        QTest::addColumn<double>("room");
+        QTest::addColumn<QVector<double>>("expected");
+        QTest::newRow("room for all") << QVector<double>{100, 40, 40} << QVector<double>{80, 90, 60} << 700.0
+                                      << QVector<double>{100, 90, 60};
+        QTest::newRow("shared by need") << QVector<double>{100, 40, 40} << QVector<double>{0, 100, 80}
+                                        << 230.0 << QVector<double>{100, 70, 60};
+        QTest::newRow("no room") << QVector<double>{500, 40} << QVector<double>{0, 90} << 400.0
+                                 << QVector<double>{500, 40};
+        QTest::newRow("never narrowed") << QVector<double>{100, 40} << QVector<double>{10, 20} << 400.0
+                                        << QVector<double>{100, 40};
+        QTest::newRow("needs unknown") << QVector<double>{100, 40} << QVector<double>{} << 400.0
+                                       << QVector<double>{100, 40};
+    }
+
+    // Would catch columns grown past the page, narrowed below the screen's widths, or the spare given to a
+    // column that needs none.
+    void paperWidths() {
+        QFETCH(QVector<double>, widths);
+        QFETCH(QVector<double>, needed);
+        QFETCH(double, room);
+        QFETCH(QVector<double>, expected);
+        QCOMPARE(widenedForPaper(widths, needed, room), expected);
     }
 
     void manualNodes() {
