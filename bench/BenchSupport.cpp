@@ -206,6 +206,35 @@ bool PlainTable::sameAs(const RowTable& rows) const {
     return true;
 }
 
+QStringList PlainTable::rowTexts() const {
+    QStringList out;
+    std::vector<size_t> at(m_cols.size(), 0);
+    for (qsizetype r = 0; r < m_rows; ++r) {
+        QString line;
+        for (size_t c = 0; c < m_cols.size(); ++c) {
+            const Column& col = m_cols[c];
+            line += isNull(col, r) ? QStringLiteral("<null>") : value(col, at[c]++).toString();
+            line += QLatin1Char('|');
+        }
+        out.push_back(line);
+    }
+    return out;
+}
+
+std::vector<std::optional<double>> PlainTable::numbers(int c) const {
+    const Column& col = m_cols[static_cast<size_t>(c)];
+    std::vector<std::optional<double>> out(static_cast<size_t>(m_rows));
+    size_t at = 0;
+    for (qsizetype r = 0; r < m_rows; ++r) {
+        if (isNull(col, r))
+            continue;
+        const qint64 w = col.words[at++];
+        out[static_cast<size_t>(r)] =
+            col.type == FieldType::Float ? std::bit_cast<double>(w) : static_cast<double>(w);
+    }
+    return out;
+}
+
 PlainTable readPlain(server::Statement& st, const QVector<FieldDef>& fields, qsizetype expected,
                      int version) {
     PlainTable t(fields, expected);

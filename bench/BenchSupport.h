@@ -14,6 +14,7 @@
 #include <functional>
 #include <initializer_list>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class TDM;
@@ -112,6 +113,11 @@ public:
     /// The same values, cell by cell, as the rows of a packet or a dataset (for the checks, not for timed
     /// code).
     bool sameAs(const RowTable& rows) const;
+    /// Each row as one text of its cells, as rowsOf writes them (for the checks, not for timed code).
+    QStringList rowTexts() const;
+    /// A column of numbers, dates or flags row by row, a date as its milliseconds; none for Null. What a
+    /// floor computes figures from, one pass along the column.
+    std::vector<std::optional<double>> numbers(int c) const;
 
 private:
     // A vector without its zero-filling: room for the rows expected taken once, doubled past them.
