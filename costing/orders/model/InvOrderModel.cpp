@@ -356,9 +356,16 @@ void InvOrderModel::reloadRawLines() {
 void InvOrderModel::setWareView(qint64 manufact, orderlines::WareView view) {
     m_wares.checkBrowseMode();
     const QString text = orderlines::wareFilterText(manufact, view);
-    m_wares.setFiltered(false);
+    // One new view, one reset of the grid: a filtered view takes its new text in place.
+    if (text.isEmpty()) {
+        m_wares.setFiltered(false);
+        m_wares.setFilter(text);
+        return;
+    }
+    if (m_wares.filtered() && m_wares.filter() == text)
+        return;
     m_wares.setFilter(text);
-    m_wares.setFiltered(!text.isEmpty());
+    m_wares.setFiltered(true);
 }
 
 int InvOrderModel::lineOfWare(qint64 ware) const {

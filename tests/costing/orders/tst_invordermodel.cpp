@@ -41,6 +41,7 @@ private Q_SLOTS:
     void automaticVisaOnlyAfterASave();
     void missingOrderIsSaidNotOpenedAsNew();
     void refusedSetupLeavesNoListAnswerBehind();
+    void wareViewResetsTheGridOnce();
 
 private:
     SocketConnection& login(const QString& name);
@@ -397,6 +398,41 @@ void tst_InvOrderModel::refusedSetupLeavesNoListAnswerBehind() {
     m.load(order, false);
     QCOMPARE(m.wares().fieldByName(QStringLiteral("AmountPlan"))->asFloat(), 77.0);
     QCOMPARE(*m.fact().sections[1].hourPrice, 1200.0);
+}
+
+// Each new view of the material lines resets their grid once, whatever view it follows; the same view
+// again leaves it.
+void tst_InvOrderModel::wareViewResetsTheGridOnce() {
+    m_server->execute(
+        QStringLiteral("INSERT INTO Inv_Project (id_business, PrjNum, Name, Amount1) VALUES (?, "
+                       "608, 'Виды', 100)"),
+        {Costing});
+    const qint64 order = m_server->scalar(QStringLiteral("SELECT MAX(id_Project) FROM Inv_Project")).toInt();
+    const qint64 print = manufacture(19);
+    const qint64 plates = manufacture(23);
+    for (const auto& [section, plan] : {std::pair{print, 5.0}, {print, 0.0}, {plates, 2.0}})
+        m_server->execute(
+            QStringLiteral("INSERT INTO Inv_Ware (id_Project, id_Goods, id_Manufact, AmountPlan) "
+                           "VALUES (?, ?, ?, ?)"),
+            {order, ware(QStringLiteral("Краска триадная")), section, plan});
+    SocketConnection& c = login(QStringLiteral("admin"));
+    InvOrderModel m(c);
+    m.load(order, false);
+    QSignalSpy resets(&m.wares(), &ClientDataSet::dataReset);
+    using orderlines::WareView;
+    struct Step {
+        qint64 section;
+        WareView view;
+        int rows;
+        int resets;
+    };
+    for (const Step& s : {Step{print, WareView::All, 2, 1}, Step{print, WareView::PlanOnly, 1, 2},
+                          Step{print, WareView::PlanOnly, 1, 2}, Step{plates, WareView::All, 1, 3},
+                          Step{-1, WareView::All, 3, 4}, Step{-1, WareView::PlanOnly, 2, 5}}) {
+        m.setWareView(s.section, s.view);
+        QCOMPARE(m.wares().recordCount(), s.rows);
+        QCOMPARE(resets.count(), s.resets);
+    }
 }
 
 RAVEL_TEST_GUILESS_MAIN(tst_InvOrderModel)
