@@ -6,12 +6,12 @@
 //   prices) as one batch, the three answers read and decoded, the lines' calculated fields computed, the
 //   fact model filled from the record.
 // BM_OrderOpenFloor, its baseline: the costing setup's statements (the markup's tariff, each section's
-//   manufactures, its line and hour price) and the three providers' own statements (the record's, the time
-//   lines', the order's number and the material lines' with the fact lines they compute) run straight in
-//   SQLite on a connection of this process, the lists into reserved typed columns, texts pooled as the
-//   dataset pools them, then the figures the lines show (the datasets' calculated fields) by the model's
-//   rules from those columns; no session, rights, encoding or socket. Checked once per run: its record,
-//   lists and figures are the model's after its open, cell by cell, and its setup the model's, or the
+//   manufactures (each code once), its line and hour price) and the three providers' own statements (the
+//   record's, the time lines', the order's number and the material lines' with the fact lines they compute)
+//   run straight in SQLite on a connection of this process, the lists into reserved typed columns, texts
+//   pooled as the dataset pools them, then the figures the lines show (the datasets' calculated fields) by
+//   the model's rules from those columns; no session, rights, encoding or socket. Checked once per run: its
+//   record, lists and figures are the model's after its open, cell by cell, and its setup the model's, or the
 //   program aborts.
 // BM_OrderSave: every material line's plan changed (outside the timing), then the model's save: the record
 //   and the changed lists (the material lines; no time line changed) as one request (begin, the record, the
@@ -66,12 +66,13 @@
 //   Left of the save beside its floor's statements: about 0.45 ms of the server's decoding, row hooks,
 //   conversions and socket, 0.28 ms of the client's delta, encoding and merge.
 // 2026-12-17: the open sends its three reads ahead of the setup's batch (one wait instead of four round
-//   trips): its wall time 10-30% lower, its processor time the same within the noise. The floors made to
-//   price the code's work: the open's computes the lines' figures and is checked against the model cell by
-//   cell (it held); the save's no longer reads the 1,000 lines back before each save (a third of it: 0.97-
-//   1.65 ms -> 0.65-1.15 ms) and checks the order once; its check starts from an order saved before (it
-//   aborted when run without BM_OrderSave ahead of it: the order's first save writes its record). Paired
-//   runs, cores 0-1 (load 14-15), five runs of each build alternating: open 1.93-2.22x (median 2.03x)
+//   trips): its wall time 10-30% lower, its processor time the same within the noise; the manufacture code
+//   the printing section shares with plate-making is asked once (ten calls in the batch, not eleven). The
+//   floors made to price the code's work: the open's computes the lines' figures and is checked against the
+//   model cell by cell (it held); the save's no longer reads the 1,000 lines back before each save (a third
+//   of it: 0.97- 1.65 ms -> 0.65-1.15 ms) and checks the order once; its check starts from an order saved
+//   before (it aborted when run without BM_OrderSave ahead of it: the order's first save writes its record).
+//   Paired runs, cores 0-1 (load 14-15), five runs of each build alternating: open 1.93-2.22x (median 2.03x)
 //   against 1.99-2.25x (2.14x) before the reads went ahead; save 2.16-2.62x (the save's code unchanged,
 //   2.18-2.34x in the other build's runs). Profile of the open (perf, every thread, 300 opens): the
 //   providers' statements 33% of its processor time, the I/O thread's poll, socket writes and TLS 17%, the
@@ -250,10 +251,18 @@ struct OpenFloor {
         if (const Value m = db.scalar(tariff, {names::id::CostingBusiness, costing::MarkupTariff});
             !m.isNull())
             out.markup = m.toDouble();
+        std::vector<std::pair<int, qint64>> asked; // each manufacture code once, as the model asks
+        const auto manufactureOf = [&](int code) {
+            for (const auto& [c, id] : asked)
+                if (c == code)
+                    return id;
+            asked.push_back({code, db.scalar(manufacture, {code}).toInt()});
+            return asked.back().second;
+        };
         for (int i = 0; i < TInvObj::SectionCount; ++i) {
             QString section;
             for (const int code : costing::ManufactureCodes[i])
-                section += QString::number(code != 0 ? db.scalar(manufacture, {code}).toInt() : 0) + u'|';
+                section += QString::number(code != 0 ? manufactureOf(code) : 0) + u'|';
             const QVector<Row> line = db.query(sectionLine, {i + 1, costing::LineVariant});
             if (!line.isEmpty())
                 section +=

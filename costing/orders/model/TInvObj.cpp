@@ -4,6 +4,7 @@
 #include "platform/data/Error.h"
 #include "platform/net/ServerConnection.h"
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -28,14 +29,22 @@ void TInvObj::load(ravel::ServerConnection& connection) {
     };
     ask(ravel::names::method::GetINV_Form,
         {Value(ravel::names::id::CostingBusiness), Value(costing::MarkupTariff)});
+    // A manufacture code is asked once: the printing section's second is the plate-making section's.
+    std::vector<std::pair<int, qint64>> manufactures;
+    const auto known = [&manufactures](int code) {
+        return std::find_if(manufactures.begin(), manufactures.end(),
+                            [code](const auto& m) { return m.first == code; });
+    };
     for (int i = 0; i < SectionCount; ++i) {
-        const int* codes = costing::ManufactureCodes[i];
-        ask(ravel::names::method::Inv_GetMN, {Value(codes[0])});
-        if (codes[1] != 0)
-            ask(ravel::names::method::Inv_GetMN, {Value(codes[1])});
+        for (const int code : costing::ManufactureCodes[i])
+            if (code != 0 && known(code) == manufactures.end()) {
+                ask(ravel::names::method::Inv_GetMN, {Value(code)});
+                manufactures.push_back({code, 0});
+            }
         ask(ravel::names::method::INV_LinesPrice,
             {Value(i + 1), Value(costing::LineVariant), Value(), Value()});
     }
+    manufactures.clear();
     const std::vector<ravel::net::Reply> replies = connection.batch(std::move(asks));
     size_t at = 0;
     // Each answer in the order asked; a refused call stops the batch and is raised as the call would be.
@@ -50,11 +59,18 @@ void TInvObj::load(ravel::ServerConnection& connection) {
     markup = DefaultMarkup;
     if (const Value m = next().result; !m.isNull())
         markup = m.toDouble();
+    // The answers come in the order asked: a code's first time reads its answer, a later one takes it.
+    const auto manufacture = [&](int code) {
+        if (const auto m = known(code); m != manufactures.end())
+            return m->second;
+        manufactures.push_back({code, next().result.toInt()});
+        return manufactures.back().second;
+    };
     for (int i = 0; i < SectionCount; ++i) {
         TLineObj& s = sections[static_cast<size_t>(i)];
-        s.mnId = next().result.toInt();
+        s.mnId = manufacture(costing::ManufactureCodes[i][0]);
         if (costing::ManufactureCodes[i][1] != 0)
-            s.mnId2 = next().result.toInt();
+            s.mnId2 = manufacture(costing::ManufactureCodes[i][1]);
         const QVector<Value>& args = next().args;
         s.hourPrice = args.size() > 3 ? of(args[3]) : CostNum();
         // The section's time lines are found by its line: without one the costing cannot be made.

@@ -176,9 +176,8 @@ void tst_InvObj::loadAsksTheServer() {
     c.answer(names::method::GetINV_Form, markupTariff);
     const qint64 mn[] = {31, 32, 33, 34};
     for (int i = 0; i < TInvObj::SectionCount; ++i) {
+        // The printing section's second manufacture is the plate-making section's: not asked again.
         c.answer(names::method::Inv_GetMN, Value(mn[i]));
-        if (i == 1)
-            c.answer(names::method::Inv_GetMN, Value(mn[0]));
         c.answer(names::method::INV_LinesPrice, Value(1),
                  {Value::unassigned(), Value::unassigned(), Value(100 + i),
                   i == 2 ? Value() : Value(10.0 * (i + 1))});
@@ -188,6 +187,11 @@ void tst_InvObj::loadAsksTheServer() {
     QVERIFY(c.exhausted());
     QCOMPARE(inv.markup, markup);
     QCOMPARE(c.calls().first().args, (QVector<Value>{Value(24), Value(-13)}));
+    QVector<Value> codes;
+    for (const auto& call : c.calls())
+        if (call.method == QString(names::method::Inv_GetMN))
+            codes += call.args;
+    QCOMPARE(codes, (QVector<Value>{Value(23), Value(19), Value(18), Value(21)}));
     QStringList got;
     for (const TLineObj& s : inv.sections)
         got << QStringLiteral("%1 %2/%3 line %4 at %5")
