@@ -81,6 +81,8 @@
 //   columns 2.4%: beside its floor's statements the open keeps the transport and the dataset, not
 //   costing's own work. The save: SQLite about its floor's, the shared packet path (the client's delta,
 //   encoding and merge, the server's decoding and rows) and TLS the rest.
+//   The landed code later (code 23 asked once), five runs, load 9-11: open 1.93-2.39x (median 2.12x), save
+//   2.29-2.54x (2.41x).
 #include "bench/BenchSupport.h"
 #include "common/Names.h"
 #include "costing/orders/model/CostCalc.h"

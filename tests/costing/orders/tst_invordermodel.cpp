@@ -42,6 +42,7 @@ private Q_SLOTS:
     void missingOrderIsSaidNotOpenedAsNew();
     void refusedSetupLeavesNoListAnswerBehind();
     void wareViewResetsTheGridOnce();
+    void storedOrderEditedSavedOpensEqual();
 
 private:
     SocketConnection& login(const QString& name);
@@ -433,6 +434,65 @@ void tst_InvOrderModel::wareViewResetsTheGridOnce() {
         QCOMPARE(m.wares().recordCount(), s.rows);
         QCOMPARE(resets.count(), s.resets);
     }
+}
+
+// Every cell of a dataset's visible rows, calculated ones too, row by row.
+QStringList cellsOf(const ClientDataSet& ds) {
+    QStringList out;
+    for (int r = 0; r < ds.visibleRowCount(); ++r) {
+        QStringList cells;
+        for (int f = 0; f < ds.fieldCount(); ++f) {
+            const Value v = ds.valueAt(r, f);
+            cells << (v.isNull() ? QStringLiteral("-") : v.toString());
+        }
+        out << cells.join(u'|');
+    }
+    return out;
+}
+
+// A stored order opened, its lines edited (plan amounts and prices, a time line's hours), saved and opened
+// again holds what the edited window held, cell by cell, in both lists.
+void tst_InvOrderModel::storedOrderEditedSavedOpensEqual() {
+    SocketConnection& c = login(QStringLiteral("admin"));
+    qint64 order = 0;
+    {
+        InvOrderModel m(c);
+        m.load(-1, false);
+        fillHeader(m, 609);
+        double plan = 10;
+        for (const char* name : {"Краска триадная", "Пленка полипропиленовая", "Краска триадная"}) {
+            m.wares().append();
+            setValue(m.wares(), "id_Goods", Value(ware(QString::fromUtf8(name))));
+            setValue(m.wares(), "id_Manufact", Value(manufacture(19)));
+            setValue(m.wares(), "AmountPlan", Value(++plan));
+            setValue(m.wares(), "PricePlan", Value(100.0));
+            m.wares().post();
+        }
+        QVERIFY(m.save(false, false));
+        order = m.orderId();
+    }
+    InvOrderModel edit(c);
+    edit.load(order, false);
+    QCOMPARE(edit.wares().recordCount(), 3);
+    for (edit.wares().first(); !edit.wares().eof(); edit.wares().next()) {
+        const double amount = edit.wares().fieldByName(QStringLiteral("AmountPlan"))->asFloat();
+        setValue(edit.wares(), "AmountPlan", Value(amount * 2));
+        setValue(edit.wares(), "PricePlan", Value(100.25));
+        edit.wares().post();
+    }
+    edit.times().setRecNo(2);
+    setValue(edit.times(), "ValPlan", costhours::durationOf(3.25));
+    edit.times().post();
+    QVERIFY(edit.save(false, false));
+    InvOrderModel back(c);
+    back.load(order, false);
+    QCOMPARE(cellsOf(back.wares()), cellsOf(edit.wares()));
+    QCOMPARE(cellsOf(back.times()), cellsOf(edit.times()));
+    back.times().setRecNo(2);
+    QCOMPARE(*costhours::hoursOf(back.times().fieldByName(QStringLiteral("ValPlan"))->value()), 3.25);
+    back.wares().first();
+    QCOMPARE(back.wares().fieldByName(QStringLiteral("AmountPlan"))->asFloat(), 22.0); // 11 doubled
+    QCOMPARE(back.wares().fieldByName(QStringLiteral("SummOper2"))->asFloat(), 22.0 * 100.25);
 }
 
 RAVEL_TEST_GUILESS_MAIN(tst_InvOrderModel)
