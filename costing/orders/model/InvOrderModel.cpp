@@ -222,9 +222,17 @@ QVector<CostTimeLine> InvOrderModel::timeLines() const {
 }
 
 QVector<CostRawLine> InvOrderModel::rawLines(bool semiOnly) {
-    // Every line, whatever the page's filter shows.
+    // Every line, whatever the page's filter shows; a filtered grid hears of it as one reset, not two.
     const bool filtered = m_wares.filtered();
-    m_wares.setFiltered(false);
+    if (filtered) {
+        m_wares.disableControls();
+        try {
+            m_wares.setFiltered(false); // posts a pending edit, which may be refused
+        } catch (...) {
+            m_wares.enableControls();
+            throw;
+        }
+    }
     const ColumnsOf at(m_wares, {"id_Manufact", "PLLid_Goods", "AmountPlan", "PricePlan", "Amount", "Summ"});
     QVector<CostRawLine> out;
     out.reserve(semiOnly ? 0 : m_wares.visibleRowCount());
@@ -234,7 +242,10 @@ QVector<CostRawLine> InvOrderModel::rawLines(bool semiOnly) {
             out.append({at.cell(r, 0).toInt(), semi, of(at.cell(r, 2)), of(at.cell(r, 3)), of(at.cell(r, 4)),
                         of(at.cell(r, 5))});
     }
-    m_wares.setFiltered(filtered);
+    if (filtered) {
+        m_wares.setFiltered(true);
+        m_wares.enableControls();
+    }
     return out;
 }
 

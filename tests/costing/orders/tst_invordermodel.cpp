@@ -402,7 +402,7 @@ void tst_InvOrderModel::refusedSetupLeavesNoListAnswerBehind() {
 }
 
 // Each new view of the material lines resets their grid once, whatever view it follows; the same view
-// again leaves it.
+// again leaves it; reading every line under a filtered view resets it once.
 void tst_InvOrderModel::wareViewResetsTheGridOnce() {
     m_server->execute(
         QStringLiteral("INSERT INTO Inv_Project (id_business, PrjNum, Name, Amount1) VALUES (?, "
@@ -434,6 +434,12 @@ void tst_InvOrderModel::wareViewResetsTheGridOnce() {
         QCOMPARE(m.wares().recordCount(), s.rows);
         QCOMPARE(resets.count(), s.resets);
     }
+    // The costing reads every line whatever the view shows: the filtered grid is reset once for it and
+    // keeps its view.
+    QCOMPARE(m.rawLines().size(), 3);
+    QCOMPARE(resets.count(), 6);
+    QVERIFY(m.wares().filtered());
+    QCOMPARE(m.wares().recordCount(), 2);
 }
 
 // Every cell of a dataset's visible rows, calculated ones too, row by row.
