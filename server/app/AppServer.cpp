@@ -209,13 +209,14 @@ void AppServer::incomingConnection(qintptr socketDescriptor) {
     const IoThread& io = m_ioThreads[m_nextIo++ % m_ioThreads.size()];
     session->moveToThread(io.thread);
     connect(session, &Session::finished, session, &QObject::deleteLater);
-    connect(session, &Session::finished, this, [this, id] {
-        m_sessions.remove(id);
+    connect(session, &Session::finished, this, [this, id] { m_sessions.remove(id); });
+    // The queue learns of a first request, a login and an end in the thread where it happens, before the
+    // answer goes out: a signal queued to this thread could come after connections accepted once the
+    // client had its answer, and these would push the client out or count it against the budget.
+    const auto leave = [this, id] {
         const std::lock_guard lock(m_waitingMutex);
         m_waiting.leave(id);
-    });
-    // Marked in the session's thread before the request runs: a signal queued to this thread could come
-    // after the connections accepted once its answer was out, and one of them push the client out.
+    };
     connect(
         session, &Session::firstRequest, this,
         [this, id] {
@@ -223,10 +224,8 @@ void AppServer::incomingConnection(qintptr socketDescriptor) {
             m_waiting.spoke(id);
         },
         Qt::DirectConnection);
-    connect(session, &Session::userBound, this, [this, id] {
-        const std::lock_guard lock(m_waitingMutex);
-        m_waiting.leave(id);
-    });
+    connect(session, &Session::userBound, this, leave, Qt::DirectConnection);
+    connect(session, &Session::finished, this, leave, Qt::DirectConnection);
     m_sessions.insert(id, {session, io.thread, io.context});
     QMetaObject::invokeMethod(
         session,

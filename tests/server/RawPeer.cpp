@@ -95,12 +95,12 @@ quint64 RawPeer::send(net::RequestOp op, const QString& name, const QVector<Valu
     return r.id;
 }
 
-net::Reply RawPeer::next() {
+net::Reply RawPeer::next(int waitMs) {
     QByteArray payload;
     for (;;) {
         if (m_reader.next(&payload))
             return net::decodeReply(payload);
-        if (m_socket.bytesAvailable() == 0 && !m_socket.waitForReadyRead(10000)) {
+        if (m_socket.bytesAvailable() == 0 && !m_socket.waitForReadyRead(waitMs)) {
             if (m_socket.bytesAvailable() == 0) {
                 net::Reply none;
                 none.kind = net::Reply::Kind::Error;

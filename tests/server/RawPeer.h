@@ -39,8 +39,8 @@ public:
     void write(const QByteArray& bytes);
     /// Sends a request to the main object; its id, counted from 1.
     quint64 send(net::RequestOp op, const QString& name, const QVector<Value>& args = {});
-    /// The next reply; an empty Error reply when the connection ends first.
-    net::Reply next();
+    /// The next reply; an empty Error reply when the connection ends first or nothing comes for waitMs.
+    net::Reply next(int waitMs = 10000);
     bool login(const char* name, const char* password);
     /// Everything the server sends until it closes the connection.
     QList<net::Reply> untilClosed();

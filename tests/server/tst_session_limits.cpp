@@ -142,6 +142,7 @@ private Q_SLOTS:
     void silentConnectionsCannotKeepALoginOut();
     void floodFromOneAddressKeepsToItsShare();
     void clientThatSpokeOutlastsASilentFloodFromItsAddress();
+    void loggedInSessionIsNotRefusedWhileThePreLoginBudgetIsFull_data();
     void loggedInSessionIsNotRefusedWhileThePreLoginBudgetIsFull();
     void handshakeTimeOutClosesASilentConnection_data();
     void handshakeTimeOutClosesASilentConnection();
@@ -318,10 +319,11 @@ void tst_SessionLimits::silentConnectionsCannotKeepALoginOut() {
     QTRY_COMPARE_WITH_TIMEOUT(m_server->counters().waitingDropped.load(), qint64(4 * Budget), 10000);
     QCOMPARE(m_server->preLoginCount(), Budget);
 
-    // Every step of the client waits a second at most.
+    // No place would ever come free here: a client kept out would wait out its own time-out, far
+    // shorter than the login's but long enough for a loaded host.
     SocketConnection c(names::MainObject);
     m_server->configure(c);
-    c.setTimeout(1000);
+    c.setTimeout(10000);
     c.open();
     QCOMPARE(c.call(names::method::DoLogin, {"user", "user"}).toInt(), 1);
     QCOMPARE(c.call(names::method::id_User).toInt(), DemoSeed::PlainUserId);
@@ -379,21 +381,36 @@ void tst_SessionLimits::clientThatSpokeOutlastsASilentFloodFromItsAddress() {
     QVERIFY(client.login("user", "user"));
 }
 
+void tst_SessionLimits::loggedInSessionIsNotRefusedWhileThePreLoginBudgetIsFull_data() {
+    QTest::addColumn<bool>("listenerBusy");
+    QTest::newRow("accepted as they come") << false;
+    // The login's news and the flood reach that thread together, as on a loaded host.
+    QTest::newRow("the accepting thread busy through the login and the flood") << true;
+}
+
 // Connections not logged in fill their budget, not the sessions': a user logs in beside them, and the
-// session logged in before them, the oldest connection of all, is never the one that makes room.
+// session logged in before them, the oldest connection of all, is never the one that makes room nor
+// counted among them once its login was answered.
 void tst_SessionLimits::loggedInSessionIsNotRefusedWhileThePreLoginBudgetIsFull() {
+    QFETCH(bool, listenerBusy);
     start([](AppServer::Options& o) {
         o.limits.maxConnections = 2;
         o.limits.preLoginConnections = 2;
         o.limits.handshakeTimeoutMs = 0;
     });
     SocketConnection first(names::MainObject);
-    login(first, "admin", "admin");
+    m_server->configure(first);
+    first.open();
+    std::shared_ptr<void> held;
+    if (listenerBusy)
+        held = m_server->holdListener();
+    QCOMPARE(first.call(names::method::DoLogin, {"admin", "admin"}).toInt(), 1);
     std::vector<std::unique_ptr<RawPeer>> flood;
     for (int i = 0; i < 10; ++i) {
         flood.push_back(RawPeer::silent(m_server->port()));
         QVERIFY(flood.back()->connected());
     }
+    held.reset();
     QTRY_COMPARE_WITH_TIMEOUT(m_server->counters().waitingDropped.load(), qint64(8), 10000);
     QCOMPARE(m_server->preLoginCount(), 2);
     QCOMPARE(first.call(names::method::id_User).toInt(), DemoSeed::AdminUserId);
@@ -781,14 +798,13 @@ void tst_SessionLimits::requestMemoryIsTakenInArrivalOrder() {
         bigAt = ++order;
         pool.release(90);
     });
-    QTRY_VERIFY(pool.inUse() == 60);
-    QTest::qWait(50); // the large claim is in line first
+    QTRY_COMPARE(pool.waitingClaims(), 1); // the large claim is in line first
     std::thread small([&] {
         QVERIFY(pool.acquire(30, QDeadlineTimer(10000)));
         smallAt = ++order;
         pool.release(30);
     });
-    QTest::qWait(50);
+    QTRY_COMPARE(pool.waitingClaims(), 2);
     QCOMPARE(order.load(), 0); // 30 would fit beside the 60 held, but the 90 asked first
     pool.release(60);
     big.join();
@@ -891,8 +907,10 @@ void tst_SessionLimits::requestsAtOnceShareOneBudget() {
         while (p->socket().bytesToWrite() > 0 && p->socket().waitForBytesWritten(10000)) {
         }
     }
+    // The decodings run one after the other in an order of the server's, so an answer may wait for all
+    // four: on a loaded host, seconds each.
     for (auto& p : peers) {
-        const net::Reply answer = p->next();
+        const net::Reply answer = p->next(60000);
         QCOMPARE(answer.kind, net::Reply::Kind::Done);
         QCOMPARE(answer.result.toInt(), text.size());
     }

@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QSemaphore>
 #include <QThread>
 #include <cstdio>
 
@@ -248,6 +249,20 @@ int TestServer::preLoginCount() const {
     QMetaObject::invokeMethod(
         m_server, [this, &n] { n = m_server->preLoginCount(); }, Qt::BlockingQueuedConnection);
     return n;
+}
+
+std::shared_ptr<void> TestServer::holdListener() {
+    auto entered = std::make_shared<QSemaphore>();
+    auto released = std::make_shared<QSemaphore>();
+    QMetaObject::invokeMethod(
+        m_server,
+        [entered, released] {
+            entered->release();
+            released->acquire();
+        },
+        Qt::QueuedConnection);
+    entered->acquire();
+    return std::shared_ptr<void>(nullptr, [released](void*) { released->release(); });
 }
 
 Value TestServer::scalar(const QString& sql, std::initializer_list<Value> args) const {

@@ -77,6 +77,10 @@ public:
     int sessionCount() const;
     /// Connections that have not logged in.
     int preLoginCount() const;
+    /// Keeps the thread that accepts connections busy until the answer goes: new connections wait in the
+    /// system's backlog and the signals queued to it wait, as when that thread gets no processor. Nothing
+    /// that asks that thread (sessionCount(), preLoginCount()) may be called meanwhile.
+    std::shared_ptr<void> holdListener();
     /// Thread-safe parts of the server the limit tests look into.
     const server::LoginThrottle& loginThrottle() const { return m_server->loginThrottle(); }
     const server::ServerCounters& counters() const { return m_server->counters(); }

@@ -96,6 +96,11 @@ qint64 RequestMemory::peak() const {
     return m_peak;
 }
 
+int RequestMemory::waitingClaims() const {
+    std::lock_guard lock(m_mutex);
+    return static_cast<int>(m_waiting.size());
+}
+
 bool RequestMemory::Hold::take(RequestMemory& pool, qint64 bytes, QDeadlineTimer deadline) {
     shrinkTo(0);
     m_pool = nullptr;

@@ -26,6 +26,8 @@ public:
     qint64 inUse() const;
     /// The most ever taken at once.
     qint64 peak() const;
+    /// Claims in line for room now.
+    int waitingClaims() const;
 
     /// A decoding's place in line; endDecode() when it is done.
     quint64 beginDecode();
