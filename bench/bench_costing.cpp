@@ -67,7 +67,7 @@
 //   conversions and socket, 0.28 ms of the client's delta, encoding and merge.
 // 2026-12-17: the open sends its three reads ahead of the setup's batch (one wait instead of four round
 //   trips): its wall time 10-30% lower, its processor time the same within the noise; the manufacture code
-//   the printing section shares with plate-making is asked once (ten calls in the batch, not eleven). The
+//   the printing section shares with plate-making is asked once (nine calls in the batch, not ten). The
 //   floors made to price the code's work: the open's computes the lines' figures and is checked against the
 //   model cell by cell (it held); the save's no longer reads the 1,000 lines back before each save (a third
 //   of it: 0.97- 1.65 ms -> 0.65-1.15 ms) and checks the order once; its check starts from an order saved
