@@ -5,14 +5,15 @@
 //   and the material lines' reads sent ahead, then the costing setup (markup, manufactures, lines and hour
 //   prices) as one batch, the three answers read and decoded, the lines' calculated fields computed, the
 //   fact model filled from the record.
-// BM_OrderOpenFloor, its baseline: the costing setup's statements (the markup's tariff, each section's
-//   manufactures (each code once), its line and hour price) and the three providers' own statements (the
-//   record's, the time lines', the order's number and the material lines' with the fact lines they compute)
-//   run straight in SQLite on a connection of this process, the lists into reserved typed columns, texts
-//   pooled as the dataset pools them, then the figures the lines show (the datasets' calculated fields) by
-//   the model's rules from those columns; no session, rights, encoding or socket. Checked once per run: its
-//   record, lists and figures are the model's after its open, cell by cell, and its setup the model's, or the
-//   program aborts.
+// BM_OrderOpenFloor, its baseline: the costing setup's statements (the user's sight of the costing
+//   business, which each of the setup's calls asks, once; the markup's tariff; each section's manufactures,
+//   each code once, and its line with the hour price) and the three providers' own statements (the
+//   record's, the time lines', the order's number and the material lines' with the fact lines they compute;
+//   each holds its own sight check) run straight in SQLite on a connection of this process, the lists into
+//   reserved typed columns, texts pooled as the dataset pools them, then the figures the lines show (the
+//   datasets' calculated fields) by the model's rules from those columns; no session, encoding or socket.
+//   Checked once per run: its record, lists and figures are the model's after its open, cell by cell, and
+//   its setup the model's, or the program aborts.
 // BM_OrderSave: every material line's plan changed (outside the timing), then the model's save: the record
 //   and the changed lists (the material lines; no time line changed) as one request (begin, the record, the
 //   lines, commit), in one server transaction.
@@ -236,6 +237,7 @@ struct OpenFloor {
     explicit OpenFloor(const QString& dbPath) { db.open(dbPath); }
 
     struct Result {
+        bool sees = false;
         double markup = TInvObj::DefaultMarkup;
         QStringList sections; // each section's manufactures, line and hour price
         std::optional<bench::PlainTable> order;
@@ -243,13 +245,17 @@ struct OpenFloor {
         std::optional<bench::PlainTable> wares;
         std::vector<TimeFigures> timeFigures;
         std::vector<RawLineFigures> wareFigures;
-        qsizetype rows() const { return order->rowCount() + times->rowCount() + wares->rowCount(); }
+        qsizetype rows() const {
+            return sees ? order->rowCount() + times->rowCount() + wares->rowCount() : 0;
+        }
     };
 
     Result run(qint64 order) {
         Result out;
-        // The costing models' setup as the open asks it: the markup, each section's manufactures and its
-        // line with the hour price.
+        // The costing models' setup as the open asks it: the user's sight of the costing business (its
+        // calls each ask it; once here), the markup, each section's manufactures and its line with the hour
+        // price.
+        out.sees = db.scalar(sees, {user, names::id::CostingBusiness}).toInt() == 1;
         if (const Value m = db.scalar(tariff, {names::id::CostingBusiness, costing::MarkupTariff});
             !m.isNull())
             out.markup = m.toDouble();
@@ -296,6 +302,7 @@ struct OpenFloor {
     const server::InvLines::Read times = server::InvLines::timeRead();
     const server::InvLines::Read wares = server::InvLines::materialRead();
     const Value user{server::DemoSeed::AdminUserId};
+    const QString sees = QStringLiteral("SELECT 1 FROM v_UserBsn WHERE id_User = ? AND id_business = ?");
     const QString tariff = server::InvFamily::tariffSql();
     const QString manufacture = server::InvFamily::manufactureSql();
     const QString sectionLine = server::InvFamily::sectionLineSql();
