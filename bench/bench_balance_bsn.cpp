@@ -320,9 +320,11 @@ void BM_Closing(benchmark::State& state) {
 
 } // namespace
 
-// The floor first: the balance's ratio is taken to it. The closing last: it moves the period's start.
-BENCHMARK(BM_BalanceDirect)->Unit(benchmark::kMillisecond)->MinTime(3);
-BENCHMARK(BM_Balance)->Unit(benchmark::kMillisecond)->MinTime(3);
+// The floor first: the balance's ratio is taken to it. The closing last: it moves the period's start. The
+// run's length goes by the wall clock: the balance's work is the server's threads', so this thread's
+// processor time stays near zero and would make a hundred runs seem needed.
+BENCHMARK(BM_BalanceDirect)->Unit(benchmark::kMillisecond)->MinTime(3)->UseRealTime();
+BENCHMARK(BM_Balance)->Unit(benchmark::kMillisecond)->MinTime(3)->UseRealTime();
 BENCHMARK(BM_TreeFill)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Closing)->Unit(benchmark::kMillisecond)->Iterations(1);
 

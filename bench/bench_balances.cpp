@@ -168,10 +168,12 @@ void BM_CASummDirect(benchmark::State& state) {
 
 } // namespace
 
-BENCHMARK(BM_AccSumm)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_AccSummDirect)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_CASumm)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_CASummDirect)->Unit(benchmark::kMillisecond);
+// The runs' length goes by the wall clock: a method's work is the server's threads', so this thread's
+// processor time stays near zero and would make ten or a hundred calls seem needed.
+BENCHMARK(BM_AccSumm)->Unit(benchmark::kMillisecond)->MinTime(2)->UseRealTime();
+BENCHMARK(BM_AccSummDirect)->Unit(benchmark::kMillisecond)->MinTime(2)->UseRealTime();
+BENCHMARK(BM_CASumm)->Unit(benchmark::kMillisecond)->MinTime(2)->UseRealTime();
+BENCHMARK(BM_CASummDirect)->Unit(benchmark::kMillisecond)->MinTime(2)->UseRealTime();
 
 int main(int argc, char** argv) {
     return bench::runBenchmarks(argc, argv);

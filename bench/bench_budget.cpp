@@ -236,10 +236,12 @@ void BM_AccountLinesDirect(benchmark::State& state) {
 
 } // namespace
 
-BENCHMARK(BM_BudgetTree)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_BudgetTreeDirect)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_AccountLines)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_AccountLinesDirect)->Unit(benchmark::kMillisecond);
+// The runs' length goes by the wall clock: a tree's work is mostly the server's threads', so this thread's
+// processor time stays near zero and would make a hundred runs of it seem needed.
+BENCHMARK(BM_BudgetTree)->Unit(benchmark::kMillisecond)->MinTime(2)->UseRealTime();
+BENCHMARK(BM_BudgetTreeDirect)->Unit(benchmark::kMillisecond)->MinTime(2)->UseRealTime();
+BENCHMARK(BM_AccountLines)->Unit(benchmark::kMillisecond)->MinTime(2)->UseRealTime();
+BENCHMARK(BM_AccountLinesDirect)->Unit(benchmark::kMillisecond)->MinTime(2)->UseRealTime();
 
 int main(int argc, char** argv) {
     return bench::runBenchmarks(argc, argv);

@@ -441,13 +441,15 @@ void BM_TreeFill(benchmark::State& state) {
 
 } // namespace
 
-// Each floor before its provider: the ratio is taken to it.
-BENCHMARK(BM_MovGoodsDirect)->Unit(benchmark::kMillisecond)->MinTime(2);
-BENCHMARK(BM_MovGoods)->Unit(benchmark::kMillisecond)->MinTime(2);
-BENCHMARK(BM_WareMovDirect)->Unit(benchmark::kMillisecond)->MinTime(2);
-BENCHMARK(BM_WareMov)->Unit(benchmark::kMillisecond)->MinTime(2);
-BENCHMARK(BM_WareStateDirect)->Unit(benchmark::kMillisecond)->MinTime(2);
-BENCHMARK(BM_WareState)->Unit(benchmark::kMillisecond)->MinTime(2);
+// Each floor before its provider: the ratio is taken to it. The run's length goes by the wall clock: a
+// provider's work is the server's threads', so this thread's processor time stays near zero and would make
+// ten or a hundred runs of a report seem needed.
+BENCHMARK(BM_MovGoodsDirect)->Unit(benchmark::kMillisecond)->MinTime(2)->UseRealTime();
+BENCHMARK(BM_MovGoods)->Unit(benchmark::kMillisecond)->MinTime(2)->UseRealTime();
+BENCHMARK(BM_WareMovDirect)->Unit(benchmark::kMillisecond)->MinTime(2)->UseRealTime();
+BENCHMARK(BM_WareMov)->Unit(benchmark::kMillisecond)->MinTime(2)->UseRealTime();
+BENCHMARK(BM_WareStateDirect)->Unit(benchmark::kMillisecond)->MinTime(2)->UseRealTime();
+BENCHMARK(BM_WareState)->Unit(benchmark::kMillisecond)->MinTime(2)->UseRealTime();
 BENCHMARK(BM_TreeFill)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {

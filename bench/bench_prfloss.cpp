@@ -226,11 +226,13 @@ void BM_WarePrfLoss(benchmark::State& state) {
 
 } // namespace
 
-// Each floor before its provider: the ratio is taken to it.
-BENCHMARK(BM_CAPrfLossDirect)->Unit(benchmark::kMillisecond)->MinTime(2);
-BENCHMARK(BM_CAPrfLoss)->Unit(benchmark::kMillisecond)->MinTime(2);
-BENCHMARK(BM_WarePrfLossDirect)->Unit(benchmark::kMillisecond)->MinTime(2);
-BENCHMARK(BM_WarePrfLoss)->Unit(benchmark::kMillisecond)->MinTime(2);
+// Each floor before its provider: the ratio is taken to it. The run's length goes by the wall clock: the
+// report's work is the server's threads', so this thread's processor time stays near zero and would make
+// ten or a hundred runs of a report seem needed.
+BENCHMARK(BM_CAPrfLossDirect)->Unit(benchmark::kMillisecond)->MinTime(2)->UseRealTime();
+BENCHMARK(BM_CAPrfLoss)->Unit(benchmark::kMillisecond)->MinTime(2)->UseRealTime();
+BENCHMARK(BM_WarePrfLossDirect)->Unit(benchmark::kMillisecond)->MinTime(2)->UseRealTime();
+BENCHMARK(BM_WarePrfLoss)->Unit(benchmark::kMillisecond)->MinTime(2)->UseRealTime();
 
 int main(int argc, char** argv) {
     return bench::runBenchmarks(argc, argv, [] {
