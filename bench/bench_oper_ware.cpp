@@ -31,20 +31,23 @@
 // measured in the same run (run the pairs together); targets: the save within 3x its baseline, the open's
 // load within 2x the read and its first paint within 2x the frame painted again. A save's rounds go on
 // across repetitions (each sets a price the line has not had), so --benchmark_repetitions works.
+// BM_OpenWareOper also reads the floor right after each open (not timed) and reports "floor_p50_ms" and
+// "load_ratio_paired", the median of each open's load over the floor read after it: on a loaded host the
+// separate floor runs drift by up to 2x against the open's, the pair sees the same load.
 // Measured 17.12.2026 on cores 0,1 (`taskset -c 0,1 ... --benchmark_repetitions=3
-// --benchmark_report_aggregates_only=true`, five runs, host load average 9-12 on 8 cores), medians of
-// each run: the open's load 2.97-4.19 ms against the read's 0.94-1.92 ms, load_ratio 2.2-3.2 (median 2.89;
-// the code before this step 3.2-3.4 in the same hour); the first paint 1.6-1.8x the frame painted again;
+// --benchmark_report_aggregates_only=true`, five runs each of this step and the one before, alternating,
+// host load average 12.6-13.0 on 8 cores): load_ratio_paired 2.49-2.96 (median 2.71) against 2.38-3.60
+// (2.60) before, the load 4.48-5.26 ms against 3.56-5.12 ms, the floor 1.2-2.0 ms: no change beyond the
+// noise; 9-17 fewer context switches per open. The first paint 1.6-1.8x the frame painted again;
 // the save 0.70-1.01 ms against 0.25-0.34 ms, 2.96x the medians' medians (2.05-3.86 run to run).
-// Where the open goes (an instrumented build, per open on the same host): the server answers its six
-// reads in order on the session in about 2.0 ms (header 0.49 with its total over the lines, lines 1.33:
-// SQLite's steps half of it, the 13,000 cells encoded into frames a third; the rest 0.2), already twice
-// the whole read here; the client thread spends about 2.0 ms of processor time in the model's load
-// (TLS, the socket's reads, every cell decoded into the dataset's columns, the datasets' signals) and
-// 1.0-1.2 ms in the frame's afterLoad (the grid's columns and rows 0.36, the header's controls 0.45).
-// Client and server are two programs over a TLS socket and the floor reads the same rows in one process
-// with no encoding: with everything overlapped the client's own processor time still exceeds twice the
-// read, so the load's 2x is out of reach of this design (README, footnote 6).
+// Where the open goes (perf over every thread, and a timeline of each open): 1.7 ms of the client
+// thread's processor time, 2.0 ms of the server's worker (SQLite's steps 1.05, the cells into frames
+// 0.43), 0.9 ms of its socket thread (TLS, writes, the event loop). The wall time is set by the hand-overs
+// between threads: on this virtual machine a thread woken by a write runs 0.05-0.45 ms later, and the
+// open has at least two such wakes on its path (its request reaching the server, the last answer
+// reaching the client) besides the server's worker handing each answer to its socket thread, where the
+// floor reads in one thread: the load's 2x is out of reach of a client and server apart over a socket
+// here (README, footnote 6).
 #include "bench/BenchSupport.h"
 #include "core/TDM.h"
 #include "operations/model/OperWareModel.h"
@@ -197,12 +200,18 @@ ShownCells shownCells(TfOperWare& frame) {
     return out;
 }
 
+bool readOpenFloor(server::Database& db, qint64 oper, QVector<Row>& rows);
+
 void BM_OpenWareOper(benchmark::State& state) {
     Fixture& f = fixture();
+    server::Database db;
+    db.open(f.server.dbPath());
     std::vector<double> ms;
     std::vector<double> load;
     std::vector<double> paint;
     std::vector<double> repaint;
+    std::vector<double> floor;
+    std::vector<double> paired;
     for (auto _ : state) {
         TfOperWare frame;
         frame.resize(1000, 700);
@@ -214,12 +223,21 @@ void BM_OpenWareOper(benchmark::State& state) {
         });
         // Not timed: the same frame painted again, laid out and loaded already, as the floor of any paint.
         measured(repaint, [&] { benchmark::DoNotOptimize(frame.grab()); });
+        // Not timed: the read's floor right after, so that the pair sees the same load of the host.
+        QVector<Row> rows;
+        measured(floor, [&] {
+            if (!readOpenFloor(db, f.id, rows))
+                state.SkipWithError("the baseline read other rows");
+        });
+        paired.push_back(load.back() / floor.back());
         if (frame.model().lines().recordCount() != Lines)
             state.SkipWithError("the editor did not load every line");
         if (g_shown.rows.isEmpty())
             g_shown = shownCells(frame);
     }
     p50(state, repaint, "repaint_p50_ms");
+    p50(state, floor, "floor_p50_ms");
+    p50(state, paired, "load_ratio_paired");
     loadP50 = p50(state, load, "load_p50_ms");
     paintP50 = p50(state, paint, "paint_p50_ms");
     openP50 = p50(state, ms);
@@ -290,17 +308,11 @@ QStringList editorLines(OperWareModel& m) {
     return out;
 }
 
-void BM_OpenDirect(benchmark::State& state) {
-    Fixture& f = fixture();
-    server::Database db;
-    db.open(f.server.dbPath());
-    std::vector<double> ms;
-    bool checked = false;
-    for (auto _ : state) {
-        QVector<Row> rows;
-        timed(state, ms, [&] {
-            const int head = readAll(
-                db,
+// The open's read floor: the editor's rows read straight from SQLite on a connection of this process;
+// false when it read other rows than the editor shows.
+bool readOpenFloor(server::Database& db, qint64 oper, QVector<Row>& rows) {
+    const int head =
+        readAll(db,
                 "SELECT o.*, b.Name, b.Id_Currency, w.Name, r.Name, c.Name, cu.ShortName, "
                 "(SELECT TOTAL(CASE WHEN COALESCE(l.AmountOper, 0) = 0 THEN l.PriceOper_m4 ELSE "
                 "ROUND(l.AmountOper * l.PriceOper_m4) END) FROM op_OperWare l WHERE l.id_Oper = o.id_Oper) "
@@ -310,17 +322,17 @@ void BM_OpenDirect(benchmark::State& state) {
                 "LEFT JOIN CA_Repr r ON r.id_Repr = o.id_Repr LEFT JOIN CA_ContrAgent c ON "
                 "c.id_ContrAgent = o.id_ContrAgent LEFT JOIN Crn_Currency cu ON cu.Id_Currency = "
                 "o.Id_CurrencyOper WHERE o.id_Oper = ?",
-                {f.id}, rows);
-            const int lines = readAll(
-                db,
+                {oper}, rows);
+    const int lines =
+        readAll(db,
                 "SELECT w.id_OperWare, w.id_Oper, w.id_Measure, w.id_Goods, COALESCE(m.ShortName, m.Name), "
                 "w.RealKoef, w.AmountOperBaseMS, g.Name, g.ID_Main, w.AmountOper, w.PriceOper_m4 / 10000.0, "
                 "w.SummSys_m4 / 10000.0, w.PriceInv_m4 / 10000.0 FROM op_OperWare w "
                 "LEFT JOIN PL_Goods g ON g.id_Goods = w.id_Goods LEFT JOIN PL_Measure m ON "
                 "m.id_Measure = w.id_Measure WHERE w.id_Oper = ? ORDER BY w.id_OperWare",
-                {f.id}, rows);
-            const int currencies = readAll(
-                db,
+                {oper}, rows);
+    const int currencies =
+        readAll(db,
                 "SELECT c.Id_Currency, c.Name, c.ShortName, c.ISOCode, c.NumberCode, c.FastAccess, c.Value, "
                 "COALESCE((SELECT r.Rate FROM Crn_Rate r WHERE r.Id_Currency = c.Id_Currency AND "
                 "(r.id_business = ?1 OR r.id_business IS NULL) ORDER BY r.DateAssign DESC, "
@@ -328,18 +340,30 @@ void BM_OpenDirect(benchmark::State& state) {
                 "FROM Crn_Currency c WHERE (c.id_Bsn IS NULL OR c.id_Bsn = ?1) AND c.FastAccess = 1 "
                 "AND c.AvForPay = 1 ORDER BY c.Base DESC, c.Id_Currency",
                 {Trade}, rows);
-            for (const char* table : {"OP_FormalDistrib", "OP_FuncDistrib"})
-                readAll(db,
-                        QStringLiteral("SELECT * FROM %1 WHERE id_business = ? AND Deleted = 0 ORDER BY Name")
-                            .arg(QLatin1String(table)),
-                        {Trade}, rows);
-            readAll(db,
-                    "SELECT x.id_Oper_ExtData, x.id_Oper, n.Type, n.NumPrm, n.ParName, n.Visible, x.DigVal, "
-                    "x.StrVal, x.DateVal FROM OP_Oper_ExtDataNames n LEFT JOIN op_OperExtData x ON "
-                    "x.id_Oper = ?1 AND x.Type = n.Type AND x.NumPrm = n.NumPrm WHERE n.id_business = ?2 "
-                    "AND (n.Visible = 1 OR x.id_Oper_ExtData IS NOT NULL) ORDER BY 3, 4",
-                    {f.id, Trade}, rows);
-            if (head != 1 || lines != Lines || currencies == 0)
+    for (const char* table : {"OP_FormalDistrib", "OP_FuncDistrib"})
+        readAll(db,
+                QStringLiteral("SELECT * FROM %1 WHERE id_business = ? AND Deleted = 0 ORDER BY Name")
+                    .arg(QLatin1String(table)),
+                {Trade}, rows);
+    readAll(db,
+            "SELECT x.id_Oper_ExtData, x.id_Oper, n.Type, n.NumPrm, n.ParName, n.Visible, x.DigVal, "
+            "x.StrVal, x.DateVal FROM OP_Oper_ExtDataNames n LEFT JOIN op_OperExtData x ON "
+            "x.id_Oper = ?1 AND x.Type = n.Type AND x.NumPrm = n.NumPrm WHERE n.id_business = ?2 "
+            "AND (n.Visible = 1 OR x.id_Oper_ExtData IS NOT NULL) ORDER BY 3, 4",
+            {oper, Trade}, rows);
+    return head == 1 && lines == Lines && currencies > 0;
+}
+
+void BM_OpenDirect(benchmark::State& state) {
+    Fixture& f = fixture();
+    server::Database db;
+    db.open(f.server.dbPath());
+    std::vector<double> ms;
+    bool checked = false;
+    for (auto _ : state) {
+        QVector<Row> rows;
+        timed(state, ms, [&] {
+            if (!readOpenFloor(db, f.id, rows))
                 state.SkipWithError("the baseline read other rows");
         });
         if (!checked) {

@@ -206,8 +206,9 @@ void OperWareModel::LoadOper(const TOperParamz& params) {
     cdsOperFin.setParam(OperTexts::ParOper, Value(FParamz.id_Oper));
     cdsOperFin.setParam(OperTexts::ParMirr, Value(FParamz.is_Mirr));
     if (FParamz.id_Oper != -1) {
-        // The operation's lines and extra values are asked for with its header: the server reads them while
-        // the header is taken in here.
+        // The operation's lines and extra values are asked for with its header, in one write: the server
+        // reads them while the header is taken in here.
+        const SendsTogether together(m_dm.rsCA);
         cdsOperFin.prefetch();
         ClientDataSet& lines = FOperVid == operkind::Reservation ? cdsOperWare201 : cdsOperWare;
         lines.close();
@@ -217,12 +218,21 @@ void OperWareModel::LoadOper(const TOperParamz& params) {
             ext.prefetchOper(FParamz.id_Oper);
     }
     cdsOperFin.open();
-    if (FParamz.id_Oper != -1 && headerRead)
-        headerRead();
+    bool distribsAsked = false;
+    if (FParamz.id_Oper != -1) {
+        // The reads that need the header's business (the frame's, the two distribution lists) go in one
+        // write now and are taken after the lines and the extra values: the server answers in the order
+        // asked, and the lines are taken in while it reads these.
+        const SendsTogether together(m_dm.rsCA);
+        if (headerRead)
+            headerRead();
+        distribsAsked = FOperVid != operkind::Reservation;
+        if (distribsAsked)
+            prefetchDistribs();
+    }
     FSrcOperVid =
         FParamz.IsCopy || cdsOperFin.isEmpty() ? FOperVid : static_cast<int>(header("OperVid").toInt());
 
-    bool distribsAsked = false;
     if (FParamz.id_Oper == -1) {
         typeIndex = -1;
         offsetChecked = false;
@@ -250,11 +260,6 @@ void OperWareModel::LoadOper(const TOperParamz& params) {
         reopenDistribs();
         distribEnabled = true;
     } else {
-        // Asked for now, taken after the lines and the extra values: the server answers in the order asked,
-        // and the lines are taken in while it reads the lists.
-        distribsAsked = FOperVid != operkind::Reservation;
-        if (distribsAsked)
-            prefetchDistribs();
         operCur = header("Id_CurrencyOper");
         operCurName = header("CurrencyOperShortName").toString();
         sysCur = header("Id_CurrencySys");

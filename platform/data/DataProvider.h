@@ -34,6 +34,30 @@ public:
     }
     /// A sent read whose answer nobody will take.
     virtual void dropOpen(quint64 ticket) { Q_UNUSED(ticket); }
+    /// Reads sent from here on leave together, at the matching endSends() or as soon as an answer is waited
+    /// for: the server takes them in at once and runs them one after another. Pairs nest.
+    virtual void beginSends() {}
+    virtual void endSends() {}
+};
+
+/// The reads sent in its scope leave together (DataProvider::beginSends).
+class SendsTogether {
+public:
+    explicit SendsTogether(DataProvider* provider) : m_provider(provider)
+    {
+        if (m_provider)
+            m_provider->beginSends();
+    }
+    ~SendsTogether()
+    {
+        if (m_provider)
+            m_provider->endSends();
+    }
+    SendsTogether(const SendsTogether&) = delete;
+    SendsTogether& operator=(const SendsTogether&) = delete;
+
+private:
+    DataProvider* m_provider;
 };
 
 } // namespace ravel

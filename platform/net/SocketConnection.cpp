@@ -242,6 +242,9 @@ net::Reply SocketConnection::readReply() {
         if (m_socket->state() != QAbstractSocket::ConnectedState && m_socket->bytesAvailable() == 0)
             dropLost(
                 QStringLiteral("Соединение с сервером приложений %1 потеряно").arg(address(m_host, m_port)));
+        // Reads sent together go before any answer is waited for.
+        if (m_socket->bytesToWrite() > 0)
+            m_socket->flush();
         if (m_socket->bytesAvailable() == 0 && !m_socket->waitForReadyRead(int(deadline.remainingTime()))) {
             if (deadline.hasExpired())
                 dropWith(QStringLiteral("Сервер приложений %1 не ответил за %2 с")
@@ -532,7 +535,8 @@ quint64 SocketConnection::sendOpen(const QString& provider, const Params& params
     if (m_socket->write(bytes) != bytes.size())
         dropLost(
             QStringLiteral("Не удалось отправить запрос серверу приложений %1").arg(address(m_host, m_port)));
-    m_socket->flush();
+    if (m_sendsHeld == 0)
+        m_socket->flush();
     m_ahead.push_back(req.id);
     return req.id;
 }
@@ -592,6 +596,15 @@ bool SocketConnection::takeOpen(quint64 ticket, DataPacket& packet, Params& para
     for (const Param& p : answer.params)
         setParam(params, p.name, p.value);
     return true;
+}
+
+void SocketConnection::beginSends() {
+    ++m_sendsHeld;
+}
+
+void SocketConnection::endSends() {
+    if (m_sendsHeld > 0 && --m_sendsHeld == 0 && m_socket)
+        m_socket->flush();
 }
 
 void SocketConnection::dropOpen(quint64 ticket) {

@@ -95,6 +95,10 @@ public:
     quint64 sendOpen(const QString& provider, const Params& params) override;
     bool takeOpen(quint64 ticket, DataPacket& packet, Params& params) override;
     void dropOpen(quint64 ticket) override;
+    /// The reads sent meanwhile are encrypted and written as one, at the end or before an answer is waited
+    /// for.
+    void beginSends() override;
+    void endSends() override;
     ApplyResult applyUpdates(const QString& provider, const Params& params, const ChangePacket& changes,
                              const QByteArray& retryKey);
 
@@ -161,6 +165,7 @@ private:
     // next request restores the session before it goes.
     bool m_sessionLost = false;
     int m_held = 0;
+    int m_sendsHeld = 0;                        // beginSends not yet ended
     RowTable* m_rowsInto = nullptr;             // where rows of the open being read go, instead of each reply
     std::deque<quint64> m_ahead;                // reads sent ahead, oldest first
     std::set<quint64> m_droppedAhead;           // of those, the ones nobody will take

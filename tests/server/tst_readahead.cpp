@@ -1,6 +1,7 @@
 // Reads sent ahead of their answers: each answer reaches the read it belongs to, whatever comes between,
 // a refusal stays with its read, and a dataset whose parameters changed reads again.
 #include "platform/data/ClientDataSet.h"
+#include "common/Names.h"
 #include "platform/net/SocketConnection.h"
 #include "server/main/service/ServerFault.h"
 #include "server/main/service/ServiceRegistry.h"
@@ -70,6 +71,7 @@ private Q_SLOTS:
     void datasetTakesItsAnswerOnlyForTheSameParameters();
     void aBigRequestGoesOutWhileTheAnswersAheadStream();
     void aLossWhileTheAnswersAheadAreReadFailsTheRequestBehind();
+    void readsSentTogetherRunOneAfterAnother();
 
 private:
     std::unique_ptr<test::TestServer> m_server;
@@ -187,6 +189,36 @@ void TestReadAhead::aLossWhileTheAnswersAheadAreReadFailsTheRequestBehind() {
     c = m_server->login(QStringLiteral("admin"));
     QVERIFY(c);
     QCOMPARE(c->call(QStringLiteral("Test_Echo"), {Value(2)}).toInt(), 2);
+}
+
+// Reads sent together reach the server in one write and run one after another on one worker: each answer
+// still reaches its read, a refusal between them stays with its read, and a held transaction begun by a
+// call in the same write holds: its own read is answered and its roll-back ends it.
+void TestReadAhead::readsSentTogetherRunOneAfterAnother() {
+    std::unique_ptr<SocketConnection> c = m_server->login(QStringLiteral("admin"));
+    quint64 one = 0;
+    quint64 refused = 0;
+    quint64 two = 0;
+    {
+        const SendsTogether together(c.get());
+        one = c->sendOpen(QStringLiteral("dsTestCount"), count(1));
+        refused = c->sendOpen(QStringLiteral("dsTestCount"), count(-5));
+        two = c->sendOpen(QStringLiteral("dsTestCount"), count(2));
+        c->call(names::method::BeginTruns);
+    }
+    QVERIFY(m_server->counters().requestsRunAhead.load() >= 2);
+    QCOMPARE(taken(*c, two, 2), (QVector<qint64>{2, 2, 20}));
+    try {
+        taken(*c, refused, -5);
+        QFAIL("the refused read was answered with rows");
+    } catch (const ServerError& e) {
+        QCOMPARE(e.message(), QStringLiteral("отказано: -5"));
+    }
+    QCOMPARE(taken(*c, one, 1), (QVector<qint64>{1, 10}));
+    const quint64 inside = c->sendOpen(QStringLiteral("dsTestCount"), count(3));
+    QCOMPARE(c->call(names::method::RollbackTrans).toInt(), 1);
+    QCOMPARE(taken(*c, inside, 3), (QVector<qint64>{3, 3, 3, 30}));
+    QCOMPARE(c->call(names::method::RollbackTrans).toInt(), 0);
 }
 
 RAVEL_TEST_GUILESS_MAIN(TestReadAhead)

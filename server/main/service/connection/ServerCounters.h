@@ -21,6 +21,8 @@ struct ServerCounters {
     std::atomic<qint64> handshakesTimedOut{0};
     /// Requests refused for what their decoding would take, alone or beside the others.
     std::atomic<qint64> requestsRefusedForMemory{0};
+    /// Requests a worker ran straight after the read before them, their frames whole in the session's reader.
+    std::atomic<qint64> requestsRunAhead{0};
 
     void notePeakUnsent(qint64 bytes) {
         qint64 seen = peakUnsentBytes.load();

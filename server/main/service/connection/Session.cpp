@@ -99,8 +99,9 @@ public:
             for (int i = 0; i < m_width; ++i)
                 writeWireCell(out, st, i, fields[i].type, i == verColumn);
             out.endRow();
-            if (out.rows() >= net::RowsPerChunk || out.size() >= ChunkBytes)
+            if (out.rows() >= net::RowsPerChunk || out.size() >= ChunkBytes) {
                 m_sendFrame(out.take());
+            }
         }
         if (out.rows() > 0)
             m_sendFrame(out.take());
@@ -672,53 +673,84 @@ void Session::requestFaulted() {
 }
 
 void Session::runFrame(QByteArray& payload) {
-    net::Request request;
-    bool decoded = false;
-    try {
-        decoded = decode(payload, request, m_requestMemory);
-    } catch (const net::ProtocolError& e) {
-        qWarning("session: %s", e.what());
-        m_frameBroken = true;
-    }
-    payload = QByteArray();
-    m_frameMemory.shrinkTo(0);
-    if (!decoded)
-        return workDone();
-    m_requestId = request.id;
-    WriteGate* gate = m_config.writeGate;
-    bool writeTurn = false;
-    try {
-        // Whether the request writes may depend on its parameters, which may not convert: a refusal then.
-        writeTurn = gate && !m_lease && takesWriteTurn(request);
-        m_joinsGroup = writeTurn && joinsGroup(request);
-    } catch (const std::exception&) {
-        m_requestId.reset();
-        send(failure(request.id));
-        return workDone();
-    }
-    if (writeTurn) {
-        m_turnAsked.start();
-        m_waitingTurn = std::move(request);
-        if (gate->enter(0))
+    for (;;) {
+        net::Request request;
+        bool decoded = false;
+        try {
+            decoded = decode(payload, request, m_requestMemory);
+        } catch (const net::ProtocolError& e) {
+            qWarning("session: %s", e.what());
+            m_frameBroken = true;
+        }
+        payload = QByteArray();
+        m_frameMemory.shrinkTo(0);
+        if (!decoded)
+            return workDone();
+        m_requestId = request.id;
+        WriteGate* gate = m_config.writeGate;
+        bool writeTurn = false;
+        try {
+            // Whether the request writes may depend on its parameters, which may not convert: a refusal then.
+            writeTurn = gate && !m_lease && takesWriteTurn(request);
+            m_joinsGroup = writeTurn && joinsGroup(request);
+        } catch (const std::exception&) {
+            m_requestId.reset();
+            send(failure(request.id));
+            return workDone();
+        }
+        if (writeTurn) {
+            m_turnAsked.start();
+            m_waitingTurn = std::move(request);
+            if (gate->enter(0))
+                return runWithTurn();
+            // Set going before the turn can come, so that the request's end always finds it to stop.
+            const int timeout = m_config.transactions.busyTimeoutMs;
+            QMetaObject::invokeMethod(
+                this, [this, timeout] { m_turnTimer->start(timeout); }, Qt::QueuedConnection);
+            // The worker goes back to the pool while the write waits in line; the turn brings one back, ahead
+            // of the reads queued meanwhile: the worker that gave the turn over, when a worker gave it.
+            if (!gate->enterOrQueue(
+                    m_turnTicket,
+                    [this] {
+                        m_config.workers->runNext([this] { runWithTurn(); },
+                                                  [this](const std::exception_ptr&) { requestFaulted(); });
+                    },
+                    m_joinsGroup))
+                return;
             return runWithTurn();
-        // Set going before the turn can come, so that the request's end always finds it to stop.
-        const int timeout = m_config.transactions.busyTimeoutMs;
-        QMetaObject::invokeMethod(
-            this, [this, timeout] { m_turnTimer->start(timeout); }, Qt::QueuedConnection);
-        // The worker goes back to the pool while the write waits in line; the turn brings one back, ahead
-        // of the reads queued meanwhile: the worker that gave the turn over, when a worker gave it.
-        if (!gate->enterOrQueue(
-                m_turnTicket,
-                [this] {
-                    m_config.workers->runNext([this] { runWithTurn(); },
-                                              [this](const std::exception_ptr&) { requestFaulted(); });
-                },
-                m_joinsGroup))
-            return;
-        return runWithTurn();
+        }
+        handle(request);
+        if (request.op != net::RequestOp::Open || !nextReadAhead(payload))
+            break;
     }
-    handle(request);
     workDone();
+}
+
+bool Session::nextReadAhead(QByteArray& payload) {
+    // Only where the session's thread would go straight on to the next frame: nothing put off for it, no
+    // transaction or connection kept, the client still there and reading.
+    if (!m_afterRequest.empty() || m_lease || m_grouped || m_held.depth() > 0 || m_frameBroken ||
+        m_sendFailed || !loggedIn() || m_outbox.gone())
+        return false;
+    // The reader is the session thread's, which leaves it alone while a request runs; a frame not yet
+    // whole, over the limit or whose memory is not free at once is left to that thread's own turn.
+    m_reader.setMaxFrameSize(m_config.limits.frameBytes);
+    const quint32 announced = m_reader.announced();
+    if (announced == 0 || announced > m_reader.maxFrameSize() ||
+        m_reader.pending() < net::FrameHeaderSize + qsizetype(announced))
+        return false;
+    if (RequestMemory* pool = m_config.frameMemory;
+        pool && !m_frameMemory.take(*pool, 2 * qint64(announced), QDeadlineTimer(0)))
+        return false;
+    if (!m_reader.next(&payload))
+        return false;
+    if (m_config.counters)
+        ++m_config.counters->requestsRunAhead;
+    // The read's answer leaves while the next request runs.
+    m_requestId.reset();
+    m_requestMemory.shrinkTo(0);
+    m_outbox.sendHeld();
+    return true;
 }
 
 void Session::runWithTurn() {

@@ -99,8 +99,12 @@ private:
     void readFrames();
     /// The session's thread: hands a whole frame to a worker, the session's reading paused until it is done.
     void dispatch(QByteArray payload);
-    /// A worker: decodes and runs a frame's request, or sets it waiting for its turn to write.
+    /// A worker: decodes and runs a frame's request, or sets it waiting for its turn to write; after a read,
+    /// the requests the client sent behind it run here too while their frames are whole in the reader.
     void runFrame(QByteArray& payload);
+    /// A worker, a read just done: the next whole frame the session's thread took in, when nothing waits
+    /// for that thread between the two requests; its answer so far goes to the socket meanwhile.
+    bool nextReadAhead(QByteArray& payload);
     /// A worker: runs the request that waited for its turn, the turn now held.
     void runWithTurn();
     /// A worker: the request is done; the session's thread takes over.

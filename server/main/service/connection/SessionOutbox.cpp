@@ -25,6 +25,17 @@ void SessionOutbox::holdWakes(bool hold) {
     m_holding = hold;
 }
 
+void SessionOutbox::sendHeld() {
+    bool wake = false;
+    {
+        std::lock_guard lock(m_mutex);
+        wake = !m_gone && !m_woken && m_queued > 0;
+        m_woken = m_woken || wake;
+    }
+    if (wake)
+        m_wake();
+}
+
 qint64 SessionOutbox::unsent() const {
     std::lock_guard lock(m_mutex);
     return m_queued + m_socketUnsent;

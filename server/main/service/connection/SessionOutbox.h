@@ -27,6 +27,8 @@ public:
     /// While a request runs, `now` wakes nobody: the request's end takes its answer in the same turn of the
     /// socket's thread (a chunk's worth still leaves at once).
     void holdWakes(bool hold);
+    /// While wakes are held: what waits leaves now (a request's whole answer), the next frames held again.
+    void sendHeld();
     /// What waits to be sent, here and in the socket.
     qint64 unsent() const;
     /// Waits until at most `bound` waits unsent; false when the deadline passed or the connection went.
