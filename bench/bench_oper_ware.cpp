@@ -37,8 +37,9 @@
 // Measured 17.12.2026 on cores 0,1 (`taskset -c 0,1 ... --benchmark_repetitions=3
 // --benchmark_report_aggregates_only=true`, five runs each of this step and the one before, alternating,
 // host load average 12.6-13.0 on 8 cores): load_ratio_paired 2.49-2.96 (median 2.71) against 2.38-3.60
-// (2.60) before, the load 4.48-5.26 ms against 3.56-5.12 ms, the floor 1.2-2.0 ms: no change beyond the
-// noise; 9-17 fewer context switches per open. The first paint 1.6-1.8x the frame painted again;
+// (2.60) before, the load 4.48-5.26 ms against 3.56-5.12 ms, the floor 1.2-2.0 ms; five more of each at
+// load 5.6-6.2: load_ratio_paired 2.37-2.54 (median 2.49) against 2.46-2.58 (2.52), the load 2.65-3.18
+// ms against 2.89-3.42 ms: no change beyond the noise; 9-17 fewer context switches per open. The first paint 1.6-1.8x the frame painted again;
 // the save 0.70-1.01 ms against 0.25-0.34 ms, 2.96x the medians' medians (2.05-3.86 run to run).
 // Where the open goes (perf over every thread, and a timeline of each open): 1.7 ms of the client
 // thread's processor time, 2.0 ms of the server's worker (SQLite's steps 1.05, the cells into frames
