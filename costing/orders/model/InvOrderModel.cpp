@@ -129,20 +129,23 @@ InvOrderModel::InvOrderModel(ravel::ServerConnection& connection) : m_connection
 
 void InvOrderModel::load(qint64 orderId, bool copy) {
     m_orderId = orderId;
-    // The three reads go ahead of the costing setup: the server answers them one after the other while the
-    // setup's answer and each list before it are taken in here, instead of a round trip each.
-    m_times.close();
-    m_times.setParam(OrderParam, Value(orderId));
-    m_times.prefetch();
-    m_wares.close();
-    m_wares.setParam(OrderParam, Value(orderId));
-    m_wares.setParam(QStringLiteral("@PrjNum"), Value());
-    m_wares.setParam(QStringLiteral("@id_Manufact"), Value());
-    m_wares.setParam(QStringLiteral("@Mode"), Value(1));
-    m_wares.prefetch();
-    m_order.close();
-    m_order.setParam(OrderParam, Value(orderId));
-    m_order.prefetch();
+    // The three reads go ahead of the costing setup, in one write: the server answers them one after the
+    // other while the setup's answer and each list before it are taken in here, instead of a round trip each.
+    {
+        const ravel::SendsTogether together(&m_connection);
+        m_times.close();
+        m_times.setParam(OrderParam, Value(orderId));
+        m_times.prefetch();
+        m_wares.close();
+        m_wares.setParam(OrderParam, Value(orderId));
+        m_wares.setParam(QStringLiteral("@PrjNum"), Value());
+        m_wares.setParam(QStringLiteral("@id_Manufact"), Value());
+        m_wares.setParam(QStringLiteral("@Mode"), Value(1));
+        m_wares.prefetch();
+        m_order.close();
+        m_order.setParam(OrderParam, Value(orderId));
+        m_order.prefetch();
+    }
     try {
         m_fact.load(m_connection);
     } catch (const ravel::ConnectionError&) {
