@@ -84,6 +84,8 @@
 //   encoding and merge, the server's decoding and rows) and TLS the rest.
 //   The landed code later (code 23 asked once), five runs, load 9-11: open 1.93-2.39x (median 2.12x), save
 //   2.29-2.54x (2.41x).
+//   With the server's worker running a session's reads sent ahead back to back and the three reads sent in
+//   one write, five runs, load 11: open 1.90-1.96x (median 1.91x), save 2.20-2.29x (2.28x).
 #include "bench/BenchSupport.h"
 #include "common/Names.h"
 #include "costing/orders/model/CostCalc.h"
