@@ -1025,10 +1025,11 @@ void Session::sendError(quint64 id, const QString& cls, const QString& message) 
     send(r);
 }
 
-bool Session::endsHeldTransaction(const ServiceRegistry& reg, const net::Request& request) const {
-    if (request.op != net::RequestOp::Call)
-        return false;
-    const MethodDef* def = reg.method(request.name);
+const MethodDef* Session::callee(const ServiceRegistry& reg, const net::Request& request) {
+    return request.op == net::RequestOp::Call ? reg.method(request.name) : nullptr;
+}
+
+bool Session::endsHeldTransaction(const MethodDef* def) {
     return def && def->access.declared && def->access.lock == Lock::Held;
 }
 
@@ -1088,13 +1089,14 @@ void Session::handle(net::Request& request) {
         return;
     try {
         const ServiceRegistry& reg = registryOf(request);
+        const MethodDef* def = callee(reg, request);
         // Nothing goes on in a session whose transaction the server rolled back until the client ended it.
-        if (!endsHeldTransaction(reg, request))
+        if (!endsHeldTransaction(def))
             m_held.checkNotLost();
         refuseDatesOutOfRange(request);
         switch (request.op) {
         case net::RequestOp::Call:
-            doCall(reg, request);
+            doCall(def, request);
             break;
         case net::RequestOp::Open:
             doOpen(reg, request);
@@ -1128,7 +1130,8 @@ void Session::doBatch(net::Request& request) {
         bool stop = false;
         try {
             const ServiceRegistry& reg = registryOf(item);
-            if (!endsHeldTransaction(reg, item))
+            const MethodDef* def = callee(reg, item);
+            if (!endsHeldTransaction(def))
                 m_held.checkNotLost();
             // The rows of a parent made by an earlier item take its key before anything judges them; the
             // answer's echoes are then of the rows as applied, which the client sets alike.
@@ -1138,7 +1141,7 @@ void Session::doBatch(net::Request& request) {
             net::setEarlierKey(item.packet, key);
             refuseDatesOutOfRange(item);
             if (item.op == net::RequestOp::Call) {
-                r = callReply(reg, item);
+                r = callReply(def, item);
                 stop = !item.expect.isUnassigned() && !Value::sameValue(r.result, item.expect);
             } else {
                 r = applyReply(reg, item);
@@ -1164,14 +1167,13 @@ void Session::doBatch(net::Request& request) {
     send(answer);
 }
 
-void Session::doCall(const ServiceRegistry& reg, const net::Request& request) {
-    net::Reply reply = callReply(reg, request);
+void Session::doCall(const MethodDef* def, const net::Request& request) {
+    net::Reply reply = callReply(def, request);
     net::markEchoes(reply, request);
     send(reply);
 }
 
-net::Reply Session::callReply(const ServiceRegistry& reg, const net::Request& request) {
-    const MethodDef* def = reg.method(request.name);
+net::Reply Session::callReply(const MethodDef* def, const net::Request& request) {
     if (!def)
         throw ServerFault(QStringLiteral("Метод \"%1\" не найден").arg(request.name));
     if (!def->beforeLogin)

@@ -166,8 +166,11 @@ private:
     net::Reply failure(quint64 id) const;
     const ServiceRegistry& registryOf(const net::Request& request) const;
     void doBatch(net::Request& request);
-    void doCall(const ServiceRegistry& reg, const net::Request& request);
-    net::Reply callReply(const ServiceRegistry& reg, const net::Request& request);
+    /// The method a call names, looked up once per request or batch item; nullptr for an unknown name and
+    /// for a request that is no call.
+    static const MethodDef* callee(const ServiceRegistry& reg, const net::Request& request);
+    void doCall(const MethodDef* def, const net::Request& request);
+    net::Reply callReply(const MethodDef* def, const net::Request& request);
     /// `bracketed`: the caller's bracket (a keyed write's, with its stored answer) is already the write's
     /// all-or-nothing level, and no savepoint of its own is opened inside it.
     Value runMethod(const MethodDef& def, QVector<Value>& args, bool bracketed = false);
@@ -180,7 +183,7 @@ private:
     /// Runs body; a failure after it changed anything rolls the held transaction back whole.
     template <typename Body> auto failingWhole(const MethodDef& def, Body body) -> decltype(body());
     net::Reply keyedCommit(const MethodDef& def, const net::Request& request, net::Reply reply);
-    bool endsHeldTransaction(const ServiceRegistry& reg, const net::Request& request) const;
+    static bool endsHeldTransaction(const MethodDef* def);
     void doOpen(const ServiceRegistry& reg, const net::Request& request);
     void doApply(const ServiceRegistry& reg, const net::Request& request);
     net::Reply applyReply(const ServiceRegistry& reg, const net::Request& request);
