@@ -6,6 +6,7 @@
 #include "core/model/DataModule.h"
 #include "core/model/ServerTrans.h"
 #include "core/model/ServerTransBatch.h"
+#include "platform/data/DataProvider.h"
 #include "platform/data/Error.h"
 #include "platform/data/Field.h"
 #include "platform/data/NumberParser.h"
@@ -225,12 +226,17 @@ void ApCondModel::load(qint64 id, qint64 business, bool copy) {
     m_p = ApCondParams();
     m_p.business = business;
     m_id = id;
-    // The rows are asked for with the header, so that both come back in one round trip; both are read
-    // straight from their packets.
+    // The header and the rows are asked for in one write and come back in one round trip, the header's
+    // first; both are read straight from their packets.
+    ApRecordRead header(m_session.rsCA, names::provider::dsAPObj, QStringLiteral("@id_AP_Obj"), m_id);
     ApRecordRead rows(m_session.rsCA, names::provider::dsAPCond, QStringLiteral("@id_AP_Obj"), m_id);
     if (id > 0) {
-        rows.ask();
-        readHeader();
+        {
+            const SendsTogether together(m_session.rsCA);
+            header.ask();
+            rows.ask();
+        }
+        readHeader(header);
     }
     m_lists.load(m_p.business);
     m_p.businessName = m_lists.businessName();
@@ -243,8 +249,7 @@ void ApCondModel::load(qint64 id, qint64 business, bool copy) {
     }
 }
 
-void ApCondModel::readHeader() {
-    ApRecordRead obj(m_session.rsCA, names::provider::dsAPObj, QStringLiteral("@id_AP_Obj"), m_id);
+void ApCondModel::readHeader(ApRecordRead& obj) {
     obj.take(aptext::CondCaption);
     auto f = [&obj](const char* name) { return obj.value(0, QLatin1String(name)); };
     m_p.business = f("id_business").toInt();

@@ -166,7 +166,7 @@ public:
     int lastSaveTrips() const { return m_trips; }
 
 private:
-    void readHeader();
+    void readHeader(ApRecordRead& obj);
     void readRows(ApRecordRead& rows);
     void readNames();
     QString nameOf(const QString& method, const ravel::Value& id) const;

@@ -6,6 +6,7 @@
 #include "core/model/DataModule.h"
 #include "core/model/ServerTrans.h"
 #include "core/model/ServerTransBatch.h"
+#include "platform/data/DataProvider.h"
 #include "platform/data/Error.h"
 #include "platform/data/Field.h"
 #include "platform/data/NumberParser.h"
@@ -126,12 +127,16 @@ void ApOperModel::load(qint64 id, qint64 condition, qint64 business, bool copy) 
     ClientDataSet rows;
     ServerConnection* c = m_session.rsCA;
     const QString byItem = QStringLiteral("@id_ObjItem");
-    if (condition > 0)
-        ApAskRecord(cond, c, names::provider::dsAPObj, QStringLiteral("@id_AP_Obj"), condition);
-    if (id > 0) {
-        ApAskRecord(head, c, names::provider::dsAPOI, byItem, id);
-        ApAskRecord(sums, c, names::provider::dsAPSumm, byItem, id);
-        ApAskRecord(rows, c, names::provider::dsAP, byItem, id);
+    {
+        // In one write: the server takes them in at once.
+        const SendsTogether together(c);
+        if (condition > 0)
+            ApAskRecord(cond, c, names::provider::dsAPObj, QStringLiteral("@id_AP_Obj"), condition);
+        if (id > 0) {
+            ApAskRecord(head, c, names::provider::dsAPOI, byItem, id);
+            ApAskRecord(sums, c, names::provider::dsAPSumm, byItem, id);
+            ApAskRecord(rows, c, names::provider::dsAP, byItem, id);
+        }
     }
     if (condition > 0) {
         ApOpenRecord(cond, c, names::provider::dsAPObj, QStringLiteral("@id_AP_Obj"), condition,

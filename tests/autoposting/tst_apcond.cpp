@@ -4,8 +4,8 @@
 #include "autoposting/model/ApSaveCalls.h"
 #include "autoposting/model/ApTexts.h"
 #include "common/Names.h"
-#include "core/model/DataModule.h"
 #include "core/Openers.h"
+#include "core/model/DataModule.h"
 #include "core/model/RegKeyPath.h"
 #include "platform/settings/UserStore.h"
 #include "platform/ui/DialogService.h"
@@ -354,10 +354,11 @@ void tst_APCond::aSavedConditionReadsBackAsItWasWritten() {
     p.extra[apcond::extraCode(apcond::ExtraDate, 2)] = DateTime::fromDate(2026, 3, 1);
     writer.save();
     const ApCondParams written = writer.params();
-    const QString rows = QStringLiteral("SELECT group_concat(ExtID || ':' || APCond || ':' || V_Str || ':' || "
-                                        "COALESCE(V_Str2, '-'), ' ') FROM (SELECT * FROM AP_Cond "
-                                        "WHERE id_AP_Obj = %1 ORDER BY ExtID)")
-                             .arg(writer.id());
+    const QString rows =
+        QStringLiteral("SELECT group_concat(ExtID || ':' || APCond || ':' || V_Str || ':' || "
+                       "COALESCE(V_Str2, '-'), ' ') FROM (SELECT * FROM AP_Cond "
+                       "WHERE id_AP_Obj = %1 ORDER BY ExtID)")
+            .arg(writer.id());
     const QString stored = this->stored(rows).toString();
 
     ApCondModel reader(*m_case->dm);
@@ -385,9 +386,9 @@ void tst_APCond::aSavedConditionReadsBackAsItWasWritten() {
                   {"id_Warehouse_Ext", r.other.wh, written.other.wh},
                   {"id_Repr", r.other.repr, written.other.repr}};
     for (const auto& v : values)
-        QVERIFY2(v.read == v.wrote, qPrintable(QStringLiteral("%1: %2, written %3")
-                                                   .arg(QLatin1String(v.what), v.read.debugText(),
-                                                        v.wrote.debugText())));
+        QVERIFY2(v.read == v.wrote,
+                 qPrintable(QStringLiteral("%1: %2, written %3")
+                                .arg(QLatin1String(v.what), v.read.debugText(), v.wrote.debugText())));
     QCOMPARE(r.texts, written.texts);
     QCOMPARE(r.sum.op, written.sum.op);
     QCOMPARE(r.sum.first, written.sum.first);
@@ -411,8 +412,9 @@ void tst_APCond::aRecordReadsAsItsDatasetShowsIt() {
     m_case->server->execute("INSERT INTO AP_Obj (id_AP_Obj, id_business, Name, OperVid, OperTypeIn, Correct, "
                             "AutoGen, Koeff, OpComment, id_User, Deleted) "
                             "VALUES (60, 1, 'Чтение', 4, 1, 0, 1, -1, 'комм', 2, 0)");
-    m_case->server->execute("INSERT INTO AP_Cond (id_AP_Obj, ExtID, APCond, V_Str, V_Str2) VALUES "
-                            "(60, 5, 6, '10', '20.5'), (60, -513, 0, 'Склад', NULL), (60, 21, 0, NULL, NULL)");
+    m_case->server->execute(
+        "INSERT INTO AP_Cond (id_AP_Obj, ExtID, APCond, V_Str, V_Str2) VALUES "
+        "(60, 5, 6, '10', '20.5'), (60, -513, 0, 'Склад', NULL), (60, 21, 0, NULL, NULL)");
     for (const QString& provider : {QString(names::provider::dsAPObj), QString(names::provider::dsAPCond)}) {
         ClientDataSet ds;
         ds.setProvider(m_case->dm->rsCA, provider);
@@ -427,9 +429,9 @@ void tst_APCond::aRecordReadsAsItsDatasetShowsIt() {
             for (const QString& name : ds.fieldNames()) {
                 const Value shown = ds.fieldByName(name)->value();
                 const Value taken = read.value(row, QLatin1String(name.toLatin1()));
-                QVERIFY2(taken == shown, qPrintable(QStringLiteral("%1.%2: %3, the dataset %4")
-                                                        .arg(provider, name, taken.debugText(),
-                                                             shown.debugText())));
+                QVERIFY2(taken == shown,
+                         qPrintable(QStringLiteral("%1.%2: %3, the dataset %4")
+                                        .arg(provider, name, taken.debugText(), shown.debugText())));
             }
     }
     ApRecordRead none(m_case->dm->rsCA, names::provider::dsAPObj, QStringLiteral("@id_AP_Obj"), 61);
