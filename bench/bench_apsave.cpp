@@ -9,13 +9,18 @@
 //   to its stored text as the server converts it), then read back, in one SQLite transaction on a
 //   connection of this process whose commits leave the log's checkpoint to a thread, as the server's do.
 //   Checked once per run: its rows are those the model's save leaves, or the program aborts.
+// BM_ConditionRequestsAlone: the condition's three requests with nothing in them (a batch that only begins
+//   and commits, the reads of a condition that does not exist, the rows' sent ahead): what a save and
+//   reopen costs before a row is written or read.
 // BM_TemplateOverServer: a template with 30 fields, both sums and 500 ware lines copied by ApOperModel into
 //   a new template (the header as a call for its id, then the sums, fields and lines as one batch, all in
 //   one held transaction) and read again (condition, header, sums and fields asked for together).
 // BM_TemplateDirect, its baseline: the same rows inserted and read back in SQLite; checked once per run
 //   against the rows of the model's copy.
 // Each reports ms per save and reopen and the server round trips of a save; target: within 3x.
-// cpu_ms: the processor time of the process over the same spans, the server's threads included.
+// cpu_ms: the processor time of the process over the same spans, the server's threads included; client_ms,
+// io_ms, workers_ms: the share of the client's thread, the sessions' I/O threads and the server's workers
+// over the whole loop.
 //
 // 2026-12-16, three runs each on one core of the 8-core machine beside other builds (load 22-26), so the
 // processor times are the steadier figure. Before requests were read straight from their bytes and answers
@@ -58,11 +63,25 @@
 // the client's thread at 32% of it, the workers at 47% (SQLite 19 of that), the I/O thread at 19%, and
 // the kernel at a fifth to a quarter, of which the loopback TCP path of each write is 5% and the fixed
 // entry and exit of the system calls on this virtual machine 5%; the eventfd writes left are 0.6%.
+// 2026-12-17 afternoon, instructions (callgrind, every thread, per save and reopen) beside the time. The
+// floor runs about 1.6 million; the condition over the server 4.47 million before, 4.05 million after the
+// reopen read its header and rows straight from their packets instead of a dataset each and sent both reads
+// in one write, the condition methods stopped copying their arguments and a call's method was looked up once
+// per item. SQLite's share for the rows is within an eighth of the floor's; the rest is per item and per row
+// on both sides (an item's decoding on the server about 4,000 instructions, its method, access check and
+// statement cache, 18 numbers formatted and parsed on each side, the 55 answers and the two reads decoded).
+// The three requests alone run 0.45 million instructions yet take 0.34-0.36 ms of processor time, 1.5-1.6x
+// the floor: the kernel and the hand-offs between threads, not instructions, are their cost. Time, medians of
+// five repetitions, four runs of each build alternating on cores 0-1 at load 11: condition 3.8-4.0x
+// (0.80-0.89 ms of processor time) before, 3.2-3.7x (0.69-0.75 ms) after; template 2.1-2.2x / 2.0-2.2x (its
+// instructions did not move). At load 9-14 both builds swing 2.6-6.6x with the floor's own time.
 #include "autoposting/model/ApCondModel.h"
 #include "autoposting/model/ApOperModel.h"
+#include "autoposting/model/ApSaveCalls.h"
 #include "bench/BenchSupport.h"
 #include "common/Names.h"
 #include "core/model/DataModule.h"
+#include "core/model/ServerTransBatch.h"
 #include "platform/net/SocketConnection.h"
 #include "server/db/Database.h"
 #include "server/db/DemoSeed.h"
@@ -70,8 +89,13 @@
 #include "server/db/Transaction.h"
 #include "tests/support/TestServer.h"
 
+#include <QDir>
+#include <QFile>
 #include <benchmark/benchmark.h>
 #include <chrono>
+#include <map>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 using namespace ravel;
 
@@ -145,6 +169,37 @@ ApSaveFixture& fixture() {
     return f;
 }
 
+// The run time of the process's threads so far (the kernel's schedstat, ns) by what they do: the calling
+// thread (the client), the sessions' I/O threads, the server's workers, and the rest.
+std::map<QString, double> threadTimes() {
+    std::map<QString, double> out;
+    const QString self = QString::number(static_cast<qint64>(::syscall(SYS_gettid)));
+    for (const QString& tid :
+         QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile comm(QStringLiteral("/proc/self/task/%1/comm").arg(tid));
+        QFile sched(QStringLiteral("/proc/self/task/%1/schedstat").arg(tid));
+        if (!comm.open(QIODevice::ReadOnly) || !sched.open(QIODevice::ReadOnly))
+            continue;
+        const QString name = QString::fromUtf8(comm.readAll()).trimmed();
+        const QString group = tid == self                                     ? QStringLiteral("client")
+                              : name.startsWith(QLatin1String("sessions-io")) ? QStringLiteral("io")
+                              : name == QLatin1String("workers")              ? QStringLiteral("workers")
+                                                                              : QStringLiteral("other");
+        out[group] += QString::fromUtf8(sched.readAll()).section(QLatin1Char(' '), 0, 0).toDouble();
+    }
+    return out;
+}
+
+// Processor time per iteration of each group of threads, over the whole loop (the untimed steps too).
+struct ThreadShares {
+    std::map<QString, double> start = threadTimes();
+    void report(benchmark::State& state) {
+        for (const auto& [group, ns] : threadTimes())
+            state.counters[QString(group + QStringLiteral("_ms")).toStdString()] =
+                (ns - start[group]) / 1e6 / static_cast<double>(state.iterations());
+    }
+};
+
 // cpu: the processor time of the process (the server's threads too) over the same spans.
 void report(benchmark::State& state, double seconds, double cpu, int trips) {
     state.counters["ms_per_save_and_reopen"] = seconds * 1000.0 / static_cast<double>(state.iterations());
@@ -172,6 +227,7 @@ void BM_ConditionOverServer(benchmark::State& state) {
     double cpu = 0;
     double saving = 0;
     int round = 0;
+    ThreadShares shares;
     for (auto _ : state) {
         fillCondition(model.params(), ++round);
         const auto start = std::chrono::steady_clock::now();
@@ -187,6 +243,35 @@ void BM_ConditionOverServer(benchmark::State& state) {
     }
     report(state, seconds, cpu, model.lastSaveTrips());
     state.counters["ms_of_the_save"] = saving * 1000.0 / static_cast<double>(state.iterations());
+    shares.report(state);
+}
+
+// The condition's three requests with nothing in them: a batch that only begins and commits, and the reads
+// of the header and the rows of a condition that does not exist, the rows' sent ahead as a reopen sends
+// them. What a save and reopen costs before a row is written or read.
+void BM_ConditionRequestsAlone(benchmark::State& state) {
+    ApSaveFixture& f = fixture();
+    double seconds = 0;
+    double cpu = 0;
+    ThreadShares shares;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        const double cpuStart = bench::Clock::processSeconds();
+        ServerTransBatch batch(&f.conn);
+        if (!batch.Commit())
+            state.SkipWithError("the empty batch did not commit");
+        ApRecordRead rows(&f.conn, names::provider::dsAPCond, QStringLiteral("@id_AP_Obj"), -1);
+        ApRecordRead header(&f.conn, names::provider::dsAPObj, QStringLiteral("@id_AP_Obj"), -1);
+        rows.ask();
+        header.take();
+        rows.take();
+        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        cpu += bench::Clock::processSeconds() - cpuStart;
+        if (header.rows() != 0 || rows.rows() != 0)
+            state.SkipWithError("a condition that does not exist had rows");
+    }
+    report(state, seconds, cpu, 1);
+    shares.report(state);
 }
 
 // The condition as the save leaves it: its header and its rows in the order of their codes.
@@ -383,6 +468,7 @@ void BM_TemplateDirect(benchmark::State& state) {
 
 BENCHMARK(BM_ConditionDirect)->Unit(benchmark::kMillisecond)->Iterations(20)->UseRealTime();
 BENCHMARK(BM_ConditionOverServer)->Unit(benchmark::kMillisecond)->Iterations(20)->UseRealTime();
+BENCHMARK(BM_ConditionRequestsAlone)->Unit(benchmark::kMillisecond)->Iterations(20)->UseRealTime();
 BENCHMARK(BM_TemplateDirect)->Unit(benchmark::kMillisecond)->Iterations(10)->UseRealTime();
 BENCHMARK(BM_TemplateOverServer)->Unit(benchmark::kMillisecond)->Iterations(10)->UseRealTime();
 
