@@ -2,9 +2,7 @@
 
 #include "core/Openers.h"
 #include "core/settings/FormPlacement.h"
-#include "platform/ui/DialogService.h"
 #include "platform/ui/GuardedSlot.h"
-#include "platform/ui/SilentAbort.h"
 #include "platform/ui/StringGrid.h"
 
 #include <QAction>
@@ -58,12 +56,6 @@ bool chooseCounterparty(Value& id, QString& name) {
         return false;
     // No business (not 0, which names none): the chooser then offers every business the user sees.
     return o.SelectCA(id, name, Value(), Value(), func::Settlements);
-}
-
-void showOpenError(const std::exception& e, QWidget* parent) {
-    if (dynamic_cast<const SilentAbort*>(&e))
-        return;
-    DialogService::showException(QString::fromUtf8(e.what()), parent);
 }
 
 } // namespace balanceview

@@ -2,6 +2,7 @@
 
 #include "accounts/AccCardView.h"
 #include "core/model/TParamBlnc.h"
+#include "platform/ui/GuardedApplication.h"
 
 #include <exception>
 
@@ -23,9 +24,6 @@ void addGridMenu(ravel::StringGrid& grid, QAction* prop, QCheckBox& groups, QAct
 /// The counterparty chooser of right 2002 over every business the user sees; false when the user cancels.
 bool chooseCounterparty(ravel::Value& id, QString& name);
 
-/// Shows an error of opening or loading as its message; a silent abort stays silent.
-void showOpenError(const std::exception& e, QWidget* parent);
-
 /// Checks right 2002, opens a new window of the kind and loads it. An error while it opens closes it and
 /// is shown; the caller gets no window.
 template <class Window> void show(const TParamBlnc& params) {
@@ -34,9 +32,9 @@ template <class Window> void show(const TParamBlnc& params) {
     try {
         w->show();
         w->Open(params);
-    } catch (const std::exception& e) {
+    } catch (const std::exception&) {
         delete w;
-        showOpenError(e, nullptr);
+        ravel::GuardedApplication::reportCurrentException();
     }
 }
 

@@ -481,8 +481,8 @@ void CardWindow::chooseAccount() {
         edObjName->setText(chosen.Name);
         FParams = acccard::chosenAccount(chosen, *dtFrom, *dtTo);
         setBusiness(chosen.id_Bsn);
-    } catch (const std::exception& e) {
-        showError(e);
+    } catch (const std::exception&) {
+        GuardedApplication::reportCurrentException(this);
     }
 }
 
@@ -504,8 +504,8 @@ void CardWindow::chooseCounterparty() {
             setBusiness(business);
         if (has(CardFeature::LoadsOnChoice))
             loadOne(FParams);
-    } catch (const std::exception& e) {
-        showError(e);
+    } catch (const std::exception&) {
+        GuardedApplication::reportCurrentException(this);
     }
 }
 
@@ -524,8 +524,8 @@ void CardWindow::refresh() {
         else
             loadOne(FParams);
         acccard::selectOperation(*sgCard, m_opers, fixedRows(), keep);
-    } catch (const std::exception& e) {
-        showError(e);
+    } catch (const std::exception&) {
+        GuardedApplication::reportCurrentException(this);
     }
 }
 
@@ -539,8 +539,8 @@ void CardWindow::businessChanged() {
         // The rows stay on screen until the next refresh.
         FillGrid();
         setBusiness(business);
-    } catch (const std::exception& e) {
-        showError(e);
+    } catch (const std::exception&) {
+        GuardedApplication::reportCurrentException(this);
     }
     // The former business's list is kept before the list turns to the new one.
     fObjList1->SaveList();
@@ -562,10 +562,6 @@ void CardWindow::settings() {
         return;
     saveLayout();
     FillGrid();
-}
-
-void CardWindow::showError(const std::exception& e) {
-    balanceview::showOpenError(e, this);
 }
 
 QString CardWindow::title() const {

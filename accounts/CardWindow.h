@@ -144,7 +144,6 @@ private:
     void businessChanged();
     void openOperation();
     void settings();
-    void showError(const std::exception& e);
 
     const CardKind& m_kind;
     QLineEdit* edObjName = nullptr;

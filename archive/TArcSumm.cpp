@@ -108,9 +108,10 @@ TArcSumm::TArcSumm(QWidget* parent) : QWidget(parent, Qt::Window) {
             ExportToExcel();
         } catch (const SilentAbort&) {
             // The refusal has said why.
-        } catch (const std::exception& e) {
-            DialogService::error(TxtExcelExportError + QStringLiteral("\r\n") + QString::fromUtf8(e.what()),
-                                 QString(), this);
+        } catch (const std::exception&) {
+            GuardedApplication::reportCurrentException([this](const QString& message) {
+                DialogService::error(TxtExcelExportError + QStringLiteral("\r\n") + message, QString(), this);
+            });
         }
     });
     resize(760, 560);
@@ -232,10 +233,11 @@ TArcSumm* ShowArcSumm(DataGrid& grid) {
     auto* window = new TArcSumm;
     try {
         window->FillFromGrid(grid);
-    } catch (const std::exception& e) {
+    } catch (const std::exception&) {
         delete window;
         // A window that cannot be filled says why instead of vanishing.
-        DialogService::error(QString::fromUtf8(e.what()), CapArcAnaliz, grid.window());
+        GuardedApplication::reportCurrentException(
+            [&grid](const QString& message) { DialogService::error(message, CapArcAnaliz, grid.window()); });
         return nullptr;
     }
     window->show();
@@ -247,9 +249,11 @@ TArcSumm* ShowArcSummLite(ClientDataSet& ds, int kinds) {
     try {
         WaitCursor wait;
         window->FillLite(ds, kinds);
-    } catch (const std::exception& e) {
+    } catch (const std::exception&) {
         delete window;
-        DialogService::error(QString::fromUtf8(e.what()), CapArcAnaliz, QApplication::activeWindow());
+        GuardedApplication::reportCurrentException([](const QString& message) {
+            DialogService::error(message, CapArcAnaliz, QApplication::activeWindow());
+        });
         return nullptr;
     }
     window->show();

@@ -136,8 +136,9 @@ void TOperBuff::LoadClick(const QString& path) {
     QVector<qint64> ids;
     try {
         ids = m_model.ReadFile(file);
-    } catch (const Error& e) {
-        DialogService::error(e.message(), BuffTexts::aLoad, this);
+    } catch (const Error&) {
+        GuardedApplication::reportCurrentException(
+            [this](const QString& message) { DialogService::error(message, BuffTexts::aLoad, this); });
         return;
     }
     bool clear = false;

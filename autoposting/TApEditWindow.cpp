@@ -58,9 +58,9 @@ void TApEditWindow::setFrame(QWidget* frame) {
 bool TApEditWindow::saveAndNotify() {
     try {
         save();
-    } catch (const std::exception& e) {
+    } catch (const std::exception&) {
         m_confirmed = false;
-        DialogService::showException(QString::fromUtf8(e.what()), this);
+        GuardedApplication::reportCurrentException(this);
         return false;
     }
     sendWindowMessage(m_notify.data(), WM_SAVED, savedId());

@@ -187,10 +187,10 @@ void TDocForm::closeEvent(QCloseEvent* event) {
             }
             if (saved)
                 sendWindowMessage(m_notify, WM_SAVED, m_model.docId(), 0);
-        } catch (const Error& e) {
+        } catch (const Error&) {
             // The window stays with the user's data; the next OK tries again.
             event->ignore();
-            DialogService::showException(e.message(), this);
+            GuardedApplication::reportCurrentException(this);
             return;
         }
     }
@@ -217,8 +217,8 @@ void TDocForm::PrintDoc(int mode) {
         else
             PrintDocPreview(m_model, this);
     } catch (const SilentAbort&) {
-    } catch (const Error& e) {
-        DialogService::showException(e.message(), this);
+    } catch (const Error&) {
+        GuardedApplication::reportCurrentException(this);
     }
 }
 

@@ -10,6 +10,7 @@
 #include "core/settings/GridLayout.h"
 #include "documents/model/DocTexts.h"
 #include "platform/data/Error.h"
+#include "platform/data/RewordedError.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/DateEdit.h"
 #include "platform/ui/DialogService.h"
@@ -275,8 +276,8 @@ void TDocList::openCurrent(bool readOnly) {
     try {
         open(this, p, nullptr, nullptr);
     } catch (const SilentAbort&) {
-    } catch (const Error& e) {
-        DialogService::showException(e.message(), this);
+    } catch (const Error&) {
+        GuardedApplication::reportCurrentException(this);
     }
 }
 
@@ -295,9 +296,9 @@ void TDocList::deleteDocs() {
     try {
         WaitCursor wait;
         done = m_model.deleteDocs(marked);
-    } catch (const Error& e) {
+    } catch (const Error&) {
         updateActions();
-        DialogService::showException(e.message(), this);
+        GuardedApplication::reportCurrentException(this);
         return;
     }
     // The documents still there stay marked, so that the user sees which.
@@ -322,7 +323,7 @@ void ShowDocList(const Value& oper, const Value& business) {
         } catch (const SilentAbort&) {
             throw;
         } catch (const Error& e) {
-            throw Error(DocListTexts::OpenError + e.message());
+            throw RewordedError(e, DocListTexts::OpenError + e.message());
         }
     });
 }

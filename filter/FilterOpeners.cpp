@@ -6,7 +6,7 @@
 #include "filter/TFltList.h"
 #include "filter/TUFForm.h"
 #include "platform/data/Error.h"
-#include "platform/ui/DialogService.h"
+#include "platform/ui/GuardedApplication.h"
 
 #include <QPointer>
 
@@ -35,8 +35,8 @@ void RegisterFilterOpeners() {
         try {
             ShowUFForm(*DM->rsFlt, OpenersUniverse, DM->id_User.toInt(), nullptr, -1, mainObjectChoice(main),
                        false);
-        } catch (const ravel::Error& e) {
-            ravel::DialogService::showException(e.message(), main);
+        } catch (const ravel::Error&) {
+            ravel::GuardedApplication::reportCurrentException(main);
         }
     });
     openers.command(MainCommand::aFltList).set([](QWidget* main) { ShowFltList(mainObjectChoice(main)); });

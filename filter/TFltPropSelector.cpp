@@ -55,8 +55,8 @@ bool SelectFltProp(ravel::ServerConnection& connection, int id_univ, const ravel
     TFltPropSelector selector(owner);
     try {
         selector.Init(connection, id_univ, business, numbers, dates, strings, objects);
-    } catch (const ravel::Error& e) {
-        ravel::DialogService::showException(e.message(), owner);
+    } catch (const ravel::Error&) {
+        ravel::GuardedApplication::reportCurrentException(owner);
         return false;
     }
     if (ravel::runModal(selector) != QDialog::Accepted)

@@ -41,6 +41,7 @@
 
 using ravel::connectGuarded;
 using ravel::DialogService;
+using ravel::GuardedApplication;
 using ravel::MessageButton;
 using ravel::MessageKind;
 using ravel::Value;
@@ -358,8 +359,8 @@ void TUFForm::businessChanged() {
         ravel::WaitCursor wait;
         if (!m_model->SetBusiness(fBsnSelector1->GetID_Bsn().toInt()))
             return;
-    } catch (const ravel::Error& e) {
-        DialogService::showException(e.message(), this);
+    } catch (const ravel::Error&) {
+        GuardedApplication::reportCurrentException(this);
     }
     fFltTree1->arc()->SetBusiness(m_model->HasBusiness() ? Value(m_model->Business()) : Value());
     showConditions();
@@ -373,8 +374,8 @@ void TUFForm::editGeneral() {
         if (ShowFilterConditions(m_connection, m_model->univ(), static_cast<int>(m_model->Business()),
                                  m_selectObject, this, edit))
             m_model->AcceptGeneral();
-    } catch (const ravel::Error& e) {
-        DialogService::showException(e.message(), this);
+    } catch (const ravel::Error&) {
+        GuardedApplication::reportCurrentException(this);
     }
     showConditions();
 }
@@ -399,9 +400,9 @@ void TUFForm::editSet(int kind) {
             m_model->AcceptSet();
         else
             m_model->CancelSet();
-    } catch (const ravel::Error& e) {
+    } catch (const ravel::Error&) {
         m_model->CancelSet();
-        DialogService::showException(e.message(), this);
+        GuardedApplication::reportCurrentException(this);
     }
     const int row = edit == UFFormModel::SetEdit::Properties ? setRow() : m_model->SetCount() - 1;
     showConditions();
@@ -505,10 +506,10 @@ void TUFForm::RunSearch(bool drillDown) {
             }
             PageControl1->setTabEnabled(PageControl1->indexOf(tsResult), true);
             PageControl1->setCurrentWidget(tsResult);
-        } catch (const ravel::Error& e) {
+        } catch (const ravel::Error&) {
             m_actions.aFind->setEnabled(true);
             PageControl1->setTabEnabled(PageControl1->indexOf(tsResult), true);
-            DialogService::showException(e.message(), this);
+            GuardedApplication::reportCurrentException(this);
             return;
         }
         m_actions.aFind->setEnabled(true);
@@ -531,9 +532,9 @@ void TUFForm::treeSearch() {
         fFltTree1->ShowResult(result.rows, result.groups, result.aggCodes, result.aggCaptions);
         PageControl1->setTabEnabled(PageControl1->indexOf(tsResult), true);
         PageControl1->setCurrentWidget(tsResult);
-    } catch (const ravel::Error& e) {
+    } catch (const ravel::Error&) {
         PageControl1->setTabEnabled(PageControl1->indexOf(tsResult), true);
-        DialogService::showException(e.message(), this);
+        GuardedApplication::reportCurrentException(this);
     }
 }
 
@@ -577,8 +578,8 @@ void TUFForm::saveToFile() {
         return;
     try {
         m_model->SaveToFile(dialog.selectedFiles().first());
-    } catch (const ravel::Error& e) {
-        DialogService::showException(e.message(), this);
+    } catch (const ravel::Error&) {
+        GuardedApplication::reportCurrentException(this);
     }
 }
 
@@ -597,8 +598,8 @@ void TUFForm::loadFromFile() {
             fBsnSelector1->SetID_Bsn(m_model->HasBusiness() ? Value(m_model->Business()) : Value());
             fFltTree1->arc()->SetBusiness(m_model->HasBusiness() ? Value(m_model->Business()) : Value());
         }
-    } catch (const ravel::Error& e) {
-        DialogService::showException(e.message(), this);
+    } catch (const ravel::Error&) {
+        GuardedApplication::reportCurrentException(this);
     }
     showConditions();
 }

@@ -35,9 +35,11 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <exception>
 
 using ravel::connectGuarded;
 using ravel::DialogService;
+using ravel::GuardedApplication;
 using ravel::MessageButton;
 using ravel::MessageKind;
 using ravel::Value;
@@ -266,11 +268,11 @@ void TUFFrame::onTypeChanged() {
         return;
     const QVariant code = TypeCondBox->currentData();
     // The kind is taken even when the description cannot be asked for: its editors follow it.
-    QString refusal;
+    std::exception_ptr refusal;
     try {
         m_model->SetCode(code.isValid() ? code.toInt() : 0);
-    } catch (const ravel::Error& e) {
-        refusal = e.message();
+    } catch (const ravel::Error&) {
+        refusal = std::current_exception();
     }
     m_building = true;
     try {
@@ -281,15 +283,15 @@ void TUFFrame::onTypeChanged() {
     }
     m_building = false;
     updateActions();
-    if (!refusal.isEmpty())
-        DialogService::showException(refusal, this);
+    if (refusal)
+        guarded([&refusal] { std::rethrow_exception(refusal); });
 }
 
 void TUFFrame::guarded(const std::function<void()>& command) {
     try {
         command();
-    } catch (const ravel::Error& e) {
-        DialogService::showException(e.message(), this);
+    } catch (const ravel::Error&) {
+        GuardedApplication::reportCurrentException(this);
     }
 }
 

@@ -194,8 +194,8 @@ void TfFltList::deleteFilter() {
     bool deleted = false;
     try {
         deleted = m_list->DeleteCurrent();
-    } catch (const ravel::Error& e) {
-        ravel::DialogService::showException(e.message(), this);
+    } catch (const ravel::Error&) {
+        ravel::GuardedApplication::reportCurrentException(this);
         return;
     }
     if (!deleted)
@@ -209,8 +209,8 @@ void TfFltList::openFilterWindow(qint64 filterId, bool copy) {
     try {
         ShowUFForm(m_list->Connection(), FltListUniverse, m_list->UserID().toInt(), this, filterId,
                    m_selectObject, copy);
-    } catch (const ravel::Error& e) {
-        ravel::DialogService::showException(e.message(), this);
+    } catch (const ravel::Error&) {
+        ravel::GuardedApplication::reportCurrentException(this);
     }
 }
 

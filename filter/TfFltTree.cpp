@@ -5,7 +5,6 @@
 #include "core/model/RegKeyPath.h"
 #include "platform/data/Error.h"
 #include "platform/settings/UserStore.h"
-#include "platform/ui/DialogService.h"
 #include "platform/ui/GuardedSlot.h"
 #include "platform/ui/NamedAction.h"
 #include "platform/ui/SilentAbort.h"
@@ -100,8 +99,8 @@ TfFltTree::TfFltTree(QWidget* parent) : QWidget(parent) {
             ravel::ExportDxTreeToExcel(*dxTreeList, windowTitle(), branch);
         } catch (const ravel::SilentAbort&) {
             // The refusal has said why.
-        } catch (const ravel::Error& e) {
-            ravel::DialogService::showException(e.message(), this);
+        } catch (const ravel::Error&) {
+            ravel::GuardedApplication::reportCurrentException(this);
         }
     };
     connectGuarded(m_actions.aExport, &QAction::triggered, this, [exportTree] { exportTree(nullptr); });

@@ -9,6 +9,7 @@
 #include "operations/uFormApi_Oper.h"
 #include "platform/data/Error.h"
 #include "platform/ui/DialogService.h"
+#include "platform/ui/GuardedApplication.h"
 #include "platform/ui/WaitCursor.h"
 #include "platform/ui/WindowMessage.h"
 
@@ -94,9 +95,9 @@ bool OperEditorClosed(QWidget* owner, TOperParamz params, IOper* editor) {
     try {
         WaitCursor busy;
         saved = editor->SaveProp();
-    } catch (const Error& e) {
+    } catch (const Error&) {
         // The save wrote nothing: the user corrects what the server refused instead of typing it again.
-        DialogService::showException(e.message(), editor);
+        GuardedApplication::reportCurrentException(editor);
         return false;
     }
     params.id_Oper = editor->GetID_Oper();

@@ -200,8 +200,8 @@ void TBCImp::parseClick(BCImpModel::Kind kind) {
         PrgFormCloser closer;
         ShowPrgForm(this, 0, 0, QStringLiteral("Идет открытие файла..."));
         m_model.parse(kind, b.file->text().trimmed());
-    } catch (const Error& e) {
-        DialogService::showException(e.message(), this);
+    } catch (const Error&) {
+        GuardedApplication::reportCurrentException(this);
         return;
     }
     fillData();
@@ -225,8 +225,8 @@ void TBCImp::loadClick(BCImpModel::Kind kind) {
                                 QString::number(n));
         };
         r = m_model.load(kind);
-    } catch (const Error& e) {
-        DialogService::showException(e.message(), this);
+    } catch (const Error&) {
+        GuardedApplication::reportCurrentException(this);
         return;
     }
     b.load->setEnabled(false);

@@ -196,9 +196,9 @@ void TOperImp_solmar::btnImportClick() {
     try {
         m_model.takeCurrency();
         m_model.read();
-    } catch (const Error& e) {
+    } catch (const Error&) {
         clearPreview();
-        DialogService::showException(e.message(), this);
+        GuardedApplication::reportCurrentException(this);
         return;
     }
     fillGrid();
@@ -216,8 +216,8 @@ void TOperImp_solmar::btnImportClick() {
             ShowPrgForm(this, row, n, QStringLiteral("Импорт данных"));
         };
         result = m_model.importRows();
-    } catch (const Error& e) {
-        DialogService::showException(e.message(), this);
+    } catch (const Error&) {
+        GuardedApplication::reportCurrentException(this);
         return;
     }
     lbNumbers->addItems(result.numbers);

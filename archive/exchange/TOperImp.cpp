@@ -110,8 +110,10 @@ void TOperImp::ImportClick(const QString& answerPath) {
     const Value chosenReplicator = replicator();
     try {
         m_model.LoadFile(edFile->text().trimmed());
-    } catch (const Error& e) {
-        DialogService::error(e.message(), ExchangeTexts::CapImpFailed, this);
+    } catch (const Error&) {
+        GuardedApplication::reportCurrentException([this](const QString& message) {
+            DialogService::error(message, ExchangeTexts::CapImpFailed, this);
+        });
         return;
     }
     m_model.BuildExtDataMap(business);
@@ -130,8 +132,10 @@ void TOperImp::ImportClick(const QString& answerPath) {
         PrgFormCloser closer;
         ShowPrgForm(this, -1, 0, ExchangeTexts::ProgressFill);
         result = m_model.Import(business, chosenReplicator);
-    } catch (const Error& e) {
-        DialogService::error(ExchangeTexts::ImpFailed.arg(e.message()), ExchangeTexts::CapImpFailed, this);
+    } catch (const Error&) {
+        GuardedApplication::reportCurrentException([this](const QString& message) {
+            DialogService::error(ExchangeTexts::ImpFailed.arg(message), ExchangeTexts::CapImpFailed, this);
+        });
         return;
     }
     QStringList lines;

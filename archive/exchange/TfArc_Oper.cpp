@@ -106,8 +106,10 @@ void TfArc_Oper::AddClick(const QDate& date) {
         PrgFormCloser closer;
         ShowPrgForm(this, -1, 0, ExchangeTexts::ArcRunning);
         run = m_model.Archive(before);
-    } catch (const Error& e) {
-        DialogService::error(ExchangeTexts::ArcFailed.arg(e.message()), ExchangeTexts::CapArc, this);
+    } catch (const Error&) {
+        GuardedApplication::reportCurrentException([this](const QString& message) {
+            DialogService::error(ExchangeTexts::ArcFailed.arg(message), ExchangeTexts::CapArc, this);
+        });
         m_model.Reload();
         updateActions();
         return;
@@ -169,9 +171,11 @@ void TfArc_Oper::LoadClick(const QStringList& files) {
                 ShowPrgForm(this, static_cast<int>(done), static_cast<int>(total),
                             ExchangeTexts::ProgressFill, i, static_cast<int>(chosen.size()));
             });
-    } catch (const Error& e) {
-        DialogService::error(ExchangeTexts::ArcImpFailed.arg(e.message()), ExchangeTexts::ArcImpCaption,
-                             this);
+    } catch (const Error&) {
+        GuardedApplication::reportCurrentException([this](const QString& message) {
+            DialogService::error(ExchangeTexts::ArcImpFailed.arg(message), ExchangeTexts::ArcImpCaption,
+                                 this);
+        });
         return;
     }
     DialogService::information(ExchangeTexts::ArcImpDone, QString(), this);

@@ -181,8 +181,8 @@ void ArcActions::buildMenus(QMenu& gridMenu, QMenu& ratesMenu, QToolBar& toolBar
         try {
             open(Value(currentId()), Value());
         } catch (const SilentAbort&) {
-        } catch (const Error& e) {
-            DialogService::showException(e.message(), &m_frame);
+        } catch (const Error&) {
+            GuardedApplication::reportCurrentException(&m_frame);
         }
     });
     grid->insertMenu(rates, docs);
@@ -249,8 +249,8 @@ void ArcActions::connectActions() {
             return;
         try {
             show(&m_frame, currentId());
-        } catch (const Error& e) {
-            DialogService::showException(e.message(), &m_frame);
+        } catch (const Error&) {
+            GuardedApplication::reportCurrentException(&m_frame);
         }
     };
     on(a.aBackToCA, [wizard] { wizard(ShowWizBackToCA); });
@@ -262,8 +262,8 @@ void ArcActions::connectActions() {
             return;
         try {
             open(&m_frame);
-        } catch (const Error& e) {
-            DialogService::showException(e.message(), &m_frame);
+        } catch (const Error&) {
+            GuardedApplication::reportCurrentException(&m_frame);
         }
     });
     on(a.aDoChangeOper, [this] {

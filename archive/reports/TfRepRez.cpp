@@ -12,7 +12,6 @@
 #include "operations/uFormApi_Oper.h"
 #include "platform/data/Field.h"
 #include "platform/ui/DataGrid.h"
-#include "platform/ui/DialogService.h"
 #include "platform/ui/GuardedSlot.h"
 #include "platform/ui/SilentAbort.h"
 #include "platform/ui/WaitCursor.h"
@@ -184,8 +183,8 @@ void TfRepRez::run(const std::function<void()>& body) {
     try {
         body();
     } catch (const SilentAbort&) {
-    } catch (const std::exception& e) {
-        DialogService::showException(QString::fromUtf8(e.what()), this);
+    } catch (const std::exception&) {
+        GuardedApplication::reportCurrentException(this);
     }
 }
 

@@ -3,7 +3,7 @@
 #include "autoposting/conditions/TfAPCond.h"
 #include "autoposting/model/ApTexts.h"
 #include "core/model/RegKeyPath.h"
-#include "platform/ui/DialogService.h"
+#include "platform/ui/GuardedApplication.h"
 
 #include <exception>
 #include <memory>
@@ -30,8 +30,8 @@ TAPCond* EditAPCond(QObject* notify, qint64 id, qint64 business, bool copy) {
     auto window = std::make_unique<TAPCond>(notify);
     try {
         window->frame().Load(id, business, copy);
-    } catch (const std::exception& e) {
-        DialogService::showException(QString::fromUtf8(e.what()));
+    } catch (const std::exception&) {
+        GuardedApplication::reportCurrentException();
         return nullptr;
     }
     window->show();

@@ -12,6 +12,7 @@
 #include "core/model/TOperParamz.h"
 #include "operations/uFormApi_Oper.h"
 #include "platform/data/Error.h"
+#include "platform/data/RewordedError.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/DialogService.h"
 #include "platform/ui/GuardedSlot.h"
@@ -163,7 +164,7 @@ void TAPOperList::BuildList(QWidget* owner, qint64 sourceOper) {
     try {
         m_model.build(sourceOper);
     } catch (const std::exception& e) {
-        throw Error(aptext::ListFailed + QLatin1Char('\n') + QString::fromUtf8(e.what()));
+        throw RewordedError(e, aptext::ListFailed + QLatin1Char('\n') + RewordedError::messageOf(e));
     }
     SetExtDataColumns(m_model.business());
     rowChanged();

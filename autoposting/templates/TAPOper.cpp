@@ -3,7 +3,7 @@
 #include "autoposting/model/ApTexts.h"
 #include "autoposting/templates/TfAPOper.h"
 #include "core/model/RegKeyPath.h"
-#include "platform/ui/DialogService.h"
+#include "platform/ui/GuardedApplication.h"
 
 #include <exception>
 #include <memory>
@@ -34,8 +34,8 @@ TAPOper* EditAPOper(QObject* notify, qint64 id, qint64 condition, qint64 busines
     auto window = std::make_unique<TAPOper>(notify);
     try {
         window->frame().Load(id, condition, business, copy);
-    } catch (const std::exception& e) {
-        DialogService::showException(QString::fromUtf8(e.what()));
+    } catch (const std::exception&) {
+        GuardedApplication::reportCurrentException();
         return nullptr;
     }
     window->show();

@@ -5,6 +5,7 @@
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/DisplayFormat.h"
 #include "platform/data/NumberParser.h"
+#include "platform/data/RewordedError.h"
 #include "platform/sheet/SpreadsheetOpener.h"
 #include "platform/sheet/WorkbookWriter.h"
 #include "platform/ui/DataGrid.h"
@@ -98,10 +99,8 @@ QString saveAndOpen(const WorkbookWriter& wb, const QString& title) {
         throw;
     } catch (const SilentAbort&) {
         throw;
-    } catch (const Error& e) {
-        throw Error(errorPrefix() + e.message());
     } catch (const std::exception& e) {
-        throw Error(errorPrefix() + QString::fromUtf8(e.what()));
+        throw RewordedError(e, errorPrefix() + RewordedError::messageOf(e));
     }
 }
 

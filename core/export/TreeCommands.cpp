@@ -77,8 +77,8 @@ void TreeCommands::exportTree(bool branch) {
         ExportDxTreeToExcel(*m_tree, m_exportTitle ? m_exportTitle() : QString(), node);
     } catch (const SilentAbort&) {
         // The refusal has said why.
-    } catch (const Error& e) {
-        DialogService::showException(e.message(), m_owner);
+    } catch (const Error&) {
+        GuardedApplication::reportCurrentException(m_owner);
     }
 }
 

@@ -98,7 +98,8 @@ QString ErrorLog::message(const std::exception& error) {
     return QString::fromLocal8Bit(error.what());
 }
 
-void handleException(const std::exception& error, const QString& fio, QWidget* parent) {
+void handleException(const std::exception& error, const QString& fio,
+                     const ravel::GuardedApplication::Display& display) {
     if (dynamic_cast<const ravel::SilentAbort*>(&error))
         return;
     const QString cls = ErrorLog::className(error);
@@ -109,7 +110,11 @@ void handleException(const std::exception& error, const QString& fio, QWidget* p
         // The error is shown whether or not the log could be written.
     }
     try {
-        ravel::DialogService::showException(ErrorLog::shownMessage(cls, text), parent);
+        const QString shown = ErrorLog::shownMessage(cls, text);
+        if (display)
+            display(shown);
+        else
+            ravel::DialogService::showException(shown);
     } catch (...) {
     }
 }

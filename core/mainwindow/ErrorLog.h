@@ -1,10 +1,10 @@
 #pragma once
 
+#include "platform/ui/GuardedApplication.h"
+
 #include <QDateTime>
 #include <QString>
 #include <exception>
-
-class QWidget;
 
 /// "Error.log" beside the executable: one entry per error that reached the handler, the last 100 lines.
 class ErrorLog {
@@ -31,5 +31,7 @@ public:
 };
 
 /// The body of the application's error handler: a silent abort is swallowed; any other error is logged
-/// with the user's full name and shown through the standard error display. Never throws.
-void handleException(const std::exception& error, const QString& fio, QWidget* parent = nullptr);
+/// with the user's full name, reworded (`shownMessage`) and handed to display, the standard error display
+/// when empty. Never throws.
+void handleException(const std::exception& error, const QString& fio,
+                     const ravel::GuardedApplication::Display& display = {});

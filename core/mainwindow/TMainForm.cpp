@@ -332,7 +332,10 @@ TMainForm::TMainForm(QWidget* parent) : WindowMessageTarget<QMainWindow>(parent)
     SetStatusText(0, TxtStatusUser + (DM ? DM->FIO : QString()));
 
     if (auto* app = qobject_cast<ravel::GuardedApplication*>(QCoreApplication::instance()))
-        app->setExceptionHandler([this](const std::exception& e) { AppException(e); });
+        app->setExceptionHandler(
+            [this](const std::exception& e, const ravel::GuardedApplication::Display& display) {
+                AppException(e, display);
+            });
 }
 
 TMainForm::~TMainForm() {
@@ -573,8 +576,11 @@ void TMainForm::bindOpeners() {
     m_actions.aSettings->setEnabled(DM != nullptr);
 }
 
-void TMainForm::AppException(const std::exception& error) {
-    handleException(error, DM ? DM->FIO : QString(), this);
+void TMainForm::AppException(const std::exception& error, const ravel::GuardedApplication::Display& display) {
+    handleException(error, DM ? DM->FIO : QString(),
+                    display ? display : ravel::GuardedApplication::Display([this](const QString& message) {
+                        ravel::DialogService::showException(message, this);
+                    }));
 }
 
 void TMainForm::AppActivate() {

@@ -2,6 +2,7 @@
 
 #include "core/WindowMessages.h"
 #include "platform/data/Value.h"
+#include "platform/ui/GuardedApplication.h"
 #include "platform/ui/WindowMessage.h"
 
 #include <QMainWindow>
@@ -27,8 +28,8 @@ public:
     explicit TMainForm(QWidget* parent = nullptr);
     ~TMainForm() override;
 
-    /// The application's error handler: logs to "Error.log" and shows the error.
-    void AppException(const std::exception& error);
+    /// The application's error handler: logs to "Error.log" and shows the error, through display when given.
+    void AppException(const std::exception& error, const ravel::GuardedApplication::Display& display = {});
     /// Puts a text into a status bar panel; an index beyond the last panel is ignored. Texts of panels 1 to 3
     /// belong to the active child window: another child's activation shows that child's texts instead.
     void SetStatusText(int panel, const QString& text);

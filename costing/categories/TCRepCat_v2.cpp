@@ -215,8 +215,8 @@ void TCRepCat_v2::onOk() {
             showCategory();
             return;
         }
-    } catch (const std::exception& e) {
-        DialogService::showException(QString::fromUtf8(e.what()), this);
+    } catch (const std::exception&) {
+        GuardedApplication::reportCurrentException(this);
         showCategory();
         return;
     }

@@ -116,8 +116,8 @@ MovAdvForm::MovAdvForm(Objects objects, const QString& placementName, QWidget* p
             ravel::ExportAdvGridToExcel(*AdvStringGrid1, windowTitle(), QStringLiteral("0.##"));
         } catch (const ravel::SilentAbort&) {
             // The refusal has said why.
-        } catch (const ravel::Error& e) {
-            ravel::DialogService::showException(e.message(), this);
+        } catch (const ravel::Error&) {
+            ravel::GuardedApplication::reportCurrentException(this);
         }
     });
     fMov_WareUn1->SetRefreshHandler([this] { refreshMovement(); });

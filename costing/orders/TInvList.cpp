@@ -45,8 +45,8 @@ void invListGuarded(QWidget* parent, const std::function<void()>& run) {
     try {
         run();
     } catch (const SilentAbort&) {
-    } catch (const Error& e) {
-        DialogService::showException(e.message(), parent);
+    } catch (const Error&) {
+        GuardedApplication::reportCurrentException(parent);
     }
 }
 

@@ -533,8 +533,8 @@ bool TInvMain::guarded(const std::function<void()>& run) {
         run();
         return true;
     } catch (const SilentAbort&) {
-    } catch (const Error& e) {
-        DialogService::showException(e.message(), this);
+    } catch (const Error&) {
+        GuardedApplication::reportCurrentException(this);
     }
     return false;
 }

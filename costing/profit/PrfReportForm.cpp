@@ -10,7 +10,6 @@
 #include "costing/profit/model/PrfTexts.h"
 #include "platform/data/Error.h"
 #include "platform/ui/DateEdit.h"
-#include "platform/ui/DialogService.h"
 #include "platform/ui/GuardedSlot.h"
 #include "platform/ui/TreeList.h"
 #include "platform/ui/WaitCursor.h"
@@ -144,8 +143,8 @@ PrfReportForm::PrfReportForm(PrfReportModel::Kind kind, const QString& caption, 
     connectGuarded(btnReread, &QPushButton::clicked, this, [this] {
         try {
             Reread();
-        } catch (const Error& e) {
-            DialogService::showException(e.message(), this);
+        } catch (const Error&) {
+            GuardedApplication::reportCurrentException(this);
         }
     });
 
@@ -320,8 +319,8 @@ void PrfReportForm::showDetail() {
         ShowCAPrfLossDet(windowTitle() + prftext::CaptionSeparator +
                              nodeValue(node, prffield::Name).toString(),
                          d, !m_model.asksKinds());
-    } catch (const Error& e) {
-        DialogService::showException(e.message(), this);
+    } catch (const Error&) {
+        GuardedApplication::reportCurrentException(this);
     }
 }
 

@@ -2,7 +2,7 @@
 
 #include "platform/data/Error.h"
 #include "platform/data/Value.h"
-#include "platform/ui/DialogService.h"
+#include "platform/ui/GuardedApplication.h"
 
 /// Makes a report window, reads it for the business and shows it; an error while doing so is shown to the
 /// user, not swallowed, and the window freed.
@@ -11,8 +11,8 @@ template <class Form> void showPrfWindow(const ravel::Value& business) {
     try {
         w->LoadReport(business);
         w->show();
-    } catch (const ravel::Error& e) {
+    } catch (const ravel::Error&) {
         delete w;
-        ravel::DialogService::showException(e.message());
+        ravel::GuardedApplication::reportCurrentException();
     }
 }

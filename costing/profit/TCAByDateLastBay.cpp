@@ -111,8 +111,8 @@ TCAByDateLastBay::TCAByDateLastBay(QWidget* parent) : QWidget(parent, Qt::Window
     connectGuarded(btnReread, &QPushButton::clicked, this, [this] {
         try {
             LoadReport(fBsnSelector1->GetID_Bsn());
-        } catch (const Error& e) {
-            DialogService::showException(e.message(), this);
+        } catch (const Error&) {
+            GuardedApplication::reportCurrentException(this);
         }
     });
     updateRecordActions();

@@ -11,7 +11,6 @@
 #include "operations/uFormApi_Oper.h"
 #include "platform/data/Error.h"
 #include "platform/ui/DataGrid.h"
-#include "platform/ui/DialogService.h"
 #include "platform/ui/GuardedSlot.h"
 #include "platform/ui/SilentAbort.h"
 #include "platform/ui/WaitCursor.h"
@@ -264,8 +263,8 @@ void TCAPrfLoss_Det::LoadDetail(const TPL_DetailData& data) {
 void TCAPrfLoss_Det::reread() {
     try {
         LoadDetail(m_model.rereadRecord(fBsnSelector1->GetID_Bsn()));
-    } catch (const Error& e) {
-        DialogService::showException(e.message(), this);
+    } catch (const Error&) {
+        GuardedApplication::reportCurrentException(this);
     }
 }
 
@@ -291,8 +290,8 @@ void TCAPrfLoss_Det::exportGrid() {
         ExportEhGridToExcel(*RxDBGrid1, windowTitle());
     } catch (const SilentAbort&) {
         // The refusal has said why.
-    } catch (const Error& e) {
-        DialogService::showException(e.message(), this);
+    } catch (const Error&) {
+        GuardedApplication::reportCurrentException(this);
     }
     setEnabled(true);
     m_actions.aExcel->setEnabled(true);

@@ -152,9 +152,9 @@ void TDocOrg::btnOkClick() {
     try {
         WaitCursor wait;
         m_model.save();
-    } catch (const std::exception& e) {
+    } catch (const std::exception&) {
         // Unlike closing without a result, staying open keeps what the user typed for another try.
-        DialogService::showException(QString::fromUtf8(e.what()), this);
+        GuardedApplication::reportCurrentException(this);
         return;
     }
     accept();

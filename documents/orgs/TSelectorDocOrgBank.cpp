@@ -77,8 +77,8 @@ void TSelectorDocOrgBank::putBank(bool append) {
     try {
         WaitCursor wait;
         m_model.putBank(append, e);
-    } catch (const std::exception& ex) {
-        DialogService::showException(QString::fromUtf8(ex.what()), this);
+    } catch (const std::exception&) {
+        GuardedApplication::reportCurrentException(this);
     }
     updateActions();
 }
@@ -92,8 +92,8 @@ void TSelectorDocOrgBank::deleteBank() {
     try {
         WaitCursor wait;
         m_model.removeCurrent();
-    } catch (const std::exception& ex) {
-        DialogService::showException(QString::fromUtf8(ex.what()), this);
+    } catch (const std::exception&) {
+        GuardedApplication::reportCurrentException(this);
     }
     updateActions();
 }

@@ -5,6 +5,7 @@
 #include "filter/model/UniverseFilterUnit2.h"
 #include "platform/data/DataPacket.h"
 #include "platform/data/Error.h"
+#include "platform/data/RewordedError.h"
 #include "platform/net/ServerConnection.h"
 #include "platform/settings/IniFile.h"
 
@@ -217,7 +218,7 @@ void LoadSavedFilter(UFFilterState& filter, qint64 id) {
                              savedCell(agg, r, QStringLiteral("id_Prop")),
                              savedCell(agg, r, QStringLiteral("AggCode"))});
         } catch (const Error& e) {
-            throw Error(ufsavetext::ReadFailed + e.message());
+            throw RewordedError(e, ufsavetext::ReadFailed + e.message());
         }
     }
     filter.FilterID = id;

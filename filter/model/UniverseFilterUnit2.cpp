@@ -6,6 +6,7 @@
 #include "platform/data/DisplayFormat.h"
 #include "platform/data/Field.h"
 #include "platform/data/NumberParser.h"
+#include "platform/data/RewordedError.h"
 #include "platform/net/ServerConnection.h"
 
 #include <QRegularExpression>
@@ -333,7 +334,7 @@ DataPacket readUniverse(ServerConnection& connection, const QString& provider, c
     try {
         return connection.openProvider(provider, params);
     } catch (const ServerError& e) {
-        throw Error(filtertext::CannotLoad + e.message());
+        throw RewordedError(e, filtertext::CannotLoad + e.message());
     }
 }
 

@@ -50,10 +50,12 @@ void TOperEmpty::InitEditor(const TOperParamz& opened) {
 bool TOperEmpty::storeInWindow() {
     try {
         fOperEmpty1->StoreOper();
-    } catch (const Error& e) {
-        DialogService::show(MessageKind::Error, OperTexts::CapSaveQuestion,
-                            F::TxtEmptySaveFailed + e.message(), MessageButton::Ok, MessageButton::None,
-                            this);
+    } catch (const Error&) {
+        GuardedApplication::reportCurrentException([this](const QString& message) {
+            DialogService::show(MessageKind::Error, OperTexts::CapSaveQuestion,
+                                F::TxtEmptySaveFailed + message, MessageButton::Ok, MessageButton::None,
+                                this);
+        });
         return false;
     }
     m_stored = true;

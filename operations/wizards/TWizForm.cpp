@@ -55,7 +55,13 @@ TWizForm::TWizForm(QObject* owner) : QWidget(nullptr, Qt::Window), m_owner(owner
         AfterSave();
         sendWindowMessage(m_owner.data(), WM_SAVED, noticeId(), 0);
     };
-    m_cycle.failed = [this](const QString& reason) { DialogService::showException(reason, this); };
+    m_cycle.failed = [this](const std::exception_ptr& error) {
+        try {
+            std::rethrow_exception(error);
+        } catch (...) {
+            GuardedApplication::reportCurrentException(this);
+        }
+    };
 
     connectGuarded(btnOk, &QPushButton::clicked, this, &TWizForm::btnOkClick);
     connectGuarded(btnCancel, &QPushButton::clicked, this, &TWizForm::btnCancelClick);

@@ -4,7 +4,6 @@
 #include "core/TDM.h"
 #include "core/model/TSelectedObj.h"
 #include "platform/data/Error.h"
-#include "platform/ui/DialogService.h"
 #include "platform/ui/GuardedSlot.h"
 #include "platform/ui/WaitCursor.h"
 
@@ -40,8 +39,8 @@ void TfWizBackFromCA::BitBtn1Click() {
         return;
     try {
         m_model.setWarehouse(sel.ID, sel.Name, sel.ObjType);
-    } catch (const ravel::Error& e) {
-        ravel::DialogService::showException(e.message(), this);
+    } catch (const ravel::Error&) {
+        ravel::GuardedApplication::reportCurrentException(this);
         return;
     }
     SrcName->setText(sel.Name);

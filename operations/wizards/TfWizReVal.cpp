@@ -189,8 +189,8 @@ void TfWizReVal::aAddWareExecute() {
     try {
         WaitCursor wait;
         m_model.AddWare(sel.ID, sel.Name);
-    } catch (const Error& e) {
-        DialogService::showException(e.message(), this);
+    } catch (const Error&) {
+        GuardedApplication::reportCurrentException(this);
     }
     ActionList1Update();
 }

@@ -29,12 +29,12 @@ bool WizCycle::mayClose() {
 }
 
 bool WizCycle::runSave() {
-    QString reason;
+    std::exception_ptr error;
     bool ok = false;
     try {
         ok = save && save();
-    } catch (const std::exception& e) {
-        reason = QString::fromUtf8(e.what());
+    } catch (const std::exception&) {
+        error = std::current_exception();
     }
     if (ok) {
         if (saved)
@@ -43,7 +43,7 @@ bool WizCycle::runSave() {
     }
     // Not OK any more: closing this window again asks before it saves.
     m_result = None;
-    if (failed && !reason.isEmpty())
-        failed(reason);
+    if (failed && error)
+        failed(error);
     return false;
 }

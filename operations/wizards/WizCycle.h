@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <exception>
 #include <functional>
 
 /// The closing cycle of a wizard window without the window: OK checks and asks to close, closing with
@@ -24,8 +25,8 @@ public:
     std::function<Answer()> ask;
     /// After a successful save: the opener is told.
     std::function<void()> saved;
-    /// A failed save's reason, shown while the window stays.
-    std::function<void(const QString& reason)> failed;
+    /// A failed save's error, shown while the window stays.
+    std::function<void(const std::exception_ptr& error)> failed;
 
     int result() const { return m_result; }
 

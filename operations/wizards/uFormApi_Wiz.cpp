@@ -11,14 +11,10 @@
 
 namespace {
 
-// Shows the window once its initialisation passed; otherwise frees it and raises the same message.
+// Shows the window once its initialisation passed; otherwise frees it and the error goes on as it came.
 template <class Window, class Init> void showWindow(QObject* owner, Init init) {
     auto window = std::make_unique<Window>(owner);
-    try {
-        init(*window);
-    } catch (const ravel::Error& e) {
-        throw ravel::Error(e.message());
-    }
+    init(*window);
     window.release()->show();
 }
 

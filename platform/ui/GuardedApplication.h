@@ -12,7 +12,10 @@ namespace ravel {
 class GuardedApplication : public QApplication {
     Q_OBJECT
 public:
-    using Handler = std::function<void(const std::exception&)>;
+    /// Shows an error's message to the user (the message as the handler words it).
+    using Display = std::function<void(const QString& message)>;
+    /// Logs the error, words it and shows it through `display`, the reporter's own or the standard one.
+    using Handler = std::function<void(const std::exception& error, const Display& display)>;
 
     GuardedApplication(int& argc, char** argv);
     /// Replaces the handler; an empty one restores the standard error display.
@@ -20,14 +23,17 @@ public:
     bool notify(QObject* receiver, QEvent* event) override;
 
     /// The standard display: the application title, the stop icon, the message; silent aborts are skipped.
-    static void showStandard(const std::exception& error);
+    static void showStandard(const std::exception& error, const Display& display = {});
     /// Hands the exception being caught (call it inside a catch block) to the running application's handler,
     /// or to the standard display when there is none; one that is not a std::exception goes as an `Error`
-    /// "Неизвестная ошибка". Never throws.
-    static void reportCurrentException() noexcept;
+    /// "Неизвестная ошибка". The message box is the standard one over parent. Never throws.
+    static void reportCurrentException(QWidget* parent = nullptr) noexcept;
+    /// The same for a window that shows the error in words of its own (its caption, a text around the
+    /// message): the handler still logs and words it, and `display` gets the message it would have shown.
+    static void reportCurrentException(const Display& display) noexcept;
 
 private:
-    static void report(const std::exception& error) noexcept;
+    static void report(const std::exception& error, const Display& display) noexcept;
 
     Handler m_handler;
 };

@@ -11,8 +11,10 @@
 #include "platform/settings/UserStore.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/DialogService.h"
+#include "platform/ui/GuardedApplication.h"
 #include "tests/support/DmFixture.h"
 #include "tests/support/ExchangeSeed.h"
+#include "tests/support/LoggedErrors.h"
 #include "tests/support/TestMain.h"
 #include "tests/support/Widgets.h"
 
@@ -53,6 +55,7 @@ private Q_SLOTS:
     void restoreDialogListsTheFilesToRead_data();
     void restoreDialogListsTheFilesToRead();
     void restoreDialogReadsItsFilesInOrder();
+    void restoreFailuresAreLoggedInTheWindowsWords();
     void runListActionsFollowTheListAndTheBusiness();
 
 private:
@@ -285,6 +288,45 @@ void tst_OperExpArc::restoreDialogReadsItsFilesInOrder() {
     QCOMPARE(count("SELECT COUNT(*) FROM op_Oper2 WHERE id_old_Oper >= 1000"), 6);
 }
 
+// Catches a failed restore shown in the window's words but kept out of "Error.log", and a lost server told
+// in words of its own instead of as the server's refusal.
+void tst_OperExpArc::restoreFailuresAreLoggedInTheWindowsWords() {
+    test::LoggedErrors errors;
+    QVERIFY(errors.installed());
+    seed(6);
+    const QString file = m_dir.filePath("six.aex");
+    archiveAndExport(file, {MessageButton::Ok});
+    QVector<Value> clear = {ExchangeSeed::Trade};
+    m_dm->rsCA->call("Arc_OperClear", clear);
+    {
+        MessageScript script;
+        script.answer(MessageButton::Ok);
+        frame()->LoadClick({file});
+        QCOMPARE(script.texts(), QStringList{"Импорт завершен"});
+    }
+    MessageScript script;
+    script.answer(MessageButton::Ok).answer(MessageButton::Ok);
+    frame()->LoadClick({file});
+    m_server->stopListening();
+    frame()->LoadClick({file});
+    QCOMPARE(script.log().size(), 2);
+    for (const MessageRecord& box : script.log()) {
+        QCOMPARE(box.kind, MessageKind::Error);
+        QCOMPARE(box.caption, QStringLiteral("Импорт архива операций"));
+    }
+    const QString lost =
+        QStringLiteral("Соединение с сервером приложений 127.0.0.1:%1 потеряно (сервер закрыл соединение)")
+            .arg(m_server->port());
+    QCOMPARE(script.texts(), QStringList({"При импорте архива операций произошла ошибка Попытка повторно "
+                                          "импортировать операцию",
+                                          "При импорте архива операций произошла ошибка Ошибка связи с "
+                                          "сервером\r\n" +
+                                              lost}));
+    QCOMPARE(errors.entries(),
+             QStringList({"Exception - Иванов Иван Иванович - Попытка повторно импортировать операцию",
+                          "ESocketError - Иванов Иван Иванович - " + lost}));
+}
+
 // Catches the deletion and the spreadsheet export offered over an empty list, and archiving or writing
 // files offered without a business.
 void tst_OperExpArc::runListActionsFollowTheListAndTheBusiness() {
@@ -475,7 +517,7 @@ void tst_OperExpArc::fileDecidesNeitherBusinessNorCreatorNorVisa() {
              1);
 }
 
-RAVEL_TEST_MAIN(tst_OperExpArc)
+RAVEL_TEST_RUN(tst_OperExpArc, ravel::GuardedApplication)
 
 } // namespace tst_operexparc
 

@@ -5,6 +5,7 @@
 #include "platform/data/Field.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/DialogService.h"
+#include "platform/ui/GuardedApplication.h"
 #include "platform/ui/OptionalDateEdit.h"
 #include "platform/ui/SilentAbort.h"
 #include "platform/ui/WindowMessage.h"
@@ -12,6 +13,7 @@
 #include "server/db/DemoSeed.h"
 #include "tests/documents/DocWareOperation.h"
 #include "tests/documents/DocWindowFixture.h"
+#include "tests/support/LoggedErrors.h"
 #include "tests/support/TestMain.h"
 #include "tests/support/TestServer.h"
 #include "tests/support/Widgets.h"
@@ -109,8 +111,10 @@ private Q_SLOTS:
     }
 
     // A save the server refuses keeps the window open with the user's input and the order new; the next OK
-    // makes it once.
+    // makes it once. The refusal is shown in the server's words and logged.
     void refusedSaveKeepsTheWindow() {
+        test::LoggedErrors errors(DM->FIO);
+        QVERIFY(errors.installed());
         StandIn standIn;
         TDocPrintParams p = test::DocWindowFixture::forOperation(m_oper);
         TDoc_WHOrd* w = openWindow(&standIn, p);
@@ -128,7 +132,11 @@ private Q_SLOTS:
             msgs.answer(MessageButton::Ok);
             QTest::mouseClick(child<QPushButton>(*w, "btnOk"), Qt::LeftButton);
             QCOMPARE(msgs.log().size(), 1);
+            QCOMPARE(msgs.log()[0].kind, MessageKind::Error);
+            QCOMPARE(msgs.texts(), QStringList{"Доступ запрещен: указан другой пользователь."});
         }
+        QCOMPARE(errors.entries(),
+                 QStringList{"EServerError - Петров Пётр - Доступ запрещен: указан другой пользователь"});
         QVERIFY(w->isVisible());
         QCOMPARE(w->model().docId(), -1);
         QCOMPARE(child<QLineEdit>(*w, "edExpeditor")->text(), QStringLiteral("Сидоров"));
@@ -147,6 +155,40 @@ private Q_SLOTS:
         QCOMPARE(m_server->scalar("SELECT Expeditor FROM Doc_Doc WHERE id_Doc = ?", {id}).toString(),
                  QStringLiteral("Сидоров"));
         QCOMPARE(m_server->scalar("SELECT COUNT(*) FROM Doc_Ware WHERE id_Doc = ?", {id}).toInt(), 2);
+    }
+
+    // A server gone while the user types: OK keeps the window and its input, says the connection failed
+    // (not the server's refusal) and logs it.
+    void lostServerKeepsTheWindowAndIsLogged() {
+        test::LoggedErrors errors(DM->FIO);
+        StandIn standIn;
+        QPointer<TDoc_WHOrd> w = openWindow(&standIn, test::DocWindowFixture::forOperation(m_oper));
+        QVERIFY(w);
+        child<QLineEdit>(*w, "edPayer")->setText(QStringLiteral("ООО Получатель"));
+        child<QLineEdit>(*w, "edExpeditor")->setText(QStringLiteral("Сидоров"));
+        const QString lost =
+            QStringLiteral(
+                "Соединение с сервером приложений 127.0.0.1:%1 потеряно (сервер закрыл соединение)")
+                .arg(m_server->port());
+        m_server->stopListening();
+        // The cases after this one get the server back and a session of their own.
+        const auto serverBack = qScopeGuard([&] {
+            delete w.data();
+            m_server->listenAgain();
+            const QString fio = DM->FIO;
+            QVERIFY(m_fixture.logInAs(QStringLiteral("admin"), QStringLiteral("admin")));
+            DM->FIO = fio;
+        });
+        {
+            MessageScript msgs;
+            msgs.answer(MessageButton::Ok);
+            QTest::mouseClick(child<QPushButton>(*w, "btnOk"), Qt::LeftButton);
+            QCOMPARE(msgs.texts(), QStringList{"Ошибка связи с сервером\r\n" + lost});
+        }
+        QCOMPARE(errors.entries(), QStringList{"ESocketError - Петров Пётр - " + lost});
+        QVERIFY(w->isVisible());
+        QCOMPARE(child<QLineEdit>(*w, "edExpeditor")->text(), QStringLiteral("Сидоров"));
+        QVERIFY(standIn.messages.isEmpty());
     }
 
     // An empty shipping date stops OK before any other check and focuses the date.
@@ -253,7 +295,7 @@ private Q_SLOTS:
     }
 };
 
-RAVEL_TEST_MAIN(tst_WHOrdWindow)
+RAVEL_TEST_RUN(tst_WHOrdWindow, ravel::GuardedApplication)
 
 } // namespace tst_whordwindow
 

@@ -7,8 +7,10 @@
 #include "platform/data/Field.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/DialogService.h"
+#include "platform/ui/GuardedApplication.h"
 #include "platform/ui/WindowMessage.h"
 #include "tests/operations/WizFixture.h"
+#include "tests/support/LoggedErrors.h"
 #include "tests/support/TestMain.h"
 #include "tests/support/Widgets.h"
 
@@ -40,6 +42,7 @@ private Q_SLOTS:
     void differencesCancellingOutLeaveNothing();
     void stockShortfallMidSaveLeavesNothingAndKeepsTheWindow();
     void closingAfterAFailedSaveAsksAgain();
+    void lostServerIsToldAsSuchAndLogged();
     void closeQuestion_data();
     void closeQuestion();
     void anotherWarehouseStartsTheListAfresh();
@@ -193,8 +196,11 @@ void tst_WizReVal::differencesCancellingOutLeaveNothing() {
 }
 
 // Another session sells sugar after the wizard read the stock: the write-off line is refused once both
-// headers are on the server; nothing of the run stays, the window keeps its lines and shows the reason.
+// headers are on the server; nothing of the run stays, the window keeps its lines and shows the reason,
+// which goes into the log too.
 void tst_WizReVal::stockShortfallMidSaveLeavesNothingAndKeepsTheWindow() {
+    test::LoggedErrors errors;
+    QVERIFY(errors.installed());
     const qint64 opers = m_fx.operCount();
     TWizReVal* w = open();
     QVERIFY(w);
@@ -208,8 +214,13 @@ void tst_WizReVal::stockShortfallMidSaveLeavesNothingAndKeepsTheWindow() {
     boxes.answer(MessageButton::Ok);
     test::child<QPushButton>(w, "btnOk")->click();
     Fx::settle();
-    QCOMPARE(boxes.log().size(), 1);
-    QVERIFY2(boxes.log()[0].text.startsWith(T::TxtReValOutError), qPrintable(boxes.log()[0].text));
+    const QString reason =
+        QStringLiteral("Ошибка при создании переоценки - списание:\nНедостаточно товара «Сахар» "
+                       "на складе «Основной склад»: не хватает 40");
+    QCOMPARE(boxes.texts(), QStringList{reason + "."});
+    // The log keeps a line of its own for each line of the message.
+    QCOMPARE(errors.entries(),
+             QStringList{"EServerError - Иванов Иван Иванович - " + QString(reason).replace("\n", "\r\n")});
     QCOMPARE(m_fx.operCount(), opers);
     QVERIFY(Fx::wizard<TWizReVal>() == w);
     QCOMPARE(f->model().cdsOperWare.fieldByName("SSPrice")->value().toDouble(), 70.0);
@@ -234,6 +245,27 @@ void tst_WizReVal::closingAfterAFailedSaveAsksAgain() {
     QCOMPARE(boxes.log()[1].text, T::TxtSaveQuestion);
     QVERIFY(!alive);
     QCOMPARE(m_fx.operCount(), opers);
+}
+
+// Catches a server gone mid-save told as the save's refusal, without the words that say the connection
+// failed, or kept out of the log.
+void tst_WizReVal::lostServerIsToldAsSuchAndLogged() {
+    test::LoggedErrors errors;
+    TWizReVal* w = open();
+    QVERIFY(w);
+    setPrice(page(w), Fx::Sugar, 70);
+    m_fx.server->stopListening();
+    MessageScript boxes;
+    boxes.answer(MessageButton::Ok);
+    test::child<QPushButton>(w, "btnOk")->click();
+    Fx::settle();
+    const QString lost =
+        QStringLiteral("Соединение с сервером приложений 127.0.0.1:%1 потеряно (сервер закрыл соединение)")
+            .arg(m_fx.server->port());
+    QCOMPARE(boxes.texts(), QStringList{"Ошибка связи с сервером\r\n" + lost});
+    QCOMPARE(errors.entries(), QStringList{"ESocketError - Иванов Иван Иванович - " + lost});
+    QVERIFY(Fx::wizard<TWizReVal>() == w);
+    m_fx.server->listenAgain();
 }
 
 enum class Data { Valid, Invalid };
@@ -345,7 +377,7 @@ void tst_WizReVal::priceTypedInTheGridIsSaved() {
     QCOMPARE(m_fx.stock(Fx::Juice).price, 50.0);
 }
 
-RAVEL_TEST_MAIN(tst_WizReVal)
+RAVEL_TEST_RUN(tst_WizReVal, ravel::GuardedApplication)
 
 } // namespace tst_wizreval
 

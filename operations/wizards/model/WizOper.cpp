@@ -9,6 +9,7 @@
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/Error.h"
 #include "platform/data/Field.h"
+#include "platform/data/RewordedError.h"
 #include "platform/net/ServerConnection.h"
 
 namespace names = ravel::names;
@@ -21,7 +22,7 @@ template <class Call> Value calling(const QString& failText, Call call) {
     try {
         return call();
     } catch (const std::exception& e) {
-        throw ravel::Error(failText + QStringLiteral(":\n") + QString::fromUtf8(e.what()));
+        throw ravel::RewordedError(e, failText + QStringLiteral(":\n") + ravel::RewordedError::messageOf(e));
     }
 }
 

@@ -9,6 +9,7 @@
 #include "operations/wizards/model/WizChosenList.h"
 #include "operations/wizards/money/WizMoveButton.h"
 #include "platform/data/Error.h"
+#include "platform/data/RewordedError.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/DialogService.h"
 #include "platform/ui/GuardedSlot.h"
@@ -139,8 +140,7 @@ bool TWizListWindow::SaveData() {
         if (prefix.isEmpty())
             throw;
         // The run rolled back: the reason says so before the server's or the check's words.
-        const auto* error = dynamic_cast<const ravel::Error*>(&e);
-        throw ravel::Error(prefix + (error ? error->message() : QString::fromUtf8(e.what())));
+        throw ravel::RewordedError(e, prefix + ravel::RewordedError::messageOf(e));
     }
     return true;
 }

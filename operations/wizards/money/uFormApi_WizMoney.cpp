@@ -12,15 +12,10 @@
 namespace {
 
 // Creates the window, lets init set it up and shows it; a window whose set-up fails is freed and the
-// error goes on with its own words.
+// error goes on as it came.
 template <typename W, typename Init, typename... Args> void openWizard(Init init, Args... args) {
     auto window = std::make_unique<W>(args...);
-    try {
-        init(*window);
-    } catch (const std::exception& e) {
-        const auto* error = dynamic_cast<const ravel::Error*>(&e);
-        throw ravel::Error(error ? error->message() : QString::fromUtf8(e.what()));
-    }
+    init(*window);
     window.release()->show();
 }
 

@@ -53,7 +53,7 @@ class TestGuardedSlot : public QObject {
 private Q_SLOTS:
     void init() {
         m_caught.clear();
-        app()->setExceptionHandler([this](const std::exception& e) {
+        app()->setExceptionHandler([this](const std::exception& e, const GuardedApplication::Display&) {
             const auto* own = dynamic_cast<const Error*>(&e);
             m_caught << (own ? own->className() + ": " + own->message() : QStringLiteral("?"));
         });
@@ -148,6 +148,35 @@ private Q_SLOTS:
         QCOMPARE(boxes.texts(), QStringList{"Нет прав на закрытие периода."});
         QCOMPARE(boxes.log()[0].kind, MessageKind::Error);
         QCOMPARE(boxes.log()[0].caption, QStringLiteral("Учет"));
+    }
+
+    // Would catch a window's own words bypassing the handler (no log line, a lost connection not said as
+    // one) or the handler's wording lost on the way to them; without a handler they get the error's own
+    // message, and a silent abort reaches neither.
+    void windowsOwnWordsGetTheHandlersMessage() {
+        QStringList shown;
+        const auto inOwnWords = [&shown](Thrown thrown) {
+            try {
+                raise(thrown);
+            } catch (...) {
+                GuardedApplication::reportCurrentException(
+                    [&shown](const QString& message) { shown << QStringLiteral("Окно: ") + message; });
+            }
+        };
+        app()->setExceptionHandler(
+            [this](const std::exception& e, const GuardedApplication::Display& display) {
+                m_caught << QStringLiteral("logged");
+                if (!dynamic_cast<const SilentAbort*>(&e))
+                    display(QStringLiteral("Связь: ") + QString::fromUtf8(e.what()));
+            });
+        inOwnWords(Thrown::Own);
+        inOwnWords(Thrown::Silent);
+        app()->setExceptionHandler({});
+        inOwnWords(Thrown::Own);
+        inOwnWords(Thrown::Silent);
+        QCOMPARE(m_caught, (QStringList{"logged", "logged"}));
+        QCOMPARE(shown, (QStringList{"Окно: Связь: Нет прав на закрытие периода",
+                                     "Окно: Нет прав на закрытие периода"}));
     }
 };
 
