@@ -768,15 +768,21 @@ QString sheetDateCode(const QString& code) {
 
 } // namespace
 
+QString SheetContent::printedText(QString text) {
+    text.remove(QLatin1Char('\r'));
+    qsizetype end = text.size();
+    while (end > 0 && text[end - 1] == QLatin1Char('\n'))
+        --end;
+    text.truncate(end);
+    return text;
+}
+
 QString SheetContent::displayText(const Cell& c) const {
     const Value& v = c.value;
     const Look& l = look(c);
     switch (v.kind()) {
-    case Value::Kind::String: {
-        QString s = v.asString();
-        s.remove(QLatin1Char('\r'));
-        return s;
-    }
+    case Value::Kind::String:
+        return printedText(v.asString());
     case Value::Kind::Boolean:
         return v.asBool() ? QStringLiteral("ИСТИНА") : QStringLiteral("ЛОЖЬ");
     case Value::Kind::DateTime: {

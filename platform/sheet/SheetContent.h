@@ -126,8 +126,12 @@ public:
     /// The last row and column holding a value, a fill, a border or a merge; 0 on an empty sheet.
     int lastRow() const { return m_lastRow; }
     int lastColumn() const { return m_lastCol; }
-    /// The cell's value as its number format shows it; numbers and dates by DisplayFormat's rules.
+    /// The cell's value as its number format shows it; numbers and dates by DisplayFormat's rules. A text
+    /// comes without its trailing line ends (`printedText`).
     QString displayText(const Cell& c) const;
+    /// A text as it prints: line ends at its end start no line of their own, so they take no room in a row
+    /// grown to the text, on a page or under a cell's bottom or centre alignment.
+    static QString printedText(QString text);
 
     /// A width in characters as stored in the book, in points (the default fonts' digit is 7 pixels).
     static double widthToPoints(double chars);

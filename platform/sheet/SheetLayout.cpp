@@ -112,8 +112,9 @@ SheetLayout::SheetLayout(SheetContent content)
 // Measured as the painter lays text out: a point to a pixel, the transform scaling it to the device, so
 // that a row grown to the measure holds the text on paper. Without a QGuiApplication there are no fonts to
 // ask (a model's test runs without one), so an average glyph half as wide as the font is high stands in.
-SheetLayout::WrappedText SheetLayout::wrappedText(const SheetContent::Look& look, const QString& text,
+SheetLayout::WrappedText SheetLayout::wrappedText(const SheetContent::Look& look, const QString& given,
                                                   double width) {
+    const QString text = SheetContent::printedText(given);
     if (qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
         static QImage atPoints = [] {
             QImage img(1, 1, QImage::Format_RGB32);

@@ -61,7 +61,7 @@ public:
                                      const std::function<void(const SheetLayout&)>& write);
 
     /// A text wrapped in a column of width points as printed in look's font: its lines and their height
-    /// in points.
+    /// in points (its trailing line ends take none).
     struct WrappedText {
         int lines = 1;
         double height = 0;

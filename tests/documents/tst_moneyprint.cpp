@@ -9,7 +9,9 @@
 #include "platform/data/Field.h"
 #include "server/db/Database.h"
 #include "server/db/DemoSeed.h"
+#include "documents/DocPrinter.h"
 #include "tests/documents/DocWindowFixture.h"
+#include "tests/documents/PrintCheck.h"
 #include "tests/support/DmFixture.h"
 #include "tests/support/TestMain.h"
 #include "tests/support/TestServer.h"
@@ -18,6 +20,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QtTest>
 
 namespace tst_moneyprint {
@@ -88,6 +91,12 @@ private Q_SLOTS:
         QCOMPARE(h.fieldByName("id_Oper")->value().toInt(), BuyerPayment);
         QVERIFY(!h.fieldByName("Payer")->asString().isEmpty());
         QVERIFY(child<QPushButton>(*order, "btnOk")->isEnabled());
+        // On paper every text keeps to its cell: the payment's text of several lines ends in a line end,
+        // which takes no room.
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("payin.xlsx"));
+        FillDocWorkbook(order->model(), path, QDate(2026, 3, 5));
+        QCOMPARE(test::cellsOffPaper(path), QStringList());
         delete order;
         delete editor;
     }

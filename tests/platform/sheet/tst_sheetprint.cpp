@@ -42,6 +42,7 @@ private Q_SLOTS:
     void mergedTextAcrossABreak_data();
     void mergedTextAcrossABreak();
     void wrappedTextInLines();
+    void trailingLineEndTakesNoRoom();
     void fittedSheetStaysOnPaper();
     void pdfHasEveryPage();
     void pdfOfChosenPages();
@@ -181,6 +182,39 @@ void TestSheetPrint::wrappedTextInLines() {
     const QVector<QStringList> pages = printed(layout);
     QCOMPARE(pages.size(), 1);
     QCOMPARE(pages[0], (QStringList{QStringLiteral("Первая строка"), QStringLiteral("Вторая строка")}));
+}
+
+// Catches a text's trailing line end measured and printed as a line of its own: a row grown to the text is
+// as tall as for the text without it, and a text at the bottom of its cell still sits on the bottom.
+void TestSheetPrint::trailingLineEndTakesNoRoom() {
+    WorkbookWriter w;
+    CellFormat wrap;
+    wrap.wrap = true;
+    // Rows 1 and 2 grow to their texts; rows 3 and 4 are 60 points high.
+    const QString text = QStringLiteral("Первая строка\r\nВторая строка");
+    for (int r : {1, 3}) {
+        w.setCell(r, 1, Value(text + QStringLiteral("\r\n")), wrap);
+        w.setCell(r + 1, 1, Value(text), wrap);
+    }
+    w.setRowHeight(3, 60);
+    w.setRowHeight(4, 60);
+    w.setColumnWidth(1, 30);
+    const QString path = m_dir.filePath(QStringLiteral("trailing.xlsx"));
+    w.save(path);
+    const SheetLayout layout = SheetLayout::ofFile(path);
+    QCOMPARE(layout.rowHeight(1), layout.rowHeight(2));
+    RecordingDevice device;
+    QPainter painter(&device);
+    layout.paintPage(painter, 0);
+    painter.end();
+    // The second line's baseline, row by row: as far below its row's top in each.
+    QVector<double> second;
+    for (const RecordingDevice::Text& t : device.texts)
+        if (t.text == QStringLiteral("Вторая строка"))
+            second.append(t.at.y());
+    QCOMPARE(second.size(), 4);
+    QCOMPARE(second[1] - second[0], layout.rowTop(2) - layout.rowTop(1));
+    QCOMPARE(second[3] - second[2], layout.rowTop(4) - layout.rowTop(3));
 }
 
 // Catches a scale worked out but not applied: a sheet fitted to the page's width prints within the paper.
