@@ -90,7 +90,10 @@ public:
         });
     }
 
+    // Set again, the same text would move the cursor of a user typing in it and tell of a change.
     void showText(const QString& text) {
+        if (m_edit->currentText() == text)
+            return;
         const QSignalBlocker block(m_edit);
         m_edit->setEditText(text);
     }
@@ -203,9 +206,7 @@ DataGrid::DataGrid(QWidget* parent) : QWidget(parent) {
         }
     });
     connect(m_model, &QAbstractItemModel::modelReset, this, [this] {
-        // A filter cell is usable once its field exists: columns are often set before the dataset opens.
-        for (int c = 0; c < m_filterCells.size(); ++c)
-            m_filterCells[c]->setEnabled(m_model->field(c) != nullptr);
+        enableFilterCells();
         m_footer->update();
         m_rect = QRect();
         m_rectAnchor = QPoint(-1, -1);
@@ -299,13 +300,18 @@ void DataGrid::setDataSet(ClientDataSet* ds) {
     if (ClientDataSet* old = dataSet())
         disconnect(old, nullptr, this, nullptr);
     m_fittedRows = ~quint64(0);
-    m_model->setDataSet(ds);
+    // Columns made from the fields come before the rows: the rows then make the grid's one reset.
+    if (ds && m_model->columns().isEmpty()) {
+        setColumns(DataSetModel::fieldColumns(ds));
+        m_autoColumns = true;
+    }
     if (ds) {
         connect(ds, &ClientDataSet::stateChanged, this, [this] {
             if (dataSet() && !dataSet()->active())
                 features().datasetClosed(*this);
         });
-        // Columns the grid made itself follow the fields when the dataset reopens with others.
+        // Columns the grid made itself follow the fields when the dataset reopens with others. Connected
+        // before the model hears of the new rows, so that new columns and the rows make one reset.
         connect(ds, &ClientDataSet::dataReset, this, [this] {
             if (!m_autoColumns || !dataSet())
                 return;
@@ -323,10 +329,8 @@ void DataGrid::setDataSet(ClientDataSet* ds) {
             }
         });
     }
-    if (ds && m_model->columns().isEmpty()) {
-        setFieldColumns();
-        m_autoColumns = true;
-    }
+    m_model->setDataSet(ds);
+    enableFilterCells();
     m_footerDirty = true;
     followDataSetRow(ds ? ds->currentRow() : -1);
 }
@@ -970,6 +974,12 @@ void DataGrid::rebuildFilterCells() {
                                           : m_filterCells.first()->sizeHint().height();
     m_header->setBottomReserve(h);
     relayoutColumns();
+}
+
+void DataGrid::enableFilterCells() {
+    // A filter cell is usable once its field exists: columns are often set before the dataset opens.
+    for (int c = 0; c < m_filterCells.size(); ++c)
+        m_filterCells[c]->setEnabled(m_model->field(c) != nullptr);
 }
 
 void DataGrid::layoutFilterCells() {

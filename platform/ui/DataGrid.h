@@ -198,6 +198,7 @@ private:
     /// fit: the fitted columns widen to the rows on screen and the footers (rows that came anew).
     void applyColumnGeometry(bool fit = true);
     void rebuildFilterCells();
+    void enableFilterCells();
     void layoutFilterCells();
     void updateFooterOffset();
     int fittedWidth(int column) const;

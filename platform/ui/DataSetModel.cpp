@@ -43,6 +43,15 @@ void DataSetModel::setDataSet(ClientDataSet* ds) {
             endResetModel();
         });
     }
+    // A data set that shows no rows where none were shown changes no cell: the first rows it shows make
+    // the grid's one reset, instead of a reset now and another then.
+    if (m_rowCount == 0 && !(ds && ds->active())) {
+        refreshFieldIndexes();
+        if (!m_columns.isEmpty())
+            Q_EMIT headerDataChanged(Qt::Horizontal, 0, static_cast<int>(m_columns.size()) - 1);
+        Q_EMIT currentRowChanged(ds ? ds->currentRow() : -1);
+        return;
+    }
     resetFromDataSet();
 }
 
@@ -62,11 +71,31 @@ void DataSetModel::refreshFieldIndexes() {
 }
 
 void DataSetModel::setColumns(const QVector<DataGridColumn>& columns) {
-    beginResetModel();
-    m_columns = columns;
     m_sortKeys.clear();
-    refreshFieldIndexes();
-    endResetModel();
+    if (m_rowCount > 0) {
+        beginResetModel();
+        m_columns = columns;
+        refreshFieldIndexes();
+        // The rows are counted again too: a grid that follows the fields takes them as the data set
+        // tells it came anew, before this model has heard.
+        m_rowCount = m_ds && m_ds->active() ? m_ds->visibleRowCount() : 0;
+        endResetModel();
+    } else {
+        // No rows shown: only the titles change, and the rows that come next make the one reset. Columns
+        // are set before the rows in most windows.
+        if (!m_columns.isEmpty()) {
+            beginRemoveColumns({}, 0, static_cast<int>(m_columns.size()) - 1);
+            m_columns.clear();
+            m_fieldIdx.clear();
+            endRemoveColumns();
+        }
+        if (!columns.isEmpty()) {
+            beginInsertColumns({}, 0, static_cast<int>(columns.size()) - 1);
+            m_columns = columns;
+            refreshFieldIndexes();
+            endInsertColumns();
+        }
+    }
     Q_EMIT contentChanged();
 }
 
@@ -103,11 +132,11 @@ int DataSetModel::addColumn(const DataGridColumn& c) {
     return at;
 }
 
-void DataSetModel::setFieldColumns() {
+QVector<DataGridColumn> DataSetModel::fieldColumns(const ClientDataSet* ds) {
     QVector<DataGridColumn> cols;
-    if (m_ds) {
-        for (int f = 0; f < m_ds->fieldCount(); ++f) {
-            const Field* field = m_ds->field(f);
+    if (ds) {
+        for (int f = 0; f < ds->fieldCount(); ++f) {
+            const Field* field = ds->field(f);
             if (!field->visible())
                 continue;
             DataGridColumn c;
@@ -115,7 +144,11 @@ void DataSetModel::setFieldColumns() {
             cols.append(c);
         }
     }
-    setColumns(cols);
+    return cols;
+}
+
+void DataSetModel::setFieldColumns() {
+    setColumns(fieldColumns(m_ds));
 }
 
 int DataSetModel::columnOfField(const QString& fieldName) const {

@@ -38,9 +38,12 @@ public:
 
     explicit DataSetModel(QObject* parent = nullptr);
 
+    /// Resets the model unless no rows were shown and the data set shows none (it is null or closed).
     void setDataSet(ClientDataSet* ds);
     ClientDataSet* dataSet() const { return m_ds; }
 
+    /// Resets the model while it shows rows; without rows only the columns are replaced (removed and
+    /// inserted), so that columns set before the rows and the rows make one reset.
     void setColumns(const QVector<DataGridColumn>& columns);
     const QVector<DataGridColumn>& columns() const { return m_columns; }
     const DataGridColumn& column(int i) const { return m_columns.at(i); }
@@ -55,6 +58,7 @@ public:
     int addColumn(const DataGridColumn& c);
     /// A column for every visible field of the dataset, in field order.
     void setFieldColumns();
+    static QVector<DataGridColumn> fieldColumns(const ClientDataSet* ds);
     /// The column showing the field (case-insensitive), -1 when none.
     int columnOfField(const QString& fieldName) const;
     /// The dataset field a column shows, nullptr when it has none.

@@ -1055,6 +1055,73 @@ private Q_SLOTS:
         QCOMPARE(g.columnWidth(1), 50);
     }
 
+    void firstLoadIsOneReset_data() {
+        QTest::addColumn<bool>("givenColumns");
+        QTest::addColumn<bool>("openBefore");
+        QTest::addColumn<bool>("columnsFirst");
+        QTest::newRow("columns, then an open data set") << true << true << true;
+        QTest::newRow("columns, then a data set opened after") << true << false << true;
+        QTest::newRow("a closed data set, columns, then its rows") << true << false << false;
+        QTest::newRow("an open data set, columns from its fields") << false << true << false;
+        QTest::newRow("a closed data set, columns from its fields when it opens") << false << false << false;
+    }
+    // Would catch a grid's first load reset twice, once for the columns and again for the rows (each
+    // reset fits the columns again), and a load left half-told: every row and column is there after it.
+    void firstLoadIsOneReset() {
+        QFETCH(bool, givenColumns);
+        QFETCH(bool, openBefore);
+        QFETCH(bool, columnsFirst);
+        ClientDataSet rows;
+        if (openBefore)
+            rows.setData(operations());
+        DataGrid g;
+        g.resize(500, 200);
+        g.setFilterRowVisible(true);
+        g.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&g));
+        QSignalSpy resets(g.model(), &QAbstractItemModel::modelReset);
+        QVector<DataGridColumn> cols(2);
+        cols[0].fieldName = QStringLiteral("id_Oper");
+        cols[1].fieldName = QStringLiteral("Name");
+        if (givenColumns && columnsFirst)
+            g.setColumns(cols);
+        g.setDataSet(&rows);
+        if (givenColumns && !columnsFirst)
+            g.setColumns(cols);
+        if (!openBefore)
+            rows.setData(operations());
+        QCOMPARE(resets.size(), 1);
+        QCOMPARE(g.columnCount(), givenColumns ? 2 : 4);
+        QCOMPARE(g.model()->rowCount(), 5);
+        const QModelIndex last = g.model()->index(4, g.columnOfField(QStringLiteral("Name")));
+        QCOMPARE(g.model()->data(last, Qt::DisplayRole).toString(), QStringLiteral("echo;alpha"));
+        QCOMPARE(g.header()->count(), g.columnCount());
+        QVERIFY(filterEditor(g, g.columnOfField(QStringLiteral("Name")))->isEnabled());
+        QVERIFY(g.columnWidth(g.columnOfField(QStringLiteral("Name"))) >=
+                g.view()->fontMetrics().horizontalAdvance(QStringLiteral("echo;alpha")));
+    }
+
+    // Would catch the filter cell's text set again when it shows it already: the cursor of a user typing
+    // there jumps to the end, and its editor tells of a change no one made.
+    void filterCellKeepsItsTextWhenShownAgain() {
+        grid->setFilterRowVisible(true);
+        QLineEdit* edit = filterEditor(*grid, col("Name"));
+        QVERIFY(edit);
+        grid->setFilterText(col("Name"), QStringLiteral("alp"));
+        QCOMPARE(edit->text(), grid->filterText(col("Name")));
+        edit->setCursorPosition(1);
+        QSignalSpy changed(edit, &QLineEdit::textChanged);
+        const DataGridFilter same = grid->columnFilter(col("Name"));
+        grid->setColumnFilter(col("Name"), same);
+        grid->setFilterText(col("Name"), grid->filterText(col("Name")));
+        QCOMPARE(changed.size(), 0);
+        QCOMPARE(edit->cursorPosition(), 1);
+        grid->setFilterText(col("Name"), QStringLiteral("bra"));
+        QCOMPARE(edit->text(), grid->filterText(col("Name")));
+        QCOMPARE(changed.size(), 1);
+        QCOMPARE(idsInOrder(*ds), (QVector<qint64>{4}));
+    }
+
     void datasetReopenResetsModel() {
         DataPacket p;
         p.fields = {{QStringLiteral("X"), FieldType::Integer, 0, 0}};
