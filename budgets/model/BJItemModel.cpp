@@ -89,6 +89,7 @@ ModelCheck BJItemModel::check() const {
 
 bool BJItemModel::save() {
     m_error.clear();
+    m_failure = nullptr;
     try {
         ServerTransGuard trans(m_dm.rsCA);
         QVector<Value> args{m_id,      section,      name.trimmed(), ca,       acc,      planIn,
@@ -104,6 +105,7 @@ bool BJItemModel::save() {
         return true;
     } catch (const std::exception& e) {
         m_error = QString::fromUtf8(e.what());
+        m_failure = std::current_exception();
         return false;
     }
 }

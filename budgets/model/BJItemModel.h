@@ -4,6 +4,7 @@
 #include "platform/data/Value.h"
 
 #include <QString>
+#include <exception>
 
 class DataModule;
 
@@ -44,6 +45,8 @@ public:
     ModelCheck check() const;
     bool save();
     const QString& error() const { return m_error; }
+    /// The error that stopped the save, when one did; empty when a check or an answer refused it.
+    const std::exception_ptr& failure() const { return m_failure; }
 
 private:
     ravel::Value businessOfSection(const ravel::Value& section);
@@ -56,4 +59,5 @@ private:
     bool m_r102 = false;
     bool m_r103 = false;
     QString m_error;
+    std::exception_ptr m_failure;
 };

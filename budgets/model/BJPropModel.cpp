@@ -41,6 +41,7 @@ ModelCheck BJPropModel::check() const {
 
 bool BJPropModel::save() {
     m_error.clear();
+    m_failure = nullptr;
     try {
         ServerTransGuard trans(m_dm.rsCA);
         QVector<Value> args{m_id, m_business, name, from, to};
@@ -63,6 +64,7 @@ bool BJPropModel::save() {
         return true;
     } catch (const std::exception& e) {
         m_error = QString::fromUtf8(e.what());
+        m_failure = std::current_exception();
         return false;
     }
 }

@@ -4,6 +4,7 @@
 #include "platform/data/Value.h"
 
 #include <QString>
+#include <exception>
 
 class DataModule;
 
@@ -24,6 +25,8 @@ public:
     /// Saves the name and period (and a copy's content); false with the reason in error() when refused.
     bool save();
     const QString& error() const { return m_error; }
+    /// The error that stopped the save, when one did; empty when a check or an answer refused it.
+    const std::exception_ptr& failure() const { return m_failure; }
 
 private:
     DataModule& m_dm;
@@ -31,4 +34,5 @@ private:
     qint64 m_source = -1;
     ravel::Value m_business;
     QString m_error;
+    std::exception_ptr m_failure;
 };

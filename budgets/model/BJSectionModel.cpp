@@ -69,6 +69,7 @@ QStringList BJSectionModel::changes() const {
 
 bool BJSectionModel::save() {
     m_error.clear();
+    m_failure = nullptr;
     try {
         ServerTransGuard trans(m_dm.rsCA);
         QVector<Value> args{m_id, m_budget, name.trimmed(), pid, m_isDeb, Value()};
@@ -84,6 +85,7 @@ bool BJSectionModel::save() {
         return true;
     } catch (const std::exception& e) {
         m_error = QString::fromUtf8(e.what());
+        m_failure = std::current_exception();
         return false;
     }
 }

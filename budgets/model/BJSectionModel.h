@@ -4,6 +4,7 @@
 #include "platform/data/Value.h"
 
 #include <QString>
+#include <exception>
 
 class DataModule;
 
@@ -31,6 +32,8 @@ public:
     QStringList changes() const;
     bool save();
     const QString& error() const { return m_error; }
+    /// The error that stopped the save, when one did; empty when a check or an answer refused it.
+    const std::exception_ptr& failure() const { return m_failure; }
 
 private:
     DataModule& m_dm;
@@ -39,4 +42,5 @@ private:
     bool m_isDeb = false;
     QString m_storedName;
     QString m_error;
+    std::exception_ptr m_failure;
 };

@@ -101,6 +101,7 @@ void BJSortModel::sortByName() {
 
 bool BJSortModel::save() {
     m_error.clear();
+    m_failure = nullptr;
     try {
         ServerTransGuard trans(m_dm.rsCA);
         for (int i = 0; i < m_elements.size(); ++i) {
@@ -117,6 +118,7 @@ bool BJSortModel::save() {
         return true;
     } catch (const std::exception& e) {
         m_error = QString::fromUtf8(e.what());
+        m_failure = std::current_exception();
         return false;
     }
 }

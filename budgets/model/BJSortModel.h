@@ -5,6 +5,7 @@
 #include <QSet>
 #include <QString>
 #include <QVector>
+#include <exception>
 
 class DataModule;
 
@@ -43,10 +44,13 @@ public:
     /// Stores the positions; false with the reason in error() when any was refused (none is kept).
     bool save();
     const QString& error() const { return m_error; }
+    /// The error that stopped the save, when one did; empty when a check or an answer refused it.
+    const std::exception_ptr& failure() const { return m_failure; }
 
 private:
     DataModule& m_dm;
     QVector<Element> m_elements;
     int m_current = -1;
     QString m_error;
+    std::exception_ptr m_failure;
 };

@@ -19,10 +19,12 @@
 #include "platform/net/SocketConnection.h"
 #include "platform/settings/UserStore.h"
 #include "platform/ui/DialogService.h"
+#include "platform/ui/GuardedApplication.h"
 #include "platform/ui/OptionalDateEdit.h"
 #include "platform/ui/TreeList.h"
 #include "server/db/DemoSeed.h"
 #include "tests/support/DmFixture.h"
+#include "tests/support/LoggedErrors.h"
 #include "tests/support/TestMain.h"
 #include "tests/support/TestServer.h"
 #include "tests/support/Widgets.h"
@@ -69,6 +71,7 @@ private Q_SLOTS:
     void cleanup();
     void listCreatesCopiesWritesOffAndDeletes();
     void failedSaveKeepsTheDialogOpen();
+    void lostServerWhileSavingIsLoggedAndSaidAsSuch();
     void rightsEnableCommands_data();
     void rightsEnableCommands();
     void planAndFactAsShown_data();
@@ -769,7 +772,44 @@ void tst_BudgetWindows::marksCountTheLinesBelow() {
     QCOMPARE(count("SELECT COUNT(*) FROM BJ_Item WHERE isDirect = 1"), qint64(1));
 }
 
-RAVEL_TEST_MAIN(tst_BudgetWindows)
+// A save stopped by the server going away: the dialog stays, says the connection failed under its own
+// caption, and the error is logged, as every command's failure is.
+void tst_BudgetWindows::lostServerWhileSavingIsLoggedAndSaidAsSuch() {
+    test::LoggedErrors errors;
+    QVERIFY(errors.installed());
+    logIn(QStringLiteral("admin"));
+    auto w = openList();
+    const QString lost =
+        QStringLiteral("Соединение с сервером приложений 127.0.0.1:%1 потеряно (сервер закрыл соединение)")
+            .arg(m_server->port());
+    ModalScript modal;
+    bool stayed = false;
+    modal.add([&](QDialog& d) {
+        MessageScript box;
+        box.answer(MessageButton::Ok);
+        child<QLineEdit>(d, "edName")->setText(QStringLiteral("Новый"));
+        child<OptionalDateEdit>(d, "dtDFrom")->setOptionalDate(QDate(2031, 5, 1));
+        child<OptionalDateEdit>(d, "dtDTo")->setOptionalDate(QDate(2031, 5, 31));
+        m_server->stopListening();
+        child<QPushButton>(d, "btnOk")->click();
+        stayed = d.isVisible() && d.result() != QDialog::Accepted;
+        QCOMPARE(box.texts(), QStringList{"Ошибка связи с сервером\r\n" + lost});
+        QCOMPARE(box.log()[0].caption, bjtext::CapSaveFailed);
+        child<QPushButton>(d, "btnCancel")->click();
+    });
+    // The list then reads its rows again: the user is told once more.
+    MessageScript after;
+    after.answer(MessageButton::Ok);
+    w->actions().aAdd->trigger();
+    QVERIFY(stayed);
+    const QString gone =
+        QStringLiteral("Соединение с сервером приложений 127.0.0.1:%1 потеряно").arg(m_server->port());
+    QCOMPARE(after.texts(), QStringList{"Ошибка связи с сервером\r\n" + gone + "."});
+    QCOMPARE(errors.entries(), QStringList({"ESocketError - Иванов Иван Иванович - " + lost,
+                                            "ESocketError - Иванов Иван Иванович - " + gone}));
+}
+
+RAVEL_TEST_RUN(tst_BudgetWindows, ravel::GuardedApplication)
 
 } // namespace tst_budgetwindows
 
