@@ -56,6 +56,12 @@
 // 13%); the socket and TLS on the server's I/O thread 10%; the rest 5%. No part above 1% of its own: what
 // would take the save well under 2x is the lines travelling as one packed block bound straight to the
 // statement, not values.
+// 2026-12-17 later: the new lines travel as one block (ChangePacket::inserts): the dataset copies their cells
+// from its columns, texts as UTF-8, the server reads them without a value per cell and binds each to the
+// kept insert statement. Cores 0 and 1 (load 13-17), eight runs of five repetitions, each build's run beside
+// the other's in turn, cpu_ms medians: before 6.6-11.0 ms against 3.4-6.4 ms (1.34-1.99x, median 1.78x);
+// after 5.2-8.5 ms against 3.8-5.9 ms (1.18-1.47x, median 1.38x). The save's own processor time fell by a
+// fifth (medians 6.9-7.2 ms to 5.6-5.7 ms); the floor swings as much as that from run to run.
 #include "bench/BenchSupport.h"
 #include "common/Names.h"
 #include "common/PackedRecordLayouts.h"

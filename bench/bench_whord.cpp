@@ -41,6 +41,12 @@
 // 2026-12-16 evening, the machine quiet (load 5-7), sessions now served by the server's worker pool, medians
 // of three repetitions on cores 3, 5 and 7: save 67.2, 43.8, 63.9 ms against 47.5, 29.8, 44.2 ms (1.41x,
 // 1.47x, 1.45x; single repetitions 1.54-1.58x); fill 242, 182, 246 ms against 222, 165, 224 ms (1.09-1.10x).
+// 2026-12-17: the new lines travel as one block (ChangePacket::inserts), copied from the dataset's columns
+// and bound by the server straight to the kept insert statement, no value per cell on either side. Save,
+// cores 0 and 1 (load 13-17), eight runs of five repetitions, each build's run beside the other's in turn,
+// cpu_ms medians: before 47.4-75.7 ms against 34.0-54.3 ms (1.19-1.48x, median 1.41x); after 36.3-52.9 ms
+// against 33.9-52.8 ms (0.95-1.27x, median 1.05x). The save's own processor time fell by about a fifth
+// (medians 51-53 ms to 39-41 ms).
 #include "bench/BenchSupport.h"
 #include "core/TDM.h"
 #include "core/model/ServerTrans.h"

@@ -52,7 +52,7 @@ int ServerTransBatch::queue(ClientDataSet& ds, const QString& keyField, qint64 k
     r.op = net::RequestOp::Apply;
     r.name = ds.providerName();
     r.params = ds.params();
-    r.packet = ds.delta();
+    r.packet = ds.delta(m_connection->packsInserts());
     if (keyItem != None) {
         r.keyFrom = keyItem + 1; // the batch sent opens with the begin
         r.keyField = keyField;

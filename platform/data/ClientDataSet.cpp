@@ -910,7 +910,7 @@ Row pick(const RowTable& rows, qsizetype row, const QVector<int>& idx) {
 }
 } // namespace
 
-ChangePacket ClientDataSet::delta() const {
+ChangePacket ClientDataSet::delta(bool packInserts) const {
     ChangePacket packet;
     packet.fields = fieldDefs();
     const QVector<int> idx = dataFieldIndexes();
@@ -942,11 +942,31 @@ ChangePacket ClientDataSet::delta() const {
         for (int i = 0; i < idx.size(); ++i)
             packetPosition[idx[i]] = i;
     }
+    // The new rows after the last change of another kind (mostly every new row: they follow the rows
+    // read) go as one block, their cells copied from the columns without a value made per cell.
+    int packedFrom = int(m_meta.size());
+    if (packInserts) {
+        while (packedFrom > 0 && (m_meta[packedFrom - 1].status == UpdateStatus::Inserted ||
+                                  m_meta[packedFrom - 1].status == UpdateStatus::Unmodified))
+            --packedFrom;
+        qsizetype blockRows = 0;
+        for (int p = packedFrom; p < m_meta.size(); ++p)
+            blockRows += m_meta[p].status == UpdateStatus::Inserted ? 1 : 0;
+        if (blockRows > 0) {
+            packet.inserts.setWidth(int(idx.size()));
+            packet.inserts.reserve(blockRows, 0);
+        }
+    }
     static const OriginalCells none;
     for (int p = 0; p < m_meta.size(); ++p) {
         const RowMeta& m = m_meta[p];
         if (m.status == UpdateStatus::Unmodified)
             continue;
+        if (p >= packedFrom) {
+            for (const int i : idx)
+                packet.inserts.appendFrom(m_rows, p, i);
+            continue;
+        }
         // Made in place: a change holds a sparse update's cells inline, which a move would copy.
         RowChange& c = packet.changes.emplace_back();
         switch (m.status) {
@@ -1130,7 +1150,7 @@ int ClientDataSet::applyUpdates(int maxErrors) {
     checkBrowseMode();
     if (!m_provider)
         throw DataSetError(msg("Missing data provider"));
-    const ChangePacket packet = delta();
+    const ChangePacket packet = delta(m_provider->packsInserts());
     return takeApplyResult(packet, m_provider->applyUpdates(m_providerName, m_params, packet));
 }
 
@@ -1160,9 +1180,9 @@ int ClientDataSet::takeApplyResult(const ChangePacket& sent, const ApplyResult& 
     for (int i = 0; (keyField || parent) && i < phys.size(); ++i) {
         const bool newKey = keyField && i < m_lastApply.keys.size() && m_lastApply.keys[i] != 0;
         // A sparse update's answer holds only cells stored otherwise than sent; the key is not among them.
-        const bool stamped =
-            parent && i < sent.changes.size() && sent.changes[i].kind != RowChange::Kind::Delete &&
-            (i >= m_lastApply.applied.size() || m_lastApply.applied[i].isEmpty() || sent.changes[i].sparse());
+        const bool stamped = parent && i < sent.count() && sent.kindAt(i) != RowChange::Kind::Delete &&
+                             (i >= m_lastApply.applied.size() || m_lastApply.applied[i].isEmpty() ||
+                              (!sent.inBlock(i) && sent.changes[i].sparse()));
         if (newKey)
             m_rows.setValue(phys[i], keyField->m_index,
                             coerceToField(Value(m_lastApply.keys[i]), keyField->m_type));
@@ -1173,16 +1193,18 @@ int ClientDataSet::takeApplyResult(const ChangePacket& sent, const ApplyResult& 
     }
     // A row stored as it was sent (mostly the very row the answer put back) holds its values already.
     QVector<const Field*> fields;
-    for (int i = 0; i < sent.changes.size() && i < m_lastApply.applied.size() && i < phys.size(); ++i) {
-        if (sent.changes[i].kind == RowChange::Kind::Delete || m_lastApply.applied[i].isEmpty() ||
-            m_lastApply.applied[i] == sent.changes[i].newValues)
+    for (int i = 0; i < sent.count() && i < m_lastApply.applied.size() && i < phys.size(); ++i) {
+        if (m_lastApply.applied[i].isEmpty() || sent.kindAt(i) == RowChange::Kind::Delete)
+            continue;
+        const Row now = sent.newValuesAt(i);
+        if (m_lastApply.applied[i] == now)
             continue;
         if (fields.isEmpty())
             for (const FieldDef& d : sent.fields) {
                 const Field* f = findField(d.name);
                 fields.append(f && f->m_kind == FieldKind::Data ? f : nullptr);
             }
-        writeApplied(phys[i], m_lastApply.applied[i], sent.changes[i].newValues, fields);
+        writeApplied(phys[i], m_lastApply.applied[i], now, fields);
     }
     mergeChangeLog();
     rebuildView(curPhys());

@@ -136,7 +136,9 @@ public:
     /// Rows inserted, modified or deleted since the last merge.
     int changeCount() const;
     UpdateStatus updateStatus() const;
-    ChangePacket delta() const;
+    /// The change log as a packet; packInserts: the new rows after its last other change go as one block
+    /// (ChangePacket::inserts), for a provider that takes it (DataProvider::packsInserts).
+    ChangePacket delta(bool packInserts = false) const;
     /// Makes the current values the original ones.
     void mergeChangeLog();
     /// Puts every row back as it was read.

@@ -108,6 +108,19 @@ bool RowChange::changedAt(int field) const {
                                   : field >= oldValues.size() || newValues[field] != oldValues[field];
 }
 
+void ChangePacket::expandInserts() {
+    if (inserts.isEmpty())
+        return;
+    const qsizetype n = inserts.rows();
+    changes.reserve(changes.size() + n);
+    for (qsizetype r = 0; r < n; ++r) {
+        RowChange& c = changes.emplace_back();
+        c.kind = RowChange::Kind::Insert;
+        c.newValues = inserts.row(r);
+    }
+    inserts = InsertBlock();
+}
+
 Row ApplyResult::storedRow(qsizetype change, const RowChange& sent) const {
     const qint64 key = keys.value(change);
     if (key == 0 || keyField < 0 || keyField >= sent.newValues.size())

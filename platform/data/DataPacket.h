@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/data/InsertBlock.h"
 #include "platform/data/RowTable.h"
 #include "platform/data/Value.h"
 
@@ -110,10 +111,27 @@ struct RowChange {
     bool operator==(const RowChange&) const = default;
 };
 
-/// The edits of one dataset as sent with one apply call.
+/// The edits of one dataset as sent with one apply call: `changes`, then the rows of `inserts` in order
+/// (change i at or past changes.size() is the insert of block row i - changes.size()). Indexes of errors,
+/// answers and keys count both.
 struct ChangePacket {
     QVector<FieldDef> fields;
     QVector<RowChange> changes;
+    /// The new rows after the last of `changes`, as one block of the fields' width: what a connection to
+    /// the server sends (ClientDataSet::delta); empty from any other sender.
+    InsertBlock inserts;
+
+    qsizetype count() const { return changes.size() + inserts.rows(); }
+    bool inBlock(qsizetype change) const { return change >= changes.size(); }
+    RowChange::Kind kindAt(qsizetype change) const {
+        return inBlock(change) ? RowChange::Kind::Insert : changes[change].kind;
+    }
+    /// The change's new row, a block row made into values; empty for a delete and a sparse update.
+    Row newValuesAt(qsizetype change) const {
+        return inBlock(change) ? inserts.row(change - changes.size()) : changes[change].newValues;
+    }
+    /// The block's rows made inserts of `changes`, for a reader that takes only those.
+    void expandInserts();
     bool operator==(const ChangePacket&) const = default;
 };
 

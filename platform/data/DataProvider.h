@@ -16,6 +16,8 @@ public:
     /// Applies a change packet in one server transaction; nothing is stored when any row fails.
     virtual ApplyResult applyUpdates(const QString& provider, const Params& params,
                                      const ChangePacket& changes) = 0;
+    /// Takes a packet's new rows as one block (ChangePacket::inserts); else only as changes.
+    virtual bool packsInserts() const { return false; }
     /// Sends a read without waiting for its answer, so that the server works on it meanwhile; answers a
     /// ticket for takeOpen, or 0 where the provider reads only on demand.
     virtual quint64 sendOpen(const QString& provider, const Params& params)

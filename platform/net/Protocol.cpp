@@ -269,8 +269,62 @@ void writeSparse(CborWriter& w, const RowChange& c, qsizetype width) {
     w.endArray();
 }
 
+// A block cell goes out as its value would: the reader takes either into a block.
+void writeBlockCell(CborWriter& w, const InsertBlock& block, const InsertBlock::Cell& c) {
+    switch (c.kind) {
+    case Value::Kind::Unassigned:
+        w.appendUndefined();
+        break;
+    case Value::Kind::Null:
+        w.append(nullptr);
+        break;
+    case Value::Kind::Boolean:
+        w.append(c.word != 0);
+        break;
+    case Value::Kind::Integer:
+        w.append(c.word);
+        break;
+    case Value::Kind::Float:
+        w.append(std::bit_cast<double>(c.word));
+        break;
+    case Value::Kind::Currency:
+        w.append(QCborTag(TagCurrency));
+        w.append(c.word);
+        break;
+    case Value::Kind::DateTime:
+        w.append(QCborTag(TagDateTime));
+        w.append(c.word);
+        break;
+    case Value::Kind::String: {
+        const QByteArrayView b = block.bytesOf(c);
+        w.appendTextString(b.data(), b.size());
+        break;
+    }
+    case Value::Kind::Bytes: {
+        const QByteArrayView b = block.bytesOf(c);
+        w.appendByteString(b.data(), b.size());
+        break;
+    }
+    }
+}
+
+// The block of new rows: an array of rows, each an array of the packet's width.
+void writeInsertBlock(CborWriter& w, const InsertBlock& block) {
+    const qsizetype rows = block.rows();
+    const int width = block.width();
+    w.startArray(rows);
+    for (qsizetype r = 0; r < rows; ++r) {
+        w.startArray(width);
+        for (int c = 0; c < width; ++c)
+            writeBlockCell(w, block, block.cell(r, c));
+        w.endArray();
+    }
+    w.endArray();
+}
+
 void writePacket(CborWriter& w, const ChangePacket& p) {
-    w.startArray(2);
+    // [fields, changes] or, with new rows in a block, [fields, changes, block].
+    w.startArray(p.inserts.isEmpty() ? 2 : 3);
     writeFields(w, p.fields);
     w.startArray(p.changes.size());
     for (const RowChange& c : p.changes) {
@@ -295,6 +349,8 @@ void writePacket(CborWriter& w, const ChangePacket& p) {
         w.endArray();
     }
     w.endArray();
+    if (!p.inserts.isEmpty())
+        writeInsertBlock(w, p.inserts);
     w.endArray();
 }
 
@@ -729,8 +785,85 @@ public:
             leaveArray();
         }
         leaveArray();
+        if (hasNext())
+            insertBlock(p.inserts, p.fields.size());
         leaveArray();
         return p;
+    }
+
+    // New rows as writeInsertBlock sends them, straight into the block: a text is checked and copied as
+    // its UTF-8, no value made. One row at least, each as wide as the packet's fields.
+    void insertBlock(InsertBlock& block, qsizetype width) {
+        if (width <= 0)
+            failText("новые строки без полей");
+        block.setWidth(int(width));
+        const qint64 n = enterArray("новые строки");
+        if (n == 0)
+            failText("пустой блок новых строк");
+        if (n > 0) {
+            // A row takes a byte at least; a cell in the block takes its Cell.
+            charge(n * width * qint64(sizeof(InsertBlock::Cell)));
+            block.reserve(n, 0);
+        }
+        while (hasNext()) {
+            if (n < 0)
+                charge(width * qint64(sizeof(InsertBlock::Cell)));
+            const qint64 cells = enterArray("новая строка");
+            if (cells >= 0 && cells != width)
+                failText("строка не по полям пакета");
+            qsizetype c = 0;
+            while (hasNext()) {
+                if (c == width)
+                    failText("строка не по полям пакета");
+                blockCell(block);
+                ++c;
+            }
+            if (c != width)
+                failText("строка не по полям пакета");
+            leaveArray();
+        }
+        leaveArray();
+    }
+
+    void blockCell(InsertBlock& block) {
+        expectNext("значение");
+        const uchar b = *m_p;
+        switch (b >> 5) {
+        case 0:
+        case 1:
+            block.appendWord(Value::Kind::Integer, integer("значение"));
+            return;
+        case 2:
+        case 3:
+            if ((b & 0x1F) != 31) {
+                consumed();
+                const qsizetype n = stringLength("строка");
+                const char* text = reinterpret_cast<const char*>(m_p);
+                charge(n);
+                if ((b >> 5) == 2) {
+                    block.appendBytes(text, n);
+                } else {
+                    if (!isWellFormedUtf8(text, n))
+                        failText("испорченная строка");
+                    block.appendUtf8(text, n);
+                }
+                m_p += n;
+                return;
+            }
+            break;
+        case 7:
+            if (b == 0xF6) {
+                consumed();
+                ++m_p;
+                block.appendNull();
+                return;
+            }
+            break;
+        default:
+            break;
+        }
+        // Tags, floats, the other simple values and strings in chunks: as any value.
+        block.append(value());
     }
 
     // A bit per cell of a row of `width`: none at all, or every byte of them and no bit past the row. Read
@@ -1424,12 +1557,15 @@ void markEchoes(Reply& reply, const Request& request) {
     if (!request.params.isEmpty() && sameParams(reply.params, request.params))
         reply.params.clear();
     ApplyResult& a = reply.apply;
-    const QVector<RowChange>& sent = request.packet.changes;
-    const qsizetype n = std::min(a.applied.size(), sent.size());
+    const ChangePacket& packet = request.packet;
+    const qsizetype n = std::min(a.applied.size(), packet.count());
     for (qsizetype i = 0; i < n; ++i) {
         Row& stored = a.applied[i];
-        const Row& now = sent[i].newValues;
-        if (stored.isEmpty() || stored.size() != now.size())
+        // A new row of the block answered by its key alone is not made into values here.
+        if (stored.isEmpty())
+            continue;
+        const Row now = packet.newValuesAt(i);
+        if (stored.size() != now.size())
             continue;
         if (!sameCells(stored, now)) {
             // Mostly a new row's key: only the cells the server set go back.
@@ -1495,12 +1631,19 @@ void restoreItemEchoes(Reply& reply, const Request& request, const EarlierKey& k
     if (reply.params.isEmpty())
         reply.params = request.params;
     ApplyResult& a = reply.apply;
-    const QVector<RowChange>& sent = request.packet.changes;
+    const ChangePacket& packet = request.packet;
+    const qsizetype sent = packet.count();
+    // The width of a change's new row; -1 past the packet.
+    const auto widthOf = [&](qsizetype i) -> qsizetype {
+        return i >= sent           ? -1
+               : packet.inBlock(i) ? packet.inserts.width()
+                                   : packet.changes[i].newValues.size();
+    };
     for (qsizetype i = 0; i < a.sentCells.size(); ++i) {
         const QByteArray& bits = a.sentCells[i];
         if (bits.isEmpty())
             continue;
-        const qsizetype width = i < sent.size() ? sent[i].newValues.size() : -1;
+        const qsizetype width = widthOf(i);
         qsizetype same = 0;
         for (const char b : bits)
             same += std::popcount(uchar(b));
@@ -1508,7 +1651,7 @@ void restoreItemEchoes(Reply& reply, const Request& request, const EarlierKey& k
             (width % 8 != 0 && (uchar(bits.back()) >> (width % 8)) != 0) ||
             a.applied[i].size() != width - same || bitAt(a.echoed, i))
             failText("повторенные ячейки не из пакета");
-        Row whole = sent[i].newValues;
+        Row whole = packet.newValuesAt(i);
         qsizetype from = 0;
         for (qsizetype c = 0; c < width; ++c)
             if (!bitAt(bits, c))
@@ -1521,9 +1664,9 @@ void restoreItemEchoes(Reply& reply, const Request& request, const EarlierKey& k
     for (qsizetype i = 0; i < a.applied.size() && i / 8 < a.echoed.size(); ++i) {
         if (!bitAt(a.echoed, i))
             continue;
-        if (i >= sent.size() || !a.applied[i].isEmpty())
+        if (i >= sent || !a.applied[i].isEmpty())
             failText("повторенная строка не из пакета");
-        a.applied[i] = sent[i].newValues;
+        a.applied[i] = packet.newValuesAt(i);
         if (keyAt >= 0 && keyAt < a.applied[i].size())
             a.applied[i][keyAt] = Value(key.key);
     }
@@ -1531,8 +1674,8 @@ void restoreItemEchoes(Reply& reply, const Request& request, const EarlierKey& k
     // A key goes into a row the packet sent (an update the provider stored as a new row too), in place of
     // its field there.
     for (qsizetype i = 0; i < a.keys.size(); ++i)
-        if (a.keys[i] != 0 && (i >= sent.size() || sent[i].kind == RowChange::Kind::Delete ||
-                               a.keyField >= sent[i].newValues.size() || !a.applied[i].isEmpty()))
+        if (a.keys[i] != 0 && (i >= sent || packet.kindAt(i) == RowChange::Kind::Delete ||
+                               a.keyField >= widthOf(i) || !a.applied[i].isEmpty()))
             failText("ключ новой строки не из пакета");
 }
 
@@ -1613,6 +1756,9 @@ void setEarlierKey(ChangePacket& packet, const EarlierKey& key) {
         if (change.kind == RowChange::Kind::Modify && c < change.changed.size())
             change.changed[c] = !sameCell(change.oldValues.value(c), v);
     }
+    if (c < packet.inserts.width())
+        for (qsizetype r = 0; r < packet.inserts.rows(); ++r)
+            packet.inserts.setValue(r, c, v);
 }
 
 Request callRequest(const QString& method, QVector<Value> args, const Value& expect) {

@@ -89,6 +89,7 @@ public:
                       const std::function<void(RowTable&&)>& onRows);
     ApplyResult applyUpdates(const QString& provider, const Params& params,
                              const ChangePacket& changes) override;
+    bool packsInserts() const override { return true; }
     /// Reads sent ahead are answered in order; an answer read before its turn is kept until taken or
     /// dropped, and any other request is sent at once and reads every answer still on its way before its
     /// own.

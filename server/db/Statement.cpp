@@ -110,6 +110,37 @@ void Statement::bind(int index, const Value& v) {
         fail(rc);
 }
 
+void Statement::bindInt(int index, qint64 v) {
+    if (const int rc = sqlite3_bind_int64(m_stmt, index, v); rc != SQLITE_OK)
+        fail(rc);
+}
+
+void Statement::bindDouble(int index, double v) {
+    if (const int rc = sqlite3_bind_double(m_stmt, index, v); rc != SQLITE_OK)
+        fail(rc);
+}
+
+void Statement::bindNull(int index) {
+    if (const int rc = sqlite3_bind_null(m_stmt, index); rc != SQLITE_OK)
+        fail(rc);
+}
+
+void Statement::bindUtf8(int index, const char* text, qsizetype size) {
+    // A text of no bytes is an empty text, not NULL: SQLite needs a pointer for it.
+    const int rc = sqlite3_bind_text64(m_stmt, index, size > 0 ? text : "", static_cast<sqlite3_uint64>(size),
+                                       SQLITE_TRANSIENT, SQLITE_UTF8);
+    if (rc != SQLITE_OK)
+        fail(rc);
+}
+
+void Statement::bindBlob(int index, const char* data, qsizetype size) {
+    const int rc = size == 0 ? sqlite3_bind_zeroblob(m_stmt, index, 0)
+                             : sqlite3_bind_blob64(m_stmt, index, data, static_cast<sqlite3_uint64>(size),
+                                                   SQLITE_TRANSIENT);
+    if (rc != SQLITE_OK)
+        fail(rc);
+}
+
 void Statement::bind(const QString& name, const Value& v) {
     const int index = parameterIndex(name);
     if (index == 0)

@@ -38,6 +38,13 @@ public:
     /// absent.
     int parameterIndex(const QString& name) const;
     void bind(int index, const Value& v); // 1-based
+    // The same bindings without a Value: a number, a float, NULL, UTF-8 text (copied) and bytes (copied; none
+    // is a zero-length blob, not NULL).
+    void bindInt(int index, qint64 v);
+    void bindDouble(int index, double v);
+    void bindNull(int index);
+    void bindUtf8(int index, const char* text, qsizetype size);
+    void bindBlob(int index, const char* data, qsizetype size);
     /// Throws DbError when the statement has no such parameter.
     void bind(const QString& name, const Value& v);
     void bind(const char* name, const Value& v) { bind(QString::fromLatin1(name), v); }

@@ -24,6 +24,8 @@ private Q_SLOTS:
     void fieldConversionsAndSetAsString();
     void changeLogAndDelta();
     void deletingAnInsertedRowLeavesNoChange();
+    void newRowsGoAsOneBlock_data();
+    void newRowsGoAsOneBlock();
     void revertAndCancelUpdates();
     void logChangesOffKeepsNoLog();
     void applyUpdatesTakesServerKeysAndMerges_data();
@@ -323,6 +325,76 @@ void TestClientDataSet::deletingAnInsertedRowLeavesNoChange() {
     QCOMPARE(d.changes.size(), 1);
     QCOMPARE(d.changes[0].kind, RowChange::Kind::Delete);
     QCOMPARE(d.changes[0].oldValues[1], Value("apple"));
+}
+
+// The new rows after a log's last other change go as one block that reads as their inserts would (every
+// kind: Null, Cyrillic, sums, dates, floats, Booleans), and an answer to the block is taken as the answer
+// to the same rows sent one by one: each new key in its row, a row stored otherwise written, the log merged.
+void TestClientDataSet::newRowsGoAsOneBlock_data() {
+    QTest::addColumn<bool>("keysAlone");
+    QTest::newRow("new rows answered by their keys") << true;
+    QTest::newRow("new rows answered whole") << false;
+}
+
+void TestClientDataSet::newRowsGoAsOneBlock() {
+    QFETCH(bool, keysAlone);
+    ClientDataSet byRow;
+    ClientDataSet packed;
+    for (ClientDataSet* ds : {&byRow, &packed}) {
+        openLedger(*ds);
+        ds->setRecNo(2);
+        ds->edit();
+        ds->fieldByName(QStringLiteral("Name"))->setValue("Груша");
+        ds->post();
+        ds->setRecNo(5);
+        ds->deleteRecord();
+        const QVector<Row> rows{{Value(), Value("Гвоздь «100»"), Value(Currency{-5}),
+                                 Value(DateTime::fromDate(2025, 3, 1, 9)), Value(-0.0), Value(true)},
+                                {Value(), Value(), Value(), Value(), Value(), Value()},
+                                {Value(77), Value(QString()), Value(Currency{1}),
+                                 Value(DateTime{DateTime::MinMs}), Value(1e300), Value(false)}};
+        for (const Row& row : rows) {
+            ds->append();
+            for (int i = 0; i < row.size(); ++i)
+                ds->field(i)->setValue(row[i]);
+            ds->post();
+        }
+    }
+    const ChangePacket rows = byRow.delta();
+    const ChangePacket block = packed.delta(true);
+    QCOMPARE(rows.changes.size(), 5);
+    QCOMPARE(block.changes.size(), 2);
+    QCOMPARE(block.inserts.rows(), 3);
+    QCOMPARE(block.count(), 5);
+    ChangePacket expanded = block;
+    expanded.expandInserts();
+    QCOMPARE(expanded, rows);
+    // Nothing new: no block.
+    ClientDataSet untouched;
+    openLedger(untouched);
+    QVERIFY(untouched.delta(true).inserts.isEmpty());
+    QCOMPARE(untouched.delta(true), untouched.delta());
+
+    test::FakeProvider server;
+    server.keysAlone = keysAlone;
+    const ApplyResult answer = server.applyUpdates(QString(), {}, rows);
+    QCOMPARE(byRow.takeApplyResult(rows, answer), 0);
+    QCOMPARE(packed.takeApplyResult(block, answer), 0);
+    QCOMPARE(packed.changeCount(), 0);
+    QCOMPARE(packed.recordCount(), byRow.recordCount());
+    for (int r = 1; r <= byRow.recordCount(); ++r) {
+        byRow.setRecNo(r);
+        packed.setRecNo(r);
+        for (int i = 0; i < byRow.fieldCount(); ++i) {
+            const Value a = byRow.field(i)->value();
+            const Value b = packed.field(i)->value();
+            QVERIFY2(a.kind() == b.kind() && a == b, qPrintable(a.debugText() + " vs " + b.debugText()));
+        }
+    }
+    byRow.last();
+    QCOMPARE(byRow.field(0)->value(), Value(77));
+    byRow.prior();
+    QCOMPARE(byRow.field(0)->value(), Value(101)); // the server's key
 }
 
 void TestClientDataSet::revertAndCancelUpdates() {

@@ -4,6 +4,8 @@
 #include <QCborStreamWriter>
 #include <QtEndian>
 #include <QtTest>
+#include <algorithm>
+#include <bit>
 #include <cmath>
 
 namespace tst_protocol {
@@ -28,6 +30,9 @@ private Q_SLOTS:
     void unchangedShownCellsOfAnUpdateStayWithTheClient();
     void echoOfARowNotSentIsRefused();
     void newRowsComeBackAsTheirKeys();
+    void insertBlocksTravelCellForCell();
+    void malformedInsertBlocksAreRefused_data();
+    void malformedInsertBlocksAreRefused();
     void textsRepeatedInACellDecodeAsSent();
     void chunksDecodeIntoOneTable();
     void rowsWrittenCellByCellDecodeAsRows();
@@ -582,6 +587,148 @@ void tst_Protocol::newRowsComeBackAsTheirKeys() {
     Reply fewer = done;
     fewer.apply.keys = {90};
     QVERIFY_THROWS_EXCEPTION(ProtocolError, decodeReply(encodeReply(fewer)));
+}
+
+// Float cells compared to the bit (a zero's sign), the rest as values.
+static bool sameCells(const Row& a, const Row& b) {
+    if (a.size() != b.size())
+        return false;
+    for (int i = 0; i < a.size(); ++i) {
+        if (a[i].kind() != b[i].kind() || !(a[i] == b[i]))
+            return false;
+        if (a[i].kind() == Value::Kind::Float &&
+            std::bit_cast<quint64>(a[i].asFloat()) != std::bit_cast<quint64>(b[i].asFloat()))
+            return false;
+    }
+    return true;
+}
+
+// A packet's new rows sent as a block arrive cell for cell as the values they were made of, after the
+// packet's other changes: every kind, a Float to the bit, texts in Cyrillic, an empty text apart from
+// Null. Answers to them (a new key alone, a row stored otherwise than sent) come back whole, and an
+// earlier item's key goes into every row of the block.
+void tst_Protocol::insertBlocksTravelCellForCell() {
+    Request apply = request(9, RequestOp::Apply, QStringLiteral("o"), QStringLiteral("dsLines"));
+    Row first = allKinds();
+    first.append(Value(-0.0));
+    Row second = first;
+    std::reverse(second.begin(), second.end());
+    for (int i = 0; i < first.size(); ++i)
+        apply.packet.fields.append({QStringLiteral("c%1").arg(i), FieldType::String, 0, 0});
+    RowChange gone;
+    gone.kind = RowChange::Kind::Delete;
+    gone.oldValues = Row(first.size(), Value(1));
+    apply.packet.changes = {gone};
+    apply.packet.inserts.setWidth(int(first.size()));
+    for (const Row& row : {first, second})
+        for (const Value& v : row)
+            apply.packet.inserts.append(v);
+    QCOMPARE(apply.packet.count(), 3);
+
+    const Request back = decodeRequest(encodeRequest(apply));
+    QCOMPARE(back, apply);
+    QCOMPARE(back.packet.inserts.rows(), 2);
+    QVERIFY(sameCells(back.packet.inserts.row(0), first));
+    QVERIFY(sameCells(back.packet.inserts.row(1), second));
+    QVERIFY(sameCells(back.packet.newValuesAt(2), second));
+    QCOMPARE(back.packet.kindAt(0), RowChange::Kind::Delete);
+    QCOMPARE(back.packet.kindAt(1), RowChange::Kind::Insert);
+    // A handler of its own sees them as inserts after the other changes.
+    ChangePacket expanded = back.packet;
+    expanded.expandInserts();
+    QVERIFY(expanded.inserts.isEmpty());
+    QCOMPARE(expanded.changes.size(), 3);
+    QCOMPARE(expanded.changes[1].kind, RowChange::Kind::Insert);
+    QVERIFY(sameCells(expanded.changes[1].newValues, first));
+    QVERIFY(sameCells(expanded.changes[2].newValues, second));
+
+    // The first new row answered by its key in cell 4, the second stored with one cell otherwise.
+    Reply done;
+    done.id = 9;
+    done.kind = Reply::Kind::Done;
+    Row stored = second;
+    stored[4] = Value(QStringLiteral("иначе"));
+    done.apply.applied = {Row(), Row(), stored};
+    done.apply.keys = {0, 77, 0};
+    done.apply.keyField = 4;
+    Reply sent = done;
+    markEchoes(sent, back);
+    QCOMPARE(sent.apply.applied[2].size(), 1); // only the cell stored otherwise goes back
+    Reply got = decodeReply(encodeReply(sent));
+    restoreEchoes(got, apply);
+    QCOMPARE(got.apply.keys, done.apply.keys);
+    QVERIFY(sameCells(got.apply.applied[2], stored));
+    Row keyed = first;
+    keyed[4] = Value(77);
+    QVERIFY(sameCells(got.apply.storedRow(1, expanded.changes[1]), keyed));
+    // A key for a row past the block is refused.
+    Reply past = done;
+    past.apply.applied.append(Row());
+    past.apply.keys = {0, 0, 0, 5};
+    Reply pastBack = decodeReply(encodeReply(past));
+    QVERIFY_THROWS_EXCEPTION(ProtocolError, restoreEchoes(pastBack, apply));
+
+    // The parent's key an earlier item answered: into every new row, the deletion left alone.
+    Request item = back;
+    item.keyFrom = 0;
+    item.keyField = QStringLiteral("c2");
+    Reply parent;
+    parent.kind = Reply::Kind::Done;
+    parent.result = Value(31);
+    const EarlierKey key = earlierKey(item, 1, {parent});
+    QCOMPARE(key.column, 2);
+    setEarlierKey(item.packet, key);
+    for (qsizetype r = 0; r < 2; ++r)
+        QCOMPARE(item.packet.inserts.value(r, 2), Value(31));
+    QCOMPARE(item.packet.inserts.value(1, 3), second[3]);
+    QCOMPARE(item.packet.changes[0].oldValues[2], Value(1));
+}
+
+// A block that is not rows of the packet's width of well-formed values stops the request with a
+// message saying what is wrong, before anything of it is read into the packet.
+void tst_Protocol::malformedInsertBlocksAreRefused_data() {
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("message");
+    const auto packet = [](const QList<Item>& block) {
+        const Item fields =
+            array({array({text("a"), num(1), num(0), num(0)}), array({text("b"), num(6), num(0), num(0)})});
+        return cbor(array(
+            {num(2), num(1), text("o"), text("n"), array({}), array({fields, array({}), array(block)})}));
+    };
+    const Item badText = [](QCborStreamWriter& w) { w.appendTextString("\xc3\x28", 2); };
+    QTest::newRow("a row narrower than the fields")
+        << packet({array({num(1), text("x")}), array({num(2)})}) << "строка не по полям пакета";
+    QTest::newRow("a row wider than the fields")
+        << packet({array({num(1), text("x"), text("y")})}) << "строка не по полям пакета";
+    QTest::newRow("no rows") << packet({}) << "пустой блок новых строк";
+    QTest::newRow("a text not UTF-8") << packet({array({num(1), badText})}) << "испорченная строка";
+    QTest::newRow("a row that is no array") << packet({num(1)}) << "ожидался массив (новая строка)";
+    QTest::newRow("a map as a cell") << packet({array({num(1),
+                                                       [](QCborStreamWriter& w) {
+                                                           w.startMap(0);
+                                                           w.endMap();
+                                                       }})})
+                                     << "недопустимый тип значения";
+    QTest::newRow("an unknown tag") << packet({array({num(1), tagged(99999, num(1))})})
+                                    << "неизвестный тег 99999";
+    QTest::newRow("a text longer than the message")
+        << packet({array({num(1), text("x")})}).chopped(1) << "обрыв данных";
+    const Item noFields = array(
+        {num(2), num(1), text("o"), text("n"), array({}), array({array({}), array({}), array({array({})})})});
+    QTest::newRow("a block without fields") << cbor(noFields) << "новые строки без полей";
+}
+
+void tst_Protocol::malformedInsertBlocksAreRefused() {
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, message);
+    try {
+        decodeRequest(bytes);
+        QFAIL("the block was read");
+    } catch (const ProtocolError& e) {
+        QVERIFY2(e.message().startsWith(QStringLiteral("Нарушен протокол обмена с сервером: ")),
+                 qPrintable(e.message()));
+        QVERIFY2(e.message().contains(message), qPrintable(e.message()));
+    }
 }
 
 // The reader shares a text its cell held in the row before: texts equal but for a byte, of another

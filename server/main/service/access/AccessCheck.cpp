@@ -211,6 +211,25 @@ QString AccessCheck::packet(Session& s, const QString& provider, const Access& a
         if (col < 0)
             return QStringLiteral("В пакете нет поля \"%1\"").arg(w.field);
         QVector<qint64> owners;
+        // The owner a cell names; a refusal, or empty.
+        const auto take = [&](const Value& v) -> QString {
+            if (w.source == S::Field) {
+                addDistinct(businesses, businessArg(v));
+                return QString();
+            }
+            const std::optional<qint64> id = idOf(v);
+            if (!id)
+                return fault::noOwner();
+            // The rows of a packet mostly share their owner, and a changed row names it twice.
+            if (owners.contains(*id))
+                return QString();
+            owners.append(*id);
+            const QVector<Value> found = s.checks().rowValues(w.table, w.key, w.column, *id);
+            if (found.isEmpty())
+                return QStringLiteral("Владелец записи с кодом %1 не существует").arg(*id);
+            addDistinct(businesses, found.first());
+            return QString();
+        };
         for (const RowChange& c : packet.changes) {
             // The old owner and the new one, without a list made per row.
             const Value* values[2] = {c.kind != RowChange::Kind::Insert ? c.sentValue(col, true) : nullptr,
@@ -224,23 +243,22 @@ QString AccessCheck::packet(Session& s, const QString& provider, const Access& a
             for (const Value* cell : values) {
                 if (!cell)
                     continue;
-                const Value& v = *cell;
-                if (w.source == S::Field) {
-                    addDistinct(businesses, businessArg(v));
-                    continue;
-                }
-                const std::optional<qint64> id = idOf(v);
-                if (!id)
-                    return fault::noOwner();
-                // The rows of a packet mostly share their owner, and a changed row names it twice.
-                if (owners.contains(*id))
-                    continue;
-                owners.append(*id);
-                const QVector<Value> found = s.checks().rowValues(w.table, w.key, w.column, *id);
-                if (found.isEmpty())
-                    return QStringLiteral("Владелец записи с кодом %1 не существует").arg(*id);
-                addDistinct(businesses, found.first());
+                if (QString refused = take(*cell); !refused.isEmpty())
+                    return refused;
             }
+        }
+        // The block's new rows: their owner cell made a value only where it differs from the row before's.
+        const InsertBlock& block = packet.inserts;
+        for (qsizetype r = 0; r < block.rows(); ++r) {
+            const InsertBlock::Cell& cell = block.cell(r, col);
+            if (r > 0) {
+                const InsertBlock::Cell& before = block.cell(r - 1, col);
+                if (cell.kind == before.kind && cell.kind != Value::Kind::String &&
+                    cell.kind != Value::Kind::Bytes && cell.word == before.word)
+                    continue;
+            }
+            if (QString refused = take(block.value(r, col)); !refused.isEmpty())
+                return refused;
         }
     } else {
         businesses = businessesOf(s, w, {}, params);

@@ -16,6 +16,7 @@
 #include "server/main/service/connection/ServerCounters.h"
 #include "server/main/service/connection/SessionPlaces.h"
 #include "server/main/service/connection/TlsAdmission.h"
+#include "server/main/service/packets/PacketWriter.h"
 #include "server/main/service/packets/SentNumber.h"
 #include "server/main/service/transactions/RequestLog.h"
 
@@ -147,6 +148,16 @@ void refuseDatesOutOfRange(const net::Request& r) {
                                        row + 1, r.name);
                 });
     }
+    // The block's new rows: only their dates are looked at, without a value made per cell.
+    const InsertBlock& block = r.packet.inserts;
+    for (qsizetype row = 0; row < block.rows(); ++row)
+        for (int i = 0; i < block.width(); ++i) {
+            const InsertBlock::Cell& c = block.cell(row, i);
+            if (c.kind == Value::Kind::DateTime && !DateTime{c.word}.inRange())
+                throw ServerFault(fault::dateOutOfRange(
+                    fault::cell(i < r.packet.fields.size() ? r.packet.fields[i].name : QString::number(i + 1),
+                                int(r.packet.changes.size() + row + 1), r.name)));
+        }
 }
 
 } // namespace
@@ -1375,7 +1386,12 @@ net::Reply Session::applyReply(const ServiceRegistry& reg, const net::Request& r
         def->applyAccess.declared
             ? AccessCheck::packet(*this, def->name, def->applyAccess, request.packet, request.params)
             : QString();
-    if (refused.isEmpty())
+    if (refused.isEmpty() && !request.packet.inserts.isEmpty() && !takesInsertBlock(def->apply)) {
+        // A handler of its own reads changes only: it gets the block's rows as inserts among them.
+        ChangePacket expanded = request.packet;
+        expanded.expandInserts();
+        done.apply = def->apply(*this, request.params, expanded);
+    } else if (refused.isEmpty())
         done.apply = def->apply(*this, request.params, request.packet);
     else
         done.apply.errors.append({0, refused});

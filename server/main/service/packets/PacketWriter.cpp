@@ -7,7 +7,11 @@
 #include "server/main/service/packets/PacketRow.h"
 #include "server/main/service/packets/PacketValue.h"
 
+#include <QVarLengthArray>
 #include <algorithm>
+#include <bit>
+#include <cmath>
+#include <utility>
 
 namespace ravel::server {
 
@@ -15,6 +19,25 @@ namespace {
 
 QString quoted(const QString& column) {
     return QLatin1Char('"') + column + QLatin1Char('"');
+}
+
+// The value stored is the one sent, in the same kind and, for a float, with the same sign of zero (as
+// PacketRow::answer judges it).
+bool keptAsSent(const Value& sent, const Value& stored) {
+    return sent.kind() == stored.kind() && sent == stored &&
+           (stored.kind() != Value::Kind::Float ||
+            std::signbit(stored.asFloat()) == std::signbit(sent.asFloat()));
+}
+
+// UTF-16 units of well-formed UTF-8 (what arg::cut counts): one per sequence, two for one of four bytes.
+qsizetype utf16Units(QByteArrayView utf8) {
+    qsizetype units = 0;
+    for (const char ch : utf8) {
+        const uchar b = uchar(ch);
+        units += (b & 0xC0) != 0x80 ? 1 : 0;
+        units += b >= 0xF0 ? 1 : 0;
+    }
+    return units;
 }
 
 } // namespace
@@ -49,13 +72,19 @@ public:
         : m_spec(spec), m_s(s), m_p(p), m_layout(spec, p.fields), m_identity(identity()) {}
 
     ApplyResult run() {
+        // A hook sees its rows as values: the block's rows go as changes of their own where there is one.
+        if (!m_p.inserts.isEmpty() && (m_spec.before || m_spec.after || m_spec.afterPacket)) {
+            ChangePacket expanded = m_p;
+            expanded.expandInserts();
+            return PacketRun(m_spec, m_s, expanded).run();
+        }
         ApplyResult result;
         // The rows are kept for a hook over the whole packet; else each row reuses the room of the one
         // before.
         const bool keep = bool(m_spec.afterPacket);
         std::vector<PacketRow> rows;
         rows.reserve(keep ? m_p.changes.size() : 1);
-        result.applied.reserve(m_p.changes.size());
+        result.applied.reserve(m_p.count());
         int at = 0;
         try {
             for (; at < m_p.changes.size(); ++at) {
@@ -67,15 +96,12 @@ public:
                 apply(rows.back());
                 qint64 key = 0;
                 result.applied.append(rows.back().answer(&key));
-                if (key != 0) {
-                    if (result.keys.isEmpty()) {
-                        result.keys.resize(m_p.changes.size());
-                        result.keyField = m_layout.column(m_layout.keys().first()).at;
-                    }
-                    result.keys[at] = key;
-                }
+                if (key != 0)
+                    answerKey(result, at, key);
             }
-            at = static_cast<int>(m_p.changes.size()) - 1;
+            if (!m_p.inserts.isEmpty())
+                insertBlock(result, at);
+            at = static_cast<int>(m_p.count()) - 1;
             if (m_spec.afterPacket)
                 m_spec.afterPacket(m_s, rows);
         } catch (const PacketRefusal& r) {
@@ -87,6 +113,162 @@ public:
     }
 
 private:
+    void answerKey(ApplyResult& result, int at, qint64 key) const {
+        if (result.keys.isEmpty()) {
+            result.keys.resize(m_p.count());
+            result.keyField = m_layout.column(m_layout.keys().first()).at;
+        }
+        result.keys[at] = key;
+    }
+
+    // The block's new rows, each stored as insert() stores a row, its cells bound straight from the block:
+    // a cell of its field's kind as it is, any other converted (or refused) as a sent value is. The same
+    // checks: the parent of every row, each written cell against its field, the answer (the new key, or
+    // the row where a cell was stored otherwise than sent). Only a spec without hooks gets here.
+    void insertBlock(ApplyResult& result, int& at) {
+        const InsertBlock& block = m_p.inserts;
+        if (block.width() != m_layout.width())
+            throw ServerFault(fault::rowNotOfFields());
+        const QVector<PacketColumn>& columns = m_layout.columns();
+        PacketRow::Cells writes;
+        for (int i = 0; i < columns.size(); ++i)
+            if (columns[i].at >= 0 && columns[i].onInsert)
+                writes.append({columns[i].column, Value(), i});
+        Statement& st = statementFor(m_insert, writes, {}, [&] { return insertSql(writes); });
+        const int keyAt = m_layout.column(m_layout.keys().first()).at;
+        const int stampAt = m_layout.stamp() >= 0 ? m_layout.column(m_layout.stamp()).at : -1;
+        const qsizetype base = m_p.changes.size();
+        QVarLengthArray<std::pair<int, Value>, 4> converted; // packet position, the cell as stored
+        for (qsizetype r = 0; r < block.rows(); ++r) {
+            at = int(base + r);
+            if (stampAt >= 0)
+                checkBlockStamp(block, r, stampAt);
+            converted.clear();
+            for (int j = 0; j < writes.size(); ++j)
+                bindBlockCell(st, j + 1, block, r, columns[writes[j].declared], converted);
+            st.exec();
+            const qint64 key = m_layout.serverKey() ? m_s.db().lastInsertId() : 0;
+            // Stored as sent but for a new key: answered by the key alone, as PacketRow::answer does.
+            if (converted.isEmpty() && key != 0 && keyAt >= 0) {
+                const InsertBlock::Cell& sentKey = block.cell(r, keyAt);
+                if (sentKey.kind != Value::Kind::Integer || sentKey.word != key) {
+                    result.applied.append(Row());
+                    answerKey(result, at, key);
+                    continue;
+                }
+            }
+            Row out = block.row(r);
+            for (const auto& [position, v] : converted)
+                out[position] = v;
+            if (key != 0 && keyAt >= 0 && !keptAsSent(out[keyAt], Value(key)))
+                out[keyAt] = Value(key);
+            result.applied.append(std::move(out));
+        }
+    }
+
+    // As checkStamp: the parent a row names, judged once per packet, a row naming the one before's passing.
+    void checkBlockStamp(const InsertBlock& block, qsizetype r, int stampAt) {
+        const InsertBlock::Cell& cell = block.cell(r, stampAt);
+        if (r > 0) {
+            const InsertBlock::Cell& before = block.cell(r - 1, stampAt);
+            if (cell.kind == before.kind && cell.kind != Value::Kind::String &&
+                cell.kind != Value::Kind::Bytes && cell.word == before.word)
+                return;
+        }
+        const PacketColumn& c = m_layout.column(m_layout.stamp());
+        QString error;
+        const Value stamp = PacketValue::declared(block.value(r, stampAt), c.field, &error);
+        if (!error.isEmpty())
+            throw PacketRefusal{error};
+        checkParent(stamp);
+    }
+
+    // Binds a block cell as insert() would store it; a cell stored otherwise than sent goes into converted.
+    void bindBlockCell(Statement& st, int index, const InsertBlock& block, qsizetype r, const PacketColumn& c,
+                       QVarLengthArray<std::pair<int, Value>, 4>& converted) {
+        const InsertBlock::Cell& cell = block.cell(r, c.at);
+        const FieldType type = c.field.type;
+        switch (cell.kind) {
+        case Value::Kind::Null:
+            // A Null Boolean is stored false.
+            if (type != FieldType::Boolean) {
+                st.bindNull(index);
+                return;
+            }
+            break;
+        case Value::Kind::Integer:
+            if (type == FieldType::Integer || type == FieldType::AutoInc) {
+                st.bindInt(index, cell.word);
+                return;
+            }
+            break;
+        case Value::Kind::Float:
+            if (type == FieldType::Float && !c.m4 && std::isfinite(std::bit_cast<double>(cell.word))) {
+                st.bindDouble(index, std::bit_cast<double>(cell.word));
+                return;
+            }
+            break;
+        case Value::Kind::Currency:
+            if (type == FieldType::Currency) {
+                st.bindInt(index, cell.word);
+                return;
+            }
+            break;
+        case Value::Kind::DateTime:
+            if (type == FieldType::DateTime && DateTime{cell.word}.inRange()) {
+                st.bindInt(index, cell.word);
+                return;
+            }
+            break;
+        case Value::Kind::Boolean:
+            if (type == FieldType::Boolean) {
+                st.bindInt(index, cell.word != 0 ? 1 : 0);
+                return;
+            }
+            break;
+        case Value::Kind::String:
+            // A text within the field's size (a byte is a unit at most) is stored as it came.
+            if (type == FieldType::String) {
+                const QByteArrayView text = block.bytesOf(cell);
+                if (c.field.size <= 0 || text.size() <= c.field.size || utf16Units(text) <= c.field.size) {
+                    st.bindUtf8(index, text.data(), text.size());
+                    return;
+                }
+            }
+            break;
+        case Value::Kind::Bytes:
+            if (type == FieldType::Bytes) {
+                const QByteArrayView bytes = block.bytesOf(cell);
+                st.bindBlob(index, bytes.data(), bytes.size());
+                return;
+            }
+            break;
+        case Value::Kind::Unassigned:
+            break;
+        }
+        const Value sent = block.value(r, c.at);
+        QString error;
+        const Value declared = PacketValue::declared(sent, c.field, &error);
+        if (!error.isEmpty())
+            throw PacketRefusal{error};
+        const Value stored = PacketValue::stored(declared, c.field, c.m4);
+        st.bind(index, stored);
+        Value wire = PacketValue::wire(stored, c.field, c.m4);
+        if (!keptAsSent(sent, wire))
+            converted.append({c.at, std::move(wire)});
+    }
+
+    QString insertSql(const PacketRow::Cells& writes) const {
+        QStringList names;
+        for (const PacketRow::Cell& w : writes)
+            names << quoted(w.column);
+        return names.isEmpty()
+                   ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(quoted(m_spec.table))
+                   : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                         .arg(quoted(m_spec.table), names.join(QLatin1Char(',')),
+                              QStringList(names.size(), QStringLiteral("?")).join(QLatin1Char(',')));
+    }
+
     // The session rolls the packet back: nothing of it is stored.
     static void refuse(ApplyResult& result, int at, const QString& message) {
         result.errors.append({std::max(at, 0), message});
@@ -120,13 +302,13 @@ private:
         if (sent && m_sentStamp && sent->kind() == m_sentStamp->kind() && *sent == *m_sentStamp)
             return;
         // A sparse update without its parent is checked under the one stored.
-        checkParent(row, row.stamp());
+        checkParent(row.stamp());
         m_sentStamp = sent;
     }
 
-    void checkParent(const PacketRow& row, const Value& stamp) {
+    void checkParent(const Value& stamp) {
         if (stamp.isNull())
-            row.refuse(fault::noOwner());
+            throw PacketRefusal{fault::noOwner()};
         for (const Value& done : m_parents)
             if (Value::sameValue(done, stamp))
                 return;
@@ -148,16 +330,7 @@ private:
             m_spec.before(row);
         if (row.m_useStored)
             return;
-        Statement& st = statementFor(m_insert, row.m_writes, {}, [&] {
-            QStringList names;
-            for (const PacketRow::Cell& w : row.m_writes)
-                names << quoted(w.column);
-            return names.isEmpty()
-                       ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(quoted(m_spec.table))
-                       : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                             .arg(quoted(m_spec.table), names.join(QLatin1Char(',')),
-                                  QStringList(names.size(), QStringLiteral("?")).join(QLatin1Char(',')));
-        });
+        Statement& st = statementFor(m_insert, row.m_writes, {}, [&] { return insertSql(row.m_writes); });
         bindCells(st, row.m_writes, 1);
         st.exec();
         if (m_layout.serverKey())
@@ -319,11 +492,25 @@ private:
     KeptStatement m_delete;
 };
 
+namespace {
+
+// Named, so that a handler can be told to take a packet's block of new rows (takesInsertBlock).
+struct PacketWriterApply {
+    PacketSpec spec;
+    ApplyResult operator()(Session& s, const Params&, const ChangePacket& packet) const {
+        return PacketRun(spec, s, packet).run();
+    }
+};
+
+} // namespace
+
 std::function<ApplyResult(Session&, const Params&, const ChangePacket&)> packetWriter(PacketSpec spec) {
     PacketLayout::check(spec);
-    return [spec = std::move(spec)](Session& s, const Params&, const ChangePacket& packet) {
-        return PacketRun(spec, s, packet).run();
-    };
+    return PacketWriterApply{std::move(spec)};
+}
+
+bool takesInsertBlock(const std::function<ApplyResult(Session&, const Params&, const ChangePacket&)>& apply) {
+    return apply.target<PacketWriterApply>() != nullptr;
 }
 
 } // namespace ravel::server

@@ -43,6 +43,10 @@ struct PacketSpec {
 /// else since it was read refuses the packet, which then stores nothing.
 std::function<ApplyResult(Session&, const Params&, const ChangePacket&)> packetWriter(PacketSpec spec);
 
+/// Whether the handler takes a packet's block of new rows (ChangePacket::inserts) as it is: a packetWriter
+/// does; any other is given the packet with those rows made changes (ChangePacket::expandInserts).
+bool takesInsertBlock(const std::function<ApplyResult(Session&, const Params&, const ChangePacket&)>& apply);
+
 /// Refuses (a ServerFault) a packet row whose old or new values are not one per field of the packet, and a
 /// sparse update (RowChange::cells) unless the handler takes those.
 void checkRowWidth(const RowChange& c, int width, bool sparseTaken = false);

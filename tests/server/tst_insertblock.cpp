@@ -1,0 +1,461 @@
+#include "common/Names.h"
+#include "platform/data/ClientDataSet.h"
+#include "platform/data/Field.h"
+#include "platform/net/SocketConnection.h"
+#include "server/db/Database.h"
+#include "server/main/service/ServerFault.h"
+#include "server/main/service/ServiceRegistry.h"
+#include "server/main/service/SqlProvider.h"
+#include "server/main/service/connection/Session.h"
+#include "server/main/service/packets/PacketRow.h"
+#include "server/main/service/packets/PacketWriter.h"
+#include "tests/server/RawPeer.h"
+#include "tests/support/TestMain.h"
+#include "tests/support/TestServer.h"
+
+#include <QtTest>
+#include <bit>
+
+namespace tst_insertblock {
+
+using namespace ravel;
+using namespace ravel::server;
+
+// Lines of an owner, a field of every kind: "Price" money the client sees as Float and "Total" as Currency
+// (both kept in ten-thousandths), "Rate" a plain Float, "Name" a text of ten characters, "Data" bytes,
+// "OwnerName" joined. "dsTestLines" has no hooks (its new rows are bound straight from the block);
+// "dsTestHooked" stores the same rows through a before and an after hook (the block goes as changes).
+const QVector<SqlField>& lineFields() {
+    static const QVector<SqlField> fields{{"id_Line", FieldType::AutoInc, 0, FieldKey | FieldReadOnly},
+                                          {"id_Owner", FieldType::Integer, 0, FieldParent},
+                                          {"Price", FieldType::Float, 0, 0},
+                                          {"Total", FieldType::Currency, 0, 0},
+                                          {"Rate", FieldType::Float, 0, 0},
+                                          {"Day", FieldType::DateTime, 0, 0},
+                                          {"Flag", FieldType::Boolean, 0, 0},
+                                          {"Name", FieldType::String, 10, 0},
+                                          {"Qty", FieldType::Integer, 0, 0},
+                                          {"Data", FieldType::Bytes, 0, 0},
+                                          {"OwnerName", FieldType::String, 50, FieldReadOnly}};
+    return fields;
+}
+
+void addLines(ServiceRegistry& reg) {
+    for (const bool hooked : {false, true}) {
+        ProviderDef def = sqlProvider(
+            hooked ? "dsTestHooked" : "dsTestLines", lineFields(),
+            "SELECT l.id_Line, l.id_Owner, l.Price_m4 / 10000.0, l.Total_m4, l.Rate, l.Day, l.Flag, l.Name, "
+            "l.Qty, l.Data, o.Name FROM t_line l JOIN t_owner o ON o.id_Owner = l.id_Owner "
+            "WHERE l.id_Owner = :id_Owner ORDER BY l.id_Line");
+        PacketSpec spec;
+        spec.table = "t_line";
+        spec.fields = lineFields();
+        spec.keyFields = {"id_Line"};
+        spec.stampField = "id_Owner";
+        spec.writable = {"Price", "Total", "Rate", "Day", "Flag", "Name", "Qty", "Data"};
+        spec.columns = {{"Price", "Price_m4"}, {"Total", "Total_m4"}};
+        spec.checkParent = [](Session& s, const Value& owner) {
+            if (owner.toInt() == 9)
+                throw ServerFault(QStringLiteral("Нет прав на владельца 9"));
+            if (s.db().scalar("SELECT COUNT(*) FROM t_owner WHERE id_Owner = ?", {owner}).toInt() == 0)
+                throw ServerFault(QStringLiteral("Владельца %1 нет").arg(owner.toInt()));
+        };
+        if (hooked) {
+            spec.before = [](PacketRow& row) {
+                if (row.value("Name").toString() == QStringLiteral("запрет"))
+                    row.refuse("Имя запрещено");
+            };
+            spec.after = [](PacketRow& row) {
+                row.session().db().execute("INSERT INTO t_hist (id_Line, Name) VALUES (?, ?)",
+                                           {row.key(), row.value("Name")});
+            };
+        }
+        def.apply = packetWriter(spec);
+        reg.addProvider(def);
+    }
+}
+
+// Each row as every field's cell: the same rows go once as changes, once as a block.
+QVector<Row> sampleRows() {
+    const DateTime day = DateTime::fromDate(2025, 3, 1, 10, 30);
+    const QByteArray bytes("\0\1\xff", 3);
+    return {
+        // Every cell of its field's kind.
+        {Value(), Value(1), Value(12.5), Value(Currency{1234567}), Value(0.25), Value(day), Value(true),
+         Value("Гайка М8"), Value(3), Value(bytes), Value()},
+        // Nulls, an empty text and empty bytes; a Null Boolean is stored false.
+        {Value(), Value(1), Value(), Value(), Value(), Value(), Value(), Value(QString()), Value(),
+         Value(QByteArray()), Value()},
+        // Cells of other kinds, converted: money as the other kind, a whole number into a Float, an OLE
+        // date, a Boolean as 1, a Cyrillic text cut to ten characters, digits into an integer, a text into
+        // bytes.
+        {Value(), Value(1), Value(Currency{123456}), Value(2.5), Value(3), Value(day.toOle()), Value(1),
+         Value("Длинное название"), Value(" 42 "), Value("abc"), Value("Склад")},
+        // A negative zero, a character outside the basic plane on the text's edge, the extremes.
+        {Value(), Value(2), Value(-0.0), Value(Currency{-1}), Value(-0.0), Value(DateTime{DateTime::MinMs}),
+         Value(false), Value(QStringLiteral("ключ \U0001D11E")), Value(std::numeric_limits<qint64>::max()),
+         Value(QByteArray(1, '\0')), Value()},
+        {Value(), Value(2), Value(1e-5), Value(Currency{0}), Value(1e300), Value(DateTime{DateTime::MaxMs}),
+         Value(true), Value(QStringLiteral("девять букв")), Value(std::numeric_limits<qint64>::min()),
+         Value(), Value()},
+        // A text of ten characters in twenty bytes is not cut; one of eleven is.
+        {Value(), Value(1), Value(), Value(), Value(), Value(), Value(true), Value("Шестерёнка"), Value(),
+         Value(), Value()},
+        {Value(), Value(1), Value(), Value(), Value(), Value(), Value(true), Value("Шестерёнки!"), Value(),
+         Value(), Value()},
+    };
+}
+
+QVector<FieldDef> defs() {
+    QVector<FieldDef> out;
+    for (const SqlField& f : lineFields())
+        out.append({f.name, f.type, f.size, f.flags});
+    return out;
+}
+
+ChangePacket asChanges(const QVector<Row>& rows) {
+    ChangePacket p{defs(), {}, {}};
+    for (const Row& row : rows) {
+        RowChange& c = p.changes.emplace_back();
+        c.kind = RowChange::Kind::Insert;
+        c.newValues = row;
+    }
+    return p;
+}
+
+ChangePacket asBlock(const QVector<Row>& rows, const QVector<RowChange>& before = {}) {
+    ChangePacket p{defs(), before, {}};
+    p.inserts.setWidth(int(p.fields.size()));
+    for (const Row& row : rows)
+        for (const Value& v : row)
+            p.inserts.append(v);
+    return p;
+}
+
+// A Float to the bit, everything else as a value.
+bool sameCell(const Value& a, const Value& b) {
+    if (a.kind() != b.kind() || !(a == b))
+        return false;
+    return a.kind() != Value::Kind::Float ||
+           std::bit_cast<quint64>(a.asFloat()) == std::bit_cast<quint64>(b.asFloat());
+}
+
+QString differences(const Row& a, const Row& b, int skip = -1) {
+    if (a.size() != b.size())
+        return QStringLiteral("widths %1 and %2").arg(a.size()).arg(b.size());
+    QStringList out;
+    for (int i = 0; i < a.size(); ++i)
+        if (i != skip && !sameCell(a[i], b[i]))
+            out << QStringLiteral("cell %1: %2 vs %3").arg(i).arg(a[i].debugText(), b[i].debugText());
+    return out.join(QStringLiteral("; "));
+}
+
+// What a save left: the refusal's change and message, or the server's fault, or "stored".
+struct Outcome {
+    QString text;
+    ApplyResult result;
+};
+
+// A DataProvider of the connection that sends every change as a change of its own, as any provider but
+// the connection does.
+class Unpacked : public DataProvider {
+public:
+    explicit Unpacked(SocketConnection& c) : m_c(c) {}
+    DataPacket openProvider(const QString& provider, Params& params) override {
+        return m_c.openProvider(provider, params);
+    }
+    ApplyResult applyUpdates(const QString& provider, const Params& params, const ChangePacket& p) override {
+        if (!p.inserts.isEmpty())
+            throw Error(QStringLiteral("a block reached the unpacked provider"));
+        return m_c.applyUpdates(provider, params, p);
+    }
+
+private:
+    SocketConnection& m_c;
+};
+
+class tst_InsertBlock : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void cleanup();
+    void blockStoresAndAnswersAsChangesDo_data();
+    void blockStoresAndAnswersAsChangesDo();
+    void refusedLineRollsTheWholeSaveBack_data();
+    void refusedLineRollsTheWholeSaveBack();
+    void datasetSavedAsABlockEndsAsOneSavedRowByRow();
+    void malformedBlockStoresNothing_data();
+    void malformedBlockStoresNothing();
+
+private:
+    Outcome save(const QString& provider, const ChangePacket& p);
+    QVector<Row> stored(qint64 fromId) const;
+    qint64 lastId() const { return m_server->scalar("SELECT COALESCE(MAX(id_Line), 0) FROM t_line").toInt(); }
+
+    std::unique_ptr<test::TestServer> m_server;
+    std::unique_ptr<SocketConnection> m_conn;
+};
+
+void tst_InsertBlock::init() {
+    m_server = std::make_unique<test::TestServer>(addLines);
+    m_server->exec(
+        "CREATE TABLE t_owner (id_Owner INTEGER PRIMARY KEY, Name TEXT);"
+        "CREATE TABLE t_line (id_Line INTEGER PRIMARY KEY AUTOINCREMENT, id_Owner INTEGER NOT NULL, "
+        "Price_m4 INTEGER, Total_m4 INTEGER, Rate REAL, Day INTEGER, Flag INTEGER NOT NULL, "
+        "Name TEXT, Qty INTEGER, Data BLOB);"
+        "CREATE TABLE t_hist (id_Hist INTEGER PRIMARY KEY, id_Line INTEGER, Name TEXT);"
+        "INSERT INTO t_owner VALUES (1, 'Склад'), (2, 'Магазин'), (9, 'Чужой');"
+        "INSERT INTO t_line (id_Owner, Flag, Name) VALUES (1, 0, 'Первая'), (1, 0, 'Вторая');");
+    m_conn = std::make_unique<SocketConnection>(names::MainObject);
+    m_server->configure(*m_conn);
+    m_conn->open();
+    QCOMPARE(m_conn->call(names::method::DoLogin, {"admin", "admin"}).toInt(), 1);
+}
+
+void tst_InsertBlock::cleanup() {
+    m_conn.reset();
+    m_server.reset();
+}
+
+Outcome tst_InsertBlock::save(const QString& provider, const ChangePacket& p) {
+    Outcome o;
+    try {
+        o.result = m_conn->applyUpdates(provider, {{"@id_Owner", Value(1)}}, p);
+    } catch (const Error& e) {
+        o.text = QStringLiteral("fault: ") + e.message();
+        return o;
+    }
+    o.text =
+        o.result.ok()
+            ? QStringLiteral("stored")
+            : QStringLiteral("change %1: %2").arg(o.result.errors[0].change).arg(o.result.errors[0].message);
+    return o;
+}
+
+// The stored lines from an id on, every column with its storage class, the key left out.
+QVector<Row> tst_InsertBlock::stored(qint64 fromId) const {
+    Database db;
+    db.open(m_server->dbPath());
+    return db.query("SELECT id_Owner, typeof(Price_m4), Price_m4, typeof(Total_m4), Total_m4, typeof(Rate), "
+                    "Rate, typeof(Day), Day, Flag, typeof(Name), Name, typeof(Qty), Qty, typeof(Data), Data "
+                    "FROM t_line WHERE id_Line > ? ORDER BY id_Line",
+                    {fromId});
+}
+
+// Saved as a block, the rows are stored and answered cell for cell as the same rows saved as changes: the
+// lines' every cell and storage class, each answer as the client takes it (its new key, a row stored
+// otherwise than sent), with the hooks' and without.
+void tst_InsertBlock::blockStoresAndAnswersAsChangesDo_data() {
+    QTest::addColumn<QString>("provider");
+    QTest::newRow("bound straight from the block") << "dsTestLines";
+    QTest::newRow("through the hooks") << "dsTestHooked";
+}
+
+void tst_InsertBlock::blockStoresAndAnswersAsChangesDo() {
+    QFETCH(QString, provider);
+    const QVector<Row> rows = sampleRows();
+    const qint64 start = lastId();
+    const Outcome old = save(provider, asChanges(rows));
+    QCOMPARE(old.text, QStringLiteral("stored"));
+    const qint64 middle = lastId();
+    const Outcome packed = save(provider, asBlock(rows));
+    QCOMPARE(packed.text, QStringLiteral("stored"));
+    QCOMPARE(lastId() - middle, qint64(rows.size()));
+
+    QVector<Row> before = stored(start);
+    const QVector<Row> after = stored(middle);
+    before.resize(rows.size());
+    QCOMPARE(after.size(), rows.size());
+    for (int i = 0; i < rows.size(); ++i)
+        QVERIFY2(differences(before[i], after[i]).isEmpty(),
+                 qPrintable(QStringLiteral("line %1: %2").arg(i).arg(differences(before[i], after[i]))));
+    // The cut text, the false for a Null Boolean and the converted cells answered as stored; each row's
+    // key its own.
+    const ChangePacket sent = asChanges(rows);
+    for (int i = 0; i < rows.size(); ++i) {
+        const Row a = old.result.storedRow(i, sent.changes[i]);
+        const Row b = packed.result.storedRow(i, sent.changes[i]);
+        QVERIFY2(differences(a, b, 0).isEmpty(),
+                 qPrintable(QStringLiteral("answer %1: %2").arg(i).arg(differences(a, b, 0))));
+        QCOMPARE(a[0].toInt(), start + 1 + i);
+        QCOMPARE(b[0].toInt(), middle + 1 + i);
+    }
+    QCOMPARE(old.result.storedRow(2, sent.changes[2])[7], Value("Длинное на"));
+    QCOMPARE(old.result.storedRow(1, sent.changes[1])[6], Value(false));
+    if (provider == QLatin1String("dsTestHooked"))
+        QCOMPARE(m_server->scalar("SELECT COUNT(*) FROM t_hist").toInt(), 2 * rows.size());
+}
+
+// A line refused anywhere in the block (a cell not of its field, a parent not allowed or missing, a date
+// past the range, a hook's refusal) refuses the save with the message and change number the same line
+// gets as a change, and nothing of the save stays: not the lines before it, nor an update sent with it.
+void tst_InsertBlock::refusedLineRollsTheWholeSaveBack_data() {
+    QTest::addColumn<QString>("provider");
+    QTest::addColumn<int>("field");
+    QTest::addColumn<Value>("cell");
+    QTest::addColumn<QString>("refusal");
+    QTest::newRow("text into an integer") << "dsTestLines" << 8 << Value("пять") << "не целое число";
+    QTest::newRow("fraction into an integer") << "dsTestLines" << 8 << Value(2.5) << "не целое число";
+    QTest::newRow("text into money") << "dsTestLines" << 2 << Value("много") << "не число";
+    QTest::newRow("text into a date") << "dsTestLines" << 5 << Value("завтра") << "не дата";
+    QTest::newRow("date past the range")
+        << "dsTestLines" << 5 << Value(DateTime{DateTime::MaxMs + 1}) << "fault: ";
+    QTest::newRow("word into a Boolean") << "dsTestLines" << 6 << Value("да") << "не логическое значение";
+    QTest::newRow("a number into bytes") << "dsTestLines" << 9 << Value(5) << "не двоичные данные";
+    QTest::newRow("a parent not allowed") << "dsTestLines" << 1 << Value(9) << "Нет прав на владельца 9";
+    QTest::newRow("a parent not allowed, as text")
+        << "dsTestLines" << 1 << Value("9") << "Нет прав на владельца 9";
+    QTest::newRow("a parent missing") << "dsTestLines" << 1 << Value(5) << "Владельца 5 нет";
+    QTest::newRow("no parent") << "dsTestLines" << 1 << Value() << "change 3";
+    QTest::newRow("a hook's refusal") << "dsTestHooked" << 7 << Value("запрет") << "Имя запрещено";
+}
+
+void tst_InsertBlock::refusedLineRollsTheWholeSaveBack() {
+    QFETCH(QString, provider);
+    QFETCH(int, field);
+    QFETCH(Value, cell);
+    QFETCH(QString, refusal);
+    QVector<Row> rows = sampleRows().mid(0, 4);
+    rows[2][field] = cell;
+    // An update of the line stored before, sent ahead of the new ones.
+    Params params{{"@id_Owner", Value(1)}};
+    const DataPacket read = m_conn->openProvider(provider, params);
+    QCOMPARE(read.rows.size(), 2);
+    RowChange update;
+    update.kind = RowChange::Kind::Modify;
+    update.oldValues = read.rows[0];
+    update.newValues = read.rows[0];
+    update.newValues[8] = Value(77);
+    update.changed = QVector<bool>(update.newValues.size(), false);
+    update.changed[8] = true;
+
+    ChangePacket changes = asChanges(rows);
+    changes.changes.prepend(update);
+    const qint64 start = lastId();
+    const Outcome old = save(provider, changes);
+    const Outcome packed = save(provider, asBlock(rows, {update}));
+    QVERIFY2(old.text.contains(refusal), qPrintable(old.text));
+    QCOMPARE(packed.text, old.text);
+    QCOMPARE(lastId(), start);
+    QVERIFY(m_server->scalar("SELECT Qty FROM t_line WHERE id_Line = 1").isNull());
+    QCOMPARE(m_server->scalar("SELECT COUNT(*) FROM t_hist").toInt(), 0);
+}
+
+// A dataset of new lines saved over the connection (its new rows as a block) ends as the same dataset
+// saved through a provider that sends them row by row: every cell the user sees, each new key in its row,
+// the change log merged; and the stored lines are the same.
+void tst_InsertBlock::datasetSavedAsABlockEndsAsOneSavedRowByRow() {
+    Unpacked unpacked(*m_conn);
+    // The rows a dataset holds as the user typed them (the cut texts and converted cells aside).
+    QVector<Row> rows = sampleRows();
+    rows.remove(6);
+    rows.remove(2);
+    // Both opened before either saves, each editing a line of its own.
+    const auto fill = [&](ClientDataSet& ds, DataProvider* provider, int line) {
+        ds.setProvider(provider, QStringLiteral("dsTestLines"));
+        ds.setParam("@id_Owner", Value(1));
+        ds.open();
+        // An edit of a line read goes too: it stays a change of its own.
+        ds.first();
+        if (line == 2)
+            ds.next();
+        ds.edit();
+        ds.fieldByName("Qty")->setValue(Value(line * 10));
+        ds.post();
+        for (const Row& row : rows) {
+            ds.append();
+            for (int i = 1; i < row.size() - 1; ++i)
+                ds.field(i)->setValue(row[i]);
+            ds.post();
+        }
+    };
+    ClientDataSet byRow;
+    fill(byRow, &unpacked, 1);
+    ClientDataSet packed;
+    fill(packed, m_conn.get(), 2);
+    const qint64 start = lastId();
+    QCOMPARE(byRow.applyUpdates(), 0);
+    const qint64 middle = lastId();
+    QCOMPARE(packed.delta(true).inserts.rows(), qsizetype(rows.size()));
+    QCOMPARE(packed.delta(true).changes.size(), 1);
+    QCOMPARE(packed.applyUpdates(), 0);
+    QCOMPARE(lastId() - middle, qint64(rows.size()));
+
+    QCOMPARE(packed.changeCount(), 0);
+    QCOMPARE(packed.recordCount(), byRow.recordCount());
+    byRow.first();
+    packed.first();
+    for (int r = 0; r < byRow.recordCount(); ++r, byRow.next(), packed.next()) {
+        Row a;
+        Row b;
+        for (int i = 0; i < byRow.fieldCount(); ++i) {
+            a.append(byRow.field(i)->value());
+            b.append(packed.field(i)->value());
+        }
+        if (r < 2) {
+            QCOMPARE(a[8], r == 0 ? Value(10) : Value());
+            QCOMPARE(b[8], r == 1 ? Value(20) : Value());
+            continue;
+        }
+        QVERIFY2(differences(a, b, 0).isEmpty(),
+                 qPrintable(QStringLiteral("row %1: %2").arg(r).arg(differences(a, b, 0))));
+        QCOMPARE(a[0].toInt(), start + r - 1);
+        QCOMPARE(b[0].toInt(), middle + r - 1);
+    }
+    QVector<Row> before = stored(start);
+    before.resize(rows.size());
+    const QVector<Row> after = stored(middle);
+    QCOMPARE(after.size(), rows.size());
+    for (int i = 0; i < rows.size(); ++i)
+        QVERIFY2(differences(before[i], after[i]).isEmpty(), qPrintable(differences(before[i], after[i])));
+}
+
+// A block that is not rows of the packet's width, or holds a text that is not UTF-8, breaks the protocol:
+// the server reads none of the request, stores nothing and drops the connection.
+void tst_InsertBlock::malformedBlockStoresNothing_data() {
+    QTest::addColumn<int>("width");
+    QTest::addColumn<QByteArray>("text");
+    QTest::newRow("rows narrower than the fields") << 10 << QByteArray("ok");
+    QTest::newRow("rows wider than the fields") << 12 << QByteArray("ok");
+    QTest::newRow("a text not UTF-8") << 11 << QByteArray("\xc3\x28", 2);
+}
+
+void tst_InsertBlock::malformedBlockStoresNothing() {
+    QFETCH(int, width);
+    QFETCH(QByteArray, text);
+    test::RawPeer peer(m_server->port());
+    QVERIFY(peer.login("admin", "admin"));
+    net::Request r;
+    r.id = 50;
+    r.op = net::RequestOp::Apply;
+    r.object = names::MainObject;
+    r.name = QStringLiteral("dsTestLines");
+    r.params = {{"@id_Owner", Value(1)}};
+    r.packet.fields = defs();
+    r.packet.inserts.setWidth(width);
+    for (int row = 0; row < 2; ++row)
+        for (int c = 0; c < width; ++c) {
+            if (c == 1)
+                r.packet.inserts.append(Value(1));
+            else if (c == 7)
+                r.packet.inserts.appendUtf8(text.constData(), text.size());
+            else
+                r.packet.inserts.appendNull();
+        }
+    const qint64 start = lastId();
+    peer.write(net::frameRequest(r));
+    const net::Reply answer = peer.next();
+    QCOMPARE(answer.kind, net::Reply::Kind::Error);
+    QVERIFY(answer.errorMessage.isEmpty()); // the connection ended, unanswered
+    QCOMPARE(lastId(), start);
+    // The server serves others as before.
+    Params params{{"@id_Owner", Value(1)}};
+    QCOMPARE(m_conn->openProvider("dsTestLines", params).rows.size(), 2);
+}
+
+RAVEL_TEST_GUILESS_MAIN(tst_InsertBlock)
+
+} // namespace tst_insertblock
+
+#include "tst_insertblock.moc"
