@@ -15,6 +15,7 @@
 
 #include <QtTest>
 #include <bit>
+#include <sqlite3.h>
 
 namespace tst_insertblock {
 
@@ -40,6 +41,21 @@ const QVector<SqlField>& lineFields() {
     return fields;
 }
 
+// What the before-hook of "dsTestHooked" saw of an update's cells, and the SELECTs reading them ran.
+struct SeenByHook {
+    bool watch = false;
+    Row cells;
+    int selects = -1;
+};
+SeenByHook g_seen;
+const char* const SeenFields[] = {"Price", "Total", "Rate", "Day", "Flag", "Name", "Qty", "Data"};
+
+int countSelects(unsigned, void* count, void*, void* sql) {
+    if (QByteArray(static_cast<const char*>(sql)).trimmed().startsWith("SELECT"))
+        ++*static_cast<int*>(count);
+    return 0;
+}
+
 void addLines(ServiceRegistry& reg) {
     for (const bool hooked : {false, true}) {
         ProviderDef def = sqlProvider(
@@ -62,6 +78,16 @@ void addLines(ServiceRegistry& reg) {
         };
         if (hooked) {
             spec.before = [](PacketRow& row) {
+                if (g_seen.watch && row.kind() == RowChange::Kind::Modify) {
+                    sqlite3* db = row.session().db().handle();
+                    int selects = 0;
+                    sqlite3_trace_v2(db, SQLITE_TRACE_STMT, countSelects, &selects);
+                    g_seen.cells.clear();
+                    for (const char* field : SeenFields)
+                        g_seen.cells.append(row.value(QString::fromLatin1(field)));
+                    sqlite3_trace_v2(db, 0, nullptr, nullptr);
+                    g_seen.selects = selects;
+                }
                 if (row.value("Name").toString() == QStringLiteral("запрет"))
                     row.refuse("Имя запрещено");
             };
@@ -185,6 +211,7 @@ private Q_SLOTS:
     void refusedLineRollsTheWholeSaveBack_data();
     void refusedLineRollsTheWholeSaveBack();
     void datasetSavedAsABlockEndsAsOneSavedRowByRow();
+    void hookReadsAnUpdatesStoredRowOnce();
     void malformedBlockStoresNothing_data();
     void malformedBlockStoresNothing();
 
@@ -409,6 +436,35 @@ void tst_InsertBlock::datasetSavedAsABlockEndsAsOneSavedRowByRow() {
     QCOMPARE(after.size(), rows.size());
     for (int i = 0; i < rows.size(); ++i)
         QVERIFY2(differences(before[i], after[i]).isEmpty(), qPrintable(differences(before[i], after[i])));
+}
+
+// A hook asking for the cells an update sent by its key, parent and changed cell did not carry gets them
+// as stored, read with one SELECT of the row however many it asks for; the changed cell as sent.
+void tst_InsertBlock::hookReadsAnUpdatesStoredRowOnce() {
+    m_server->execute("UPDATE t_line SET Price_m4 = 15000, Total_m4 = 20000, Rate = 0.5, Day = 86400000, "
+                      "Flag = 1, Name = 'Первая', Qty = 3, Data = x'0102' WHERE id_Line = 1");
+    Params params{{"@id_Owner", Value(1)}};
+    const DataPacket read = m_conn->openProvider("dsTestHooked", params);
+    RowChange update;
+    update.kind = RowChange::Kind::Modify;
+    update.cells = {ChangedCell{0, Value(1), Value(), false}, ChangedCell{1, Value(1), Value(), false},
+                    ChangedCell{8, Value(7), Value(3), true}};
+    g_seen = SeenByHook{true, {}, -1};
+    const Outcome o = save("dsTestHooked", ChangePacket{defs(), {update}, {}});
+    g_seen.watch = false;
+    QCOMPARE(o.text, QStringLiteral("stored"));
+    QCOMPARE(g_seen.selects, 1);
+    QCOMPARE(g_seen.cells.size(), 8);
+    for (int i = 0; i < 8; ++i) {
+        const int at = read.fieldIndex(QString::fromLatin1(SeenFields[i]));
+        const Value expected = i == 6 ? Value(7) : read.rows[0][at];
+        QVERIFY2(sameCell(g_seen.cells[i], expected),
+                 qPrintable(QStringLiteral("%1: %2 vs %3")
+                                .arg(SeenFields[i], g_seen.cells[i].debugText(), expected.debugText())));
+    }
+    // The after-hook read the row as the update left it.
+    QCOMPARE(m_server->scalar("SELECT Name FROM t_hist WHERE id_Line = 1"), Value("Первая"));
+    QCOMPARE(m_server->scalar("SELECT Qty FROM t_line WHERE id_Line = 1"), Value(7));
 }
 
 // A block that is not rows of the packet's width, or holds a text that is not UTF-8, breaks the protocol:

@@ -60,6 +60,8 @@ PacketLayout::PacketLayout(const PacketSpec& spec, const QVector<FieldDef>& sent
             m_sent.append(int(m_columns.size()));
             m_byPosition[c.at] = int(m_columns.size());
         }
+        // A column the table keeps has its place in the stored row.
+        m_slots.append(c.key || c.stamp || c.onInsert || c.onUpdate ? m_storedCount++ : -1);
         m_columns.append(c);
     }
     for (const QString& k : spec.keyFields) {
@@ -74,6 +76,18 @@ PacketLayout::PacketLayout(const PacketSpec& spec, const QVector<FieldDef>& sent
         if (m_columns[m_stamp].at < 0)
             throw ServerFault(QStringLiteral("В пакете нет поля \"%1\"").arg(spec.stampField));
     }
+}
+
+const QString& PacketLayout::storedRowSql() const {
+    if (m_storedRowSql.isEmpty()) {
+        QStringList names;
+        for (int i = 0; i < m_columns.size(); ++i)
+            if (m_slots[i] >= 0)
+                names << QLatin1Char('"') + m_columns[i].column + QLatin1Char('"');
+        m_storedRowSql = QStringLiteral("SELECT %1 FROM \"%2\" WHERE \"%3\" = ?")
+                             .arg(names.join(QLatin1Char(',')), m_table, m_columns[m_keys.first()].column);
+    }
+    return m_storedRowSql;
 }
 
 int PacketLayout::find(const QString& field) const {

@@ -40,12 +40,18 @@ public:
     /// The declared column of packet position `at`; -1 for a field the provider does not declare.
     int columnAt(int at) const { return at >= 0 && at < m_byPosition.size() ? m_byPosition[at] : -1; }
     const QString& table() const { return m_table; }
+    /// The stored columns (key, stamp, written ones) of the row with the key bound as its one parameter,
+    /// and a declared column's place among them (-1 for one the table does not keep: a joined name).
+    const QString& storedRowSql() const;
+    int storedSlot(int column) const { return column >= 0 && column < m_slots.size() ? m_slots[column] : -1; }
 
 private:
     QVector<PacketColumn> m_columns;
     QVector<int> m_keys;
     QVector<int> m_sent;
     QVector<int> m_byPosition;
+    QVector<int> m_slots;
+    mutable QString m_storedRowSql; // made when first asked for
     QString m_table;
     struct Hit {
         const QChar* text = nullptr;
@@ -54,6 +60,7 @@ private:
         bool literal = false; // a string literal's text: its address and length name it
     };
     mutable std::array<Hit, 8> m_hits;
+    int m_storedCount = 0;
     int m_stamp = -1;
     bool m_serverKey = false;
     int m_width = 0;

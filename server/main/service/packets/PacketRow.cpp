@@ -34,6 +34,7 @@ void PacketRow::reuse(const RowChange& change, int index) {
     while (!m_guards.isEmpty())
         m_guards.removeLast();
     m_key = Value();
+    m_storedRead = false;
     m_useStored = false;
     m_stored = false;
 }
@@ -68,20 +69,32 @@ Value PacketRow::storedValue(int column) const {
     // A sparse update's unchanged cell is as stored: read from the row when a hook asks for it. A field the
     // table does not keep (a joined name) has nothing stored.
     const PacketColumn& c = m_layout->column(column);
-    if (!c.key && !c.stamp && !c.onInsert && !c.onUpdate)
+    const int slot = m_layout->storedSlot(column);
+    if (slot < 0)
         return Value();
+    if (!m_storedRead)
+        readStored();
+    return slot < m_storedRow.size() ? PacketValue::wire(m_storedRow[slot], c.field, c.m4) : Value();
+}
+
+void PacketRow::readStored() const {
+    // A hook mostly asks for several cells of the row (a line's ware, measure, amount, prices): one read.
     const PacketColumn& k = m_layout->column(m_layout->keys().first());
     const Value* key = m_change->sentValue(k.at, true);
-    if (!key)
-        return Value();
+    m_storedRow.clear();
+    if (!key) {
+        m_storedRead = true;
+        return;
+    }
     QString error;
     const Value id = PacketValue::declared(*key, k.field, &error);
     if (!error.isEmpty())
         refuse(error);
-    const Value stored = m_session->db().scalar(QStringLiteral("SELECT \"%1\" FROM \"%2\" WHERE \"%3\" = ?")
-                                                    .arg(c.column, m_layout->table(), k.column),
-                                                {PacketValue::stored(id, k.field, k.m4)});
-    return PacketValue::wire(stored, c.field, c.m4);
+    const QVector<Row> rows =
+        m_session->db().query(m_layout->storedRowSql(), {PacketValue::stored(id, k.field, k.m4)});
+    if (!rows.isEmpty())
+        m_storedRow = rows.first();
+    m_storedRead = true;
 }
 
 Value PacketRow::value(const QString& field) const {

@@ -66,6 +66,9 @@ private:
     Value declaredValue(int column, bool old) const;
     /// The stored row's cell of a sparse update's column it did not carry.
     Value storedValue(int column) const;
+    /// The stored row, read once per change however many of its cells the hooks ask for (see
+    /// PacketLayout::storedRowSql); read again after the row's own write.
+    void readStored() const;
     /// A sparse update's answer: empty when stored as sent.
     Row sparseAnswer() const;
     bool changedAt(int column) const;
@@ -82,6 +85,8 @@ private:
     Cells m_writes;
     Cells m_guards;
     Value m_key;
+    mutable Row m_storedRow;
+    mutable bool m_storedRead = false;
     bool m_useStored = false;
     bool m_stored = false;
 };

@@ -388,6 +388,8 @@ private:
         bindCells(st, row.m_guards, at);
         if (st.exec() != 1)
             row.refuse(fault::staleRow());
+        // An after-hook reads the row as its write left it.
+        row.m_storedRead = false;
         row.m_stored = true;
     }
 
