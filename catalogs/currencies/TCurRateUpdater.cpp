@@ -11,6 +11,7 @@
 #include "platform/data/DisplayFormat.h"
 #include "platform/data/NumberParser.h"
 #include "platform/ui/DialogService.h"
+#include "platform/ui/GuardedApplication.h"
 #include "platform/ui/GuardedSlot.h"
 #include "platform/ui/StringGrid.h"
 #include "platform/ui/WaitCursor.h"
@@ -264,8 +265,21 @@ void TCurRateUpdater::accept() {
     }
     if (m_model.failedRow() >= 0)
         sgRates->setCurrentCell(6, m_model.failedRow() + 1);
-    DialogService::show(MessageKind::Error, crn::CapRatesNotSaved, m_model.error(), MessageButton::Ok,
-                        MessageButton::Ok, this);
+    const auto show = [this](const QString& text) {
+        DialogService::show(MessageKind::Error, crn::CapRatesNotSaved, text, MessageButton::Ok,
+                            MessageButton::Ok, this);
+    };
+    if (!m_model.failure()) {
+        show(m_model.error());
+        return;
+    }
+    // An error that stopped the save is logged and worded as every other, in this window's words.
+    try {
+        std::rethrow_exception(m_model.failure());
+    } catch (...) {
+        GuardedApplication::reportCurrentException(
+            [&show](const QString& text) { show(crn::TxtRatesNotSaved + text); });
+    }
 }
 
 bool TCurRateUpdater::SaveRates() {

@@ -8,11 +8,13 @@
 #include "platform/data/NumberParser.h"
 #include "platform/settings/UserStore.h"
 #include "platform/ui/DialogService.h"
+#include "platform/ui/GuardedApplication.h"
 #include "platform/ui/StringGrid.h"
 #include "server/db/Database.h"
 #include "server/db/DemoSeed.h"
 #include "tests/support/DmFixture.h"
 #include "tests/support/LocalHttpServer.h"
+#include "tests/support/LoggedErrors.h"
 #include "tests/support/TestMain.h"
 #include "tests/support/Widgets.h"
 
@@ -73,6 +75,7 @@ private Q_SLOTS:
     void typedRateThatIsNoRateIsRefused_data();
     void typedRateThatIsNoRateIsRefused();
     void refusedSaveSaysWhyKeepsTheWindowAndWritesNothing();
+    void lostServerIsToldAsSuchAndLogged();
     void sourceSetUpByTheWizardFeedsTheUpdate();
     void wizardRefusesUnreadableTablesAndEqualColumns();
 
@@ -366,6 +369,35 @@ void tst_RateUpdate::refusedSaveSaysWhyKeepsTheWindowAndWritesNothing() {
              92.5);
 }
 
+// Catches a server lost during the save told as the save's own failure without the connection's words, or
+// missing from "Error.log": the window keeps its rows for another try.
+void tst_RateUpdate::lostServerIsToldAsSuchAndLogged() {
+    test::LoggedErrors errors(m_dm->FIO);
+    QVERIFY(errors.installed());
+    const QString path = BuildRateURL(QString::fromLatin1(CbTemplatePath), QDate::currentDate());
+    m_web->setPage(path.toLatin1(), cp1251Page(ratesTable()));
+    std::unique_ptr<TCurRateUpdater> w(openUpdater());
+    {
+        MessageScript msgs;
+        msgs.answer(MessageButton::Ok);
+        w->ReadRates();
+    }
+    w->ToggleTick(w->RowOfISO("USD"));
+    w->show();
+    const QString lost =
+        QStringLiteral("Соединение с сервером приложений 127.0.0.1:%1 потеряно (сервер закрыл соединение)")
+            .arg(m_server->port());
+    m_server->stopListening();
+    MessageScript msgs;
+    msgs.answer(MessageButton::Yes).answer(MessageButton::Ok);
+    w->accept();
+    QCOMPARE(msgs.texts(),
+             (QStringList{TxtSaveNewRates, TxtRatesNotSaved + "Ошибка связи с сервером\r\n" + lost}));
+    QCOMPARE(msgs.log().last().caption, CapRatesNotSaved);
+    QCOMPARE(errors.entries(), QStringList{"ESocketError - " + m_dm->FIO + " - " + lost});
+    QVERIFY(w->isVisible());
+}
+
 void tst_RateUpdate::sourceSetUpByTheWizardFeedsTheUpdate() {
     const QString html = QStringLiteral("<table><tr><td>x</td></tr></table>") + ratesTable();
     m_web->setPage("/kz", QStringLiteral("<meta charset=utf-8>%1").arg(html).toUtf8());
@@ -456,7 +488,7 @@ void tst_RateUpdate::wizardRefusesUnreadableTablesAndEqualColumns() {
     }
 }
 
-RAVEL_TEST_MAIN(tst_RateUpdate)
+RAVEL_TEST_RUN(tst_RateUpdate, ravel::GuardedApplication)
 
 } // namespace tst_rateupdate
 

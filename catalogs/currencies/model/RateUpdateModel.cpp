@@ -134,6 +134,7 @@ bool RateUpdateModel::anyToSave() const {
 
 bool RateUpdateModel::save(const Value& bsn) {
     m_error.clear();
+    m_failure = nullptr;
     m_failedRow = -1;
     // The ids of added currencies count only once the whole transaction is committed.
     std::vector<std::pair<TRate*, Value>> added;
@@ -166,6 +167,7 @@ bool RateUpdateModel::save(const Value& bsn) {
         trans.Commit();
     } catch (const Error& e) {
         m_error = crn::TxtRatesNotSaved + e.message();
+        m_failure = std::current_exception();
         return false;
     }
     for (auto& [r, id] : added)

@@ -3,6 +3,7 @@
 #include "platform/data/ClientDataSet.h"
 
 #include <QStringList>
+#include <exception>
 #include <memory>
 #include <vector>
 
@@ -45,6 +46,8 @@ public:
     /// false, with nothing saved, on any refusal, error() saying why and failedRow() which row (-1: none).
     bool save(const ravel::Value& business);
     const QString& error() const { return m_error; }
+    /// The error that stopped the save, when one did; empty when the server refused a row.
+    const std::exception_ptr& failure() const { return m_failure; }
     int failedRow() const { return m_failedRow; }
 
     int rowCount() const { return static_cast<int>(m_rows.size()); }
@@ -62,5 +65,6 @@ private:
     std::vector<std::unique_ptr<TRate>> m_rows;
     QStringList m_sources;
     QString m_error;
+    std::exception_ptr m_failure;
     int m_failedRow = -1;
 };
