@@ -15,6 +15,7 @@
 #include "platform/data/RewordedError.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/DialogService.h"
+#include "platform/ui/GuardedApplication.h"
 #include "platform/ui/GuardedSlot.h"
 #include "platform/ui/NamedAction.h"
 
@@ -226,8 +227,20 @@ void TAPOperList::CreateOperations() {
         // Created before the refusal: committed, left for the user to visa; the rest stays listed.
         if (!Options().FStayHere)
             postWindowMessage(m_owner.data(), MsgGenerated, 0, 0);
-        DialogService::show(MessageKind::Error, QString(), result.failure, MessageButton::Ok,
-                            MessageButton::Ok, this);
+        const auto show = [this](const QString& text) {
+            DialogService::show(MessageKind::Error, QString(), text, MessageButton::Ok, MessageButton::Ok, this);
+        };
+        if (!result.error) {
+            show(result.failure);
+            return;
+        }
+        // An error that stopped the run is logged and worded as every other, under the row's words.
+        try {
+            std::rethrow_exception(result.error);
+        } catch (...) {
+            GuardedApplication::reportCurrentException(
+                [&](const QString& text) { show(result.errorHead + QLatin1Char('\n') + text); });
+        }
         return;
     }
     hide();

@@ -196,10 +196,11 @@ ApOperListModel::Result ApOperListModel::create() {
             result.failure = createTemplate(objItem, id);
         } catch (const std::exception& e) {
             // Rolled back: the operation is not created, and the ones before it stay created.
-            result.failure =
+            result.errorHead =
                 aptext::HeaderRefused.arg(m_rows.fieldByName(QStringLiteral("OpName"))->value().toString())
-                    .arg(m_rows.fieldByName(genfield::Order)->value().toInt()) +
-                QLatin1Char('\n') + QString::fromUtf8(e.what());
+                    .arg(m_rows.fieldByName(genfield::Order)->value().toInt());
+            result.failure = result.errorHead + QLatin1Char('\n') + QString::fromUtf8(e.what());
+            result.error = std::current_exception();
         }
         if (!result.failure.isEmpty())
             break;

@@ -4,6 +4,7 @@
 
 #include <QString>
 #include <QVector>
+#include <exception>
 
 class DataModule;
 
@@ -23,6 +24,10 @@ public:
         QVector<Created> created;
         /// Why the run stopped at a row; empty when every row was created.
         QString failure;
+        /// The error that stopped it, when one did (not a refusal answered in words), and the row's words
+        /// to put before it.
+        std::exception_ptr error;
+        QString errorHead;
     };
 
     /// Reads the list for the source operation, leaves out the extra-data parameter rows and numbers the

@@ -16,8 +16,10 @@
 #include "platform/settings/UserStore.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/DialogService.h"
+#include "platform/ui/GuardedApplication.h"
 #include "tests/autoposting/ApWindowCase.h"
 #include "tests/support/ClientCase.h"
+#include "tests/support/LoggedErrors.h"
 #include "tests/support/TestMain.h"
 #include "tests/support/Widgets.h"
 
@@ -43,6 +45,7 @@ private Q_SLOTS:
     void cleanup();
     void createsEachOperationOnceAndVisasIt();
     void refusedHeaderStopsAtItsRowAndCreatingAgainRepeatsNothing();
+    void lostServerIsToldAsSuchAndLogged();
     void aRunDoesNotStartWhileAnotherIsOpen();
     void reorderAndDeleteRenumber();
     void extraDataColumnsFollowTheDictionary();
@@ -173,6 +176,30 @@ void tst_Generation::refusedHeaderStopsAtItsRowAndCreatingAgainRepeatsNothing() 
     QCoreApplication::processEvents();
     QCOMPARE(count(children), qint64(2));
     QCOMPARE(count(children + " AND OpComment = 'отказ'"), qint64(1));
+}
+
+// Catches a server lost during the run told as the row's refusal without the connection's words, or
+// missing from "Error.log": the list stays for another run.
+void tst_Generation::lostServerIsToldAsSuchAndLogged() {
+    test::LoggedErrors errors(DM->FIO);
+    QVERIFY(errors.installed());
+    addTemplate(QStringLiteral("Первая"), 0);
+    TAPOperList* w = generate();
+    QVERIFY(w);
+    const QString lost =
+        QStringLiteral("Соединение с сервером приложений 127.0.0.1:%1 потеряно (сервер закрыл соединение)")
+            .arg(m_case->server->port());
+    m_case->server->stopListening();
+    {
+        MessageScript box;
+        box.answer(MessageButton::Ok);
+        w->actions().aCreate->trigger();
+        QCOMPARE(box.texts(), QStringList{aptext::HeaderRefused.arg(QStringLiteral("Первая")).arg(1) + "\n" +
+                                          "Ошибка связи с сервером\r\n" + lost});
+    }
+    QCOMPARE(errors.entries(), QStringList{"ESocketError - " + DM->FIO + " - " + lost});
+    QCOMPARE(TAPOperList::instance(), w);
+    QCOMPARE(names(*w), (QStringList{"1:Первая"}));
 }
 
 void tst_Generation::aRunDoesNotStartWhileAnotherIsOpen() {
@@ -426,7 +453,7 @@ void tst_Generation::archiveRowStartsTheRunAndShowsWhatItCreated() {
     QVERIFY(rows.locate(QStringLiteral("id_Oper"), Value(created)));
 }
 
-RAVEL_TEST_MAIN(tst_Generation)
+RAVEL_TEST_RUN(tst_Generation, ravel::GuardedApplication)
 
 } // namespace tst_generation
 
