@@ -25,11 +25,7 @@ template <class Model> void SaveAndAccept(QDialog& dialog, Model& model) {
             show(model.error());
             return;
         }
-        try {
-            std::rethrow_exception(model.failure());
-        } catch (...) {
-            ravel::GuardedApplication::reportCurrentException(show);
-        }
+        ravel::GuardedApplication::reportException(model.failure(), show);
         return;
     }
     dialog.accept();

@@ -228,19 +228,16 @@ void TAPOperList::CreateOperations() {
         if (!Options().FStayHere)
             postWindowMessage(m_owner.data(), MsgGenerated, 0, 0);
         const auto show = [this](const QString& text) {
-            DialogService::show(MessageKind::Error, QString(), text, MessageButton::Ok, MessageButton::Ok, this);
+            DialogService::show(MessageKind::Error, QString(), text, MessageButton::Ok, MessageButton::Ok,
+                                this);
         };
         if (!result.error) {
             show(result.failure);
             return;
         }
         // An error that stopped the run is logged and worded as every other, under the row's words.
-        try {
-            std::rethrow_exception(result.error);
-        } catch (...) {
-            GuardedApplication::reportCurrentException(
-                [&](const QString& text) { show(result.errorHead + QLatin1Char('\n') + text); });
-        }
+        GuardedApplication::reportException(
+            result.error, [&](const QString& text) { show(result.errorHead + QLatin1Char('\n') + text); });
         return;
     }
     hide();

@@ -274,12 +274,8 @@ void TCurRateUpdater::accept() {
         return;
     }
     // An error that stopped the save is logged and worded as every other, in this window's words.
-    try {
-        std::rethrow_exception(m_model.failure());
-    } catch (...) {
-        GuardedApplication::reportCurrentException(
-            [&show](const QString& text) { show(crn::TxtRatesNotSaved + text); });
-    }
+    GuardedApplication::reportException(m_model.failure(),
+                                        [&show](const QString& text) { show(crn::TxtRatesNotSaved + text); });
 }
 
 bool TCurRateUpdater::SaveRates() {

@@ -56,11 +56,7 @@ TWizForm::TWizForm(QObject* owner) : QWidget(nullptr, Qt::Window), m_owner(owner
         sendWindowMessage(m_owner.data(), WM_SAVED, noticeId(), 0);
     };
     m_cycle.failed = [this](const std::exception_ptr& error) {
-        try {
-            std::rethrow_exception(error);
-        } catch (...) {
-            GuardedApplication::reportCurrentException(this);
-        }
+        GuardedApplication::reportException(error, this);
     };
 
     connectGuarded(btnOk, &QPushButton::clicked, this, &TWizForm::btnOkClick);

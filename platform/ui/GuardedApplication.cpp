@@ -52,6 +52,22 @@ void GuardedApplication::reportCurrentException(const Display& display) noexcept
     }
 }
 
+void GuardedApplication::reportException(const std::exception_ptr& error, QWidget* parent) noexcept {
+    try {
+        std::rethrow_exception(error);
+    } catch (...) {
+        reportCurrentException(parent);
+    }
+}
+
+void GuardedApplication::reportException(const std::exception_ptr& error, const Display& display) noexcept {
+    try {
+        std::rethrow_exception(error);
+    } catch (...) {
+        reportCurrentException(display);
+    }
+}
+
 bool GuardedApplication::notify(QObject* receiver, QEvent* event) {
     try {
         return QApplication::notify(receiver, event);

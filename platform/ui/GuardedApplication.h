@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QApplication>
-
 #include <exception>
 #include <functional>
 
@@ -31,6 +30,9 @@ public:
     /// The same for a window that shows the error in words of its own (its caption, a text around the
     /// message): the handler still logs and words it, and `display` gets the message it would have shown.
     static void reportCurrentException(const Display& display) noexcept;
+    /// The same for an exception kept to be told later (a model's failed save); `error` is not null.
+    static void reportException(const std::exception_ptr& error, QWidget* parent = nullptr) noexcept;
+    static void reportException(const std::exception_ptr& error, const Display& display) noexcept;
 
 private:
     static void report(const std::exception& error, const Display& display) noexcept;
