@@ -188,13 +188,16 @@ CostNum hoursOf(const std::optional<double>& ms) {
     return ms ? costhours::hoursOf(Value(DateTime{static_cast<qint64>(*ms)})) : CostNum();
 }
 
+// A field's place by its exact name; -1 when missing.
+int fieldAt(const QVector<FieldDef>& fields, const char* name) {
+    for (int i = 0; i < fields.size(); ++i)
+        if (fields[i].name == QLatin1String(name))
+            return i;
+    return -1;
+}
+
 std::vector<TimeFigures> timeFigures(const bench::PlainTable& t, const QVector<FieldDef>& fields) {
-    const auto at = [&](const char* name) {
-        for (int i = 0; i < fields.size(); ++i)
-            if (fields[i].name == QLatin1String(name))
-                return i;
-        return -1;
-    };
+    const auto at = [&](const char* name) { return fieldAt(fields, name); };
     const auto plans = t.numbers(at("ValPlan"));
     const auto facts = t.numbers(at("Val"));
     const auto prices = t.numbers(at("TimePricePlan"));
@@ -216,12 +219,7 @@ std::vector<TimeFigures> timeFigures(const bench::PlainTable& t, const QVector<F
 }
 
 std::vector<RawLineFigures> wareFigures(const bench::PlainTable& t, const QVector<FieldDef>& fields) {
-    const auto at = [&](const char* name) {
-        for (int i = 0; i < fields.size(); ++i)
-            if (fields[i].name == QLatin1String(name))
-                return i;
-        return -1;
-    };
+    const auto at = [&](const char* name) { return fieldAt(fields, name); };
     const auto semi = t.numbers(at("PLLid_Goods"));
     const auto amountPlan = t.numbers(at("AmountPlan"));
     const auto pricePlan = t.numbers(at("PricePlan"));
