@@ -574,8 +574,7 @@ int StringGrid::print(QPrinter* printer) const {
     QPainter painter;
     if (!painter.begin(printer))
         return 0;
-    const int pages = renderPages(&painter, printer, false);
-    renderPages(&painter, printer, true);
+    const int pages = renderPages(&painter, printer);
     painter.end();
     return pages;
 }
@@ -587,8 +586,8 @@ QPrintPreviewDialog* StringGrid::createPrintPreview(QWidget* parent) {
     return dlg;
 }
 
-// Lays the table out in screen pixels scaled to the page; with paint false only counts pages.
-int StringGrid::renderPages(QPainter* painter, QPrinter* printer, bool paint) const {
+// Lays the table out in screen pixels scaled to the page and paints it; answers the page count.
+int StringGrid::renderPages(QPainter* painter, QPrinter* printer) const {
     const QRectF page = printer->pageLayout().paintRectPixels(printer->resolution());
     const double toDevice = printer->resolution() / 96.0;
     QVector<int> cols;
@@ -687,8 +686,6 @@ int StringGrid::renderPages(QPainter* painter, QPrinter* printer, bool paint) co
         pageRows.append({start, r});
         firstPage = false;
     } while (r < rowCount());
-    if (!paint)
-        return static_cast<int>(pageRows.size());
 
     const auto drawRow = [&](int row, double y) {
         for (int c : cols) {

@@ -161,7 +161,7 @@ private:
     void applyGroups();
     void recountGroupsEnd();
     RowGroup* groupAt(int headRow);
-    int renderPages(QPainter* painter, QPrinter* printer, bool paint) const;
+    int renderPages(QPainter* painter, QPrinter* printer) const;
 
     StringGridModel* m_model = nullptr;
     QTableView* m_view = nullptr;
