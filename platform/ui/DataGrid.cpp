@@ -341,16 +341,25 @@ void DataGrid::setColumns(const QVector<DataGridColumn>& columns) {
     m_autoColumns = false;
     m_columnsReplaced = true;
     m_model->setColumns(columns);
-    rebuildFilterCells();
-    applyColumnGeometry();
+    columnsReplaced();
 }
 
 void DataGrid::setFieldColumns() {
     m_autoColumns = false;
     m_columnsReplaced = true;
     m_model->setFieldColumns();
+    columnsReplaced();
+}
+
+void DataGrid::columnsReplaced() {
     rebuildFilterCells();
     applyColumnGeometry();
+    // Rows shown keep their place while their columns are replaced, but the current cell went with its
+    // column: the grid takes the data set's row again.
+    m_rect = QRect();
+    m_rectAnchor = QPoint(-1, -1);
+    if (m_model->rowCount() > 0 && !m_view->currentIndex().isValid())
+        followDataSetRow(dataSet() ? dataSet()->currentRow() : -1);
 }
 
 int DataGrid::addColumn(const DataGridColumn& column) {

@@ -197,6 +197,7 @@ private:
     void followDataSetRow(int row);
     /// fit: the fitted columns widen to the rows on screen and the footers (rows that came anew).
     void applyColumnGeometry(bool fit = true);
+    void columnsReplaced();
     void rebuildFilterCells();
     void enableFilterCells();
     void layoutFilterCells();

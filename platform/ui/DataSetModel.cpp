@@ -72,17 +72,18 @@ void DataSetModel::refreshFieldIndexes() {
 
 void DataSetModel::setColumns(const QVector<DataGridColumn>& columns) {
     m_sortKeys.clear();
-    if (m_rowCount > 0) {
+    const int shown = m_ds && m_ds->active() ? m_ds->visibleRowCount() : 0;
+    if (m_rowCount > 0 && shown != m_rowCount) {
+        // The data set came anew before this model heard (a grid that follows the fields takes its
+        // columns first): the rows are counted again with the columns.
         beginResetModel();
         m_columns = columns;
         refreshFieldIndexes();
-        // The rows are counted again too: a grid that follows the fields takes them as the data set
-        // tells it came anew, before this model has heard.
-        m_rowCount = m_ds && m_ds->active() ? m_ds->visibleRowCount() : 0;
+        m_rowCount = shown;
         endResetModel();
     } else {
-        // No rows shown: only the titles change, and the rows that come next make the one reset. Columns
-        // are set before the rows in most windows.
+        // Only the titles change, the rows shown stay: columns go and come without a reset, so that a
+        // grid's first load stays one reset whether its columns come before its rows or after.
         if (!m_columns.isEmpty()) {
             beginRemoveColumns({}, 0, static_cast<int>(m_columns.size()) - 1);
             m_columns.clear();

@@ -1062,6 +1062,7 @@ private Q_SLOTS:
         QTest::newRow("columns, then an open data set") << true << true << true;
         QTest::newRow("columns, then a data set opened after") << true << false << true;
         QTest::newRow("a closed data set, columns, then its rows") << true << false << false;
+        QTest::newRow("an open data set, then columns") << true << true << false;
         QTest::newRow("an open data set, columns from its fields") << false << true << false;
         QTest::newRow("a closed data set, columns from its fields when it opens") << false << false << false;
     }
@@ -1096,6 +1097,7 @@ private Q_SLOTS:
         const QModelIndex last = g.model()->index(4, g.columnOfField(QStringLiteral("Name")));
         QCOMPARE(g.model()->data(last, Qt::DisplayRole).toString(), QStringLiteral("echo;alpha"));
         QCOMPARE(g.header()->count(), g.columnCount());
+        QCOMPARE(g.view()->currentIndex().row(), rows.currentRow());
         QVERIFY(filterEditor(g, g.columnOfField(QStringLiteral("Name")))->isEnabled());
         QVERIFY(g.columnWidth(g.columnOfField(QStringLiteral("Name"))) >=
                 g.view()->fontMetrics().horizontalAdvance(QStringLiteral("echo;alpha")));
