@@ -561,7 +561,10 @@ bool TUFForm::SaveFilter() {
                             MessageButton::Ok, MessageButton::Ok, this);
         return false;
     case UFSaveResult::Failed:
-        DialogService::error(ufsavetext::SaveFailed, {}, this);
+        // Logged and worded as every other error; the box is the window's plain one.
+        GuardedApplication::reportException(m_model->SaveFailure(), [this](const QString& text) {
+            DialogService::error(text, {}, this);
+        });
         return false;
     }
     return false;

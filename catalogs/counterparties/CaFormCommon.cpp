@@ -9,6 +9,7 @@
 #include "platform/settings/UserStore.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/DialogService.h"
+#include "platform/ui/GuardedApplication.h"
 #include "platform/ui/GuardedSlot.h"
 #include "platform/ui/NamedAction.h"
 
@@ -46,8 +47,11 @@ void addOkCancel(QDialog* dlg, QWidget* frame, QPushButton*& ok, QPushButton*& c
     connectGuarded(cancel, &QPushButton::clicked, dlg, &QDialog::reject);
 }
 
-void showSaveError(const QString& text, QWidget* parent) {
-    ravel::DialogService::error(text, QString(), parent);
+void reportSaveError(const std::exception_ptr& failure, QWidget* parent) {
+    if (failure)
+        ravel::GuardedApplication::reportException(failure, [parent](const QString& message) {
+            ravel::DialogService::error(message, QString(), parent);
+        });
 }
 
 QAction* makeAction(QObject* owner, const char* name, const QString& caption, bool enabled) {

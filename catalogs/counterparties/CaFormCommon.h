@@ -33,7 +33,9 @@ namespace CaForm {
 /// Lays the frame out above OK and "Отмена"; OK runs the dialog's accept(), "Отмена" reject().
 void addOkCancel(QDialog* dlg, QWidget* frame, QPushButton*& ok, QPushButton*& cancel);
 
-void showSaveError(const QString& text, QWidget* parent);
+/// Tells the error that stopped a save through the one error dispatch (logged, a lost connection said as
+/// one), in a box over parent.
+void reportSaveError(const std::exception_ptr& failure, QWidget* parent);
 
 /// Checks, confirms and saves the frame; false (the window stays open with the edits) otherwise. Saved
 /// before closing, so that a refusal leaves the user's edits in front of him.
@@ -41,7 +43,7 @@ template <class Frame> bool checkAndSave(Frame* frame, QWidget* parent) {
     if (!frame->CheckAndConfirm())
         return false;
     if (!frame->Save()) {
-        showSaveError(frame->lastError(), parent);
+        reportSaveError(frame->failure(), parent);
         return false;
     }
     return true;

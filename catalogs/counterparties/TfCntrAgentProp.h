@@ -38,7 +38,9 @@ public:
     bool Save();
     int id() const { return m_model.id(); }
     /// The text of the step that failed in the last Save.
-    const QString& lastError() const { return m_model.lastError(); }
+    QString lastError() const { return m_model.lastError(); }
+    /// The error that stopped the last Save.
+    const std::exception_ptr& failure() const { return m_model.failure(); }
 
     /// The changes of an existing counterparty as the confirmation lists them.
     QStringList changeList() { return m_model.changeList(); }

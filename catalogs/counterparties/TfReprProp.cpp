@@ -250,12 +250,15 @@ bool TfReprProp::CheckAndConfirm() {
 }
 
 bool TfReprProp::Save() {
+    m_failure = nullptr;
     for (QLineEdit* digits : std::as_const(m_digitEdits))
         if (!ravel::DigitsOnly::check(digits))
             return false;
     ravel::WaitCursor wait;
     widgetsToRecord();
-    return m_model.save();
+    const bool saved = m_model.save();
+    m_failure = m_model.failure();
+    return saved;
 }
 
 #include "moc_TfReprProp.cpp"

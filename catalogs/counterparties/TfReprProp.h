@@ -36,7 +36,9 @@ public:
     /// The counterparty the record names now.
     ravel::Value recordCounterparty() const { return m_model.recordCounterparty(); }
     void setBusiness(const ravel::Value& business) { m_model.setBusiness(business); }
-    const QString& lastError() const { return m_model.lastError(); }
+    QString lastError() const { return m_model.lastError(); }
+    /// The error that stopped the last Save; empty when a check of the frame refused it.
+    const std::exception_ptr& failure() const { return m_failure; }
     ReprPropModel& model() { return m_model; }
     QStringList changeList();
     /// Enables the name or the three person edits for the legal-person flag.
@@ -79,6 +81,7 @@ private:
     ReprPropModel m_model;
     QList<std::pair<QLineEdit*, QString>> m_bindings; // an edit and its field
     QList<QLineEdit*> m_digitEdits;
+    std::exception_ptr m_failure;
 };
 
 inline const QString TxtCaLegalPerson = QStringLiteral("Юридическое лицо");

@@ -211,6 +211,8 @@ bool ApplyDataSet(ClientDataSet& ds, const QString& keyField, qint64 keyValue, b
     const Bookmark mark = ds.currentRow() >= 0 ? ds.bookmark() : -1;
     ClientDataSet::Handler afterPost = ds.afterPost;
     bool ok = false;
+    // A lost connection is no refusal of the provider: it goes on as itself, so that it is said as one.
+    std::exception_ptr lost;
     try {
         // Rows the filter hides belong to the parent too.
         ds.setFiltered(false);
@@ -218,7 +220,9 @@ bool ApplyDataSet(ClientDataSet& ds, const QString& keyField, qint64 keyValue, b
         StampParentKey(ds, keyField, keyValue);
         ds.afterPost = afterPost;
         ok = ds.applyUpdates(0) == 0;
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        if (dynamic_cast<const ConnectionError*>(&e))
+            lost = std::current_exception();
         if (ds.state() == DataSetState::Edit || ds.state() == DataSetState::Insert)
             ds.cancel();
         ds.afterPost = afterPost;
@@ -230,6 +234,8 @@ bool ApplyDataSet(ClientDataSet& ds, const QString& keyField, qint64 keyValue, b
             ds.gotoBookmark(mark);
     } catch (const std::exception&) {
     }
+    if (lost)
+        std::rethrow_exception(lost);
     return ok;
 }
 

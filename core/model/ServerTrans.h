@@ -48,8 +48,9 @@ void StampParentKey(ravel::ClientDataSet& ds, const QString& keyField, qint64 ke
 /// Posts a pending edit; without changes and without force answers true at once. Otherwise sets keyField
 /// (when given) to keyValue on every row not holding it yet, hidden ones too, and sends the change log
 /// allowing no error:
-/// true when the provider stored it. Only a failing post raises; every later error gives false.
-/// The filter and the current record are as before when it returns.
+/// true when the provider stored it. A failing post and a lost connection raise; every other later error
+/// (the provider's refusal) gives false, for the caller to say in its own words. The filter and the
+/// current record are as before when it returns.
 bool ApplyDataSet(ravel::ClientDataSet& ds, const QString& keyField, qint64 keyValue, bool force);
 
 /// Closes and opens the dataset again and goes back to the row whose keyField equals id (id <= 0: the

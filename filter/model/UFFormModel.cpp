@@ -383,7 +383,7 @@ UFFormModel::TreeResult UFFormModel::TreeSearch(const std::function<void(int, in
 }
 
 UFSaveResult UFFormModel::Save(const QString& nameEdit) {
-    const UFSaveResult r = SaveFilterOnServer(m_filter, nameEdit);
+    const UFSaveResult r = SaveFilterOnServer(m_filter, nameEdit, &m_saveFailure);
     if (r == UFSaveResult::Saved)
         refreshRows();
     return r;

@@ -138,6 +138,8 @@ public:
     // --- saving
     /// Saves on the server under the name typed; see SaveFilterOnServer.
     UFSaveResult Save(const QString& nameEdit);
+    /// The error that stopped the last save (Failed), in the save's words.
+    const std::exception_ptr& SaveFailure() const { return m_saveFailure; }
     /// Closing asks whether to save: something changed, or the name typed is another one.
     bool CloseNeedsQuestion(const QString& nameEdit) const;
     void SaveToFile(const QString& path) const;
@@ -167,4 +169,5 @@ private:
     ravel::ClientDataSet cdsAggs;
     ravel::ClientDataSet mtAggDic;
     ravel::ClientDataSet cdsData;
+    std::exception_ptr m_saveFailure;
 };

@@ -234,7 +234,30 @@ void LoadSavedFilter(UFFilterState& filter, qint64 id) {
     filter.Modified = false;
 }
 
-UFSaveResult SaveFilterOnServer(UFFilterState& filter, const QString& nameEdit) {
+namespace {
+/// A method answered -1: the save's own refusal, said in its own words.
+class SaveRefused : public Error {
+public:
+    SaveRefused() : Error(ufsavetext::SaveFailed) {}
+};
+
+std::exception_ptr savedFailure() {
+    try {
+        throw;
+    } catch (const SaveRefused&) {
+        return std::current_exception();
+    } catch (const std::exception& e) {
+        return std::make_exception_ptr(
+            RewordedError(e, ufsavetext::SaveFailed + QStringLiteral(": ") + RewordedError::messageOf(e)));
+    } catch (...) {
+        return std::current_exception();
+    }
+}
+} // namespace
+
+UFSaveResult SaveFilterOnServer(UFFilterState& filter, const QString& nameEdit, std::exception_ptr* failure) {
+    if (failure)
+        *failure = nullptr;
     if (filter.BusinessID <= 0)
         return UFSaveResult::NoBusiness;
     if (nameEdit.trimmed().isEmpty())
@@ -247,7 +270,7 @@ UFSaveResult SaveFilterOnServer(UFFilterState& filter, const QString& nameEdit) 
     const bool wasNew = filter.FilterID == -1;
     auto must = [](const Value& answer) {
         if (answer.toInt() == -1)
-            throw Error(ufsavetext::SaveFailed);
+            throw SaveRefused();
     };
     auto writeConditions = [&](const TTaskMasterClass& task, int set) {
         for (int i = 0; i < task.FilterCount(); ++i) {
@@ -282,9 +305,11 @@ UFSaveResult SaveFilterOnServer(UFFilterState& filter, const QString& nameEdit) 
         for (size_t n = 0; n < filter.Sets.size(); ++n)
             writeConditions(*filter.Sets[n], static_cast<int>(n));
         trans.Commit();
-    } catch (const std::exception&) {
+    } catch (...) {
         if (wasNew)
             filter.FilterID = -1;
+        if (failure)
+            *failure = savedFailure();
         return UFSaveResult::Failed;
     }
     filter.Modified = false;

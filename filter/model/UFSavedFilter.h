@@ -6,6 +6,8 @@
 #include <QString>
 #include <QVector>
 
+#include <exception>
+
 #include <functional>
 #include <memory>
 #include <vector>
@@ -97,7 +99,7 @@ enum class UFSaveResult {
     NoBusiness,   // "Не выбран бизнес"
     NoName,       // "Не введено название фильтра": the focus goes to the name edit
     NoConditions, // "Не заданы условия поиска"
-    Failed,       // rolled back, nothing said: the window keeps everything
+    Failed,       // rolled back: the window keeps everything and says why
 };
 
 /// Reads the saved filter id into the state (-1: a new filter, read from nowhere). A filter that cannot be
@@ -107,8 +109,11 @@ void LoadSavedFilter(UFFilterState& filter, qint64 id);
 
 /// Saves the filter on the server under the name typed (nameEdit), in one transaction of the filter
 /// object. The first save of a new filter gives it its id; a failed one leaves it new (-1), since the id the
-/// server gave was rolled back with the rest.
-UFSaveResult SaveFilterOnServer(UFFilterState& filter, const QString& nameEdit);
+/// server gave was rolled back with the rest. A failure keeps its error in failure (when given) for the one
+/// error dispatch: a method's answer of -1 as "Ошибка при сохранении фильтра", any other error in those
+/// words around its own message, its class kept (a lost connection stays one).
+UFSaveResult SaveFilterOnServer(UFFilterState& filter, const QString& nameEdit,
+                                std::exception_ptr* failure = nullptr);
 
 /// Writes the business and the conditions to a ".fds" file, replacing it; every set gets its section, an
 /// empty one too, so that sets after it survive. Throws ravel::Error when the file cannot be written or a

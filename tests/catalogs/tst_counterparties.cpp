@@ -17,9 +17,11 @@
 #include "platform/settings/UserStore.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/DialogService.h"
+#include "platform/ui/GuardedApplication.h"
 #include "server/db/Database.h"
 #include "server/db/DemoSeed.h"
 #include "tests/support/DmFixture.h"
+#include "tests/support/LoggedErrors.h"
 #include "tests/support/TestMain.h"
 #include "tests/support/Widgets.h"
 
@@ -27,6 +29,7 @@
 #include <QDialog>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTreeWidget>
@@ -69,6 +72,7 @@ private Q_SLOTS:
     void longNamesShowWhole();
     void newCounterpartyWithContactsAndCommentInOneTransaction();
     void failedThirdCallLeavesNothingAndKeepsEdits();
+    void windowsSaveFailuresAreLoggedAndALostServerSaidAsOne();
     void editedCommentKeepsItsAuthor();
     void refusedCommentIsReportedAtItsOwnRow();
     void duplicateCounterpartyName_data();
@@ -333,6 +337,59 @@ void tst_Counterparties::failedThirdCallLeavesNothingAndKeepsEdits() {
     QCOMPARE(scalar(*m_server, "SELECT COUNT(*) FROM CA_Comment WHERE id_ContrAgent = ?", {frame->id()}), 1);
 }
 
+// Would catch the window's save failure shown as plain text: kept out of "Error.log", and a server lost
+// while the contacts go said as the contacts' refusal. The window stays with the user's input both times.
+void tst_Counterparties::windowsSaveFailuresAreLoggedAndALostServerSaidAsOne() {
+    test::LoggedErrors errors(m_dm->FIO);
+    QVERIFY(errors.installed());
+    const QString lost =
+        QStringLiteral("Соединение с сервером приложений 127.0.0.1:%1 потеряно (сервер закрыл соединение)")
+            .arg(m_server->port());
+    const qint64 cas = scalar(*m_server, "SELECT COUNT(*) FROM CA_ContrAgent");
+    ModalScript dialogs;
+    QStringList shown;
+    QList<bool> stayed;
+    dialogs.add([&](QDialog& d) {
+        auto* frame = d.findChild<TfCntrAgentProp*>();
+        test::child<QLineEdit>(d, "DBEdit1")->setText("ООО «Неудачное»");
+        ClientDataSet& contacts = frame->model().cdsCAContact;
+        // The server takes no contact without a phone or an e-mail.
+        contacts.append();
+        contacts.fieldByName("FIO")->setValue(Value("Без Телефона"));
+        contacts.post();
+        MessageScript boxes;
+        boxes.answer(MessageButton::Ok).answer(MessageButton::Ok);
+        test::child<QPushButton>(d, "btnOk")->click();
+        stayed << d.isVisible();
+        // Given a phone, the contacts are sent sorted by name: the server goes away as they are stamped.
+        contacts.edit();
+        contacts.fieldByName("Phone")->setValue(Value("1"));
+        contacts.post();
+        contacts.setIndexFieldNames("FIO");
+        contacts.beforePost = [this](ClientDataSet&) { m_server->stopListening(); };
+        test::child<QPushButton>(d, "btnOk")->click();
+        contacts.beforePost = nullptr;
+        stayed << d.isVisible();
+        QCOMPARE(frame->model().cdsCAProp.fieldByName("Name")->asString(), QString("ООО «Неудачное»"));
+        for (const MessageRecord& box : boxes.log())
+            QCOMPARE(box.kind, MessageKind::Error);
+        shown = boxes.texts();
+        d.reject();
+    });
+    int id = -1;
+    int business = int(Trade);
+    QVERIFY(!OpenCAProp(id, business, false, Value(-1)));
+    QCOMPARE(dialogs.pending(), 0);
+    QCOMPARE(stayed, (QList<bool>{true, true}));
+    QCOMPARE(shown, QStringList({"Ошибка при сохранении контактных данных",
+                                 "Ошибка связи с сервером\r\n" + lost}));
+    QCOMPARE(errors.entries(),
+             QStringList({"Exception - " + m_dm->FIO + " - Ошибка при сохранении контактных данных",
+                          "ESocketError - " + m_dm->FIO + " - " + lost}));
+    m_server->listenAgain();
+    QCOMPARE(scalar(*m_server, "SELECT COUNT(*) FROM CA_ContrAgent"), cas);
+}
+
 // A comment written by the plain user and edited by the administrator keeps its author.
 void tst_Counterparties::editedCommentKeepsItsAuthor() {
     QWidget host;
@@ -551,7 +608,7 @@ void tst_Counterparties::commentGridFollowsShowComm() {
     }
 }
 
-RAVEL_TEST_MAIN(tst_Counterparties)
+RAVEL_TEST_RUN(tst_Counterparties, ravel::GuardedApplication)
 
 } // namespace tst_counterparties
 

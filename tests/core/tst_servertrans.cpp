@@ -12,6 +12,8 @@
 #include "tests/support/TestServer.h"
 
 #include <QtTest>
+#include <exception>
+#include <utility>
 
 namespace tst_servertrans {
 
@@ -24,6 +26,7 @@ public:
     QVector<Params> opens;
     QVector<ChangePacket> applied;
     ApplyResult answer;
+    std::exception_ptr failure; // thrown by the next send
 
     DataPacket openProvider(const QString&, Params& params) override {
         opens.append(params);
@@ -36,6 +39,8 @@ public:
     }
     ApplyResult applyUpdates(const QString&, const Params&, const ChangePacket& changes) override {
         applied.append(changes);
+        if (failure)
+            std::rethrow_exception(std::exchange(failure, nullptr));
         ApplyResult r = answer;
         if (r.ok())
             for (const RowChange& c : changes.changes)
@@ -116,6 +121,8 @@ private Q_SLOTS:
     void applyOfStampedRowsResetsOnce();
     void applyStampsRowsTheFilterHidesAndKeepsTheFilter();
     void applyRefusedAnswersFalseAndKeepsTheLog();
+    void applyFailureIsAnswerOrRaised_data();
+    void applyFailureIsAnswerOrRaised();
 
     void reopenKeepsTheRecordByKey();
     void reopenOfAClosedDataSetStaysOnTheFirstRow();
@@ -305,6 +312,48 @@ void tst_ServerTrans::applyRefusedAnswersFalseAndKeepsTheLog() {
     QCOMPARE(ds.changeCount(), 1);
     // An unknown key field is an error after the post: false, not an exception.
     QVERIFY(!ApplyDataSet(ds, "NoSuchField", 1, true));
+}
+
+void tst_ServerTrans::applyFailureIsAnswerOrRaised_data() {
+    QTest::addColumn<bool>("lost");
+    QTest::newRow("the server refuses the send") << false;
+    QTest::newRow("the connection is lost") << true;
+}
+
+// Would catch a lost connection answered as the provider's refusal: the caller would then tell it in words
+// of its own ("Ошибка при сохранении ...") instead of as the lost connection it is. Either way the rows stay
+// pending and the filter and current row are as before.
+void tst_ServerTrans::applyFailureIsAnswerOrRaised() {
+    QFETCH(bool, lost);
+    FakeProvider fake;
+    fake.packet = linesPacket();
+    ClientDataSet ds;
+    ds.setProvider(&fake, "dsLines");
+    ds.open();
+    ds.setFilter("[Name] <> 'b'");
+    ds.setFiltered(true);
+    ds.last();
+    ds.edit();
+    ds.fieldByName("Name")->setValue("z");
+    if (lost)
+        fake.failure = std::make_exception_ptr(ConnectionError("Соединение потеряно"));
+    else
+        fake.failure = std::make_exception_ptr(ServerError("EServerError", "Доступ запрещен"));
+    bool answer = true;
+    bool raised = false;
+    try {
+        answer = ApplyDataSet(ds, QString(), 0, false);
+    } catch (const ConnectionError& e) {
+        raised = true;
+        QCOMPARE(e.message(), QStringLiteral("Соединение потеряно"));
+    }
+    QCOMPARE(raised, lost);
+    QCOMPARE(answer, lost); // not assigned when raised
+    QCOMPARE(fake.applied.size(), 1);
+    QCOMPARE(ds.changeCount(), 1);
+    QVERIFY(ds.filtered());
+    QCOMPARE(ds.recordCount(), 2);
+    QCOMPARE(ds.fieldByName("Name")->asString(), QStringLiteral("z"));
 }
 
 void tst_ServerTrans::reopenKeepsTheRecordByKey() {

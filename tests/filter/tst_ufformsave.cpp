@@ -16,10 +16,12 @@
 #include "platform/settings/UserStore.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/DialogService.h"
+#include "platform/ui/GuardedApplication.h"
 #include "platform/ui/TreeList.h"
 #include "server/db/DemoSeed.h"
 #include "tests/filter/FailAtCall.h"
 #include "tests/filter/UFFormCase.h"
+#include "tests/support/LoggedErrors.h"
 #include "tests/support/TestMain.h"
 #include "tests/support/TestServer.h"
 #include "tests/support/Widgets.h"
@@ -56,6 +58,7 @@ private Q_SLOTS:
     void cleanup() { c.stop(); }
     void failedSaveLeavesServerAndWindowAsTheyWere_data();
     void failedSaveLeavesServerAndWindowAsTheyWere();
+    void saveFailuresAreLoggedAndALostServerSaidAsOne();
     void copySavesAsNewAndOnlyItsListHears();
     void unreadableFilterOpensNoWindow();
     void closeAsksWhenSomethingChanged_data();
@@ -68,22 +71,30 @@ private:
 void tst_UFFormSave::failedSaveLeavesServerAndWindowAsTheyWere_data() {
     QTest::addColumn<bool>("existing");
     QTest::addColumn<int>("failAt");
+    QTest::addColumn<QString>("shown");
+    // A method answering -1 is the save's own refusal; a transaction method the server fails is told in the
+    // save's words around the server's.
+    const QString refused = QStringLiteral("Ошибка при сохранении фильтра");
+    const QString serverFailed = refused + QStringLiteral(": сбой транзакции");
     // Existing: BeginTrans, FilterClear, FLT_FilterEdit, FLT_GroupAdd, FLT_AggAdd, FLT_CondAdd2 (-1), (0),
     // CommitTrans. New: BeginTrans, FLT_FilterAdd, FLT_GroupAdd, FLT_AggAdd, FLT_CondAdd2 (-1), (0),
     // CommitTrans.
     const QStringList existing{"BeginTrans", "FilterClear",  "FLT_FilterEdit", "FLT_GroupAdd",
                                "FLT_AggAdd", "FLT_CondAdd2", "FLT_CondAdd2 0", "CommitTrans"};
     for (int i = 0; i < existing.size(); ++i)
-        QTest::addRow("existing, %s", qPrintable(existing[i])) << true << i;
+        QTest::addRow("existing, %s", qPrintable(existing[i]))
+            << true << i << (existing[i].endsWith("Trans") ? serverFailed : refused);
     const QStringList fresh{"BeginTrans",   "FLT_FilterAdd",  "FLT_GroupAdd", "FLT_AggAdd",
                             "FLT_CondAdd2", "FLT_CondAdd2 0", "CommitTrans"};
     for (int i = 0; i < fresh.size(); ++i)
-        QTest::addRow("new, %s", qPrintable(fresh[i])) << false << i;
+        QTest::addRow("new, %s", qPrintable(fresh[i]))
+            << false << i << (fresh[i].endsWith("Trans") ? serverFailed : refused);
 }
 
 void tst_UFFormSave::failedSaveLeavesServerAndWindowAsTheyWere() {
     QFETCH(bool, existing);
     QFETCH(int, failAt);
+    QFETCH(QString, shown);
     qint64 id = -1;
     if (existing) {
         id = c.savedFilter("Первый");
@@ -110,7 +121,7 @@ void tst_UFFormSave::failedSaveLeavesServerAndWindowAsTheyWere() {
     MessageScript messages;
     messages.answer(MessageButton::Ok);
     QVERIFY(!form->SaveFilter());
-    QCOMPARE(messages.texts(), QStringList{"Ошибка при сохранении фильтра"});
+    QCOMPARE(messages.texts(), QStringList{shown});
     // A transaction begun is rolled back; one that never began leaves nothing to roll back.
     QCOMPARE(failing.methods.last(),
              failAt == 0 ? QStringLiteral("BeginTrans") : QStringLiteral("RollbackTrans"));
@@ -145,6 +156,37 @@ void tst_UFFormSave::failedSaveLeavesServerAndWindowAsTheyWere() {
         QCOMPARE(saved, id);
     QCOMPARE(c.storedFilter(saved),
              (QStringList{"F Второй 1 1", "G 1 9 5 ", "A 1 10 0", "C -1 1 100 10 6 100", "C 0 1 100 6 1 "}));
+}
+
+// Would catch a save's failure shown in the window's words but kept out of "Error.log", and a lost server
+// said as the save's refusal instead of as the lost connection it is.
+void tst_UFFormSave::saveFailuresAreLoggedAndALostServerSaidAsOne() {
+    test::LoggedErrors errors(c.dm().FIO);
+    QVERIFY(errors.installed());
+    const qint64 id = c.savedFilter("Удалённый");
+    QVERIFY(id > 0);
+    TUFForm* form = c.open(id);
+    child<QLineEdit>(*form, "edName")->setText("Новое имя");
+    // Deleted elsewhere after the window read it: the server refuses to write it.
+    QCOMPARE(c.dm().rsFlt->call(method::FilterDel, {Value(id)}).toInt(), qint64(1));
+    MessageScript messages;
+    messages.answer(MessageButton::Ok).answer(MessageButton::Ok);
+    QVERIFY(!form->SaveFilter());
+    c.server().stopListening();
+    QVERIFY(!form->SaveFilter());
+    const QString lost =
+        QStringLiteral("Соединение с сервером приложений 127.0.0.1:%1 потеряно (сервер закрыл соединение)")
+            .arg(c.server().port());
+    QCOMPARE(messages.texts(),
+             QStringList({"Ошибка при сохранении фильтра",
+                          "Ошибка связи с сервером\r\nОшибка при сохранении фильтра: " + lost}));
+    for (const MessageRecord& box : messages.log())
+        QCOMPARE(box.kind, MessageKind::Error);
+    QCOMPARE(errors.entries(),
+             QStringList({"Exception - " + c.dm().FIO + " - Ошибка при сохранении фильтра",
+                          "ESocketError - " + c.dm().FIO + " - Ошибка при сохранении фильтра: " + lost}));
+    QCOMPARE(child<QLineEdit>(*form, "edName")->text(), QStringLiteral("Новое имя"));
+    QCOMPARE(form->model().filter().FilterID, id);
 }
 
 void tst_UFFormSave::copySavesAsNewAndOnlyItsListHears() {
@@ -268,7 +310,7 @@ void tst_UFFormSave::closeAsksWhenSomethingChanged() {
              qint64(saved ? 1 : 0));
 }
 
-RAVEL_TEST_MAIN(tst_UFFormSave)
+RAVEL_TEST_RUN(tst_UFFormSave, ravel::GuardedApplication)
 
 } // namespace tst_ufformsave
 

@@ -4,6 +4,7 @@
 #include "core/model/ServerTrans.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/Error.h"
+#include "platform/data/RewordedError.h"
 #include "platform/net/ServerConnection.h"
 
 using ravel::Value;
@@ -89,15 +90,22 @@ void callForEach(ravel::ServerConnection& server, const QString& method, const Q
         server.call(method, {id});
 }
 
-QString errorText(const std::exception& e) {
-    const auto* own = dynamic_cast<const ravel::Error*>(&e);
-    return own ? own->message() : QString::fromUtf8(e.what());
+QString errorText(const std::exception_ptr& failure) {
+    if (!failure)
+        return {};
+    try {
+        std::rethrow_exception(failure);
+    } catch (const std::exception& e) {
+        return ravel::RewordedError::messageOf(e);
+    } catch (...) {
+        return QStringLiteral("Неизвестная ошибка");
+    }
 }
 
 bool saveWithPages(ravel::ServerConnection& server, ravel::ClientDataSet* record,
                    ravel::ClientDataSet* comments, ravel::ClientDataSet* contacts, const QString& ownerColumn,
-                   int& id, QString& error, const std::function<void()>& saveRecord) {
-    error.clear();
+                   int& id, std::exception_ptr& failure, const std::function<void()>& saveRecord) {
+    failure = nullptr;
     const int idBefore = id;
     comments->checkBrowseMode();
     contacts->checkBrowseMode();
@@ -109,8 +117,8 @@ bool saveWithPages(ravel::ServerConnection& server, ravel::ClientDataSet* record
         trans.Commit();
         record->mergeChangeLog();
         return true;
-    } catch (const std::exception& e) {
-        error = errorText(e);
+    } catch (...) {
+        failure = std::current_exception();
         id = idBefore;
         snapshot.restore();
         return false;

@@ -47,12 +47,13 @@ void callForEach(ravel::ServerConnection& server, const QString& method, const Q
 /// Sends the comments and contacts stamped with the owner; throws on a refusal.
 void applyOwned(ravel::ClientDataSet* comments, ravel::ClientDataSet* contacts, const QString& ownerColumn,
                 int id);
-QString errorText(const std::exception& e);
+/// The message of a kept error; empty when there is none.
+QString errorText(const std::exception_ptr& failure);
 /// Saves the record through saveRecord (it sets id and throws on a refusal), then the comments and
 /// contacts stamped with the owner, in one server transaction. False after a rollback: the datasets and
-/// id are as before the save and error holds the text of the step that failed.
+/// id are as before the save and failure holds the error that stopped it, for the one error dispatch.
 bool saveWithPages(ravel::ServerConnection& server, ravel::ClientDataSet* record,
                    ravel::ClientDataSet* comments, ravel::ClientDataSet* contacts, const QString& ownerColumn,
-                   int& id, QString& error, const std::function<void()>& saveRecord);
+                   int& id, std::exception_ptr& failure, const std::function<void()>& saveRecord);
 
 } // namespace CaForm

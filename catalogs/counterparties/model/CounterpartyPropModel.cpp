@@ -134,7 +134,7 @@ QStringList CounterpartyPropModel::changeList() {
 bool CounterpartyPropModel::save() {
     return CaForm::saveWithPages(
         *m_session.rsCA, &cdsCAProp, &cdsCAComment, &cdsCAContact, QStringLiteral("id_ContrAgent"), m_id,
-        m_lastError, [this] {
+        m_failure, [this] {
             const Value name = fieldValue(&cdsCAProp, FName);
             const Value business = m_id == -1 ? Value(m_business) : fieldValue(&cdsCAProp, FBusiness);
             Value group = fieldValue(&cdsCAProp, FGroup);

@@ -1,9 +1,11 @@
 #pragma once
 
+#include "catalogs/counterparties/model/CaPropData.h"
 #include "core/model/ModelCheck.h"
 #include "platform/data/ClientDataSet.h"
 
 #include <QStringList>
+#include <exception>
 
 class DataModule;
 
@@ -48,9 +50,10 @@ public:
     /// What changed, one line each, the pages' lines last.
     QStringList changeList();
     /// Sends the record, the comments and the contacts in one server transaction. False after a rollback:
-    /// the datasets hold the user's edits as before and lastError() the step that failed.
+    /// the datasets hold the user's edits as before and failure() the error that stopped it.
     bool save();
-    const QString& lastError() const { return m_lastError; }
+    const std::exception_ptr& failure() const { return m_failure; }
+    QString lastError() const { return CaForm::errorText(m_failure); }
 
     /// The items of the insert menu for the group name and a clipboard text.
     static QStringList insertItems(const QString& groupName, const QString& clipboard);
@@ -65,7 +68,7 @@ private:
     DataModule& m_session;
     int m_id = -1;
     int m_business = 0;
-    QString m_lastError;
+    std::exception_ptr m_failure;
 };
 
 inline const QString TxtCANameTaken =

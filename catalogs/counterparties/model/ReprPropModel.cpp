@@ -128,7 +128,7 @@ QStringList ReprPropModel::changeList() {
 bool ReprPropModel::save() {
     return CaForm::saveWithPages(
         *m_session.rsCA, &cdsReprProp, &cdsReprComment, &cdsReprContact, QStringLiteral("id_Repr"), m_id,
-        m_lastError, [this] {
+        m_failure, [this] {
             const bool legal = field(QStringLiteral("isJur")).toBool();
             const Value ca = recordCounterparty();
             const Value name = legal ? field(QStringLiteral("Name")) : Value();
