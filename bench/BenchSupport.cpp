@@ -55,6 +55,14 @@ QStringList rowsOf(server::Database& db, const QString& sql, const QVector<Value
     return out;
 }
 
+QString columnsOf(server::Database& db, const QString& table, const QStringList& leftOut) {
+    QStringList columns;
+    for (const Row& r : db.query(QStringLiteral("SELECT name FROM pragma_table_info(?)"), {table}))
+        if (!leftOut.contains(r[0].toString(), Qt::CaseInsensitive))
+            columns << r[0].toString();
+    return columns.join(QStringLiteral(", "));
+}
+
 void mustMatch(const char* what, const QStringList& floor, const QStringList& code) {
     if (floor == code)
         return;

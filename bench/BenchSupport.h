@@ -80,6 +80,10 @@ private:
 /// The rows a statement answers, each as one text of its cells, in the statement's order: what a floor and
 /// the code it prices each left in the database, to compare once per run (never timed).
 QStringList rowsOf(server::Database& db, const QString& sql, const QVector<Value>& args = {});
+/// The table's columns but those left out (ids, numbers, times a floor cannot write alike), joined by commas
+/// for a statement of rowsOf: a check over every other column, so that a column the code writes and its floor
+/// does not fails it.
+QString columnsOf(server::Database& db, const QString& table, const QStringList& leftOut);
 /// Aborts the program, naming what was compared and the first row that differs, unless the floor's rows
 /// are the code's: a floor that drifts from the code's result fails its benchmark instead of pricing other
 /// work.

@@ -7,8 +7,8 @@
 // pairs of one number, so that the documents fold besides the rate differences.
 // BM_AdvCardFill: TAccCard_adv_v2 opened on the card's rows, laid out through the same helper.
 // BM_CardFill_Floor: the same rows read from a dataset and the grid's texts of them formatted into a plain
-// table as wide as the grid. BM_CardFill checks once per run that every cell the floor formats is the
-// card's, or the program aborts.
+// table as wide as the grid. BM_CardFill checks once per run that every cell of each operation's row is the
+// floor's, or the program aborts.
 #include "accounts/CurrencyCardGrid.h"
 #include "accounts/TAccCard_adv_v2.h"
 #include "accounts/TAccCard_v2.h"
@@ -24,6 +24,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <benchmark/benchmark.h>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
@@ -161,20 +162,21 @@ std::vector<QVector<QString>> floorTable(int n) {
     return table;
 }
 
-// Checked once per run: every cell the floor formats is the card's grid's, operation by operation (the
-// rows with a date, after the fixed rows; the opening state's lines and the heads of folded groups are
-// the card's own).
+// Checked once per run: every cell of the card's grid is the floor's, operation by operation, the empty
+// ones too (the rows with a date, after the fixed rows; the opening state's lines and the heads of folded
+// groups are the card's own).
 void mustMatchFloor(const StringGrid& grid, int n) {
     const std::vector<QVector<QString>> table = floorTable(n);
     size_t r = 0;
     for (int row = acccard::CurrencyFixedRows; row < grid.rowCount() && r < table.size(); ++row) {
         if (grid.cell(2, row).isEmpty())
             continue;
-        for (int c = 0; c < table[r].size(); ++c) {
+        for (int c = 0; c < std::max<int>(grid.colCount(), static_cast<int>(table[r].size())); ++c) {
             const QString shown = grid.cell(c, row);
-            if (!table[r][c].isEmpty() && shown != table[r][c]) {
+            const QString want = c < table[r].size() ? table[r][c] : QString();
+            if (shown != want) {
                 std::fprintf(stderr, "operation %zu (row %d), column %d: the card shows \"%s\", the floor \"%s\"\n",
-                             r, row, c, qPrintable(shown), qPrintable(table[r][c]));
+                             r, row, c, qPrintable(shown), qPrintable(want));
                 std::abort();
             }
         }

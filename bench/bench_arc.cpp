@@ -9,8 +9,8 @@
 //   keeps them): no session, rights, encoding or socket; for the text sort the distinct texts ranked once
 //   and an index sorted by rank, for the filter each distinct text tested once, for the sum sort the rows
 //   keyed once by their sum and sorted by key, and a loop over the filtered positions for the sums. Each step
-//   checks once that the grid holds the floor's rows (the open value by value, the sorts in order, the
-//   filter by count, the footer's sums), or aborts.
+//   checks once that the grid holds the floor's rows (the open and the filter's rows value by value in
+//   every column, the sorts in order, the footer's sums), or aborts.
 // BM_ArcOpen: TfArc's refresh on a logged-in client (the "dsArc2" request, the server's select, transfer
 //   over the loopback socket, decode, dataset and grid model) and its first paint offscreen. "x_floor"
 //   (target: within 1.5x); "bytes_per_row" is the heap the open dataset holds, "raw_bytes_per_row" what
@@ -314,6 +314,54 @@ void mustMatch(bool same, const char* what) {
     }
 }
 
+// A cell of the floor as the dataset holds it: a currency's stored ten-thousandths as its units, a date as
+// its milliseconds.
+bool sameCell(const FloorColumn& c, size_t row, const Value& v) {
+    if (c.nulls[row])
+        return v.isNull();
+    if (v.isNull())
+        return false;
+    switch (c.type) {
+    case FieldType::Float:
+        return v.toDouble() == c.reals[row];
+    case FieldType::Currency:
+        return v.toCurrency().units == std::llround(c.reals[row]);
+    case FieldType::String:
+        return v.toString() == c.text(row);
+    case FieldType::Bytes:
+        return true;
+    case FieldType::Boolean:
+        return v.toBool() == (c.ints[row] != 0);
+    case FieldType::DateTime:
+        return v.toDateTime().ms == c.ints[row];
+    default:
+        return v.toInt() == c.ints[row];
+    }
+}
+
+// Every cell of the dataset's shown rows is the floor's, the shown row i being the floor's row
+// floorRow(i); names the first that is not.
+template <typename FloorRow>
+bool sameRows(const ClientDataSet& ds, const Floor& floor, qint64 rows, FloorRow floorRow) {
+    if (ds.recordCount() != rows)
+        return false;
+    const QVector<server::SqlField> fields = server::ArcRowShape::fields();
+    for (int c = 0; c < fields.size(); ++c) {
+        const int field = ds.fieldIndex(fields[c].name);
+        const FloorColumn& col = floor.columns[static_cast<size_t>(c)];
+        for (qint64 i = 0; i < rows; ++i) {
+            const size_t r = static_cast<size_t>(floorRow(i));
+            const Value v = field < 0 ? Value() : ds.valueAt(static_cast<int>(i), field);
+            if (field < 0 || !sameCell(col, r, v)) {
+                std::fprintf(stderr, "row %lld, %s: the grid holds %s, the floor's row %zu another value\n",
+                             static_cast<long long>(i), qPrintable(fields[c].name), qPrintable(v.toString()), r);
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
 class Host : public QWidget {};
 
 struct Fixture {
@@ -468,20 +516,9 @@ void BM_ArcOpen(benchmark::State& state) {
             resident = startPeak();
         });
     openArchive(f);
-    // The same rows, value by value in the text and sum columns.
-    const FloorColumn& text = f.floor.columns[static_cast<size_t>(f.floor.index(TextField))];
-    const FloorColumn& sum = f.floor.columns[static_cast<size_t>(f.floor.index(SumField))];
-    const int textField = f.ds().fieldIndex(TextField);
-    const int sumField = f.ds().fieldIndex(SumField);
-    bool same = rows == f.floor.rows && f.ds().recordCount() == f.floor.rows;
-    for (qint64 i = 0; same && i < f.floor.rows; ++i) {
-        const size_t r = static_cast<size_t>(i);
-        const Value t = f.ds().valueAt(static_cast<int>(i), textField);
-        const Value s = f.ds().valueAt(static_cast<int>(i), sumField);
-        same = (text.nulls[r] ? t.isNull() : t.toString() == text.text(r)) &&
-               (sum.nulls[r] ? s.isNull() : s.toDouble() == sum.reals[r]);
-    }
-    mustMatch(same, "the archive shows other rows than the floor holds");
+    // The same rows, value by value in every column.
+    mustMatch(rows == f.floor.rows && sameRows(f.ds(), f.floor, f.floor.rows, [](qint64 i) { return i; }),
+              "the archive shows other rows than the floor holds");
     const double perRow = bytes / static_cast<double>(qMax<qint64>(rows, 1));
     const double raw = f.floor.rawBytes / static_cast<double>(qMax<qint64>(f.floor.rows, 1));
     state.counters["rows"] = static_cast<double>(rows);
@@ -692,10 +729,12 @@ void BM_ArcTitleFilter(benchmark::State& state) {
     state.counters["view_ms"] = views ? view / static_cast<double>(views) * 1000 : 0;
     grid.setFilterText(col, FilterText);
     const qint64 shown = f.ds().recordCount();
+    const std::vector<int> hits = titleHits(f.floor);
+    const bool same = sameRows(f.ds(), f.floor, static_cast<qint64>(hits.size()),
+                               [&](qint64 i) { return hits[static_cast<size_t>(i)]; });
     grid.setFilterText(col, QString());
     state.counters["rows"] = static_cast<double>(shown);
-    mustMatch(shown == static_cast<qint64>(titleHits(f.floor).size()),
-              "the title filter keeps other rows than the floor's loop");
+    mustMatch(same, "the title filter keeps other rows than the floor's loop");
 }
 
 // The grid's footer sums over the filtered rows: every Sum column of the archive.

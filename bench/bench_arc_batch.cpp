@@ -21,7 +21,8 @@
 // BM_UnvisaDirect, the unvisa's baseline: the same for the visa's removal ("unvisa" history rows, the
 //   visa date cleared).
 //   Every batch checks once that its history rows are its baseline's (one row with a snapshot per
-//   operation, the same pictures), or aborts.
+//   operation, the same pictures) and that it leaves the operations as its baseline does (visaed or not,
+//   and by whom), or aborts.
 // Before each iteration the visas are taken off again (or put back) by straight SQL, outside the timing.
 // "x_direct" is a batch's time per operation over its baseline's mean time per operation, over all its
 // iterations (target: within 5x).
@@ -167,7 +168,12 @@ QString visaHistory(qint64 since, const QString& action = QStringLiteral("visa")
             .arg(QStringLiteral("h.Action = '%1' AND h.DateChange >= ?1 AND h.id_Oper IN (%2)")
                      .arg(action, ids.join(QLatin1Char(',')))),
         {since});
-    return v.toString();
+    // And the operations as the action leaves them: visaed or not, and by whom.
+    const Value state = db.scalar(
+        QStringLiteral("SELECT COUNT(CheckDate) || '/' || COALESCE(group_concat(DISTINCT id_UserChecker), '') "
+                       "FROM op_Oper2 WHERE id_Oper IN (%1)")
+            .arg(ids.join(QLatin1Char(','))));
+    return v.toString() + QLatin1Char('/') + state.toString();
 }
 
 QString& directHistory(bool visa) {

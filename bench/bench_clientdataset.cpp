@@ -256,9 +256,9 @@ void BM_SortTwoFields_DataSet(benchmark::State& state) {
 // --- filter
 // ----------------------------------------------------------------------------------------------------
 
-// The dataset's filter: switching it on is timed, switching it off again is not; it must keep `expected`
-// rows, as many as its baseline found.
-void filterDataSet(benchmark::State& state, const QString& filter, qsizetype expected) {
+// The dataset's filter: switching it on is timed, switching it off again is not; it must keep the rows its
+// baseline found, the same rows in the same order.
+void filterDataSet(benchmark::State& state, const QString& filter, const std::vector<int>& expected) {
     ClientDataSet& ds = shared().ds;
     ds.setFilter(filter);
     for (auto _ : state) {
@@ -269,9 +269,11 @@ void filterDataSet(benchmark::State& state, const QString& filter, qsizetype exp
         state.ResumeTiming();
     }
     ds.setFiltered(true);
-    const int kept = ds.recordCount();
+    bool same = ds.recordCount() == static_cast<int>(expected.size());
+    for (int i = 0; same && i < ds.recordCount(); ++i)
+        same = ds.valueAt(i, 0).toInt() == rowOf(expected[static_cast<size_t>(i)])[0].asInt();
     ds.setFiltered(false);
-    mustMatch(kept == expected, "the dataset's filter keeps other rows than its baseline");
+    mustMatch(same, "the dataset's filter keeps other rows than its baseline");
 }
 
 // The rows whose Name holds "abcka": each distinct name tested once, then the rows by their name's id.
@@ -295,7 +297,7 @@ void BM_FilterLike_Baseline(benchmark::State& state) {
 }
 
 void BM_FilterLike_DataSet(benchmark::State& state) {
-    filterDataSet(state, QStringLiteral("Name LIKE '%abcka%'"), static_cast<qsizetype>(likeHits().size()));
+    filterDataSet(state, QStringLiteral("Name LIKE '%abcka%'"), likeHits());
 }
 
 // The prices in range, by a loop over the plain vector of prices.
@@ -315,8 +317,7 @@ void BM_FilterRange_Baseline(benchmark::State& state) {
 }
 
 void BM_FilterRange_DataSet(benchmark::State& state) {
-    filterDataSet(state, QStringLiteral("[Price] >= 100 AND [Price] < 200"),
-                  static_cast<qsizetype>(pricesInRange(shared()).size()));
+    filterDataSet(state, QStringLiteral("[Price] >= 100 AND [Price] < 200"), pricesInRange(shared()));
 }
 
 // --- aggregates and locate --------------------------------------------------------------------------------

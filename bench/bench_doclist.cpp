@@ -341,14 +341,16 @@ void BM_InvoiceSave(benchmark::State& state) {
 }
 BENCHMARK(BM_InvoiceSave)->Iterations(20)->UseManualTime()->Unit(benchmark::kMillisecond);
 
-// An invoice as a save leaves it, without its id, number and times: the header and the lines.
+// An invoice as a save leaves it, without its id, number and times: every other column of the header and
+// the lines.
 QStringList storedInvoice(server::Database& db, qint64 id) {
-    return bench::rowsOf(db,
-                         "SELECT DocType, id_Oper, id_business, id_Doc_Org, id_DocCur, id_UserCreator, "
-                         "Doc_Date, OrgName, Payer_Name, VAT_m4 FROM Doc_Doc WHERE id_Doc = ?",
-                         {id}) +
-           bench::rowsOf(db, "SELECT WareName, MesName, Amount, SummWare_m4 FROM Doc_Ware WHERE id_Doc = ? "
-                             "ORDER BY id_DocWare",
+    const QString header = bench::columnsOf(db, QStringLiteral("Doc_Doc"),
+                                            {QStringLiteral("id_Doc"), QStringLiteral("Doc_Num"),
+                                             QStringLiteral("Doc_DateCreate")});
+    const QString lines =
+        bench::columnsOf(db, QStringLiteral("Doc_Ware"), {QStringLiteral("id_DocWare"), QStringLiteral("id_Doc")});
+    return bench::rowsOf(db, QStringLiteral("SELECT %1 FROM Doc_Doc WHERE id_Doc = ?").arg(header), {id}) +
+           bench::rowsOf(db, QStringLiteral("SELECT %1 FROM Doc_Ware WHERE id_Doc = ? ORDER BY id_DocWare").arg(lines),
                          {id});
 }
 

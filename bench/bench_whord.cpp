@@ -172,13 +172,16 @@ void BM_WHOrdSave(benchmark::State& state) {
     state.counters["cpu_ms"] = cpu * 1000.0 / static_cast<double>(state.iterations());
 }
 
-// An order as a save leaves it, without its id, number and times: the header and the lines.
+// An order as a save leaves it, without its id, number and times: every other column of the header and the
+// lines.
 QStringList storedOrder(server::Database& db, qint64 id) {
-    return bench::rowsOf(db,
-                         "SELECT DocType, id_Oper, id_business, id_UserCreator, Payer, Expeditor, OpComment "
-                         "FROM Doc_Doc WHERE id_Doc = ?",
-                         {id}) +
-           bench::rowsOf(db, "SELECT WareName, MesName, Amount FROM Doc_Ware WHERE id_Doc = ? ORDER BY id_DocWare",
+    const QString header = bench::columnsOf(db, QStringLiteral("Doc_Doc"),
+                                            {QStringLiteral("id_Doc"), QStringLiteral("Doc_Num"),
+                                             QStringLiteral("Doc_Date"), QStringLiteral("Doc_DateCreate")});
+    const QString lines =
+        bench::columnsOf(db, QStringLiteral("Doc_Ware"), {QStringLiteral("id_DocWare"), QStringLiteral("id_Doc")});
+    return bench::rowsOf(db, QStringLiteral("SELECT %1 FROM Doc_Doc WHERE id_Doc = ?").arg(header), {id}) +
+           bench::rowsOf(db, QStringLiteral("SELECT %1 FROM Doc_Ware WHERE id_Doc = ? ORDER BY id_DocWare").arg(lines),
                          {id});
 }
 
