@@ -10,7 +10,8 @@
 //   floor (target: within 1.5x); "x_floor_cpu" the same of processor time, steadier on a busy machine.
 // BM_ArcOverLoopback: the same select as a provider on a logged-in connection: request, statement,
 //   conversion, encoding, loopback transfer and decoding into a DataPacket. Its "x_floor" includes the
-//   client's rows; a run without the memory the whole packet needs is skipped with a message. That need is
+//   client's rows, which are checked once against the floor cell by cell; a run without the memory the
+//   whole packet needs is skipped with a message. That need is
 //   estimated from a measured sample: the heap a packet of the first 20,000 rows holds once decoded, per
 //   row, twice over (the answer's bytes and the packet are both held while it is decoded).
 #include "bench/ArcSeed.h"
@@ -110,6 +111,12 @@ struct Fixture {
         bindArchive(copy);
         copy.exec();
         rows = db.scalar(QStringLiteral("SELECT COUNT(*) FROM bench_Floor")).toInt();
+        // The seed's pages copied back from the log, and this connection opened anew with the page cache
+        // the server's connections have, not the seed's quarter gigabyte: the floor and the select read as
+        // the server reads.
+        db.exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
+        db.close();
+        db.open(server.dbPath());
         std::printf("%d operations, %lld lines, %lld extra values: seeded in %lld ms; %lld archive rows "
                     "copied for the floor in %lld ms\n",
                     operations, static_cast<long long>(counts.lines),
@@ -247,12 +254,23 @@ void BM_ArcOverLoopback(benchmark::State& state) {
     }
     Params params = archiveParams(PeriodTo);
     const Clock clock;
+    DataPacket packet;
     for (auto _ : state) {
-        DataPacket packet = f.conn.openProvider(Provider, params);
+        packet = f.conn.openProvider(Provider, params);
         if (packet.rows.size() != f.rows)
             state.SkipWithError("wrong row count");
     }
     ratios(state, clock, f);
+    // Once, after the timing: the client's rows are the floor's, cell for cell.
+    server::Statement floor = floorStatement(f);
+    bool same = true;
+    qint64 r = 0;
+    readRows(floor, [&](const Row& stored) {
+        same = same && r < packet.rows.size() && packet.rows.at(r) == stored;
+        ++r;
+    });
+    if (!same || r != packet.rows.size())
+        state.SkipWithError("the provider's rows are not the floor's");
 }
 
 } // namespace
