@@ -15,13 +15,14 @@
 //   a request ("SH_AddItems") in one transaction; every row becomes a ware operation (receipts at the main
 //   warehouse).
 // BM_ReportLoadSingle: the same rows sent one "AddOper" call each, as the loads sent them before the batches.
-// BM_ReportDirect, the old floor: the same report read and cleaned, its 100,000 rows inserted straight
-//   into SH_Item and committed in one transaction.
-// BM_ReportDirectOpers, the floor of rows that become operations: the same read, then each row's SH_Item
-//   row, operation, ware line and history row inserted straight and committed in one transaction (the
-//   archive-row triggers run).
+// BM_ReportDirect, the old floor: the same report read and cleaned, each row's texts made as the load
+//   makes them (its kind's operation and other side, the document's text, the group above it), its
+//   warehouse, ware and counterparty looked up by folded name once per distinct text, and its 100,000 rows
+//   inserted straight into SH_Item and committed in one transaction.
+// BM_ReportDirectOpers, the floor of rows that become operations: the same, and each row's operation, ware
+//   line and history row inserted straight too, in the one transaction (the archive-row triggers run).
 // Each floor checks once that it wrote as many rows of each table as its import did and, for the report,
-// the same report rows and operations (a digest of their objects and figures), or aborts.
+// the same session, report rows and operations (a digest of their objects, figures and texts), or aborts.
 // Each prints items_per_second (payments or report rows) over the wall clock: the server works on its own
 // thread. The imports and floors also give "cpu_ms", the processor time of the whole process (the
 // server's thread too) over what is timed. After the runs the statement import and the report load are
@@ -62,12 +63,15 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -159,9 +163,8 @@ struct Written {
     qint64 opers = 0;
     qint64 history = 0;
     qint64 items = 0;
-    // What the last report session holds, without ids: its report rows' objects and figures, and the ware
-    // operations made of them. (Their texts are not compared: the load's are 22 characters a row longer
-    // than the floor's, which is left to find out.)
+    // What the last report session holds, without ids: its caption, its report rows' objects, figures and
+    // texts, and the ware operations made of them.
     QString items_digest;
     QString opers_digest;
 
@@ -173,17 +176,35 @@ struct Written {
                 db.scalar(QStringLiteral("SELECT COUNT(*) FROM op_OperHist")).toInt(),
                 db.scalar(QStringLiteral("SELECT COUNT(*) FROM SH_Item")).toInt(),
                 db.scalar(QStringLiteral(
-                              "SELECT COUNT(*) || '/' || group_concat(DISTINCT id_WareHouse) || '/' || "
-                              "group_concat(DISTINCT id_Goods) || '/' || TOTAL(Amount) || '/' || TOTAL(Price_m4) "
-                              "|| '/' || TOTAL(DateOper % 1000003) FROM SH_Item WHERE id_Session = %1")
+                              "SELECT (SELECT Caption FROM SH_Session WHERE id_Session = %1) || '/' || COUNT(*) "
+                              "|| '/' || ItemKind || '/' || Mode || '/' || group_concat(DISTINCT id_WareHouse) "
+                              "|| '/' || group_concat(DISTINCT id_Goods) || '/' || "
+                              "COALESCE(group_concat(DISTINCT id_ContrAgent), '') || '/' || TOTAL(Amount) || '/' "
+                              "|| TOTAL(Price_m4) || '/' || COUNT(Price2_m4) || '/' || TOTAL(DateOper % 1000003) "
+                              "|| '/' || TOTAL(eventType) || '/' || group_concat(DISTINCT comment) || '/' || "
+                              "TOTAL(length(WHText)) || '/' || TOTAL(length(GoodsText)) || '/' || "
+                              "TOTAL(length(CAText)) || '/' || TOTAL(length(GroupName)) || '/' || "
+                              "TOTAL(length(OperText)) || '/' || TOTAL(length(DocText)) || '/' || "
+                              "TOTAL(length(GoodsCode)) || '/' || TOTAL(length(GroupCode)) || '/' || "
+                              "TOTAL(length(MeasureText)) || '/' || TOTAL(length(AmountText)) || '/' || "
+                              "TOTAL(unicode(DocText) + unicode(OperText) + unicode(CAText)) "
+                              "FROM SH_Item WHERE id_Session = %1")
                               .arg(last))
                     .toString(),
                 db.scalar(QStringLiteral(
                               "SELECT COUNT(*) || '/' || group_concat(DISTINCT o.id_Warehouse) || '/' || "
-                              "group_concat(DISTINCT w.id_Goods) || '/' || TOTAL(w.AmountOper) || '/' || "
-                              "TOTAL(w.PriceOper_m4) || '/' || TOTAL(o.DateCreate % 1000003) || '/' || "
-                              "TOTAL(o.OperTypeIn) || '/' || TOTAL(o.Koeff) FROM op_Oper2 o JOIN op_OperWare w "
-                              "ON w.id_Oper = o.id_Oper WHERE o.id_Session = %1")
+                              "COALESCE(group_concat(DISTINCT o.id_Warehouse_Ext), '') || '/' || "
+                              "COALESCE(group_concat(DISTINCT o.id_ContrAgent), '') || '/' || "
+                              "COALESCE(group_concat(DISTINCT o.id_Repr), '') || '/' || "
+                              "group_concat(DISTINCT w.id_Goods) || '/' || group_concat(DISTINCT w.id_Measure) "
+                              "|| '/' || TOTAL(w.AmountOper) || '/' || TOTAL(w.AmountOperBaseMS) || '/' || "
+                              "TOTAL(w.PriceOper_m4) || '/' || TOTAL(w.PriceInv_m4) || '/' || "
+                              "TOTAL(o.DateCreate % 1000003) || '/' || TOTAL(o.RealDataCreate % 1000003) || '/' "
+                              "|| TOTAL(o.OperTypeIn) || '/' || TOTAL(o.Koeff) || '/' || TOTAL(o.VatIn) || '/' "
+                              "|| TOTAL(length(o.AccInv_PayAssignment)) || '/' || TOTAL(length(o.OpComment)) "
+                              "|| '/' || (SELECT COUNT(*) FROM op_OperHist h JOIN op_Oper2 k ON k.id_Oper = "
+                              "h.id_Oper WHERE k.id_Session = %1 AND h.Action = 'add' AND h.ver = k.ver) "
+                              "FROM op_Oper2 o JOIN op_OperWare w ON w.id_Oper = o.id_Oper WHERE o.id_Session = %1")
                               .arg(last))
                     .toString()};
     }
@@ -440,15 +461,140 @@ void BM_ReportLoadSingle(benchmark::State& state) {
 }
 BENCHMARK(BM_ReportLoadSingle)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 
-// What a floor writes of one report row that moves wares.
+// What a floor writes of one report row that moves wares: the texts the load sends for it (its kind's
+// operation and other side, the document's text, the group's name and code above it).
 struct ReportRow {
-    QString counterparty; // "Col_J"
-    QString operation;    // "Col_L"
-    QString document;     // "Col_E"
+    QString party;
+    QString oper;
+    QString doc;
+    QString groupName;
+    QString groupCode;
     double amount = 0;
-    qint64 price = 0; // m4
+    double price = 0;
     DateTime date;
 };
+
+// A report's line breaks become blanks in the texts kept of it.
+QString oneLine(QString s) {
+    s.replace(QStringLiteral("\r\n"), QStringLiteral(" ")).replace(u'\n', u' ');
+    return s;
+}
+
+// The report's rows that move wares, as the load reads them, and the session's caption.
+QString reportRows(const ReportTable& t, const std::function<void(const ReportRow&)>& write) {
+    QString period;
+    QString groupName;
+    QString groupCode;
+    bool first = true;
+    QString caption;
+    for (int i = 0; i < t.rowCount(); ++i) {
+        const QString d = t.cell(i, QStringLiteral("Col_D"));
+        if (d.contains(QStringLiteral("Период")))
+            period = QString(d).replace(QStringLiteral("Периодс"), QStringLiteral("Период с"));
+        const QString e = t.cell(i, QStringLiteral("Col_E"));
+        if (e.trimmed().isEmpty()) {
+            ReportLoader::splitNameAndCode(d, groupName, groupCode);
+            continue;
+        }
+        static const QStringList taken = {QStringLiteral("а/п"), QStringLiteral("к"), QStringLiteral("с/в"),
+                                          QStringLiteral("р/н"), QStringLiteral("п/н")};
+        if (!taken.contains(d) && d != u"в/п")
+            continue;
+        ReportRow r;
+        r.amount = t.cell(i, QStringLiteral("Col_M")).toDouble();
+        if (d == u"в/п" && r.amount <= 0)
+            continue;
+        const QString f = t.cell(i, QStringLiteral("Col_F"));
+        StatementReader::parseDate(f, &r.date);
+        r.price = r.amount != 0 ? std::fabs(t.cell(i, QStringLiteral("Col_P")).toDouble() / r.amount) : 0;
+        const QString j = t.cell(i, QStringLiteral("Col_J"));
+        r.oper = j;
+        r.party = t.cell(i, QStringLiteral("Col_L"));
+        if (d == u"р/н") {
+            r.oper = r.party;
+            r.party = j;
+        } else if (d == u"а/п") {
+            r.oper = QStringLiteral("Переработка продукта");
+            r.party = j;
+        } else if (d == u"с/в") {
+            r.oper = QStringLiteral("с/в ") + j;
+            r.party = j;
+        } else if (d == u"к") {
+            r.oper = QStringLiteral("Калькуляционные нормы");
+            r.party = j;
+        }
+        if (r.amount == 0 || r.oper == u"реализация")
+            continue;
+        r.doc = oneLine(d + QStringLiteral(" №") + e + QStringLiteral(" от ") + f);
+        r.groupName = groupName;
+        r.groupCode = groupCode;
+        if (first) {
+            caption = QStringLiteral("Движение ") + period;
+            first = false;
+        }
+        write(r);
+    }
+    return caption;
+}
+
+// The objects a row names, looked up by folded name once per distinct text, as the load's request does.
+class Names {
+public:
+    explicit Names(server::Database& db) : m_db(db) {}
+    Value warehouse(const QString& text) {
+        static const QRegularExpression prefix(QStringLiteral("^\\s*склад\\s*:?\\s*"),
+                                               QRegularExpression::CaseInsensitiveOption);
+        return look(m_wh, text, [&] {
+            return find(QStringLiteral("WH_WareHouse"), QStringLiteral("id_Warehouse"),
+                        QString(text).remove(prefix).trimmed());
+        });
+    }
+    Value counterparty(const QString& text) {
+        return look(m_ca, text,
+                    [&] { return find(QStringLiteral("CA_ContrAgent"), QStringLiteral("id_ContrAgent"), text); });
+    }
+    Value goods(const QString& name) {
+        return look(m_goods, name, [&] { return find(QStringLiteral("PL_Goods"), QStringLiteral("id_Goods"), name); });
+    }
+    Value measure(const Value& goods) {
+        return look(m_measure, goods.toString(), [&] {
+            return m_db.scalar(QStringLiteral("SELECT id_Measure FROM PL_Goods WHERE id_Goods = ?"), {goods});
+        });
+    }
+
+private:
+    template <typename F> Value look(QHash<QString, Value>& cache, const QString& key, F find) {
+        const auto it = cache.constFind(key);
+        return it != cache.constEnd() ? *it : *cache.insert(key, find());
+    }
+    Value find(const QString& table, const QString& key, const QString& name) {
+        if (name.trimmed().isEmpty())
+            return {};
+        return m_db.scalar(QStringLiteral("SELECT %1 FROM %2 WHERE id_business = ? AND NameKey = fold(?) "
+                                          "ORDER BY Disabled, %1 LIMIT 1")
+                               .arg(key, table),
+                           {Trade, name.trimmed()});
+    }
+    server::Database& m_db;
+    QHash<QString, Value> m_wh, m_ca, m_goods, m_measure;
+};
+
+// Where a row's wares go: its operation's warehouse, else its other side's; both make a transfer.
+struct Places {
+    Value wh, other, ca, goods;
+};
+Places placesOf(Names& names, const ReportRow& r) {
+    Places p;
+    p.goods = names.goods(r.groupName);
+    p.ca = names.counterparty(r.party);
+    const Value partyWh = p.ca.isNull() ? names.warehouse(r.party) : Value();
+    p.wh = names.warehouse(r.oper);
+    if (p.wh.isNull())
+        p.wh = partyWh;
+    else if (!Value::sameValue(partyWh, p.wh))
+        p.other = partyWh;
+    return p;
+}
 
 // A floor of the report: each iteration the report read and cleaned, then one transaction, committed, with
 // the load's session row and what the writer made by `prepare(db, session)` writes for each row that moves
@@ -467,21 +613,14 @@ void reportFloor(benchmark::State& state, const char* name, bool itemsOnly, Prep
         cpu.resume();
         const ReportTable t = f.readReport();
         server::Transaction tr(db);
-        db.execute(QStringLiteral("INSERT INTO SH_Session (id_business, Caption) VALUES (1, 'Движение')"));
+        db.execute(QStringLiteral("INSERT INTO SH_Session (id_business, IsRevision, Caption, DateCreate, id_User) "
+                                  "VALUES (?, 0, NULL, ?, 1)"),
+                   {Trade, DateTime::now().ms});
         const qint64 session = db.lastInsertId();
-        auto write = prepare(db, session);
-        for (int i = 0; i < t.rowCount(); ++i) {
-            ReportRow r;
-            r.amount = t.cell(i, QStringLiteral("Col_M")).toDouble();
-            if (r.amount == 0)
-                continue;
-            StatementReader::parseDate(t.cell(i, QStringLiteral("Col_F")), &r.date);
-            r.price = std::llround(t.cell(i, QStringLiteral("Col_P")).toDouble() / r.amount * 10000);
-            r.counterparty = t.cell(i, QStringLiteral("Col_J"));
-            r.operation = t.cell(i, QStringLiteral("Col_L"));
-            r.document = t.cell(i, QStringLiteral("Col_E"));
-            write(r);
-        }
+        Names names(db);
+        auto write = prepare(db, session, names);
+        const QString caption = reportRows(t, write);
+        db.execute(QStringLiteral("UPDATE SH_Session SET Caption = ? WHERE id_Session = ?"), {caption, session});
         tr.commit();
         cpu.pause();
         wrote = Written::now().since(before);
@@ -492,46 +631,64 @@ void reportFloor(benchmark::State& state, const char* name, bool itemsOnly, Prep
     state.SetItemsProcessed(state.iterations() * ReportRows);
 }
 
+// The row kept in SH_Item with what was found for it, as the load keeps it.
+server::Statement itemInsert(server::Database& db) {
+    return db.prepare(QStringLiteral(
+        "INSERT INTO SH_Item (id_Session, ItemKind, Mode, id_WareHouse, id_Goods, id_ContrAgent, id_Oper, WHText, "
+        "GoodsText, CAText, GroupName, OperText, DocText, Col_B, Col_C, Col_G, GoodsCode, GroupCode, MeasureText, "
+        "AmountText, Amount, Price_m4, Price2_m4, DateOper, eventType, comment) "
+        "VALUES (?, 1, 1, ?, ?, ?, ?, '', ?, ?, ?, ?, ?, '', '', '', ?, ?, '', ?, ?, ?, NULL, ?, 0, 'Загружено')"));
+}
+void keepItem(server::Statement& item, qint64 session, const Places& p, const Value& oper, const ReportRow& r) {
+    bench::insertRow(item, {session, p.wh, p.goods, p.ca, oper, r.groupName, r.party, r.groupName, r.oper, r.doc,
+                            r.groupCode, r.groupCode, Value(r.amount).toString(), r.amount,
+                            std::llround(r.price * 10000), r.date.ms});
+}
+
 void BM_ReportDirect(benchmark::State& state) {
-    reportFloor(state, "BM_ReportDirect", true, [](server::Database& db, qint64 session) {
-        return [session,
-                item = db.prepare(QStringLiteral(
-                    "INSERT INTO SH_Item (id_Session, ItemKind, Mode, id_WareHouse, id_Goods, CAText, "
-                    "GoodsText, OperText, DocText, Amount, Price_m4, DateOper, eventType, comment) "
-                    "VALUES (?, 1, 1, 151, 1, ?, 'Сахар', ?, ?, ?, ?, ?, 0, 'Загружено')"))](
-                   const ReportRow& r) mutable {
-            item.bindAll({session, r.counterparty, r.operation, r.document, r.amount, r.price, r.date.ms});
-            item.exec();
+    reportFloor(state, "BM_ReportDirect", true, [](server::Database& db, qint64 session, Names& names) {
+        return [session, &names, item = std::make_shared<server::Statement>(itemInsert(db))](const ReportRow& r) {
+            keepItem(*item, session, placesOf(names, r), Value(), r);
         };
     });
 }
 BENCHMARK(BM_ReportDirect)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 void BM_ReportDirectOpers(benchmark::State& state) {
-    reportFloor(state, "BM_ReportDirectOpers", false, [](server::Database& db, qint64 session) {
-        server::Statement op = db.prepare(QStringLiteral(
+    reportFloor(state, "BM_ReportDirectOpers", false, [](server::Database& db, qint64 session, Names& names) {
+        auto op = std::make_shared<server::Statement>(db.prepare(QStringLiteral(
             "INSERT INTO op_Oper2 (id_business, OperVid, OperTypeIn, DateCreate, DateLocal, RealDataCreate, "
             "id_UserCreator, Id_CurrencyOper, RateOper, Id_CurrencyInv, RateInv, RateMain, id_Warehouse, "
-            "Koeff, AccInv_PayAssignment, OpComment, id_Session) "
-            "VALUES (1, 1, 1, ?, ?, ?, 1, 1, 1, 1, 1, 1, 151, 1, ?, ?, ?)"));
-        server::Statement line = db.prepare(QStringLiteral(
+            "id_Warehouse_Ext, id_Repr, id_ContrAgent, Koeff, AccInv_PayAssignment, OpComment, id_Session, VatIn, "
+            "AutoGen) VALUES (?, 1, ?, ?, ?, ?, 1, 1, 1, 1, 1, 1, ?, ?, ?, ?, ?, ?, ?, ?, 1, 0)")));
+        auto line = std::make_shared<server::Statement>(db.prepare(QStringLiteral(
             "INSERT INTO op_OperWare (id_Oper, id_Goods, id_Measure, AmountOper, AmountOperBaseMS, "
-            "PriceOper_m4, PriceInv_m4) VALUES (?, 1, 1, ?, ?, ?, ?)"));
-        server::Statement hist =
+            "PriceOper_m4, PriceInv_m4) VALUES (?, ?, ?, ?, ?, ?, ?)")));
+        auto hist = std::make_shared<server::Statement>(
             db.prepare(QStringLiteral("INSERT INTO op_OperHist (id_Oper, ver, DateChange, id_User, Action) "
-                                      "VALUES (?, 1, ?, 1, 'add')"));
-        server::Statement item = db.prepare(QStringLiteral(
-            "INSERT INTO SH_Item (id_Session, ItemKind, Mode, id_WareHouse, id_Goods, id_Oper, CAText, "
-            "GoodsText, OperText, DocText, Amount, Price_m4, DateOper, eventType, comment) "
-            "VALUES (?, 1, 1, 151, 1, ?, ?, 'Сахар', ?, ?, ?, ?, ?, 0, 'Загружено')"));
-        return [&db, session, op = std::move(op), line = std::move(line), hist = std::move(hist),
-                item = std::move(item)](const ReportRow& r) mutable {
-            bench::insertRow(op, {r.date.ms, r.date.ms, r.date.ms, r.document, r.operation, session});
+                                      "VALUES (?, 1, ?, 1, 'add')")));
+        auto item = std::make_shared<server::Statement>(itemInsert(db));
+        return [&db, &names, session, op, line, hist, item](const ReportRow& r) {
+            // Settled with the counterparty when there is one, else (no transfer) income or expense. The
+            // seeded report's rows all come in, from no other warehouse: no stock to check.
+            const Places p = placesOf(names, r);
+            const bool in = r.amount > 0;
+            const Value koeff = !p.ca.isNull() || !p.other.isNull() ? 0 : in ? 1 : -1;
+            const Value repr = p.ca.isNull() ? Value()
+                                             : db.scalar(QStringLiteral("SELECT id_Repr FROM CA_Repr WHERE "
+                                                                        "id_ContrAgent = ? ORDER BY Disabled, "
+                                                                        "id_Repr LIMIT 1"),
+                                                         {p.ca});
+            const qint64 now = DateTime::now().ms;
+            bench::insertRow(*op, {Trade, in ? 1 : 0, r.date.ms, now, r.date.ms, p.wh, p.other, repr, p.ca, koeff,
+                                   r.doc.isEmpty() ? Value() : Value(r.doc),
+                                   r.oper.isEmpty() ? Value() : Value(r.oper), session});
             const qint64 id = db.lastInsertId();
-            bench::insertRow(line, {id, r.amount, r.amount, r.price, r.price});
-            bench::insertRow(hist, {id, r.date.ms});
-            bench::insertRow(
-                item, {session, id, r.counterparty, r.operation, r.document, r.amount, r.price, r.date.ms});
+            const qint64 price = std::llround(r.price * 10000);
+            const double qty = std::fabs(r.amount);
+            bench::insertRow(*line, {id, p.goods, names.measure(p.goods), qty, qty, price, price});
+            bench::insertRow(*hist, {id, now});
+            keepItem(*item, session, p, Value(id), r);
         };
     });
 }
