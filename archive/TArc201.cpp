@@ -15,6 +15,7 @@
 #include "platform/settings/UserStore.h"
 #include "platform/ui/DateEdit.h"
 #include "platform/ui/DialogService.h"
+#include "platform/ui/GuardedApplication.h"
 #include "platform/ui/GuardedSlot.h"
 
 #include <QAction>
@@ -328,8 +329,9 @@ void ShowArc201() {
             w.RefreshKeepRow();
             w.setAttribute(Qt::WA_DeleteOnClose);
         });
-    } catch (const std::exception&) {
-        // A first load that fails leaves no window and says nothing.
+    } catch (...) {
+        // A first load that fails leaves no window; the error is told as every other.
+        ravel::GuardedApplication::reportCurrentException();
     }
 }
 

@@ -43,9 +43,10 @@ void ShowRepRez(qint64 ware, const Value& warehouse) {
     auto* window = new TRepRez;
     try {
         window->load(ware, warehouse);
-    } catch (const std::exception&) {
-        // A load that fails leaves no window and says nothing.
+    } catch (...) {
+        // A load that fails leaves no window; the error is told as every other.
         delete window;
+        ravel::GuardedApplication::reportCurrentException();
         return;
     }
     window->setAttribute(Qt::WA_DeleteOnClose);
@@ -53,3 +54,4 @@ void ShowRepRez(qint64 ware, const Value& warehouse) {
 }
 
 #include "moc_TRepRez.cpp"
+#include "platform/ui/GuardedApplication.h"

@@ -6,6 +6,7 @@
 #include "core/settings/FormPlacement.h"
 #include "platform/data/Field.h"
 #include "platform/ui/DialogService.h"
+#include "platform/ui/GuardedApplication.h"
 #include "platform/ui/GuardedSlot.h"
 #include "platform/ui/WaitCursor.h"
 
@@ -99,6 +100,7 @@ TRptForm* ShowOperList(OperList list) {
         form->Refresh();
     } catch (...) {
         delete form;
+        ravel::GuardedApplication::reportCurrentException();
         return nullptr;
     }
     return form;

@@ -10,6 +10,7 @@
 #include "platform/data/Field.h"
 #include "platform/ui/DateEdit.h"
 #include "platform/ui/DialogService.h"
+#include "platform/ui/GuardedApplication.h"
 #include "platform/ui/GuardedSlot.h"
 #include "platform/ui/StringGrid.h"
 #include "platform/ui/WaitCursor.h"
@@ -233,8 +234,10 @@ void ShowRateHist() {
         w->show();
         w->repaint();
         w->Load();
-    } catch (const Error&) {
+    } catch (...) {
+        // No window without its rows; the error is told as every other.
         delete w;
+        ravel::GuardedApplication::reportCurrentException();
     }
 }
 

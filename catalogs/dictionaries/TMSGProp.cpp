@@ -6,6 +6,7 @@
 #include "core/qdMyFunc.h"
 #include "core/settings/FormPlacement.h"
 #include "platform/ui/DialogService.h"
+#include "platform/ui/GuardedApplication.h"
 #include "platform/ui/GuardedSlot.h"
 #include "platform/ui/WindowMessage.h"
 
@@ -132,8 +133,9 @@ TMSGProp* ShowMSGProp(QObject* notify, const Value& id) {
     auto* dialog = new TMSGProp(notify);
     try {
         dialog->Load(id);
-    } catch (const std::exception&) {
+    } catch (...) {
         delete dialog;
+        ravel::GuardedApplication::reportCurrentException();
         return nullptr;
     }
     dialog->show();

@@ -3,6 +3,7 @@
 #include "core/grid/TCDSDatasetFeaturesEh.h"
 #include "core/grid/TEhGridFilter.h"
 #include "platform/ui/DataGrid.h"
+#include "platform/ui/GuardedApplication.h"
 #include "platform/ui/GuardedSlot.h"
 
 #include <QHBoxLayout>
@@ -132,8 +133,9 @@ TValListDistinct* ShowValListDistinct(Field* field, const QString& caption) {
     form->setWindowTitle(caption);
     try {
         form->Fill(field);
-    } catch (const std::exception&) {
+    } catch (...) {
         delete form;
+        ravel::GuardedApplication::reportCurrentException();
         return nullptr;
     }
     if (const QScreen* screen = form->screen())

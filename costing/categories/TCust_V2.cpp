@@ -2,6 +2,7 @@
 
 #include "costing/categories/TCRepCat_v2.h"
 #include "costing/categories/model/CRepTexts.h"
+#include "platform/ui/GuardedApplication.h"
 #include "platform/ui/TreeList.h"
 
 #include <QAction>
@@ -74,6 +75,7 @@ void ShowCust_V2(qint64 variant) {
         w->show();
     } catch (...) {
         delete w;
+        ravel::GuardedApplication::reportCurrentException();
     }
 }
 

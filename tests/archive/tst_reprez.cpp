@@ -9,8 +9,11 @@
 #include "platform/data/Field.h"
 #include "platform/settings/UserStore.h"
 #include "platform/ui/DataGrid.h"
+#include "platform/ui/DialogService.h"
+#include "platform/ui/GuardedApplication.h"
 #include "platform/ui/WindowMessage.h"
 #include "tests/support/DmFixture.h"
+#include "tests/support/LoggedErrors.h"
 #include "tests/support/TestMain.h"
 #include "tests/support/Widgets.h"
 
@@ -95,6 +98,7 @@ private Q_SLOTS:
     void recipientChooserOpensOnItsOwnId_data();
     void recipientChooserOpensOnItsOwnId();
     void wareWindowListsWhatIsLeftOfItsWare();
+    void wareWindowThatCannotReadIsSaidAndLogged();
     void operationsBoxFollowsTheCurrentReservation_data();
     void operationsBoxFollowsTheCurrentReservation();
     void windowStateIsReadBackOnTheNextOpen();
@@ -242,6 +246,24 @@ void tst_RepRez::wareWindowListsWhatIsLeftOfItsWare() {
     QCOMPARE(sugar.model().cdsGoodsRez.recordCount(), 0);
 }
 
+// Would catch the ware's reservations window going away without a word and without its "Error.log" line
+// when it cannot read them.
+void tst_RepRez::wareWindowThatCannotReadIsSaidAndLogged() {
+    test::LoggedErrors errors(m_dm->FIO);
+    QVERIFY(errors.installed());
+    const QString lost =
+        QStringLiteral("Соединение с сервером приложений 127.0.0.1:%1 потеряно (сервер закрыл соединение)")
+            .arg(m_server->port());
+    m_server->stopListening();
+    MessageScript boxes;
+    boxes.answer(MessageButton::Ok);
+    ShowRepRez(3, Value(151));
+    QCOMPARE(boxes.texts(), QStringList{"Ошибка связи с сервером\r\n" + lost});
+    QCOMPARE(errors.entries(), QStringList{"ESocketError - " + m_dm->FIO + " - " + lost});
+    for (QWidget* w : QApplication::topLevelWidgets())
+        QVERIFY(!qobject_cast<TRepRez*>(w));
+}
+
 void tst_RepRez::operationsBoxFollowsTheCurrentReservation_data() {
     QTest::addColumn<QList<int>>("reservations");
     QTest::addColumn<QList<QList<int>>>("opers");
@@ -383,7 +405,7 @@ void tst_RepRez::documentsMenuOpensForTheReservation() {
     QCOMPARE(listed, (QList<Value>{Value(24), Value()}));
 }
 
-RAVEL_TEST_MAIN(tst_RepRez)
+RAVEL_TEST_RUN(tst_RepRez, ravel::GuardedApplication)
 
 } // namespace tst_reprez
 

@@ -16,9 +16,11 @@
 #include "platform/settings/UserStore.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/DialogService.h"
+#include "platform/ui/GuardedApplication.h"
 #include "server/db/Database.h"
 #include "tests/catalogs/AdminFixture.h"
 #include "tests/support/DmFixture.h"
+#include "tests/support/LoggedErrors.h"
 #include "tests/support/TestMain.h"
 #include "tests/support/Widgets.h"
 
@@ -66,6 +68,7 @@ private Q_SLOTS:
     void extDataRenamedFilteredAndOrdered();
     void messageSentReadAnsweredAndClosed();
     void messageRefusedSaveKeepsTheDialogOpen();
+    void messageThatCannotBeReadIsSaidAndLogged();
 };
 
 void tst_AdminDicts::distributionsKeptThroughTheWindow_data() {
@@ -334,7 +337,30 @@ void tst_AdminDicts::messageRefusedSaveKeepsTheDialogOpen() {
              QStringLiteral("Не печатается счет-фактура"));
 }
 
-RAVEL_TEST_MAIN(tst_AdminDicts)
+// Would catch a message dialog that cannot read its message going away without a word and without its
+// "Error.log" line.
+void tst_AdminDicts::messageThatCannotBeReadIsSaidAndLogged() {
+    test::TestServer server;
+    seed(server);
+    TDM dm;
+    QVERIFY(test::logIn(dm, server, "user", "user"));
+    test::LoggedErrors errors(dm.FIO);
+    QVERIFY(errors.installed());
+    const Value id = scalar(server, "SELECT MIN(id_Msg) FROM MSG_Msg WHERE id_User = 2");
+    const QString lost =
+        QStringLiteral("Соединение с сервером приложений 127.0.0.1:%1 потеряно (сервер закрыл соединение)")
+            .arg(server.port());
+    server.stopListening();
+    MessageScript boxes;
+    boxes.answer(MessageButton::Ok);
+    QVERIFY(!ShowMSGProp(nullptr, id));
+    QCOMPARE(boxes.texts(), QStringList{"Ошибка связи с сервером\r\n" + lost});
+    QCOMPARE(boxes.log()[0].kind, MessageKind::Error);
+    QCOMPARE(errors.entries(), QStringList{"ESocketError - " + dm.FIO + " - " + lost});
+    QVERIFY(!topLevel<TMSGProp>("MSGProp"));
+}
+
+RAVEL_TEST_RUN(tst_AdminDicts, ravel::GuardedApplication)
 
 } // namespace tst_admindicts
 
