@@ -62,34 +62,30 @@ QStringList CurrencyPropModel::changeLines() {
 // The flags go as the user set them: forcing them to True made every saved currency fast-access and
 // payable whatever the dialog showed.
 bool CurrencyPropModel::save() {
-    try {
-        ServerTransGuard trans(m_session.rsCA);
-        const bool base = isBase();
-        QVector<Value> args{curField(m_record, "Name")->value(),
-                            curField(m_record, "ShortName")->value(),
-                            curField(m_record, "ISOCode")->value(),
-                            curField(m_record, "NumberCode")->value(),
-                            curField(m_record, "FastAccess")->asBoolean(),
-                            curField(m_record, "Value")->asInteger(),
-                            base ? Value() : Value(curField(m_record, "Rate")->asFloat()),
-                            curField(m_record, "AvForPay")->asBoolean(),
-                            curField(m_record, "Id_URL")->value(),
-                            m_business,
-                            curField(m_record, "DocCurPartName")->value()};
-        if (m_id == -1) {
-            const Value id = m_session.rsCA->call(names::method::CurrencyAdd_2, args);
-            if (id.toInt() == -1)
-                return false;
-            trans.Commit();
-            m_id = id.toInt();
-            return true;
-        }
-        args.prepend(m_id);
-        if (m_session.rsCA->call(names::method::CurrencyEdit_2, args).toInt() != 1)
+    ServerTransGuard trans(m_session.rsCA);
+    const bool base = isBase();
+    QVector<Value> args{curField(m_record, "Name")->value(),
+                        curField(m_record, "ShortName")->value(),
+                        curField(m_record, "ISOCode")->value(),
+                        curField(m_record, "NumberCode")->value(),
+                        curField(m_record, "FastAccess")->asBoolean(),
+                        curField(m_record, "Value")->asInteger(),
+                        base ? Value() : Value(curField(m_record, "Rate")->asFloat()),
+                        curField(m_record, "AvForPay")->asBoolean(),
+                        curField(m_record, "Id_URL")->value(),
+                        m_business,
+                        curField(m_record, "DocCurPartName")->value()};
+    if (m_id == -1) {
+        const Value id = m_session.rsCA->call(names::method::CurrencyAdd_2, args);
+        if (id.toInt() == -1)
             return false;
         trans.Commit();
+        m_id = id.toInt();
         return true;
-    } catch (const Error&) {
-        return false;
     }
+    args.prepend(m_id);
+    if (m_session.rsCA->call(names::method::CurrencyEdit_2, args).toInt() != 1)
+        return false;
+    trans.Commit();
+    return true;
 }

@@ -23,8 +23,9 @@ public:
     bool isBase() const;
     /// What the user changed in a stored currency, one line each; none for a new one.
     QStringList changeLines();
-    /// Stores the record in one server transaction; false, with nothing stored, when the server refused
-    /// or failed. A new currency takes the id the server gives.
+    /// Stores the record in one server transaction; false, with nothing stored, when the server refused;
+    /// an error that stops it reaches the caller, nothing stored either. A new currency takes the id the
+    /// server gives.
     bool save();
 
 private:

@@ -31,26 +31,22 @@ void RateSourceModel::load(RateSource& source) const {
 }
 
 bool RateSourceModel::save(RateSource& source) const {
-    try {
-        ServerTransGuard trans(m_session.rsCA);
-        QVector<Value> args{source.name,    source.urlTemplate, source.table,   source.cols[0],
-                            source.cols[1], source.cols[2],     source.cols[3], source.cols[4]};
-        if (source.id == -1) {
-            const Value id = m_session.rsCA->call(names::method::Crn_URLAdd, args);
-            if (id.toInt() == -1)
-                return false;
-            trans.Commit();
-            source.id = static_cast<int>(id.toInt());
-            return true;
-        }
-        args.prepend(source.id);
-        if (m_session.rsCA->call(names::method::Crn_URLEdit, args).toInt() != 1)
+    ServerTransGuard trans(m_session.rsCA);
+    QVector<Value> args{source.name,    source.urlTemplate, source.table,   source.cols[0],
+                        source.cols[1], source.cols[2],     source.cols[3], source.cols[4]};
+    if (source.id == -1) {
+        const Value id = m_session.rsCA->call(names::method::Crn_URLAdd, args);
+        if (id.toInt() == -1)
             return false;
         trans.Commit();
+        source.id = static_cast<int>(id.toInt());
         return true;
-    } catch (const Error&) {
-        return false;
     }
+    args.prepend(source.id);
+    if (m_session.rsCA->call(names::method::Crn_URLEdit, args).toInt() != 1)
+        return false;
+    trans.Commit();
+    return true;
 }
 
 bool RateSourceModel::remove(const Value& id) const {

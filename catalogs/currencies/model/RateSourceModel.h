@@ -32,7 +32,8 @@ public:
     /// The stored source of the record's id; a source the server does not hold reads empty.
     void load(RateSource& source) const;
     /// Stores the source in one server transaction; a new one takes the id the server gives. False, with
-    /// nothing stored, when the server refused or failed.
+    /// nothing stored, when the server refused; an error that stops it reaches the caller, nothing stored
+    /// either.
     bool save(RateSource& source) const;
     /// Deletes a source; whether the server did.
     bool remove(const ravel::Value& id) const;

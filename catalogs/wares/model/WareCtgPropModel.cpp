@@ -118,28 +118,26 @@ QStringList WareCtgPropModel::changeList() {
 }
 
 bool WareCtgPropModel::save() {
-    try {
-        ServerTransGuard tr(m_session.rsCA);
-        auto v = [this](const char* f) { return cdsCtgGoodsProp.fieldByName(QLatin1String(f))->value(); };
-        const Value business = v("id_business");
-        const Value parent = v("id_BaseCtg_Goods");
-        const Value name(v("Name").toString());
-        const Value shortName(v("ShortName").toString());
-        const Value disabled(v("Disabled").toBool());
-        if (isNew()) {
-            QVector<Value> args{business, parent, name, shortName, disabled};
-            const qint64 id = m_session.rsCA->call(names::method::Ctg_GoodsAdd, args).toInt();
-            if (id == -1)
-                return false;
-            m_id = Value(id);
-        } else {
-            QVector<Value> args{m_id, business, parent, name, shortName, disabled};
-            if (m_session.rsCA->call(names::method::Ctg_GoodsEdit, args).toInt() != 1)
-                return false;
-        }
+    ServerTransGuard tr(m_session.rsCA);
+    auto v = [this](const char* f) { return cdsCtgGoodsProp.fieldByName(QLatin1String(f))->value(); };
+    const Value business = v("id_business");
+    const Value parent = v("id_BaseCtg_Goods");
+    const Value name(v("Name").toString());
+    const Value shortName(v("ShortName").toString());
+    const Value disabled(v("Disabled").toBool());
+    if (!isNew()) {
+        QVector<Value> args{m_id, business, parent, name, shortName, disabled};
+        if (m_session.rsCA->call(names::method::Ctg_GoodsEdit, args).toInt() != 1)
+            return false;
         tr.Commit();
         return true;
-    } catch (const std::exception&) {
-        return false;
     }
+    QVector<Value> args{business, parent, name, shortName, disabled};
+    const qint64 id = m_session.rsCA->call(names::method::Ctg_GoodsAdd, args).toInt();
+    if (id == -1)
+        return false;
+    // A failing commit keeps the category new: the id went with the rollback.
+    tr.Commit();
+    m_id = Value(id);
+    return true;
 }

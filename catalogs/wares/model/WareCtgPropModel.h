@@ -41,7 +41,8 @@ public:
     int slashPosition() const;
     /// What changed, one line each, for the confirmation; empty for a new category or without changes.
     QStringList changeList();
-    /// Stores the category; false after a refusal or failure, with nothing stored.
+    /// Stores the category; false after the server's refusal, with nothing stored; an error that stops it
+    /// reaches the caller, nothing stored either.
     bool save();
 
     ravel::ClientDataSet cdsCtgGoodsProp;

@@ -19,8 +19,8 @@ public:
     std::optional<QString> categoryName(qint64 category) const;
     /// Creates a ware of each name (blank lines and names the category already holds are left out; the node
     /// of unverified wares is no category); progress is told the line and the count before each line.
-    /// False, with nothing stored, when the server refused a ware or failed; firstId is the first ware
-    /// created, -1 when none.
+    /// False, with nothing stored, when the server refused a ware; an error that stops the run reaches the
+    /// caller, nothing stored either. firstId is the first ware created, -1 when none.
     bool create(qint64 category, qint64 measure, const QStringList& names,
                 const std::function<void(int line, int count)>& progress, qint64& firstId) const;
 

@@ -175,42 +175,40 @@ QStringList WarePropModel::changeList() {
 bool WarePropModel::save() {
     if (cdsGoodsProp.changeCount() == 0)
         return true;
-    try {
-        ServerTransGuard tr(m_session.rsCA);
-        auto v = [this](const char* f) { return cdsGoodsProp.fieldByName(QLatin1String(f))->value(); };
-        const Value ctg =
-            !m_category.isNull() && m_category.toInt() == UnverifiedWares ? Value() : m_category;
-        ravel::Field* measure = cdsGoodsProp.findField(QStringLiteral("id_Measure"));
-        QVector<Value> values{ctg,
-                              Value(v("Name").toString()),
-                              v("ShortName"),
-                              v("BarCode"),
-                              Value(v("Disabled").toBool()),
-                              measure ? measure->value() : Value(),
-                              v("GTD"),
-                              v("Country"),
-                              v("DocNomCode"),
-                              v("DocPriceCode"),
-                              v("DocArt"),
-                              v("DocNumber")};
-        if (!isNew()) {
-            QVector<Value> args{Value(0), m_id};
-            args += values;
-            if (m_session.rsCA->call(names::method::WareEdit, args).toInt() != 1)
-                return false;
-        } else {
-            QVector<Value> args{Value(0)};
-            args += values;
-            const qint64 id = m_session.rsCA->call(names::method::WareAdd, args).toInt();
-            if (id == -1)
-                return false;
-            m_id = Value(id);
-        }
+    ServerTransGuard tr(m_session.rsCA);
+    auto v = [this](const char* f) { return cdsGoodsProp.fieldByName(QLatin1String(f))->value(); };
+    const Value ctg =
+        !m_category.isNull() && m_category.toInt() == UnverifiedWares ? Value() : m_category;
+    ravel::Field* measure = cdsGoodsProp.findField(QStringLiteral("id_Measure"));
+    QVector<Value> values{ctg,
+                          Value(v("Name").toString()),
+                          v("ShortName"),
+                          v("BarCode"),
+                          Value(v("Disabled").toBool()),
+                          measure ? measure->value() : Value(),
+                          v("GTD"),
+                          v("Country"),
+                          v("DocNomCode"),
+                          v("DocPriceCode"),
+                          v("DocArt"),
+                          v("DocNumber")};
+    if (!isNew()) {
+        QVector<Value> args{Value(0), m_id};
+        args += values;
+        if (m_session.rsCA->call(names::method::WareEdit, args).toInt() != 1)
+            return false;
         tr.Commit();
         return true;
-    } catch (const std::exception&) {
-        return false;
     }
+    QVector<Value> args{Value(0)};
+    args += values;
+    const qint64 id = m_session.rsCA->call(names::method::WareAdd, args).toInt();
+    if (id == -1)
+        return false;
+    // A failing commit keeps the ware new: the id went with the rollback.
+    tr.Commit();
+    m_id = Value(id);
+    return true;
 }
 
 QString WarePropModel::makeCode() {

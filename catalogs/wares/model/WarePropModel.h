@@ -52,7 +52,8 @@ public:
     ModelCheck check();
     /// What changed, one line each, for the confirmation; empty for a new ware or without changes.
     QStringList changeList();
-    /// Stores the ware; false after a refusal or failure, with nothing stored. Without changes: true.
+    /// Stores the ware; false after the server's refusal, with nothing stored; an error that stops it
+    /// reaches the caller, nothing stored either. Without changes: true.
     bool save();
     /// The generated code of the ware: business number, "-1-", the id in five digits at least.
     QString makeCode();

@@ -4,10 +4,12 @@
 #include "common/Names.h"
 #include "core/model/DataModule.h"
 #include "platform/data/Field.h"
+#include "platform/net/ServerConnection.h"
 #include "tests/support/ScriptedSession.h"
 #include "tests/support/TestMain.h"
 
 #include <QtTest>
+#include <memory>
 
 namespace tst_waremodels {
 
@@ -71,6 +73,8 @@ private Q_SLOTS:
     void unverifiedNodeIsNoCategory();
     void refusedWareStoresNothing();
     void newCategoryIsSentInOneTransaction();
+    void failedSaveReachesTheCallerAndKeepsItNew_data();
+    void failedSaveReachesTheCallerAndKeepsItNew();
 
 private:
     // The arguments of the last call of method; an empty list when it was not called.
@@ -227,6 +231,57 @@ void tst_WareModels::newCategoryIsSentInOneTransaction() {
              (QStringList{method::BeginTruns, method::Ctg_GoodsAdd, method::CommitTrans}));
     QCOMPARE(sent(method::Ctg_GoodsAdd),
              (QVector<Value>{1, 4, QStringLiteral("Крупы"), QStringLiteral("Кр"), false}));
+}
+
+void tst_WareModels::failedSaveReachesTheCallerAndKeepsItNew_data() {
+    QTest::addColumn<bool>("category");
+    QTest::addColumn<bool>("lost");
+    QTest::newRow("ware, the server gone") << false << true;
+    QTest::newRow("ware, the commit refused") << false << false;
+    QTest::newRow("category, the server gone") << true << true;
+    QTest::newRow("category, the commit refused") << true << false;
+}
+
+// Would catch an error that stopped a save answered as a plain false (the window then says nothing, or its
+// own words for a lost connection), and a new record that keeps the id its rolled-back insert was given.
+void tst_WareModels::failedSaveReachesTheCallerAndKeepsItNew() {
+    QFETCH(bool, category);
+    QFETCH(bool, lost);
+    ScriptedConnection& server = m_scripted->server;
+    server.answer(method::CtgByID, true, {Value::unassigned(), Value::unassigned(), QStringLiteral("Бакалея")});
+    std::unique_ptr<WarePropModel> ware;
+    std::unique_ptr<WareCtgPropModel> ctg;
+    if (category) {
+        server.rows(provider::dsCtgGoodsProp, noCategory());
+        ctg = std::make_unique<WareCtgPropModel>(m_scripted->session);
+        ctg->load(-1, 1, Value(2));
+        ctg->setValues(QStringLiteral("Крупы"), QStringLiteral("Кр"), false);
+    } else {
+        server.rows(provider::dsGoodsProp, noWare());
+        ware = std::make_unique<WarePropModel>(m_scripted->session);
+        ware->load(Value(2), -1, 1);
+        WareFields w;
+        w.name = QStringLiteral("Пшено");
+        ware->setFields(w);
+    }
+    if (lost) {
+        server.drop();
+    } else {
+        server.answer(category ? method::Ctg_GoodsAdd : method::WareAdd, 12);
+        server.refuse(method::CommitTrans, QStringLiteral("Сбой записи"));
+    }
+    QString told;
+    try {
+        category ? ctg->save() : ware->save();
+        QFAIL("the save answered instead of raising");
+    } catch (const ConnectionError& e) {
+        told = QStringLiteral("lost: ") + e.message();
+    } catch (const ServerError& e) {
+        told = QStringLiteral("refused: ") + e.message();
+    }
+    QCOMPARE(told, lost ? QStringLiteral("lost: Соединение с сервером потеряно")
+                        : QStringLiteral("refused: Сбой записи"));
+    QVERIFY(category ? ctg->isNew() : ware->isNew());
 }
 
 RAVEL_TEST_GUILESS_MAIN(tst_WareModels)
