@@ -36,7 +36,6 @@
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QSplitter>
-#include <QStyledItemDelegate>
 #include <QTableView>
 #include <QToolBar>
 #include <QToolButton>
@@ -348,32 +347,6 @@ bool checkAccountListed(TfObjList& list, QWidget* parent) {
 
 namespace {
 
-// Paints the kind's picture in the middle of "Тип" of an operation row.
-class KindIconDelegate : public QStyledItemDelegate {
-public:
-    KindIconDelegate(const QVector<TAccCardOperDate>& opers, QObject* parent)
-        : QStyledItemDelegate(parent), m_opers(opers) {}
-
-    void paint(QPainter* painter, const QStyleOptionViewItem& option,
-               const QModelIndex& index) const override {
-        QStyledItemDelegate::paint(painter, option, index);
-        const TAccCardOperDate* op = operationOf(m_opers, index.row());
-        if (!op)
-            return;
-        const QPixmap pm = OperIconPixmap(ArcRowLook::iconOfKind(op->OperVid));
-        if (pm.isNull())
-            return;
-        const QRect at = QStyle::alignedRect(option.direction, Qt::AlignCenter, pm.size(), option.rect);
-        painter->drawPixmap(at, pm);
-    }
-    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
-        return QStyledItemDelegate::sizeHint(option, index).expandedTo(QSize(KindIconWidth, 18));
-    }
-
-private:
-    const QVector<TAccCardOperDate>& m_opers;
-};
-
 int textWidth(const QFontMetrics& fm, const QString& text) {
     int w = 0;
     for (const QString& line : text.split(QLatin1Char('\n')))
@@ -444,7 +417,11 @@ void fitColumns(StringGrid& grid, int maxRows, int exactFrom, int exactTo) {
 }
 
 void showKindIcons(StringGrid& grid, const QVector<TAccCardOperDate>& opers) {
-    grid.view()->setItemDelegateForColumn(1, new KindIconDelegate(opers, &grid));
+    // "Тип" of an operation row shows its kind's picture, printed too.
+    grid.setColumnPictures(1, [&opers](int, int row) {
+        const TAccCardOperDate* op = operationOf(opers, row);
+        return op ? OperIconPixmap(ArcRowLook::iconOfKind(op->OperVid)) : QPixmap();
+    });
 }
 
 void updateSum(StringGrid& grid, QLineEdit& sum) {

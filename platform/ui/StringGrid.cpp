@@ -13,6 +13,8 @@
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QRegularExpression>
+#include <QStyle>
+#include <QStyledItemDelegate>
 #include <QTableView>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -67,6 +69,28 @@ SortKey sortKeyOf(const QString& text) {
     k.text = text;
     return k;
 }
+
+// Paints a column's pictures in the middle of their cells, over the texts.
+class StringGridPictureDelegate : public QStyledItemDelegate {
+public:
+    StringGridPictureDelegate(StringGrid::CellPicture picture, QObject* parent)
+        : QStyledItemDelegate(parent), m_picture(std::move(picture)) {}
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        QStyledItemDelegate::paint(painter, option, index);
+        const QPixmap pm = m_picture(index.column(), index.row());
+        if (pm.isNull())
+            return;
+        painter->drawPixmap(QStyle::alignedRect(option.direction, Qt::AlignCenter, pm.size(), option.rect), pm);
+    }
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        const QPixmap pm = m_picture(index.column(), index.row());
+        return QStyledItemDelegate::sizeHint(option, index).expandedTo(pm.size() + QSize(4, 2));
+    }
+
+private:
+    StringGrid::CellPicture m_picture;
+};
 
 } // namespace
 
@@ -587,6 +611,25 @@ QPrintPreviewDialog* StringGrid::createPrintPreview(QWidget* parent) {
 }
 
 // Lays the table out in screen pixels scaled to the page and paints it; answers the page count.
+void StringGrid::setColumnPictures(int col, CellPicture picture) {
+    QAbstractItemDelegate* old = m_view->itemDelegateForColumn(col);
+    if (picture) {
+        m_pictures.insert(col, picture);
+        m_view->setItemDelegateForColumn(col, new StringGridPictureDelegate(std::move(picture), this));
+    } else {
+        m_pictures.remove(col);
+        m_view->setItemDelegateForColumn(col, nullptr);
+    }
+    if (old && old->parent() == this)
+        old->deleteLater();
+    m_view->viewport()->update();
+}
+
+QPixmap StringGrid::pictureAt(int col, int row) const {
+    const auto it = m_pictures.constFind(col);
+    return it == m_pictures.constEnd() ? QPixmap() : (*it)(col, row);
+}
+
 int StringGrid::renderPages(QPainter* painter, QPrinter* printer) const {
     const QRectF page = printer->pageLayout().paintRectPixels(printer->resolution());
     const double toDevice = printer->resolution() / 96.0;
@@ -612,6 +655,8 @@ int StringGrid::renderPages(QPainter* painter, QPrinter* printer) const {
                 const QRect block = cellBlock(c, row);
                 if (block.width() != 1 || block.top() != row)
                     continue;
+                if (const QPixmap pm = pictureAt(c, row); !pm.isNull())
+                    needed[i] = qMax(needed[i], pm.width() + 8.0);
                 const QString text = m_model->text(c, row);
                 if (text.isEmpty())
                     continue;
@@ -719,6 +764,12 @@ int StringGrid::renderPages(QPainter* painter, QPrinter* printer) const {
                 room.width())
                 text = metrics.elidedText(text, Qt::ElideRight, room.width());
             painter->drawText(room, static_cast<int>(a | Qt::TextWordWrap), text);
+            // The page is in screen pixels: the picture keeps the size it has on the screen.
+            if (const QPixmap pm = pictureAt(c, row); !pm.isNull()) {
+                const QSizeF size = QSizeF(pm.size()) / pm.devicePixelRatio();
+                const QRectF at(rect.center() - QPointF(size.width() / 2, size.height() / 2), size);
+                painter->drawPixmap(at, pm, QRectF(pm.rect()));
+            }
         }
     };
 

@@ -2,12 +2,15 @@
 
 #include "platform/ui/StringGridModel.h"
 
+#include <QHash>
 #include <QMarginsF>
 #include <QPageLayout>
+#include <QPixmap>
 #include <QRect>
 #include <QStringList>
 #include <QVector>
 #include <QWidget>
+#include <functional>
 
 class QPainter;
 class QPrinter;
@@ -113,6 +116,12 @@ public:
     void setCellBold(int col, int row, bool bold);
     void setFixedColor(const QColor& color);
 
+    /// A picture of a cell, drawn in its middle over its text; a null pixmap for none.
+    using CellPicture = std::function<QPixmap(int col, int row)>;
+    /// The column's cells show the pictures the function gives, on the screen and on paper alike (the
+    /// kind of an operation row); an empty function takes them away.
+    void setColumnPictures(int col, CellPicture picture);
+
     /// Sorts the rows below the fixed ones by the column: numbers by value, dates "dd.MM.yyyy" by date,
     /// other texts in the locale's order; equal keys keep their order. Merges move with nothing.
     void sortByColumn(int col, Qt::SortOrder order = Qt::AscendingOrder);
@@ -162,6 +171,7 @@ private:
     void recountGroupsEnd();
     RowGroup* groupAt(int headRow);
     int renderPages(QPainter* painter, QPrinter* printer) const;
+    QPixmap pictureAt(int col, int row) const;
 
     StringGridModel* m_model = nullptr;
     QTableView* m_view = nullptr;
@@ -174,6 +184,7 @@ private:
     QVector<RowGroup> m_groups;
     int m_groupsEnd = 0; // the row after the lowest group: a group from there on overlaps none
     StringGridPrintSettings m_print;
+    QHash<int, CellPicture> m_pictures; // by column
     int m_sortCol = -1;
     Qt::SortOrder m_sortOrder = Qt::AscendingOrder;
     bool m_sortOnClick = false;

@@ -20,7 +20,11 @@ public:
     bool end() override { return true; }
     void updateState(const QPaintEngineState&) override {}
     Type type() const override { return User; }
-    void drawPixmap(const QRectF&, const QPixmap&, const QRectF&) override {}
+    void drawPixmap(const QRectF& r, const QPixmap&, const QRectF&) override {
+        const QRectF at = painter()->transform().mapRect(r);
+        m_printer.pictures.append(
+            QRectF(at.topLeft() * 72.0 / m_dpi, at.size() * 72.0 / m_dpi));
+    }
     void drawPolygon(const QPointF*, int, PolygonDrawMode) override {}
     void drawTextItem(const QPointF& p, const QTextItem& item) override {
         const QFont f = item.font();

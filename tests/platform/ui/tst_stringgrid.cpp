@@ -392,6 +392,48 @@ private Q_SLOTS:
         }
     }
 
+    // Would catch a column of pictures (an operation's kind) printed empty, or its pictures put in other
+    // rows or columns than the screen shows them in.
+    void printsColumnPictures() {
+        StringGrid g;
+        g.setColCount(3);
+        g.setRowCount(4);
+        g.setFixedRows(1);
+        const QStringList names{QStringLiteral("Тип"), QStringLiteral("Номер"), QStringLiteral("Сумма")};
+        for (int c = 0; c < 3; ++c)
+            g.setCell(c, 0, names[c]);
+        for (int r = 1; r < 4; ++r) {
+            g.setCell(1, r, QStringLiteral("01-%1").arg(r));
+            g.setCell(2, r, QString::number(r * 100));
+        }
+        QPixmap mark(16, 16);
+        mark.fill(Qt::darkGreen);
+        // The second operation has no kind picture.
+        g.setColumnPictures(0, [&mark](int, int row) { return row == 1 || row == 3 ? mark : QPixmap(); });
+        test::PaperPrinter paper(300);
+        QCOMPARE(g.print(&paper), 1);
+        QCOMPARE(paper.pictures.size(), 2);
+        const auto textAt = [&paper](const QString& text) {
+            for (const auto& t : paper.texts)
+                if (t.text == text)
+                    return t.at;
+            return QPointF(-1, -1);
+        };
+        for (int i = 0; i < 2; ++i) {
+            const QRectF& at = paper.pictures[i];
+            QVERIFY2(at.right() < textAt(QStringLiteral("01-%1").arg(i == 0 ? 1 : 3)).x(), "left of its number");
+            // Level with its row: the number's baseline lies within the picture's height.
+            const double baseline = textAt(QStringLiteral("01-%1").arg(i == 0 ? 1 : 3)).y();
+            QVERIFY2(at.top() < baseline && baseline < at.bottom() + at.height() / 2,
+                     qPrintable(QStringLiteral("%1..%2 against %3").arg(at.top()).arg(at.bottom()).arg(baseline)));
+            QVERIFY(at.width() > 0 && at.height() > 0);
+        }
+        g.setColumnPictures(0, {});
+        test::PaperPrinter plain(300);
+        g.print(&plain);
+        QVERIFY(plain.pictures.isEmpty());
+    }
+
     // Would catch an amount wider than its column clipped on paper: right-aligned, it lost its leading
     // digits and read as another amount; it ends in "…" as on the screen, and a text that wraps stays whole.
     // The second column leaves the page no room to widen the first.
