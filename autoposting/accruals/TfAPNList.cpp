@@ -4,6 +4,7 @@
 #include "autoposting/accruals/TAPNOper.h"
 #include "autoposting/accruals/TAPNProp.h"
 #include "autoposting/model/ApTexts.h"
+#include "common/Funcs.h"
 #include "core/TDM.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/ui/DataGrid.h"
@@ -224,6 +225,8 @@ void TfAPNList::DoItExecute(bool all) {
     const Value group = currentId();
     if ((!all && group.isNull()) || (all && m_business <= 0))
         return;
+    // Asked for here, a run the user may not make says so; the main window's timed run stays silent.
+    DM->CheckRight(ravel::func::InterestAccrual, Value(m_business));
     ShowAPNOper(this, all ? -1 : static_cast<int>(group.toInt()), m_business);
     Refresh();
 }

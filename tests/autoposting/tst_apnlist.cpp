@@ -37,6 +37,7 @@ private Q_SLOTS:
     void aBusinessWithoutGroupsLeavesTheLinesClosed();
     void filterUpperCasesWhatIsTyped();
     void linesSendOnlyTheirKindsValues();
+    void runsAskedForWithoutTheRightAreRefusedInWords();
 
 private:
     TfAPNList* openList(qint64 business);
@@ -218,6 +219,25 @@ void tst_ApnList::linesSendOnlyTheirKindsValues() {
         QCOMPARE(box.texts(), (QStringList{aptext::ApnAskDeleteLine}));
     }
     QCOMPARE(list->lines().recordCount(), 1);
+}
+
+// Would catch "Начислить" and "Начислить все" doing nothing and saying nothing for a user who keeps the
+// groups but may not accrue (the run's own silence is for the main window's timer).
+void tst_ApnList::runsAskedForWithoutTheRightAreRefusedInWords() {
+    m_case->server->exec("INSERT INTO APN_Obj (id_business, NAme, DayNum) VALUES (1, 'Вклад', 1)");
+    TfAPNList* list = openList(Trade);
+    QVERIFY(list->lineActions().aDoIt->isEnabled());
+    const QString refusal = QStringLiteral("У вас нет прав на операцию \"Начисление процентов\" в бизнесе ") +
+                            m_case->server->scalar("SELECT Name FROM Bsn_Business WHERE id_business = 1").toString();
+    for (QAction* run : {list->lineActions().aDoIt, list->lineActions().aDoAll}) {
+        ModalScript none;
+        MessageScript box;
+        box.answer(MessageButton::Ok);
+        run->trigger();
+        QCOMPARE(box.texts(), QStringList{refusal});
+        QCOMPARE(box.log().first().caption, QStringLiteral("Нет прав!!!"));
+    }
+    QCOMPARE(count("SELECT COUNT(*) FROM APN_Done"), qint64(0));
 }
 
 RAVEL_TEST_MAIN(tst_ApnList)
