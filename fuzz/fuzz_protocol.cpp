@@ -4,29 +4,54 @@
 #include <cstddef>
 #include <cstdint>
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
-{
-    const QByteArray bytes(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
+namespace {
+
+// Heads of well-formed messages that end where a batch item's own parts begin, so that the bytes are read
+// straight by those readers: a call's rows of arguments, a read's fields and rows in an answer, the row of a
+// failed call.
+const QByteArray RowsOfACall = QByteArray::fromHex("850405616f60818385030661") + "o" +
+                               QByteArray::fromHex("61") + "n" + QByteArray::fromHex("80f7");
+const QByteArray ReadInAnAnswer = QByteArray::fromHex("830e0181880c02f68080828080");
+const QByteArray RowOfAFailure = QByteArray::fromHex("830e0181850d026145") + QByteArray::fromHex("6161");
+
+void decodeRequest(const QByteArray& bytes) {
     try {
         ravel::net::decodeRequest(bytes);
     } catch (const ravel::net::ProtocolError&) {
     }
+    // As the server reads it: charged to a budget as it decodes.
+    try {
+        ravel::net::DecodeBudget budget;
+        budget.limit = 40 * (bytes.size() + 64);
+        ravel::net::decodeRequest(bytes, budget);
+    } catch (const ravel::net::ProtocolError&) {
+    }
+}
+
+void decodeReply(const QByteArray& bytes) {
     try {
         ravel::net::decodeReply(bytes);
     } catch (const ravel::net::ProtocolError&) {
     }
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    const QByteArray bytes(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
+    decodeRequest(bytes);
+    decodeReply(bytes);
+    decodeRequest(RowsOfACall + bytes);
+    decodeReply(ReadInAnAnswer + bytes);
+    decodeReply(RowOfAFailure + bytes);
     // The same bytes as a stream of frames, fed in two pieces.
     try {
         ravel::net::FrameReader reader(1 << 20);
         reader.feed(bytes.left(bytes.size() / 2));
         reader.feed(bytes.mid(bytes.size() / 2));
         QByteArray payload;
-        while (reader.next(&payload)) {
-            try {
-                ravel::net::decodeRequest(payload);
-            } catch (const ravel::net::ProtocolError&) {
-            }
-        }
+        while (reader.next(&payload))
+            decodeRequest(payload);
     } catch (const ravel::net::ProtocolError&) {
     }
     return 0;

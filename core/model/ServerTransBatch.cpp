@@ -18,6 +18,14 @@ int ServerTransBatch::Call(const QString& method, QVector<Value> args, const Val
     return int(m_items.size()) - 1;
 }
 
+int ServerTransBatch::CallRows(const QString& method, QVector<Row> rows, const Value& expect) {
+    if (rows.isEmpty())
+        throw Error(QStringLiteral("Нет строк аргументов для метода \"%1\"").arg(method));
+    m_items.push_back(net::callRowsRequest(method, std::move(rows), expect));
+    m_datasets.push_back(nullptr);
+    return int(m_items.size()) - 1;
+}
+
 int ServerTransBatch::Apply(ClientDataSet& ds, const QString& keyField, qint64 keyValue) {
     return queue(ds, keyField, keyValue, None);
 }
@@ -100,6 +108,13 @@ const net::Reply* ServerTransBatch::stoppingError() const {
     if (m_stopped == None || m_answers.empty() || m_answers.back().kind != net::Reply::Kind::Error)
         return nullptr;
     return &m_answers.back();
+}
+
+int ServerTransBatch::StoppedRow() const {
+    if (m_stopped < 0 || m_items[size_t(m_stopped)].argRows.isEmpty())
+        return -1;
+    const net::Reply& last = m_answers.back();
+    return last.kind == net::Reply::Kind::Error ? last.row : int(last.args.size()) - 1;
 }
 
 QString ServerTransBatch::ErrorText() const {

@@ -30,6 +30,11 @@ public:
     /// goes) stops the batch. Answers the item's number.
     int Call(const QString& method, QVector<ravel::Value> args,
              const ravel::Value& expect = ravel::Value::unassigned());
+    /// Queues the method called once per row of arguments (all of one width; none raises), as one item:
+    /// the first row that fails or answers other than expect stops the batch (StoppedRow says which).
+    /// Answers the item's number.
+    int CallRows(const QString& method, QVector<ravel::Row> rows,
+                 const ravel::Value& expect = ravel::Value::unassigned());
     /// Queues the dataset's change log as ApplyDataSet sends it: a pending edit posted (a failing post
     /// raises), keyField (when given) set to keyValue on every row, hidden ones too, the filter and the
     /// current record as before. The dataset takes the server's answer when the batch is committed, or the
@@ -46,6 +51,8 @@ public:
     bool Commit();
     /// The step that stopped the batch (Begin, End or an item's number), None when none did.
     int Stopped() const { return m_stopped; }
+    /// The row (from 0) of the CallRows item that stopped the batch; -1 when none did.
+    int StoppedRow() const;
     /// The answer of an item that ran (Done or Error); nullptr for one that did not.
     const ravel::net::Reply* Answer(int item) const;
     /// The server's message of the step that stopped the batch with an error (empty otherwise).

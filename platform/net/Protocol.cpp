@@ -1351,15 +1351,19 @@ void writeRequestBody(CborWriter& w, const Request& r) {
     case RequestOp::Batch:
         // Each item as a request of its own, then the answer its call expects.
         w.startArray(static_cast<qsizetype>(r.batch.size()));
-        // A key taken from an earlier item adds two fields, so that a batch without one reads as before.
+        // A key taken from an earlier item adds two fields and a call's rows of arguments one, so that a
+        // batch without either reads as before.
         for (const Request& item : r.batch) {
             const bool keyed = item.keyFrom >= 0;
-            w.startArray(keyed ? 4 : 2);
+            const bool rows = !item.argRows.isEmpty();
+            w.startArray(keyed ? 4 : rows ? 3 : 2);
             writeRequest(w, item);
             writeValue(w, item.expect);
             if (keyed) {
                 w.append(static_cast<qint64>(item.keyFrom));
                 writeString(w, item.keyField);
+            } else if (rows) {
+                writeRows(w, item.argRows);
             }
             w.endArray();
         }
@@ -1380,6 +1384,23 @@ void writeRequest(CborWriter& w, const Request& r) {
     w.endArray();
 }
 
+// A call's rows of arguments: some, not too many, all of one width that is not nought, and no arguments
+// besides.
+void checkArgRows(const Request& r) {
+    if (r.argRows.isEmpty())
+        failText("пустой список строк аргументов");
+    if (r.argRows.size() > MaxCallRows)
+        fail(QStringLiteral("строк аргументов больше %1").arg(MaxCallRows));
+    if (!r.args.isEmpty())
+        failText("аргументы вместе со строками аргументов");
+    const qsizetype width = r.argRows.front().size();
+    if (width == 0)
+        failText("пустая строка аргументов");
+    for (const Row& row : r.argRows)
+        if (row.size() != width)
+            fail(QStringLiteral("строки аргументов разной ширины: %1 и %2").arg(width).arg(row.size()));
+}
+
 Request readRequest(Reader& rd, bool item) {
     Request r;
     rd.enterArray("запрос");
@@ -1387,8 +1408,8 @@ Request readRequest(Reader& rd, bool item) {
     if (op < 1 || op > 4)
         fail(QStringLiteral("неизвестный вид запроса %1").arg(op));
     r.op = static_cast<RequestOp>(op);
-    // A batch holds calls and packets only: no streamed rows, no batch inside a batch.
-    if (item && r.op != RequestOp::Call && r.op != RequestOp::Apply)
+    // No batch inside a batch.
+    if (item && r.op == RequestOp::Batch)
         fail(QStringLiteral("недопустимый вид запроса %1 в пакете запросов").arg(op));
     r.id = readId(rd);
     if (!item)
@@ -1415,7 +1436,12 @@ Request readRequest(Reader& rd, bool item) {
             rd.enterArray("элемент пакета запросов");
             Request one = readRequest(rd, true);
             one.expect = rd.value();
-            if (rd.hasNext()) {
+            if (one.op == RequestOp::Open && !one.expect.isUnassigned())
+                failText("ожидаемый ответ у чтения в пакете запросов");
+            if (one.op == RequestOp::Call && rd.hasNext()) {
+                one.argRows = rd.rows();
+                checkArgRows(one);
+            } else if (rd.hasNext()) {
                 const qint64 from = rd.integer("элемент с ключом");
                 if (one.op != RequestOp::Apply || from < 0 || from >= n)
                     fail(QStringLiteral("недопустимый элемент с ключом %1 в пакете запросов").arg(from));
@@ -1456,21 +1482,30 @@ void writeReply(CborWriter& w, const Reply& r) {
         w.append(static_cast<qint64>(r.id));
         writeTable(w, r.rows);
         break;
-    case Reply::Kind::Done:
-        w.startArray(6);
+    case Reply::Kind::Done: {
+        // A read in a batch adds its fields and rows.
+        const bool read = !r.fields.isEmpty() || !r.rows.isEmpty();
+        w.startArray(read ? 8 : 6);
         w.append(static_cast<qint64>(r.kind));
         w.append(static_cast<qint64>(r.id));
         writeValue(w, r.result);
         writeValues(w, r.args);
         writeParams(w, r.params);
         writeApplyResult(w, r.apply);
+        if (read) {
+            writeFields(w, r.fields);
+            writeTable(w, r.rows);
+        }
         break;
+    }
     case Reply::Kind::Error:
-        w.startArray(4);
+        w.startArray(r.row >= 0 ? 5 : 4);
         w.append(static_cast<qint64>(r.kind));
         w.append(static_cast<qint64>(r.id));
         writeString(w, r.errorClass);
         writeString(w, r.errorMessage);
+        if (r.row >= 0)
+            w.append(static_cast<qint64>(r.row));
         break;
     case Reply::Kind::Batch:
         w.startArray(3);
@@ -1499,9 +1534,19 @@ Reply readItemReply(Reader& rd) {
         r.args = rd.values();
         r.params = rd.params();
         r.apply = rd.applyResult();
+        if (rd.hasNext()) {
+            r.fields = rd.fields();
+            rd.table(r.rows);
+        }
     } else {
         r.errorClass = rd.string("класс ошибки");
         r.errorMessage = rd.string("текст ошибки");
+        if (rd.hasNext()) {
+            const qint64 row = rd.integer("строка аргументов");
+            if (row < 0 || row >= MaxCallRows)
+                fail(QStringLiteral("недопустимая строка аргументов %1").arg(row));
+            r.row = static_cast<int>(row);
+        }
     }
     rd.leaveArray();
     return r;
@@ -1767,6 +1812,23 @@ Request callRequest(const QString& method, QVector<Value> args, const Value& exp
     r.name = method;
     r.args = std::move(args);
     r.expect = expect;
+    return r;
+}
+
+Request callRowsRequest(const QString& method, QVector<Row> rows, const Value& expect) {
+    Request r;
+    r.op = RequestOp::Call;
+    r.name = method;
+    r.argRows = std::move(rows);
+    r.expect = expect;
+    return r;
+}
+
+Request openRequest(const QString& provider, Params params) {
+    Request r;
+    r.op = RequestOp::Open;
+    r.name = provider;
+    r.params = std::move(params);
     return r;
 }
 

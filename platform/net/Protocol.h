@@ -20,6 +20,10 @@ constexpr quint32 MaxFrameSize = 256u * 1024u * 1024u;
 constexpr int RowsPerChunk = 2000;
 /// Bytes of a retry key (see Request::retryKey).
 constexpr int RetryKeySize = 16;
+/// Rows of arguments one batch call item may carry (see Request::argRows).
+constexpr int MaxCallRows = 65536;
+/// Rows a read in a batch may answer: its answer is one message with the batch's, not streamed.
+constexpr int MaxBatchReadRows = RowsPerChunk;
 
 /// CBOR tags of the two value kinds CBOR has no type for; each tags an integer.
 constexpr quint64 TagCurrency = 40001; // ten-thousandths
@@ -69,7 +73,7 @@ private:
     quint64 m_id;
 };
 
-/// Batch: several calls and change packets in one request (see Request::batch).
+/// Batch: several calls, change packets and reads in one request (see Request::batch).
 enum class RequestOp { Open = 1, Apply = 2, Call = 3, Batch = 4 };
 
 /// Bytes a request was read from; they say nothing a request's fields do not, so requests compare without
@@ -91,13 +95,19 @@ struct Request {
     /// request is retried; the server answers a key it has seen with the answer it stored, without applying
     /// the write twice. Empty: no key (not sent).
     QByteArray retryKey;
-    /// Batch: its items, each a Call or an Apply with an id of its own, run by the server in order in the
-    /// session's transaction. The first that fails stops the batch: a server error, a packet with row
+    /// Batch: its items, each a Call, an Apply or an Open with an id of its own, run by the server in order
+    /// in the session's transaction. The first that fails stops the batch: a server error, a packet with row
     /// errors, or a call whose answer is not the same value as its `expect`. Levels of the held
     /// transaction that the batch opened are then rolled back. Items are never resent and carry no key.
+    /// An Open reads as the items before it left the data, at most MaxBatchReadRows rows; a batch of reads
+    /// alone reads them all in one snapshot.
     std::vector<Request> batch;
     /// A batch item's call: the answer that lets the batch go on (unassigned: any answer does).
     Value expect = Value::unassigned();
+    /// A batch item's call made once per row of arguments, in order, each as the call with `args` would be
+    /// (args stays empty): the first row that fails or answers other than `expect` stops the item and the
+    /// batch (see Reply::row). All rows are of one width; empty: the one call with `args`.
+    QVector<Row> argRows;
     /// A batch item's packet whose rows take their parent's key from the answer of an earlier item (its
     /// index in the batch; -1: none): the server sets that answer into the field `keyField` of every new and
     /// changed row before it checks and applies the packet (see earlierKey). Sent only when set.
@@ -109,19 +119,23 @@ struct Request {
 };
 
 /// One answer message. An Open is answered by Fields, any number of Rows, then Done; every other request by
-/// Done or Error alone; a Batch by a Batch of its items' answers, or by Error when refused as a whole.
+/// Done or Error alone; a Batch by a Batch of its items' answers, or by Error when refused as a whole. An
+/// Open in a batch is answered by a Done that carries its fields and rows.
 struct Reply {
     enum class Kind { Fields = 10, Rows = 11, Done = 12, Error = 13, Batch = 14 };
     quint64 id = 0;
     Kind kind = Kind::Done;
-    QVector<FieldDef> fields; // Fields
-    RowTable rows;            // Rows
+    QVector<FieldDef> fields; // Fields; a batch's read: Done
+    RowTable rows;            // Rows; a batch's read: Done
     Value result;             // Done: a method's answer
-    QVector<Value> args;      // Done: a call's arguments as the method left them (by-reference outputs)
+    QVector<Value> args;      // Done: a call's arguments as the method left them (by-reference outputs);
+                              // a call of many rows: the rows' answers in order, up to the one that stopped
+
     Params params;            // Done: an open's or apply's parameters as the provider left them
     ApplyResult apply;        // Done: an apply's answer
     QString errorClass;       // Error
     QString errorMessage;     // Error
+    int row = -1;             // Error of a call of many rows: the row (from 0) that failed
     /// Batch: one Done or Error per item in order, up to the item that stopped it.
     std::vector<Reply> items;
     bool operator==(const Reply&) const = default;
@@ -149,6 +163,10 @@ void setEarlierKey(ChangePacket& packet, const EarlierKey& key);
 
 /// A method call as a batch item: the answer `expect` lets the batch go on (unassigned: any).
 Request callRequest(const QString& method, QVector<Value> args, const Value& expect = Value::unassigned());
+/// A method called once per row of arguments as one batch item (Request::argRows).
+Request callRowsRequest(const QString& method, QVector<Row> rows, const Value& expect = Value::unassigned());
+/// A provider's read as a batch item.
+Request openRequest(const QString& provider, Params params);
 
 QByteArray encodeRequest(const Request& r);
 /// What a request says but its id and retry key, as encodeRequest writes it: the bytes it was read from when

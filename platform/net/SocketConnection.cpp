@@ -439,8 +439,9 @@ Value SocketConnection::call(const QString& method, QVector<Value>& args) {
 std::vector<net::Reply> SocketConnection::batch(std::vector<net::Request> items) {
     net::Request req = newRequest(net::RequestOp::Batch, QString());
     for (net::Request& item : items) {
-        if (item.op != net::RequestOp::Call && item.op != net::RequestOp::Apply)
-            throw Error(QStringLiteral("В пакет запросов входят только вызовы методов и пакеты изменений"));
+        if (item.op == net::RequestOp::Batch)
+            throw Error(QStringLiteral("В пакет запросов входят только вызовы методов, пакеты изменений и "
+                                       "чтения"));
         item.id = m_nextId++;
         item.object = m_serverName;
         item.retryKey.clear();
@@ -461,6 +462,14 @@ std::vector<net::Reply> SocketConnection::batch(std::vector<net::Request> items)
         stopped = stopsBatch(item, answer);
         if (stopped && i + 1 != reply.items.size())
             dropWith(QStringLiteral("Нарушен протокол обмена с сервером: пакет продолжен после отказа"));
+        if (item.op == net::RequestOp::Open && answer.kind == net::Reply::Kind::Done) {
+            for (qsizetype r = 0; r < answer.rows.size(); ++r)
+                if (answer.rows.width(r) != answer.fields.size())
+                    dropWith(QStringLiteral("Нарушен протокол обмена с сервером: строка не по полям"));
+            reply.items[i].rows.squeeze();
+        } else if (!answer.fields.isEmpty() || !answer.rows.isEmpty()) {
+            dropWith(QStringLiteral("Нарушен протокол обмена с сервером: строки в ответе на вызов"));
+        }
         if (item.op != net::RequestOp::Call)
             continue;
         if (m_beginMethods.contains(item.name, Qt::CaseInsensitive)) {

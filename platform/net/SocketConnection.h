@@ -62,12 +62,13 @@ public:
     /// The same with the caller's retry key: a caller that retries a write itself (after a ConnectionError)
     /// sends the key it used the first time.
     Value call(const QString& method, QVector<Value>& args, const QByteArray& retryKey);
-    /// Sends the calls and change packets (items of kind Call or Apply; their ids and object are filled in)
-    /// as one request: the server runs them in order in the session's transaction and stops at the first
-    /// that fails (an error, a packet with row errors, a call answering other than its `expect`), rolling
-    /// back the levels of the held transaction the batch opened. Answers the items' replies up to the one
-    /// that stopped it (a Done or an Error each). Never resent: a lost connection is a ConnectionError. A
-    /// batch the server refuses as a whole raises ServerError.
+    /// Sends the calls, change packets and reads (items of kind Call, Apply or Open; their ids and object
+    /// are filled in) as one request: the server runs them in order in the session's transaction and stops
+    /// at the first that fails (an error, a packet with row errors, a call answering other than its
+    /// `expect`), rolling back the levels of the held transaction the batch opened. Answers the items'
+    /// replies up to the one that stopped it (a Done or an Error each; a read's Done with its fields and
+    /// rows, checked against each other). Never resent: a lost connection is a ConnectionError. A batch the
+    /// server refuses as a whole raises ServerError.
     std::vector<net::Reply> batch(std::vector<net::Request> items) override;
     /// A new random key of net::RetryKeySize bytes for one logical write.
     static QByteArray newRetryKey();

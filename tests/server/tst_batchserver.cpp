@@ -3,6 +3,7 @@
 #include "common/Funcs.h"
 #include "common/Names.h"
 #include "platform/net/SocketConnection.h"
+#include "server/db/Statement.h"
 #include "server/db/Transaction.h"
 #include "server/main/service/ServerFault.h"
 #include "server/main/service/ServiceRegistry.h"
@@ -21,6 +22,10 @@ using namespace ravel;
 using namespace ravel::server;
 
 constexpr int HangMs = 10000;
+
+// Run by "dsTestProbeRows" after its rows are read when its "@then" parameter is set: another user's write
+// landing between two reads.
+std::function<void()> g_afterRead;
 
 // A write that answers the new row's id and fills its second argument, a write that fails after writing,
 // a call that answers its argument, a count of the rows, and a provider that refuses the row "плохо".
@@ -53,6 +58,29 @@ void addProbeFamily(ServiceRegistry& reg) {
         {.name = "Test_Count",
          .handler = [](Session& s, QVector<Value>&) { return s.db().scalar("SELECT COUNT(*) FROM t_probe"); },
          .access = Access::read()});
+    // A write of its argument that fails on "плохо" after writing and answers 0 for "стоп", 1 else.
+    reg.addMethod({.name = "Test_Insert",
+                   .minArgs = 1,
+                   .maxArgs = 1,
+                   .handler = [](Session& s, QVector<Value>& a) -> Value {
+                       s.db().execute("INSERT INTO t_probe (v) VALUES (?)", {a[0]});
+                       if (a[0].toString() == QStringLiteral("плохо"))
+                           throw ServerFault(QStringLiteral("не вышло: %1").arg(a[0].toString()));
+                       return Value(a[0].toString() == QStringLiteral("стоп") ? 0 : 1);
+                   },
+                   .access = Access::own()});
+    ProviderDef probeRows;
+    probeRows.name = "dsTestProbeRows";
+    probeRows.open = [](Session& s, Params& params, RowSink& sink) {
+        const QVector<FieldDef> fields = {{"id", FieldType::Integer}, {"v", FieldType::String, 50}};
+        sink.fields(fields);
+        Statement st = s.db().prepare("SELECT id, v FROM t_probe ORDER BY id");
+        while (st.step())
+            sink.row({st.column(0), st.column(1)});
+        if (!paramValue(params, QStringLiteral("@then")).isNull() && g_afterRead)
+            g_afterRead();
+    };
+    reg.addProvider(probeRows);
     ProviderDef rows;
     rows.name = "dsTestProbe";
     rows.open = [](Session&, Params&, RowSink& sink) {
@@ -180,6 +208,10 @@ net::Request childrenUnder(int from, QStringList texts,
     return r;
 }
 
+net::Request read(Params params = {}) {
+    return net::openRequest(QStringLiteral("dsTestProbeRows"), std::move(params));
+}
+
 net::Request begin() {
     return call(names::method::BeginTruns);
 }
@@ -208,6 +240,9 @@ private Q_SLOTS:
     void rowsTakeTheKeyAnEarlierItemAnswered();
     void keyThatCannotBeTakenIsRefused_data();
     void keyThatCannotBeTakenIsRefused();
+    void callOfManyRowsStopsAtItsRow_data();
+    void callOfManyRowsStopsAtItsRow();
+    void readsSeeEarlierItemsAndOneSnapshot();
 
 private:
     std::unique_ptr<SocketConnection> connect();
@@ -483,6 +518,97 @@ void TestBatchServer::keyThatCannotBeTakenIsRefused() {
     QCOMPARE(rows(), 0);
     QCOMPARE(m_server->scalar("SELECT COUNT(*) FROM t_child").toInt(), 0);
     QCOMPARE(c->heldTransactions(), 0);
+}
+
+// "Test_Insert" run on four rows, the third of which stops the item (or the item refused as a whole, row
+// -1): the rows before it were written and go back with the batch; the answer says which row stopped it.
+void TestBatchServer::callOfManyRowsStopsAtItsRow_data() {
+    QTest::addColumn<QString>("method");
+    QTest::addColumn<Value>("third");
+    QTest::addColumn<int>("row");
+    QTest::addColumn<QString>("error"); // empty: stopped by an answer other than expected
+    QTest::newRow("a row that fails") << "Test_Insert" << Value("плохо") << 2 << "не вышло: плохо";
+    QTest::newRow("a row answering otherwise") << "Test_Insert" << Value("стоп") << 2 << "";
+    QTest::newRow("a row with a date out of range")
+        << "Test_Insert" << Value(DateTime{DateTime::MaxMs + 1}) << 2
+        << fault::dateOutOfRange(fault::argument(1, "Test_Insert"));
+    QTest::newRow("a method begun and ended by itself")
+        << QString(names::method::BeginTruns) << Value("в") << -1
+        << QStringLiteral("Метод \"%1\" не вызывается по строкам аргументов").arg(names::method::BeginTruns);
+    QTest::newRow("rows wider than the method takes")
+        << "Test_Write" << Value("в") << -1 << "Неверное число аргументов метода \"Test_Write\": 1";
+    QTest::newRow("an unknown method") << "Test_Nope" << Value("в") << -1 << "Метод \"Test_Nope\" не найден";
+}
+
+void TestBatchServer::callOfManyRowsStopsAtItsRow() {
+    QFETCH(QString, method);
+    QFETCH(Value, third);
+    QFETCH(int, row);
+    QFETCH(QString, error);
+    auto c = connect();
+    const QVector<Row> args = {{Value("первая")}, {Value("вторая")}, {third}, {Value("четвертая")}};
+    const std::vector<net::Reply> answers =
+        c->batch({begin(), call("Test_Write", {"до", Value()}), net::callRowsRequest(method, args, Value(1)),
+                  commit()});
+    QCOMPARE(answers.size(), size_t(3));
+    const net::Reply& stop = answers[2];
+    if (error.isEmpty()) {
+        QCOMPARE(stop.kind, net::Reply::Kind::Done);
+        QCOMPARE(stop.args, (QVector<Value>{Value(1), Value(1), Value(0)}));
+        QCOMPARE(stop.result, Value(0));
+    } else {
+        QCOMPARE(stop.kind, net::Reply::Kind::Error);
+        QCOMPARE(stop.errorMessage, error);
+        QCOMPARE(stop.row, row);
+    }
+    QCOMPARE(rows(), 0);
+    QCOMPARE(c->heldTransactions(), 0);
+
+    // The same rows with nothing to stop them are each written, in order, and each answered.
+    const std::vector<net::Reply> done = c->batch(
+        {begin(), net::callRowsRequest("Test_Insert", {{Value("а")}, {Value("б")}, {Value("в")}}, Value(1)),
+         commit()});
+    QCOMPARE(done.size(), size_t(3));
+    QCOMPARE(done[1].args, (QVector<Value>{Value(1), Value(1), Value(1)}));
+    QCOMPARE(done[1].row, -1);
+    QCOMPARE(
+        m_server->scalar("SELECT group_concat(v, ',') FROM (SELECT v FROM t_probe ORDER BY id)").toString(),
+        QStringLiteral("а,б,в"));
+}
+
+// A read in a batch answers its rows as the items before it left them; reads alone read one state of the
+// data, whatever another user writes between them; a read too big to go unstreamed is refused.
+void TestBatchServer::readsSeeEarlierItemsAndOneSnapshot() {
+    auto c = connect();
+    std::vector<net::Reply> answers = c->batch(
+        {begin(), read(), net::callRowsRequest("Test_Insert", {{Value("а")}, {Value("б")}}, Value(1)), read(),
+         commit()});
+    QCOMPARE(answers.size(), size_t(5));
+    QCOMPARE(answers[1].rows.size(), 0);
+    QCOMPARE(answers[3].fields.size(), 2);
+    QCOMPARE(answers[3].rows.size(), 2);
+    QCOMPARE(answers[3].rows.value(1, 1), Value("б"));
+    QCOMPARE(paramValue(answers[3].params, QStringLiteral("@RETURN_VALUE")), Value(0));
+
+    g_afterRead = [this] { m_server->execute("INSERT INTO t_probe (v) VALUES ('чужая')"); };
+    const auto noHook = qScopeGuard([] { g_afterRead = nullptr; });
+    answers = c->batch({read({{QStringLiteral("@then"), Value(1)}}), read()});
+    QCOMPARE(answers.size(), size_t(2));
+    QCOMPARE(answers[0].rows.size(), 2);
+    QCOMPARE(answers[1].rows.size(), 2);
+    Params none;
+    QCOMPARE(c->openProvider(QStringLiteral("dsTestProbeRows"), none).rows.size(), 3);
+
+    m_server->exec("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 2000) "
+                   "INSERT INTO t_probe (v) SELECT 'много' FROM n");
+    answers = c->batch({read(), read()});
+    QCOMPARE(answers.size(), size_t(1));
+    QCOMPARE(answers[0].kind, net::Reply::Kind::Error);
+    QCOMPARE(answers[0].errorMessage,
+             QStringLiteral("Провайдер \"dsTestProbeRows\" дает больше %1 строк: в пакете запросов его не "
+                            "прочитать, он читается отдельно")
+                 .arg(net::MaxBatchReadRows));
+    QVERIFY(c->connected());
 }
 
 } // namespace tst_batchserver

@@ -4,6 +4,8 @@
 #include "platform/net/SocketConnection.h"
 #include "tests/support/TestMain.h"
 
+#include <QCborArray>
+#include <QCborValue>
 #include <QSemaphore>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -38,6 +40,10 @@ Request apply(const QString& provider) {
     c.changed = {false, true};
     r.packet.changes = {c};
     return r;
+}
+
+Request open(const QString& provider) {
+    return openRequest(provider, {{QStringLiteral("@id_AP_Obj"), Value(7)}});
 }
 
 Request batchOf(std::vector<Request> items) {
@@ -148,6 +154,7 @@ class TestBatchRequest : public QObject {
 
 private Q_SLOTS:
     void batchRoundTrips();
+    void readsAndCallsOfManyRowsRoundTrip();
     void keyTakenFromAnEarlierAnswerIsRestored_data();
     void keyTakenFromAnEarlierAnswerIsRestored();
     void decoderRefuses_data();
@@ -157,6 +164,8 @@ private Q_SLOTS:
     void connectionSendsItemsInOrderAndCountsLevels();
     void connectionRefusesABrokenAnswer_data();
     void connectionRefusesABrokenAnswer();
+    void connectionTakesReadsAndChecksTheirRows_data();
+    void connectionTakesReadsAndChecksTheirRows();
 };
 
 void TestBatchRequest::batchRoundTrips() {
@@ -178,6 +187,45 @@ void TestBatchRequest::batchRoundTrips() {
     withPacket.args = {Value(5), Value("выход")};
     rep.items = {done(2), done(3, Value(-2)), withPacket, error(5, QStringLiteral("не сохранено"))};
     QCOMPARE(decodeReply(encodeReply(rep)), rep);
+}
+
+// A read goes as its provider and parameters and comes back with its fields and rows; a call of many rows
+// goes as one method and its rows of arguments and comes back with the rows' answers, or the row that failed.
+void TestBatchRequest::readsAndCallsOfManyRowsRoundTrip() {
+    const QVector<Row> rows = {{Value(5), Value("первая"), Value(), Value(Currency{12500})},
+                               {Value(5), Value(""), Value(2.5), Value(DateTime{86400000})},
+                               {Value(5), Value("третья"), Value(true), Value(QByteArray("\0\1", 2))}};
+    const Request req = batchOf({open("dsAPObj"), call("Begin"), callRowsRequest("Add", rows, Value(1)),
+                                 call("Edit", {Value(5)}), open("dsAPCond")});
+    const Request got = decodeRequest(encodeRequest(req));
+    QCOMPARE(got, req);
+    QCOMPARE(got.batch[2].argRows, rows);
+    QVERIFY(got.batch[2].args.isEmpty() && got.batch[3].argRows.isEmpty());
+    QCOMPARE(got.batch[0].op, RequestOp::Open);
+    QCOMPARE(got.batch[4].params, req.batch[4].params);
+
+    Reply read = done(2, Value());
+    read.params = {{QStringLiteral("@RETURN_VALUE"), Value(0)}};
+    read.fields = {{"id", FieldType::Integer}, {"Name", FieldType::String, 50}, {"S", FieldType::Currency}};
+    read.rows = RowTable{{Value(7), Value("условие"), Value(Currency{10000})}, {Value(8), Value(), Value()}};
+    Reply empty = done(6, Value());
+    empty.fields = read.fields;
+    Reply added = done(4);
+    added.args = {Value(1), Value(1), Value(1)};
+    Reply failedRow = error(4, QStringLiteral("не сохранено"));
+    failedRow.row = 2;
+    for (const Reply& third : {added, failedRow}) {
+        Reply rep;
+        rep.id = 1;
+        rep.kind = Reply::Kind::Batch;
+        rep.items = {read, done(3), third};
+        if (third.kind == Reply::Kind::Done)
+            rep.items.insert(rep.items.end(), {done(5), empty});
+        const Reply back = decodeReply(encodeReply(rep));
+        QCOMPARE(back, rep);
+        QCOMPARE(back.items[0].rows.size(), 2);
+        QCOMPARE(back.items[2].row, third.row);
+    }
 }
 
 // The server sets the parent's key into the rows before it stores them and leaves out of its answer the
@@ -231,9 +279,48 @@ void TestBatchRequest::keyTakenFromAnEarlierAnswerIsRestored() {
 void TestBatchRequest::decoderRefuses_data() {
     QTest::addColumn<QByteArray>("cbor");
     QTest::addColumn<bool>("request");
-    Request open = call("dsRows");
-    open.op = RequestOp::Open;
-    QTest::newRow("a provider open in a batch") << encodeRequest(batchOf({call("A"), open})) << true;
+    // [Batch, id 1, "O", "", [item]] around one item as the wire has it: [request, expect, extra...].
+    const auto batchOfRaw = [](const QCborArray& request, const QCborValue& expect,
+                               const QCborValue& third = QCborValue(QCborValue::Invalid)) {
+        QCborArray item{request, expect};
+        if (!third.isInvalid())
+            item.append(third);
+        QCborArray items;
+        items.append(item);
+        return QCborArray{4, 1, "O", "", items}.toCborValue().toCbor();
+    };
+    const QCborValue any(QCborSimpleType::Undefined);
+    const QCborArray addCall{3, 2, "O", "Add", QCborArray()};
+    QCborArray oneRow;
+    oneRow.append(QCborArray{1});
+    const QCborArray tooMany = [] {
+        QCborArray rows;
+        for (int i = 0; i <= MaxCallRows; ++i)
+            rows.append(QCborArray{QCborValue(i)});
+        return rows;
+    }();
+    QTest::newRow("an empty list of argument rows") << batchOfRaw(addCall, any, QCborArray()) << true;
+    QTest::newRow("argument rows of two widths")
+        << batchOfRaw(addCall, any, QCborArray{QCborArray{1, 2}, QCborArray{1}}) << true;
+    QTest::newRow("empty argument rows")
+        << batchOfRaw(addCall, any, QCborArray{QCborArray(), QCborArray()}) << true;
+    QTest::newRow("argument rows past the limit") << batchOfRaw(addCall, any, tooMany) << true;
+    QTest::newRow("arguments beside argument rows")
+        << batchOfRaw(QCborArray{3, 2, "O", "Add", QCborArray{1}}, any, oneRow) << true;
+    QTest::newRow("argument rows not an array") << batchOfRaw(addCall, any, QCborArray{1, 2}) << true;
+    QTest::newRow("argument rows on a packet")
+        << batchOfRaw(QCborArray{2, 2, "O", "dsLines", QCborArray(), QCborArray{QCborArray(), QCborArray()}},
+                      any, oneRow)
+        << true;
+    const QCborArray read{1, 2, "O", "dsAPObj", QCborArray()};
+    QTest::newRow("argument rows on a read") << batchOfRaw(read, any, oneRow) << true;
+    QTest::newRow("an expected answer of a read") << batchOfRaw(read, QCborValue(1)) << true;
+    QTest::newRow("a retry key on a read")
+        << batchOfRaw(QCborArray{1, 2, "O", "dsAPObj", QCborArray(), QByteArray(RetryKeySize, 'k')}, any)
+        << true;
+    // The same items well formed are taken: the refusals above are of what they say.
+    QCOMPARE(decodeRequest(batchOfRaw(addCall, any, oneRow)).batch[0].argRows, QVector<Row>{{Value(1)}});
+    QCOMPARE(decodeRequest(batchOfRaw(read, any)).batch[0].op, RequestOp::Open);
     QTest::newRow("a batch in a batch") << encodeRequest(batchOf({batchOf({call("A")})})) << true;
     Request keyed = call("A");
     keyed.retryKey = QByteArray(RetryKeySize, 'k');
@@ -261,6 +348,33 @@ void TestBatchRequest::decoderRefuses_data() {
         QTest::newRow(item.kind == Reply::Kind::Rows ? "rows in a batch answer" : "a batch in a batch answer")
             << encodeReply(rep) << false;
     }
+    // [Batch, id 1, [answer]] around one item's answer as the wire has it.
+    const auto answerOfRaw = [](const QCborArray& answer) {
+        QCborArray items;
+        items.append(answer);
+        return QCborArray{14, 1, items}.toCborValue().toCbor();
+    };
+    const QCborArray doneHead{
+        12, 2, QCborValue(), QCborArray{}, QCborArray{}, QCborArray{QCborArray{}, QCborArray{}}};
+    QTest::newRow("a negative row of a failed call")
+        << answerOfRaw(QCborArray{13, 2, "E", "отказ", -1}) << false;
+    QTest::newRow("a row of a failed call past the limit")
+        << answerOfRaw(QCborArray{13, 2, "E", "отказ", MaxCallRows}) << false;
+    QCborArray fields;
+    fields.append(QCborArray{"id", 3, 0, 0});
+    QCborArray fieldsAlone = doneHead;
+    fieldsAlone.append(fields);
+    QCborArray withRows = fieldsAlone;
+    withRows.append(QCborArray{QCborArray{7}, QCborArray{8}});
+    QCOMPARE(decodeReply(answerOfRaw(withRows)).items[0].rows.size(), 2);
+    QCOMPARE(decodeReply(answerOfRaw(QCborArray{13, 2, "E", "отказ", 3})).items[0].row, 3);
+    QTest::newRow("a read's fields without rows") << answerOfRaw(fieldsAlone) << false;
+    Reply single = done(1);
+    single.fields = {{"id", FieldType::Integer}};
+    QTest::newRow("fields in a single answer") << encodeReply(single) << false;
+    Reply failedRow = error(1, QStringLiteral("отказ"));
+    failedRow.row = 0;
+    QTest::newRow("a row in a single error") << encodeReply(failedRow) << false;
 }
 
 void TestBatchRequest::decoderRefuses() {
@@ -349,6 +463,46 @@ void TestBatchRequest::connectionRefusesABrokenAnswer() {
                  qPrintable(e.message()));
     }
     QVERIFY(!c.connected());
+}
+
+void TestBatchRequest::connectionTakesReadsAndChecksTheirRows_data() {
+    QTest::addColumn<int>("width"); // of the second row the peer answers
+    QTest::addColumn<bool>("call"); // the rows come in the answer of the call, not the read
+    QTest::newRow("rows as wide as their fields") << 2 << false;
+    QTest::newRow("a row wider than the fields") << 3 << false;
+    QTest::newRow("a row narrower than the fields") << 1 << false;
+    QTest::newRow("rows in a call's answer") << 2 << true;
+}
+
+void TestBatchRequest::connectionTakesReadsAndChecksTheirRows() {
+    QFETCH(int, width);
+    QFETCH(bool, call);
+    const Row second = Row{Value(2), Value("вторая"), Value(3)}.mid(0, width);
+    ScriptedPeer peer(answering([&](const Request& item, int) -> std::optional<Reply> {
+        Reply r = done(item.id, item.op == RequestOp::Open ? Value() : Value(1));
+        if ((item.op == RequestOp::Open) != call) {
+            r.fields = {{"id", FieldType::Integer}, {"v", FieldType::String, 20}};
+            r.rows = RowTable{{Value(1), Value("первая")}, second};
+        }
+        return r;
+    }));
+    SocketConnection c(QStringLiteral("Obj"));
+    peer.configure(c);
+    c.open();
+    try {
+        const std::vector<Reply> answers = c.batch({open("dsAPObj"), ::tst_batchrequest::call("A")});
+        QVERIFY2(width == 2 && !call, "a broken answer was taken");
+        QCOMPARE(answers.size(), size_t(2));
+        QCOMPARE(answers[0].fields.size(), 2);
+        QCOMPARE(answers[0].rows.toRows(), (QVector<Row>{{Value(1), Value("первая")}, second}));
+        QCOMPARE(answers[1].result, Value(1));
+    } catch (const ConnectionError& e) {
+        QVERIFY2(width != 2 || call, qPrintable(e.message()));
+        QVERIFY(!c.connected());
+    }
+    const Request& got = peer.received();
+    QCOMPARE(got.batch[0].op, RequestOp::Open);
+    QCOMPARE(got.batch[0].params, open("dsAPObj").params);
 }
 
 RAVEL_TEST_GUILESS_MAIN(TestBatchRequest)

@@ -1264,6 +1264,13 @@ void tst_Protocol::decodingChargesBeforeItKeeps_data() {
         << head + QByteArray::fromHex("817a000927c0") + QByteArray(600000, 'x') << true;
     QTest::newRow("a billion parameters announced")
         << QByteArray::fromHex("850105616f616e9a40000000") << false;
+    // [Batch, id 5, "o", "", [[call "n" of no arguments, undefined, rows...]]].
+    const QByteArray rowsItem = QByteArray::fromHex("850405616f60818385030661") + "o" +
+                                QByteArray::fromHex("61") + "n" + QByteArray::fromHex("80f7");
+    QTest::newRow("a billion argument rows announced, two sent")
+        << rowsItem + QByteArray::fromHex("9a400000008101810280") << false;
+    QTest::newRow("an argument row's text twice the budget once decoded")
+        << rowsItem + QByteArray::fromHex("81817a000927c0") + QByteArray(600000, 'x') << true;
 }
 
 // Counts on the wire are believed only as far as the bytes can hold them, and a text's announced size is
@@ -1300,6 +1307,16 @@ void tst_Protocol::decodingChargeIsExactAndBounded() {
         item.args = {Value(), Value(qint64(i)), Value(QStringLiteral("текст %1").arg(i)),
                      Value(QByteArray(10, 'b'))};
         r.batch.push_back(item);
+    }
+    // A call of many rows and a read are charged likewise.
+    QVector<Row> rows;
+    for (int i = 0; i < 20; ++i)
+        rows.append({Value(qint64(i)), Value(QStringLiteral("строка %1").arg(i))});
+    r.batch.push_back(net::callRowsRequest(QStringLiteral("Метод"), rows, Value(1)));
+    r.batch.push_back(net::openRequest(QStringLiteral("dsRows"), {{QStringLiteral("@id"), Value(3)}}));
+    for (size_t i = 50; i < r.batch.size(); ++i) {
+        r.batch[i].id = quint64(i);
+        r.batch[i].object = QStringLiteral("o");
     }
     const QByteArray cbor = net::encodeRequest(r);
     net::DecodeBudget first;

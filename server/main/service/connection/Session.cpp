@@ -121,14 +121,53 @@ private:
     net::RowsFrame m_out{m_id};
 };
 
-// Dates sent as dates, wherever they stand, lie in DateTime's range; a handler never sees another.
+// Keeps a batch read's fields and rows for the batch's answer; past MaxBatchReadRows rows it refuses the
+// read, whose answer is then too big to go unstreamed.
+class TableSink : public RowSink {
+public:
+    explicit TableSink(const QString& provider) : m_provider(provider) {}
+    void fields(const QVector<FieldDef>& f) override {
+        if (m_haveFields)
+            throw ServerFault(QStringLiteral("Поля провайдера переданы дважды"));
+        m_haveFields = true;
+        m_fields = f;
+    }
+    void row(const Row& row) override {
+        Q_ASSERT(m_haveFields && row.size() == m_fields.size());
+        if (m_rows.size() >= net::MaxBatchReadRows)
+            throw ServerFault(
+                QStringLiteral("Провайдер \"%1\" дает больше %2 строк: в пакете запросов его не "
+                               "прочитать, он читается отдельно")
+                    .arg(m_provider)
+                    .arg(net::MaxBatchReadRows));
+        m_rows.append(row);
+    }
+    bool haveFields() const { return m_haveFields; }
+    QVector<FieldDef> takeFields() { return std::move(m_fields); }
+    RowTable takeRows() { return std::move(m_rows); }
+
+private:
+    const QString& m_provider;
+    bool m_haveFields = false;
+    QVector<FieldDef> m_fields;
+    RowTable m_rows;
+};
+
+// A call's arguments sent as dates lie in DateTime's range.
+void refuseArgumentDates(const QVector<Value>& args, const QString& method) {
+    for (int i = 0; i < args.size(); ++i)
+        if (args[i].kind() == Value::Kind::DateTime && !args[i].asDateTime().inRange())
+            throw ServerFault(fault::dateOutOfRange(fault::argument(i + 1, method)));
+}
+
+// Dates sent as dates, wherever they stand, lie in DateTime's range; a handler never sees another. A call's
+// rows of arguments are looked at row by row as they run.
 void refuseDatesOutOfRange(const net::Request& r) {
     const auto check = [](const Value& v, const auto& what) {
         if (v.kind() == Value::Kind::DateTime && !v.asDateTime().inRange())
             throw ServerFault(fault::dateOutOfRange(what()));
     };
-    for (int i = 0; i < r.args.size(); ++i)
-        check(r.args[i], [&] { return fault::argument(i + 1, r.name); });
+    refuseArgumentDates(r.args, r.name);
     for (const Param& p : r.params)
         check(p.value, [&] { return fault::parameter(p.name, r.name); });
     for (int row = 0; row < r.packet.changes.size(); ++row) {
@@ -1136,6 +1175,10 @@ void Session::doBatch(net::Request& request) {
     m_inBatch = true;
     m_batchDepth = depth;
     const auto batchEnded = qScopeGuard([this] { m_inBatch = false; });
+    // Reads alone read one state of the data.
+    std::optional<ReadTransaction> snapshot;
+    if (readsAlone(request))
+        snapshot.emplace(db());
     for (net::Request& item : request.batch) {
         net::Reply r;
         bool stop = false;
@@ -1152,8 +1195,11 @@ void Session::doBatch(net::Request& request) {
             net::setEarlierKey(item.packet, key);
             refuseDatesOutOfRange(item);
             if (item.op == net::RequestOp::Call) {
-                r = callReply(def, item);
-                stop = !item.expect.isUnassigned() && !Value::sameValue(r.result, item.expect);
+                r = item.argRows.isEmpty() ? callReply(def, item) : rowsReply(def, item);
+                stop = r.kind != net::Reply::Kind::Done ||
+                       (!item.expect.isUnassigned() && !Value::sameValue(r.result, item.expect));
+            } else if (item.op == net::RequestOp::Open) {
+                r = readReply(reg, item);
             } else {
                 r = applyReply(reg, item);
                 stop = !r.apply.ok();
@@ -1174,8 +1220,52 @@ void Session::doBatch(net::Request& request) {
         }
         break;
     }
+    if (snapshot)
+        snapshot->finish();
     net::markEchoes(answer, request);
     send(answer);
+}
+
+bool Session::readsAlone(const net::Request& request) const {
+    for (const net::Request& item : request.batch) {
+        if (item.op != net::RequestOp::Open)
+            return false;
+        const ServiceRegistry* reg = m_config.objects.value(CaselessName{item.object});
+        const ProviderDef* def = reg ? reg->provider(item.name) : nullptr;
+        if (def && def->writes && def->writes(item.params))
+            return false;
+    }
+    return true;
+}
+
+net::Reply Session::rowsReply(const MethodDef* def, net::Request& item) {
+    if (!def)
+        throw ServerFault(QStringLiteral("Метод \"%1\" не найден").arg(item.name));
+    // A level of the held transaction is begun and ended one call at a time.
+    if (endsHeldTransaction(def))
+        throw ServerFault(QStringLiteral("Метод \"%1\" не вызывается по строкам аргументов").arg(def->name));
+    const int n = item.argRows.front().size();
+    if (n < def->minArgs || (def->maxArgs >= 0 && n > def->maxArgs))
+        throw ServerFault(
+            QStringLiteral("Неверное число аргументов метода \"%1\": %2").arg(def->name).arg(n));
+    net::Reply reply;
+    reply.id = item.id;
+    reply.kind = net::Reply::Kind::Done;
+    reply.args.reserve(item.argRows.size());
+    for (int row = 0; row < item.argRows.size(); ++row) {
+        try {
+            refuseArgumentDates(item.argRows[row], def->name);
+            reply.result = runMethod(*def, item.argRows[row]);
+        } catch (const std::exception&) {
+            net::Reply failed = failure(item.id);
+            failed.row = row;
+            return failed;
+        }
+        reply.args.append(reply.result);
+        if (!item.expect.isUnassigned() && !Value::sameValue(reply.result, item.expect))
+            break;
+    }
+    return reply;
 }
 
 void Session::doCall(const MethodDef* def, const net::Request& request) {
@@ -1322,33 +1412,58 @@ void Session::doOpen(const ServiceRegistry& reg, const net::Request& request) {
     const ProviderDef* def = reg.provider(request.name);
     if (!def)
         throw ServerFault(QStringLiteral("Провайдер \"%1\" не найден").arg(request.name));
-    userId();
     Params params = request.params;
-    checkUserParams(params);
     ChunkSink sink(request.id, [this](const QByteArray& f) { sendFrame(f, true); });
     // The client drops the rows it got so far when an error follows them.
+    openInto(*def, params, sink, [&] {
+        if (!sink.haveFields())
+            throw ServerFault(QStringLiteral("Провайдер \"%1\" не вернул полей").arg(def->name));
+        sink.flush();
+    });
+    net::Reply done;
+    done.id = request.id;
+    done.kind = net::Reply::Kind::Done;
+    done.params = std::move(params);
+    send(done);
+}
+
+void Session::openInto(const ProviderDef& def, Params& params, RowSink& sink,
+                       const std::function<void()>& read) {
+    userId();
+    checkUserParams(params);
     std::optional<ReadTransaction> snapshot;
     std::optional<Transaction> write;
-    if (def->writes && def->writes(params))
+    if (def.writes && def.writes(params))
         write.emplace(db());
     else
         snapshot.emplace(db());
-    if (def->openAccess.declared)
-        AccessCheck::open(*this, def->name, def->openAccess, params);
-    def->open(*this, params, sink);
-    if (!sink.haveFields())
-        throw ServerFault(QStringLiteral("Провайдер \"%1\" не вернул полей").arg(def->name));
-    sink.flush();
+    if (def.openAccess.declared)
+        AccessCheck::open(*this, def.name, def.openAccess, params);
+    def.open(*this, params, sink);
+    read();
     if (write)
         write->commit();
     else
         snapshot->finish();
     setParam(params, ReturnParam, Value(0));
+}
+
+net::Reply Session::readReply(const ServiceRegistry& reg, net::Request& item) {
+    const ProviderDef* def = reg.provider(item.name);
+    if (!def)
+        throw ServerFault(QStringLiteral("Провайдер \"%1\" не найден").arg(item.name));
     net::Reply done;
-    done.id = request.id;
+    done.id = item.id;
     done.kind = net::Reply::Kind::Done;
-    done.params = params;
-    send(done);
+    done.params = std::move(item.params);
+    TableSink sink(def->name);
+    openInto(*def, done.params, sink, [&] {
+        if (!sink.haveFields())
+            throw ServerFault(QStringLiteral("Провайдер \"%1\" не вернул полей").arg(def->name));
+    });
+    done.fields = sink.takeFields();
+    done.rows = sink.takeRows();
+    return done;
 }
 
 void Session::doApply(const ServiceRegistry& reg, const net::Request& request) {

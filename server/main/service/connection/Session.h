@@ -27,6 +27,8 @@ namespace ravel::server {
 class LingeringClose;
 class ServiceRegistry;
 struct MethodDef;
+struct ProviderDef;
+class RowSink;
 
 /// One client connection: its logged-in user, its held transaction and what it keeps between requests.
 /// Its socket and timers live in one of the server's I/O threads, shared with other sessions; each whole
@@ -171,6 +173,11 @@ private:
     static const MethodDef* callee(const ServiceRegistry& reg, const net::Request& request);
     void doCall(const MethodDef* def, const net::Request& request);
     net::Reply callReply(const MethodDef* def, const net::Request& request);
+    /// A batch item's call of many rows (Request::argRows), the method run once per row: a Done of the rows'
+    /// answers up to the one that stopped it, or the Error of the row that failed.
+    net::Reply rowsReply(const MethodDef* def, net::Request& item);
+    /// A batch of reads alone, none of which writes: it reads in one snapshot.
+    bool readsAlone(const net::Request& request) const;
     /// `bracketed`: the caller's bracket (a keyed write's, with its stored answer) is already the write's
     /// all-or-nothing level, and no savepoint of its own is opened inside it.
     Value runMethod(const MethodDef& def, QVector<Value>& args, bool bracketed = false);
@@ -185,6 +192,12 @@ private:
     net::Reply keyedCommit(const MethodDef& def, const net::Request& request, net::Reply reply);
     static bool endsHeldTransaction(const MethodDef* def);
     void doOpen(const ServiceRegistry& reg, const net::Request& request);
+    /// The provider's rows for params into the sink, in a snapshot or, for a provider that writes with
+    /// them, a write bracket; `read` runs after the rows, before the bracket ends. Params come back as the
+    /// provider left them.
+    void openInto(const ProviderDef& def, Params& params, RowSink& sink, const std::function<void()>& read);
+    /// A batch's read: a Done with its fields and rows.
+    net::Reply readReply(const ServiceRegistry& reg, net::Request& item);
     void doApply(const ServiceRegistry& reg, const net::Request& request);
     net::Reply applyReply(const ServiceRegistry& reg, const net::Request& request);
     void checkUserParams(const Params& params) const;
