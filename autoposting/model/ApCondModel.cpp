@@ -6,7 +6,6 @@
 #include "core/model/DataModule.h"
 #include "core/model/ServerTrans.h"
 #include "core/model/ServerTransBatch.h"
-#include "platform/data/DataProvider.h"
 #include "platform/data/Error.h"
 #include "platform/data/Field.h"
 #include "platform/data/NumberParser.h"
@@ -226,16 +225,12 @@ void ApCondModel::load(qint64 id, qint64 business, bool copy) {
     m_p = ApCondParams();
     m_p.business = business;
     m_id = id;
-    // The header and the rows are asked for in one write and come back in one round trip, the header's
-    // first; both are read straight from their packets.
+    // The header and the rows are read as one request, in one state of the data, straight from their
+    // packets.
     ApRecordRead header(m_session.rsCA, names::provider::dsAPObj, QStringLiteral("@id_AP_Obj"), m_id);
     ApRecordRead rows(m_session.rsCA, names::provider::dsAPCond, QStringLiteral("@id_AP_Obj"), m_id);
     if (id > 0) {
-        {
-            const SendsTogether together(m_session.rsCA);
-            header.ask();
-            rows.ask();
-        }
+        ApRecordRead::readTogether({&header, &rows});
         readHeader(header);
     }
     m_lists.load(m_p.business);
@@ -414,10 +409,13 @@ void ApCondModel::save() {
     ServerConnection* c = m_session.rsCA;
     auto queueRows = [this](ServerTransBatch& batch, qint64 id) {
         batch.Call(names::method::AP_CondClear, {id}, Value(1));
-        eachCondRow(m_p, [&batch, id](int code, int op, Value first, Value second) {
-            batch.Call(names::method::AP_CondAdd, {id, code, op, std::move(first), std::move(second)},
-                       Value(1));
+        // One item for all rows: "AP_CondAdd" runs once per row of arguments.
+        QVector<Row> rows;
+        eachCondRow(m_p, [&rows, id](int code, int op, Value first, Value second) {
+            rows.append({id, code, op, std::move(first), std::move(second)});
         });
+        if (!rows.isEmpty())
+            batch.CallRows(names::method::AP_CondAdd, std::move(rows), Value(1));
     };
     if (m_id > 0) {
         // A stored condition knows its id: the whole save is one request.

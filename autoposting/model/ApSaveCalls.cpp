@@ -47,6 +47,32 @@ ApRecordRead::~ApRecordRead() {
         m_connection->dropOpen(m_ticket);
 }
 
+void ApRecordRead::readTogether(std::initializer_list<ApRecordRead*> reads) {
+    std::vector<net::Request> items;
+    items.reserve(reads.size());
+    for (const ApRecordRead* read : reads)
+        items.push_back(net::openRequest(read->m_provider, read->m_params));
+    std::vector<net::Reply> answers = (*reads.begin())->m_connection->batch(std::move(items));
+    size_t at = 0;
+    // A read the batch stopped before is read alone when taken.
+    for (ApRecordRead* read : reads) {
+        if (at == answers.size())
+            break;
+        net::Reply& answer = answers[at++];
+        if (read->m_ticket)
+            read->m_connection->dropOpen(std::exchange(read->m_ticket, 0));
+        if (answer.kind == net::Reply::Kind::Error) {
+            read->m_refusal.emplace(answer.errorClass, answer.errorMessage);
+            continue;
+        }
+        read->m_packet.fields = std::move(answer.fields);
+        read->m_packet.rows = std::move(answer.rows);
+        for (const Param& p : answer.params)
+            setParam(read->m_params, p.name, p.value);
+        read->m_read = true;
+    }
+}
+
 void ApRecordRead::ask() {
     if (m_ticket)
         m_connection->dropOpen(m_ticket);
@@ -54,8 +80,13 @@ void ApRecordRead::ask() {
 }
 
 void ApRecordRead::take(const QString& what) {
+    if (m_refusal) {
+        const ServerError refusal = *m_refusal;
+        m_refusal.reset();
+        throw refusal;
+    }
     const quint64 ticket = std::exchange(m_ticket, 0);
-    if (!ticket || !m_connection->takeOpen(ticket, m_packet, m_params))
+    if (!std::exchange(m_read, false) && (!ticket || !m_connection->takeOpen(ticket, m_packet, m_params)))
         m_packet = m_connection->openProvider(m_provider, m_params);
     if (!what.isEmpty() && m_packet.rows.size() == 0)
         throw Error(aptext::LoadFailed.arg(what));

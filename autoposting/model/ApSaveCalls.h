@@ -2,14 +2,16 @@
 
 #include "platform/data/DataPacket.h"
 #include "platform/data/Value.h"
+#include "platform/net/ServerConnection.h"
 
 #include <QString>
 #include <QVector>
+#include <initializer_list>
+#include <optional>
 
 class ServerTransBatch;
 namespace ravel {
 class ClientDataSet;
-class ServerConnection;
 } // namespace ravel
 
 // The server calls the condition and template models load and save the same way.
@@ -36,6 +38,9 @@ public:
     ApRecordRead(const ApRecordRead&) = delete;
     ApRecordRead& operator=(const ApRecordRead&) = delete;
 
+    /// Reads them all as one request on the first one's connection, in one state of the data; take() then
+    /// gives each its rows, or raises the error its read was refused with.
+    static void readTogether(std::initializer_list<ApRecordRead*> reads);
     void ask();
     /// Raises the load failure of what when the record has no rows (what empty: any number of rows is fine).
     void take(const QString& what = {});
@@ -50,5 +55,7 @@ private:
     QString m_provider;
     ravel::Params m_params;
     quint64 m_ticket = 0;
+    bool m_read = false; // read together, for take() to give
+    std::optional<ravel::ServerError> m_refusal;
     ravel::DataPacket m_packet;
 };

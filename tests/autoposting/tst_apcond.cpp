@@ -423,17 +423,39 @@ void tst_APCond::aRecordReadsAsItsDatasetShowsIt() {
         ApRecordRead read(m_case->dm->rsCA, provider, QStringLiteral("@id_AP_Obj"), 60);
         read.ask();
         read.take(QStringLiteral("условие"));
-        QCOMPARE(read.rows(), qsizetype(ds.recordCount()));
-        int row = 0;
-        for (ds.first(); !ds.eof(); ds.next(), ++row)
-            for (const QString& name : ds.fieldNames()) {
-                const Value shown = ds.fieldByName(name)->value();
-                const Value taken = read.value(row, QLatin1String(name.toLatin1()));
-                QVERIFY2(taken == shown,
-                         qPrintable(QStringLiteral("%1.%2: %3, the dataset %4")
-                                        .arg(provider, name, taken.debugText(), shown.debugText())));
-            }
+        // Read together with the other provider's, in one request, it gives the same.
+        ApRecordRead together(m_case->dm->rsCA, provider, QStringLiteral("@id_AP_Obj"), 60);
+        ApRecordRead other(m_case->dm->rsCA,
+                           provider == names::provider::dsAPObj ? names::provider::dsAPCond
+                                                                : names::provider::dsAPObj,
+                           QStringLiteral("@id_AP_Obj"), 60);
+        ApRecordRead::readTogether({&other, &together});
+        together.take(QStringLiteral("условие"));
+        for (const ApRecordRead* taking : {&read, &together}) {
+            QCOMPARE(taking->rows(), qsizetype(ds.recordCount()));
+            int row = 0;
+            for (ds.first(); !ds.eof(); ds.next(), ++row)
+                for (const QString& name : ds.fieldNames()) {
+                    const Value shown = ds.fieldByName(name)->value();
+                    const Value taken = taking->value(row, QLatin1String(name.toLatin1()));
+                    QVERIFY2(taken == shown,
+                             qPrintable(QStringLiteral("%1.%2: %3, the dataset %4")
+                                            .arg(provider, name, taken.debugText(), shown.debugText())));
+                }
+        }
     }
+    // A refused read raises its error when taken; one the refusal stopped before is read alone.
+    ApRecordRead unknown(m_case->dm->rsCA, QStringLiteral("dsNoSuch"), QStringLiteral("@id_AP_Obj"), 60);
+    ApRecordRead after(m_case->dm->rsCA, names::provider::dsAPCond, QStringLiteral("@id_AP_Obj"), 60);
+    ApRecordRead::readTogether({&unknown, &after});
+    try {
+        unknown.take();
+        QFAIL("a refused read was taken");
+    } catch (const ServerError& e) {
+        QCOMPARE(e.message(), QStringLiteral("Провайдер \"dsNoSuch\" не найден"));
+    }
+    after.take();
+    QCOMPARE(after.rows(), qsizetype(3));
     ApRecordRead none(m_case->dm->rsCA, names::provider::dsAPObj, QStringLiteral("@id_AP_Obj"), 61);
     try {
         none.take(aptext::CondCaption);

@@ -96,15 +96,33 @@ std::vector<net::Reply> ScriptedConnection::batch(std::vector<net::Request> item
                     throw ServerError(ScriptClass, key.refusal);
                 net::setEarlierKey(item.packet, key);
                 reply.apply = applyUpdates(item.name, item.params, item.packet);
+            } else if (item.op == net::RequestOp::Open) {
+                DataPacket packet = openProvider(item.name, item.params);
+                reply.fields = std::move(packet.fields);
+                reply.rows = std::move(packet.rows);
+                reply.params = item.params;
+            } else if (!item.argRows.isEmpty()) {
+                // Once per row, as the server runs it: the rows' answers, up to the one that stopped it.
+                for (reply.row = 0; reply.row < item.argRows.size(); ++reply.row) {
+                    QVector<Value> args = item.argRows[reply.row];
+                    reply.result = call(item.name, args);
+                    reply.args.append(reply.result);
+                    if (stopsBatch(item, reply))
+                        break;
+                }
+                reply.row = -1;
             } else {
                 QVector<Value> args = item.args;
                 reply.result = call(item.name, args);
                 reply.args = args;
             }
         } catch (const ServerError& e) {
+            const int row = reply.row;
+            reply = net::Reply();
             reply.kind = net::Reply::Kind::Error;
             reply.errorClass = e.className();
             reply.errorMessage = e.message();
+            reply.row = row;
         }
         replies.push_back(reply);
         if (stopsBatch(item, replies.back())) {

@@ -111,6 +111,39 @@ private Q_SLOTS:
         QCOMPARE(m_rows.changeCount(), 3);
         QCOMPARE(m_s->server.heldTransactions(), 0);
     }
+
+    // One method on four rows of arguments as one item: the row refused, or answering other than
+    // expected, stops the batch and is the one named.
+    void callRowsStopAtTheirRow_data() {
+        QTest::addColumn<int>("refusedAt"); // -1: none
+        QTest::addColumn<int>("otherAt");   // the row answering 0; -1: none
+        QTest::addColumn<int>("stoppedRow");
+        QTest::newRow("every row as expected") << -1 << -1 << -1;
+        QTest::newRow("the second row refused") << 1 << -1 << 1;
+        QTest::newRow("the third row answering otherwise") << -1 << 2 << 2;
+    }
+    void callRowsStopAtTheirRow() {
+        QFETCH(int, refusedAt);
+        QFETCH(int, otherAt);
+        QFETCH(int, stoppedRow);
+        for (int row = 0; row < 4; ++row) {
+            if (row == refusedAt)
+                m_s->server.refuse(MakeParent, QStringLiteral("отказ строки"));
+            else
+                m_s->server.answer(MakeParent, row == otherAt ? 0 : 1);
+        }
+        ServerTransBatch batch(&m_s->server);
+        QVERIFY_THROWS_EXCEPTION(Error, batch.CallRows(MakeParent, {}));
+        const int item =
+            batch.CallRows(MakeParent, {{Value(1)}, {Value(2)}, {Value(3)}, {Value(4)}}, Value(1));
+        QCOMPARE(batch.Commit(), stoppedRow < 0);
+        QCOMPARE(batch.Stopped(), stoppedRow < 0 ? ServerTransBatch::None : item);
+        QCOMPARE(batch.StoppedRow(), stoppedRow);
+        QCOMPARE(batch.ErrorText(), refusedAt >= 0 ? QStringLiteral("отказ строки") : QString());
+        QCOMPARE(m_s->server.methods().count(MakeParent), stoppedRow < 0 ? 4 : stoppedRow + 1);
+        QCOMPARE(m_s->server.calls()[2].args, QVector<Value>{Value(2)});
+        QCOMPARE(m_s->server.heldTransactions(), 0);
+    }
 };
 
 RAVEL_TEST_GUILESS_MAIN(tst_ServerTransBatch)
