@@ -3,15 +3,16 @@
 // straight in SQLite.
 //
 // BM_ConditionOverServer: a stored condition with every code a condition can hold (the two sums, the four
-//   carried codes and 15 number, 15 text and 15 date fields: 51 rows) saved by ApCondModel (one batch) and
-//   read again by ApCondModel::load (header and rows asked for together); the save's own share is shown.
+//   carried codes and 15 number, 15 text and 15 date fields: 51 rows) saved by ApCondModel (one batch of
+//   three items, the rows one call of many rows) and read again by ApCondModel::load (header and rows as one
+//   batch of two reads); the save's own share is shown.
 // BM_ConditionDirect, its baseline: the header updated, the rows deleted and inserted (each value converted
 //   to its stored text as the server converts it), then read back, in one SQLite transaction on a
 //   connection of this process whose commits leave the log's checkpoint to a thread, as the server's do.
 //   Checked once per run: its rows are those the model's save leaves, or the program aborts.
-// BM_ConditionRequestsAlone: the condition's three requests with nothing in them (a batch that only begins
-//   and commits, the reads of a condition that does not exist, the rows' sent ahead): what a save and
-//   reopen costs before a row is written or read.
+// BM_ConditionRequestsAlone: the condition's requests with nothing in them (a batch that only begins and
+//   commits, the two reads of a condition that does not exist as one batch): what a save and reopen costs
+//   before a row is written or read.
 // BM_TemplateOverServer: a template with 30 fields, both sums and 500 ware lines copied by ApOperModel into
 //   a new template (the header as a call for its id, then the sums, fields and lines as one batch, all in
 //   one held transaction) and read again (condition, header, sums and fields asked for together).
@@ -246,9 +247,9 @@ void BM_ConditionOverServer(benchmark::State& state) {
     shares.report(state);
 }
 
-// The condition's three requests with nothing in them: a batch that only begins and commits, and the reads
-// of the header and the rows of a condition that does not exist, the rows' sent ahead as a reopen sends
-// them. What a save and reopen costs before a row is written or read.
+// The condition's two requests with nothing in them: a batch that only begins and commits, and the reads
+// of the header and the rows of a condition that does not exist as one batch, as a reopen reads them. What
+// a save and reopen costs before a row is written or read.
 void BM_ConditionRequestsAlone(benchmark::State& state) {
     ApSaveFixture& f = fixture();
     double seconds = 0;
@@ -262,7 +263,7 @@ void BM_ConditionRequestsAlone(benchmark::State& state) {
             state.SkipWithError("the empty batch did not commit");
         ApRecordRead rows(&f.conn, names::provider::dsAPCond, QStringLiteral("@id_AP_Obj"), -1);
         ApRecordRead header(&f.conn, names::provider::dsAPObj, QStringLiteral("@id_AP_Obj"), -1);
-        rows.ask();
+        ApRecordRead::readTogether({&header, &rows});
         header.take();
         rows.take();
         seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
