@@ -52,6 +52,43 @@ void DateEdit::keyPressEvent(QKeyEvent* event) {
         return QDateEdit::keyPressEvent(event);
 
     startTyping();
+    const int at = line->hasSelectedText() ? line->selectionStart() : line->cursorPosition();
+    const bool inDay = partAt(line->text(), at) == 0;
+    typeDigit(event);
+    if (inDay) {
+        // The day as typed, before a month or year typed after it may cut it to their length.
+        const QString day = line->text().section(QLatin1Char('.'), 0, 0);
+        if (day.size() == 2 && day.at(0).isDigit() && day.at(1).isDigit())
+            m_typedDay = day.toInt();
+    } else {
+        keepTypedDay();
+    }
+}
+
+void DateEdit::focusInEvent(QFocusEvent* event) {
+    m_typedDay = 0;
+    QDateEdit::focusInEvent(event);
+}
+
+// A day the month or year then in the field cut (29 in February of 2026) comes back once the month and
+// year typed after it hold it.
+void DateEdit::keepTypedDay() {
+    const QDate shown = date();
+    if (m_typedDay <= 0 || !shown.isValid() || shown.day() == m_typedDay)
+        return;
+    const QDate wanted(shown.year(), shown.month(), m_typedDay);
+    if (!wanted.isValid() || wanted < minimumDate() || wanted > maximumDate())
+        return;
+    QLineEdit* line = lineEdit();
+    const int caret = line->cursorPosition();
+    setDate(wanted);
+    line->deselect();
+    line->setCursorPosition(caret);
+}
+
+void DateEdit::typeDigit(QKeyEvent* event) {
+    QLineEdit* line = lineEdit();
+    const QString typed = event->text();
     if (line->hasSelectedText()) {
         // Over a selection of several parts the date is typed afresh from the first of them.
         const QString shown = line->text();

@@ -47,10 +47,16 @@ void TestDateEdit::typedOverWhatIsFilled_data() {
     QTest::newRow("a day begun afresh") << at << 0 << "31.01.2024" << QDate(2024, 1, 31);
     // A second digit that makes no date is refused: month 15 is none.
     QTest::newRow("a digit that makes no month") << at << 4 << "5" << QDate(2026, 12, 17);
+    // February of 2026 has no 29th: the day typed comes back once the year typed after it has one.
+    QTest::newRow("all selected, a leap day") << all << 0 << "29.02.2024" << QDate(2024, 2, 29);
+    QTest::newRow("caret at the start, a leap day") << at << 0 << "29022028" << QDate(2028, 2, 29);
+    QTest::newRow("all selected, one-digit month, a leap day") << all << 0 << "29.2.2024" << QDate(2024, 2, 29);
+    QTest::newRow("a 29th no year holds") << at << 0 << "29022025" << QDate(2025, 2, 28);
 }
 
-// Would catch digits typed after a click doing nothing (the part was full), and a date typed over a
-// selected one keeping parts of the old ("01.01.2024" over 17.12.2026 gave 17.01.2024).
+// Would catch digits typed after a click doing nothing (the part was full), a date typed over a
+// selected one keeping parts of the old ("01.01.2024" over 17.12.2026 gave 17.01.2024), and a leap day
+// typed in full taken for the 28th.
 void TestDateEdit::typedOverWhatIsFilled() {
     QFETCH(Start, start);
     QFETCH(int, caret);
