@@ -21,7 +21,7 @@ TfAPList::TfAPList(QWidget* parent)
     } columns[] = {{"Name", "Название"},
                    {"OperVidName", "Вид"},
                    {"OperType", "Приход/Расход"},
-                   {"DateCreateAP", "Дата созданеия"},
+                   {"DateCreateAP", "Дата создания"},
                    {"CreatorFIO", "Создал"}};
     QVector<DataGridColumn> grid_columns;
     for (const auto& c : columns) {

@@ -47,6 +47,7 @@ private Q_SLOTS:
     void cleanupTestCase();
     void cleanup();
     void aSavedConditionBecomesTheCurrentRowOfItsListOnly();
+    void conditionTitlesReadAsWords();
     void deletesExactlyTheMarkedRowsAndReportsRefusals();
     void deletingTemplatesAsksAboutTemplates();
     void pickerConfirmsOnlyARowThatExists();
@@ -127,6 +128,17 @@ void tst_APList::aSavedConditionBecomesTheCurrentRowOfItsListOnly() {
     QCOMPARE(list->currentName(), QStringLiteral("А"));
     QCOMPARE(names(*list, "Name"), (QStringList{"А", "Б"}));
     QCOMPARE(names(*other, "Name"), QStringList{"Б"});
+}
+
+// Would catch a misspelt column title ("Дата созданеия") in front of the user.
+void tst_APList::conditionTitlesReadAsWords() {
+    TfAPList* list = openList();
+    auto* grid = child<DataGrid>(*list, "grid");
+    QStringList titles;
+    for (int c = 0; c < grid->columnCount(); ++c)
+        if (grid->isColumnVisible(c))
+            titles << grid->model()->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
+    QCOMPARE(titles, (QStringList{"Название", "Вид", "Приход/Расход", "Дата создания", "Создал"}));
 }
 
 void tst_APList::deletesExactlyTheMarkedRowsAndReportsRefusals() {
