@@ -91,6 +91,14 @@ RowChange deleted(const Row& old) {
     return c;
 }
 
+ChangedCell carried(int field, const Value& v) {
+    return ChangedCell{field, v, Value(), false};
+}
+
+ChangedCell changedFrom(int field, const Value& was, const Value& now) {
+    return ChangedCell{field, now, was, true};
+}
+
 // A row of the packet with some of its fields set anew (an empty row: a new one).
 Row edited(const DataPacket& p, const Row& row, const QHash<QString, Value>& cells) {
     Row out;
@@ -107,6 +115,8 @@ private Q_SLOTS:
     void cleanup();
     void valuesAreStoredAsTheirColumnsDeclare_data();
     void valuesAreStoredAsTheirColumnsDeclare();
+    void sparseCellsAreStoredAsTheirColumnsDeclare_data();
+    void sparseCellsAreStoredAsTheirColumnsDeclare();
     void moneyReadBackPassesItsOwnGuard();
     void hooksRunOncePerStoredRow();
     void refusingHookStoresNothingOfThePacket();
@@ -279,6 +289,42 @@ void tst_PacketWriter::valuesAreStoredAsTheirColumnsDeclare() {
     QCOMPARE(found, 1);
 }
 
+// The same values as an update's changed cell sent alone (with the row's key and parent): stored, answered
+// and refused alike, its guard passed by the value as read.
+void tst_PacketWriter::sparseCellsAreStoredAsTheirColumnsDeclare_data() {
+    valuesAreStoredAsTheirColumnsDeclare_data();
+}
+
+void tst_PacketWriter::sparseCellsAreStoredAsTheirColumnsDeclare() {
+    QFETCH(QString, field);
+    QFETCH(QString, column);
+    QFETCH(Value, sent);
+    QFETCH(Value, stored);
+    QFETCH(Value, readBack);
+    const DataPacket p = items();
+    const int at = p.fieldIndex(field);
+    const QString sql = QStringLiteral("SELECT %1 FROM t_item WHERE id_Item = 1").arg(column);
+    const Value before = m_server->scalar(sql);
+    RowChange c;
+    c.kind = RowChange::Kind::Modify;
+    c.cells = {carried(0, Value(1)), carried(1, Value(1)), changedFrom(at, p.rows[0][at], sent)};
+    const ApplyResult r = apply(p.fields, {c});
+    if (stored.isNull()) {
+        QCOMPARE(r.errors.size(), 1);
+        QCOMPARE(r.errors[0].change, 0);
+        QVERIFY2(r.errors[0].message.contains(readBack.toString()), qPrintable(r.errors[0].message));
+        QCOMPARE(m_server->scalar(sql), before);
+        return;
+    }
+    QVERIFY2(r.ok(), qPrintable(r.errors.value(0).message));
+    QCOMPARE(m_server->scalar(sql), stored);
+    // Answered by the cell where it was stored otherwise than sent, else by nothing.
+    QCOMPARE(r.applied.size(), 1);
+    const Value answered = r.applied[0].isEmpty() ? sent : r.applied[0].value(at);
+    QCOMPARE(answered, readBack);
+    QCOMPARE(items().rows[0][at], readBack);
+}
+
 // The guard of an update compares the stored cell with the old value converted the same way: a money value
 // read through the provider as a Float must find itself again.
 void tst_PacketWriter::moneyReadBackPassesItsOwnGuard() {
@@ -445,14 +491,6 @@ void tst_PacketWriter::eachRowsParentIsChecked() {
     QCOMPARE(r.errors[0].change, refusedAt);
     QCOMPARE(r.errors[0].message, QStringLiteral("Нет прав на владельца 9"));
     QCOMPARE(scalar("SELECT COUNT(*) FROM t_item"), 2);
-}
-
-ChangedCell carried(int field, const Value& v) {
-    return ChangedCell{field, v, Value(), false};
-}
-
-ChangedCell changedFrom(int field, const Value& was, const Value& now) {
-    return ChangedCell{field, now, was, true};
 }
 
 // An update sent as its key, parent and changed cells: stored as a whole row's update would be, its

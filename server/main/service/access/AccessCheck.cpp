@@ -230,6 +230,8 @@ QString AccessCheck::packet(Session& s, const QString& provider, const Access& a
             addDistinct(businesses, found.first());
             return QString();
         };
+        // A cell as the one taken last is judged alike: the rows of a packet mostly name one owner.
+        const Value* last = nullptr;
         for (const RowChange& c : packet.changes) {
             // The old owner and the new one, without a list made per row.
             const Value* values[2] = {c.kind != RowChange::Kind::Insert ? c.sentValue(col, true) : nullptr,
@@ -241,10 +243,11 @@ QString AccessCheck::packet(Session& s, const QString& provider, const Access& a
             if (values[1] == values[0])
                 values[1] = nullptr;
             for (const Value* cell : values) {
-                if (!cell)
+                if (!cell || (last && last->kind() == cell->kind() && *last == *cell))
                     continue;
                 if (QString refused = take(*cell); !refused.isEmpty())
                     return refused;
+                last = cell;
             }
         }
         // The block's new rows: their owner cell made a value only where it differs from the row before's.

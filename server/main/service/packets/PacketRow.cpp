@@ -25,6 +25,10 @@ bool storedAsSent(const Value& sent, const Value& stored) {
 PacketRow::PacketRow(Session& session, const PacketLayout& layout, const RowChange& change, int index)
     : m_session(&session), m_layout(&layout), m_change(&change), m_index(index) {}
 
+const QString& PacketRow::columnName(const Cell& c) const {
+    return c.declared >= 0 ? m_layout->column(c.declared).column : c.column;
+}
+
 void PacketRow::reuse(const RowChange& change, int index) {
     m_change = &change;
     m_index = index;
@@ -111,6 +115,13 @@ bool PacketRow::changedAt(int column) const {
         return false;
     if (kind() == RowChange::Kind::Insert)
         return !m_change->newValues[at].isNull();
+    // A sparse update's few cells looked at here: a hook asks of several fields, row after row.
+    if (m_change->sparse()) {
+        for (const ChangedCell& c : m_change->cells)
+            if (c.field == at)
+                return c.changed;
+        return false;
+    }
     return m_change->changedAt(at);
 }
 
@@ -131,7 +142,7 @@ Value PacketRow::stamp() const {
 
 void PacketRow::write(int column, const Value& declared) {
     const PacketColumn& c = m_layout->column(column);
-    Cell cell{c.column, PacketValue::stored(declared, c.field, c.m4), column};
+    Cell cell{QString(), PacketValue::stored(declared, c.field, c.m4), column};
     // A declared field is known by its index; a column set() stored by name only by its name.
     for (Cell& w : m_writes)
         if (w.declared == column ||
@@ -144,7 +155,7 @@ void PacketRow::write(int column, const Value& declared) {
 
 void PacketRow::guard(int column, const Value& declared) {
     const PacketColumn& c = m_layout->column(column);
-    m_guards.append({c.column, PacketValue::stored(declared, c.field, c.m4), column});
+    m_guards.append({QString(), PacketValue::stored(declared, c.field, c.m4), column});
 }
 
 void PacketRow::set(const QString& field, const Value& value) {
@@ -158,7 +169,7 @@ void PacketRow::set(const QString& field, const Value& value) {
         return;
     }
     for (Cell& w : m_writes)
-        if (w.column.compare(field, Qt::CaseInsensitive) == 0) {
+        if (columnName(w).compare(field, Qt::CaseInsensitive) == 0) {
             w.stored = value;
             return;
         }
@@ -219,8 +230,15 @@ Row PacketRow::sparseAnswer() const {
         const PacketColumn& c = m_layout->column(w.declared);
         if (c.at < 0)
             continue;
-        const Value v = PacketValue::wire(w.stored, c.field, c.m4);
         const Value* sent = m_change->sentValue(c.at, false);
+        // A number of its field's kind is sent as stored: no wire value made to see that.
+        if (sent && !c.m4 && sent->kind() == w.stored.kind() &&
+            ((sent->kind() == Value::Kind::Integer &&
+              (c.field.type == FieldType::Integer || c.field.type == FieldType::AutoInc)) ||
+             (sent->kind() == Value::Kind::Float && c.field.type == FieldType::Float)) &&
+            storedAsSent(*sent, w.stored))
+            continue;
+        const Value v = PacketValue::wire(w.stored, c.field, c.m4);
         if (sent && storedAsSent(*sent, v))
             continue;
         if (out.isEmpty())

@@ -52,13 +52,15 @@ private:
     friend class PacketRun;
 
     struct Cell {
-        QString column;
+        QString column; // an undeclared column's name; empty for a declared one (see columnName)
         Value stored;
         int declared = -1; // the layout's column, -1 for an undeclared one
     };
     // An update mostly writes and guards a cell or two: kept in the row, not allocated per row.
     using Cells = QVarLengthArray<Cell, 2>;
 
+    /// The stored column a cell writes: a declared one's from the layout, not copied into every row's cell.
+    const QString& columnName(const Cell& c) const;
     /// The same room for the next change of the packet.
     void reuse(const RowChange& change, int index);
     /// The cell as the change carries it at packet position `at` (Null past the row).

@@ -133,7 +133,7 @@ private:
         PacketRow::Cells writes;
         for (int i = 0; i < columns.size(); ++i)
             if (columns[i].at >= 0 && columns[i].onInsert)
-                writes.append({columns[i].column, Value(), i});
+                writes.append({QString(), Value(), i});
         Statement& st = statementFor(m_insert, writes, {}, [&] { return insertSql(writes); });
         const int keyAt = m_layout.column(m_layout.keys().first()).at;
         const int stampAt = m_layout.stamp() >= 0 ? m_layout.column(m_layout.stamp()).at : -1;
@@ -261,7 +261,7 @@ private:
     QString insertSql(const PacketRow::Cells& writes) const {
         QStringList names;
         for (const PacketRow::Cell& w : writes)
-            names << quoted(w.column);
+            names << quoted(columnName(w));
         return names.isEmpty()
                    ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(quoted(m_spec.table))
                    : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
@@ -324,7 +324,7 @@ private:
         for (int i = 0; i < columns.size(); ++i)
             if (columns[i].at >= 0 && columns[i].onInsert)
                 row.m_writes.append(
-                    {columns[i].column,
+                    {QString(),
                      PacketValue::stored(row.declaredValue(i, false), columns[i].field, columns[i].m4), i});
         if (m_spec.before)
             m_spec.before(row);
@@ -349,14 +349,39 @@ private:
             row.guard(column, row.declaredValue(column, true));
     }
 
+    // As writeChange, for a sparse update's changed cell: its value now, and the one read where it has one.
+    void writeSparse(PacketRow& row, int column, const ChangedCell& cell) {
+        const PacketColumn& c = m_layout.column(column);
+        if (!c.onUpdate)
+            row.refuse(QStringLiteral("Поле \"%1\" нельзя изменить").arg(c.field.name));
+        row.write(column, declared(row, cell.now, c));
+        if (!cell.was.isUnassigned())
+            row.guard(column, declared(row, cell.was, c));
+    }
+
+    static Value declared(const PacketRow& row, const Value& sent, const PacketColumn& c) {
+        // Mostly a number of its field's kind: taken as it came (as PacketValue::declared takes it).
+        if ((sent.kind() == Value::Kind::Integer &&
+             (c.field.type == FieldType::Integer || c.field.type == FieldType::AutoInc)) ||
+            (sent.kind() == Value::Kind::Float && c.field.type == FieldType::Float &&
+             std::isfinite(sent.asFloat())))
+            return sent;
+        QString error;
+        Value v = PacketValue::declared(sent, c.field, &error);
+        if (!error.isEmpty())
+            row.refuse(error);
+        return v;
+    }
+
     void modify(PacketRow& row) {
         const RowChange& change = *row.m_change;
         if (change.sparse()) {
             // Only the cells it carries: the others are as stored.
+            // Each cell converted from the one it came in, not found again in the change by its position.
             for (const ChangedCell& cell : change.cells) {
                 const int i = m_layout.columnAt(cell.field);
                 if (cell.changed && i >= 0)
-                    writeChange(row, i, !cell.was.isUnassigned());
+                    writeSparse(row, i, cell);
             }
         } else {
             // Every sent cell of every row is asked whether the user changed it: read straight from the
@@ -376,10 +401,10 @@ private:
         Statement& st = statementFor(m_update, row.m_writes, row.m_guards, [&] {
             QStringList sets;
             for (const PacketRow::Cell& w : row.m_writes)
-                sets << quoted(w.column) + QStringLiteral(" = ?");
+                sets << quoted(columnName(w)) + QStringLiteral(" = ?");
             QString where = whereRow();
             for (const PacketRow::Cell& g : row.m_guards)
-                where += QStringLiteral(" AND ") + quoted(g.column) + QStringLiteral(" IS ?");
+                where += QStringLiteral(" AND ") + quoted(columnName(g)) + QStringLiteral(" IS ?");
             return QStringLiteral("UPDATE %1 SET %2 WHERE %3")
                 .arg(quoted(m_spec.table), sets.join(QLatin1Char(',')), where);
         });
@@ -412,9 +437,10 @@ private:
     Statement& statementFor(KeptStatement& k, const PacketRow::Cells& writes, const PacketRow::Cells& guards,
                             Sql sql) {
         // A declared field's column is known by its index, which costs less to compare than its name.
+        const QVector<int>& declared = std::as_const(k.declared);
         const auto sameCell = [&](qsizetype i, const PacketRow::Cell& c) {
-            return c.declared >= 0 ? k.declared[i] == c.declared
-                                   : k.declared[i] < 0 && k.columns[i] == c.column;
+            return c.declared >= 0 ? declared[i] == c.declared
+                                   : declared[i] < 0 && std::as_const(k.columns)[i] == c.column;
         };
         const auto same = [&] {
             if (k.writes != writes.size() || k.columns.size() != writes.size() + guards.size())
@@ -443,6 +469,10 @@ private:
         k.writes = writes.size();
         k.st = std::move(made);
         return k.st;
+    }
+
+    const QString& columnName(const PacketRow::Cell& c) const {
+        return c.declared >= 0 ? m_layout.column(c.declared).column : c.column;
     }
 
     static int bindCells(Statement& st, const PacketRow::Cells& cells, int at) {

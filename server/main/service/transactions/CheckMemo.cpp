@@ -11,7 +11,10 @@ namespace {
 
 // Users, their groups and rights, and the businesses: every answer of right() comes from these.
 bool rightsTable(const char* table) {
-    return qstrnicmp(table, "Usr_", 4) == 0 || qstrnicmp(table, "Bsn_", 4) == 0;
+    // Told of every row a save writes: most names are let go by their first letter.
+    const char first = char(table[0] | 0x20);
+    return (first == 'u' && qstrnicmp(table, "Usr_", 4) == 0) ||
+           (first == 'b' && qstrnicmp(table, "Bsn_", 4) == 0);
 }
 
 } // namespace
@@ -70,12 +73,13 @@ void CheckMemo::written(const char* table) {
         forgetTransaction();
         return;
     }
+    const qsizetype length = qstrlen(table);
     if (rightsTable(table)) {
         m_active.kept = false;
         m_rights.clear();
     }
     for (TableRows& t : m_tables)
-        if (qstricmp(t.latin1.constData(), table) == 0)
+        if (t.latin1.size() == length && qstricmp(t.latin1.constData(), table) == 0)
             t.rows.clear();
 }
 
