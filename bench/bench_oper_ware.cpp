@@ -19,12 +19,15 @@
 //   with their ware and measure names, the currency list, both distribution lists and the extra data
 //   (what the server checks of the user's rights is left out); its "ratio" is the whole open over it,
 //   "load_ratio" the open's LoadOper alone over it.
-// BM_SaveWareOper: one line's price changed, then OperWareModel::StoreOper ("BeginTruns", "OP_OperEdit_v2",
-//   the lines packet with one changed row, "CommitTrans"). The load before it is not timed.
+// BM_SaveWareOper: one line's price changed, then OperWareModel::StoreOper: one request, which the server
+//   runs as "BeginTruns", "OP_OperEdit_v2", the lines packet with one changed row and "CommitTrans". The load
+//   before it is not timed.
 // BM_SaveDirect, its baseline: what the save stores, written straight into SQLite in one transaction: the
 //   header's version, a history row of what changed (the operation's picture before, by the server's own
 //   snapshot; the line's state before, which the schema's triggers keep in op_OperHistLine) and the line's
 //   price; its commits leave the log's checkpoint to a thread, as the server's do.
+// BM_SaveDirectAfterOpen: the same, each save after an open of the operation (not timed), as the editor's
+//   save comes after one; back to back the baseline keeps its statements and pages in the processor's caches.
 // Each baseline is checked once per run against the editor (the lines read, what a save leaves), or the
 // program aborts.
 // Each reports p50_ms beside the mean; a baseline also reports "ratio", the editor's p50 over its own p50
@@ -40,7 +43,12 @@
 // (2.60) before, the load 4.48-5.26 ms against 3.56-5.12 ms, the floor 1.2-2.0 ms; five more of each at
 // load 5.6-6.2: load_ratio_paired 2.37-2.54 (median 2.49) against 2.46-2.58 (2.52), the load 2.65-3.18
 // ms against 2.89-3.42 ms: no change beyond the noise; 9-17 fewer context switches per open. The first paint 1.6-1.8x the frame painted again;
-// the save 0.70-1.01 ms against 0.25-0.34 ms, 2.96x the medians' medians (2.05-3.86 run to run).
+// the save 0.75-1.06 ms against 0.25-0.32 ms back to back (3.30-3.35x) and 0.31-0.42 ms after an open
+// (2.51-2.63x; two runs, load 5). Where the save goes (steady-clock marks, load 12-14): the client 65-100 us
+// before and after, its write and the answer's way back 100-150 us, the hand-overs between the socket's thread
+// and the worker 45-130 us, the worker 0.6-0.9 ms: the baseline's statements (the same steps and log pages),
+// about 0.1 ms of checks the baseline leaves out, and the same statements running slower on a worker woken
+// for them (the line's update 184 us against 128 us in the baseline's loop).
 // Where the open goes (perf over every thread, and a timeline of each open): 1.7 ms of the client
 // thread's processor time, 2.0 ms of the server's worker (SQLite's steps 1.05, the cells into frames
 // 0.43), 0.9 ms of its socket thread (TLS, writes, the event loop). The wall time is set by the hand-overs
@@ -481,6 +489,33 @@ void BM_SaveDirect(benchmark::State& state) {
     ratio(state, saveP50, p50(state, ms));
 }
 BENCHMARK(BM_SaveDirect)->Iterations(Rounds)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// The same baseline, each save after an open of the operation (not timed) as the editor's save comes after
+// one: back to back, the baseline finds its statements and pages in the processor's caches, which no save
+// after an open does. It writes other lines than the editor's rounds.
+void BM_SaveDirectAfterOpen(benchmark::State& state) {
+    Fixture& f = fixture();
+    server::Database db;
+    db.open(f.server.dbPath());
+    bench::AsideCheckpoints aside(db);
+    const qint64 first =
+        db.scalar("SELECT MIN(id_OperWare) FROM op_OperWare WHERE id_Oper = ?", {f.id}).toInt();
+    TOperParamz p;
+    p.id_Oper = static_cast<int>(f.id);
+    std::vector<double> ms;
+    for (auto _ : state) {
+        const int round = directRound++;
+        {
+            OperWareModel open(*DM);
+            open.LoadOper(p);
+        }
+        timed(state, ms, [&] {
+            saveDirect(db, f.id, first + (round * 37 + Lines / 2) % Lines, qint64((2000 + round) * 10000));
+        });
+    }
+    ratio(state, saveP50, p50(state, ms));
+}
+BENCHMARK(BM_SaveDirectAfterOpen)->Iterations(Rounds)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 } // namespace
 
