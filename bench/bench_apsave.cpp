@@ -76,6 +76,15 @@
 // five repetitions, four runs of each build alternating on cores 0-1 at load 11: condition 3.8-4.0x
 // (0.80-0.89 ms of processor time) before, 3.2-3.7x (0.69-0.75 ms) after; template 2.1-2.2x / 2.0-2.2x (its
 // instructions did not move). At load 9-14 both builds swing 2.6-6.6x with the floor's own time.
+// 2026-12-17 15:07-15:25, four runs of each build alternating on cores 0-1 at load 5-8, medians of five
+// repetitions. Before the save sent its rows as one call of many rows (53 items, now 3) and the reopen read
+// its header and rows as one batch of reads (two reads sent in one write before): condition 0.76-0.82 ms
+// against 0.21 ms (3.65-3.8x, processor time 3.6-3.9x), after 0.72 ms (3.35-3.5x, processor time
+// 3.25-3.4x); one run of each as the load fell, 5.1x before and 3.8x after. Instructions per save and reopen
+// 4.02 million before, 3.71 after; the requests alone 0.46 and 0.37 million, their processor time 0.29-0.36 ms
+// (three requests) before and 0.23-0.26 ms (two) after, 1.1-1.25x the floor's whole work. Per thread after:
+// client 0.18 ms, I/O thread 0.15-0.18 ms, worker 0.375 ms (the floor's SQLite work in it). Template
+// 2.5-2.7x (load 11, one run 3.9x). The condition still misses 3x: see the README's note.
 #include "autoposting/model/ApCondModel.h"
 #include "autoposting/model/ApOperModel.h"
 #include "autoposting/model/ApSaveCalls.h"
