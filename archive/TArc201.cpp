@@ -81,10 +81,14 @@ TArc201::TArc201(QWidget* parent) : QWidget(parent) {
         d->setCalendarPopup(true);
         d->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
     }
-    filters->addWidget(new QLabel(RepRezTexts::LblFrom, this), 1, 0);
-    filters->addWidget(dtFrom, 1, 1);
-    filters->addWidget(new QLabel(RepRezTexts::LblTo, this), 1, 2);
-    filters->addWidget(dtTo, 1, 3);
+    // The period reads as one phrase at the dates' own width, not spread over the window's.
+    auto* period = new QHBoxLayout;
+    period->addWidget(new QLabel(RepRezTexts::LblFrom, this));
+    period->addWidget(dtFrom);
+    period->addWidget(new QLabel(RepRezTexts::LblTo, this));
+    period->addWidget(dtTo);
+    period->addStretch(1);
+    filters->addLayout(period, 1, 0, 1, 4);
     btnOperTypes = button("btnOperTypes", RepRezTexts::CapOperTypes, this);
     btnOperTypes->setPopupMode(QToolButton::InstantPopup);
     auto* menu = new QMenu(btnOperTypes);

@@ -99,6 +99,7 @@ private Q_SLOTS:
     void recipientChooserOpensOnItsOwnId();
     void wareWindowListsWhatIsLeftOfItsWare();
     void wareWindowThatCannotReadIsSaidAndLogged();
+    void periodReadsAsOnePhrase();
     void operationsBoxFollowsTheCurrentReservation_data();
     void operationsBoxFollowsTheCurrentReservation();
     void windowStateIsReadBackOnTheNextOpen();
@@ -262,6 +263,21 @@ void tst_RepRez::wareWindowThatCannotReadIsSaidAndLogged() {
     QCOMPARE(errors.entries(), QStringList{"ESocketError - " + m_dm->FIO + " - " + lost});
     for (QWidget* w : QApplication::topLevelWidgets())
         QVERIFY(!qobject_cast<TRepRez*>(w));
+}
+
+// Would catch the period's two dates spread over the window's width, "по" and the second date far to the
+// right of the first.
+void tst_RepRez::periodReadsAsOnePhrase() {
+    TArc201 w;
+    w.resize(1400, 700);
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    auto* from = test::child<QDateEdit>(w, "dtFrom");
+    auto* to = test::child<QDateEdit>(w, "dtTo");
+    QCOMPARE(from->width(), from->sizeHint().width());
+    QCOMPARE(to->width(), to->sizeHint().width());
+    const int gap = to->geometry().left() - from->geometry().right();
+    QVERIFY2(gap < 3 * from->fontMetrics().horizontalAdvance(QStringLiteral("по")) + 40, qPrintable(QString::number(gap)));
 }
 
 void tst_RepRez::operationsBoxFollowsTheCurrentReservation_data() {
