@@ -86,6 +86,14 @@
 //   2.29-2.54x (2.41x).
 //   With the server's worker running a session's reads sent ahead back to back and the three reads sent in
 //   one write, five runs, load 11: open 1.90-1.96x (median 1.91x), save 2.20-2.29x (2.28x).
+//   Later: a profile of the save inside each save's window (perf, every thread, 500 saves): SQLite's
+//   statements (the floor's work) 41%, the client thread 24%, the server's packet path outside SQLite 14%,
+//   its I/O thread 9%, decoding 5%, hand-offs 4.5%. Per line in instructions (callgrind): SQLite 5,400;
+//   the server's packet path 2,650, then 2,280 once a sparse update's changed cells are written from the
+//   cells as they came and the owner check, the hook's questions and the check cache's note per written
+//   row cost less; decoding 1,100; the client's delta 1,100, encoding 560, the answer taken 430. Five runs
+//   alternating with the build before (cores 0-1, load 8-10): save 2.09-2.28x (median 2.14x) before,
+//   2.07-2.25x (2.09x) after; open 1.88-2.03x and 1.84-2.02x (1.94x).
 #include "bench/BenchSupport.h"
 #include "common/Names.h"
 #include "costing/orders/model/CostCalc.h"
