@@ -7,9 +7,11 @@
 //   payment a finance operation with its archive rows and history row).
 // BM_StatementImportSingle: the same, one "DCh_Oper_Solmar" call per payment (how the import sent them
 //   before the batches), for the ratio before and after in one run.
-// BM_StatementDirect, its floor: the same file read, then the same 10,000 operations and history rows
-//   inserted straight into SQLite and committed in one transaction on a connection of this process (the
-//   archive-row triggers run as for the server).
+// BM_StatementDirect, its floor: the same file read and each payee named by the same rules, then in one
+//   transaction on a connection of this process each payment looked for among those stored (as the import
+//   refuses a payment loaded twice), its representative and counterparty found once per name (or made),
+//   and the same 10,000 operations and history rows inserted straight into SQLite (the archive-row triggers
+//   run as for the server).
 // BM_ReportRead: a movement report of 100,000 rows (.xlsx) read and cleaned.
 // BM_ReportLoad: the same read, cleaned and loaded by ReportLoader: batches of `importpack::BatchRows` rows
 //   a request ("SH_AddItems") in one transaction; every row becomes a ware operation (receipts at the main
@@ -21,8 +23,8 @@
 //   inserted straight into SH_Item and committed in one transaction.
 // BM_ReportDirectOpers, the floor of rows that become operations: the same, and each row's operation, ware
 //   line and history row inserted straight too, in the one transaction (the archive-row triggers run).
-// Each floor checks once that it wrote as many rows of each table as its import did and, for the report,
-// the same session, report rows and operations (a digest of their objects, figures and texts), or aborts.
+// Each floor checks once that it wrote as many rows of each table as its import did and the same payments
+// or the same session, report rows and operations (a digest of their objects, figures and texts), or aborts.
 // Each prints items_per_second (payments or report rows) over the wall clock: the server works on its own
 // thread. The imports and floors also give "cpu_ms", the processor time of the whole process (the
 // server's thread too) over what is timed. After the runs the statement import and the report load are
@@ -46,8 +48,10 @@
 // processor time (1.75 s over 1.83 s); the report load 1.06x in wall time (138 s over 131 s) and 1.32x in
 // processor time (59 s over 45 s); one call a payment 2.2x and one call a row 2.0x in processor time. The
 // wall times of one benchmark swing by two to three times between runs on such a machine.
+#include "archive/bank/model/BankImportSettings.h"
 #include "archive/bank/model/ReportLoader.h"
 #include "archive/bank/model/StatementImpModel.h"
+#include "archive/bank/readers/PayeeRules.h"
 #include "archive/bank/readers/ReportTable.h"
 #include "archive/bank/readers/StatementReader.h"
 #include "bench/BenchSupport.h"
@@ -63,6 +67,7 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QHash>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
@@ -167,8 +172,11 @@ struct Written {
     // texts, and the ware operations made of them.
     QString items_digest;
     QString opers_digest;
+    // The payments of the statement of run `run`: their objects, figures and texts (the document numbers
+    // without the run's prefix).
+    QString payments_digest;
 
-    static Written now() {
+    static Written now(int run = 0) {
         server::Database db;
         db.open(fixture().server.dbPath());
         const QString last = QStringLiteral("(SELECT MAX(id_Session) FROM SH_Session)");
@@ -206,11 +214,30 @@ struct Written {
                               "h.id_Oper WHERE k.id_Session = %1 AND h.Action = 'add' AND h.ver = k.ver) "
                               "FROM op_Oper2 o JOIN op_OperWare w ON w.id_Oper = o.id_Oper WHERE o.id_Session = %1")
                               .arg(last))
-                    .toString()};
+                    .toString(),
+                run == 0 ? QString()
+                         : db.scalar(QStringLiteral(
+                                         "SELECT COUNT(*) || '/' || group_concat(DISTINCT id_business) || '/' || "
+                                         "group_concat(DISTINCT OperVid) || '/' || group_concat(DISTINCT id_Acc) "
+                                         "|| '/' || group_concat(DISTINCT id_Repr) || '/' || "
+                                         "group_concat(DISTINCT id_ContrAgent) || '/' || "
+                                         "group_concat(DISTINCT Id_CurrencyOper) || '/' || "
+                                         "group_concat(DISTINCT Id_CurrencySys) || '/' || TOTAL(OperTypeIn) || '/' "
+                                         "|| TOTAL(PriceOper_m4) || '/' || TOTAL(SummSys_m4) || '/' || "
+                                         "TOTAL(RateOper + RateSys + RateMain) || '/' || TOTAL(DateCreate % 1000003) "
+                                         "|| '/' || TOTAL(RealDataCreate % 1000003) || '/' || "
+                                         "TOTAL(length(substr(AccInv_PayAssignment, instr(AccInv_PayAssignment, "
+                                         "'-')))) || '/' || TOTAL(length(OpComment)) || '/' || "
+                                         "TOTAL(length(Imp_PayBasic)) || '/' || (SELECT COUNT(*) FROM op_OperHist "
+                                         "h JOIN op_Oper2 k ON k.id_Oper = h.id_Oper WHERE "
+                                         "k.AccInv_PayAssignment LIKE ?1 AND h.Action = 'add' AND h.ver = k.ver) "
+                                         "FROM op_Oper2 WHERE AccInv_PayAssignment LIKE ?1"),
+                                     {QStringLiteral("%1-%").arg(run)})
+                               .toString()};
     }
     Written since(const Written& before) const {
         return {opers - before.opers, history - before.history, items - before.items, items_digest,
-                opers_digest};
+                opers_digest, payments_digest};
     }
     bool operator==(const Written&) const = default;
 };
@@ -235,13 +262,14 @@ void mustMatch(const char* import, const Written& floor, bool itemsOnly = false)
                                 : real == floor;
     if (!same) {
         std::fprintf(stderr,
-                     "the floor of %s wrote %lld operations, %lld history rows, %lld report rows (%s; %s); the "
-                     "import %lld, %lld, %lld (%s; %s)\n",
+                     "the floor of %s wrote %lld operations, %lld history rows, %lld report rows (%s; %s; %s); "
+                     "the import %lld, %lld, %lld (%s; %s; %s)\n",
                      import, static_cast<long long>(floor.opers), static_cast<long long>(floor.history),
                      static_cast<long long>(floor.items), qPrintable(floor.items_digest),
-                     qPrintable(floor.opers_digest), static_cast<long long>(real.opers),
-                     static_cast<long long>(real.history), static_cast<long long>(real.items),
-                     qPrintable(real.items_digest), qPrintable(real.opers_digest));
+                     qPrintable(floor.opers_digest), qPrintable(floor.payments_digest),
+                     static_cast<long long>(real.opers), static_cast<long long>(real.history),
+                     static_cast<long long>(real.items), qPrintable(real.items_digest),
+                     qPrintable(real.opers_digest), qPrintable(real.payments_digest));
         std::abort();
     }
 }
@@ -306,7 +334,7 @@ void BM_StatementImport(benchmark::State& state) {
         m.read();
         const StatementImpModel::Result r = m.importRows();
         cpu.pause();
-        imported("statement") = Written::now().since(before);
+        imported("statement") = Written::now(f.run).since(before);
         cpu.resume();
         if (r.numbers.size() != Payments)
             state.SkipWithError("payments were skipped");
@@ -352,6 +380,36 @@ void BM_StatementImportSingle(benchmark::State& state) {
 }
 BENCHMARK(BM_StatementImportSingle)->Iterations(2)->UseRealTime()->Unit(benchmark::kMillisecond);
 
+// The representative a payment names (by name, else by taxpayer number) and its counterparty, as the
+// import finds them; a named one not there is made with its counterparty, as the import makes it.
+std::pair<Value, Value> partyOf(server::Database& db, const QString& name, const QString& inn) {
+    Value repr;
+    if (!name.isEmpty())
+        repr = db.scalar(QStringLiteral("SELECT id_Repr FROM CA_Repr WHERE id_business = ? AND NameKey = fold(?) "
+                                        "ORDER BY Disabled, id_Repr LIMIT 1"),
+                         {Trade, name});
+    if (repr.isNull() && !inn.isEmpty())
+        repr = db.scalar(QStringLiteral("SELECT id_Repr FROM CA_Repr WHERE id_business = ? AND INN = ? ORDER BY "
+                                        "Disabled, id_Repr LIMIT 1"),
+                         {Trade, inn});
+    if (!repr.isNull())
+        return {repr, db.scalar(QStringLiteral("SELECT id_ContrAgent FROM CA_Repr WHERE id_Repr = ?"), {repr})};
+    if (name.isEmpty())
+        return {};
+    db.execute(QStringLiteral("INSERT INTO CA_ContrAgent (id_business, Name, NameKey) VALUES (?, ?, fold(?))"),
+               {Trade, name.left(50), name.left(50)});
+    const Value ca(db.lastInsertId());
+    db.execute(QStringLiteral("INSERT INTO CA_Repr (id_ContrAgent, id_business, isJur, Name, NameKey, INN) "
+                              "VALUES (?, ?, 1, ?, fold(?), ?)"),
+               {ca, Trade, name, name, inn.isEmpty() ? Value() : Value(inn)});
+    return {Value(db.lastInsertId()), ca};
+}
+
+Value textOrNull(const QString& s) {
+    const QString t = s.trimmed();
+    return t.isEmpty() ? Value() : Value(t);
+}
+
 void BM_StatementDirect(benchmark::State& state) {
     Fixture& f = fixture();
     server::Database db;
@@ -364,26 +422,47 @@ void BM_StatementDirect(benchmark::State& state) {
         const QString file = f.statement(++f.run);
         const Written before = Written::now();
         cpu.resume();
+        // The file read and each payment's payee named as the import's preview names it.
         const QVector<StatementRow> rows = StatementReader::readFile(file, Own);
+        const PayeeRules rules(BankImportSettings::personRules());
         server::Transaction tr(db);
+        // Each payment is looked for among those stored (a statement loaded twice pays once), its payee found
+        // once per name, then written with its history row.
+        server::Statement stored = db.prepare(QStringLiteral(
+            "SELECT id_Oper FROM op_Oper2 WHERE id_Acc = 2 AND DateCreate = ? AND id_business = ? AND OperVid = 2 "
+            "AND OperTypeIn = ? AND PriceOper_m4 = ? AND COALESCE(AccInv_PayAssignment, '') = ? AND Deleted = 0 "
+            "AND HidedOper = 0 LIMIT 1"));
         server::Statement op = db.prepare(QStringLiteral(
             "INSERT INTO op_Oper2 (id_business, OperVid, OperTypeIn, DateCreate, DateLocal, RealDataCreate, "
             "id_UserCreator, Id_CurrencyOper, PriceOper_m4, RateOper, Id_CurrencySys, SummSys_m4, RateSys, "
-            "RateMain, id_Acc, id_Repr, id_ContrAgent, AccInv_PayAssignment, OpComment) "
-            "VALUES (1, 2, ?, ?, ?, ?, 1, 1, ?, 1, 1, ?, 1, 1, 2, 1, 1, ?, ?)"));
+            "RateMain, id_Acc, id_Repr, id_ContrAgent, AccInv_PayAssignment, OpComment, Imp_PayBasic) "
+            "VALUES (?, 2, ?, ?, ?, ?, 1, 1, ?, 1, 1, ?, 1, 1, 2, ?, ?, ?, ?, ?)"));
         server::Statement hist =
             db.prepare(QStringLiteral("INSERT INTO op_OperHist (id_Oper, ver, DateChange, id_User, Action) "
                                       "VALUES (?, 1, ?, 1, 'add')"));
+        QHash<QString, std::pair<Value, Value>> parties;
         for (const StatementRow& r : rows) {
             const qint64 m4 = std::llround(r.amount * 10000);
-            op.bindAll({r.incoming ? 1 : 0, r.date.ms, r.date.ms, r.date.ms, m4, m4, r.docNo, r.comment});
-            op.exec();
-            hist.bindAll({db.lastInsertId(), r.date.ms});
-            hist.exec();
+            const Value docNo = textOrNull(r.docNo);
+            stored.bindAll({r.date.ms, Trade, r.incoming ? 1 : 0, m4, docNo.isNull() ? QString() : docNo.toString()});
+            const bool twice = stored.step();
+            stored.reset();
+            if (twice)
+                continue;
+            const QString name = rules.nameFor(r.comment, r.name).trimmed();
+            const QString inn = r.inn.trimmed();
+            const QString key = name + QChar(0) + inn;
+            auto party = parties.constFind(key);
+            if (party == parties.constEnd())
+                party = parties.insert(key, partyOf(db, name, inn));
+            bench::insertRow(op, {Trade, r.incoming ? 1 : 0, r.date.ms, DateTime::now().ms, r.date.ms, m4, m4,
+                                  party->first, party->second, docNo, textOrNull(r.comment),
+                                  textOrNull(r.corrAccount)});
+            bench::insertRow(hist, {db.lastInsertId(), DateTime::now().ms});
         }
         tr.commit();
         cpu.pause();
-        wrote = Written::now().since(before);
+        wrote = Written::now(f.run).since(before);
         cpu.resume();
     }
     cpu.finish("BM_StatementDirect");
