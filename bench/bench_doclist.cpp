@@ -17,7 +17,8 @@
 // BM_InvoiceSaveDirect, its floor: the same header and lines inserted straight into SQLite in one
 //   transaction, the typed number checked and, taken, replaced by the next (as the save must; added
 //   2026-12-16); its commits leave the log's checkpoint to a thread, as the server's do. Checked once per
-//   run: its invoice holds the header and lines the window's save stored, or the program aborts. Target:
+//   run: its invoice holds the header and lines the window's save stored, every column but the ids, the
+//   number and the creation time, or the program aborts. Target:
 //   within 2x.
 // cpu_ms (the saves): the processor time of the process over the save, the server's threads included.
 // 2026-12-16, three runs beside other builds (load 22-26), processor time: before requests were read straight

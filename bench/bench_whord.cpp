@@ -9,9 +9,9 @@
 //   line (docs_templ/WHOrd.xlsx).
 // BM_WHOrdFillFloor, its baseline: the template engine's own work per line on the same template: a copy of
 //   the line row inserted and its four cells set, then the workbook written.
-// Each floor is checked once per run against the code's result (the stored order without its ids and
-// times; the printed lines cell by cell), or the program aborts; the save's floor commits leave the log's
-// checkpoint to a thread, as the server's do. Target: each within 1.5x of its floor.
+// Each floor is checked once per run against the code's result (the stored order, every column without its
+// ids, number and times; the printed lines cell by cell), or the program aborts; the save's floor commits
+// leave the log's checkpoint to a thread, as the server's do. Target: each within 1.5x of its floor.
 // cpu_ms (the saves): the processor time of the process over the save, the server's threads included.
 //
 // 2026-12-16, three runs on one core of the 8-core machine beside other builds (load 22-26). Save, processor
