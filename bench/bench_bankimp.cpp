@@ -8,10 +8,12 @@
 // BM_StatementImportSingle: the same, one "DCh_Oper_Solmar" call per payment (how the import sent them
 //   before the batches), for the ratio before and after in one run.
 // BM_StatementDirect, its floor: the same file read and each payee named by the same rules, then in one
-//   transaction on a connection of this process each payment looked for among those stored (as the import
-//   refuses a payment loaded twice), its representative and counterparty found once per name (or made),
-//   and the same 10,000 operations and history rows inserted straight into SQLite (the archive-row triggers
-//   run as for the server).
+//   transaction on a connection of this process each payment's day asked once whether it is open and its
+//   moment's rate once, the payment looked for among those stored (as the import refuses a payment loaded
+//   twice), its representative and counterparty found once per name (or made), and the same 10,000
+//   operations and history rows inserted straight into SQLite (the archive-row triggers run as for the
+//   server). Each run's payments are taken back after it, untimed, so that every run of either side looks
+//   them up among the same stored ones.
 // BM_ReportRead: a movement report of 100,000 rows (.xlsx) read and cleaned.
 // BM_ReportLoad: the same read, cleaned and loaded by ReportLoader: batches of `importpack::BatchRows` rows
 //   a request ("SH_AddItems") in one transaction; every row becomes a ware operation (receipts at the main
@@ -63,6 +65,7 @@
 #include "server/db/DemoSeed.h"
 #include "server/db/Statement.h"
 #include "server/db/Transaction.h"
+#include "server/main/service/Figures.h"
 #include "tests/support/TestServer.h"
 
 #include <QCoreApplication>
@@ -121,6 +124,18 @@ struct Fixture {
         f.open(QIODevice::WriteOnly);
         f.write(xml);
         return path;
+    }
+
+    // Takes a statement's payments back, outside the timing: every run looks its payments up among the same
+    // stored ones, whichever ran before it (each run's payments share their days and amounts).
+    void forgetStatement(int of) {
+        server::Database db;
+        db.open(server.dbPath());
+        const QString mine = QStringLiteral("%1-%").arg(of);
+        db.execute(QStringLiteral("DELETE FROM op_OperHist WHERE id_Oper IN (SELECT id_Oper FROM op_Oper2 WHERE "
+                                  "AccInv_PayAssignment LIKE ?)"),
+                   {mine});
+        db.execute(QStringLiteral("DELETE FROM op_Oper2 WHERE AccInv_PayAssignment LIKE ?"), {mine});
     }
 
     void writeReport() {
@@ -335,6 +350,7 @@ void BM_StatementImport(benchmark::State& state) {
         const StatementImpModel::Result r = m.importRows();
         cpu.pause();
         imported("statement") = Written::now(f.run).since(before);
+        f.forgetStatement(f.run);
         cpu.resume();
         if (r.numbers.size() != Payments)
             state.SkipWithError("payments were skipped");
@@ -372,6 +388,9 @@ void BM_StatementImportSingle(benchmark::State& state) {
             made += DM->rsCA->call(QString(names::method::DCh_Oper_Solmar), args).toInt() > 0;
         }
         DM->rsCA->call(QString(names::method::CommitTrans), {});
+        cpu.pause();
+        f.forgetStatement(f.run);
+        cpu.resume();
         if (made != Payments)
             state.SkipWithError("payments were skipped");
     }
@@ -436,13 +455,26 @@ void BM_StatementDirect(benchmark::State& state) {
             "INSERT INTO op_Oper2 (id_business, OperVid, OperTypeIn, DateCreate, DateLocal, RealDataCreate, "
             "id_UserCreator, Id_CurrencyOper, PriceOper_m4, RateOper, Id_CurrencySys, SummSys_m4, RateSys, "
             "RateMain, id_Acc, id_Repr, id_ContrAgent, AccInv_PayAssignment, OpComment, Imp_PayBasic) "
-            "VALUES (?, 2, ?, ?, ?, ?, 1, 1, ?, 1, 1, ?, 1, 1, 2, ?, ?, ?, ?, ?)"));
+            "VALUES (?, 2, ?, ?, ?, ?, 1, ?, ?, ?, ?, ?, ?, ?, 2, ?, ?, ?, ?, ?)"));
         server::Statement hist =
             db.prepare(QStringLiteral("INSERT INTO op_OperHist (id_Oper, ver, DateChange, id_User, Action) "
                                       "VALUES (?, 1, ?, 1, 'add')"));
         QHash<QString, std::pair<Value, Value>> parties;
+        // The day's being open and the rates at a payment's moment, asked once per day and per moment.
+        QHash<qint64, bool> closed;
+        QHash<qint64, Value> rates;
+        const Value currency = server::Figures::businessCurrency(db, Value(Trade));
         for (const StatementRow& r : rows) {
             const qint64 m4 = std::llround(r.amount * 10000);
+            const qint64 day = r.date.ms / 86400000;
+            auto shut = closed.constFind(day);
+            if (shut == closed.constEnd())
+                shut = closed.insert(day, server::Figures::blocked(db, Value(Trade), r.date.ms));
+            if (*shut)
+                continue;
+            auto rate = rates.constFind(r.date.ms);
+            if (rate == rates.constEnd())
+                rate = rates.insert(r.date.ms, server::Figures::rateAt(db, currency, Value(Trade), r.date.ms));
             const Value docNo = textOrNull(r.docNo);
             stored.bindAll({r.date.ms, Trade, r.incoming ? 1 : 0, m4, docNo.isNull() ? QString() : docNo.toString()});
             const bool twice = stored.step();
@@ -455,14 +487,15 @@ void BM_StatementDirect(benchmark::State& state) {
             auto party = parties.constFind(key);
             if (party == parties.constEnd())
                 party = parties.insert(key, partyOf(db, name, inn));
-            bench::insertRow(op, {Trade, r.incoming ? 1 : 0, r.date.ms, DateTime::now().ms, r.date.ms, m4, m4,
-                                  party->first, party->second, docNo, textOrNull(r.comment),
-                                  textOrNull(r.corrAccount)});
+            bench::insertRow(op, {Trade, r.incoming ? 1 : 0, r.date.ms, DateTime::now().ms, r.date.ms, currency, m4,
+                                  *rate, currency, m4, *rate, *rate, party->first, party->second, docNo,
+                                  textOrNull(r.comment), textOrNull(r.corrAccount)});
             bench::insertRow(hist, {db.lastInsertId(), DateTime::now().ms});
         }
         tr.commit();
         cpu.pause();
         wrote = Written::now(f.run).since(before);
+        f.forgetStatement(f.run);
         cpu.resume();
     }
     cpu.finish("BM_StatementDirect");
