@@ -50,6 +50,9 @@
 // processor time (1.75 s over 1.83 s); the report load 1.06x in wall time (138 s over 131 s) and 1.32x in
 // processor time (59 s over 45 s); one call a payment 2.2x and one call a row 2.0x in processor time. The
 // wall times of one benchmark swing by two to three times between runs on such a machine.
+// 2026-12-17, the floors now doing the imports' look-ups and checks (cores 0-1, medians of three, load 6-12):
+// the statement import 1.20x its floor (1,134 ms over 945 ms; processor time 1.18x), the report load 1.19x
+// (36.2 s over 30.4 s; processor time 1.15x).
 #include "archive/bank/model/BankImportSettings.h"
 #include "archive/bank/model/ReportLoader.h"
 #include "archive/bank/model/StatementImpModel.h"
