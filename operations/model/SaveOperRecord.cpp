@@ -177,8 +177,10 @@ bool SaveOperRecord(ravel::ServerConnection& connection, qint64& id, ClientDataS
             budgetLines->loadFromBytes(budgetBefore);
             budgetLines->params() = budgetParams;
         }
-        const auto* error = dynamic_cast<const ravel::Error*>(&e);
-        throw ravel::Error(error ? error->message() : QString::fromUtf8(e.what()));
+        // The error goes on as itself, its class kept: a lost connection is told as one, not as plain text.
+        if (dynamic_cast<const ravel::Error*>(&e))
+            throw;
+        throw ravel::Error(QString::fromUtf8(e.what()));
     }
     return true;
 }

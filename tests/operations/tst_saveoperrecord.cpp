@@ -326,7 +326,8 @@ void tst_SaveOperRecord::editAfterSomeoneElsesSaveIsRefused() {
 }
 
 // Catches a header kept without its lines when the server goes away in the middle of one save: after a
-// restart on the same file the operation is not there, and the caller's id is -1 again.
+// restart on the same file the operation is not there, and the caller's id is -1 again. The loss reaches
+// the caller as the lost connection it is, not as plain text the error handler cannot tell from a refusal.
 void tst_SaveOperRecord::serverStoppedBetweenTwoCallsLeavesNothing() {
     ClientDataSet header;
     Fx::loadHeader(header, -1);
@@ -342,7 +343,8 @@ void tst_SaveOperRecord::serverStoppedBetweenTwoCallsLeavesNothing() {
     lines.fieldByName("AmountOper")->setValue(Value(3.0));
     lines.beforePost = [this](ClientDataSet&) { fx.server->restart(); };
     qint64 id = -1;
-    QVERIFY_THROWS_EXCEPTION(Error, SaveOperRecord(*DM->rsCA, id, header, &lines, nullptr, nullptr, true));
+    QVERIFY_THROWS_EXCEPTION(ConnectionError,
+                             SaveOperRecord(*DM->rsCA, id, header, &lines, nullptr, nullptr, true));
     QCOMPARE(id, qint64(-1));
     QCOMPARE(fx.count("SELECT COUNT(*) FROM op_Oper2 WHERE OpComment = 'Обрыв'"), qint64(0));
     QCOMPARE(fx.count("SELECT COUNT(*) FROM op_OperWare w LEFT JOIN op_Oper2 o ON o.id_Oper = w.id_Oper "
