@@ -51,8 +51,10 @@ PacketLayout::PacketLayout(const PacketSpec& spec, const QVector<FieldDef>& sent
         c.stamp = !spec.stampField.isEmpty() && f.name.compare(spec.stampField, Qt::CaseInsensitive) == 0;
         c.onUpdate = names(spec.writable, f.name) && !c.key && !c.stamp;
         c.onInsert = c.stamp || names(spec.writable, f.name) || names(spec.insertOnly, f.name);
+        // Names equal without regard to case are as long: the others are not compared.
         for (int i = 0; i < sent.size(); ++i)
-            if (sent[i].name.compare(f.name, Qt::CaseInsensitive) == 0) {
+            if (sent[i].name.size() == f.name.size() &&
+                sent[i].name.compare(f.name, Qt::CaseInsensitive) == 0) {
                 c.at = i;
                 break;
             }

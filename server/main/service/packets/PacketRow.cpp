@@ -45,6 +45,13 @@ void PacketRow::reuse(const RowChange& change, int index) {
 
 const Value& PacketRow::sentCell(int at, bool old) const {
     static const Value none;
+    // A sparse update's key and parent, bound row after row: its few cells looked at here.
+    if (m_change->sparse()) {
+        for (const ChangedCell& c : m_change->cells)
+            if (c.field == at)
+                return old && c.changed && !c.was.isUnassigned() ? c.was : c.now;
+        return none;
+    }
     const Value* v = m_change->sentValue(at, old);
     return v ? *v : none;
 }
