@@ -7,6 +7,7 @@
 #include "server/db/Transaction.h"
 #include "server/main/service/ServerFault.h"
 #include "server/main/service/ServiceRegistry.h"
+#include "server/main/service/SqlProvider.h"
 #include "server/main/service/access/RightsGuard.h"
 #include "server/main/service/connection/Session.h"
 #include "tests/support/AnswerLosingProxy.h"
@@ -72,11 +73,8 @@ void addProbeFamily(ServiceRegistry& reg) {
     ProviderDef probeRows;
     probeRows.name = "dsTestProbeRows";
     probeRows.open = [](Session& s, Params& params, RowSink& sink) {
-        const QVector<FieldDef> fields = {{"id", FieldType::Integer}, {"v", FieldType::String, 50}};
-        sink.fields(fields);
         Statement st = s.db().prepare("SELECT id, v FROM t_probe ORDER BY id");
-        while (st.step())
-            sink.row({st.column(0), st.column(1)});
+        streamRows(st, {{"id", FieldType::Integer}, {"v", FieldType::String, 50}}, sink);
         if (!paramValue(params, QStringLiteral("@then")).isNull() && g_afterRead)
             g_afterRead();
     };

@@ -5,6 +5,7 @@
 #include "server/main/service/connection/Session.h"
 
 #include <QtEndian>
+#include <bit>
 #include <sqlite3.h>
 
 namespace ravel::server {
@@ -72,7 +73,27 @@ Value wireCell(const Statement& st, int i, FieldType type, bool version) {
 
 } // namespace
 
-void writeWireCell(net::RowsFrame& out, const Statement& st, int i, FieldType type, bool version) {
+namespace {
+
+// A table's column taking cells as a frame of rows does, each as the frame's reader appends it.
+struct ColumnCells {
+    TableColumn& col;
+    void null() { col.appendNull(); }
+    void integer(qint64 n) { col.appendWord(TableColumn::Kind::Integer, n); }
+    void boolean(bool b) { col.appendBool(b); }
+    void real(double d) { col.appendWord(TableColumn::Kind::Float, std::bit_cast<qint64>(d)); }
+    void currency(qint64 n) { col.appendWord(TableColumn::Kind::Currency, n); }
+    void dateTime(qint64 n) { col.appendWord(TableColumn::Kind::DateTime, n); }
+    void bytes(const char* data, qsizetype n) { col.appendBytes(data, n); }
+    // Bytes that are not UTF-8 are kept with U+FFFD in their place, as their value would be.
+    bool utf8(const char* text, qsizetype n) {
+        col.appendUtf8(text, n);
+        return true;
+    }
+    void value(const Value& v) { col.append(v); }
+};
+
+template <typename Out> void cellInto(Out& out, const Statement& st, int i, FieldType type, bool version) {
     // The common cells go from the cursor to the wire as wireValue would send them; the rest take its way.
     sqlite3_stmt* h = st.handle();
     const int stored = sqlite3_column_type(h, i);
@@ -119,6 +140,17 @@ void writeWireCell(net::RowsFrame& out, const Statement& st, int i, FieldType ty
             return;
     }
     out.value(wireCell(st, i, type, version));
+}
+
+} // namespace
+
+void writeWireCell(net::RowsFrame& out, const Statement& st, int i, FieldType type, bool version) {
+    cellInto(out, st, i, type, version);
+}
+
+void writeWireCell(TableColumn& out, const Statement& st, int i, FieldType type, bool version) {
+    ColumnCells cells{out};
+    cellInto(cells, st, i, type, version);
 }
 
 void RowSink::rows(Statement& st, const QVector<FieldDef>& fields, int verColumn) {

@@ -2,6 +2,9 @@
 
 #include "server/main/service/ServiceRegistry.h"
 
+namespace ravel {
+class TableColumn;
+}
 namespace ravel::net {
 class RowsFrame;
 }
@@ -35,6 +38,8 @@ Value versionBytes(const Value& ver);
 void streamRows(Statement& st, const QVector<FieldDef>& fields, RowSink& sink);
 /// Cell i of the cursor's row into the frame as wireValue (or versionBytes) would send it.
 void writeWireCell(net::RowsFrame& out, const Statement& st, int i, FieldType type, bool version);
+/// The same cell appended to a table's column, as the client's reader of the frame would append it.
+void writeWireCell(TableColumn& out, const Statement& st, int i, FieldType type, bool version);
 /// streamRows, with column verColumn sent as versionBytes (-1: none).
 void streamRowsWithVersion(Statement& st, const QVector<FieldDef>& fields, int verColumn, RowSink& sink);
 

@@ -134,16 +134,31 @@ public:
     }
     void row(const Row& row) override {
         Q_ASSERT(m_haveFields && row.size() == m_fields.size());
+        roomForARow();
+        m_rows.append(row);
+    }
+    // Straight from the cursor into the table's columns, no Row built per line.
+    void rows(Statement& st, const QVector<FieldDef>& fields, int verColumn) override {
+        Q_ASSERT(m_haveFields && fields.size() == m_fields.size());
+        const int width = int(fields.size());
+        m_rows.ensureColumns(width);
+        while (st.step()) {
+            roomForARow();
+            for (int i = 0; i < width; ++i)
+                writeWireCell(m_rows.column(i), st, i, fields[i].type, i == verColumn);
+            m_rows.endRow(width);
+        }
+    }
+    bool haveFields() const { return m_haveFields; }
+    QVector<FieldDef> takeFields() { return std::move(m_fields); }
+    void roomForARow() const {
         if (m_rows.size() >= net::MaxBatchReadRows)
             throw ServerFault(
                 QStringLiteral("Провайдер \"%1\" дает больше %2 строк: в пакете запросов его не "
                                "прочитать, он читается отдельно")
                     .arg(m_provider)
                     .arg(net::MaxBatchReadRows));
-        m_rows.append(row);
     }
-    bool haveFields() const { return m_haveFields; }
-    QVector<FieldDef> takeFields() { return std::move(m_fields); }
     RowTable takeRows() { return std::move(m_rows); }
 
 private:
