@@ -84,7 +84,10 @@
 // 4.02 million before, 3.71 after; the requests alone 0.46 and 0.37 million, their processor time 0.29-0.36 ms
 // (three requests) before and 0.23-0.26 ms (two) after, 1.1-1.25x the floor's whole work. Per thread after:
 // client 0.18 ms, I/O thread 0.15-0.18 ms, worker 0.375 ms (the floor's SQLite work in it). Template
-// 2.5-2.7x (load 11, one run 3.9x). The condition still misses 3x: see the README's note.
+// 2.5-2.7x (load 11, one run 3.9x). Two more sets of four alternating runs (15:49-15:52, load 5-9) after a
+// batch read kept its rows straight from the cursor: 3.04-3.18x and 3.32-3.37x (processor time 2.94-3.25x)
+// against 3.30-3.67x and 3.55-3.64x before. The condition still misses 3x, by about a tenth: see the
+// README's note.
 #include "autoposting/model/ApCondModel.h"
 #include "autoposting/model/ApOperModel.h"
 #include "autoposting/model/ApSaveCalls.h"
