@@ -74,7 +74,15 @@ void addProbeFamily(ServiceRegistry& reg) {
     probeRows.name = "dsTestProbeRows";
     probeRows.open = [](Session& s, Params& params, RowSink& sink) {
         Statement st = s.db().prepare("SELECT id, v FROM t_probe ORDER BY id");
-        streamRows(st, {{"id", FieldType::Integer}, {"v", FieldType::String, 50}}, sink);
+        const QVector<FieldDef> fields = {{"id", FieldType::Integer}, {"v", FieldType::String, 50}};
+        // Straight from the cursor, or a row at a time as a provider's own code hands them on.
+        if (paramValue(params, QStringLiteral("@byRow")).isNull()) {
+            streamRows(st, fields, sink);
+        } else {
+            sink.fields(fields);
+            while (st.step())
+                sink.row({st.column(0), st.column(1)});
+        }
         if (!paramValue(params, QStringLiteral("@then")).isNull() && g_afterRead)
             g_afterRead();
     };
@@ -590,23 +598,26 @@ void TestBatchServer::readsSeeEarlierItemsAndOneSnapshot() {
 
     g_afterRead = [this] { m_server->execute("INSERT INTO t_probe (v) VALUES ('чужая')"); };
     const auto noHook = qScopeGuard([] { g_afterRead = nullptr; });
-    answers = c->batch({read({{QStringLiteral("@then"), Value(1)}}), read()});
+    answers =
+        c->batch({read({{QStringLiteral("@then"), Value(1)}}), read({{QStringLiteral("@byRow"), Value(1)}})});
     QCOMPARE(answers.size(), size_t(2));
     QCOMPARE(answers[0].rows.size(), 2);
-    QCOMPARE(answers[1].rows.size(), 2);
+    QCOMPARE(answers[1].rows.toRows(), answers[0].rows.toRows());
     Params none;
     QCOMPARE(c->openProvider(QStringLiteral("dsTestProbeRows"), none).rows.size(), 3);
 
     m_server->exec("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 2000) "
                    "INSERT INTO t_probe (v) SELECT 'много' FROM n");
-    answers = c->batch({read(), read()});
-    QCOMPARE(answers.size(), size_t(1));
-    QCOMPARE(answers[0].kind, net::Reply::Kind::Error);
-    QCOMPARE(answers[0].errorMessage,
-             QStringLiteral("Провайдер \"dsTestProbeRows\" дает больше %1 строк: в пакете запросов его не "
-                            "прочитать, он читается отдельно")
-                 .arg(net::MaxBatchReadRows));
-    QVERIFY(c->connected());
+    for (const Value& byRow : {Value(), Value(1)}) {
+        answers = c->batch({read({{QStringLiteral("@byRow"), byRow}}), read()});
+        QCOMPARE(answers.size(), size_t(1));
+        QCOMPARE(answers[0].kind, net::Reply::Kind::Error);
+        QCOMPARE(answers[0].errorMessage,
+                 QStringLiteral("Провайдер \"dsTestProbeRows\" дает больше %1 строк: в пакете запросов его "
+                                "не прочитать, он читается отдельно")
+                     .arg(net::MaxBatchReadRows));
+        QVERIFY(c->connected());
+    }
 }
 
 } // namespace tst_batchserver
