@@ -15,10 +15,10 @@
 //   read "dsGetAccs" (every account the administrator sees), read "FIO", write "MSG_Add" (a new message),
 //   read "dsGoods" (the wares of the trade business), read "Rights_GetUserRights", write "MSG_Edit" (that
 //   message's text). Each call is timed from the request to its whole answer. Counters: "read_p50_us",
-//   "read_p99_us" over the four reads and "write_p50_us", "write_p99_us" over the two one-row writes of
-//   every client, "open_p99_us" over the two provider opens alone (reads run in snapshots and take no
-//   lock; each write takes its turn at the server's write gate, in the order the writes came, then the
-//   write lock), "calls_per_second" in all, and with more than one client "read_p99_x1" and
+//   "read_p99_us" over the four reads and "write_p50_us", "write_p99_us", "write_p999_us" over the two
+//   one-row writes of every client, "open_p99_us" over the two provider opens alone (reads run in snapshots
+//   and take no lock; each write takes its turn at the server's write gate, in the order the writes came,
+//   then the write lock), "calls_per_second" in all, and with more than one client "read_p99_x1" and
 //   "write_p99_x1", its read and write p99 over the 1-client ones; "cpu_us_per_call", the processor time
 //   the whole process took (server and clients) per call, which varies less with the machine's load than
 //   the calls a second; "turn_us", a write's mean turn at the gate from given to left, and "gate_busy", the
@@ -95,6 +95,15 @@
 //   each beside one of the code before (load 9-11): 5.0-10.3k calls a second against 4.0-9.5k (7-35% more
 //   in every pair), processor time a call 159-254 us against 175-296 us (4-14% less in every pair), write
 //   p99 11.9-28 ms either way.
+// 17.12.2026, the tail at 200 clients (one run of six had a write p99 of 435 ms): the log's truncation.
+//   Past 16,000 pages the checkpointer took the writers' turn, copied the rest, synced and cut the 64 MB
+//   file back; timed inside a scratch build, the cut alone took the file system 47-136 ms of a 55-158 ms
+//   turn (six cores, 50 clients), 227 ms once on cores 0-1, and the first commit after it, growing the file
+//   again, held the turn 122 ms more. Every writer waits through both. Now the turn only copies the rest,
+//   syncs and starts the log again from its beginning (8-21 ms); the file keeps its length and is emptied
+//   once no writer has had the turn for 2 s. On six cores, 50 clients for 10 s, two runs of each
+//   alternating (load 6-10): turns over 20 ms 7 and 2 (42-76 ms each) before, none and 2 (20-24 ms) after;
+//   write p99.9 52.6 and 76.6 ms before, 14.7 and 40.6 ms after.
 #include "common/Names.h"
 #include "platform/net/SocketConnection.h"
 #include "server/db/DemoSeed.h"
@@ -449,6 +458,7 @@ template <typename Client> void runMix(benchmark::State& state, MixByClients& by
         state.counters["read_p99_us"] = f.readP99;
         state.counters["write_p50_us"] = percentile(writes, 0.50) / 1e3;
         state.counters["write_p99_us"] = f.writeP99;
+        state.counters["write_p999_us"] = percentile(writes, 0.999) / 1e3;
         state.counters["open_p99_us"] = percentile(opens, 0.99) / 1e3;
         state.counters["calls_per_second"] = f.callsPerSecond;
         const auto calls = static_cast<double>(reads.size() + writes.size());

@@ -7,11 +7,14 @@
 #include <QScopeGuard>
 #include <algorithm>
 #include <sqlite3.h>
+#include <thread>
 
 namespace ravel::server {
 
-WalCheckpointer::WalCheckpointer(const QString& path, int pages, int truncatePages)
-    : m_pages(pages > 0 ? pages : DefaultPages), m_truncatePages(std::max(m_pages, truncatePages)) {
+WalCheckpointer::WalCheckpointer(const QString& path, int pages, int restartPages,
+                                 std::chrono::milliseconds quiet)
+    : m_pages(pages > 0 ? pages : DefaultPages), m_restartPages(std::max(m_pages, restartPages)),
+      m_quiet(quiet) {
     const int rc = sqlite3_open_v2(path.toUtf8().constData(), &m_db,
                                    SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
     if (rc != SQLITE_OK) {
@@ -55,9 +58,23 @@ void WalCheckpointer::logGrew(int pages) {
 }
 
 void WalCheckpointer::loop() {
+    const auto woken = [this] { return m_asked || m_stopping; };
     std::unique_lock lock(m_mutex);
     for (;;) {
-        m_wake.wait(lock, [this] { return m_asked || m_stopping; });
+        if (m_fileLong) {
+            // A file left long is cut back once the writers have paused: no turn given in a whole wait.
+            lock.unlock();
+            const qint64 turns = m_gate->use().turns;
+            lock.lock();
+            if (!m_wake.wait_for(lock, m_quiet, woken)) {
+                lock.unlock();
+                runGuarded("checkpointer", [&] { truncateIfQuiet(turns); });
+                lock.lock();
+                continue;
+            }
+        } else {
+            m_wake.wait(lock, woken);
+        }
         if (m_stopping)
             return;
         m_asked = false;
@@ -74,22 +91,50 @@ void WalCheckpointer::checkpoint() {
     int copied = 0;
     sqlite3_wal_checkpoint_v2(m_db, nullptr, SQLITE_CHECKPOINT_PASSIVE, &logPages, &copied);
     m_runs.fetch_add(1);
-    if (m_gate && logPages >= m_truncatePages)
-        truncate();
+    if (m_gate && logPages >= m_restartPages)
+        restart();
 }
 
-void WalCheckpointer::truncate() {
-    // No writer appends while the turn is held; SQLite's busy handler then waits for the readers still on
-    // older snapshots. Writers wait meanwhile, so the wait is short and given up rather than prolonged.
+int WalCheckpointer::waitForReaders(void* self, int) {
+    const auto* c = static_cast<const WalCheckpointer*>(self);
+    if (std::chrono::steady_clock::now() >= c->m_readersDeadline)
+        return 0;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    return 1;
+}
+
+void WalCheckpointer::restart() {
+    // No writer appends while the turn is held; the readers still on older snapshots are waited for, then
+    // the rest is copied and synced and the next commit writes from the log's beginning. Writers wait
+    // meanwhile, so the wait is short and given up rather than prolonged.
     if (!m_gate->enter(m_waitMs))
         return;
     const auto done = qScopeGuard([this] {
-        sqlite3_busy_timeout(m_db, 0);
+        sqlite3_busy_handler(m_db, nullptr, nullptr);
         m_gate->leave();
     });
-    sqlite3_busy_timeout(m_db, m_waitMs);
-    if (sqlite3_wal_checkpoint_v2(m_db, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr) == SQLITE_OK)
+    m_readersDeadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(m_waitMs);
+    sqlite3_busy_handler(m_db, &WalCheckpointer::waitForReaders, this);
+    if (sqlite3_wal_checkpoint_v2(m_db, nullptr, SQLITE_CHECKPOINT_RESTART, nullptr, nullptr) == SQLITE_OK) {
+        m_restarts.fetch_add(1);
+        m_fileLong = true;
+    }
+}
+
+void WalCheckpointer::truncateIfQuiet(qint64 turnsBefore) {
+    // Only while nobody holds the turn or waits for it, and nobody had it since the wait began.
+    if (m_gate->use().turns != turnsBefore || !m_gate->enter(0))
+        return;
+    const auto done = qScopeGuard([this] {
+        sqlite3_busy_handler(m_db, nullptr, nullptr);
+        m_gate->leave();
+    });
+    m_readersDeadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(m_waitMs);
+    sqlite3_busy_handler(m_db, &WalCheckpointer::waitForReaders, this);
+    if (sqlite3_wal_checkpoint_v2(m_db, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr) == SQLITE_OK) {
         m_truncations.fetch_add(1);
+        m_fileLong = false;
+    }
 }
 
 } // namespace ravel::server

@@ -10,6 +10,7 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -94,7 +95,8 @@ private Q_SLOTS:
     void lockOfAnotherProcessStillEndsTheWait();
     void commitsLeaveTheLogToTheCheckpointer();
     void checkpointerKeepsTheLogShort();
-    void checkpointerTruncatesALogReadersKeptLong();
+    void checkpointerRestartsALogReadersKeptLong();
+    void longLogFileIsCutBackOnceWritersPause();
 
 private:
     // One row a transaction, as the sessions' one-row writes go.
@@ -419,31 +421,72 @@ void TestDbWriteGate::checkpointerKeepsTheLogShort() {
 }
 
 // Catches a log that only grows while every passive checkpoint finds a reader on an older snapshot (under
-// writes that never pause there always is one): past its truncation limit the checkpointer takes the
-// writers' turn, waits for that reader and empties the log, losing no row.
-void TestDbWriteGate::checkpointerTruncatesALogReadersKeptLong() {
+// writes that never pause there always is one): past its restart limit the checkpointer takes the writers'
+// turn, waits for that reader and starts the log again, losing no row. The file is not cut back under the
+// turn (writers would wait through the file system's work): the next commit writes from its beginning.
+void TestDbWriteGate::checkpointerRestartsALogReadersKeptLong() {
     constexpr int Limit = 20;
-    WalCheckpointer checkpointer(m_path, Limit, 3 * Limit);
+    WalCheckpointer checkpointer(m_path, Limit, 3 * Limit, std::chrono::milliseconds(HangMs));
     checkpointer.setGate(m_gate.get(), HangMs);
     Database reader;
     reader.open(m_path);
     reader.exec(QStringLiteral("BEGIN")); // a read snapshot, taken by its first read
     const int before = reader.scalar("SELECT COUNT(*) FROM t").toInt();
     m_holder->setCheckpointer(&checkpointer);
-    // The writes stop at the commit that brings the log to the truncation limit: the truncation that commit
-    // asks for holds the writers' turn while it waits for the reader, and this thread is that reader.
+    // The writes stop at the commit that brings the log to the restart limit: the restart that commit asks
+    // for holds the writers' turn while it waits for the reader, and this thread is that reader.
     qint64 written = 0;
     while (checkpointer.lastLogPages() < 3 * Limit)
         commitRow(++written);
     QTRY_VERIFY_WITH_TIMEOUT(checkpointer.runs() > 0, HangMs);
-    QCOMPARE(checkpointer.truncations(), 0);
+    QCOMPARE(checkpointer.restarts(), 0);
     // The reader's snapshot still holds: it sees none of the rows written since it began.
     QCOMPARE(reader.scalar("SELECT COUNT(*) FROM t").toInt(), before);
     reader.exec(QStringLiteral("COMMIT"));
-    QTRY_COMPARE_WITH_TIMEOUT(checkpointer.truncations(), 1, HangMs);
+    QTRY_COMPARE_WITH_TIMEOUT(checkpointer.restarts(), 1, HangMs);
+    const QString log = m_path + QStringLiteral("-wal");
+    const qint64 longFile = QFileInfo(log).size();
+    QVERIFY(longFile > 0);
+    commitRow(++written);
+    QVERIFY2(checkpointer.lastLogPages() < Limit, qPrintable(QString::number(checkpointer.lastLogPages())));
+    QCOMPARE(QFileInfo(log).size(), longFile);
+    QCOMPARE(checkpointer.truncations(), 0);
     m_holder->setCheckpointer(nullptr);
-    QCOMPARE(QFileInfo(m_path + QStringLiteral("-wal")).size(), 0);
     QCOMPARE(reader.scalar("SELECT COUNT(*) FROM t").toInt(), written);
+    QCOMPARE(reader.scalar("SELECT SUM(x) FROM t").toInt(), written * (written + 1) / 2);
+    QVERIFY(turnIsFree());
+}
+
+// Catches a file left long for good after a restart, and one cut back while a writer holds the turn: once
+// no writer has come for the quiet time the checkpointer empties the file, and not before.
+void TestDbWriteGate::longLogFileIsCutBackOnceWritersPause() {
+    constexpr int Limit = 20;
+    constexpr std::chrono::milliseconds Quiet(1000);
+    WalCheckpointer checkpointer(m_path, Limit, 3 * Limit, Quiet);
+    checkpointer.setGate(m_gate.get(), HangMs);
+    m_holder->setCheckpointer(&checkpointer);
+    Database reader; // keeps every passive checkpoint short of the log's end
+    reader.open(m_path);
+    reader.exec(QStringLiteral("BEGIN"));
+    reader.scalar("SELECT COUNT(*) FROM t");
+    qint64 written = 0;
+    while (checkpointer.lastLogPages() < 3 * Limit)
+        commitRow(++written);
+    reader.exec(QStringLiteral("COMMIT"));
+    QTRY_COMPARE_WITH_TIMEOUT(checkpointer.restarts(), 1, HangMs);
+    // A writer holds the turn past the quiet time: the file is not cut back under it.
+    m_holder->begin();
+    m_holder->execute("INSERT INTO t (x) VALUES (-1)");
+    QTest::qWait(static_cast<int>(2 * Quiet.count()));
+    QCOMPARE(checkpointer.truncations(), 0);
+    const QString log = m_path + QStringLiteral("-wal");
+    QVERIFY(QFileInfo(log).size() > 0);
+    m_holder->commit();
+    QTRY_COMPARE_WITH_TIMEOUT(checkpointer.truncations(), 1, HangMs);
+    QCOMPARE(QFileInfo(log).size(), 0);
+    m_holder->setCheckpointer(nullptr);
+    QCOMPARE(reader.scalar("SELECT COUNT(*) FROM t").toInt(), written + 1);
+    QCOMPARE(reader.scalar("SELECT SUM(x) FROM t").toInt(), written * (written + 1) / 2 - 1);
     QVERIFY(turnIsFree());
 }
 
