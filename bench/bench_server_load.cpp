@@ -100,10 +100,17 @@
 //   file back; timed inside a scratch build, the cut alone took the file system 47-136 ms of a 55-158 ms
 //   turn (six cores, 50 clients), 227 ms once on cores 0-1, and the first commit after it, growing the file
 //   again, held the turn 122 ms more. Every writer waits through both. Now the turn only copies the rest,
-//   syncs and starts the log again from its beginning (8-21 ms); the file keeps its length and is emptied
-//   once no writer has had the turn for 2 s. On six cores, 50 clients for 10 s, two runs of each
-//   alternating (load 6-10): turns over 20 ms 7 and 2 (42-76 ms each) before, none and 2 (20-24 ms) after;
-//   write p99.9 52.6 and 76.6 ms before, 14.7 and 40.6 ms after.
+//   syncs and starts the log again from its beginning (8-21 ms; 21-37 ms on two cores); the file keeps its
+//   length and is emptied once no writer has had the turn for 2 s. On six cores, 50 clients for 10 s, two
+//   runs of each alternating (load 6-10): turns over 20 ms 7 and 2 (42-76 ms each) before, none and 2 (20-24
+//   ms) after; write p99.9 52.6 and 76.6 ms before, 14.7 and 40.6 ms after. The whole mix on cores 0-1, two
+//   runs of each alternating (load 6-10): at 10 clients, where the log was truncated in both runs before,
+//   write p99.9 45-55 ms before, 5.5-8.2 ms after.
+// Where a call's processor time goes (perf over every thread, 50 clients on cores 0-1, 17.12 late, 151 us
+//   a call): the clients 57 us, the I/O thread 39 us (41% in the kernel, its one socket write a call 29%;
+//   TLS 6 us), the workers 48 us (64% inside SQLite's statements and commits; 2.3 pwrite and 1.7 fcntl a
+//   call), the checkpointer 7 us. 10x of a 0.5 ms lone p99 at 50 clients needs 80 us a call in all: out of
+//   reach with the clients on the same two cores (README, note 8).
 #include "common/Names.h"
 #include "platform/net/SocketConnection.h"
 #include "server/db/DemoSeed.h"
