@@ -1,5 +1,8 @@
 #include "platform/ui/PrintWidths.h"
 
+#include <QFontMetricsF>
+#include <QStringList>
+
 #include <algorithm>
 
 namespace ravel {
@@ -19,6 +22,25 @@ QVector<double> widenedForPaper(const QVector<double>& widths, const QVector<dou
     for (int i = 0; i < widths.size(); ++i)
         out[i] += std::max(0.0, needed.value(i) - widths[i]) * share;
     return out;
+}
+
+QString captionForPaper(const QFont& font, const QString& caption, double width, int maxLines) {
+    const QFontMetricsF m(font);
+    if (m.horizontalAdvance(caption) <= width)
+        return caption;
+    QStringList lines;
+    for (const QString& word : caption.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+        if (m.horizontalAdvance(word) > width)
+            return m.elidedText(caption, Qt::ElideRight, width);
+        const QString joined = lines.isEmpty() ? word : lines.last() + QLatin1Char(' ') + word;
+        if (!lines.isEmpty() && m.horizontalAdvance(joined) <= width)
+            lines.last() = joined;
+        else
+            lines.append(word);
+    }
+    if (lines.size() > maxLines)
+        return m.elidedText(caption, Qt::ElideRight, width);
+    return lines.join(QLatin1Char('\n'));
 }
 
 } // namespace ravel

@@ -857,7 +857,33 @@ int TreeList::renderPages(QPrinter* printer, QPainter* painter) const {
     QFont titleFont(m_print.titleFont, base.pointSize() + 4);
     titleFont.setBold(true);
     const double titleH = m_print.title.isEmpty() ? 0 : lineH * 2;
-    const double headH = m_print.headers ? lineH : 0;
+    // A caption too wide for its column goes on more lines rather than losing its end, where its words fit.
+    const int captionLines = 3;
+    const double hfLine = QFontMetricsF(hf).lineSpacing();
+    const auto rowHeight = [&](const QString& text) { return lineH + text.count(QLatin1Char('\n')) * hfLine; };
+    QStringList bandTexts;
+    double bandRowH = 0;
+    if (bandH > 0) {
+        bandRowH = lineH;
+        int i = 0;
+        for (const TreeListPrintedBand& b : bands) {
+            double w = 0;
+            for (; i < b.first + b.count; ++i)
+                w += widths[i];
+            bandTexts.append(captionForPaper(hf, b.caption, w - 6, captionLines));
+            bandRowH = qMax(bandRowH, rowHeight(bandTexts.last()));
+        }
+    }
+    QStringList headTexts;
+    double headH = 0;
+    if (m_print.headers) {
+        headH = lineH;
+        for (int i = 0; i < cols.size(); ++i) {
+            const QString caption = bandH > 0 ? m_columns[cols[i]].caption : headerCaption(cols[i]);
+            headTexts.append(captionForPaper(hf, caption, widths[i] - 6, captionLines));
+            headH = qMax(headH, rowHeight(headTexts.last()));
+        }
+    }
 
     const auto cellRect = [&](int i, double x, double y) { return QRectF(x, y, widths[i], lineH); };
     const auto drawFrame = [&](const QRectF& r) {
@@ -891,31 +917,28 @@ int TreeList::renderPages(QPrinter* printer, QPainter* painter) const {
             painter->setFont(onPaper(hf));
             double x = 0;
             int i = 0;
-            for (const TreeListPrintedBand& b : bands) {
+            for (int b = 0; b < bands.size(); ++b) {
                 double w = 0;
-                for (; i < b.first + b.count; ++i)
-                    w += cellRect(i, 0, 0).width();
-                const QRectF rect(x, y, w, lineH);
+                for (; i < bands[b].first + bands[b].count; ++i)
+                    w += widths[i];
+                const QRectF rect(x, y, w, bandRowH);
                 painter->fillRect(rect, QColor(0xc0, 0xc0, 0xc0));
                 drawFrame(rect);
                 painter->setPen(Qt::black);
-                painter->drawText(rect.adjusted(3, 0, -3, 0), Qt::AlignCenter,
-                                  fitted(hf, b.caption, rect.width() - 6));
+                painter->drawText(rect.adjusted(3, 0, -3, 0), Qt::AlignCenter, bandTexts[b]);
                 x += w;
             }
-            y += bandH;
+            y += bandRowH;
         }
         if (headH > 0) {
             painter->setFont(onPaper(hf));
             double x = 0;
             for (int i = 0; i < cols.size(); ++i) {
-                const QRectF rect = cellRect(i, x, y);
+                const QRectF rect(x, y, widths[i], headH);
                 painter->fillRect(rect, QColor(0xc0, 0xc0, 0xc0));
                 drawFrame(rect);
                 painter->setPen(Qt::black);
-                const QString caption = bandH > 0 ? m_columns[cols[i]].caption : headerCaption(cols[i]);
-                painter->drawText(rect.adjusted(3, 0, -3, 0), Qt::AlignCenter,
-                                  fitted(hf, caption, rect.width() - 6));
+                painter->drawText(rect.adjusted(3, 0, -3, 0), Qt::AlignCenter, headTexts[i]);
                 x += rect.width();
             }
             y += headH;

@@ -417,6 +417,48 @@ private Q_SLOTS:
         QVERIFY2(!printed.join(QString()).contains(QChar(0x2026)), qPrintable(printed.join(QLatin1Char('|'))));
     }
 
+    // Would catch a caption cut on paper ("Входящее состоя…") where the page leaves no room to widen its
+    // column but each of its words fits there on a line of its own; the rows must start below the taller
+    // captions.
+    void printsCaptionsOnMoreLinesWhereTheirWordsFit() {
+        TreeList t;
+        const int band = t.addBand(QStringLiteral("Входящее состояние на начало"));
+        t.addColumn(QStringLiteral("Название"), {}, -1, 1500);
+        t.addColumn(QStringLiteral("Количество товара"), {}, band, 90);
+        t.addColumn(QStringLiteral("Сумма"), {}, band, 90);
+        t.addNode(nullptr, {Value(QStringLiteral("Продукты")), Value(12), Value(345.5)});
+        test::PaperPrinter paper(300);
+        QCOMPARE(t.print(&paper), 1);
+        QStringList printed;
+        for (const auto& text : paper.texts)
+            printed.append(text.text);
+        const QString all = printed.join(QLatin1Char('|'));
+        QVERIFY2(!all.contains(QChar(0x2026)), qPrintable(all));
+        // Each caption is printed whole as lines one below another, above the first row.
+        const auto lastLineOf = [&](const QString& caption) -> double {
+            for (int first = 0; first < paper.texts.size(); ++first) {
+                QStringList parts;
+                for (int i = first; i < paper.texts.size() && parts.join(QLatin1Char(' ')).size() < caption.size();
+                     ++i) {
+                    if (i > first && paper.texts[i].at.y() <= paper.texts[i - 1].at.y())
+                        break;
+                    parts.append(paper.texts[i].text);
+                }
+                if (parts.size() > 1 && parts.join(QLatin1Char(' ')) == caption)
+                    return paper.texts[first + parts.size() - 1].at.y();
+            }
+            return -1;
+        };
+        const double bandLine = lastLineOf(QStringLiteral("Входящее состояние на начало"));
+        const double columnLine = lastLineOf(QStringLiteral("Количество товара"));
+        QVERIFY2(bandLine >= 0 && columnLine >= 0, qPrintable(all));
+        const auto row = std::find_if(paper.texts.begin(), paper.texts.end(),
+                                      [](const auto& text) { return text.text == QStringLiteral("Продукты"); });
+        QVERIFY(row != paper.texts.end());
+        QVERIFY(columnLine > bandLine);
+        QVERIFY(row->at.y() > columnLine);
+    }
+
     void paperWidths_data() {
         QTest::addColumn<QVector<double>>("widths");
         QTest::addColumn<QVector<double>>("needed");
