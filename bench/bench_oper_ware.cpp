@@ -10,7 +10,8 @@
 //   prices, the grid set up) and paints itself once offscreen. Timed: from LoadOper to the
 //   end of the paint. Reports beside it "repaint_p50_ms", the loaded frame painted a second time (not
 //   timed): what the paint alone costs with nothing left to read or lay out; "load_p50_ms" and
-//   "paint_p50_ms" split the open into LoadOper and its first paint.
+//   "paint_p50_ms" split the open into LoadOper and its first paint; "run_ahead" the requests per open the
+//   server's worker ran straight after the read before them.
 // BM_PaintFloor, the painting's floor: a plain widget of the grid's size drawing the same cells once (the
 //   grid's visible columns at their widths, the display texts of the lines that fit, the lines between
 //   them) into a pixmap; its "ratio" is the open's first paint over it.
@@ -224,6 +225,7 @@ void BM_OpenWareOper(benchmark::State& state) {
     std::vector<double> repaint;
     std::vector<double> floor;
     std::vector<double> paired;
+    const qint64 ranAhead = f.server.counters().requestsRunAhead.load();
     for (auto _ : state) {
         TfOperWare frame;
         frame.resize(1000, 700);
@@ -247,6 +249,8 @@ void BM_OpenWareOper(benchmark::State& state) {
         if (g_shown.rows.isEmpty())
             g_shown = shownCells(frame);
     }
+    state.counters["run_ahead"] =
+        double(f.server.counters().requestsRunAhead.load() - ranAhead) / double(std::max<qint64>(1, state.iterations()));
     p50(state, repaint, "repaint_p50_ms");
     p50(state, floor, "floor_p50_ms");
     p50(state, paired, "load_ratio_paired");

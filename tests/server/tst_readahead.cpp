@@ -72,6 +72,7 @@ private Q_SLOTS:
     void aBigRequestGoesOutWhileTheAnswersAheadStream();
     void aLossWhileTheAnswersAheadAreReadFailsTheRequestBehind();
     void readsSentTogetherRunOneAfterAnother();
+    void readsSentWhileAReadRunsRunAfterItOnItsWorker();
 
 private:
     std::unique_ptr<test::TestServer> m_server;
@@ -219,6 +220,34 @@ void TestReadAhead::readsSentTogetherRunOneAfterAnother() {
     QCOMPARE(c->call(names::method::RollbackTrans).toInt(), 1);
     QCOMPARE(taken(*c, inside, 3), (QVector<qint64>{3, 3, 3, 30}));
     QCOMPARE(c->call(names::method::RollbackTrans).toInt(), 0);
+}
+
+// Reads sent in a second write while the first read still runs (its answer waits for the client to read)
+// run on that read's worker straight after it, not after another turn of the session's thread; each answer
+// is whole and reaches its read.
+void TestReadAhead::readsSentWhileAReadRunsRunAfterItOnItsWorker() {
+    AppServer::Options o = test::TestServer::defaultOptions();
+    o.extraMain = addCountFamily;
+    o.limits.unsentBytes = 64 * 1024;
+    m_server = std::make_unique<test::TestServer>(o);
+    std::unique_ptr<SocketConnection> c = m_server->login(QStringLiteral("admin"));
+    constexpr qint64 Many = 200000;
+    const quint64 many = c->sendOpen(QStringLiteral("dsTestCount"), count(Many));
+    const qint64 before = m_server->counters().requestsRunAhead.load();
+    quint64 two = 0;
+    quint64 three = 0;
+    {
+        const SendsTogether together(c.get());
+        two = c->sendOpen(QStringLiteral("dsTestCount"), count(2));
+        three = c->sendOpen(QStringLiteral("dsTestCount"), count(3));
+    }
+    const QVector<qint64> rows = taken(*c, many, Many);
+    QCOMPARE(rows.size(), Many + 1);
+    QCOMPARE(rows.count(Many), Many);
+    QCOMPARE(rows.last(), Many * 10);
+    QCOMPARE(taken(*c, three, 3), (QVector<qint64>{3, 3, 3, 30}));
+    QCOMPARE(taken(*c, two, 2), (QVector<qint64>{2, 2, 20}));
+    QCOMPARE(m_server->counters().requestsRunAhead.load() - before, 2);
 }
 
 RAVEL_TEST_GUILESS_MAIN(TestReadAhead)

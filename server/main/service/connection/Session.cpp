@@ -649,9 +649,12 @@ void Session::onReadyRead() {
 }
 
 void Session::readFrames() {
-    // Bytes that come while a request runs (a streamed answer waiting for the client) are read after it.
-    if (m_inRequest || m_closing || m_linger || m_shutDown)
+    if (m_closing || m_linger || m_shutDown)
         return;
+    if (m_inRequest) {
+        readBehind();
+        return;
+    }
     if (!m_admitted) {
         QString refusal;
         switch (TlsAdmission::admit(*static_cast<QSslSocket*>(m_socket), m_config.tls, &refusal)) {
@@ -669,7 +672,7 @@ void Session::readFrames() {
     const ServerLimits& limits = m_config.limits;
     QByteArray payload;
     // The socket holds at most ReadChunkBytes, so an announced length over the limit is refused before
-    // more than that of its body is kept.
+    // more than that of its body is kept. No worker of the session runs here: the reader needs no lock.
     if (m_socket->bytesAvailable() > 0)
         m_reader.feed(m_socket->readAll());
     m_reader.setMaxFrameSize(loggedIn() ? limits.frameBytes : limits.loginFrameBytes);
@@ -700,6 +703,19 @@ void Session::readFrames() {
         return;
     }
     updateFrameTimer(std::exchange(m_frameCompleted, false));
+}
+
+void Session::readBehind() {
+    // Requests sent behind the running one (reads sent in a second write) run on its worker straight after
+    // it instead of waiting for this thread's next turn. The rest, and all of it beyond the bound (a streamed
+    // answer the client does not read while it sends), stays in the socket until the request is done.
+    if (!m_admitted)
+        return;
+    const QMutexLocker lock(&m_readerLock);
+    const qint64 room = ReadChunkBytes - m_reader.pending();
+    const qint64 available = m_socket->bytesAvailable();
+    if (room > 0 && available > 0)
+        m_reader.feed(m_socket->read(std::min(room, available)));
 }
 
 void Session::dispatch(QByteArray payload) {
@@ -797,8 +813,9 @@ bool Session::nextReadAhead(QByteArray& payload) {
     if (!m_afterRequest.empty() || m_lease || m_grouped || m_held.depth() > 0 || m_frameBroken ||
         m_sendFailed || !loggedIn() || m_outbox.gone())
         return false;
-    // The reader is the session thread's, which leaves it alone while a request runs; a frame not yet
-    // whole, over the limit or whose memory is not free at once is left to that thread's own turn.
+    // The session's thread may be feeding the reader (readBehind); a frame not yet whole, over the limit or
+    // whose memory is not free at once is left to that thread's own turn.
+    const QMutexLocker lock(&m_readerLock);
     m_reader.setMaxFrameSize(m_config.limits.frameBytes);
     const quint32 announced = m_reader.announced();
     if (announced == 0 || announced > m_reader.maxFrameSize() ||

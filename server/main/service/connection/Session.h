@@ -12,6 +12,7 @@
 #include "server/main/service/transactions/HeldTransaction.h"
 
 #include <QElapsedTimer>
+#include <QMutex>
 #include <QObject>
 #include <atomic>
 #include <exception>
@@ -99,13 +100,18 @@ Q_SIGNALS:
 private:
     void onReadyRead();
     void readFrames();
-    /// The session's thread: hands a whole frame to a worker, the session's reading paused until it is done.
+    /// The session's thread, a request running: bytes sent behind it go into the reader, up to a bound, so
+    /// that its worker finds the frames whole (nextReadAhead).
+    void readBehind();
+    /// The session's thread: hands a whole frame to a worker; until it is done, bytes that come only go into
+    /// the reader (readBehind).
     void dispatch(QByteArray payload);
     /// A worker: decodes and runs a frame's request, or sets it waiting for its turn to write; after a read,
     /// the requests the client sent behind it run here too while their frames are whole in the reader.
     void runFrame(QByteArray& payload);
-    /// A worker, a read just done: the next whole frame the session's thread took in, when nothing waits
-    /// for that thread between the two requests; its answer so far goes to the socket meanwhile.
+    /// A worker, a read just done: the next whole frame the session's thread took in (before the read or
+    /// while it ran), when nothing waits for that thread between the two requests; its answer so far goes to
+    /// the socket meanwhile.
     bool nextReadAhead(QByteArray& payload);
     /// A worker: runs the request that waited for its turn, the turn now held.
     void runWithTurn();
@@ -214,6 +220,7 @@ private:
     qintptr m_descriptor; // -1 once the socket owns it
     QTcpSocket* m_socket = nullptr;
     net::FrameReader m_reader;
+    QMutex m_readerLock; // the session's thread feeds the reader while a worker may take a frame from it
     RequestMemory::Hold m_frameMemory;   // the frame being taken in
     RequestMemory::Hold m_requestMemory; // the request being decoded and run
     SessionOutbox m_outbox;
