@@ -60,7 +60,8 @@
 // here (README, footnote 6). A timeline of 90 opens (load 8-10): the worker starts 0.30-0.41 ms in, reads
 // header, lines and extra values back to back, then the lists (sent once the header was taken) from
 // 2.07-3.20 ms; the model ends at 2.75-3.70 ms and the frame's layout takes 0.78-1.03 ms after it; the worker
-// spends 1.8-2.6 ms of processor time per open against the floor's 1.1-1.6 ms.
+// spends 1.8-2.6 ms of processor time per open against the floor's 1.1-1.6 ms. The lists now mostly run on
+// the same worker straight after (run_ahead 4.6-4.7 against 4): no change beyond the noise (four pairs).
 #include "bench/BenchSupport.h"
 #include "core/TDM.h"
 #include "operations/model/OperWareModel.h"
