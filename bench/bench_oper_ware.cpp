@@ -44,8 +44,8 @@
 // (2.60) before, the load 4.48-5.26 ms against 3.56-5.12 ms, the floor 1.2-2.0 ms; five more of each at
 // load 5.6-6.2: load_ratio_paired 2.37-2.54 (median 2.49) against 2.46-2.58 (2.52), the load 2.65-3.18
 // ms against 2.89-3.42 ms: no change beyond the noise; 9-17 fewer context switches per open. The first paint 1.6-1.8x the frame painted again;
-// the save 0.75-1.06 ms against 0.25-0.32 ms back to back (3.30-3.35x) and 0.31-0.42 ms after an open
-// (2.51-2.63x; two runs, load 5). Where the save goes (steady-clock marks, load 12-14): the client 65-100 us
+// the save 0.75-1.08 ms against 0.25-0.40 ms back to back (2.13-3.35x) and 0.31-0.50 ms after an open
+// (1.84-2.63x; five runs, load 4-5). Where the save goes (steady-clock marks, load 12-14): the client 65-100 us
 // before and after, its write and the answer's way back 100-150 us, the hand-overs between the socket's thread
 // and the worker 45-130 us, the worker 0.6-0.9 ms: the baseline's statements (the same steps and log pages),
 // about 0.1 ms of checks the baseline leaves out, and the same statements running slower on a worker woken
