@@ -29,8 +29,8 @@
 //   price; its commits leave the log's checkpoint to a thread, as the server's do.
 // BM_SaveDirectAfterOpen: the same, each save after an open of the operation (not timed), as the editor's
 //   save comes after one; back to back the baseline keeps its statements and pages in the processor's caches.
-// Each baseline is checked once per run against the editor (the lines read, what a save leaves), or the
-// program aborts.
+// Each baseline is checked once per run against the editor (every cell of the lines read, what a save
+// leaves), or the program aborts.
 // Each reports p50_ms beside the mean; a baseline also reports "ratio", the editor's p50 over its own p50
 // measured in the same run (run the pairs together); targets: the save within 3x its baseline, the open's
 // load within 2x the read and its first paint within 2x the frame painted again. A save's rounds go on
@@ -311,17 +311,24 @@ int readAll(server::Database& db, const QString& sql, const QVector<Value>& args
     return n;
 }
 
-// The lines as the editor holds them: ware, amount and price, in the order of the lines' ids.
+// The cells a line is read with (the lines' provider's columns, in its order), each as its text.
+constexpr int LineCells = 13;
+QString lineText(const auto& cellAt) {
+    QString line;
+    for (int c = 0; c < LineCells; ++c) {
+        const Value v = cellAt(c);
+        line += v.isNull() ? QStringLiteral("<null>") : v.toString();
+        line += QLatin1Char('|');
+    }
+    return line;
+}
+
+// The lines as the editor holds them: every cell read, in the order of the lines' ids.
 QStringList editorLines(OperWareModel& m) {
     QStringList out;
     ClientDataSet& lines = m.lines();
     for (lines.first(); !lines.eof(); lines.next())
-        out << QStringLiteral("%1|%2|%3|%4")
-                   .arg(lines.fieldByName("id_OperWare")->value().toInt())
-                   .arg(lines.fieldByName("id_Goods")->value().toInt())
-                   .arg(lines.fieldByName("AmountOper")->value().toDouble())
-                   .arg(lines.fieldByName("PriceOper")->value().toDouble());
-    out.sort();
+        out << lineText([&](int c) { return lines.field(c)->value(); });
     return out;
 }
 
@@ -384,15 +391,10 @@ void BM_OpenDirect(benchmark::State& state) {
                 state.SkipWithError("the baseline read other rows");
         });
         if (!checked) {
-            // Once per run: the baseline's lines (after the header's row) are the editor's.
+            // Once per run: the baseline's lines (after the header's row) are the editor's, cell by cell.
             QStringList read;
             for (int i = 1; i <= Lines; ++i)
-                read << QStringLiteral("%1|%2|%3|%4")
-                            .arg(rows[i][0].toInt())
-                            .arg(rows[i][3].toInt())
-                            .arg(rows[i][9].toDouble())
-                            .arg(rows[i][10].toDouble());
-            read.sort();
+                read << lineText([&](int c) { return rows[i][c]; });
             OperWareModel m(*DM);
             TOperParamz p;
             p.id_Oper = static_cast<int>(f.id);
