@@ -709,12 +709,35 @@ int StringGrid::renderPages(QPainter* painter, QPrinter* printer) const {
         }
         colX[colCount()] = x;
     }
+    // A row is as tall on paper as the lines its cells wrap into need, where the screen's height holds fewer
+    // (a column the page could not widen enough): drawn in the screen's height they ran over their neighbours.
+    QVector<double> heights(rowCount());
+    {
+        QFont bold = font();
+        bold.setBold(true);
+        for (int row = 0; row < rowCount(); ++row) {
+            heights[row] = rowHeight(row);
+            for (int c : cols) {
+                const QRect block = cellBlock(c, row);
+                const QString text = m_model->text(c, row);
+                if (block.topLeft() != QPoint(c, row) || block.height() != 1 || text.isEmpty())
+                    continue;
+                const StringGridCellLook& sc = m_model->look(c, row);
+                const QFontMetricsF metrics(sc.bold ? bold : font());
+                const double width = colX[qMin(block.right() + 1, colCount())] - colX[c] - 6;
+                const QRectF needs =
+                    metrics.boundingRect(QRectF(0, 0, width, 1e6), Qt::AlignLeft | Qt::TextWordWrap, text);
+                if (needs.width() <= width)
+                    heights[row] = qMax(heights[row], needs.height() + 2);
+            }
+        }
+    }
     // Page breaks first, so the footer can tell the page count.
     QVector<QPair<int, int>> pageRows; // [first, last) of the non-fixed rows
-    const int fixedH = [&] {
-        int h = 0;
+    const double fixedH = [&] {
+        double h = 0;
         for (int r = 0; r < fixedRows(); ++r)
-            h += rowHeight(r);
+            h += heights[r];
         return h;
     }();
     int r = fixedRows();
@@ -724,8 +747,8 @@ int StringGrid::renderPages(QPainter* painter, QPrinter* printer) const {
         if (firstPage || m_print.repeatFixedRows)
             y += fixedH;
         const int start = r;
-        while (r < rowCount() && (y + rowHeight(r) <= pageH - footerH || r == start)) {
-            y += rowHeight(r);
+        while (r < rowCount() && (y + heights[r] <= pageH - footerH || r == start)) {
+            y += heights[r];
             ++r;
         }
         pageRows.append({start, r});
@@ -739,7 +762,7 @@ int StringGrid::renderPages(QPainter* painter, QPrinter* printer) const {
                 continue; // drawn with its base cell
             double h = 0;
             for (int rr = block.top(); rr <= block.bottom(); ++rr)
-                h += rowHeight(rr);
+                h += heights[rr];
             const QRectF rect(colX[c], y, colX[qMin(block.right() + 1, colCount())] - colX[c], h);
             const StringGridCellLook& sc = m_model->look(c, row);
             const QModelIndex idx = m_model->index(row, c);
@@ -797,12 +820,12 @@ int StringGrid::renderPages(QPainter* painter, QPrinter* printer) const {
         if (p == 0 || m_print.repeatFixedRows) {
             for (int fr = 0; fr < fixedRows(); ++fr) {
                 drawRow(fr, y);
-                y += rowHeight(fr);
+                y += heights[fr];
             }
         }
         for (int row = pageRows[p].first; row < pageRows[p].second; ++row) {
             drawRow(row, y);
-            y += rowHeight(row);
+            y += heights[row];
         }
         if (!m_print.pageFooter.isEmpty()) {
             QString text = m_print.pageFooter;

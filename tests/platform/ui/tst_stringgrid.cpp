@@ -2,6 +2,7 @@
 #include "tests/platform/ui/PaperPrinter.h"
 #include "tests/support/TestMain.h"
 
+#include <QHash>
 #include <QPrinter>
 #include <QSignalSpy>
 #include <QTableView>
@@ -460,6 +461,39 @@ private Q_SLOTS:
                              }),
                  qPrintable(printed.join(QLatin1Char('|'))));
         QVERIFY(printed.contains(QStringLiteral("Курс доллара США")));
+    }
+
+    // Would catch a cell wrapped onto two lines on paper in a row as tall as one, where the page leaves no
+    // room to widen its column: its lines ran over the row above and the row below.
+    void printsRowsAsTallAsTheirWrappedCells() {
+        StringGrid g;
+        g.setColCount(2);
+        g.setRowCount(2);
+        g.setFixedRows(1);
+        g.setColWidth(0, 90);
+        g.setColWidth(1, 1500);
+        g.setCell(0, 0, QStringLiteral("Входящее состояние"));
+        g.setCell(1, 0, QStringLiteral("Название"));
+        g.setCell(0, 1, QStringLiteral("1 234,55"));
+        test::PaperPrinter paper(300);
+        QCOMPARE(g.print(&paper), 1);
+        QHash<QString, double> baseline;
+        QStringList printed;
+        for (const auto& text : paper.texts) {
+            baseline.insert(text.text, text.at.y());
+            printed.append(text.text);
+        }
+        for (const QString& text : {QStringLiteral("Входящее"), QStringLiteral("состояние"), QStringLiteral("1 234,55")})
+            QVERIFY2(baseline.contains(text), qPrintable(printed.join(QLatin1Char('|'))));
+        const double line = baseline[QStringLiteral("состояние")] - baseline[QStringLiteral("Входящее")];
+        QVERIFY(line > 0);
+        // The first line below the grid's top, the next row a line below the last.
+        QVERIFY2(baseline[QStringLiteral("Входящее")] >= 0.7 * line,
+                 qPrintable(QStringLiteral("%1 / %2").arg(baseline[QStringLiteral("Входящее")]).arg(line)));
+        QVERIFY2(baseline[QStringLiteral("1 234,55")] - baseline[QStringLiteral("состояние")] >= line,
+                 qPrintable(QStringLiteral("%1 / %2")
+                                .arg(baseline[QStringLiteral("1 234,55")] - baseline[QStringLiteral("состояние")])
+                                .arg(line)));
     }
 
     // Would catch an amount or a name cut on paper by the screen's narrow column where the page has room,
