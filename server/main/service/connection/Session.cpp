@@ -32,6 +32,24 @@
 
 namespace ravel::server {
 
+// A provider's answer as a request takes it: the field list exactly once, before any row.
+class ProviderSink : public RowSink {
+public:
+    void fields(const QVector<FieldDef>& f) final {
+        if (m_haveFields)
+            throw ServerFault(QStringLiteral("Поля провайдера переданы дважды"));
+        m_haveFields = true;
+        takeFields(f);
+    }
+    bool haveFields() const { return m_haveFields; }
+
+protected:
+    virtual void takeFields(const QVector<FieldDef>& f) = 0;
+
+private:
+    bool m_haveFields = false;
+};
+
 namespace {
 
 const QString UserParam = QStringLiteral("@id_User");
@@ -63,16 +81,13 @@ bool writes(const MethodDef& def) {
 }
 
 // Sends a provider's rows in chunks as they are read, so a big answer never sits whole in memory twice.
-class ChunkSink : public RowSink {
+class ChunkSink : public ProviderSink {
 public:
     // sendFrame takes whole frames, of replies encoded here or of rows written from a cursor.
     ChunkSink(quint64 id, std::function<void(const QByteArray&)> sendFrame)
         : m_id(id), m_sendFrame(std::move(sendFrame)) {}
 
-    void fields(const QVector<FieldDef>& f) override {
-        if (m_haveFields)
-            throw ServerFault(QStringLiteral("Поля провайдера переданы дважды"));
-        m_haveFields = true;
+    void takeFields(const QVector<FieldDef>& f) override {
         m_width = f.size();
         net::Reply r;
         r.id = m_id;
@@ -82,7 +97,7 @@ public:
     }
     // Written into the frame as it comes: no copy of the row is kept for a chunk.
     void row(const Row& row) override {
-        Q_ASSERT(m_haveFields && row.size() == m_width);
+        Q_ASSERT(haveFields() && row.size() == m_width);
         m_out.beginRow(m_width);
         for (const Value& v : row)
             m_out.value(v);
@@ -92,7 +107,7 @@ public:
     }
     // Straight from the cursor into the frames, no Row built per line.
     void rows(Statement& st, const QVector<FieldDef>& fields, int verColumn) override {
-        Q_ASSERT(m_haveFields && fields.size() == m_width);
+        Q_ASSERT(haveFields() && fields.size() == m_width);
         flush();
         net::RowsFrame out(m_id);
         while (st.step()) {
@@ -111,35 +126,28 @@ public:
         if (m_out.rows() > 0)
             m_sendFrame(m_out.take());
     }
-    bool haveFields() const { return m_haveFields; }
 
 private:
     quint64 m_id;
     std::function<void(const QByteArray&)> m_sendFrame;
-    bool m_haveFields = false;
     int m_width = 0;
     net::RowsFrame m_out{m_id};
 };
 
 // Keeps a batch read's fields and rows for the batch's answer; past MaxBatchReadRows rows it refuses the
 // read, whose answer is then too big to go unstreamed.
-class TableSink : public RowSink {
+class TableSink : public ProviderSink {
 public:
     explicit TableSink(const QString& provider) : m_provider(provider) {}
-    void fields(const QVector<FieldDef>& f) override {
-        if (m_haveFields)
-            throw ServerFault(QStringLiteral("Поля провайдера переданы дважды"));
-        m_haveFields = true;
-        m_fields = f;
-    }
+    void takeFields(const QVector<FieldDef>& f) override { m_fields = f; }
     void row(const Row& row) override {
-        Q_ASSERT(m_haveFields && row.size() == m_fields.size());
+        Q_ASSERT(haveFields() && row.size() == m_fields.size());
         roomForARow();
         m_rows.append(row);
     }
     // Straight from the cursor into the table's columns, no Row built per line.
     void rows(Statement& st, const QVector<FieldDef>& fields, int verColumn) override {
-        Q_ASSERT(m_haveFields && fields.size() == m_fields.size());
+        Q_ASSERT(haveFields() && fields.size() == m_fields.size());
         const int width = int(fields.size());
         m_rows.ensureColumns(width);
         while (st.step()) {
@@ -149,8 +157,7 @@ public:
             m_rows.endRow(width);
         }
     }
-    bool haveFields() const { return m_haveFields; }
-    QVector<FieldDef> takeFields() { return std::move(m_fields); }
+    QVector<FieldDef> takeFieldList() { return std::move(m_fields); }
     void roomForARow() const {
         if (m_rows.size() >= net::MaxBatchReadRows)
             throw ServerFault(
@@ -163,7 +170,6 @@ public:
 
 private:
     const QString& m_provider;
-    bool m_haveFields = false;
     QVector<FieldDef> m_fields;
     RowTable m_rows;
 };
@@ -1441,17 +1447,11 @@ Value Session::runMethod(const MethodDef& def, QVector<Value>& args, bool bracke
 }
 
 void Session::doOpen(const ServiceRegistry& reg, const net::Request& request) {
-    const ProviderDef* def = reg.provider(request.name);
-    if (!def)
-        throw ServerFault(QStringLiteral("Провайдер \"%1\" не найден").arg(request.name));
+    const ProviderDef& def = providerOf(reg, request.name);
     Params params = request.params;
     ChunkSink sink(request.id, [this](const QByteArray& f) { sendFrame(f, true); });
     // The client drops the rows it got so far when an error follows them.
-    openInto(*def, params, sink, [&] {
-        if (!sink.haveFields())
-            throw ServerFault(QStringLiteral("Провайдер \"%1\" не вернул полей").arg(def->name));
-        sink.flush();
-    });
+    openInto(def, params, sink, [&] { sink.flush(); });
     net::Reply done;
     done.id = request.id;
     done.kind = net::Reply::Kind::Done;
@@ -1459,7 +1459,14 @@ void Session::doOpen(const ServiceRegistry& reg, const net::Request& request) {
     send(done);
 }
 
-void Session::openInto(const ProviderDef& def, Params& params, RowSink& sink,
+const ProviderDef& Session::providerOf(const ServiceRegistry& reg, const QString& name) {
+    const ProviderDef* def = reg.provider(name);
+    if (!def)
+        throw ServerFault(QStringLiteral("Провайдер \"%1\" не найден").arg(name));
+    return *def;
+}
+
+void Session::openInto(const ProviderDef& def, Params& params, ProviderSink& sink,
                        const std::function<void()>& read) {
     userId();
     checkUserParams(params);
@@ -1472,7 +1479,10 @@ void Session::openInto(const ProviderDef& def, Params& params, RowSink& sink,
     if (def.openAccess.declared)
         AccessCheck::open(*this, def.name, def.openAccess, params);
     def.open(*this, params, sink);
-    read();
+    if (!sink.haveFields())
+        throw ServerFault(QStringLiteral("Провайдер \"%1\" не вернул полей").arg(def.name));
+    if (read)
+        read();
     if (write)
         write->commit();
     else
@@ -1481,19 +1491,14 @@ void Session::openInto(const ProviderDef& def, Params& params, RowSink& sink,
 }
 
 net::Reply Session::readReply(const ServiceRegistry& reg, net::Request& item) {
-    const ProviderDef* def = reg.provider(item.name);
-    if (!def)
-        throw ServerFault(QStringLiteral("Провайдер \"%1\" не найден").arg(item.name));
+    const ProviderDef& def = providerOf(reg, item.name);
     net::Reply done;
     done.id = item.id;
     done.kind = net::Reply::Kind::Done;
     done.params = std::move(item.params);
-    TableSink sink(def->name);
-    openInto(*def, done.params, sink, [&] {
-        if (!sink.haveFields())
-            throw ServerFault(QStringLiteral("Провайдер \"%1\" не вернул полей").arg(def->name));
-    });
-    done.fields = sink.takeFields();
+    TableSink sink(def.name);
+    openInto(def, done.params, sink);
+    done.fields = sink.takeFieldList();
     done.rows = sink.takeRows();
     return done;
 }

@@ -29,7 +29,7 @@ class LingeringClose;
 class ServiceRegistry;
 struct MethodDef;
 struct ProviderDef;
-class RowSink;
+class ProviderSink;
 
 /// One client connection: its logged-in user, its held transaction and what it keeps between requests.
 /// Its socket and timers live in one of the server's I/O threads, shared with other sessions; each whole
@@ -198,10 +198,13 @@ private:
     net::Reply keyedCommit(const MethodDef& def, const net::Request& request, net::Reply reply);
     static bool endsHeldTransaction(const MethodDef* def);
     void doOpen(const ServiceRegistry& reg, const net::Request& request);
+    /// The provider of that name, or a refusal naming it.
+    static const ProviderDef& providerOf(const ServiceRegistry& reg, const QString& name);
     /// The provider's rows for params into the sink, in a snapshot or, for a provider that writes with
-    /// them, a write bracket; `read` runs after the rows, before the bracket ends. Params come back as the
-    /// provider left them.
-    void openInto(const ProviderDef& def, Params& params, RowSink& sink, const std::function<void()>& read);
+    /// them, a write bracket; a provider that gave no fields is refused; `read` runs after the rows, before
+    /// the bracket ends. Params come back as the provider left them.
+    void openInto(const ProviderDef& def, Params& params, ProviderSink& sink,
+                  const std::function<void()>& read = {});
     /// A batch's read: a Done with its fields and rows.
     net::Reply readReply(const ServiceRegistry& reg, net::Request& item);
     void doApply(const ServiceRegistry& reg, const net::Request& request);
