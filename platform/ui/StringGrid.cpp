@@ -715,6 +715,8 @@ int StringGrid::renderPages(QPainter* painter, QPrinter* printer) const {
     {
         QFont bold = font();
         bold.setBold(true);
+        const QFontMetricsF plainM(font());
+        const QFontMetricsF boldM(bold);
         for (int row = 0; row < rowCount(); ++row) {
             heights[row] = rowHeight(row);
             for (int c : cols) {
@@ -722,8 +724,7 @@ int StringGrid::renderPages(QPainter* painter, QPrinter* printer) const {
                 const QString text = m_model->text(c, row);
                 if (block.topLeft() != QPoint(c, row) || block.height() != 1 || text.isEmpty())
                     continue;
-                const StringGridCellLook& sc = m_model->look(c, row);
-                const QFontMetricsF metrics(sc.bold ? bold : font());
+                const QFontMetricsF& metrics = m_model->look(c, row).bold ? boldM : plainM;
                 const double width = colX[qMin(block.right() + 1, colCount())] - colX[c] - 6;
                 const QRectF needs =
                     metrics.boundingRect(QRectF(0, 0, width, 1e6), Qt::AlignLeft | Qt::TextWordWrap, text);

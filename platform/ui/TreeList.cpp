@@ -862,6 +862,7 @@ int TreeList::renderPages(QPrinter* printer, QPainter* painter) const {
     const double hfLine = QFontMetricsF(hf).lineSpacing();
     const auto rowHeight = [&](const QString& text) { return lineH + text.count(QLatin1Char('\n')) * hfLine; };
     QStringList bandTexts;
+    QVector<double> bandWidths;
     double bandRowH = 0;
     if (bandH > 0) {
         bandRowH = lineH;
@@ -870,6 +871,7 @@ int TreeList::renderPages(QPrinter* printer, QPainter* painter) const {
             double w = 0;
             for (; i < b.first + b.count; ++i)
                 w += widths[i];
+            bandWidths.append(w);
             bandTexts.append(captionForPaper(hf, b.caption, w - 6, captionLines));
             bandRowH = qMax(bandRowH, rowHeight(bandTexts.last()));
         }
@@ -916,11 +918,8 @@ int TreeList::renderPages(QPrinter* printer, QPainter* painter) const {
         if (bandH > 0) {
             painter->setFont(onPaper(hf));
             double x = 0;
-            int i = 0;
             for (int b = 0; b < bands.size(); ++b) {
-                double w = 0;
-                for (; i < bands[b].first + bands[b].count; ++i)
-                    w += widths[i];
+                const double w = bandWidths[b];
                 const QRectF rect(x, y, w, bandRowH);
                 painter->fillRect(rect, QColor(0xc0, 0xc0, 0xc0));
                 drawFrame(rect);
