@@ -109,13 +109,7 @@ void WalCheckpointer::restart() {
     // meanwhile, so the wait is short and given up rather than prolonged.
     if (!m_gate->enter(m_waitMs))
         return;
-    const auto done = qScopeGuard([this] {
-        sqlite3_busy_handler(m_db, nullptr, nullptr);
-        m_gate->leave();
-    });
-    m_readersDeadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(m_waitMs);
-    sqlite3_busy_handler(m_db, &WalCheckpointer::waitForReaders, this);
-    if (sqlite3_wal_checkpoint_v2(m_db, nullptr, SQLITE_CHECKPOINT_RESTART, nullptr, nullptr) == SQLITE_OK) {
+    if (checkpointInTurn(SQLITE_CHECKPOINT_RESTART)) {
         m_restarts.fetch_add(1);
         m_fileLong = true;
     }
@@ -125,16 +119,20 @@ void WalCheckpointer::truncateIfQuiet(qint64 turnsBefore) {
     // Only while nobody holds the turn or waits for it, and nobody had it since the wait began.
     if (m_gate->use().turns != turnsBefore || !m_gate->enter(0))
         return;
+    if (checkpointInTurn(SQLITE_CHECKPOINT_TRUNCATE)) {
+        m_truncations.fetch_add(1);
+        m_fileLong = false;
+    }
+}
+
+bool WalCheckpointer::checkpointInTurn(int mode) {
     const auto done = qScopeGuard([this] {
         sqlite3_busy_handler(m_db, nullptr, nullptr);
         m_gate->leave();
     });
     m_readersDeadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(m_waitMs);
     sqlite3_busy_handler(m_db, &WalCheckpointer::waitForReaders, this);
-    if (sqlite3_wal_checkpoint_v2(m_db, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr) == SQLITE_OK) {
-        m_truncations.fetch_add(1);
-        m_fileLong = false;
-    }
+    return sqlite3_wal_checkpoint_v2(m_db, nullptr, mode, nullptr, nullptr) == SQLITE_OK;
 }
 
 } // namespace ravel::server

@@ -64,6 +64,9 @@ private:
     void checkpoint();
     void restart();
     void truncateIfQuiet(qint64 turnsBefore);
+    /// With the writers' turn taken: a checkpoint of SQLite's mode, the readers of older snapshots waited
+    /// for until the deadline; leaves the turn. True when it was done whole.
+    bool checkpointInTurn(int mode);
     /// SQLite's busy handler while the turn is held: short sleeps until the deadline, so that the writers
     /// wait no longer than the readers take.
     static int waitForReaders(void* self, int tries);
