@@ -463,9 +463,8 @@ std::vector<net::Reply> SocketConnection::batch(std::vector<net::Request> items)
         if (stopped && i + 1 != reply.items.size())
             dropWith(QStringLiteral("Нарушен протокол обмена с сервером: пакет продолжен после отказа"));
         if (item.op == net::RequestOp::Open && answer.kind == net::Reply::Kind::Done) {
-            for (qsizetype r = 0; r < answer.rows.size(); ++r)
-                if (answer.rows.width(r) != answer.fields.size())
-                    dropWith(QStringLiteral("Нарушен протокол обмена с сервером: строка не по полям"));
+            qsizetype checked = 0;
+            checkRowWidths(answer.rows, answer.fields.size(), checked);
             reply.items[i].rows.squeeze();
         } else if (!answer.fields.isEmpty() || !answer.rows.isEmpty()) {
             dropWith(QStringLiteral("Нарушен протокол обмена с сервером: строки в ответе на вызов"));
@@ -515,9 +514,9 @@ void SocketConnection::checkOpenPart(const net::Reply& part, bool& haveFields) {
     }
 }
 
-void SocketConnection::checkRowWidths(const DataPacket& packet, qsizetype& checked) {
-    for (; checked < packet.rows.size(); ++checked)
-        if (packet.rows.width(checked) != packet.fields.size())
+void SocketConnection::checkRowWidths(const RowTable& rows, qsizetype width, qsizetype& checked) {
+    for (; checked < rows.size(); ++checked)
+        if (rows.width(checked) != width)
             dropWith(QStringLiteral("Нарушен протокол обмена с сервером: строка не по полям"));
 }
 
@@ -529,7 +528,7 @@ DataPacket SocketConnection::openProvider(const QString& provider, Params& param
     qsizetype checked = 0;
     openProvider(
         provider, params, [&](const QVector<FieldDef>& fields) { packet.fields = fields; },
-        [&](RowTable&&) { checkRowWidths(packet, checked); });
+        [&](RowTable&&) { checkRowWidths(packet.rows, packet.fields.size(), checked); });
     packet.rows.squeeze();
     return packet;
 }
@@ -566,7 +565,7 @@ void SocketConnection::readAhead() {
             if (part.kind == net::Reply::Kind::Fields)
                 answer.packet.fields = part.fields;
             else
-                checkRowWidths(answer.packet, checked);
+                checkRowWidths(answer.packet.rows, answer.packet.fields.size(), checked);
         });
         if (!haveFields)
             dropWith(QStringLiteral("Нарушен протокол обмена с сервером: ответ без полей"));

@@ -146,8 +146,8 @@ private:
     net::Reply readAnswer(const net::Request& request, const std::function<void(net::Reply&&)>& onPartial);
     /// A part of a provider's answer checked against those before it: the fields come once, before rows.
     void checkOpenPart(const net::Reply& part, bool& haveFields);
-    /// The rows of the packet from `checked` on checked against its fields.
-    void checkRowWidths(const DataPacket& packet, qsizetype& checked);
+    /// The rows from `checked` on checked against the width of their fields.
+    void checkRowWidths(const RowTable& rows, qsizetype width, qsizetype& checked);
 
     QString m_serverName;
     QString m_host;
