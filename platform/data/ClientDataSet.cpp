@@ -1422,6 +1422,55 @@ void ClientDataSet::rebuildView(int keepPhys) {
 
 // --- searching and aggregates --------------------------------------------------------------------------
 
+namespace {
+
+// The ids of the pooled texts a locate's text key matches, each text judged once as rowMatches judges a
+// row's. A case-sensitive TextOrder compare is 0 only for the same units ("Ё" ties with "Е" only in the
+// order), so an exact key is looked for unit by unit. A pool may hold a text more than once.
+std::vector<quint32> pooledTextsMatching(const TextPool& pool, QStringView key, LocateOptions o) {
+    std::vector<quint32> ids;
+    const quint32 count = pool.count();
+    const size_t len = static_cast<size_t>(key.size());
+    if (!o.caseInsensitive && !o.partialKey) {
+        for (quint32 id = 0; id < count; ++id) {
+            const TextPool::View t = pool.at(id);
+            if (t.size() == len && std::memcmp(t.data(), key.utf16(), len * sizeof(char16_t)) == 0)
+                ids.push_back(id);
+        }
+        return ids;
+    }
+    const Qt::CaseSensitivity cs = o.caseInsensitive ? Qt::CaseInsensitive : Qt::CaseSensitive;
+    for (quint32 id = 0; id < count; ++id) {
+        const TextPool::View v = pool.at(id);
+        const QStringView t(v.data(), static_cast<qsizetype>(v.size()));
+        if (o.partialKey ? t.startsWith(key, cs) : TextOrder::compare(t, key, cs) == 0)
+            ids.push_back(id);
+    }
+    return ids;
+}
+
+// The first of the view's rows whose text id is a hit. A view of consecutive rows over a dense column
+// reads the ids straight along; a Null row there holds id 0, so its flag is read on a hit alone.
+template <typename Hit>
+int firstRowWithText(const QVector<int>& view, bool viewRun, const TableColumn& col, Hit hit) {
+    if (viewRun && col.dense()) {
+        const int first = view.first();
+        const quint32* ids = col.idData() + first;
+        for (int v = 0; v < view.size(); ++v)
+            if (hit(ids[v]) && col.packed(first + v))
+                return v;
+        return -1;
+    }
+    for (int v = 0; v < view.size(); ++v) {
+        const int phys = view[v];
+        if (col.packed(phys) && hit(col.idAt(col.rank(phys))))
+            return v;
+    }
+    return -1;
+}
+
+} // namespace
+
 int ClientDataSet::findVisible(const QString& keyFields, const QVector<Value>& keyValues,
                                LocateOptions o) const {
     const QStringList names = splitNames(keyFields);
@@ -1454,6 +1503,24 @@ int ClientDataSet::findVisible(const QString& keyFields, const QVector<Value>& k
                 if (col.holds(m_view[v], values[0]))
                     return v;
             return -1;
+        }
+    }
+    // One text key over a column of pooled texts alone (Null rows fail a text key): each pooled text is
+    // judged once and the rows are scanned by id, unless the pool outnumbers the rows to scan.
+    if (fields.size() == 1 && values[0].kind() == Value::Kind::String) {
+        const TableColumn& col = m_rows.column(fields[0]);
+        if (col.kind() == TableColumn::Kind::String && !col.hasOdd() && !m_view.isEmpty() &&
+            col.texts().count() <= static_cast<quint32>(m_view.size())) {
+            const std::vector<quint32> hits = pooledTextsMatching(col.texts(), values[0].asString(), o);
+            if (hits.empty())
+                return -1;
+            if (hits.size() == 1)
+                return firstRowWithText(m_view, viewIsRun(), col,
+                                        [id = hits[0]](quint32 t) { return t == id; });
+            std::vector<quint8> isHit(col.texts().count(), 0);
+            for (quint32 id : hits)
+                isHit[id] = 1;
+            return firstRowWithText(m_view, viewIsRun(), col, [&isHit](quint32 t) { return isHit[t] != 0; });
         }
     }
     for (int v = 0; v < m_view.size(); ++v)

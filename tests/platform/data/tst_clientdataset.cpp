@@ -43,6 +43,8 @@ private Q_SLOTS:
     void deletingCurrentIndexRestoresArrivalOrder();
     void locate_data();
     void locate();
+    void textKeyFindsWhatEachRowComparedFinds_data();
+    void textKeyFindsWhatEachRowComparedFinds();
     void lookupDoesNotMoveCursor();
     void aggregates_data();
     void aggregates();
@@ -793,6 +795,110 @@ void TestClientDataSet::locate() {
     const bool found = ds.locate(fields, keys, LocateOptions{caseIns, partial});
     QCOMPARE(found, expectedId != 0);
     QCOMPARE(ds.fieldByName(QStringLiteral("id"))->asInteger(), expectedId != 0 ? expectedId : 2);
+}
+
+// Names repeated, as a column's pool keeps them once: Ё apart from Е, case apart, a prefix of another name,
+// Null rows (the first before the pool's first text); "Other" holds one text on two rows (a sparse column).
+DataPacket woodsPacket() {
+    DataPacket p;
+    p.fields = {{QStringLiteral("id"), FieldType::Integer, 0, FieldKey},
+                {QStringLiteral("Name"), FieldType::String, 20, 0},
+                {QStringLiteral("Other"), FieldType::String, 20, 0}};
+    const char* names[] = {nullptr, "Ёлка",  "Дуб",     "дуб", "Елка", "Липа",
+                           "дуб",   nullptr, "дубрава", "дуб", "Ёлка", "Дуб"};
+    for (int i = 0; i < 12; ++i)
+        p.rows.push_back(Row{Value(i + 1), names[i] ? Value(QString::fromUtf8(names[i])) : Value(),
+                             i == 2 || i == 8 ? Value(QStringLiteral("Сосна")) : Value()});
+    return p;
+}
+
+void TestClientDataSet::textKeyFindsWhatEachRowComparedFinds_data() {
+    QTest::addColumn<QString>("view"); // "", a filter, "desc" (by id descending) or "edited"
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<Value>("key");
+    QTest::addColumn<bool>("caseIns");
+    QTest::addColumn<bool>("partial");
+    QTest::addColumn<int>("expectedId"); // 0: not found
+
+    const auto row = [](const char* name, const char* view, Value key, bool ci, bool partial, int id,
+                        const char* field = "Name") {
+        QTest::newRow(name) << QString::fromLatin1(view) << QString::fromLatin1(field) << key << ci << partial
+                            << id;
+    };
+    row("once", "", "Липа", false, false, 6);
+    row("after a Null row holding the pool's first id", "", "Ёлка", false, false, 2);
+    row("Е is not Ё", "", "Елка", false, false, 5);
+    row("several: the first", "", "дуб", false, false, 4);
+    row("case counts", "", "ДУБ", false, false, 0);
+    row("absent", "", "Клён", false, false, 0);
+    row("another column's text", "", "Сосна", false, false, 0);
+    row("empty text", "", "", false, false, 0);
+    row("Null key", "", Value(), false, false, 1);
+    row("caseless", "", "ДУБ", true, false, 3);
+    row("caseless keeps Ё apart", "", "елка", true, false, 5);
+    row("partial", "", "дуб", false, true, 4);
+    row("partial, one name", "", "дубр", false, true, 9);
+    row("partial caseless", "", "ДУ", true, true, 3);
+    row("partial empty: any text", "", "", false, true, 2);
+    row("sparse column", "", "Сосна", false, false, 3, "Other");
+    row("sparse column: Null key", "", Value(), false, false, 1, "Other");
+    row("filtered, a run", "[id] > 4", "дуб", false, false, 7);
+    row("filtered, a run: once", "[id] > 4", "Ёлка", false, false, 11);
+    row("filtered with gaps", "[id] <> 4", "дуб", false, false, 7);
+    row("filtered out", "[id] > 5", "Елка", false, false, 0);
+    row("filtered: Null key", "[id] > 4", Value(), false, false, 8);
+    row("sorted", "desc", "дуб", false, false, 10);
+    row("sorted: Null key", "desc", Value(), false, false, 8);
+    row("sorted: caseless", "desc", "дуб", true, false, 12);
+    row("sorted: partial", "desc", "дуб", false, true, 10);
+    row("edited: a second pooled copy", "edited", "дуб", false, false, 6);
+    row("edited: a text no row holds", "edited", "Липа", false, false, 0);
+    row("edited: a row made Null", "edited", "Ёлка", false, false, 11);
+}
+
+// Would catch a locate of one text key that judges the column's pooled texts and scans their ids finding
+// another row than comparing each row's text does: the expected row and the same key asked twice over
+// ("Name;Name", compared row by row) must agree, and a key not found leaves the cursor where it was.
+void TestClientDataSet::textKeyFindsWhatEachRowComparedFinds() {
+    QFETCH(QString, view);
+    QFETCH(QString, field);
+    QFETCH(Value, key);
+    QFETCH(bool, caseIns);
+    QFETCH(bool, partial);
+    QFETCH(int, expectedId);
+    ClientDataSet ds;
+    ds.setData(woodsPacket());
+    if (view == QLatin1String("desc")) {
+        ds.addIndex(QStringLiteral("ixDesc"), QStringLiteral("id"), QStringLiteral("id"));
+        ds.setIndexName(QStringLiteral("ixDesc"));
+    } else if (view == QLatin1String("edited")) {
+        const auto setName = [&ds](int id, const Value& name) {
+            ds.locate(QStringLiteral("id"), Value(id));
+            ds.edit();
+            ds.fieldByName(QStringLiteral("Name"))->setValue(name);
+            ds.post();
+        };
+        setName(6, Value(QStringLiteral("дуб")));
+        setName(4, Value(QStringLiteral("дубок")));
+        setName(2, Value());
+    } else if (!view.isEmpty()) {
+        ds.setFilter(view);
+        ds.setFiltered(true);
+    }
+    const LocateOptions o{caseIns, partial};
+    const auto currentId = [&ds] {
+        return static_cast<int>(ds.fieldByName(QStringLiteral("id"))->asInteger());
+    };
+    ds.last();
+    const int lastId = currentId();
+    QCOMPARE(ds.locate(field, key, o), expectedId != 0);
+    QCOMPARE(currentId(), expectedId != 0 ? expectedId : lastId);
+    const int found = ds.recNo();
+    ds.last();
+    QCOMPARE(ds.locate(field + QLatin1Char(';') + field, {key, key}, o), expectedId != 0);
+    QCOMPARE(ds.recNo(), found);
+    if (!caseIns && !partial)
+        QCOMPARE(ds.lookup(field, key, QStringLiteral("id")), expectedId != 0 ? Value(expectedId) : Value());
 }
 
 void TestClientDataSet::lookupDoesNotMoveCursor() {
