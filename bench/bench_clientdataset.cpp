@@ -205,9 +205,10 @@ void BM_SortOneText_DataSet(benchmark::State& state) {
     }
     const std::vector<int> idx = nameOrder();
     ds.setIndexFieldNames(QStringLiteral("Name"));
+    // By the rows' ids: equal names must keep their rows' order on both sides too.
     bool same = ds.recordCount() == kRows;
     for (int i = 0; same && i < kRows; ++i)
-        same = ds.valueAt(i, 2).toString() == rowOf(idx[static_cast<size_t>(i)])[2].asString();
+        same = ds.valueAt(i, 0).toInt() == rowOf(idx[static_cast<size_t>(i)])[0].asInt();
     ds.setIndexFieldNames(QString());
     mustMatch(same, "the dataset sorts the names otherwise than the baseline");
 }
