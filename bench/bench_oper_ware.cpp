@@ -17,20 +17,26 @@
 //   them) into a pixmap; its "ratio" is the open's first paint over it.
 // BM_OpenDirect, its baseline: the same rows read straight from SQLite on a connection of this process,
 //   every cell turned into a Value: the header with its names and its total over the lines, the 1,000 lines
-//   with their ware and measure names, the currency list, both distribution lists and the extra data
-//   (what the server checks of the user's rights is left out); its "ratio" is the whole open over it,
-//   "load_ratio" the open's LoadOper alone over it.
+//   with their ware and measure names, the currency list, both distribution lists and the extra data, each
+//   with the server's check of the user's rights (the operation's visibility in the server's own terms,
+//   the lists joined to the businesses the user sees); its "ratio" is the whole open over it, "load_ratio"
+//   the open's LoadOper alone over it.
 // BM_SaveWareOper: one line's price changed, then OperWareModel::StoreOper: one request, which the server
 //   runs as "BeginTruns", "OP_OperEdit_v2", the lines packet with one changed row and "CommitTrans". The load
 //   before it is not timed.
-// BM_SaveDirect, its baseline: what the save stores, written straight into SQLite in one transaction: the
+// BM_SaveDirect, its baseline: what the save checks and stores, straight into SQLite in one transaction:
+//   the server's checks, each once (the operation seen by the user, the right to write its kind, neither
+//   visaed nor in a closed day, its version the one read; the line's operation, its ware's business and
+//   measure, its stored base amount, by the server's own functions where they take a connection), then the
 //   header's version, a history row of what changed (the operation's picture before, by the server's own
 //   snapshot; the line's state before, which the schema's triggers keep in op_OperHistLine) and the line's
 //   price; its commits leave the log's checkpoint to a thread, as the server's do.
 // BM_SaveDirectAfterOpen: the same, each save after an open of the operation (not timed), as the editor's
 //   save comes after one; back to back the baseline keeps its statements and pages in the processor's caches.
-// Each baseline is checked once per run against the editor (every cell of the lines read, what a save
-// leaves), or the program aborts.
+// Each baseline is checked once per run against the editor (every cell of the lines read, every column of
+// the line a save leaves), its rights and version checks against a read the server refuses (a user without
+// the business reads no header and no line; a save over a version not read is refused), or the program
+// aborts.
 // Each reports p50_ms beside the mean; a baseline also reports "ratio", the editor's p50 over its own p50
 // measured in the same run (run the pairs together); targets: the save within 3x its baseline, the open's
 // load within 2x the read and its first paint within 2x the frame painted again. A save's rounds go on
@@ -43,19 +49,19 @@
 // host load average 12.6-13.0 on 8 cores): load_ratio_paired 2.49-2.96 (median 2.71) against 2.38-3.60
 // (2.60) before, the load 4.48-5.26 ms against 3.56-5.12 ms, the floor 1.2-2.0 ms; five more of each at
 // load 5.6-6.2: load_ratio_paired 2.37-2.54 (median 2.49) against 2.46-2.58 (2.52), the load 2.65-3.18
-// ms against 2.89-3.42 ms: no change beyond the noise; 9-17 fewer context switches per open. The first paint 1.6-1.8x the frame painted again;
-// the save 0.75-1.08 ms against 0.25-0.40 ms back to back (2.13-3.35x) and 0.31-0.50 ms after an open
-// (1.84-2.63x; five runs, load 4-5). Where the save goes (steady-clock marks, load 12-14): the client 65-100 us
-// before and after, its write and the answer's way back 100-150 us, the hand-overs between the socket's thread
-// and the worker 45-130 us, the worker 0.6-0.9 ms: the baseline's statements (the same steps and log pages),
-// about 0.1 ms of checks the baseline leaves out, and the same statements running slower on a worker woken
-// for them (the line's update 184 us against 128 us in the baseline's loop).
-// Where the open goes (perf over every thread, and a timeline of each open): 1.7 ms of the client
-// thread's processor time, 2.0 ms of the server's worker (SQLite's steps 1.05, the cells into frames
-// 0.43), 0.9 ms of its socket thread (TLS, writes, the event loop). The wall time is set by the hand-overs
-// between threads: on this virtual machine a thread woken by a write runs 0.05-0.45 ms later, and the
-// open has at least two such wakes on its path (its request reaching the server, the last answer
-// reaching the client) besides the server's worker handing each answer to its socket thread, where the
+// ms against 2.89-3.42 ms: no change beyond the noise; 9-17 fewer context switches per open. The first
+// paint 1.6-1.8x the frame painted again; the save 0.75-1.08 ms against 0.25-0.40 ms back to back
+// (2.13-3.35x) and 0.31-0.50 ms after an open (1.84-2.63x; five runs, load 4-5). Where the save goes
+// (steady-clock marks, load 12-14): the client 65-100 us before and after, its write and the answer's way
+// back 100-150 us, the hand-overs between the socket's thread and the worker 45-130 us, the worker 0.6-0.9
+// ms: the baseline's statements (the same steps and log pages), about 0.1 ms of checks the baseline leaves
+// out, and the same statements running slower on a worker woken for them (the line's update 184 us against
+// 128 us in the baseline's loop). Where the open goes (perf over every thread, and a timeline of each
+// open): 1.7 ms of the client thread's processor time, 2.0 ms of the server's worker (SQLite's steps 1.05,
+// the cells into frames 0.43), 0.9 ms of its socket thread (TLS, writes, the event loop). The wall time is
+// set by the hand-overs between threads: on this virtual machine a thread woken by a write runs 0.05-0.45 ms
+// later, and the open has at least two such wakes on its path (its request reaching the server, the last
+// answer reaching the client) besides the server's worker handing each answer to its socket thread, where the
 // floor reads in one thread: the load's 2x is out of reach of a client and server apart over a socket
 // here (README, footnote 6). A timeline of 90 opens (load 8-10): the worker starts 0.30-0.41 ms in, reads
 // header, lines and extra values back to back, then the lists (sent once the header was taken) from
@@ -74,7 +80,11 @@
 #include "server/db/Database.h"
 #include "server/db/DemoSeed.h"
 #include "server/db/Statement.h"
+#include "server/main/operations/ArcRowShape.h"
+#include "server/main/operations/OpDataFamily.h"
 #include "server/main/operations/OperRecord.h"
+#include "server/main/service/Figures.h"
+#include "server/main/service/access/RightsCheck.h"
 #include "tests/support/TestServer.h"
 
 #include <QApplication>
@@ -85,6 +95,7 @@
 #include <algorithm>
 #include <benchmark/benchmark.h>
 #include <chrono>
+#include <optional>
 #include <utility>
 
 using namespace ravel;
@@ -94,6 +105,10 @@ namespace {
 constexpr int Lines = 1000;
 constexpr int Rounds = 30;
 constexpr qint64 Trade = server::DemoSeed::TradeBusinessId;
+// The user the floors read and write as: the one the editor's session logs in as.
+constexpr qint64 User = server::DemoSeed::AdminUserId;
+// A user of no group: the rights give it no business.
+constexpr qint64 Stranger = 999999;
 
 struct Fixture {
     Fixture() {
@@ -214,7 +229,14 @@ ShownCells shownCells(TfOperWare& frame) {
     return out;
 }
 
-bool readOpenFloor(server::Database& db, qint64 oper, QVector<Row>& rows);
+// What the open's floor read: the header's rows, the lines, the currencies.
+struct FloorRead {
+    int head = 0;
+    int lines = 0;
+    int currencies = 0;
+    bool whole() const { return head == 1 && lines == Lines && currencies > 0; }
+};
+FloorRead readOpenFloor(server::Database& db, qint64 oper, qint64 user, QVector<Row>& rows);
 
 void BM_OpenWareOper(benchmark::State& state) {
     Fixture& f = fixture();
@@ -241,7 +263,7 @@ void BM_OpenWareOper(benchmark::State& state) {
         // Not timed: the read's floor right after, so that the pair sees the same load of the host.
         QVector<Row> rows;
         measured(floor, [&] {
-            if (!readOpenFloor(db, f.id, rows))
+            if (!readOpenFloor(db, f.id, User, rows).whole())
                 state.SkipWithError("the baseline read other rows");
         });
         paired.push_back(load.back() / floor.back());
@@ -250,8 +272,8 @@ void BM_OpenWareOper(benchmark::State& state) {
         if (g_shown.rows.isEmpty())
             g_shown = shownCells(frame);
     }
-    state.counters["run_ahead"] =
-        double(f.server.counters().requestsRunAhead.load() - ranAhead) / double(std::max<qint64>(1, state.iterations()));
+    state.counters["run_ahead"] = double(f.server.counters().requestsRunAhead.load() - ranAhead) /
+                                  double(std::max<qint64>(1, state.iterations()));
     p50(state, repaint, "repaint_p50_ms");
     p50(state, floor, "floor_p50_ms");
     p50(state, paired, "load_ratio_paired");
@@ -332,50 +354,82 @@ QStringList editorLines(OperWareModel& m) {
     return out;
 }
 
-// The open's read floor: the editor's rows read straight from SQLite on a connection of this process;
-// false when it read other rows than the editor shows.
-bool readOpenFloor(server::Database& db, qint64 oper, QVector<Row>& rows) {
-    const int head =
-        readAll(db,
-                "SELECT o.*, b.Name, b.Id_Currency, w.Name, r.Name, c.Name, cu.ShortName, "
-                "(SELECT TOTAL(CASE WHEN COALESCE(l.AmountOper, 0) = 0 THEN l.PriceOper_m4 ELSE "
-                "ROUND(l.AmountOper * l.PriceOper_m4) END) FROM op_OperWare l WHERE l.id_Oper = o.id_Oper) "
-                "/ 10000.0 FROM op_Oper2 o "
-                "JOIN Bsn_Business b ON b.id_business = o.id_business "
-                "LEFT JOIN WH_WareHouse w ON w.id_Warehouse = o.id_Warehouse "
-                "LEFT JOIN CA_Repr r ON r.id_Repr = o.id_Repr LEFT JOIN CA_ContrAgent c ON "
-                "c.id_ContrAgent = o.id_ContrAgent LEFT JOIN Crn_Currency cu ON cu.Id_Currency = "
-                "o.Id_CurrencyOper WHERE o.id_Oper = ?",
-                {oper}, rows);
-    const int lines =
-        readAll(db,
-                "SELECT w.id_OperWare, w.id_Oper, w.id_Measure, w.id_Goods, COALESCE(m.ShortName, m.Name), "
-                "w.RealKoef, w.AmountOperBaseMS, g.Name, g.ID_Main, w.AmountOper, w.PriceOper_m4 / 10000.0, "
-                "w.SummSys_m4 / 10000.0, w.PriceInv_m4 / 10000.0 FROM op_OperWare w "
-                "LEFT JOIN PL_Goods g ON g.id_Goods = w.id_Goods LEFT JOIN PL_Measure m ON "
-                "m.id_Measure = w.id_Measure WHERE w.id_Oper = ? ORDER BY w.id_OperWare",
-                {oper}, rows);
-    const int currencies =
+// The server's check that the user sees the operation, in its own terms: "?1" the operation, "?2" the user.
+QString visibleOper() {
+    return server::ArcRowShape::visibleTo(QStringLiteral("o"), QStringLiteral("?2"));
+}
+
+bool seesOper(server::Database& db, qint64 oper, qint64 user) {
+    return db.scalar(QStringLiteral("SELECT COUNT(*) FROM op_Oper2 o WHERE o.id_Oper = ?1 AND ") +
+                         visibleOper(),
+                     {oper, user})
+               .toInt() > 0;
+}
+
+// The open's read floor: the editor's rows read straight from SQLite on a connection of this process, each
+// with the rights the server checks for it (the operation seen by the user, the business's lists joined to
+// the businesses the user sees); false when it read other rows than the editor shows.
+FloorRead readOpenFloor(server::Database& db, qint64 oper, qint64 user, QVector<Row>& rows) {
+    FloorRead read;
+    read.head = readAll(
+        db,
+        QStringLiteral(
+            "SELECT o.*, b.Name, b.Id_Currency, w.Name, r.Name, c.Name, cu.ShortName, "
+            "(SELECT TOTAL(CASE WHEN COALESCE(l.AmountOper, 0) = 0 THEN l.PriceOper_m4 ELSE "
+            "ROUND(l.AmountOper * l.PriceOper_m4) END) FROM op_OperWare l WHERE l.id_Oper = o.id_Oper) "
+            "/ 10000.0 FROM op_Oper2 o "
+            "JOIN Bsn_Business b ON b.id_business = o.id_business "
+            "LEFT JOIN WH_WareHouse w ON w.id_Warehouse = o.id_Warehouse "
+            "LEFT JOIN CA_Repr r ON r.id_Repr = o.id_Repr LEFT JOIN CA_ContrAgent c ON "
+            "c.id_ContrAgent = o.id_ContrAgent LEFT JOIN Crn_Currency cu ON cu.Id_Currency = "
+            "o.Id_CurrencyOper WHERE o.id_Oper = ?1 AND ") +
+            visibleOper(),
+        {oper, user}, rows);
+    // The version the header was read at, kept for the save's check.
+    if (seesOper(db, oper, user))
+        server::OperRecord::load(db, oper);
+    read.lines = readAll(
+        db,
+        QStringLiteral(
+            "SELECT w.id_OperWare, w.id_Oper, w.id_Measure, w.id_Goods, COALESCE(m.ShortName, m.Name), "
+            "w.RealKoef, w.AmountOperBaseMS, g.Name, g.ID_Main, w.AmountOper, w.PriceOper_m4 / 10000.0, "
+            "w.SummSys_m4 / 10000.0, w.PriceInv_m4 / 10000.0 "
+            "FROM op_Oper2 o CROSS JOIN op_OperWare w ON w.id_Oper = o.id_Oper "
+            "LEFT JOIN PL_Goods g ON g.id_Goods = w.id_Goods LEFT JOIN PL_Measure m ON "
+            "m.id_Measure = w.id_Measure WHERE o.id_Oper = ?1 AND ") +
+            visibleOper() + QStringLiteral(" ORDER BY w.id_OperWare"),
+        {oper, user}, rows);
+    read.currencies =
         readAll(db,
                 "SELECT c.Id_Currency, c.Name, c.ShortName, c.ISOCode, c.NumberCode, c.FastAccess, c.Value, "
                 "COALESCE((SELECT r.Rate FROM Crn_Rate r WHERE r.Id_Currency = c.Id_Currency AND "
                 "(r.id_business = ?1 OR r.id_business IS NULL) ORDER BY r.DateAssign DESC, "
                 "r.id_business IS NULL LIMIT 1), c.Rate), c.AvForPay, c.Base, c.ver, c.Id_URL "
-                "FROM Crn_Currency c WHERE (c.id_Bsn IS NULL OR c.id_Bsn = ?1) AND c.FastAccess = 1 "
+                "FROM Crn_Currency c WHERE (c.id_Bsn IS NULL OR (c.id_Bsn = ?1 AND EXISTS (SELECT 1 FROM "
+                "v_UserBsn ub WHERE ub.id_User = ?2 AND ub.id_business = c.id_Bsn))) AND c.FastAccess = 1 "
                 "AND c.AvForPay = 1 ORDER BY c.Base DESC, c.Id_Currency",
-                {Trade}, rows);
-    for (const char* table : {"OP_FormalDistrib", "OP_FuncDistrib"})
+                {Trade, user}, rows);
+    for (const char* table : {"FormalDistrib", "FuncDistrib"})
         readAll(db,
-                QStringLiteral("SELECT * FROM %1 WHERE id_business = ? AND Deleted = 0 ORDER BY Name")
+                QStringLiteral("SELECT t.id_%1, t.Name FROM OP_%1 t JOIN v_UserBsn u ON u.id_business = "
+                               "t.id_business AND u.id_User = ?2 WHERE t.id_business = ?1 AND t.Deleted = 0 "
+                               "ORDER BY t.Name")
                     .arg(QLatin1String(table)),
-                {Trade}, rows);
+                {Trade, user}, rows);
+    // The extra values of an operation the user sees, with those no definition names any more.
+    const std::optional<server::OperRecord::Head> extHead = server::OperRecord::load(db, oper);
+    const Value bsn = extHead && seesOper(db, oper, user) ? Value(extHead->business) : Value();
     readAll(db,
             "SELECT x.id_Oper_ExtData, x.id_Oper, n.Type, n.NumPrm, n.ParName, n.Visible, x.DigVal, "
             "x.StrVal, x.DateVal FROM OP_Oper_ExtDataNames n LEFT JOIN op_OperExtData x ON "
             "x.id_Oper = ?1 AND x.Type = n.Type AND x.NumPrm = n.NumPrm WHERE n.id_business = ?2 "
-            "AND (n.Visible = 1 OR x.id_Oper_ExtData IS NOT NULL) ORDER BY 3, 4",
-            {oper, Trade}, rows);
-    return head == 1 && lines == Lines && currencies > 0;
+            "AND (n.Visible = 1 OR x.id_Oper_ExtData IS NOT NULL) "
+            "UNION ALL SELECT x.id_Oper_ExtData, x.id_Oper, x.Type, x.NumPrm, NULL, 0, x.DigVal, x.StrVal, "
+            "x.DateVal FROM op_OperExtData x WHERE x.id_Oper = ?1 AND ?2 IS NOT NULL AND NOT EXISTS ("
+            "SELECT 1 FROM OP_Oper_ExtDataNames n WHERE n.id_business = ?2 AND n.Type = x.Type "
+            "AND n.NumPrm = x.NumPrm) ORDER BY 3, 4",
+            {oper, bsn}, rows);
+    return read;
 }
 
 void BM_OpenDirect(benchmark::State& state) {
@@ -387,7 +441,7 @@ void BM_OpenDirect(benchmark::State& state) {
     for (auto _ : state) {
         QVector<Row> rows;
         timed(state, ms, [&] {
-            if (!readOpenFloor(db, f.id, rows))
+            if (!readOpenFloor(db, f.id, User, rows).whole())
                 state.SkipWithError("the baseline read other rows");
         });
         if (!checked) {
@@ -400,6 +454,13 @@ void BM_OpenDirect(benchmark::State& state) {
             p.id_Oper = static_cast<int>(f.id);
             m.LoadOper(p);
             bench::mustMatch("the operation's lines", read, editorLines(m));
+            // The rights are checked, not only written: a user who sees no business reads neither the
+            // header nor a line, as the server answers such a user.
+            QVector<Row> none;
+            const FloorRead stranger = readOpenFloor(db, f.id, Stranger, none);
+            bench::mustMatch("the floor's read for a user without the business",
+                             {QString::number(stranger.head), QString::number(stranger.lines)},
+                             {QStringLiteral("0"), QStringLiteral("0")});
             checked = true;
         }
     }
@@ -436,22 +497,83 @@ void BM_SaveWareOper(benchmark::State& state) {
 }
 BENCHMARK(BM_SaveWareOper)->Iterations(Rounds)->UseManualTime()->Unit(benchmark::kMillisecond);
 
-// The baseline's save of a line's price: the header's version, the history row keeping the picture before
-// (the server's own snapshot), the line's price; the line's state before is kept by the schema's triggers.
-void saveDirect(server::Database& db, qint64 oper, qint64 line, qint64 price) {
+// The save's floor, shared by its two benchmarks: a connection of this process beside the server's, its
+// log's checkpoints left to a thread as the server's are, and what the client holds of the lines it saves
+// (read once, not timed), as the editor's packet carries them to the server's checks.
+struct DirectSave {
+    struct Line {
+        Value goods;
+        Value measure;
+        Value base;
+    };
+
+    explicit DirectSave(Fixture& f) : oper(f.id) {
+        db.open(f.server.dbPath());
+        aside.emplace(db);
+        for (const Row& r : db.query("SELECT id_OperWare, id_Goods, id_Measure, AmountOperBaseMS FROM "
+                                     "op_OperWare WHERE id_Oper = ? ORDER BY id_OperWare",
+                                     {oper}))
+            lines.append({r[0].toInt(), Line{r[1], r[2], r[3]}});
+        seen = db.scalar("SELECT ver FROM op_Oper2 WHERE id_Oper = ?", {oper}).toInt();
+    }
+    qint64 line(int i) const { return lines[i % Lines].first; }
+
+    server::Database db;
+    std::optional<bench::AsideCheckpoints> aside;
+    qint64 oper = 0;
+    QVector<std::pair<qint64, Line>> lines;
+    /// The version the floor last read or wrote: a save over another is refused, as the server's is.
+    qint64 seen = 0;
+};
+
+// What the server checks before it stores a line's price, each check once: the operation seen by the user,
+// the user's right to write its kind in its business, the operation neither visaed, deleted nor in a closed
+// day, its version the one read; then the line's operation, its ware in the business, its measure, and
+// whether it moves stock (its stored base amount). False where the server refuses.
+bool saveChecks(DirectSave& d, const DirectSave::Line& line, qint64 lineId, qint64 seen) {
+    server::Database& db = d.db;
+    const std::optional<server::OperRecord::Head> head = server::OperRecord::load(db, d.oper);
+    if (!head || !seesOper(db, d.oper, User))
+        return false;
+    const Value func = db.scalar("SELECT FuncNew FROM op_Vid WHERE OperVid = ?", {head->kind});
+    if (func.isNull() ||
+        !server::RightsCheck::holds(db, User, static_cast<int>(func.toInt()), Value(head->business)))
+        return false;
+    if (head->visaed || head->deleted || head->revision ||
+        server::Figures::blocked(db, Value(head->business), head->moment) || head->ver != seen)
+        return false;
+    const Row op = server::OpDataFamily::lineHeader(db, d.oper);
+    if (!server::OpDataFamily::lineRefusal(db, op[0].toInt(), line.goods, line.measure).isEmpty())
+        return false;
+    // A changed price moves no stock: the stored base amount says so.
+    return Value::sameValue(
+        db.scalar("SELECT AmountOperBaseMS FROM op_OperWare WHERE id_OperWare = ?", {lineId}), line.base);
+}
+
+// The baseline's save of a line's price: the server's checks, then the header's version, the history row
+// keeping the picture before (the server's own snapshot), the line's price; the line's state before is
+// kept by the schema's triggers. False when the checks refused it.
+bool saveDirect(DirectSave& d, int lineIndex, qint64 price) {
+    server::Database& db = d.db;
+    const qint64 lineId = d.line(lineIndex);
     const qint64 now = DateTime::now().ms;
     db.exec("BEGIN IMMEDIATE");
-    const QString before = server::OperRecord::snapshot(db, oper);
-    db.execute("UPDATE op_Oper2 SET ver = ver + 1 WHERE id_Oper = ?", {oper});
+    if (!saveChecks(d, d.lines[lineIndex % Lines].second, lineId, d.seen)) {
+        db.exec("ROLLBACK");
+        return false;
+    }
+    const QString before = server::OperRecord::snapshot(db, d.oper);
+    d.seen = db.scalar("UPDATE op_Oper2 SET ver = ver + 1 WHERE id_Oper = ? RETURNING ver", {d.oper}).toInt();
     db.execute("INSERT INTO op_OperHist (id_Oper, ver, DateChange, id_User, Action, Snapshot) "
-               "SELECT id_Oper, ver, ?, 1, 'edit', ? FROM op_Oper2 WHERE id_Oper = ?",
-               {now, before, oper});
-    db.execute("UPDATE op_OperWare SET PriceOper_m4 = ? WHERE id_OperWare = ?", {price, line});
+               "VALUES (?, ?, ?, ?, 'edit', ?)",
+               {d.oper, d.seen, now, User, before});
+    db.execute("UPDATE op_OperWare SET PriceOper_m4 = ? WHERE id_OperWare = ?", {price, lineId});
     db.exec("COMMIT");
+    return true;
 }
 
 // What a save of a line's price leaves: the last history row's kind and picture's parts, the rows of the
-// lines' history it added, the price.
+// lines' history it added, the line's every stored column.
 QStringList savedState(server::Database& db, qint64 oper, qint64 line) {
     return bench::rowsOf(db,
                          "SELECT Action, json_type(Snapshot, '$.header'), json_type(Snapshot, '$.extra'), "
@@ -459,42 +581,56 @@ QStringList savedState(server::Database& db, qint64 oper, qint64 line) {
                          "l.id_Oper = h.id_Oper AND l.ver = h.ver) FROM op_OperHist h WHERE id_Oper = ? "
                          "ORDER BY id_Hist DESC LIMIT 1",
                          {oper}) +
-           bench::rowsOf(db, "SELECT PriceOper_m4 FROM op_OperWare WHERE id_OperWare = ?", {line});
+           bench::rowsOf(db,
+                         QStringLiteral("SELECT %1 FROM op_OperWare WHERE id_OperWare = ?")
+                             .arg(bench::columnsOf(db, QStringLiteral("op_OperWare"), {})),
+                         {line});
 }
 
 // The baseline's rounds, counted across repetitions as the editor's are; its check runs in the first.
 int directRound = 0;
 bool saveChecked = false;
 
+// Once per run: the baseline's save leaves what the editor's leaves, and its checks refuse what the
+// server's refuse (a save over a version it did not read).
+void checkSaveFloor(Fixture& f, DirectSave& d) {
+    if (std::exchange(saveChecked, true))
+        return;
+    const qint64 first = d.line(0);
+    OperWareModel m(*DM);
+    TOperParamz p;
+    p.id_Oper = static_cast<int>(f.id);
+    m.LoadOper(p);
+    m.lines().first();
+    m.lines().edit();
+    m.lines().fieldByName("PriceOper")->setValue(Value(777.0));
+    m.lines().post();
+    m.StoreOper();
+    const QStringList code = savedState(d.db, f.id, first);
+    d.db.execute("UPDATE op_OperWare SET PriceOper_m4 = 0 WHERE id_OperWare = ?", {first});
+    d.seen = d.db.scalar("SELECT ver FROM op_Oper2 WHERE id_Oper = ?", {f.id}).toInt();
+    const bool stalePassed = saveDirect(d, 0, 7770000) && [&] {
+        --d.seen;
+        return saveDirect(d, 0, 7770000);
+    }();
+    ++d.seen;
+    bench::mustMatch("the line's save", savedState(d.db, f.id, first), code);
+    bench::mustMatch("the save's refusal over another save",
+                     {stalePassed ? QStringLiteral("saved") : QStringLiteral("refused")},
+                     {QStringLiteral("refused")});
+}
+
 void BM_SaveDirect(benchmark::State& state) {
     Fixture& f = fixture();
-    server::Database db;
-    db.open(f.server.dbPath());
-    bench::AsideCheckpoints aside(db);
-    const qint64 first =
-        db.scalar("SELECT MIN(id_OperWare) FROM op_OperWare WHERE id_Oper = ?", {f.id}).toInt();
-    if (!saveChecked) {
-        // Once per run: the baseline's save leaves what the editor's leaves.
-        saveChecked = true;
-        OperWareModel m(*DM);
-        TOperParamz p;
-        p.id_Oper = static_cast<int>(f.id);
-        m.LoadOper(p);
-        m.lines().first();
-        m.lines().edit();
-        m.lines().fieldByName("PriceOper")->setValue(Value(777.0));
-        m.lines().post();
-        m.StoreOper();
-        const QStringList code = savedState(db, f.id, first);
-        db.execute("UPDATE op_OperWare SET PriceOper_m4 = 0 WHERE id_OperWare = ?", {first});
-        saveDirect(db, f.id, first, 7770000);
-        bench::mustMatch("the line's save", savedState(db, f.id, first), code);
-    }
+    DirectSave d(f);
+    checkSaveFloor(f, d);
     std::vector<double> ms;
     for (auto _ : state) {
         const int round = directRound++;
-        timed(state, ms,
-              [&] { saveDirect(db, f.id, first + (round * 37) % Lines, qint64((12 + round) * 10000)); });
+        timed(state, ms, [&] {
+            if (!saveDirect(d, round * 37, qint64((12 + round) * 10000)))
+                state.SkipWithError("the baseline's checks refused its save");
+        });
     }
     ratio(state, saveP50, p50(state, ms));
 }
@@ -505,11 +641,7 @@ BENCHMARK(BM_SaveDirect)->Iterations(Rounds)->UseManualTime()->Unit(benchmark::k
 // after an open does. It writes other lines than the editor's rounds.
 void BM_SaveDirectAfterOpen(benchmark::State& state) {
     Fixture& f = fixture();
-    server::Database db;
-    db.open(f.server.dbPath());
-    bench::AsideCheckpoints aside(db);
-    const qint64 first =
-        db.scalar("SELECT MIN(id_OperWare) FROM op_OperWare WHERE id_Oper = ?", {f.id}).toInt();
+    DirectSave d(f);
     TOperParamz p;
     p.id_Oper = static_cast<int>(f.id);
     std::vector<double> ms;
@@ -520,7 +652,8 @@ void BM_SaveDirectAfterOpen(benchmark::State& state) {
             open.LoadOper(p);
         }
         timed(state, ms, [&] {
-            saveDirect(db, f.id, first + (round * 37 + Lines / 2) % Lines, qint64((2000 + round) * 10000));
+            if (!saveDirect(d, round * 37 + Lines / 2, qint64((2000 + round) * 10000)))
+                state.SkipWithError("the baseline's checks refused its save");
         });
     }
     ratio(state, saveP50, p50(state, ms));
