@@ -230,6 +230,8 @@ void OperWareModel::LoadOper(const TOperParamz& params) {
         if (distribsAsked)
             prefetchDistribs();
     }
+    if (linesAwaited)
+        linesAwaited();
     FSrcOperVid =
         FParamz.IsCopy || cdsOperFin.isEmpty() ? FOperVid : static_cast<int>(header("OperVid").toInt());
 

@@ -161,6 +161,8 @@ TfOperWare::TfOperWare(QWidget* parent) : QWidget(parent), m_model(*DM) {
         if (const Value bsn = m_model.header("id_business"); !bsn.isNull())
             fCurSelector1->prefetchBusiness(static_cast<int>(bsn.toInt()));
     };
+    // The grid's columns and the header's texts are laid out while the lines are on their way, not after.
+    m_model.linesAwaited = [this] { layOut(); };
     // Taken now: while the owner is destroyed it no longer tells its own class.
     if (parent)
         m_ownerClass = QString::fromLatin1(parent->metaObject()->className());
@@ -199,6 +201,7 @@ void TfOperWare::saveHeights() {
 TfOperWare::~TfOperWare() {
     m_model.changed = nullptr;
     m_model.headerRead = nullptr;
+    m_model.linesAwaited = nullptr;
     if (!m_ownerClass.isEmpty())
         try {
             saveHeights();
@@ -461,8 +464,9 @@ void TfOperWare::LoadOper(const TOperParamz& params) {
     afterLoad();
 }
 
-void TfOperWare::afterLoad() {
-    ClientDataSet& ds = m_model.lines();
+void TfOperWare::layOut() {
+    // What the mode decides: the columns a kind of lines has, the pages of a reservation.
+    const bool rez = m_model.IsRez();
     QVector<DataGridColumn> columns =
         wareGridColumns({{"SummSys", WareTexts::ColSummSys, false, true},
                          {"PriceInv", WareTexts::ColPriceInv, true, false},
@@ -470,27 +474,18 @@ void TfOperWare::afterLoad() {
                          {"AmountOperBaseMS_1", WareTexts::ColIssued, false, false},
                          {"delta", WareTexts::ColDelta, true, false}});
     for (DataGridColumn& col : columns) {
-        const bool has = ds.findField(col.fieldName) != nullptr;
         const bool rezOnly =
             col.fieldName.startsWith(QStringLiteral("AmountOperBaseMS_")) || col.fieldName == u"delta";
-        col.visible = has && (col.fieldName == u"PriceInv" ? !m_model.IsRez()
-                              : rezOnly                    ? m_model.IsRez()
-                                                           : true);
+        col.visible = col.fieldName == u"PriceInv" ? !rez : rezOnly ? rez : true;
     }
     // The name and measure cells carry a "..." button as wide as a row is high, beside the text.
     for (DataGridColumn& col : columns)
         if (col.fieldName == u"WareName" || col.fieldName == u"MeasureName")
             col.cellRoom = DBGridEh1->view()->verticalHeader()->defaultSectionSize();
-    for (const char* money : {"PriceOper", "SummSys", "PriceInv"})
-        if (Field* f = ds.findField(QString::fromLatin1(money)))
-            f->setDisplayFormat(QStringLiteral("0.00"));
-    if (Field* f = ds.findField(QStringLiteral("SummOper2")))
-        f->setDisplayFormat(QStringLiteral("#,##0.00"));
     // The columns before the rows: the grid fits its columns to the rows once, when they come. The user's
     // layout (stored, or as left before a reload) goes over them; the mode decides what is shown.
     const QByteArray kept = m_columnsMade ? DBGridEh1->saveLayout() : QByteArray();
     DBGridEh1->setColumns(columns);
-    DBGridEh1->setDataSet(&ds);
     if (!m_columnsMade && !m_ownerClass.isEmpty())
         LoadEhGridLayout(DBGridEh1,
                          RegKeyPath() + QLatin1Char('\\') + m_ownerClass + QStringLiteral("\\qTfOperWare"));
@@ -507,17 +502,32 @@ void TfOperWare::afterLoad() {
             DBGridEh1->view()->setItemDelegateForColumn(c, m_cellButtons);
     DBGridEh1->setFooterRowCount(1);
     DBGridEh1->setReadOnly(m_model.readOnly());
-    connect(&ds, &ClientDataSet::dataReset, this, &TfOperWare::refreshActions, Qt::UniqueConnection);
-    connect(&ds, &ClientDataSet::rowChanged, this, &TfOperWare::refreshActions, Qt::UniqueConnection);
-    connect(&ds, &ClientDataSet::rowRemoved, this, &TfOperWare::refreshActions, Qt::UniqueConnection);
-    connect(&ds, &ClientDataSet::rowInserted, this, &TfOperWare::refreshActions, Qt::UniqueConnection);
 
-    const bool rez = m_model.IsRez();
     tsOperList->setEnabled(rez);
     PageControl1->setTabVisible(PageControl1->indexOf(tsOperList), rez);
     P_FF->setVisible(!rez);
     fExtDataVal1->setVisible(!rez);
     PageControl1->setCurrentWidget(tsData);
+    const QScopedValueRollback syncing(m_syncing, true);
+    refreshTexts();
+}
+
+void TfOperWare::afterLoad() {
+    ClientDataSet& ds = m_model.lines();
+    // A column whose field the lines lack stays hidden.
+    for (int c = 0; c < DBGridEh1->columnCount(); ++c)
+        if (DBGridEh1->isColumnVisible(c) && !ds.findField(DBGridEh1->column(c).fieldName))
+            DBGridEh1->setColumnVisible(c, false);
+    for (const char* money : {"PriceOper", "SummSys", "PriceInv"})
+        if (Field* f = ds.findField(QString::fromLatin1(money)))
+            f->setDisplayFormat(QStringLiteral("0.00"));
+    if (Field* f = ds.findField(QStringLiteral("SummOper2")))
+        f->setDisplayFormat(QStringLiteral("#,##0.00"));
+    DBGridEh1->setDataSet(&ds);
+    connect(&ds, &ClientDataSet::dataReset, this, &TfOperWare::refreshActions, Qt::UniqueConnection);
+    connect(&ds, &ClientDataSet::rowChanged, this, &TfOperWare::refreshActions, Qt::UniqueConnection);
+    connect(&ds, &ClientDataSet::rowRemoved, this, &TfOperWare::refreshActions, Qt::UniqueConnection);
+    connect(&ds, &ClientDataSet::rowInserted, this, &TfOperWare::refreshActions, Qt::UniqueConnection);
     if (m_model.GetOperID() != -1) {
         if (m_model.ownUnlinked())
             WareFrame::markUnlinked(lblSrc);
@@ -550,13 +560,7 @@ void TfOperWare::refresh() {
     cbOperTypeIn->setCurrentIndex(m_model.typeIndex);
     cbOperTypeIn->setEnabled(m_model.typeEnabled);
     chkVatIn->setChecked(m_model.header("VatIn").toBool());
-    edCorrect->setText(m_model.header("Correct").isNull()
-                           ? QString()
-                           : (m_model.header("Correct").toBool() ? OperTexts::Yes : OperTexts::No));
-    edSrcName->setText(m_model.header("SrcName").toString());
-    edReprName->setText(m_model.header("ReprName").toString());
-    edCAName->setText(m_model.header("ContrAgentName").toString());
-    edBusinessName->setText(m_model.header("BusinessName").toString());
+    refreshTexts();
     const Value bsn = m_model.header("id_business");
     if (!bsn.isNull()) {
         fCurSelector1->SetBusiness(static_cast<int>(bsn.toInt()), true, false);
@@ -580,9 +584,6 @@ void TfOperWare::refresh() {
     lcFuncDistrib->setCurrentIndex(lcFuncDistrib->findData(m_model.header("id_FuncDistrib").toVariant()));
     lcFormalDistrib->setEnabled(m_model.distribEnabled);
     lcFuncDistrib->setEnabled(m_model.distribEnabled);
-    if (mmComment->toPlainText() != m_model.header("OpComment").toString())
-        mmComment->setPlainText(m_model.header("OpComment").toString());
-    refreshInfo();
 
     P1->setEnabled(!ro);
     P4->setEnabled(!ro && m_model.currencyPanelEnabled);
@@ -607,6 +608,24 @@ void TfOperWare::refresh() {
     }
     m_syncing = false;
     refreshActions();
+}
+
+void TfOperWare::refreshTexts() {
+    // Shown, not typed into: a text set again as it stands would only cost its layout.
+    const auto show = [](QLineEdit* edit, const QString& text) {
+        if (edit->text() != text)
+            edit->setText(text);
+    };
+    show(edCorrect, m_model.header("Correct").isNull()
+                        ? QString()
+                        : (m_model.header("Correct").toBool() ? OperTexts::Yes : OperTexts::No));
+    show(edSrcName, m_model.header("SrcName").toString());
+    show(edReprName, m_model.header("ReprName").toString());
+    show(edCAName, m_model.header("ContrAgentName").toString());
+    show(edBusinessName, m_model.header("BusinessName").toString());
+    if (mmComment->toPlainText() != m_model.header("OpComment").toString())
+        mmComment->setPlainText(m_model.header("OpComment").toString());
+    refreshInfo();
 }
 
 void TfOperWare::refreshInfo() {

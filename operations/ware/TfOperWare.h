@@ -96,6 +96,11 @@ private:
     void buildInfo(QWidget* page);
     /// Controls from the model after every change of its state.
     void refresh();
+    /// The header's shown texts, the comment and the document page's fields.
+    void refreshTexts();
+    /// What needs no lines: the grid's columns and the user's layout of them, the pages of the mode, the
+    /// header's texts.
+    void layOut();
     void refreshActions();
     /// The document page's fields, once the page is built.
     void refreshInfo();
