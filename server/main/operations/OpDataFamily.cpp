@@ -251,8 +251,14 @@ ProviderDef extDataProvider() {
         Value oper = paramValue(params, QStringLiteral("@id_Oper"));
         Value business = paramValue(params, QStringLiteral("@id_business"));
         if (!oper.isNull() && oper.toInt() > 0) {
-            const std::optional<OperRecord::Head> head = OperRecord::load(s.db(), oper.toInt());
-            business = head && OperRecord::sees(s, head->id) ? Value(head->business) : Value();
+            // The operation's business when the user sees it, in one statement: every open asks it.
+            static const QString seen =
+                QStringLiteral("SELECT o.id_business FROM op_Oper2 o WHERE o.id_Oper = :op AND ") +
+                ArcRowShape::visibleTo(QStringLiteral("o"), QStringLiteral(":u"));
+            Statement st = s.db().prepare(seen);
+            st.bind(":op", Value(oper.toInt()));
+            st.bind(":u", Value(s.userId()));
+            business = st.step() ? st.column(0) : Value();
             oper = Value(oper.toInt());
         } else {
             oper = Value();

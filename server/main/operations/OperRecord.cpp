@@ -360,10 +360,16 @@ void OperRecord::recordMany(Session& s, const QString& idTable, const QString& a
 }
 
 void OperRecord::recordRead(Session& s, const Value& id) {
-    if (id.isNull() || id.toInt() <= 0 || !sees(s, id.toInt()))
+    if (id.isNull() || id.toInt() <= 0)
         return;
-    if (const std::optional<Head> head = load(s.db(), id.toInt()))
-        recordSeen(s, head->id, head->ver);
+    // Seen and its version in one statement: every open of an operation asks it.
+    static const QString sql = QStringLiteral("SELECT o.ver FROM op_Oper2 o WHERE o.id_Oper = :op AND ") +
+                               ArcRowShape::visibleTo(QStringLiteral("o"), QStringLiteral(":u"));
+    Statement st = s.db().prepare(sql);
+    st.bind(":op", Value(id.toInt()));
+    st.bind(":u", Value(s.userId()));
+    if (st.step())
+        recordSeen(s, id.toInt(), st.column(0).toInt());
 }
 
 qint64 OperRecord::insertHeader(Database& db, const QStringList& columns, const QVector<Value>& values) {
