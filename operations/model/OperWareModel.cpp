@@ -217,6 +217,8 @@ void OperWareModel::LoadOper(const TOperParamz& params) {
         if (FOperVid != operkind::Reservation)
             ext.prefetchOper(FParamz.id_Oper);
     }
+    if (operationAsked)
+        operationAsked();
     cdsOperFin.open();
     bool distribsAsked = false;
     if (FParamz.id_Oper != -1) {

@@ -68,8 +68,11 @@ public:
     /// Runs when a stored operation's header has been read, before the rest of it: the frame sends ahead
     /// the reads its controls will make.
     std::function<void()> headerRead;
+    /// Runs once the operation is asked for, before its header is taken: the frame lays out what needs
+    /// none of it while the server reads it.
+    std::function<void()> operationAsked;
     /// Runs once the header is taken and the rest of the operation asked for, while the server still reads
-    /// the lines: the frame lays out what needs none of them.
+    /// the lines: the frame shows what needs none of them.
     std::function<void()> linesAwaited;
     /// Where "Отоварить" puts the ware it makes.
     OneWareSettings oneWare;

@@ -161,8 +161,13 @@ TfOperWare::TfOperWare(QWidget* parent) : QWidget(parent), m_model(*DM) {
         if (const Value bsn = m_model.header("id_business"); !bsn.isNull())
             fCurSelector1->prefetchBusiness(static_cast<int>(bsn.toInt()));
     };
-    // The grid's columns and the header's texts are laid out while the lines are on their way, not after.
-    m_model.linesAwaited = [this] { layOut(); };
+    // The grid's columns are laid out while the server reads the operation, the header's texts while the
+    // lines are on their way, not after the last answer.
+    m_model.operationAsked = [this] { layOut(); };
+    m_model.linesAwaited = [this] {
+        const QScopedValueRollback syncing(m_syncing, true);
+        refreshTexts();
+    };
     // Taken now: while the owner is destroyed it no longer tells its own class.
     if (parent)
         m_ownerClass = QString::fromLatin1(parent->metaObject()->className());
@@ -201,6 +206,7 @@ void TfOperWare::saveHeights() {
 TfOperWare::~TfOperWare() {
     m_model.changed = nullptr;
     m_model.headerRead = nullptr;
+    m_model.operationAsked = nullptr;
     m_model.linesAwaited = nullptr;
     if (!m_ownerClass.isEmpty())
         try {
@@ -508,8 +514,6 @@ void TfOperWare::layOut() {
     P_FF->setVisible(!rez);
     fExtDataVal1->setVisible(!rez);
     PageControl1->setCurrentWidget(tsData);
-    const QScopedValueRollback syncing(m_syncing, true);
-    refreshTexts();
 }
 
 void TfOperWare::afterLoad() {

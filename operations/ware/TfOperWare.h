@@ -98,8 +98,7 @@ private:
     void refresh();
     /// The header's shown texts, the comment and the document page's fields.
     void refreshTexts();
-    /// What needs no lines: the grid's columns and the user's layout of them, the pages of the mode, the
-    /// header's texts.
+    /// What needs nothing read: the grid's columns and the user's layout of them, the pages of the mode.
     void layOut();
     void refreshActions();
     /// The document page's fields, once the page is built.
