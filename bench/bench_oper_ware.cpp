@@ -44,6 +44,12 @@
 // BM_OpenWareOper also reads the floor right after each open (not timed) and reports "floor_p50_ms" and
 // "load_ratio_paired", the median of each open's load over the floor read after it: on a loaded host the
 // separate floor runs drift by up to 2x against the open's, the pair sees the same load.
+// Measured 17.12.2026 later, over the floors with the server's checks (cores 0,1, fourteen runs each of this
+// step and the code before, alternating): load_ratio_paired 1.57-1.80 (median 1.64) against 1.93-3.32
+// (2.05) at host load 7-8, 1.63-2.84 (2.44) against 1.77-2.93 (2.59) at load 9; the frame lays out its
+// columns while the header is read and its texts while the lines come. A timeline of 87 opens (load 13):
+// the worker's last answer at 2.21 ms, the lines taken at 2.18, the load's end at 2.83 (binding the rows
+// and the refresh after the last answer 0.38 ms), the floor 1.26 ms. Before that step:
 // Measured 17.12.2026 on cores 0,1 (`taskset -c 0,1 ... --benchmark_repetitions=3
 // --benchmark_report_aggregates_only=true`, five runs each of this step and the one before, alternating,
 // host load average 12.6-13.0 on 8 cores): load_ratio_paired 2.49-2.96 (median 2.71) against 2.38-3.60
@@ -54,20 +60,21 @@
 // (2.13-3.35x) and 0.31-0.50 ms after an open (1.84-2.63x; five runs, load 4-5). Where the save goes
 // (steady-clock marks, load 12-14): the client 65-100 us before and after, its write and the answer's way
 // back 100-150 us, the hand-overs between the socket's thread and the worker 45-130 us, the worker 0.6-0.9
-// ms: the baseline's statements (the same steps and log pages), about 0.1 ms of checks the baseline leaves
-// out, and the same statements running slower on a worker woken for them (the line's update 184 us against
-// 128 us in the baseline's loop). Where the open goes (perf over every thread, and a timeline of each
-// open): 1.7 ms of the client thread's processor time, 2.0 ms of the server's worker (SQLite's steps 1.05,
-// the cells into frames 0.43), 0.9 ms of its socket thread (TLS, writes, the event loop). The wall time is
-// set by the hand-overs between threads: on this virtual machine a thread woken by a write runs 0.05-0.45 ms
-// later, and the open has at least two such wakes on its path (its request reaching the server, the last
-// answer reaching the client) besides the server's worker handing each answer to its socket thread, where the
-// floor reads in one thread: the load's 2x is out of reach of a client and server apart over a socket
-// here (README, footnote 6). A timeline of 90 opens (load 8-10): the worker starts 0.30-0.41 ms in, reads
-// header, lines and extra values back to back, then the lists (sent once the header was taken) from
-// 2.07-3.20 ms; the model ends at 2.75-3.70 ms and the frame's layout takes 0.78-1.03 ms after it; the worker
-// spends 1.8-2.6 ms of processor time per open against the floor's 1.1-1.6 ms. The lists now mostly run on
-// the same worker straight after (run_ahead 4.6-4.7 against 4): no change beyond the noise (four pairs).
+// ms: the baseline's statements (the same steps and log pages), about 0.1 ms of checks (which the baseline
+// now runs too but for the header's comparison), and the same statements running slower on a worker woken for
+// them (the line's update 184 us against 128 us in the baseline's loop). Where the open goes (perf over every
+// thread, and a timeline of each open): 1.7 ms of the client thread's processor time, 2.0 ms of the server's
+// worker (SQLite's steps 1.05, the cells into frames 0.43), 0.9 ms of its socket thread (TLS, writes, the
+// event loop). The wall time is set by the hand-overs between threads: on this virtual machine a thread woken
+// by a write runs 0.05-0.45 ms later, and the open has at least two such wakes on its path (its request
+// reaching the server, the last answer reaching the client) besides the server's worker handing each answer
+// to its socket thread, where the floor reads in one thread: the load's 2x is out of reach of a client and
+// server apart over a socket here (README, footnote 6). A timeline of 90 opens (load 8-10): the worker starts
+// 0.30-0.41 ms in, reads header, lines and extra values back to back, then the lists (sent once the header
+// was taken) from 2.07-3.20 ms; the model ends at 2.75-3.70 ms and the frame's layout takes 0.78-1.03 ms
+// after it; the worker spends 1.8-2.6 ms of processor time per open against the floor's 1.1-1.6 ms. The lists
+// now mostly run on the same worker straight after (run_ahead 4.6-4.7 against 4): no change beyond the noise
+// (four pairs).
 #include "bench/BenchSupport.h"
 #include "core/TDM.h"
 #include "operations/model/OperWareModel.h"
