@@ -26,8 +26,10 @@ const TypeParam TypeParams[] = {
     {"@Oper201", &ArcMenuState::miOper201},
 };
 
-double number(const ClientDataSet& ds, const char* name) {
-    const Field* f = ds.findField(QString::fromLatin1(name));
+// Names given as literals: a row loop finds them by the dataset's look-up of a name asked again, without a
+// string made per call.
+double number(const ClientDataSet& ds, const QString& name) {
+    const Field* f = ds.findField(name);
     return f ? f->value().toDouble() : 0.0;
 }
 
@@ -55,16 +57,16 @@ private:
 } // namespace
 
 void ArcCalcFields(ClientDataSet& ds) {
-    const bool in = ds.fieldByName("OperTypeIn")->value().toBool();
-    const Value summ = ds.fieldByName("SummOper")->value();
-    const Value sys = ds.fieldByName("SummSys")->value();
-    ds.fieldByName(in ? "SummOperIn" : "SummOperOut")->setValue(summ);
-    ds.fieldByName(in ? "SummSysIn" : "SummSysOut")->setValue(sys);
-    const double inv = number(ds, "CRN_OperSum_Inv");
-    const double total = number(ds, "OperTotalDeltaCrn");
-    const bool rent = inv != 0 && ds.fieldByName("OperVid")->value().toInt() == 1 && total != 0 &&
-                      number(ds, "CRN_OperSumRez") != 0;
-    ds.fieldByName("Rent")->setValue(rent ? Value(total * 100 / std::fabs(inv)) : Value());
+    const bool in = ds.fieldByName(QStringLiteral("OperTypeIn"))->value().toBool();
+    const Value summ = ds.fieldByName(QStringLiteral("SummOper"))->value();
+    const Value sys = ds.fieldByName(QStringLiteral("SummSys"))->value();
+    ds.fieldByName(in ? QStringLiteral("SummOperIn") : QStringLiteral("SummOperOut"))->setValue(summ);
+    ds.fieldByName(in ? QStringLiteral("SummSysIn") : QStringLiteral("SummSysOut"))->setValue(sys);
+    const double inv = number(ds, QStringLiteral("CRN_OperSum_Inv"));
+    const double total = number(ds, QStringLiteral("OperTotalDeltaCrn"));
+    const bool rent = inv != 0 && ds.fieldByName(QStringLiteral("OperVid"))->value().toInt() == 1 &&
+                      total != 0 && number(ds, QStringLiteral("CRN_OperSumRez")) != 0;
+    ds.fieldByName(QStringLiteral("Rent"))->setValue(rent ? Value(total * 100 / std::fabs(inv)) : Value());
 }
 
 ArcModel::ArcModel(DataModule& dm, QObject* parent) : QObject(parent), m_dm(dm) {
