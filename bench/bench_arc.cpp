@@ -6,11 +6,13 @@
 //   visibility and order) on a connection of this process and read into one typed vector per column,
 //   reserved from the row count an earlier read found (numbers and dates as 64-bit values, a flag per
 //   Null, texts looked up by their UTF-8 and each distinct one decoded once into a pool, as the dataset
-//   keeps them): no session, rights, encoding or socket; for the text sort the distinct texts ranked once
-//   and an index sorted by rank, for the filter each distinct text tested once, for the sum sort the rows
-//   keyed once by their sum and sorted by key, and a loop over the filtered positions for the sums. Each step
+//   keeps them), and the five fields the archive works out per row (the sums in and out, the yield) from
+//   them as its dataset's calculation does: no session, rights, encoding or socket; for the text sort the
+//   distinct texts ranked once and an index sorted by rank, for the filter each distinct text tested once,
+//   for the sum sort the rows keyed once by their sum and sorted by key, and a loop over the filtered
+//   positions for the sums. Each step
 //   checks once that the grid holds the floor's rows (the open and the filter's rows value by value in
-//   every column, the sorts in order, the footer's sums), or aborts.
+//   every column, the calculated ones too, the sorts in order, the footer's sums), or aborts.
 // BM_ArcOpen: TfArc's refresh on a logged-in client (the "dsArc2" request, the server's select, transfer
 //   over the loopback socket, decode, dataset and grid model) and its first paint offscreen. "x_floor"
 //   (target: within 1.5x); "bytes_per_row" is the heap the open dataset holds, "raw_bytes_per_row" what
@@ -185,8 +187,8 @@ struct FloorColumn {
     TextPool texts;
     std::vector<quint8> nulls; // a byte a row: a floor's loops read it as plainly as the values
 
-    // Each distinct UTF-8 once, and the id of its decoded text: a text is decoded when first seen, as the
-    // dataset's columns look a text up by its bytes before they decode it.
+    // Each distinct UTF-8 once, and the id of its decoded text: a text is decoded when first seen (the
+    // dataset's columns decode every text and look it up decoded, which costs them more).
     BytesPool seen;
     std::vector<quint32> decoded;
 
@@ -196,26 +198,61 @@ struct FloorColumn {
     }
 };
 
+// The fields the archive's dataset works out per row beside those the server sends (ArcCalcFields).
+const char* const CalcNames[] = {"Rent", "SummOperIn", "SummOperOut", "SummSysIn", "SummSysOut"};
+
 struct Floor {
-    std::vector<FloorColumn> columns;
+    std::vector<FloorColumn> columns; // the server's fields, then CalcNames
+    QStringList names;
     qint64 rows = 0;
     double rawBytes = 0;
 
     int index(const QString& name) const {
-        const QVector<server::SqlField> fields = server::ArcRowShape::fields();
-        for (int i = 0; i < fields.size(); ++i)
-            if (fields[i].name.compare(name, Qt::CaseInsensitive) == 0)
+        for (int i = 0; i < names.size(); ++i)
+            if (names[i].compare(name, Qt::CaseInsensitive) == 0)
                 return i;
         return -1;
     }
 };
+
+// A Float cell of a calculated column; a Null holds 0, as the read columns keep it.
+void pushReal(FloorColumn& c, bool null, double v) {
+    c.nulls.push_back(null);
+    c.reals.push_back(null ? 0.0 : v);
+}
 
 // The archive's rows by its own statement; `rows` (known from an earlier read, 0 the first time) reserves
 // every column at once.
 Floor readFloor(server::Database& db, size_t rows) {
     static const QVector<FieldDef> fields = server::fieldDefs(server::ArcRowShape::fields());
     Floor f;
-    f.columns.resize(static_cast<size_t>(fields.size()));
+    for (const FieldDef& d : fields)
+        f.names << d.name;
+    for (const char* name : CalcNames)
+        f.names << QString::fromLatin1(name);
+    f.columns.resize(static_cast<size_t>(f.names.size()));
+    for (qsizetype i = fields.size(); i < f.names.size(); ++i)
+        f.columns[static_cast<size_t>(i)].type = FieldType::Float;
+    for (FloorColumn& c : f.columns)
+        if (c.type == FieldType::Float) {
+            c.nulls.reserve(rows);
+            c.reals.reserve(rows);
+        }
+    const auto at = [&f](const char* name) {
+        return &f.columns[static_cast<size_t>(f.index(QLatin1String(name)))];
+    };
+    FloorColumn* const typeIn = at("OperTypeIn");
+    FloorColumn* const summ = at("SummOper");
+    FloorColumn* const summSys = at("SummSys");
+    FloorColumn* const inv = at("CRN_OperSum_Inv");
+    FloorColumn* const total = at("OperTotalDeltaCrn");
+    FloorColumn* const vid = at("OperVid");
+    FloorColumn* const rez = at("CRN_OperSumRez");
+    FloorColumn* const rent = at("Rent");
+    FloorColumn* const summIn = at("SummOperIn");
+    FloorColumn* const summOut = at("SummOperOut");
+    FloorColumn* const sysIn = at("SummSysIn");
+    FloorColumn* const sysOut = at("SummSysOut");
     for (int i = 0; i < fields.size(); ++i) {
         FloorColumn& c = f.columns[static_cast<size_t>(i)];
         c.type = fields[i].type;
@@ -272,6 +309,16 @@ Floor readFloor(server::Database& db, size_t rows) {
                 break;
             }
         }
+        // The calculated fields as the archive works them out; a Null reads as 0 or false.
+        const bool in = typeIn->ints.back() != 0;
+        pushReal(in ? *summIn : *summOut, summ->nulls.back(), summ->reals.back());
+        pushReal(in ? *summOut : *summIn, true, 0);
+        pushReal(in ? *sysIn : *sysOut, summSys->nulls.back(), summSys->reals.back());
+        pushReal(in ? *sysOut : *sysIn, true, 0);
+        const double invSum = inv->reals.back();
+        const double totalSum = total->reals.back();
+        const bool rentable = invSum != 0 && vid->ints.back() == 1 && totalSum != 0 && rez->reals.back() != 0;
+        pushReal(*rent, !rentable, rentable ? totalSum * 100 / std::fabs(invSum) : 0);
         ++f.rows;
     }
     for (FloorColumn& c : f.columns) {
@@ -345,16 +392,16 @@ template <typename FloorRow>
 bool sameRows(const ClientDataSet& ds, const Floor& floor, qint64 rows, FloorRow floorRow) {
     if (ds.recordCount() != rows)
         return false;
-    const QVector<server::SqlField> fields = server::ArcRowShape::fields();
+    const QStringList& fields = floor.names;
     for (int c = 0; c < fields.size(); ++c) {
-        const int field = ds.fieldIndex(fields[c].name);
+        const int field = ds.fieldIndex(fields[c]);
         const FloorColumn& col = floor.columns[static_cast<size_t>(c)];
         for (qint64 i = 0; i < rows; ++i) {
             const size_t r = static_cast<size_t>(floorRow(i));
             const Value v = field < 0 ? Value() : ds.valueAt(static_cast<int>(i), field);
             if (field < 0 || !sameCell(col, r, v)) {
                 std::fprintf(stderr, "row %lld, %s: the grid holds %s, the floor's row %zu another value\n",
-                             static_cast<long long>(i), qPrintable(fields[c].name), qPrintable(v.toString()), r);
+                             static_cast<long long>(i), qPrintable(fields[c]), qPrintable(v.toString()), r);
                 return false;
             }
         }
