@@ -387,8 +387,22 @@ void BM_TemplateOverServer(benchmark::State& state) {
     report(state, seconds, cpu, trips);
 }
 
-// The floor's copy of the template: its header, sums, fields and ware lines; the copy's id.
-qint64 copyTemplateDirect(server::Database& db, const ApSaveFixture& f) {
+// The source template's fields and ware lines, read once before the floor's loop as the model reads them
+// at its open, before the timed copy.
+struct TemplateSource {
+    QVector<Row> fields;
+    QVector<Row> wares;
+};
+
+TemplateSource readTemplateSource(server::Database& db, qint64 item) {
+    return {db.query("SELECT ExtID, ParamType, V_Str FROM AP_Oper WHERE id_ObjItem = ?", {item}),
+            db.query("SELECT id_Goods, Amount_Znak, Amount_Koeff, Amount_B FROM AP_Goods WHERE id_ObjItem = ?",
+                     {item})};
+}
+
+// The floor's copy of the template from its source rows: its header, sums, fields and ware lines; the
+// copy's id.
+qint64 copyTemplateDirect(server::Database& db, const ApSaveFixture& f, const TemplateSource& source) {
     server::Transaction tr(db);
     db.execute("INSERT INTO AP_ObjItem (id_AP_Obj, OperVid, OperTypeIn, Correct, OpName, OrdNum) "
                "VALUES (?, 1, 1, 0, 'новое', 1)",
@@ -400,22 +414,65 @@ qint64 copyTemplateDirect(server::Database& db, const ApSaveFixture& f) {
                    {copy, isSys});
     server::Statement field =
         db.prepare("INSERT INTO AP_Oper (id_ObjItem, ExtID, ParamType, V_Str) VALUES (?, ?, ?, ?)");
-    for (const Row& r : db.query("SELECT ExtID, ParamType, V_Str FROM AP_Oper WHERE id_ObjItem = ?", {f.item})) {
+    for (const Row& r : source.fields) {
         field.bindAll({copy, r[0], r[1], r[2]});
         field.exec();
         field.reset();
     }
     server::Statement ware = db.prepare("INSERT INTO AP_Goods (id_ObjItem, id_Goods, Amount_Znak, "
                                         "Amount_Koeff, Amount_B, Disabled) VALUES (?, ?, ?, ?, ?, 0)");
-    for (const Row& r : db.query("SELECT id_Goods, Amount_Znak, Amount_Koeff, Amount_B FROM "
-                                 "AP_Goods WHERE id_ObjItem = ?",
-                                 {f.item})) {
+    for (const Row& r : source.wares) {
         ware.bindAll({copy, r[0], r[1], r[2], r[3]});
         ware.exec();
         ware.reset();
     }
     tr.commit();
     return copy;
+}
+
+// The floor's reopen of a template: the statements the model's reopen has the server run (the condition,
+// the header, the sums, the fields, the ware lines with their measures and names); the ware lines' rows.
+QVector<Row> readTemplateDirect(server::Database& db, qint64 condition, qint64 item) {
+    int read = static_cast<int>(db.query("SELECT * FROM AP_Obj WHERE id_AP_Obj = ?", {condition}).size());
+    for (const char* sql : {"SELECT * FROM AP_ObjItem WHERE id_ObjItem = ?",
+                            "SELECT * FROM AP_ObjItemSumm WHERE id_ObjItem = ? ORDER BY isSys",
+                            "SELECT * FROM AP_Oper WHERE id_ObjItem = ? ORDER BY id_AP_Oper"})
+        read += static_cast<int>(db.query(QString::fromLatin1(sql), {item}).size());
+    QVector<Row> wares =
+        db.query("SELECT g.id_AP_Goods, g.id_ObjItem, g.id_Goods, g.Amount_Koeff, g.Amount_Znak, g.Amount_B, "
+                 "g.Disabled, g.id_Measure, g.Summ_UseSys, g.Summ_Type, g.Summ_Koeff, g.Summ_B_m4, g.Summ_Znak, "
+                 "g.id_Currency, g.Currency_Type, m.Name, m.Koef, w.Name FROM AP_Goods g LEFT JOIN PL_Measure m "
+                 "ON m.id_Measure = g.id_Measure LEFT JOIN PL_Goods w ON w.id_Goods = g.id_Goods "
+                 "WHERE g.id_ObjItem = ? ORDER BY g.id_AP_Goods",
+                 {item});
+    benchmark::DoNotOptimize(read);
+    return wares;
+}
+
+// The ware lines' ids, wares, coefficients, signs and names: as the model's reopen holds them, and as the
+// floor's reopen read them (columns 0, 2, 3, 4 and 17 of readTemplateDirect's rows).
+QStringList wareCells(ClientDataSet& wares) {
+    QStringList out;
+    for (wares.first(); !wares.eof(); wares.next()) {
+        auto cell = [&wares](const char* name) { return wares.fieldByName(QLatin1String(name))->value(); };
+        out << QStringLiteral("%1|%2|%3|%4|%5")
+                   .arg(cell("id_AP_Goods").toInt())
+                   .arg(cell("id_Goods").toInt())
+                   .arg(cell("Amount_Koeff").toDouble())
+                   .arg(cell("Amount_Znak").toString(), cell("WareName").toString());
+    }
+    return out;
+}
+
+QStringList wareCells(const QVector<Row>& wares) {
+    QStringList out;
+    for (const Row& r : wares)
+        out << QStringLiteral("%1|%2|%3|%4|%5")
+                   .arg(r[0].toInt())
+                   .arg(r[2].toInt())
+                   .arg(r[3].toDouble())
+                   .arg(r[4].toString(), r[17].toString());
+    return out;
 }
 
 // A template's rows as a copy leaves them, without the ids the copy made.
@@ -445,13 +502,19 @@ void BM_TemplateDirect(benchmark::State& state) {
     server::Database db;
     db.open(f.server.dbPath());
     bench::AsideCheckpoints aside(db);
+    // Read before the loop, as the model reads its source before the timed copy.
+    const TemplateSource source = readTemplateSource(db, f.item);
     {
-        // Once per run: the floor's copy holds what the model's copy holds.
+        // Once per run: the floor's copy holds what the model's copy holds, and the floor's reopen reads the
+        // ware lines the model's reopen shows.
         ApOperModel model(f.session);
         model.load(f.item, f.condition, Trade, true);
         model.save(true);
+        model.load(model.id(), f.condition, Trade, false);
+        bench::mustMatch("the template's ware lines read back",
+                         wareCells(readTemplateDirect(db, f.condition, model.id())), wareCells(model.wares()));
         const QStringList code = storedTemplate(db, model.id());
-        const qint64 copy = copyTemplateDirect(db, f);
+        const qint64 copy = copyTemplateDirect(db, f, source);
         bench::mustMatch("the template", storedTemplate(db, copy), code);
         deleteTemplate(db, copy);
         deleteTemplate(db, model.id());
@@ -461,17 +524,12 @@ void BM_TemplateDirect(benchmark::State& state) {
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
         const double cpuStart = bench::Clock::processSeconds();
-        const qint64 copy = copyTemplateDirect(db, f);
-        int read = 0;
-        for (const char* sql : {"SELECT * FROM AP_ObjItem WHERE id_ObjItem = ?",
-                                "SELECT * FROM AP_ObjItemSumm WHERE id_ObjItem = ?",
-                                "SELECT * FROM AP_Oper WHERE id_ObjItem = ?",
-                                "SELECT g.*, w.Name FROM AP_Goods g JOIN PL_Goods w ON w.id_Goods = "
-                                "g.id_Goods WHERE g.id_ObjItem = ?"})
-            read += static_cast<int>(db.query(QString::fromLatin1(sql), {copy}).size());
+        const qint64 copy = copyTemplateDirect(db, f, source);
+        const QVector<Row> wares = readTemplateDirect(db, f.condition, copy);
         seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         cpu += bench::Clock::processSeconds() - cpuStart;
-        benchmark::DoNotOptimize(read);
+        if (wares.size() != Wares)
+            state.SkipWithError("the ware lines did not read back");
         state.PauseTiming();
         deleteTemplate(db, copy);
         state.ResumeTiming();
