@@ -67,9 +67,14 @@ Value condWhole(const Value& v) {
     return v.isNull() ? Value() : Value(v.toInt());
 }
 
-// A value as a condition row sends it: a number as its text with a point, a date as a date, a text as is.
-Value condSent(const Value& v) {
-    if (v.kind() == Value::Kind::Float || v.kind() == Value::Kind::Currency)
+// A value as a condition row sends it: a sum's or a number field's number as a number (the server keeps the
+// text of its 15 digits, as it keeps that text sent), a number in another row as that text, a date as a
+// date, a text as is.
+Value condSent(int code, const Value& v) {
+    const int extra = -code - apcond::ExtraNumber * 256;
+    const bool numberRow = code == apcond::SumCode || code == apcond::OffsetSumCode ||
+                           (extra >= 1 && extra <= apcond::ExtraSlots);
+    if (!numberRow && (v.kind() == Value::Kind::Float || v.kind() == Value::Kind::Currency))
         return QString::number(v.toDouble(), 'g', 15);
     return v;
 }
@@ -368,7 +373,7 @@ namespace {
 template <typename Put> void eachCondRow(const ApCondParams& p, Put&& put) {
     auto add = [&put](int code, int op, const Value& first, const Value& second) {
         if (!condEmpty(first) || !condEmpty(second))
-            put(code, op, condSent(first), condSent(second));
+            put(code, op, condSent(code, first), condSent(code, second));
     };
     for (int code = 1; code <= 120; ++code) {
         if (code == apcond::SumCode || code == apcond::OffsetSumCode) {

@@ -48,16 +48,16 @@ void tst_ApCondModel::rowsSentAsTheServerComparesThem_data() {
     QTest::addColumn<Value>("first");
     QTest::addColumn<Value>("second");
     QTest::addColumn<Rows>("sent");
-    QTest::newRow("a typed 1 234,5 goes with a point")
-        << 0 << ApCondModel::numberOf("1 234,5") << Value() << Rows{{5, 0, "1234.5", Value()}};
+    QTest::newRow("a typed 1 234,5 goes as the number")
+        << 0 << ApCondModel::numberOf("1 234,5") << Value() << Rows{{5, 0, 1234.5, Value()}};
     // A second value typed under "между" is not sent once the operator is "=" again.
     QTest::newRow("= sends no second value")
-        << 0 << Value(10.0) << Value(20.0) << Rows{{5, 0, "10", Value()}};
-    QTest::newRow("между sends both") << 6 << Value(10.0) << Value(20.5) << Rows{{5, 6, "10", "20.5"}};
-    QTest::newRow("outside sends both") << 7 << Value(1.0) << Value(2.0) << Rows{{5, 7, "1", "2"}};
+        << 0 << Value(10.0) << Value(20.0) << Rows{{5, 0, 10.0, Value()}};
+    QTest::newRow("между sends both") << 6 << Value(10.0) << Value(20.5) << Rows{{5, 6, 10.0, 20.5}};
+    QTest::newRow("outside sends both") << 7 << Value(1.0) << Value(2.0) << Rows{{5, 7, 1.0, 2.0}};
     QTest::newRow("no value, no row") << 4 << Value() << Value(3.0) << Rows{};
     QTest::newRow("an empty first value under между")
-        << 6 << Value() << Value(3.0) << Rows{{5, 6, Value(), "3"}};
+        << 6 << Value() << Value(3.0) << Rows{{5, 6, Value(), 3.0}};
 }
 
 void tst_ApCondModel::rowsSentAsTheServerComparesThem() {
@@ -72,7 +72,8 @@ void tst_ApCondModel::rowsSentAsTheServerComparesThem() {
 }
 
 // The codes the grid never shows and the three kinds of extra-data values travel with every save, in the
-// order of the codes; a date goes as a date for the server to keep and match.
+// order of the codes; a number of a sum or a number field goes as a number and a date as a date, for the
+// server to keep and match.
 void tst_ApCondModel::newConditionIsSavedInOneTransaction() {
     ScriptedSession s(7);
     ApCondModel model(s.session);
@@ -80,7 +81,7 @@ void tst_ApCondModel::newConditionIsSavedInOneTransaction() {
     ApCondParams& p = model.params();
     p.name = QStringLiteral("Оплаты");
     p.offsetSum = {apcond::OpBetween, Value(1.5), Value(2.0)};
-    p.carried[22] = QStringLiteral("x");
+    p.carried[22] = 7.5; // a number in a text row goes as its text
     const DateTime day = DateTime::fromDate(2026, 3, 1);
     p.extra[apcond::extraCode(3, 2)] = day;
     p.extra[apcond::extraCode(2, 1)] = QStringLiteral("Склад");
@@ -98,9 +99,9 @@ void tst_ApCondModel::newConditionIsSavedInOneTransaction() {
     for (const auto& call : s.server.calls())
         if (call.method == names::method::AP_CondAdd)
             added.append(call.args);
-    QCOMPARE(added, (Rows{{41, 11, 6, "1.5", "2"},
-                          {41, 22, 0, "x", Value()},
-                          {41, apcond::extraCode(1, 15), 0, "12.25", Value()},
+    QCOMPARE(added, (Rows{{41, 11, 6, 1.5, 2.0},
+                          {41, 22, 0, "7.5", Value()},
+                          {41, apcond::extraCode(1, 15), 0, 12.25, Value()},
                           {41, apcond::extraCode(2, 1), 0, "Склад", Value()},
                           {41, apcond::extraCode(3, 2), 0, day, Value()}}));
     QVERIFY(s.server.exhausted());
