@@ -30,11 +30,20 @@ public:
     void giveBack(const QString& sql, sqlite3_stmt* stmt);
     /// Finalizes every idle statement; later ones given back are finalized at once.
     void close();
-    int idleCount() const { return static_cast<int>(m_idle.size()); }
+    int idleCount() const { return static_cast<int>(m_idle.size()) + (m_last ? 1 : 0); }
 
 private:
+    void keep(const QString& sql, sqlite3_stmt* stmt);
+
     sqlite3* m_db;
     QHash<QString, sqlite3_stmt*> m_idle;
+    // The statement given back right after it was asked for, out of m_idle: a handler run once per row of
+    // a call takes it again by comparing its text, without hashing it twice a row.
+    QString m_lastText;
+    sqlite3_stmt* m_last = nullptr;
+    // The text of the last take while no other use of the cache followed it: none is idle in m_idle then.
+    const QChar* m_asked = nullptr;
+    qsizetype m_askedSize = 0;
 };
 
 } // namespace ravel::server

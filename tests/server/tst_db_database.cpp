@@ -44,6 +44,7 @@ private Q_SLOTS:
     void sessionRollbackWithoutTransactionThrows();
     void busyWriterFailsAfterTimeout();
     void keptStatementsStartClean();
+    void keptStatementsAreOnePerText();
     void schemaTextsFollowTheSchema();
     void tempTableComesBackAfterRollback();
     void tempTableRolledBackToASavepointComesBack_data();
@@ -431,6 +432,49 @@ void TestDbDatabase::keptStatementsStartClean() {
     star = Statement(); // given back after the close: finalized, nothing kept
     db.open(path);
     QCOMPARE(db.scalar(sql, {Value(0), Value()}), Value(4));
+}
+
+// A text asked for again right after its statement came back (a method run once per row) and texts asked
+// in turns, nested, or as equal texts of other strings: each use gets a statement of its own text, never one
+// in use, and the connection keeps at most one idle statement per text.
+void TestDbDatabase::keptStatementsAreOnePerText() {
+    Database db;
+    openWithTable(db);
+    const QString one = QStringLiteral("SELECT 1");
+    const QString two = QStringLiteral("SELECT 2");
+    const auto statements = [&db] {
+        int n = 0;
+        for (sqlite3_stmt* s = sqlite3_next_stmt(db.handle(), nullptr); s;
+             s = sqlite3_next_stmt(db.handle(), s))
+            ++n;
+        return n;
+    };
+    const auto run = [&db](const QString& sql, int answer) {
+        Statement st = db.prepare(sql);
+        QCOMPARE(st.sql(), sql);
+        QCOMPARE(st.scalar(), Value(answer));
+    };
+    const int before = statements();
+    for (int round = 0; round < 3; ++round) {
+        run(one, 1);
+        run(one, 1);
+        run(two, 2);
+        run(one, 1);
+        run(QString::fromUtf8("SELECT 1"), 1); // an equal text of another string
+        {
+            Statement outer = db.prepare(one);
+            Statement inner = db.prepare(one);
+            QVERIFY(outer.handle() != inner.handle());
+            QCOMPARE(inner.scalar(), Value(1));
+            QCOMPARE(outer.scalar(), Value(1));
+        }
+        {
+            Statement outer = db.prepare(two);
+            run(two, 2);
+            QCOMPARE(outer.scalar(), Value(2));
+        }
+        QCOMPARE(statements(), before + 2);
+    }
 }
 
 // Catches a text built from a table's columns kept past a change of the table, made on this connection or
