@@ -1,5 +1,6 @@
 #include "common/Funcs.h"
 #include "common/Names.h"
+#include "platform/net/Protocol.h"
 #include "tests/server/OpSaveFixture.h"
 #include "tests/support/TestMain.h"
 
@@ -29,6 +30,8 @@ private Q_SLOTS:
     void failedSaveLeavesTheConditionAsItWas();
     void failureInsideAConditionSaveLeavesItAsItWas_data();
     void failureInsideAConditionSaveLeavesItAsItWas();
+    void conditionRowsAreJudgedEachInTurn_data();
+    void conditionRowsAreJudgedEachInTurn();
     void failureInsideATemplateSaveLeavesItAsItWas_data();
     void failureInsideATemplateSaveLeavesItAsItWas();
     void savedTextsAreMatchedLiterally_data();
@@ -289,6 +292,13 @@ void tst_ApServer::conditionValuesStayData_data() {
     QTest::newRow("operator 8") << 5 << 8 << Value("1") << Value() << "refused";
     QTest::newRow("number field 3") << -259 << 0 << Value("0.5") << Value() << "0.5|null";
     QTest::newRow("number field with a word") << -259 << 0 << Value("пять") << Value() << "refused";
+    // A number sent as a number is kept as the text of its 15 digits, as the client sent it before.
+    QTest::newRow("number field as a number, 15 digits")
+        << -259 << 0 << Value(0.1 + 0.2) << Value() << QString::number(0.1 + 0.2, 'g', 15) + "|null";
+    QTest::newRow("offset sum as numbers, large")
+        << 11 << 6 << Value(1e20) << Value(-1234567.891234567) << "1e+20|-1234567.89123457";
+    QTest::newRow("number field as money")
+        << -259 << 0 << Value(Currency::fromDouble(12.5)) << Value() << "12.5|null";
     QTest::newRow("text field kept as sent")
         << -514 << 0 << Value("'); DELETE FROM AP_Obj; --") << Value() << "'); DELETE FROM AP_Obj; --|null";
     QTest::newRow("text field ignores an operator") << -514 << 4 << Value("Склад") << Value() << "Склад|null";
@@ -430,6 +440,75 @@ void tst_ApServer::failureInsideAConditionSaveLeavesItAsItWas() {
     QCOMPARE(conditionState(cond), before);
     saveCondition(*admin, cond, "Другое");
     QCOMPARE(conditionState(cond), QStringLiteral("Другое;-514 0 Склад;5 4 10;30 0 x"));
+}
+
+void tst_ApServer::conditionRowsAreJudgedEachInTurn_data() {
+    QTest::addColumn<QString>("third"); // the third of four rows: its condition, or its value, is wrong
+    QTest::addColumn<QString>("error"); // empty: the row refused by its answer
+    QTest::newRow("a number that is none") << "word" << QString();
+    QTest::newRow("a condition of a business the user may not write") << "other business" << QString();
+    QTest::newRow("a condition that does not exist")
+        << "no condition" << QStringLiteral("Запись с кодом 999999 не существует");
+    QTest::newRow("a row the storage refuses") << "trigger" << QStringLiteral("сбой");
+}
+
+// The rows of a condition's save sent as one call of many rows, by a user who may write the conditions of
+// one business: each row is judged by its own arguments, the first refused one stops the batch, which is
+// named by its row, and nothing of the batch stays; the same rows with a good third are all stored.
+void tst_ApServer::conditionRowsAreJudgedEachInTurn() {
+    QFETCH(QString, third);
+    QFETCH(QString, error);
+    QVector<Value> here = condArgs();
+    const qint64 cond = admin->call(names::method::AP_ObjEdit, here).toInt();
+    QVector<Value> elsewhere = condArgs();
+    elsewhere[1] = server::DemoSeed::ProductionBusinessId;
+    const qint64 other = admin->call(names::method::AP_ObjEdit, elsewhere).toInt();
+    QVERIFY(cond > 0 && other > 0);
+    QVERIFY(admin->call(names::method::AP_CondAdd, {cond, 5, 2, "500", Value()}).toInt() > 0);
+    const QString before = conditionState(cond);
+    fx.addUser("ap", {func::WaresArchiving});
+    auto u = fx.login("ap", "ap");
+    QVERIFY(u);
+    const auto save = [&](const Row& row) {
+        const QVector<Row> rows{{cond, 5, 4, 100.0, Value()},
+                                {cond, -257, 0, 2.5, Value()},
+                                row,
+                                {cond, -514, 0, "Склад", Value()}};
+        return u->batch({net::callRequest(names::method::BeginTruns, {}),
+                         net::callRequest(names::method::AP_CondClear, {cond}, Value(1)),
+                         net::callRowsRequest(names::method::AP_CondAdd, rows, Value(1)),
+                         net::callRequest(names::method::CommitTrans, {})});
+    };
+    Row bad{cond, -259, 0, 3.0, Value()};
+    if (third == "word")
+        bad[3] = "пять";
+    else if (third == "other business")
+        bad[0] = other;
+    else if (third == "no condition")
+        bad[0] = 999999;
+    else
+        fx.server->exec("CREATE TRIGGER injected_failure BEFORE INSERT ON AP_Cond WHEN NEW.ExtID = -259 "
+                        "BEGIN SELECT RAISE(ABORT, 'сбой'); END");
+    const std::vector<net::Reply> stopped = save(bad);
+    QCOMPARE(stopped.size(), size_t(3));
+    const net::Reply& rows = stopped[2];
+    if (error.isEmpty()) {
+        QCOMPARE(rows.kind, net::Reply::Kind::Done);
+        QCOMPARE(rows.args, (QVector<Value>{Value(1), Value(1), Value(-1)}));
+    } else {
+        QCOMPARE(rows.kind, net::Reply::Kind::Error);
+        QCOMPARE(rows.row, 2);
+        QVERIFY2(rows.errorMessage.contains(error), qPrintable(rows.errorMessage));
+    }
+    QCOMPARE(u->heldTransactions(), 0);
+    QCOMPARE(conditionState(cond), before);
+    QCOMPARE(fx.count("SELECT COUNT(*) FROM AP_Cond WHERE id_AP_Obj = ?", {other}), 0);
+
+    fx.server->exec("DROP TRIGGER IF EXISTS injected_failure");
+    const std::vector<net::Reply> done = save({cond, -259, 0, 3.0, Value()});
+    QCOMPARE(done.size(), size_t(4));
+    QCOMPARE(done[2].args, (QVector<Value>{Value(1), Value(1), Value(1), Value(1)}));
+    QCOMPARE(conditionState(cond), QStringLiteral("Условие;-514 0 Склад;-259 0 3;-257 0 2.5;5 4 100"));
 }
 
 void tst_ApServer::failureInsideATemplateSaveLeavesItAsItWas_data() {
