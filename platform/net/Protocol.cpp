@@ -1816,11 +1816,8 @@ Request callRequest(const QString& method, QVector<Value> args, const Value& exp
 }
 
 Request callRowsRequest(const QString& method, QVector<Row> rows, const Value& expect) {
-    Request r;
-    r.op = RequestOp::Call;
-    r.name = method;
+    Request r = callRequest(method, {}, expect);
     r.argRows = std::move(rows);
-    r.expect = expect;
     return r;
 }
 
