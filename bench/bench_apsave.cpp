@@ -16,8 +16,9 @@
 // BM_TemplateOverServer: a template with 30 fields, both sums and 500 ware lines copied by ApOperModel into
 //   a new template (the header as a call for its id, then the sums, fields and lines as one batch, all in
 //   one held transaction) and read again (condition, header, sums and fields asked for together).
-// BM_TemplateDirect, its baseline: the same rows inserted and read back in SQLite; checked once per run
-//   against the rows of the model's copy.
+// BM_TemplateDirect, its baseline: the source's rows, read before the loop as the model reads them at its
+//   open, inserted and read back in SQLite with the statements the model's reopen has the server run; checked
+//   once per run against the rows of the model's copy and the ware lines its reopen shows.
 // Each reports ms per save and reopen and the server round trips of a save; target: within 3x.
 // cpu_ms: the processor time of the process over the same spans, the server's threads included; client_ms,
 // io_ms, workers_ms: the share of the client's thread, the sessions' I/O threads and the server's workers
@@ -88,6 +89,14 @@
 // batch read kept its rows straight from the cursor: 3.04-3.18x and 3.32-3.37x (processor time 2.94-3.25x)
 // against 3.30-3.67x and 3.55-3.64x before. The condition still misses 3x, by about a tenth: see the
 // README's note.
+// 2026-12-17 17:46-17:59, sixteen runs of each build alternating on cores 0-1 in three sets at load 9-15
+// (medians of five or nine repetitions). Before the sums' and number fields' values went as numbers and a
+// statement given back right after it was asked for came back by a compare of its text: condition 0.95 ms
+// (processor time 0.93 ms), 2.2-5.2x (median 3.0x); after: 0.90 ms (0.88 ms), 2.4-5.9x (median 2.9x), the
+// floor swinging 0.22-0.41 ms from run to run. Instructions per save and reopen 3.73 million before, about
+// 3.52 after. The template's floor now copies rows read before its loop and reads what the model's reopen
+// reads, checked once per run against the model's ware lines: 1.7-3.8x (processor time median 2.6x; 2.1x
+// against the floor before).
 #include "autoposting/model/ApCondModel.h"
 #include "autoposting/model/ApOperModel.h"
 #include "autoposting/model/ApSaveCalls.h"
@@ -395,9 +404,10 @@ struct TemplateSource {
 };
 
 TemplateSource readTemplateSource(server::Database& db, qint64 item) {
-    return {db.query("SELECT ExtID, ParamType, V_Str FROM AP_Oper WHERE id_ObjItem = ?", {item}),
-            db.query("SELECT id_Goods, Amount_Znak, Amount_Koeff, Amount_B FROM AP_Goods WHERE id_ObjItem = ?",
-                     {item})};
+    return {
+        db.query("SELECT ExtID, ParamType, V_Str FROM AP_Oper WHERE id_ObjItem = ?", {item}),
+        db.query("SELECT id_Goods, Amount_Znak, Amount_Koeff, Amount_B FROM AP_Goods WHERE id_ObjItem = ?",
+                 {item})};
 }
 
 // The floor's copy of the template from its source rows: its header, sums, fields and ware lines; the
@@ -438,13 +448,13 @@ QVector<Row> readTemplateDirect(server::Database& db, qint64 condition, qint64 i
                             "SELECT * FROM AP_ObjItemSumm WHERE id_ObjItem = ? ORDER BY isSys",
                             "SELECT * FROM AP_Oper WHERE id_ObjItem = ? ORDER BY id_AP_Oper"})
         read += static_cast<int>(db.query(QString::fromLatin1(sql), {item}).size());
-    QVector<Row> wares =
-        db.query("SELECT g.id_AP_Goods, g.id_ObjItem, g.id_Goods, g.Amount_Koeff, g.Amount_Znak, g.Amount_B, "
-                 "g.Disabled, g.id_Measure, g.Summ_UseSys, g.Summ_Type, g.Summ_Koeff, g.Summ_B_m4, g.Summ_Znak, "
-                 "g.id_Currency, g.Currency_Type, m.Name, m.Koef, w.Name FROM AP_Goods g LEFT JOIN PL_Measure m "
-                 "ON m.id_Measure = g.id_Measure LEFT JOIN PL_Goods w ON w.id_Goods = g.id_Goods "
-                 "WHERE g.id_ObjItem = ? ORDER BY g.id_AP_Goods",
-                 {item});
+    QVector<Row> wares = db.query(
+        "SELECT g.id_AP_Goods, g.id_ObjItem, g.id_Goods, g.Amount_Koeff, g.Amount_Znak, g.Amount_B, "
+        "g.Disabled, g.id_Measure, g.Summ_UseSys, g.Summ_Type, g.Summ_Koeff, g.Summ_B_m4, g.Summ_Znak, "
+        "g.id_Currency, g.Currency_Type, m.Name, m.Koef, w.Name FROM AP_Goods g LEFT JOIN PL_Measure m "
+        "ON m.id_Measure = g.id_Measure LEFT JOIN PL_Goods w ON w.id_Goods = g.id_Goods "
+        "WHERE g.id_ObjItem = ? ORDER BY g.id_AP_Goods",
+        {item});
     benchmark::DoNotOptimize(read);
     return wares;
 }
@@ -512,7 +522,8 @@ void BM_TemplateDirect(benchmark::State& state) {
         model.save(true);
         model.load(model.id(), f.condition, Trade, false);
         bench::mustMatch("the template's ware lines read back",
-                         wareCells(readTemplateDirect(db, f.condition, model.id())), wareCells(model.wares()));
+                         wareCells(readTemplateDirect(db, f.condition, model.id())),
+                         wareCells(model.wares()));
         const QStringList code = storedTemplate(db, model.id());
         const qint64 copy = copyTemplateDirect(db, f, source);
         bench::mustMatch("the template", storedTemplate(db, copy), code);
