@@ -97,6 +97,8 @@
 // 3.52 after. The template's floor now copies rows read before its loop and reads what the model's reopen
 // reads, checked once per run against the model's ware lines: 1.7-3.8x (processor time median 2.6x; 2.1x
 // against the floor before).
+// 18:37, twenty runs of each alternating at load 6-7, medians of nine: condition 1.00 ms before, 0.96 ms
+// after; 3.6x against 2.8x (medians), the floor 0.21 or 0.33-0.37 ms from run to run.
 #include "autoposting/model/ApCondModel.h"
 #include "autoposting/model/ApOperModel.h"
 #include "autoposting/model/ApSaveCalls.h"
