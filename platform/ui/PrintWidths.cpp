@@ -2,6 +2,7 @@
 
 #include <QFontMetricsF>
 #include <QStringList>
+#include <QTextBoundaryFinder>
 
 #include <algorithm>
 
@@ -24,22 +25,50 @@ QVector<double> widenedForPaper(const QVector<double>& widths, const QVector<dou
     return out;
 }
 
-QString captionForPaper(const QFont& font, const QString& caption, double width, int maxLines) {
-    const QFontMetricsF m(font);
-    if (m.horizontalAdvance(caption) <= width)
-        return caption;
-    QStringList lines;
-    for (const QString& word : caption.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
-        if (m.horizontalAdvance(word) > width)
-            return m.elidedText(caption, Qt::ElideRight, width);
-        const QString joined = lines.isEmpty() ? word : lines.last() + QLatin1Char(' ') + word;
-        if (!lines.isEmpty() && m.horizontalAdvance(joined) <= width)
-            lines.last() = joined;
-        else
-            lines.append(word);
+namespace {
+
+// The word cut into pieces that each fit the width, between characters as a reader sees them (never inside
+// a surrogate pair or before a combining mark); a piece holds one character at least.
+QStringList brokenWord(const QFontMetricsF& m, const QString& word, double width) {
+    QStringList pieces;
+    QTextBoundaryFinder chars(QTextBoundaryFinder::Grapheme, word);
+    int start = 0;
+    int fits = 0;
+    for (int at = chars.toNextBoundary(); at > 0; at = chars.toNextBoundary()) {
+        if (fits > start && m.horizontalAdvance(word.mid(start, at - start)) > width) {
+            pieces.append(word.mid(start, fits - start));
+            start = fits;
+        }
+        fits = at;
     }
-    if (lines.size() > maxLines)
-        return m.elidedText(caption, Qt::ElideRight, width);
+    if (start < word.size())
+        pieces.append(word.mid(start));
+    return pieces;
+}
+
+} // namespace
+
+QString wrappedForPaper(const QFont& font, const QString& text, double width) {
+    const QFontMetricsF m(font);
+    QStringList lines;
+    for (const QString& paragraph : text.split(QLatin1Char('\n'))) {
+        if (m.horizontalAdvance(paragraph) <= width) {
+            lines.append(paragraph);
+            continue;
+        }
+        const int first = int(lines.size());
+        for (const QString& word : paragraph.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+            const QString joined = lines.size() > first ? lines.last() + QLatin1Char(' ') + word : word;
+            if (lines.size() > first && m.horizontalAdvance(joined) <= width)
+                lines.last() = joined;
+            else if (m.horizontalAdvance(word) <= width)
+                lines.append(word);
+            else
+                lines.append(brokenWord(m, word, width));
+        }
+        if (lines.size() == first)
+            lines.append(QString());
+    }
     return lines.join(QLatin1Char('\n'));
 }
 

@@ -13,8 +13,9 @@ namespace ravel {
 /// a print wider than the page is still scaled down to it as a whole.
 QVector<double> widenedForPaper(const QVector<double>& widths, const QVector<double>& needed, double room);
 
-/// A caption as printed in a cell `width` wide: whole on one line when it fits; else its words on up to
-/// `maxLines` lines (joined by '\n') when each word fits the width; else one line ending in "…".
-QString captionForPaper(const QFont& font, const QString& caption, double width, int maxLines);
+/// A text as printed in a cell `width` wide, as lines joined by '\n': whole on one line when it fits; else
+/// its words wrapped onto as many lines as they need, a word wider than the width broken between its
+/// characters. Its own line breaks are kept. Nothing is left out: the row grows to the lines instead.
+QString wrappedForPaper(const QFont& font, const QString& text, double width);
 
 } // namespace ravel

@@ -711,12 +711,13 @@ int StringGrid::renderPages(QPainter* painter, QPrinter* printer) const {
     }
     // A row is as tall on paper as the lines its cells wrap into need, where the screen's height holds fewer
     // (a column the page could not widen enough): drawn in the screen's height they ran over their neighbours.
+    // A word wider than its column takes lines too: nothing printed is cut.
     QVector<double> heights(rowCount());
     {
-        QFont bold = font();
-        bold.setBold(true);
+        QFont boldFont = font();
+        boldFont.setBold(true);
         const QFontMetricsF plainM(font());
-        const QFontMetricsF boldM(bold);
+        const QFontMetricsF boldM(boldFont);
         for (int row = 0; row < rowCount(); ++row) {
             heights[row] = rowHeight(row);
             for (int c : cols) {
@@ -724,12 +725,12 @@ int StringGrid::renderPages(QPainter* painter, QPrinter* printer) const {
                 const QString text = m_model->text(c, row);
                 if (block.topLeft() != QPoint(c, row) || block.height() != 1 || text.isEmpty())
                     continue;
-                const QFontMetricsF& metrics = m_model->look(c, row).bold ? boldM : plainM;
+                const bool bold = m_model->look(c, row).bold;
+                const QFontMetricsF& metrics = bold ? boldM : plainM;
                 const double width = colX[qMin(block.right() + 1, colCount())] - colX[c] - 6;
-                const QRectF needs =
-                    metrics.boundingRect(QRectF(0, 0, width, 1e6), Qt::AlignLeft | Qt::TextWordWrap, text);
-                if (needs.width() <= width)
-                    heights[row] = qMax(heights[row], needs.height() + 2);
+                const QString lines = wrappedForPaper(bold ? boldFont : font(), text, width);
+                const QRectF needs = metrics.boundingRect(QRectF(0, 0, width, 1e6), Qt::AlignLeft, lines);
+                heights[row] = qMax(heights[row], needs.height() + 2);
             }
         }
     }
@@ -780,14 +781,10 @@ int StringGrid::renderPages(QPainter* painter, QPrinter* printer) const {
             painter->setFont(onPaper(f));
             const Qt::Alignment a = sc.alignment ? *sc.alignment : colAlignment(c);
             const QRectF room = rect.adjusted(3, 1, -3, -1);
-            QString text = m_model->text(c, row);
-            // A word wider than its cell cannot wrap: it ends in "…", where clipped a right-aligned amount
-            // would lose its leading digits and read as another amount.
-            const QFontMetricsF metrics(f);
-            if (metrics.boundingRect(room, static_cast<int>(a | Qt::TextWordWrap), text).width() >
-                room.width())
-                text = metrics.elidedText(text, Qt::ElideRight, room.width());
-            painter->drawText(room, static_cast<int>(a | Qt::TextWordWrap), text);
+            // Wrapped as the row's height was measured: a word wider than its cell breaks between its
+            // characters, where clipped a right-aligned amount would lose its leading digits.
+            const QString lines = wrappedForPaper(f, m_model->text(c, row), room.width());
+            painter->drawText(room, static_cast<int>(a), lines);
             // The page is in screen pixels: the picture keeps the size it has on the screen.
             if (const QPixmap pm = pictureAt(c, row); !pm.isNull()) {
                 const QSizeF size = QSizeF(pm.size()) / pm.devicePixelRatio();

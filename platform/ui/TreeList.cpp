@@ -849,18 +849,20 @@ int TreeList::renderPages(QPrinter* printer, QPainter* painter) const {
             f.setPointSizeF(f.pointSizeF() * screenPoints);
         return f;
     };
-    // A text wider than its room ends in "…" as on the screen: clipped instead, a right-aligned amount would
-    // lose its leading digits and read as another amount, a centred caption would lose both ends.
-    const auto fitted = [](const QFont& f, const QString& text, double width) {
-        return QFontMetricsF(f).elidedText(text, Qt::ElideRight, width);
+    // A text wider than its room goes on more lines and its row grows: paper cannot be dragged wider, and
+    // a text cut there (clipped or ended in "…") is lost to its reader.
+    const auto linesHeight = [&](const QFont& f, const QString& text) {
+        return lineH + text.count(QLatin1Char('\n')) * QFontMetricsF(f).lineSpacing();
     };
     QFont titleFont(m_print.titleFont, base.pointSize() + 4);
     titleFont.setBold(true);
-    const double titleH = m_print.title.isEmpty() ? 0 : lineH * 2;
-    // A caption too wide for its column goes on more lines rather than losing its end, where its words fit.
-    const int captionLines = 3;
-    const double hfLine = QFontMetricsF(hf).lineSpacing();
-    const auto rowHeight = [&](const QString& text) { return lineH + text.count(QLatin1Char('\n')) * hfLine; };
+    // Centred over the columns when it fits there, else over the page's width.
+    const double titleRoom =
+        QFontMetricsF(titleFont).horizontalAdvance(m_print.title) <= total ? total : page.width() / scale;
+    const QString titleText = wrappedForPaper(titleFont, m_print.title, titleRoom);
+    const double titleH =
+        m_print.title.isEmpty() ? 0 : std::max<double>(lineH * 2, linesHeight(titleFont, titleText));
+    const auto rowHeight = [&](const QString& text) { return linesHeight(hf, text); };
     QStringList bandTexts;
     QVector<double> bandWidths;
     double bandRowH = 0;
@@ -872,7 +874,7 @@ int TreeList::renderPages(QPrinter* printer, QPainter* painter) const {
             for (; i < b.first + b.count; ++i)
                 w += widths[i];
             bandWidths.append(w);
-            bandTexts.append(captionForPaper(hf, b.caption, w - 6, captionLines));
+            bandTexts.append(wrappedForPaper(hf, b.caption, w - 6));
             bandRowH = qMax(bandRowH, rowHeight(bandTexts.last()));
         }
     }
@@ -882,12 +884,28 @@ int TreeList::renderPages(QPrinter* printer, QPainter* painter) const {
         headH = lineH;
         for (int i = 0; i < cols.size(); ++i) {
             const QString caption = bandH > 0 ? m_columns[cols[i]].caption : headerCaption(cols[i]);
-            headTexts.append(captionForPaper(hf, caption, widths[i] - 6, captionLines));
+            headTexts.append(wrappedForPaper(hf, caption, widths[i] - 6));
             headH = qMax(headH, rowHeight(headTexts.last()));
         }
     }
 
-    const auto cellRect = [&](int i, double x, double y) { return QRectF(x, y, widths[i], lineH); };
+    // Each cell's lines in its text's room (the first column's less its indent and picture), and each
+    // row as tall as its tallest cell.
+    QVector<QStringList> cellTexts(rows.size());
+    QVector<double> rowHeights(rows.size(), lineH);
+    for (int r = 0; r < rows.size(); ++r) {
+        const TreeListPrintedRow& row = rows[r];
+        for (int i = 0; i < cols.size(); ++i) {
+            double room = widths[i] - 6;
+            if (i == 0)
+                room -= row.level * indent + (row.picture ? lineH : 0);
+            QFont f = base;
+            f.setBold(row.looks.value(i).bold);
+            cellTexts[r].append(wrappedForPaper(f, row.texts.value(i), room));
+            rowHeights[r] = std::max(rowHeights[r], linesHeight(f, cellTexts[r].last()));
+        }
+    }
+    const auto cellRect = [&](int i, double x, double y, double h) { return QRectF(x, y, widths[i], h); };
     const auto drawFrame = [&](const QRectF& r) {
         if (!m_print.gridLines)
             return;
@@ -907,12 +925,8 @@ int TreeList::renderPages(QPrinter* printer, QPainter* painter) const {
         if (titleH > 0) {
             painter->setFont(onPaper(titleFont));
             painter->setPen(Qt::black);
-            // Centred over the columns when it fits there, else over the page's width.
-            const double pageW = page.width() / scale;
-            const double titleW = QFontMetricsF(titleFont).horizontalAdvance(m_print.title);
-            const double room = titleW <= total ? total : pageW;
-            painter->drawText(QRectF(0, 0, room, titleH), Qt::AlignHCenter | Qt::AlignVCenter,
-                              fitted(titleFont, m_print.title, room));
+            painter->drawText(QRectF(0, 0, titleRoom, titleH), Qt::AlignHCenter | Qt::AlignVCenter,
+                              titleText);
             y += titleH;
         }
         if (bandH > 0) {
@@ -943,11 +957,11 @@ int TreeList::renderPages(QPrinter* printer, QPainter* painter) const {
             y += headH;
         }
         const int first = r;
-        while (r < rows.size() && (y + lineH <= pageH || r == first)) {
+        while (r < rows.size() && (y + rowHeights[r] <= pageH || r == first)) {
             const TreeListPrintedRow& row = rows[r];
             double x = 0;
             for (int i = 0; i < cols.size(); ++i) {
-                const QRectF rect = cellRect(i, x, y);
+                const QRectF rect = cellRect(i, x, y, rowHeights[r]);
                 x += rect.width();
                 const TreeListCellLook& look = row.looks[i];
                 if (look.background.isValid())
@@ -966,10 +980,9 @@ int TreeList::renderPages(QPrinter* printer, QPainter* painter) const {
                 f.setBold(look.bold);
                 painter->setFont(onPaper(f));
                 painter->setPen(look.foreground.isValid() ? look.foreground : QColor(Qt::black));
-                painter->drawText(text, static_cast<int>(cellAlignment(cols[i])),
-                                  fitted(f, row.texts[i], text.width()));
+                painter->drawText(text, static_cast<int>(cellAlignment(cols[i])), cellTexts[r][i]);
             }
-            y += lineH;
+            y += rowHeights[r];
             ++r;
         }
         painter->restore();

@@ -435,32 +435,44 @@ private Q_SLOTS:
         QVERIFY(plain.pictures.isEmpty());
     }
 
-    // Would catch an amount wider than its column clipped on paper: right-aligned, it lost its leading
-    // digits and read as another amount; it ends in "…" as on the screen, and a text that wraps stays whole.
-    // The second column leaves the page no room to widen the first.
-    void printsTooWideAmountsEndingInAnEllipsis() {
+    // Would catch a text lost on paper where its column cannot be widened (the second column leaves the
+    // page no room): a right-aligned amount or a caption's word wider than the column ending in "…" or
+    // clipped, or its row kept as tall as on the screen so that the lines run into the next row.
+    void printsTooWideTextsWholeOnMoreLines() {
         StringGrid g;
         g.setColCount(2);
-        g.setRowCount(2);
+        g.setRowCount(3);
+        g.setFixedRows(1);
         g.setColWidth(0, 40);
         g.setColWidth(1, 1500);
         g.setColAlignment(0, Qt::AlignRight | Qt::AlignVCenter);
-        g.setCell(0, 0, QStringLiteral("1234567890,55"));
-        g.setCell(1, 0, QStringLiteral("Курс доллара США"));
+        g.setCell(0, 0, QStringLiteral("Количество"));
+        g.setCell(0, 1, QStringLiteral("1234567890,55"));
+        g.setCell(1, 1, QStringLiteral("Курс доллара США"));
+        g.setCell(1, 2, QStringLiteral("Итого"));
         test::PaperPrinter paper(300);
         QCOMPARE(g.print(&paper), 1);
         QStringList printed;
-        for (const auto& text : paper.texts)
+        QHash<QString, double> baseline;
+        for (const auto& text : paper.texts) {
             printed.append(text.text);
-        QVERIFY2(!printed.contains(QStringLiteral("1234567890,55")),
-                 qPrintable(printed.join(QLatin1Char('|'))));
-        QVERIFY2(std::any_of(printed.begin(), printed.end(),
-                             [](const QString& p) {
-                                 return p.size() > 1 && p.endsWith(QChar(0x2026)) &&
-                                        QStringLiteral("1234567890,55").startsWith(p.chopped(1));
-                             }),
-                 qPrintable(printed.join(QLatin1Char('|'))));
+            baseline.insert(text.text, text.at.y());
+        }
+        const QString all = printed.join(QLatin1Char('|'));
+        QVERIFY2(!all.contains(QChar(0x2026)), qPrintable(all));
+        for (const QString& whole : {QStringLiteral("Количество"), QStringLiteral("1234567890,55")}) {
+            QVERIFY2(!printed.contains(whole), qPrintable(all));
+            QVERIFY2(printed.join(QString()).contains(whole), qPrintable(whole + u" among " + all));
+        }
         QVERIFY(printed.contains(QStringLiteral("Курс доллара США")));
+        // The amount's last line above the next row's text.
+        double amountEnd = -1;
+        for (const auto& text : paper.texts) {
+            if (!text.text.isEmpty() && QStringLiteral("1234567890,55").contains(text.text))
+                amountEnd = std::max(amountEnd, text.at.y());
+        }
+        QVERIFY(amountEnd > 0);
+        QVERIFY2(baseline.value(QStringLiteral("Итого")) > amountEnd, qPrintable(all));
     }
 
     // Would catch a cell wrapped onto two lines on paper in a row as tall as one, where the page leaves no

@@ -357,11 +357,10 @@ private Q_SLOTS:
         }
     }
 
-    // Would catch a text clipped at its column on paper where the screen ends it in "…": a right-aligned
-    // amount losing its leading digits, a centred caption or band losing both ends, and a title wider than
-    // the columns cut to their width instead of spreading over the page. The names' column leaves the
-    // page no room to widen the others.
-    void printsTooWideTextsEndingInAnEllipsis() {
+    // Would catch a text lost on paper where its column cannot be widened (the names' column leaves the
+    // page no room): a right-aligned amount, a caption or a band with a word wider than its column ending in
+    // "…" or clipped, or a row kept one line tall so that its lines run into the next row.
+    void printsTooWideTextsWholeOnMoreLines() {
         TreeList t;
         const int band = t.addBand(QStringLiteral("Исходящее состояние"));
         t.addColumn(QStringLiteral("Название"), {}, -1, 1500);
@@ -369,26 +368,74 @@ private Q_SLOTS:
         t.addColumn(QStringLiteral("Сумма"), {}, band, 40);
         t.addNode(nullptr,
                   {Value(QStringLiteral("Продукты")), Value(QStringLiteral("шт")), Value(1234567.89)});
-        const QString title = QStringLiteral("Движение товаров за период с 01.01.2024 по 31.12.2024");
-        t.printSettings().title = title;
+        t.addNode(nullptr, {Value(QStringLiteral("Напитки")), Value(QStringLiteral("л")), Value(5.0)});
+        t.printSettings().title = QStringLiteral("Движение товаров за период с 01.01.2024 по 31.12.2024");
         test::PaperPrinter paper(300);
         QCOMPARE(t.print(&paper), 1);
+        const auto bare = [](QString text) {
+            text.removeIf([](QChar c) { return c.isSpace(); });
+            return text;
+        };
         QStringList printed;
         for (const auto& text : paper.texts)
             printed.append(text.text);
-        const auto titleAt = std::find_if(paper.texts.begin(), paper.texts.end(),
-                                          [&](const auto& text) { return text.text == title; });
-        QVERIFY2(titleAt != paper.texts.end(), qPrintable(printed.join(QLatin1Char('|'))));
-        QVERIFY2(titleAt->at.x() >= 0, qPrintable(QString::number(titleAt->at.x())));
+        const QString all = printed.join(QLatin1Char('|'));
+        QVERIFY2(!all.contains(QChar(0x2026)), qPrintable(all));
         const QString amount = t.printedRows().value(0).texts.value(2);
         QVERIFY(amount.startsWith(QStringLiteral("1")));
-        for (const QString& whole :
-             {QStringLiteral("Исходящее состояние"), amount, QStringLiteral("Единица измерения")}) {
-            QVERIFY2(!printed.contains(whole), qPrintable(whole));
-            const bool cut = std::any_of(printed.begin(), printed.end(), [&](const QString& p) {
-                return p.size() > 1 && p.endsWith(QChar(0x2026)) && whole.startsWith(p.chopped(1));
-            });
-            QVERIFY2(cut, qPrintable(whole + QStringLiteral(" among ") + printed.join(QLatin1Char('|'))));
+        // Each text comes out whole, as lines drawn one after another.
+        for (const QString& whole : {t.printSettings().title, QStringLiteral("Исходящее состояние"),
+                                     QStringLiteral("Единица измерения"), amount})
+            QVERIFY2(bare(printed.join(QString())).contains(bare(whole)),
+                     qPrintable(whole + u" among " + all));
+        QVERIFY2(!printed.contains(amount), qPrintable(all));
+        double amountEnd = -1;
+        for (const auto& text : paper.texts) {
+            if (!text.text.isEmpty() && bare(amount).contains(bare(text.text)) && text.text.size() > 1)
+                amountEnd = std::max(amountEnd, text.at.y());
+        }
+        const auto next = std::find_if(paper.texts.begin(), paper.texts.end(), [](const auto& text) {
+            return text.text == QStringLiteral("Напитки");
+        });
+        QVERIFY(next != paper.texts.end());
+        QVERIFY2(next->at.y() > amountEnd,
+                 qPrintable(QStringLiteral("%1 / %2").arg(next->at.y()).arg(amountEnd)));
+    }
+
+    void wrapsForPaper_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<double>("width");
+        QTest::addColumn<int>("minLines");
+        QTest::newRow("fits") << QStringLiteral("Сумма") << 300.0 << 1;
+        QTest::newRow("by words") << QStringLiteral("Входящее состояние на начало") << 90.0 << 2;
+        QTest::newRow("a word wider than the column") << QStringLiteral("Контрагент") << 25.0 << 2;
+        QTest::newRow("an amount") << QStringLiteral("1 234 567,89") << 20.0 << 3;
+        QTest::newRow("words and a long word") << QStringLiteral("Ед. измерения товара") << 30.0 << 3;
+        QTest::newRow("own line breaks") << QStringLiteral("Итого\nза месяц") << 300.0 << 2;
+        QTest::newRow("combining marks") << QStringLiteral("и\u0306и\u0306и\u0306") << 1.0 << 3;
+    }
+
+    // Would catch a word wider than its column ended in "…" or cut off, a line left wider than the column
+    // where it could break, or a letter parted from its combining mark.
+    void wrapsForPaper() {
+        QFETCH(QString, text);
+        QFETCH(double, width);
+        QFETCH(int, minLines);
+        const QFont font;
+        const QFontMetricsF m(font);
+        const QString out = wrappedForPaper(font, text, width);
+        const QStringList lines = out.split(QLatin1Char('\n'));
+        QVERIFY2(lines.size() >= minLines, qPrintable(out));
+        const auto bare = [](QString s) {
+            s.removeIf([](QChar c) { return c.isSpace(); });
+            return s;
+        };
+        QCOMPARE(bare(out), bare(text));
+        QVERIFY(!out.contains(QChar(0x2026)));
+        for (const QString& line : lines) {
+            QVERIFY2(!line.isEmpty() && !line.front().isMark(), qPrintable(out));
+            const bool oneCharacter = line.size() == 1 || (line.size() == 2 && line.at(1).isMark());
+            QVERIFY2(m.horizontalAdvance(line) <= width || oneCharacter, qPrintable(line));
         }
     }
 
