@@ -71,24 +71,21 @@ TfCaNavigator::TfCaNavigator(QWidget* parent) : QWidget(parent), m_model(*DM) {
                    &TfCaNavigator::fCAGroupList1OrgTreeViewChange);
 
     ravel::RegistryKey key(stateKey(), true);
-    if (key.valueExists(KeyTreeWidth)) {
-        const int w = static_cast<int>(key.readInteger(KeyTreeWidth));
-        RestorePaneSize(Splitter2, 0, w);
-    }
+    // Every navigator shares the width: the catalogs window's and the pickers' of a few hundred pixels.
+    if (key.valueExists(KeyTreeWidth))
+        m_treeWidth.restore(Splitter2, 0, key.readInteger(KeyTreeWidth));
     if (key.valueExists(KeyCommentHeight))
         fCntrAgentList1->setCommentHeight(static_cast<int>(key.readInteger(KeyCommentHeight)));
-    if (key.valueExists(KeyListHeight)) {
-        const int h = static_cast<int>(key.readInteger(KeyListHeight));
-        RestorePaneSize(Splitter3, 0, h);
-    }
+    if (key.valueExists(KeyListHeight))
+        m_listHeight.restore(Splitter3, 0, key.readInteger(KeyListHeight));
 }
 
 TfCaNavigator::~TfCaNavigator() {
     try {
         ravel::RegistryKey key(stateKey(), true);
-        key.writeInteger(KeyTreeWidth, fCAGroupList1->width());
+        key.writeInteger(KeyTreeWidth, m_treeWidth.toStore(fCAGroupList1->width()));
         key.writeInteger(KeyCommentHeight, fCntrAgentList1->commentHeight());
-        key.writeInteger(KeyListHeight, fCntrAgentList1->height());
+        key.writeInteger(KeyListHeight, m_listHeight.toStore(fCntrAgentList1->height()));
     } catch (const std::exception&) {
         // The pane sizes are a convenience; a store that cannot be written loses them.
     }

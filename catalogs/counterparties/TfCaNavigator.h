@@ -1,6 +1,7 @@
 #pragma once
 
 #include "catalogs/counterparties/model/CounterpartyListModel.h"
+#include "core/settings/SharedPaneSize.h"
 #include "platform/data/Value.h"
 
 #include <QVector>
@@ -81,4 +82,7 @@ private:
     bool m_showToolbar = true;
     bool m_showAllRepr = false;
     CounterpartyListModel m_model;
+    SharedPaneSize m_treeWidth;
+    // The list is the taller pane, and the pickers cap the representatives' height themselves.
+    SharedPaneSize m_listHeight{false};
 };

@@ -181,8 +181,8 @@ TfEForm::TfEForm(QWidget* parent) : QWidget(parent), m_model(*DM) {
     ravel::RegistryKey key;
     if (key.openKey(RegKeyPath() + QLatin1Char('\\') + ClassKey, true) &&
         key.valueExists(QStringLiteral("TreeView1Width"))) {
-        const int width = static_cast<int>(key.readInteger(QStringLiteral("TreeView1Width")));
-        RestorePaneSize(Splitter1, 0, width, 200);
+        // The catalogs window and the object selector share the width.
+        m_treeWidth.restore(Splitter1, 0, key.readInteger(QStringLiteral("TreeView1Width")), 200);
     } else {
         Splitter1->setSizes({200, 600});
     }
@@ -205,7 +205,7 @@ void TfEForm::saveState() {
     ravel::RegistryKey key;
     if (!key.openKey(RegKeyPath() + QLatin1Char('\\') + ClassKey, true))
         return;
-    key.writeInteger(QStringLiteral("TreeView1Width"), TreeView1->width());
+    key.writeInteger(QStringLiteral("TreeView1Width"), m_treeWidth.toStore(TreeView1->width()));
     key.writeBool(QStringLiteral("TreeView1Visible"), !TreeView1->isHidden());
     const Value bsn = GetSelectedBsn();
     key.writeInteger(QStringLiteral("ID_Bsn"), bsn.isNumeric() ? bsn.toInt() : -1);

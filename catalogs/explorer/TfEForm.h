@@ -4,6 +4,7 @@
 #include "common/Names.h"
 #include "core/TDM.h"
 #include "core/model/TSelectedObj.h"
+#include "core/settings/SharedPaneSize.h"
 
 #include <QVector>
 #include <QWidget>
@@ -130,6 +131,7 @@ private:
     void saveState();
 
     ExplorerModel m_model;
+    SharedPaneSize m_treeWidth;
     QVector<QTreeWidgetItem*> m_items; // by model node
 };
 

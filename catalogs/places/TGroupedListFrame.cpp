@@ -129,7 +129,8 @@ void TGroupedListFrame::setGroupToolBarVisible(bool visible) {
 void TGroupedListFrame::setPanel2Width(int width) {
     m_panel2Width = width;
     Panel2->resize(width, Panel2->height());
-    RestorePaneSize(splitter, 0, width);
+    // The key is the frame's alone, shared by the catalogs window and the object selector.
+    RestoreSharedPaneSize(splitter, 0, width);
 }
 
 QString TGroupedListFrame::ownerKeyName() const {

@@ -15,6 +15,8 @@
 #include <QSplitter>
 #include <QWidget>
 
+#include <algorithm>
+
 using ravel::RegistryKey;
 using ravel::RegValueType;
 using ravel::Value;
@@ -158,9 +160,9 @@ namespace {
 class PaneSizeRestorer : public QObject {
 public:
     // Not the splitter's child: a splitter takes every child for a pane of its own.
-    PaneSizeRestorer(QSplitter* splitter, int pane, int wanted, int fallback)
+    PaneSizeRestorer(QSplitter* splitter, int pane, int wanted, int fallback, bool halfAtMost)
         : QObject(QCoreApplication::instance()), m_splitter(splitter), m_key(splitter), m_pane(pane),
-          m_wanted(wanted), m_fallback(fallback) {
+          m_wanted(wanted), m_fallback(fallback), m_halfAtMost(halfAtMost) {
         splitter->installEventFilter(this);
         connect(splitter, &QObject::destroyed, this, &QObject::deleteLater);
         waiting().insert(m_key, this);
@@ -186,7 +188,7 @@ public:
         if (total <= 0 || m_pane >= sizes.size())
             return false;
         for (const int candidate : {m_wanted, m_fallback}) {
-            const QList<int> next = resized(sizes, candidate);
+            const QList<int> next = resized(sizes, m_halfAtMost ? std::min(candidate, total / 2) : candidate);
             if (!next.isEmpty()) {
                 m_splitter->setSizes(next);
                 break;
@@ -241,21 +243,34 @@ private:
     int m_pane;
     int m_wanted;
     int m_fallback;
+    bool m_halfAtMost;
     bool m_queued = false;
 };
 
 } // namespace
 
-void RestorePaneSize(QSplitter* splitter, int pane, qint64 wanted, int fallback) {
+namespace {
+
+void restorePane(QSplitter* splitter, int pane, qint64 wanted, int fallback, bool halfAtMost) {
     if (!splitter || pane < 0 || pane >= splitter->count())
         return;
     const int size = static_cast<int>(qBound(qint64(0), wanted, qint64(1) << 20));
     if (size < MinPaneSize && fallback <= 0)
         return;
     delete PaneSizeRestorer::pending(splitter);
-    auto* restorer = new PaneSizeRestorer(splitter, pane, size, fallback);
+    auto* restorer = new PaneSizeRestorer(splitter, pane, size, fallback, halfAtMost);
     if (restorer->apply())
         delete restorer;
+}
+
+} // namespace
+
+void RestorePaneSize(QSplitter* splitter, int pane, qint64 wanted, int fallback) {
+    restorePane(splitter, pane, wanted, fallback, false);
+}
+
+void RestoreSharedPaneSize(QSplitter* splitter, int pane, qint64 wanted, int fallback) {
+    restorePane(splitter, pane, wanted, fallback, true);
 }
 
 void SaveMenuChecks(QMenu* menu, const QString& keyPath) {

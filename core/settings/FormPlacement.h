@@ -40,6 +40,10 @@ constexpr int MinPaneSize = 100;
 /// MinPaneSize, or one leaving the neighbour below it, is refused: fallback applies instead when it is
 /// positive, else the splitter keeps its sizes.
 void RestorePaneSize(QSplitter* splitter, int pane, qint64 wanted, int fallback = 0);
+/// RestorePaneSize for a pane whose size one stored value keeps for every window that embeds its frame,
+/// windows of different sizes: the pane takes at most half of the splitter, so that a size kept in a wide
+/// window leaves the other pane its room in a narrow one.
+void RestoreSharedPaneSize(QSplitter* splitter, int pane, qint64 wanted, int fallback = 0);
 
 /// The pane a splitter resizes: the pane before its first handle (index 0 unless given), when it is
 /// visible and enabled; nullptr otherwise.

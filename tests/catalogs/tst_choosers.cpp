@@ -8,6 +8,7 @@
 #include "catalogs/explorer/uFormApi_Obj.h"
 #include "catalogs/places/TfAccGroup.h"
 #include "core/Openers.h"
+#include "core/model/RegKeyPath.h"
 #include "core/TDM.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/settings/UserStore.h"
@@ -20,6 +21,7 @@
 
 #include <QLabel>
 #include <QPushButton>
+#include <QSplitter>
 #include <QTemporaryDir>
 #include <QTreeWidget>
 #include <QtTest>
@@ -48,6 +50,7 @@ private Q_SLOTS:
     void cleanup();
     void counterpartyStartsOnPreselection();
     void counterpartyCancelKeepsRecord();
+    void counterpartyPickerKeepsItsListsRoom();
     void counterpartyGroupChoices_data();
     void counterpartyGroupChoices();
     void accountGroupExcludedKeepsOkDisabled();
@@ -93,6 +96,52 @@ void tst_Choosers::counterpartyStartsOnPreselection() {
     QCOMPARE(obj.id_Bsn, Value(Trade));
     QCOMPARE(obj.ObjType, quint8(5));
     QCOMPARE(obj.BsnName, QString("не трогать"));
+}
+
+// Would catch the one tree width every counterparty navigator keeps carried from the wide catalogs window
+// into the picker as it stood: a tree of 520 px left the counterparties and representatives beside it about
+// 170 px there; or the picker's narrower tree (or shorter list) written back over the catalogs window's,
+// where a width the user drags the picker's tree to is the one kept.
+void tst_Choosers::counterpartyPickerKeepsItsListsRoom() {
+    const QString key = RegKeyPath() + QStringLiteral("\\TfCaNavigator");
+    const QString width = QStringLiteral("fCAGroupList1Width");
+    const QString height = QStringLiteral("fCntrAgentList1Height");
+    RegistryKey(key, true).writeInteger(width, 520);
+    RegistryKey(key, true).writeInteger(height, 330);
+    const auto open = [](TCASelector& picker) {
+        picker.start(Value(), Value(), Value(Trade), -1);
+        picker.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&picker));
+        // The width is given once the splitter has its size, a turn of the event loop after it is shown.
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+    };
+    {
+        TCASelector picker;
+        open(picker);
+        const QWidget* tree = test::child<QWidget>(picker, "fCAGroupList1");
+        const QWidget* lists = test::child<QWidget>(picker, "Panel2");
+        QVERIFY2(tree->width() >= 200 && lists->width() >= tree->width(),
+                 qPrintable(QStringLiteral("tree %1, lists %2").arg(tree->width()).arg(lists->width())));
+    }
+    QCOMPARE(RegistryKey(key, false).readInteger(width), qint64(520));
+    QCOMPARE(RegistryKey(key, false).readInteger(height), qint64(330));
+
+    int dragged = 0;
+    {
+        TCASelector picker;
+        open(picker);
+        QSplitterHandle* handle = test::child<QSplitter>(picker, "Splitter2")->handle(1);
+        const QPoint from = handle->rect().center();
+        QTest::mousePress(handle, Qt::LeftButton, {}, from);
+        QTest::mouseMove(handle, from - QPoint(60, 0));
+        QTest::mouseRelease(handle, Qt::LeftButton, {}, from - QPoint(60, 0));
+        dragged = test::child<QWidget>(picker, "fCAGroupList1")->width();
+        QVERIFY2(dragged > 100 && dragged < 320, qPrintable(QString::number(dragged)));
+    }
+    QCOMPARE(RegistryKey(key, false).readInteger(width), qint64(dragged));
+    RegistryKey(key, true).deleteValue(width);
+    RegistryKey(key, true).deleteValue(height);
 }
 
 void tst_Choosers::counterpartyCancelKeepsRecord() {

@@ -54,6 +54,8 @@ private Q_SLOTS:
     void splitterSizeSurvivesARestart();
     void degenerateSplitterSizeIsRefused_data();
     void degenerateSplitterSizeIsRefused();
+    void sharedPaneTakesAtMostHalf_data();
+    void sharedPaneTakesAtMostHalf();
     void placementThatNoLongerFitsIsRefused_data();
     void placementThatNoLongerFitsIsRefused();
     void menuChecks();
@@ -221,6 +223,33 @@ void tst_FormPlacement::degenerateSplitterSizeIsRefused() {
         LoadSplitter(&s, kKey);
     QCoreApplication::processEvents();
     QCOMPARE(s.sizes().first(), expected < 0 ? before : expected);
+}
+
+void tst_FormPlacement::sharedPaneTakesAtMostHalf_data() {
+    QTest::addColumn<int>("stored");
+    QTest::addColumn<int>("expected"); // -1: the sizes the splitter had; 0: half the splitter
+    QTest::newRow("fits") << 150 << 150;
+    QTest::newRow("kept in a wider window") << 420 << 0;
+    QTest::newRow("degenerate") << 60 << -1;
+}
+
+// Would catch a tree's width kept for every window of its frame taking a narrow window's splitter past
+// half (its lists squeezed beside it), or a width that fits there cut all the same.
+void tst_FormPlacement::sharedPaneTakesAtMostHalf() {
+    QFETCH(int, stored);
+    QFETCH(int, expected);
+    QSplitter s(Qt::Horizontal);
+    new QLabel("tree", &s);
+    new QLabel("lists", &s);
+    s.resize(600, 100);
+    s.show();
+    s.setSizes({250, 350});
+    QCoreApplication::processEvents();
+    const QList<int> before = s.sizes();
+    RestoreSharedPaneSize(&s, 0, stored);
+    QCoreApplication::processEvents();
+    const int total = before[0] + before[1];
+    QCOMPARE(s.sizes().first(), expected < 0 ? before[0] : expected == 0 ? total / 2 : expected);
 }
 
 // Would catch bounds kept from a larger or a removed screen, or a collapsed window, being applied: the
