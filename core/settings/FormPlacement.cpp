@@ -247,10 +247,6 @@ private:
     bool m_queued = false;
 };
 
-} // namespace
-
-namespace {
-
 void restorePane(QSplitter* splitter, int pane, qint64 wanted, int fallback, bool halfAtMost) {
     if (!splitter || pane < 0 || pane >= splitter->count())
         return;
