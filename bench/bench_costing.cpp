@@ -94,6 +94,10 @@
 //   row cost less; decoding 1,100; the client's delta 1,100, encoding 560, the answer taken 430. Five runs
 //   alternating with the build before (cores 0-1, load 8-10): save 2.09-2.28x (median 2.14x) before,
 //   2.07-2.25x (2.09x) after; open 1.88-2.03x and 1.84-2.02x (1.94x).
+//   17.12 evening: the updated lines as one block, bound from its cells. Per save in instructions (the client's
+//   thread and the server's worker): 12.6 million before, 11.7 million after, the floor's 5.9 million. Five
+//   runs alternating (cores 0-1, load 8-10): save 1.68-2.36x (median 2.26x) before, 1.97-2.62x (2.15x)
+//   after; eight of each, 2.18x both: within the noise.
 #include "bench/BenchSupport.h"
 #include "common/Names.h"
 #include "costing/orders/model/CostCalc.h"

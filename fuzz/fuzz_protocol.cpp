@@ -13,6 +13,10 @@ const QByteArray RowsOfACall = QByteArray::fromHex("850405616f60818385030661") +
                                QByteArray::fromHex("61") + "n" + QByteArray::fromHex("80f7");
 const QByteArray ReadInAnAnswer = QByteArray::fromHex("830e0181880c02f68080828080");
 const QByteArray RowOfAFailure = QByteArray::fromHex("830e0181850d026145") + QByteArray::fromHex("6161");
+// A change packet of two fields whose block of updated rows (the first field carried, the second changed)
+// ends where its rows begin: the bytes are read as those rows.
+const QByteArray RowsOfAnUpdateBlock =
+    QByteArray::fromHex("860201616f616e80848284616101000084616206000080f682820003");
 
 void decodeRequest(const QByteArray& bytes) {
     try {
@@ -44,6 +48,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     decodeRequest(RowsOfACall + bytes);
     decodeReply(ReadInAnAnswer + bytes);
     decodeReply(RowOfAFailure + bytes);
+    decodeRequest(RowsOfAnUpdateBlock + bytes);
     // The same bytes as a stream of frames, fed in two pieces.
     try {
         ravel::net::FrameReader reader(1 << 20);

@@ -917,10 +917,6 @@ ChangePacket ClientDataSet::delta(bool packInserts) const {
     bool whole = true;
     for (int i = 0; i < idx.size(); ++i)
         whole = whole && idx[i] == i;
-    qsizetype edits = 0;
-    for (const RowMeta& m : m_meta)
-        edits += m.status != UpdateStatus::Unmodified ? 1 : 0;
-    packet.changes.reserve(edits);
     // An update's unchanged cells of read-only fields other than keys (joined names, the server's
     // figures) are not copied: they go unassigned, the server stores none of them, and an answer leaves
     // them as the dataset holds them.
@@ -929,18 +925,18 @@ ChangePacket ClientDataSet::delta(bool packInserts) const {
         leftHome[i] = (packet.fields[i].flags & (FieldReadOnly | FieldKey)) == FieldReadOnly;
     // A provider that marks its rows' parent takes an update as its key, parent and changed cells: where it
     // does, the rest of the row is not copied or sent at all.
-    QVector<int> carried;
+    QVector<int> carriedFields;
     bool sparse = false;
     for (int i = 0; i < packet.fields.size(); ++i) {
         sparse = sparse || packet.fields[i].has(FieldParent);
         if ((packet.fields[i].flags & (FieldKey | FieldParent)) != 0)
-            carried.append(i);
+            carriedFields.append(i);
     }
-    QVector<int> packetPosition;
+    QVector<int> packetPositions;
     if (sparse) {
-        packetPosition.fill(-1, int(m_fields.size()));
+        packetPositions.fill(-1, int(m_fields.size()));
         for (int i = 0; i < idx.size(); ++i)
-            packetPosition[idx[i]] = i;
+            packetPositions[idx[i]] = i;
     }
     // The new rows after the last change of another kind (mostly every new row: they follow the rows
     // read) go as one block, their cells copied from the columns without a value made per cell.
@@ -957,6 +953,104 @@ ChangePacket ClientDataSet::delta(bool packInserts) const {
             packet.inserts.reserve(blockRows, 0);
         }
     }
+    // The updates before them, while they are sparse and carry the same cells (a big save mostly edits
+    // one column), go as one block too; a row of another shape sends the block's rows so far as changes.
+    int updatedFrom = packedFrom;
+    if (packInserts && sparse)
+        while (updatedFrom > 0 && (m_meta[updatedFrom - 1].status == UpdateStatus::Modified ||
+                                   m_meta[updatedFrom - 1].status == UpdateStatus::Unmodified))
+            --updatedFrom;
+    qsizetype edits = 0;
+    for (int p = 0; p < updatedFrom; ++p)
+        edits += m_meta[p].status != UpdateStatus::Unmodified ? 1 : 0;
+    packet.changes.reserve(edits);
+    // A modified row into the update block: the cells sparseChange would make the update of, found alike,
+    // but written into the block from the columns and the log (no change made, copied and freed per row, a
+    // value made only of a changed cell). False for a row sparseChange would send whole.
+    const auto blockRow = [&](int phys, const OriginalCells& read) -> bool {
+        // Read through const references: a list's non-const access checks for sharing at every cell.
+        const QVector<int>& positions = std::as_const(idx);
+        const QVector<FieldDef>& fields = std::as_const(packet.fields);
+        const QVector<int>& packetPosition = std::as_const(packetPositions);
+        const QVector<int>& carried = std::as_const(carriedFields);
+        using Kept = std::pair<int, qsizetype>; // packet position, index in the log
+        QVarLengthArray<Kept, 4> kept;
+        QVarLengthArray<Kept, 4> changed;
+        for (qsizetype i = 0; i < read.fields.size(); ++i) {
+            const int f = read.fields[i];
+            const int at = f < packetPosition.size() ? packetPosition[f] : -1;
+            if (at < 0)
+                continue;
+            kept.append({at, i});
+            if (!m_rows.holds(phys, f, read.values[i]))
+                changed.append({at, i});
+        }
+        const auto keptAt = [&](int at) -> const Value* {
+            for (const auto& [position, i] : kept)
+                if (position == at)
+                    return &read.values[i];
+            return nullptr;
+        };
+        for (const int at : carried) {
+            if (!fields[at].has(FieldKey))
+                continue;
+            const Value* v = keptAt(at);
+            if (v ? v->isNull() : m_rows.value(phys, positions[at]).isNull())
+                return false;
+        }
+        std::sort(changed.begin(), changed.end());
+        // The row's cells in field order: a changed one with its value now, a carried one with its cell as
+        // read where the log keeps it (else from the column).
+        struct Cell {
+            int at;
+            const Value* was; // changed: as read; carried: as kept, or nullptr
+            Value now;        // changed only
+            bool changed;
+        };
+        QVarLengthArray<Cell, 4> cells;
+        qsizetype k = 0;
+        const auto addChanged = [&](const Kept& cell) {
+            const auto [at, i] = cell;
+            Value now = m_rows.value(phys, positions[at]);
+            if (now == read.values[i])
+                return false;
+            cells.append(Cell{at, &read.values[i], std::move(now), true});
+            return true;
+        };
+        for (const int at : carried) {
+            for (; k < changed.size() && changed[k].first < at; ++k)
+                addChanged(changed[k]);
+            if (k < changed.size() && changed[k].first == at && addChanged(changed[k++]))
+                continue;
+            cells.append(Cell{at, keptAt(at), Value(), false});
+        }
+        for (; k < changed.size(); ++k)
+            addChanged(changed[k]);
+        if (cells.isEmpty())
+            return false;
+        UpdateBlock& block = packet.updates;
+        const QVector<UpdateBlock::Carried>& shape = std::as_const(block.shape);
+        bool fits = !block.isEmpty() && shape.size() == cells.size();
+        for (qsizetype i = 0; fits && i < cells.size(); ++i)
+            fits = shape[i].field == cells[i].at && shape[i].changed == cells[i].changed;
+        if (!fits) {
+            packet.expandUpdates();
+            for (const Cell& c : cells)
+                block.shape.append({c.at, c.changed});
+            block.cells = InsertBlock(UpdateBlock::widthOf(block.shape));
+        }
+        for (const Cell& c : cells) {
+            if (c.changed) {
+                block.cells.append(c.now);
+                block.cells.append(*c.was);
+            } else if (c.was) {
+                block.cells.append(*c.was);
+            } else {
+                block.cells.appendFrom(m_rows, phys, positions[c.at]);
+            }
+        }
+        return true;
+    };
     static const OriginalCells none;
     for (int p = 0; p < m_meta.size(); ++p) {
         const RowMeta& m = m_meta[p];
@@ -966,6 +1060,13 @@ ChangePacket ClientDataSet::delta(bool packInserts) const {
             for (const int i : idx)
                 packet.inserts.appendFrom(m_rows, p, i);
             continue;
+        }
+        if (p >= updatedFrom) {
+            const OriginalCells* kept = m_original.find(p);
+            if (blockRow(p, kept ? *kept : none))
+                continue;
+            // Sent whole: after the block's rows so far.
+            packet.expandUpdates();
         }
         // Made in place: a change holds a sparse update's cells inline, which a move would copy.
         RowChange& c = packet.changes.emplace_back();
@@ -980,7 +1081,7 @@ ChangePacket ClientDataSet::delta(bool packInserts) const {
             c.kind = RowChange::Kind::Modify;
             const OriginalCells* kept = m_original.find(p);
             const OriginalCells& read = kept ? *kept : none;
-            if (sparse && sparseChange(p, read, idx, packetPosition, carried, packet.fields, c))
+            if (sparse && sparseChange(p, read, idx, packetPositions, carriedFields, packet.fields, c))
                 break;
             // The cells no edit changed are as read: only those the log keeps are compared and sent anew.
             // Both rows are made in one pass, not the new one copied from the old and then changed.
@@ -1180,9 +1281,9 @@ int ClientDataSet::takeApplyResult(const ChangePacket& sent, const ApplyResult& 
     for (int i = 0; (keyField || parent) && i < phys.size(); ++i) {
         const bool newKey = keyField && i < m_lastApply.keys.size() && m_lastApply.keys[i] != 0;
         // A sparse update's answer holds only cells stored otherwise than sent; the key is not among them.
-        const bool stamped = parent && i < sent.count() && sent.kindAt(i) != RowChange::Kind::Delete &&
-                             (i >= m_lastApply.applied.size() || m_lastApply.applied[i].isEmpty() ||
-                              (!sent.inBlock(i) && sent.changes[i].sparse()));
+        const bool stamped =
+            parent && i < sent.count() && sent.kindAt(i) != RowChange::Kind::Delete &&
+            (i >= m_lastApply.applied.size() || m_lastApply.applied[i].isEmpty() || sent.sparseAt(i));
         if (newKey)
             m_rows.setValue(phys[i], keyField->m_index,
                             coerceToField(Value(m_lastApply.keys[i]), keyField->m_type));

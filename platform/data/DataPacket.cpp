@@ -108,7 +108,79 @@ bool RowChange::changedAt(int field) const {
                                   : field >= oldValues.size() || newValues[field] != oldValues[field];
 }
 
-void ChangePacket::expandInserts() {
+int UpdateBlock::widthOf(const QVector<Carried>& shape) {
+    int width = 0;
+    for (const Carried& c : shape)
+        width += c.changed ? 2 : 1;
+    return width;
+}
+
+bool UpdateBlock::fits(const RowChange& c) const {
+    if (!c.sparse())
+        return false;
+    if (isEmpty())
+        return true;
+    if (c.cells.size() != shape.size())
+        return false;
+    for (qsizetype i = 0; i < shape.size(); ++i)
+        if (c.cells[i].field != shape[i].field || c.cells[i].changed != shape[i].changed)
+            return false;
+    return true;
+}
+
+void UpdateBlock::append(const RowChange& c) {
+    if (isEmpty()) {
+        shape.clear();
+        for (const ChangedCell& cell : c.cells)
+            shape.append({cell.field, cell.changed});
+        cells = InsertBlock(widthOf(shape));
+    }
+    for (const ChangedCell& cell : c.cells) {
+        cells.append(cell.now);
+        if (cell.changed)
+            cells.append(cell.was);
+    }
+}
+
+void UpdateBlock::changeAt(qsizetype r, RowChange& c) const {
+    c.kind = RowChange::Kind::Modify;
+    // Emptied from the end and refilled in place: a block's rows are read one after another through it.
+    while (c.cells.size() > shape.size())
+        c.cells.removeLast();
+    while (c.cells.size() < shape.size())
+        c.cells.emplace_back();
+    int col = 0;
+    for (qsizetype i = 0; i < shape.size(); ++i) {
+        ChangedCell& cell = c.cells[i];
+        cell.field = shape[i].field;
+        cell.changed = shape[i].changed;
+        cell.now = cells.value(r, col++);
+        cell.was = cell.changed ? cells.value(r, col++) : Value();
+    }
+}
+
+int UpdateBlock::columnOf(int field, bool old) const {
+    int col = 0;
+    for (const Carried& c : shape) {
+        if (c.field == field)
+            return old && c.changed ? col + 1 : col;
+        col += c.changed ? 2 : 1;
+    }
+    return -1;
+}
+
+void ChangePacket::expandUpdates() {
+    if (updates.isEmpty())
+        return;
+    const qsizetype n = updates.rows();
+    changes.reserve(changes.size() + n);
+    for (qsizetype r = 0; r < n; ++r)
+        updates.changeAt(r, changes.emplace_back());
+    updates = UpdateBlock();
+}
+
+void ChangePacket::expandBlocks() {
+    expandUpdates();
     if (inserts.isEmpty())
         return;
     const qsizetype n = inserts.rows();

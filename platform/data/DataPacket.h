@@ -111,27 +111,71 @@ struct RowChange {
     bool operator==(const RowChange&) const = default;
 };
 
-/// The edits of one dataset as sent with one apply call: `changes`, then the rows of `inserts` in order
-/// (change i at or past changes.size() is the insert of block row i - changes.size()). Indexes of errors,
-/// answers and keys count both.
+/// Sparse updates (RowChange::cells) that carry the same cells, kept as cells, not values: a big save
+/// mostly changes the same cell or two of many rows, and a change made, sent, read and freed per row was
+/// most of its work. `shape` names the cells every row carries, in field order; a row is a block row of a
+/// column per carried cell (its value now) and two per changed one (now, then as read).
+struct UpdateBlock {
+    struct Carried {
+        int field = -1;
+        bool changed = false;
+        bool operator==(const Carried&) const = default;
+    };
+    QVector<Carried> shape;
+    InsertBlock cells;
+
+    qsizetype rows() const { return cells.rows(); }
+    bool isEmpty() const { return cells.isEmpty(); }
+    /// Block columns a row of `shape` takes.
+    static int widthOf(const QVector<Carried>& shape);
+    /// Whether a sparse update carries just the shape's cells (an empty block fits any).
+    bool fits(const RowChange& c) const;
+    /// Appends a sparse update that fits; the first sets the shape.
+    void append(const RowChange& c);
+    /// Block row r as a sparse update: c's cells are replaced by the row's, made into values.
+    void changeAt(qsizetype r, RowChange& c) const;
+    /// The block column of a carried field's value now (as read with `old` for a changed one); -1 when the
+    /// rows do not carry it.
+    int columnOf(int field, bool old = false) const;
+    bool operator==(const UpdateBlock&) const = default;
+};
+
+/// The edits of one dataset as sent with one apply call: `changes`, then the rows of `updates`, then those
+/// of `inserts` in order (change i at or past changes.size() is update block row i - changes.size(), and
+/// past those the insert of a row of `inserts`). Indexes of errors, answers and keys count them all.
 struct ChangePacket {
     QVector<FieldDef> fields;
     QVector<RowChange> changes;
-    /// The new rows after the last of `changes`, as one block of the fields' width: what a connection to
-    /// the server sends (ClientDataSet::delta); empty from any other sender.
+    /// Sparse updates after the last of `changes`, as one block: what a connection to the server sends
+    /// (ClientDataSet::delta); empty from any other sender.
+    UpdateBlock updates;
+    /// The new rows after the last update, as one block of the fields' width: what a connection to the
+    /// server sends; empty from any other sender.
     InsertBlock inserts;
 
-    qsizetype count() const { return changes.size() + inserts.rows(); }
-    bool inBlock(qsizetype change) const { return change >= changes.size(); }
+    qsizetype count() const { return changes.size() + updates.rows() + inserts.rows(); }
+    bool inUpdates(qsizetype change) const {
+        return change >= changes.size() && change < changes.size() + updates.rows();
+    }
+    bool inInserts(qsizetype change) const { return change >= changes.size() + updates.rows(); }
     RowChange::Kind kindAt(qsizetype change) const {
-        return inBlock(change) ? RowChange::Kind::Insert : changes[change].kind;
+        return inInserts(change)   ? RowChange::Kind::Insert
+               : inUpdates(change) ? RowChange::Kind::Modify
+                                   : changes[change].kind;
+    }
+    bool sparseAt(qsizetype change) const {
+        return inUpdates(change) || (change < changes.size() && changes[change].sparse());
     }
     /// The change's new row, a block row made into values; empty for a delete and a sparse update.
     Row newValuesAt(qsizetype change) const {
-        return inBlock(change) ? inserts.row(change - changes.size()) : changes[change].newValues;
+        if (inInserts(change))
+            return inserts.row(change - changes.size() - updates.rows());
+        return inUpdates(change) ? Row() : changes[change].newValues;
     }
-    /// The block's rows made inserts of `changes`, for a reader that takes only those.
-    void expandInserts();
+    /// The update block's rows made sparse updates of `changes`, for a reader that takes only those.
+    void expandUpdates();
+    /// Both blocks' rows made changes (the updates first, as they stand in the packet).
+    void expandBlocks();
     bool operator==(const ChangePacket&) const = default;
 };
 

@@ -322,9 +322,22 @@ void writeInsertBlock(CborWriter& w, const InsertBlock& block) {
     w.endArray();
 }
 
+// The block of updated rows: [shape, rows], its shape a code per carried cell (as a sparse update's: twice
+// the field, plus one for a changed cell), each row an array of the block's width.
+void writeUpdateBlock(CborWriter& w, const UpdateBlock& block) {
+    w.startArray(2);
+    w.startArray(block.shape.size());
+    for (const UpdateBlock::Carried& c : block.shape)
+        w.append(2 * static_cast<qint64>(c.field) + (c.changed ? 1 : 0));
+    w.endArray();
+    writeInsertBlock(w, block.cells);
+    w.endArray();
+}
+
 void writePacket(CborWriter& w, const ChangePacket& p) {
-    // [fields, changes] or, with new rows in a block, [fields, changes, block].
-    w.startArray(p.inserts.isEmpty() ? 2 : 3);
+    // [fields, changes], with new rows in a block [fields, changes, block], and with updated rows in a
+    // block [fields, changes, block of new rows or null, block of updated rows].
+    w.startArray(!p.updates.isEmpty() ? 4 : p.inserts.isEmpty() ? 2 : 3);
     writeFields(w, p.fields);
     w.startArray(p.changes.size());
     for (const RowChange& c : p.changes) {
@@ -351,6 +364,10 @@ void writePacket(CborWriter& w, const ChangePacket& p) {
     w.endArray();
     if (!p.inserts.isEmpty())
         writeInsertBlock(w, p.inserts);
+    else if (!p.updates.isEmpty())
+        w.append(nullptr);
+    if (!p.updates.isEmpty())
+        writeUpdateBlock(w, p.updates);
     w.endArray();
 }
 
@@ -785,10 +802,53 @@ public:
             leaveArray();
         }
         leaveArray();
+        if (hasNext()) {
+            expectNext("новые строки");
+            if (*m_p == 0xF6) {
+                consumed();
+                ++m_p;
+                // Only before a block of updated rows.
+                if (!hasNext())
+                    failText("пакет без блока изменённых строк");
+            } else {
+                insertBlock(p.inserts, p.fields.size());
+            }
+        }
         if (hasNext())
-            insertBlock(p.inserts, p.fields.size());
+            updateBlock(p.updates, p.fields.size());
         leaveArray();
         return p;
+    }
+
+    // Updated rows as writeUpdateBlock sends them: the cells each carries, in field order, then their
+    // rows straight into the block, no value made. A cell as read is one, as in a sparse update.
+    void updateBlock(UpdateBlock& block, qsizetype width) {
+        enterArray("блок изменённых строк");
+        enterArray("ячейки изменения");
+        qint64 last = -1;
+        while (hasNext()) {
+            const qint64 code = integer("ячейка изменения");
+            if (code < 0 || code / 2 >= width || code / 2 <= last)
+                failText("недопустимая ячейка изменения");
+            last = code / 2;
+            charge(qint64(sizeof(UpdateBlock::Carried)));
+            block.shape.append({int(last), code % 2 != 0});
+        }
+        leaveArray();
+        if (block.shape.isEmpty())
+            failText("изменение без ячеек");
+        insertBlock(block.cells, UpdateBlock::widthOf(block.shape));
+        int col = 0;
+        for (const UpdateBlock::Carried& c : block.shape) {
+            col += 1;
+            if (!c.changed)
+                continue;
+            for (qsizetype r = 0; r < block.cells.rows(); ++r)
+                if (block.cells.cell(r, col).kind == Value::Kind::Unassigned)
+                    failText("недопустимое прежнее значение");
+            col += 1;
+        }
+        leaveArray();
     }
 
     // New rows as writeInsertBlock sends them, straight into the block: a text is checked and copied as
@@ -858,11 +918,20 @@ public:
                 block.appendNull();
                 return;
             }
+            // A double (a quantity, a price) to the bit, as value() reads it.
+            if (b == 0xFB) {
+                need(9);
+                const quint64 bits = qFromBigEndian<quint64>(m_p + 1);
+                consumed();
+                m_p += 9;
+                block.appendWord(Value::Kind::Float, qint64(bits));
+                return;
+            }
             break;
         default:
             break;
         }
-        // Tags, floats, the other simple values and strings in chunks: as any value.
+        // Tags, the other floats and simple values and strings in chunks: as any value.
         block.append(value());
     }
 
@@ -1680,9 +1749,10 @@ void restoreItemEchoes(Reply& reply, const Request& request, const EarlierKey& k
     const qsizetype sent = packet.count();
     // The width of a change's new row; -1 past the packet.
     const auto widthOf = [&](qsizetype i) -> qsizetype {
-        return i >= sent           ? -1
-               : packet.inBlock(i) ? packet.inserts.width()
-                                   : packet.changes[i].newValues.size();
+        return i >= sent             ? -1
+               : packet.inInserts(i) ? packet.inserts.width()
+               : packet.inUpdates(i) ? 0
+                                     : packet.changes[i].newValues.size();
     };
     for (qsizetype i = 0; i < a.sentCells.size(); ++i) {
         const QByteArray& bits = a.sentCells[i];
@@ -1790,6 +1860,8 @@ void setEarlierKey(ChangePacket& packet, const EarlierKey& key) {
     if (c < 0)
         return;
     const Value v(key.key);
+    // A key set into an updated row may add a cell to it: the block's rows go as changes.
+    packet.expandUpdates();
     for (RowChange& change : packet.changes) {
         if (change.sparse()) {
             setSparseKey(change, c, v);

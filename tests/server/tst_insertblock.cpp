@@ -90,6 +90,9 @@ void addLines(ServiceRegistry& reg) {
                 }
                 if (row.value("Name").toString() == QStringLiteral("запрет"))
                     row.refuse("Имя запрещено");
+                // A hook setting a cell the user changed too.
+                if (row.kind() == RowChange::Kind::Modify && row.value("Qty") == Value(13))
+                    row.set("Rate", Value(0.75));
             };
             spec.after = [](PacketRow& row) {
                 row.session().db().execute("INSERT INTO t_hist (id_Line, Name) VALUES (?, ?)",
@@ -191,7 +194,7 @@ public:
         return m_c.openProvider(provider, params);
     }
     ApplyResult applyUpdates(const QString& provider, const Params& params, const ChangePacket& p) override {
-        if (!p.inserts.isEmpty())
+        if (!p.inserts.isEmpty() || !p.updates.isEmpty())
             throw Error(QStringLiteral("a block reached the unpacked provider"));
         return m_c.applyUpdates(provider, params, p);
     }
@@ -214,6 +217,13 @@ private Q_SLOTS:
     void hookReadsAnUpdatesStoredRowOnce();
     void malformedBlockStoresNothing_data();
     void malformedBlockStoresNothing();
+    void updateBlockStoresAndAnswersAsChangesDo_data();
+    void updateBlockStoresAndAnswersAsChangesDo();
+    void refusedUpdateInABlockRollsTheWholeSaveBack_data();
+    void refusedUpdateInABlockRollsTheWholeSaveBack();
+    void datasetUpdatesSavedAsABlockEndAsOnesSavedRowByRow();
+    void malformedUpdateBlockStoresNothing_data();
+    void malformedUpdateBlockStoresNothing();
 
 private:
     Outcome save(const QString& provider, const ChangePacket& p);
@@ -383,7 +393,7 @@ void tst_InsertBlock::datasetSavedAsABlockEndsAsOneSavedRowByRow() {
         ds.setProvider(provider, QStringLiteral("dsTestLines"));
         ds.setParam("@id_Owner", Value(1));
         ds.open();
-        // An edit of a line read goes too: it stays a change of its own.
+        // An edit of a line read goes too.
         ds.first();
         if (line == 2)
             ds.next();
@@ -405,7 +415,9 @@ void tst_InsertBlock::datasetSavedAsABlockEndsAsOneSavedRowByRow() {
     QCOMPARE(byRow.applyUpdates(), 0);
     const qint64 middle = lastId();
     QCOMPARE(packed.delta(true).inserts.rows(), qsizetype(rows.size()));
-    QCOMPARE(packed.delta(true).changes.size(), 1);
+    // The edit of a line read goes as a block of updates of its own.
+    QCOMPARE(packed.delta(true).changes.size(), 0);
+    QCOMPARE(packed.delta(true).updates.rows(), 1);
     QCOMPARE(packed.applyUpdates(), 0);
     QCOMPARE(lastId() - middle, qint64(rows.size()));
 
@@ -506,6 +518,322 @@ void tst_InsertBlock::malformedBlockStoresNothing() {
     QVERIFY(answer.errorMessage.isEmpty()); // the connection ended, unanswered
     QCOMPARE(lastId(), start);
     // The server serves others as before.
+    Params params{{"@id_Owner", Value(1)}};
+    QCOMPARE(m_conn->openProvider("dsTestLines", params).rows.size(), 2);
+}
+
+// Updates of the lines read, as the dataset makes them: the key and parent carried, the writable cells
+// changed to those of the sample rows (one a line, in turn); numbers: only the Float "Rate" and the
+// integer "Qty", one line's to 2.5 and 13 (the hook then sets its "Rate").
+QVector<RowChange> updatesOf(const QVector<Row>& read, bool numbers = false) {
+    QVector<Row> samples = sampleRows();
+    samples[5][4] = Value(2.5);
+    samples[5][8] = Value(13);
+    QVector<RowChange> out;
+    for (int i = 0; i < read.size(); ++i) {
+        RowChange& c = out.emplace_back();
+        c.kind = RowChange::Kind::Modify;
+        c.cells = {ChangedCell{0, read[i][0], Value(), false}, ChangedCell{1, read[i][1], Value(), false}};
+        for (int f = 2; f <= 9; ++f)
+            if (!numbers || f == 4 || f == 8)
+                c.cells.append(ChangedCell{f, samples[i % samples.size()][f], read[i][f], true});
+    }
+    return out;
+}
+
+ChangePacket asUpdateBlock(const QVector<RowChange>& updates, const QVector<RowChange>& before = {}) {
+    ChangePacket p{defs(), before, {}};
+    for (const RowChange& c : updates) {
+        if (!p.updates.fits(c))
+            throw Error(QStringLiteral("an update of another shape"));
+        p.updates.append(c);
+    }
+    return p;
+}
+
+// Updated as a block, lines are stored and answered cell for cell as the same lines updated by sparse
+// changes: every cell with its storage class (the cut texts, a Null Boolean stored false, the converted
+// cells), each answer, with the hooks' (which read each block row as its update) and without.
+// Numbers of their fields' kinds are bound straight from the block's cells; the sample's others (a Null, a
+// whole number into a Float, digits as text) and a cell the hook set go through the same steps as a change.
+void tst_InsertBlock::updateBlockStoresAndAnswersAsChangesDo_data() {
+    QTest::addColumn<QString>("provider");
+    QTest::addColumn<bool>("numbers");
+    QTest::newRow("no hooks") << "dsTestLines" << false;
+    QTest::newRow("a before and an after hook") << "dsTestHooked" << false;
+    QTest::newRow("numbers, no hooks") << "dsTestLines" << true;
+    QTest::newRow("numbers, a before and an after hook") << "dsTestHooked" << true;
+}
+
+void tst_InsertBlock::updateBlockStoresAndAnswersAsChangesDo() {
+    QFETCH(QString, provider);
+    QFETCH(bool, numbers);
+    const int n = int(sampleRows().size());
+    for (int i = 0; i < 2 * n; ++i)
+        m_server->execute(
+            "INSERT INTO t_line (id_Owner, Price_m4, Total_m4, Rate, Day, Flag, Name, Qty, Data) "
+            "VALUES (1, ?, ?, ?, ?, 1, ?, ?, x'00')",
+            {Value(10000 * (i % n)), Value(5 * (i % n)), Value(0.5 * (i % n)),
+             Value(86400000 * qint64(i % n)), Value(QStringLiteral("Строка %1").arg(i % n)), Value(i % n)});
+    Params params{{"@id_Owner", Value(1)}};
+    const DataPacket read = m_conn->openProvider(provider, params);
+    QCOMPARE(read.rows.size(), 2 + 2 * n);
+    QVector<Row> first;
+    QVector<Row> second;
+    for (int i = 0; i < n; ++i) {
+        first.append(read.rows[2 + i]);
+        second.append(read.rows[2 + n + i]);
+    }
+    const Outcome old = save(provider, ChangePacket{defs(), updatesOf(first, numbers), {}});
+    QCOMPARE(old.text, QStringLiteral("stored"));
+    const Outcome packed = save(provider, asUpdateBlock(updatesOf(second, numbers)));
+    QCOMPARE(packed.text, QStringLiteral("stored"));
+
+    const QVector<Row> lines = stored(2);
+    QCOMPARE(lines.size(), 2 * n);
+    for (int i = 0; i < n; ++i)
+        QVERIFY2(differences(lines[i], lines[n + i]).isEmpty(),
+                 qPrintable(QStringLiteral("line %1: %2").arg(i).arg(differences(lines[i], lines[n + i]))));
+    QCOMPARE(packed.result.applied.size(), n);
+    QCOMPARE(packed.result.keys, old.result.keys);
+    int answeredOtherwise = 0;
+    for (int i = 0; i < n; ++i) {
+        const Row& a = old.result.applied[i];
+        const Row& b = packed.result.applied[i];
+        QVERIFY2(differences(a, b).isEmpty(),
+                 qPrintable(QStringLiteral("answer %1: %2").arg(i).arg(differences(a, b))));
+        answeredOtherwise += a.isEmpty() ? 0 : 1;
+    }
+    if (!numbers) {
+        QVERIFY(answeredOtherwise > 0);
+        QCOMPARE(old.result.applied[2].value(7), Value("Длинное на"));
+    } else if (provider == QLatin1String("dsTestHooked")) {
+        QCOMPARE(packed.result.applied[5].value(4), Value(0.75));
+        QCOMPARE(lines[n + 5][6], Value(0.75));
+    }
+    if (provider == QLatin1String("dsTestHooked"))
+        QCOMPARE(m_server->scalar("SELECT COUNT(*) FROM t_hist").toInt(), 2 * n);
+}
+
+// An updated line refused anywhere in the block (a cell not of its field, a field that may not change, a
+// parent not allowed or missing or none, a date past the range, a line changed since it was read, a
+// hook's refusal) refuses the save with the message and change number the same line gets as a change, and
+// nothing of the save stays, not the change sent ahead of the block either.
+void tst_InsertBlock::refusedUpdateInABlockRollsTheWholeSaveBack_data() {
+    QTest::addColumn<QString>("provider");
+    QTest::addColumn<int>("field");
+    QTest::addColumn<bool>("asRead");
+    QTest::addColumn<Value>("cell");
+    QTest::addColumn<QString>("refusal");
+    QTest::addColumn<bool>("numbers");
+    QTest::newRow("text into an integer")
+        << "dsTestLines" << 8 << false << Value("пять") << "не целое число" << false;
+    QTest::newRow("text into money") << "dsTestLines" << 2 << false << Value("много") << "не число" << false;
+    QTest::newRow("text into a date") << "dsTestLines" << 5 << false << Value("завтра") << "не дата" << false;
+    QTest::newRow("date past the range")
+        << "dsTestLines" << 5 << false << Value(DateTime{DateTime::MaxMs + 1}) << "fault: " << false;
+    QTest::newRow("date as read past the range")
+        << "dsTestLines" << 5 << true << Value(DateTime{DateTime::MinMs - 1}) << "fault: " << false;
+    QTest::newRow("a number into bytes")
+        << "dsTestLines" << 9 << false << Value(5) << "не двоичные данные" << false;
+    QTest::newRow("a joined name changed")
+        << "dsTestLines" << 10 << false << Value("Другой") << "Поле \"OwnerName\" нельзя изменить" << false;
+    QTest::newRow("changed since read") << "dsTestLines" << 8 << true << Value(999) << "change 3" << false;
+    QTest::newRow("a parent not allowed")
+        << "dsTestLines" << 1 << false << Value(9) << "Нет прав на владельца 9" << false;
+    QTest::newRow("a parent missing")
+        << "dsTestLines" << 1 << false << Value(5) << "Владельца 5 нет" << false;
+    QTest::newRow("no parent") << "dsTestLines" << 1 << false << Value() << "change 3" << false;
+    QTest::newRow("a hook's refusal")
+        << "dsTestHooked" << 7 << false << Value("запрет") << "Имя запрещено" << false;
+    QTest::newRow("changed since read, hooked")
+        << "dsTestHooked" << 8 << true << Value(999) << "change 3" << false;
+    // Bound straight from the block.
+    QTest::newRow("numbers: changed since read")
+        << "dsTestLines" << 8 << true << Value(999) << "change 3" << true;
+    QTest::newRow("numbers: a parent not allowed")
+        << "dsTestLines" << 1 << false << Value(9) << "Нет прав на владельца 9" << true;
+    QTest::newRow("numbers: a parent missing")
+        << "dsTestHooked" << 1 << false << Value(5) << "Владельца 5 нет" << true;
+    QTest::newRow("numbers: changed since read, hooked")
+        << "dsTestHooked" << 4 << true << Value(0.5) << "change 3" << true;
+}
+
+void tst_InsertBlock::refusedUpdateInABlockRollsTheWholeSaveBack() {
+    QFETCH(QString, provider);
+    QFETCH(int, field);
+    QFETCH(bool, asRead);
+    QFETCH(Value, cell);
+    QFETCH(QString, refusal);
+    QFETCH(bool, numbers);
+    for (int i = 0; i < 4; ++i)
+        m_server->execute("INSERT INTO t_line (id_Owner, Flag, Name, Qty) VALUES (1, 0, ?, ?)",
+                          {Value(QStringLiteral("Строка %1").arg(i)), Value(i)});
+    Params params{{"@id_Owner", Value(1)}};
+    const DataPacket read = m_conn->openProvider(provider, params);
+    QCOMPARE(read.rows.size(), 6);
+    // An update of the first line, sent ahead of the block of the four after the second.
+    RowChange update;
+    update.kind = RowChange::Kind::Modify;
+    update.oldValues = read.rows[0];
+    update.newValues = read.rows[0];
+    update.newValues[8] = Value(77);
+    update.changed = QVector<bool>(update.newValues.size(), false);
+    update.changed[8] = true;
+    QVector<Row> lines;
+    for (int i = 2; i < 6; ++i)
+        lines.append(read.rows[i]);
+    QVector<RowChange> updates = updatesOf(lines, numbers);
+    // Every line of the block changes the cell: its third line's is the one refused.
+    for (int r = 0; r < updates.size(); ++r) {
+        ChangedCells& cells = updates[r].cells;
+        if (field == 10) {
+            cells.append(ChangedCell{10, r == 2 ? cell : read.rows[2 + r][10], read.rows[2 + r][10], true});
+            continue;
+        }
+        for (ChangedCell& c : cells)
+            if (r == 2 && c.field == field)
+                (asRead && field != 1 ? c.was : c.now) = cell;
+    }
+    const QVector<Row> before = stored(0);
+    const Outcome old = save(provider, ChangePacket{defs(), QVector<RowChange>{update} + updates, {}});
+    const Outcome packed = save(provider, asUpdateBlock(updates, {update}));
+    QVERIFY2(old.text.contains(refusal), qPrintable(old.text));
+    QCOMPARE(packed.text, old.text);
+    const QVector<Row> after = stored(0);
+    QCOMPARE(after.size(), before.size());
+    for (int i = 0; i < before.size(); ++i)
+        QVERIFY2(differences(before[i], after[i]).isEmpty(), qPrintable(differences(before[i], after[i])));
+    QCOMPARE(m_server->scalar("SELECT COUNT(*) FROM t_hist").toInt(), 0);
+}
+
+// A dataset's edits of lines read, saved over the connection (the runs of updates of the same cells as
+// blocks), end as the same edits saved through a provider that sends them row by row: the cells the user
+// sees, the stored lines, the change log merged; an update of other cells, a new line and a deletion
+// between them go as they went.
+void tst_InsertBlock::datasetUpdatesSavedAsABlockEndAsOnesSavedRowByRow() {
+    m_server->execute("INSERT INTO t_owner VALUES (3, 'Цех')");
+    for (int i = 0; i < 14; ++i)
+        m_server->execute("INSERT INTO t_line (id_Owner, Flag, Name, Qty, Price_m4) VALUES (?, 0, ?, ?, ?)",
+                          {Value(i < 7 ? 2 : 3), Value(QStringLiteral("Строка %1").arg(i % 7)), Value(i % 7),
+                           Value(10000 * (i % 7))});
+    Unpacked unpacked(*m_conn);
+    // Each opens the lines of an owner of its own and edits them alike.
+    const auto edit = [&](ClientDataSet& ds, DataProvider* provider, int owner) {
+        ds.setProvider(provider, QStringLiteral("dsTestLines"));
+        ds.setParam("@id_Owner", Value(owner));
+        ds.open();
+        int r = 0;
+        for (ds.first(); !ds.eof(); ds.next(), ++r) {
+            if (r == 3)
+                continue;
+            ds.edit();
+            if (r == 1) {
+                ds.fieldByName("Name")->setValue(Value(QStringLiteral("Переименована длинно")));
+            } else {
+                ds.fieldByName("Qty")->setValue(Value(r * 10 + 1));
+                ds.fieldByName("Price")->setValue(Value(r + 0.25));
+            }
+            ds.post();
+        }
+        ds.first();
+        for (int i = 0; i < 3; ++i)
+            ds.next();
+        ds.deleteRecord();
+        ds.append();
+        ds.fieldByName("id_Owner")->setValue(Value(owner));
+        ds.fieldByName("Name")->setValue(Value(QStringLiteral("Новая")));
+        ds.fieldByName("Flag")->setValue(Value(true));
+        ds.post();
+    };
+    ClientDataSet byRow;
+    edit(byRow, &unpacked, 2);
+    ClientDataSet packed;
+    edit(packed, m_conn.get(), 3);
+    const ChangePacket delta = packed.delta(true);
+    // The first line's update and the renamed line's go as changes, and the deletion; the three updates
+    // after it as a block, the new line as a block of its own.
+    QCOMPARE(delta.changes.size(), 4);
+    QCOMPARE(delta.updates.rows(), 3);
+    QCOMPARE(delta.inserts.rows(), 1);
+    QCOMPARE(byRow.applyUpdates(), 0);
+    QCOMPARE(packed.applyUpdates(), 0);
+
+    QCOMPARE(packed.changeCount(), 0);
+    QCOMPARE(packed.recordCount(), byRow.recordCount());
+    byRow.first();
+    packed.first();
+    for (int r = 0; r < byRow.recordCount(); ++r, byRow.next(), packed.next()) {
+        Row a;
+        Row b;
+        // Not the key and the owner, which differ.
+        for (int i = 2; i < byRow.fieldCount() - 1; ++i) {
+            a.append(byRow.field(i)->value());
+            b.append(packed.field(i)->value());
+        }
+        QVERIFY2(differences(a, b).isEmpty(),
+                 qPrintable(QStringLiteral("row %1: %2").arg(r).arg(differences(a, b))));
+    }
+    Database db;
+    db.open(m_server->dbPath());
+    const auto lines = [&](int owner) {
+        return db.query("SELECT typeof(Price_m4), Price_m4, typeof(Qty), Qty, Name, Flag FROM t_line "
+                        "WHERE id_Owner = ? AND id_Line > 2 ORDER BY id_Line",
+                        {owner});
+    };
+    const QVector<Row> a = lines(2);
+    const QVector<Row> b = lines(3);
+    QCOMPARE(a.size(), 7);
+    QCOMPARE(b.size(), a.size());
+    for (int i = 0; i < a.size(); ++i)
+        QVERIFY2(differences(a[i], b[i]).isEmpty(), qPrintable(differences(a[i], b[i])));
+}
+
+// A block of updated lines that is not rows of its cells' width, has no rows, holds a text that is not
+// UTF-8 or names a field outside the packet breaks the protocol: the server stores nothing and drops the
+// connection.
+void tst_InsertBlock::malformedUpdateBlockStoresNothing_data() {
+    QTest::addColumn<int>("width");
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<int>("field");
+    QTest::addColumn<QByteArray>("text");
+    QTest::newRow("rows narrower than the cells") << 3 << 2 << 7 << QByteArray("ok");
+    QTest::newRow("rows wider than the cells") << 5 << 2 << 7 << QByteArray("ok");
+    QTest::newRow("no rows") << 0 << 0 << 7 << QByteArray("ok");
+    QTest::newRow("a text not UTF-8") << 4 << 2 << 7 << QByteArray("\xc3\x28", 2);
+    QTest::newRow("a field outside the packet") << 4 << 2 << 11 << QByteArray("ok");
+}
+
+void tst_InsertBlock::malformedUpdateBlockStoresNothing() {
+    QFETCH(int, width);
+    QFETCH(int, rows);
+    QFETCH(int, field);
+    QFETCH(QByteArray, text);
+    test::RawPeer peer(m_server->port());
+    QVERIFY(peer.login("admin", "admin"));
+    net::Request r;
+    r.id = 50;
+    r.op = net::RequestOp::Apply;
+    r.object = names::MainObject;
+    r.name = QStringLiteral("dsTestLines");
+    r.params = {{"@id_Owner", Value(1)}};
+    r.packet.fields = defs();
+    // The key and the parent carried, a text changed: rows of four cells.
+    r.packet.updates.shape = {{0, false}, {1, false}, {field, true}};
+    r.packet.updates.cells = InsertBlock(width);
+    for (int row = 0; row < std::max(rows, 1); ++row)
+        for (int c = 0; c < std::max(width, 1); ++c) {
+            if (c < 2)
+                r.packet.updates.cells.append(Value(row == 0 && c == 0 ? 1 : c));
+            else
+                r.packet.updates.cells.appendUtf8(text.constData(), text.size());
+        }
+    const QString name = m_server->scalar("SELECT Name FROM t_line WHERE id_Line = 1").toString();
+    peer.write(net::frameRequest(r));
+    const net::Reply answer = peer.next();
+    QCOMPARE(answer.kind, net::Reply::Kind::Error);
+    QVERIFY(answer.errorMessage.isEmpty()); // the connection ended, unanswered
+    QCOMPARE(m_server->scalar("SELECT Name FROM t_line WHERE id_Line = 1").toString(), name);
     Params params{{"@id_Owner", Value(1)}};
     QCOMPARE(m_conn->openProvider("dsTestLines", params).rows.size(), 2);
 }

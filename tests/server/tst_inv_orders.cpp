@@ -53,6 +53,8 @@ private Q_SLOTS:
     void accountingReport_data();
     void accountingReport();
     void materialLinesCarryTheFact();
+    void materialLinesSavedAsABlockAsRowByRow_data();
+    void materialLinesSavedAsABlockAsRowByRow();
     void operationsBehindTheCosts_data();
     void operationsBehindTheCosts();
     void sectionsAndTariffs();
@@ -608,6 +610,121 @@ void tst_InvOrders::materialLinesCarryTheFact() {
     open(ds, c, names::provider::dsInvWare, {{"@id_Project", Value(order)}, {"@Mode", Value(1)}});
     QCOMPARE(rows(ds, {"GName", "AmountPlan", "Amount"}).mid(0, 2),
              (QStringList{"Пленка полипропиленовая|90|100", "Краска триадная|12|10"}));
+}
+
+// The connection's reads, its changes sent one by one: as any provider but the connection sends them.
+class RowByRow : public DataProvider {
+public:
+    explicit RowByRow(SocketConnection& c) : m_c(c) {}
+    DataPacket openProvider(const QString& provider, Params& params) override {
+        return m_c.openProvider(provider, params);
+    }
+    ApplyResult applyUpdates(const QString& provider, const Params& params, const ChangePacket& p) override {
+        return m_c.applyUpdates(provider, params, p);
+    }
+
+private:
+    SocketConnection& m_c;
+};
+
+void tst_InvOrders::materialLinesSavedAsABlockAsRowByRow_data() {
+    QTest::addColumn<QString>("user");
+    QTest::addColumn<QString>("refusal");
+    QTest::newRow("the line check refuses a ware") << "admin"
+                                                   << "не из бизнеса калькуляции";
+    QTest::newRow("no right to write the order") << "user"
+                                                 << "";
+}
+
+// Two like orders' material lines edited alike, one saved over the connection (its updates one block, the
+// line check reading each block row) and one row by row: a refusal (a ware of another business on the
+// fourth line, a user without the right) is the same text and change number and stores nothing; mended,
+// the lines are stored alike cell by cell and the lists end alike.
+void tst_InvOrders::materialLinesSavedAsABlockAsRowByRow() {
+    QFETCH(QString, user);
+    QFETCH(QString, refusal);
+    SocketConnection& c = login(user);
+    RowByRow byRow(c);
+    const qint64 film = ware(QStringLiteral("Пленка полипропиленовая"));
+    const qint64 paint = ware(QStringLiteral("Краска триадная"));
+    QVERIFY(film > 0 && paint > 0);
+    const qint64 orders[2] = {orderRow(QString(), 911), orderRow(QString(), 912)};
+    for (const qint64 order : orders)
+        for (int i = 0; i < 5; ++i)
+            m_server->execute(
+                QStringLiteral("INSERT INTO Inv_Ware (id_Project, id_Goods, id_Manufact, AmountPlan, "
+                               "PricePlan_m4) VALUES (?, ?, ?, ?, ?)"),
+                {order, film, section(19), Value(1 + i), Value(10000 * (i + 2))});
+    Database db;
+    db.open(m_server->dbPath());
+    const auto lines = [&](qint64 order) {
+        QStringList out;
+        for (const Row& r :
+             db.query(QStringLiteral("SELECT id_Goods, typeof(AmountPlan), AmountPlan, PricePlan_m4 "
+                                     "FROM Inv_Ware WHERE id_Project = ? ORDER BY id_Inv_Ware"),
+                      {order})) {
+            QStringList cells;
+            for (const Value& v : r)
+                cells << v.toString();
+            out << cells.join('|');
+        }
+        return out;
+    };
+    const QStringList before = lines(orders[0]);
+    QCOMPARE(lines(orders[1]), before);
+    ClientDataSet packed, plain;
+    const auto edit = [&](ClientDataSet& ds, DataProvider* provider, qint64 order, qint64 fourth) {
+        ds.close();
+        ds.setProvider(provider, names::provider::dsInvWare);
+        ds.setParam("@id_Project", Value(order));
+        ds.setParam("@Mode", Value(1));
+        ds.open();
+        int r = 0;
+        for (ds.first(); !ds.eof(); ds.next(), ++r) {
+            if (ds.fieldByName("id_Inv_Ware")->isNull())
+                continue;
+            ds.edit();
+            ds.fieldByName("id_Goods")->setValue(Value(r == 3 ? fourth : paint));
+            ds.fieldByName("AmountPlan")->setValue(Value(2.5 * r + 0.5));
+            ds.post();
+        }
+    };
+    const qint64 fourth = refusal.isEmpty() ? paint : 1; // 1: a ware of the trading business
+    edit(packed, &c, orders[0], fourth);
+    edit(plain, &byRow, orders[1], fourth);
+    const ChangePacket sent = packed.delta(true);
+    QVERIFY(sent.changes.isEmpty());
+    QCOMPARE(sent.updates.rows(), 5);
+    const int packedErrors = packed.applyUpdates(0);
+    const int plainErrors = plain.applyUpdates(0);
+    QCOMPARE(packedErrors, plainErrors);
+    QCOMPARE(packed.lastApplyResult().errors, plain.lastApplyResult().errors);
+    QVERIFY(packedErrors > 0);
+    if (!refusal.isEmpty()) {
+        QCOMPARE(packed.lastApplyResult().errors.first().change, 3);
+        QVERIFY(packed.lastApplyResult().errors.first().message.contains(refusal));
+    }
+    QCOMPARE(lines(orders[0]), before);
+    QCOMPARE(lines(orders[1]), before);
+    if (refusal.isEmpty())
+        return;
+
+    // The fourth line mended, both saved.
+    for (ClientDataSet* ds : {&packed, &plain}) {
+        ds->first();
+        for (int i = 0; i < 3; ++i)
+            ds->next();
+        ds->edit();
+        ds->fieldByName("id_Goods")->setValue(Value(paint));
+        ds->post();
+    }
+    QCOMPARE(packed.applyUpdates(0), 0);
+    QCOMPARE(plain.applyUpdates(0), 0);
+    QCOMPARE(packed.changeCount(), 0);
+    QCOMPARE(lines(orders[0]), lines(orders[1]));
+    QVERIFY(lines(orders[0]) != before);
+    QCOMPARE(rows(packed, {"id_Goods", "GName", "AmountPlan", "PricePlan"}),
+             rows(plain, {"id_Goods", "GName", "AmountPlan", "PricePlan"}));
 }
 
 // The operations behind a figure, one archive row per line with what the figure counts of it: a section's

@@ -26,7 +26,9 @@ const QString WareLineKey = QStringLiteral("id_Inv_Ware");
 std::function<ApplyResult(Session&, const Params&, const ChangePacket&)>
 storingUnkeyed(std::function<ApplyResult(Session&, const Params&, const ChangePacket&)> writer,
                const QString& key) {
-    return [writer = std::move(writer), key](Session& s, const Params& params, const ChangePacket& packet) {
+    // The blocks' rows are sparse updates (keyed) and new rows: the writer takes them as they came.
+    return passingBlocks([writer = std::move(writer), key](Session& s, const Params& params,
+                                                           const ChangePacket& packet) {
         int at = -1;
         for (int i = 0; i < packet.fields.size(); ++i)
             if (packet.fields[i].name.compare(key, Qt::CaseInsensitive) == 0)
@@ -48,7 +50,7 @@ storingUnkeyed(std::function<ApplyResult(Session&, const Params&, const ChangePa
             c.changed.clear();
         }
         return writer(s, params, stored);
-    };
+    });
 }
 
 // Every time kind of the dictionary with the order's booking of it, then the order's bookings of kinds

@@ -369,7 +369,7 @@ void TestClientDataSet::newRowsGoAsOneBlock() {
     QCOMPARE(block.inserts.rows(), 3);
     QCOMPARE(block.count(), 5);
     ChangePacket expanded = block;
-    expanded.expandInserts();
+    expanded.expandBlocks();
     QCOMPARE(expanded, rows);
     // Nothing new: no block.
     ClientDataSet untouched;

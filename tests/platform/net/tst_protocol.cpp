@@ -33,6 +33,9 @@ private Q_SLOTS:
     void insertBlocksTravelCellForCell();
     void malformedInsertBlocksAreRefused_data();
     void malformedInsertBlocksAreRefused();
+    void updateBlocksTravelCellForCell();
+    void malformedUpdateBlocksAreRefused_data();
+    void malformedUpdateBlocksAreRefused();
     void textsRepeatedInACellDecodeAsSent();
     void chunksDecodeIntoOneTable();
     void rowsWrittenCellByCellDecodeAsRows();
@@ -635,7 +638,7 @@ void tst_Protocol::insertBlocksTravelCellForCell() {
     QCOMPARE(back.packet.kindAt(1), RowChange::Kind::Insert);
     // A handler of its own sees them as inserts after the other changes.
     ChangePacket expanded = back.packet;
-    expanded.expandInserts();
+    expanded.expandBlocks();
     QVERIFY(expanded.inserts.isEmpty());
     QCOMPARE(expanded.changes.size(), 3);
     QCOMPARE(expanded.changes[1].kind, RowChange::Kind::Insert);
@@ -727,6 +730,137 @@ void tst_Protocol::malformedInsertBlocksAreRefused() {
     } catch (const ProtocolError& e) {
         QVERIFY2(e.message().startsWith(QStringLiteral("Нарушен протокол обмена с сервером: ")),
                  qPrintable(e.message()));
+        QVERIFY2(e.message().contains(message), qPrintable(e.message()));
+    }
+}
+
+// A packet's updated rows sent as a block arrive as the sparse updates they were made of, cell for cell,
+// between the packet's other changes and its new rows; an answer to one (cells stored otherwise) comes
+// back as it would to a change, and an earlier item's key makes the block's rows changes carrying it.
+void tst_Protocol::updateBlocksTravelCellForCell() {
+    Request apply = request(9, RequestOp::Apply, QStringLiteral("o"), QStringLiteral("dsLines"));
+    for (int i = 0; i < 14; ++i)
+        apply.packet.fields.append({QStringLiteral("c%1").arg(i), FieldType::String, 0, 0});
+    const Row kinds = allKinds();
+    QVector<RowChange> updated;
+    for (int r = 0; r < 3; ++r) {
+        RowChange& c = updated.emplace_back();
+        c.kind = RowChange::Kind::Modify;
+        c.cells = {carriedCell(0, Value(qint64(100 + r))), carriedCell(2, Value(qint64(7))),
+                   changedCell(5, kinds[(r + 2) % kinds.size()], kinds[(r + 5) % kinds.size()]),
+                   changedCell(11, r == 1 ? Value(-0.0) : Value(QStringLiteral("Ткань «Б»")),
+                               Value(QByteArray("\0\xff", 2)))};
+    }
+    RowChange gone;
+    gone.kind = RowChange::Kind::Delete;
+    gone.oldValues = Row(14, Value(1));
+    apply.packet.changes = {gone};
+    for (const RowChange& c : updated) {
+        QVERIFY(apply.packet.updates.fits(c));
+        apply.packet.updates.append(c);
+    }
+    apply.packet.inserts.setWidth(14);
+    for (int i = 0; i < 14; ++i)
+        apply.packet.inserts.append(Value(qint64(i)));
+    QCOMPARE(apply.packet.count(), 5);
+    // A row carrying other cells does not fit the block.
+    RowChange other = updated[0];
+    other.cells[2].changed = false;
+    QVERIFY(!apply.packet.updates.fits(other));
+
+    const Request back = decodeRequest(encodeRequest(apply));
+    QCOMPARE(back, apply);
+    QCOMPARE(back.packet.kindAt(0), RowChange::Kind::Delete);
+    QCOMPARE(back.packet.kindAt(3), RowChange::Kind::Modify);
+    QVERIFY(back.packet.sparseAt(2));
+    QCOMPARE(back.packet.kindAt(4), RowChange::Kind::Insert);
+    QVERIFY(back.packet.newValuesAt(2).isEmpty());
+    QCOMPARE(back.packet.newValuesAt(4).value(13), Value(qint64(13)));
+    ChangePacket expanded = back.packet;
+    expanded.expandBlocks();
+    QCOMPARE(expanded.changes.size(), 5);
+    for (int r = 0; r < 3; ++r)
+        QCOMPARE(expanded.changes[1 + r], updated[r]);
+    QVERIFY(std::signbit(expanded.changes[2].cellAt(11)->now.asFloat()));
+    QCOMPARE(expanded.changes[4].kind, RowChange::Kind::Insert);
+    // Updated rows without new ones.
+    Request only = apply;
+    only.packet.inserts = InsertBlock();
+    QCOMPARE(decodeRequest(encodeRequest(only)), only);
+
+    // The second updated row stored with its cell 5 otherwise than sent: only that cell comes back.
+    Reply done;
+    done.id = 9;
+    done.kind = Reply::Kind::Done;
+    Row stored(14, Value::unassigned());
+    stored[5] = Value(QStringLiteral("иначе"));
+    done.apply.applied = {Row(), Row(), stored, Row(), Row()};
+    Reply sent = done;
+    markEchoes(sent, back);
+    Reply got = decodeReply(encodeReply(sent));
+    restoreEchoes(got, apply);
+    QCOMPARE(got.apply.applied, done.apply.applied);
+
+    // The parent's key an earlier item answered goes into every updated row, now a change of its own.
+    Request item = back;
+    item.keyFrom = 0;
+    item.keyField = QStringLiteral("c2");
+    Reply parent;
+    parent.kind = Reply::Kind::Done;
+    parent.result = Value(31);
+    setEarlierKey(item.packet, earlierKey(item, 1, {parent}));
+    QVERIFY(item.packet.updates.isEmpty());
+    QCOMPARE(item.packet.changes.size(), 4);
+    for (int r = 1; r < 4; ++r)
+        QCOMPARE(item.packet.changes[r].cellAt(2)->now, Value(31));
+    QCOMPARE(item.packet.inserts.value(0, 2), Value(31));
+}
+
+// A block of updated rows that is not of its cells' width, names no cell or one outside the packet, is
+// empty, holds a broken text or a cell as read that is not there stops the request.
+void tst_Protocol::malformedUpdateBlocksAreRefused_data() {
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("message");
+    const auto packet = [](const QList<Item>& shape, const QList<Item>& rows) {
+        const Item fields =
+            array({array({text("a"), num(1), num(0), num(0)}), array({text("b"), num(6), num(0), num(0)})});
+        const Item none = [](QCborStreamWriter& w) { w.append(nullptr); };
+        return cbor(array({num(2), num(1), text("o"), text("n"), array({}),
+                           array({fields, array({}), none, array({array(shape), array(rows)})})}));
+    };
+    const Item undefined = [](QCborStreamWriter& w) { w.append(QCborSimpleType::Undefined); };
+    const Item badText = [](QCborStreamWriter& w) { w.appendTextString("\xc3\x28", 2); };
+    // The key carried, the text changed: rows of three cells.
+    const QList<Item> shape{num(0), num(3)};
+    QTest::newRow("a row narrower than its cells")
+        << packet(shape, {array({num(1), text("x")})}) << "строка не по полям пакета";
+    QTest::newRow("a row wider than its cells")
+        << packet(shape, {array({num(1), text("x"), text("y"), text("z")})}) << "строка не по полям пакета";
+    QTest::newRow("no rows") << packet(shape, {}) << "пустой блок новых строк";
+    QTest::newRow("no cells") << packet({}, {array({})}) << "изменение без ячеек";
+    QTest::newRow("a field outside the packet")
+        << packet({num(0), num(5)}, {array({num(1), text("x"), text("y")})})
+        << "недопустимая ячейка изменения";
+    QTest::newRow("cells out of order") << packet({num(3), num(0)}, {array({text("x"), text("y"), num(1)})})
+                                        << "недопустимая ячейка изменения";
+    QTest::newRow("a text not UTF-8")
+        << packet(shape, {array({num(1), badText, text("y")})}) << "испорченная строка";
+    QTest::newRow("a cell as read missing")
+        << packet(shape, {array({num(1), text("x"), undefined})}) << "недопустимое прежнее значение";
+    const Item fields = array({array({text("a"), num(1), num(0), num(0)})});
+    const Item none = [](QCborStreamWriter& w) { w.append(nullptr); };
+    QTest::newRow("null without a block after it")
+        << cbor(array({num(2), num(1), text("o"), text("n"), array({}), array({fields, array({}), none})}))
+        << "пакет без блока изменённых строк";
+}
+
+void tst_Protocol::malformedUpdateBlocksAreRefused() {
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, message);
+    try {
+        decodeRequest(bytes);
+        QFAIL("the block was read");
+    } catch (const ProtocolError& e) {
         QVERIFY2(e.message().contains(message), qPrintable(e.message()));
     }
 }

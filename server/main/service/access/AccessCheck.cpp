@@ -250,19 +250,36 @@ QString AccessCheck::packet(Session& s, const QString& provider, const Access& a
                 last = cell;
             }
         }
-        // The block's new rows: their owner cell made a value only where it differs from the row before's.
-        const InsertBlock& block = packet.inserts;
-        for (qsizetype r = 0; r < block.rows(); ++r) {
-            const InsertBlock::Cell& cell = block.cell(r, col);
-            if (r > 0) {
-                const InsertBlock::Cell& before = block.cell(r - 1, col);
-                if (cell.kind == before.kind && cell.kind != Value::Kind::String &&
-                    cell.kind != Value::Kind::Bytes && cell.word == before.word)
-                    continue;
+        // The blocks' rows: their owner cell made a value only where it differs from the one taken last.
+        const InsertBlock::Cell* lastCell = nullptr;
+        const auto takeCell = [&](const InsertBlock& block, qsizetype r, int at) -> QString {
+            const InsertBlock::Cell& cell = block.cell(r, at);
+            if (lastCell && cell.kind == lastCell->kind && cell.kind != Value::Kind::String &&
+                cell.kind != Value::Kind::Bytes && cell.word == lastCell->word)
+                return QString();
+            lastCell = &cell;
+            return take(block.value(r, at));
+        };
+        // An updated row names its owner as a sparse update does: as read, and now where it changed.
+        const UpdateBlock& updates = packet.updates;
+        if (!updates.isEmpty()) {
+            const int was = updates.columnOf(col, true);
+            const int now = updates.columnOf(col, false);
+            if (was < 0)
+                return fault::noOwner();
+            for (qsizetype r = 0; r < updates.rows(); ++r) {
+                if (QString refused = takeCell(updates.cells, r, was); !refused.isEmpty())
+                    return refused;
+                if (now != was)
+                    if (QString refused = takeCell(updates.cells, r, now); !refused.isEmpty())
+                        return refused;
             }
-            if (QString refused = take(block.value(r, col)); !refused.isEmpty())
-                return refused;
         }
+        lastCell = nullptr;
+        const InsertBlock& block = packet.inserts;
+        for (qsizetype r = 0; r < block.rows(); ++r)
+            if (QString refused = takeCell(block, r, col); !refused.isEmpty())
+                return refused;
     } else {
         businesses = businessesOf(s, w, {}, params);
     }

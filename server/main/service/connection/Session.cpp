@@ -208,16 +208,26 @@ void refuseDatesOutOfRange(const net::Request& r) {
                                        row + 1, r.name);
                 });
     }
-    // The block's new rows: only their dates are looked at, without a value made per cell.
-    const InsertBlock& block = r.packet.inserts;
-    for (qsizetype row = 0; row < block.rows(); ++row)
-        for (int i = 0; i < block.width(); ++i) {
-            const InsertBlock::Cell& c = block.cell(row, i);
-            if (c.kind == Value::Kind::DateTime && !DateTime{c.word}.inRange())
-                throw ServerFault(fault::dateOutOfRange(
-                    fault::cell(i < r.packet.fields.size() ? r.packet.fields[i].name : QString::number(i + 1),
-                                int(r.packet.changes.size() + row + 1), r.name)));
-        }
+    // The blocks' rows: only their dates are looked at, without a value made per cell.
+    const auto checkBlock = [&](const InsertBlock& block, qsizetype before, const auto& fieldOf) {
+        for (qsizetype row = 0; row < block.rows(); ++row)
+            for (int i = 0; i < block.width(); ++i) {
+                const InsertBlock::Cell& c = block.cell(row, i);
+                if (c.kind != Value::Kind::DateTime || DateTime{c.word}.inRange())
+                    continue;
+                const int field = fieldOf(i);
+                throw ServerFault(fault::dateOutOfRange(fault::cell(
+                    field < r.packet.fields.size() ? r.packet.fields[field].name : QString::number(field + 1),
+                    int(before + row + 1), r.name)));
+            }
+    };
+    const UpdateBlock& updates = r.packet.updates;
+    QVarLengthArray<int, 8> updatedField;
+    for (const UpdateBlock::Carried& c : updates.shape)
+        for (int k = 0; k < (c.changed ? 2 : 1); ++k)
+            updatedField.append(c.field);
+    checkBlock(updates.cells, r.packet.changes.size(), [&](int i) { return updatedField[i]; });
+    checkBlock(r.packet.inserts, r.packet.changes.size() + updates.rows(), [](int i) { return i; });
 }
 
 } // namespace
@@ -1538,10 +1548,11 @@ net::Reply Session::applyReply(const ServiceRegistry& reg, const net::Request& r
         def->applyAccess.declared
             ? AccessCheck::packet(*this, def->name, def->applyAccess, request.packet, request.params)
             : QString();
-    if (refused.isEmpty() && !request.packet.inserts.isEmpty() && !takesInsertBlock(def->apply)) {
-        // A handler of its own reads changes only: it gets the block's rows as inserts among them.
+    if (refused.isEmpty() && (!request.packet.inserts.isEmpty() || !request.packet.updates.isEmpty()) &&
+        !takesBlocks(def->apply)) {
+        // A handler of its own reads changes only: it gets the blocks' rows as changes among them.
         ChangePacket expanded = request.packet;
-        expanded.expandInserts();
+        expanded.expandBlocks();
         done.apply = def->apply(*this, request.params, expanded);
     } else if (refused.isEmpty())
         done.apply = def->apply(*this, request.params, request.packet);

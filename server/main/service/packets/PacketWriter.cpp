@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <optional>
 #include <utility>
 
 namespace ravel::server {
@@ -72,10 +73,13 @@ public:
         : m_spec(spec), m_s(s), m_p(p), m_layout(spec, p.fields), m_identity(identity()) {}
 
     ApplyResult run() {
-        // A hook sees its rows as values: the block's rows go as changes of their own where there is one.
-        if (!m_p.inserts.isEmpty() && (m_spec.before || m_spec.after || m_spec.afterPacket)) {
+        // A hook sees its rows as values: the blocks' rows go as changes of their own where there is one.
+        // An updated row is read by the hooks of one row as a sparse update made of its block row; a hook
+        // over the whole packet keeps every row, and gets them as changes.
+        if ((!m_p.inserts.isEmpty() && (m_spec.before || m_spec.after || m_spec.afterPacket)) ||
+            (!m_p.updates.isEmpty() && m_spec.afterPacket)) {
             ChangePacket expanded = m_p;
-            expanded.expandInserts();
+            expanded.expandBlocks();
             return PacketRun(m_spec, m_s, expanded).run();
         }
         ApplyResult result;
@@ -99,6 +103,8 @@ public:
                 if (key != 0)
                     answerKey(result, at, key);
             }
+            if (!m_p.updates.isEmpty())
+                updateBlock(result, rows, at);
             if (!m_p.inserts.isEmpty())
                 insertBlock(result, at);
             at = static_cast<int>(m_p.count()) - 1;
@@ -121,6 +127,185 @@ private:
         result.keys[at] = key;
     }
 
+    // The block's updated rows, each stored as a sparse update sent as a change is, through one change
+    // refilled from its block row (its cells made values, no change made per row): the same checks,
+    // hooks, statement and answer.
+    void updateBlock(ApplyResult& result, std::vector<PacketRow>& rows, int& at) {
+        const UpdateBlock& block = m_p.updates;
+        if (block.cells.width() != UpdateBlock::widthOf(block.shape))
+            throw ServerFault(fault::rowNotOfFields());
+        const qsizetype base = m_p.changes.size();
+        for (qsizetype r = 0; r < block.rows(); ++r) {
+            at = int(base + r);
+            if (r == 0) {
+                // Every row carries the same cells: their fields are checked once.
+                block.changeAt(r, m_blockRow);
+                checkRowWidth(m_blockRow, m_layout.width(), true);
+            } else {
+                int col = 0;
+                for (ChangedCell& cell : m_blockRow.cells) {
+                    cell.now = block.cells.value(r, col++);
+                    if (cell.changed)
+                        cell.was = block.cells.value(r, col++);
+                }
+            }
+            if (rows.empty())
+                rows.emplace_back(m_s, m_layout, m_blockRow, at);
+            else
+                rows.back().reuse(m_blockRow, at);
+            const BlockRow taken = modifyBlockRow(rows.back(), r);
+            if (taken == BlockRow::StoredAsSent) {
+                // Answered by an empty row, as sparseAnswer answers it.
+                result.applied.append(Row());
+                continue;
+            }
+            if (taken == BlockRow::NotTaken)
+                apply(rows.back());
+            qint64 key = 0;
+            result.applied.append(rows.back().answer(&key));
+            if (key != 0)
+                answerKey(result, at, key);
+        }
+        at = int(base + block.rows());
+    }
+
+    enum class BlockRow { NotTaken, StoredAsSent, Stored };
+
+    // A block row whose key and parent are whole numbers and whose changed cells are each of its field's
+    // kind (a number, a float of a plain column): stored as apply() stores it, its parent checked as
+    // checkStamp checks it and its hooks run alike, but bound from the block's cells where the hooks left
+    // the cells staged as they came (StoredAsSent: its stored row is its cells as sent). NotTaken, nothing
+    // done, for any other row: it goes through apply().
+    BlockRow modifyBlockRow(PacketRow& row, qsizetype r) {
+        const UpdateBlock& block = m_p.updates;
+        const InsertBlock& cells = block.cells;
+        if (m_blockIdentity.isEmpty())
+            m_blockIdentity = blockIdentity();
+        if (m_blockIdentity.first() < 0 || !directCells(cells, r))
+            return BlockRow::NotTaken;
+        const qsizetype identities = m_identity.size();
+        if (m_layout.stamp() >= 0) {
+            const InsertBlock::Cell& parent = cells.cell(r, m_blockIdentity[identities - 1]);
+            if (!(m_sentStamp && m_sentStamp->kind() == Value::Kind::Integer &&
+                  m_sentStamp->asInt() == parent.word)) {
+                checkParent(row.stamp());
+                m_sentStamp = Value(parent.word);
+            }
+        }
+        // Staged as modify() stages them, so that a hook sees the row as it would.
+        for (const ChangedCell& cell : m_blockRow.cells)
+            if (cell.changed)
+                writeSparse(row, m_layout.columnAt(cell.field), cell);
+        if (m_spec.before)
+            m_spec.before(row);
+        if (!row.writes())
+            return BlockRow::StoredAsSent;
+        // A hook that set a cell, of its own or the user's, has the row bound from its values as modify()
+        // binds them, and answered as apply() answers.
+        bool staged = row.m_writes.size() == m_blockWrites.size();
+        for (qsizetype i = 0; staged && i < m_blockWrites.size(); ++i) {
+            const PacketRow::Cell& w = row.m_writes[i];
+            const InsertBlock::Cell& sent = cells.cell(r, m_blockColumns[m_blockWrites[i]]);
+            staged = w.declared == m_layout.columnAt(block.shape[m_blockWrites[i]].field) &&
+                     w.stored.kind() == sent.kind &&
+                     (sent.kind == Value::Kind::Float ? std::bit_cast<qint64>(w.stored.asFloat()) == sent.word
+                                                      : w.stored.asInt() == sent.word);
+        }
+        Statement& st = statementFor(m_update, row.m_writes, row.m_guards, [&] { return updateSql(row); });
+        if (staged) {
+            int at = 1;
+            for (const int i : std::as_const(m_blockWrites))
+                bindWord(st, at++, cells.cell(r, m_blockColumns[i]));
+            for (const int c : std::as_const(m_blockIdentity))
+                st.bindInt(at++, cells.cell(r, c).word);
+            for (const int i : std::as_const(m_blockWrites))
+                bindWord(st, at++, cells.cell(r, m_blockColumns[i] + 1));
+            // The guards are the changed cells' values as read, one each, in the same order.
+            Q_ASSERT(row.m_guards.size() == m_blockWrites.size());
+        } else {
+            int at = bindCells(st, row.m_writes, 1);
+            at = bindIdentity(st, row, at);
+            bindCells(st, row.m_guards, at);
+        }
+        if (st.exec() != 1)
+            row.refuse(fault::staleRow());
+        row.m_storedRead = false;
+        row.m_stored = true;
+        if (m_spec.after)
+            m_spec.after(row);
+        return staged ? BlockRow::StoredAsSent : BlockRow::Stored;
+    }
+
+    // Per identity column (the key, then the parent), its block column as read; -1 first where a row of
+    // the block is not bound from its cells (a column the rows do not carry, not a whole number, a changed
+    // cell of a column that may not change, that takes another kind or keeps money in ten-thousandths).
+    QVector<int> blockIdentity() {
+        const UpdateBlock& block = m_p.updates;
+        QVector<int> out;
+        const auto none = [] { return QVector<int>{-1}; };
+        for (const int i : std::as_const(m_identity)) {
+            const PacketColumn& c = m_layout.column(i);
+            const int col = block.columnOf(c.at, true);
+            if (col < 0 || (c.field.type != FieldType::Integer && c.field.type != FieldType::AutoInc))
+                return none();
+            out.append(col);
+        }
+        int col = 0;
+        for (qsizetype i = 0; i < block.shape.size(); ++i) {
+            const UpdateBlock::Carried& carried = block.shape[i];
+            if (carried.changed) {
+                const int column = m_layout.columnAt(carried.field);
+                if (column < 0)
+                    return none();
+                const PacketColumn& c = m_layout.column(column);
+                if (!c.onUpdate || c.m4 ||
+                    (c.field.type != FieldType::Integer && c.field.type != FieldType::AutoInc &&
+                     c.field.type != FieldType::Float))
+                    return none();
+                m_blockWrites.append(int(i));
+            }
+            m_blockColumns.append(col);
+            col += carried.changed ? 2 : 1;
+        }
+        return out;
+    }
+
+    // The row's key and parent whole numbers, its changed cells (now and as read) of their fields' kind.
+    bool directCells(const InsertBlock& cells, qsizetype r) const {
+        for (const int c : std::as_const(m_blockIdentity))
+            if (cells.cell(r, c).kind != Value::Kind::Integer)
+                return false;
+        for (const int i : std::as_const(m_blockWrites)) {
+            const FieldType type = m_layout.column(m_layout.columnAt(m_p.updates.shape[i].field)).field.type;
+            for (const int c : {m_blockColumns[i], m_blockColumns[i] + 1}) {
+                const InsertBlock::Cell& cell = cells.cell(r, c);
+                if (type == FieldType::Float
+                        ? cell.kind != Value::Kind::Float || !std::isfinite(std::bit_cast<double>(cell.word))
+                        : cell.kind != Value::Kind::Integer)
+                    return false;
+            }
+        }
+        return true;
+    }
+
+    static void bindWord(Statement& st, int index, const InsertBlock::Cell& cell) {
+        if (cell.kind == Value::Kind::Float)
+            st.bindDouble(index, std::bit_cast<double>(cell.word));
+        else
+            st.bindInt(index, cell.word);
+    }
+
+    QString updateSql(const PacketRow& row) const {
+        QStringList sets;
+        for (const PacketRow::Cell& w : row.m_writes)
+            sets << quoted(columnName(w)) + QStringLiteral(" = ?");
+        QString where = whereRow();
+        for (const PacketRow::Cell& g : row.m_guards)
+            where += QStringLiteral(" AND ") + quoted(columnName(g)) + QStringLiteral(" IS ?");
+        return QStringLiteral("UPDATE %1 SET %2 WHERE %3")
+            .arg(quoted(m_spec.table), sets.join(QLatin1Char(',')), where);
+    }
+
     // The block's new rows, each stored as insert() stores a row, its cells bound straight from the block:
     // a cell of its field's kind as it is, any other converted (or refused) as a sent value is. The same
     // checks: the parent of every row, each written cell against its field, the answer (the new key, or
@@ -137,7 +322,7 @@ private:
         Statement& st = statementFor(m_insert, writes, {}, [&] { return insertSql(writes); });
         const int keyAt = m_layout.column(m_layout.keys().first()).at;
         const int stampAt = m_layout.stamp() >= 0 ? m_layout.column(m_layout.stamp()).at : -1;
-        const qsizetype base = m_p.changes.size();
+        const qsizetype base = m_p.changes.size() + m_p.updates.rows();
         QVarLengthArray<std::pair<int, Value>, 4> converted; // packet position, the cell as stored
         for (qsizetype r = 0; r < block.rows(); ++r) {
             at = int(base + r);
@@ -303,7 +488,11 @@ private:
             return;
         // A sparse update without its parent is checked under the one stored.
         checkParent(row.stamp());
-        m_sentStamp = sent;
+        // Kept as a value: a block row's cells are refilled by the next row.
+        if (sent)
+            m_sentStamp = *sent;
+        else
+            m_sentStamp.reset();
     }
 
     void checkParent(const Value& stamp) {
@@ -398,16 +587,7 @@ private:
             m_spec.before(row);
         if (!row.writes())
             return;
-        Statement& st = statementFor(m_update, row.m_writes, row.m_guards, [&] {
-            QStringList sets;
-            for (const PacketRow::Cell& w : row.m_writes)
-                sets << quoted(columnName(w)) + QStringLiteral(" = ?");
-            QString where = whereRow();
-            for (const PacketRow::Cell& g : row.m_guards)
-                where += QStringLiteral(" AND ") + quoted(columnName(g)) + QStringLiteral(" IS ?");
-            return QStringLiteral("UPDATE %1 SET %2 WHERE %3")
-                .arg(quoted(m_spec.table), sets.join(QLatin1Char(',')), where);
-        });
+        Statement& st = statementFor(m_update, row.m_writes, row.m_guards, [&] { return updateSql(row); });
         int at = bindCells(st, row.m_writes, 1);
         at = bindIdentity(st, row, at);
         bindCells(st, row.m_guards, at);
@@ -518,7 +698,11 @@ private:
     PacketLayout m_layout;
     QVector<int> m_identity;            // the key and the parent a stored row is found by
     QVector<Value> m_parents;           // checked already in this packet
-    const Value* m_sentStamp = nullptr; // the last stamp checked, as its row sent it
+    std::optional<Value> m_sentStamp;   // the last stamp checked, as its row sent it
+    RowChange m_blockRow;               // the update block's row in hand, as a sparse update
+    QVector<int> m_blockIdentity;       // see blockIdentity
+    QVector<int> m_blockWrites;         // the block's changed cells, by their place in its shape
+    QVector<int> m_blockColumns;        // per place in the shape, its first block column
     KeptStatement m_insert;
     KeptStatement m_update;
     KeptStatement m_delete;
@@ -526,7 +710,7 @@ private:
 
 namespace {
 
-// Named, so that a handler can be told to take a packet's block of new rows (takesInsertBlock).
+// Named, so that a handler can be told to take a packet's blocks (takesBlocks).
 struct PacketWriterApply {
     PacketSpec spec;
     ApplyResult operator()(Session& s, const Params&, const ChangePacket& packet) const {
@@ -534,15 +718,26 @@ struct PacketWriterApply {
     }
 };
 
+struct BlockPassingApply {
+    ApplyHandler handler;
+    ApplyResult operator()(Session& s, const Params& params, const ChangePacket& packet) const {
+        return handler(s, params, packet);
+    }
+};
+
 } // namespace
 
-std::function<ApplyResult(Session&, const Params&, const ChangePacket&)> packetWriter(PacketSpec spec) {
+ApplyHandler packetWriter(PacketSpec spec) {
     PacketLayout::check(spec);
     return PacketWriterApply{std::move(spec)};
 }
 
-bool takesInsertBlock(const std::function<ApplyResult(Session&, const Params&, const ChangePacket&)>& apply) {
-    return apply.target<PacketWriterApply>() != nullptr;
+ApplyHandler passingBlocks(ApplyHandler handler) {
+    return BlockPassingApply{std::move(handler)};
+}
+
+bool takesBlocks(const ApplyHandler& apply) {
+    return apply.target<PacketWriterApply>() != nullptr || apply.target<BlockPassingApply>() != nullptr;
 }
 
 } // namespace ravel::server

@@ -41,11 +41,17 @@ struct PacketSpec {
 /// fields, converted to their declared types; a changed field outside them, a row of a parent the session
 /// may not write, a value that is not of its field's type, a row refused by a hook or changed by someone
 /// else since it was read refuses the packet, which then stores nothing.
-std::function<ApplyResult(Session&, const Params&, const ChangePacket&)> packetWriter(PacketSpec spec);
+using ApplyHandler = std::function<ApplyResult(Session&, const Params&, const ChangePacket&)>;
+ApplyHandler packetWriter(PacketSpec spec);
 
-/// Whether the handler takes a packet's block of new rows (ChangePacket::inserts) as it is: a packetWriter
-/// does; any other is given the packet with those rows made changes (ChangePacket::expandInserts).
-bool takesInsertBlock(const std::function<ApplyResult(Session&, const Params&, const ChangePacket&)>& apply);
+/// A handler that reads only a packet's changes and gives the packet, blocks and all, to a packetWriter:
+/// it is given the blocks as they came (takesBlocks).
+ApplyHandler passingBlocks(ApplyHandler handler);
+
+/// Whether the handler takes a packet's blocks of updated and new rows (ChangePacket::updates, inserts) as
+/// they are: a packetWriter does, and a handler made by passingBlocks; any other is given the packet with
+/// those rows made changes (ChangePacket::expandBlocks).
+bool takesBlocks(const ApplyHandler& apply);
 
 /// Refuses (a ServerFault) a packet row whose old or new values are not one per field of the packet, and a
 /// sparse update (RowChange::cells) unless the handler takes those.
