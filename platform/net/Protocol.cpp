@@ -882,6 +882,9 @@ public:
                 failText("строка не по полям пакета");
             leaveArray();
         }
+        // An array of unknown length may close with no row in it.
+        if (block.rows() == 0)
+            failText("пустой блок новых строк");
         leaveArray();
     }
 

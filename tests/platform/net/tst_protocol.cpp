@@ -704,6 +704,15 @@ void tst_Protocol::malformedInsertBlocksAreRefused_data() {
     QTest::newRow("a row wider than the fields")
         << packet({array({num(1), text("x"), text("y")})}) << "строка не по полям пакета";
     QTest::newRow("no rows") << packet({}) << "пустой блок новых строк";
+    const Item noRows = [](QCborStreamWriter& w) {
+        w.startArray();
+        w.endArray();
+    };
+    const Item fields =
+        array({array({text("a"), num(1), num(0), num(0)}), array({text("b"), num(6), num(0), num(0)})});
+    QTest::newRow("no rows, their count not given")
+        << cbor(array({num(2), num(1), text("o"), text("n"), array({}), array({fields, array({}), noRows})}))
+        << "пустой блок новых строк";
     QTest::newRow("a text not UTF-8") << packet({array({num(1), badText})}) << "испорченная строка";
     QTest::newRow("a row that is no array") << packet({num(1)}) << "ожидался массив (новая строка)";
     QTest::newRow("a map as a cell") << packet({array({num(1),
@@ -852,6 +861,17 @@ void tst_Protocol::malformedUpdateBlocksAreRefused_data() {
     QTest::newRow("null without a block after it")
         << cbor(array({num(2), num(1), text("o"), text("n"), array({}), array({fields, array({}), none})}))
         << "пакет без блока изменённых строк";
+    // No rows in an array of unknown length are no rows either: not a block of none that passes for none.
+    const Item twoFields =
+        array({array({text("a"), num(1), num(0), num(0)}), array({text("b"), num(6), num(0), num(0)})});
+    const Item noRows = [](QCborStreamWriter& w) {
+        w.startArray();
+        w.endArray();
+    };
+    QTest::newRow("no rows, their count not given")
+        << cbor(array({num(2), num(1), text("o"), text("n"), array({}),
+                       array({twoFields, array({}), none, array({array(shape), noRows})})}))
+        << "пустой блок";
 }
 
 void tst_Protocol::malformedUpdateBlocksAreRefused() {
