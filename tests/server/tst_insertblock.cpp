@@ -13,6 +13,7 @@
 #include "tests/support/TestMain.h"
 #include "tests/support/TestServer.h"
 
+#include <QRandomGenerator>
 #include <QtTest>
 #include <bit>
 #include <sqlite3.h>
@@ -224,6 +225,7 @@ private Q_SLOTS:
     void datasetUpdatesSavedAsABlockEndAsOnesSavedRowByRow();
     void malformedUpdateBlockStoresNothing_data();
     void malformedUpdateBlockStoresNothing();
+    void randomUpdateBlocksEndAsTheirChanges();
 
 private:
     Outcome save(const QString& provider, const ChangePacket& p);
@@ -836,6 +838,113 @@ void tst_InsertBlock::malformedUpdateBlockStoresNothing() {
     QCOMPARE(m_server->scalar("SELECT Name FROM t_line WHERE id_Line = 1").toString(), name);
     Params params{{"@id_Owner", Value(1)}};
     QCOMPARE(m_conn->openProvider("dsTestLines", params).rows.size(), 2);
+}
+
+// Blocks of updates of random cells (numbers of their fields' kinds mostly, values of other kinds, a cell
+// as read that is no longer stored, a parent not allowed, a field that may not change) end as the same
+// updates sent as changes: the same refusal and change number, or the same lines and answers.
+void tst_InsertBlock::randomUpdateBlocksEndAsTheirChanges() {
+    const QVector<Row> samples = sampleRows();
+    const int n = 5;
+    int storedSaves = 0;
+    for (quint32 seed = 1; seed <= 120; ++seed) {
+        QRandomGenerator g(seed);
+        const QString provider = seed % 2 ? QStringLiteral("dsTestHooked") : QStringLiteral("dsTestLines");
+        m_server->exec("DELETE FROM t_line WHERE id_Line > 2; DELETE FROM t_hist;");
+        for (int i = 0; i < 2 * n; ++i)
+            m_server->execute("INSERT INTO t_line (id_Owner, Price_m4, Rate, Flag, Name, Qty) "
+                              "VALUES (1, ?, ?, 1, ?, ?)",
+                              {Value(10000 * (i % n)), Value(0.5 * (i % n)),
+                               Value(QStringLiteral("Строка %1").arg(i % n)), Value(i % n)});
+        Params params{{"@id_Owner", Value(1)}};
+        const DataPacket read = m_conn->openProvider(provider, params);
+        QCOMPARE(read.rows.size(), 2 + 2 * n);
+        QVector<int> fields;
+        for (int f = 2; f <= 9; ++f)
+            if (g.bounded(3) == 0 || ((f == 4 || f == 8) && g.bounded(2)))
+                fields.append(f);
+        if (g.bounded(12) == 0)
+            fields.append(10);
+        const bool parentChanged = g.bounded(15) == 0;
+        // The same edits of each half's lines.
+        QVector<QVector<ChangedCell>> edits(n);
+        for (int i = 0; i < n; ++i) {
+            const Row& was = read.rows[2 + i];
+            for (const int f : fields) {
+                Value now;
+                switch (g.bounded(4)) {
+                case 0:
+                    now = samples[g.bounded(quint32(samples.size()))][f];
+                    break;
+                default:
+                    now = f == 8             ? Value(qint64(g.bounded(20)))
+                          : f == 4 || f == 2 ? Value(0.25 * g.bounded(9))
+                                             : was[f];
+                    if (f == 8 && g.bounded(10) == 0)
+                        now = Value(13);
+                }
+                Value before = was[f];
+                if (g.bounded(25) == 0)
+                    before = f == 8 ? Value(999) : Value(0.125);
+                edits[i].append(ChangedCell{f, now, before, true});
+            }
+            if (parentChanged && i == 2)
+                edits[i].prepend(ChangedCell{1, Value(qint64(g.bounded(3) == 0 ? 9 : 2)), Value(1), true});
+        }
+        const auto updates = [&](int from) {
+            QVector<RowChange> out;
+            for (int i = 0; i < n; ++i) {
+                RowChange& c = out.emplace_back();
+                c.kind = RowChange::Kind::Modify;
+                const Row& row = read.rows[from + i];
+                c.cells = {ChangedCell{0, row[0], Value(), false}};
+                bool parent = false;
+                for (const ChangedCell& e : edits[i])
+                    parent = parent || e.field == 1;
+                if (!parent)
+                    c.cells.append(ChangedCell{1, row[1], Value(), false});
+                for (const ChangedCell& e : edits[i]) {
+                    ChangedCell cell = e;
+                    if (e.field != 1 && sameCell(e.was, read.rows[2 + i][e.field]))
+                        cell.was = row[e.field];
+                    c.cells.append(cell);
+                }
+            }
+            return out;
+        };
+        const QVector<RowChange> first = updates(2);
+        const QVector<RowChange> second = updates(2 + n);
+        // A row of another shape (its parent changed) goes as a change, the block split around it.
+        ChangePacket block{defs(), {}, {}};
+        for (const RowChange& c : second) {
+            if (!block.updates.fits(c))
+                block.expandUpdates();
+            if (block.updates.fits(c))
+                block.updates.append(c);
+            else
+                block.changes.append(c);
+        }
+        const Outcome old = save(provider, ChangePacket{defs(), first, {}});
+        const int histAfterOld = m_server->scalar("SELECT COUNT(*) FROM t_hist").toInt();
+        const Outcome packed = save(provider, block);
+        const QString where = QStringLiteral("seed %1 (%2)").arg(seed).arg(provider);
+        QVERIFY2(packed.text == old.text, qPrintable(where + ": " + old.text + " / " + packed.text));
+        if (old.text != QStringLiteral("stored"))
+            continue;
+        ++storedSaves;
+        QCOMPARE(m_server->scalar("SELECT COUNT(*) FROM t_hist").toInt(), 2 * histAfterOld);
+        const QVector<Row> lines = stored(2);
+        for (int i = 0; i < n; ++i) {
+            QVERIFY2(differences(lines[i], lines[n + i]).isEmpty(),
+                     qPrintable(where + QStringLiteral(" line %1: ").arg(i) +
+                                differences(lines[i], lines[n + i])));
+            QVERIFY2(differences(old.result.applied[i], packed.result.applied[i]).isEmpty(),
+                     qPrintable(where + QStringLiteral(" answer %1: ").arg(i) +
+                                differences(old.result.applied[i], packed.result.applied[i])));
+        }
+        QCOMPARE(packed.result.keys, old.result.keys);
+    }
+    QVERIFY(storedSaves > 20);
 }
 
 RAVEL_TEST_GUILESS_MAIN(tst_InsertBlock)

@@ -3,6 +3,7 @@
 #include "platform/data/DisplayFormat.h"
 #include "tests/support/TestMain.h"
 
+#include <QRandomGenerator>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -33,6 +34,7 @@ private Q_SLOTS:
     void refusedApplyKeepsLogAndRows();
     void unassignedAnsweredCellsKeepTheClientsValues();
     void updatesToAMarkedParentGoAsTheirChangedCells();
+    void packedUpdatesReadAsTheChangesSentOneByOne();
     void openReadsProviderWithParams();
     void reopenKeepsFieldObjectsAndDeclaredFields();
     void refreshRefusedWithPendingChanges();
@@ -545,6 +547,88 @@ void TestClientDataSet::updatesToAMarkedParentGoAsTheirChangedCells() {
     QCOMPARE(ds.fieldByName("id")->value(), Value(77));
     for (int row = 0; row < ds.recordCount(); ++row)
         QCOMPARE(ds.valueAt(row, ds.fieldIndex("Owner")), Value(99));
+}
+
+// Edits in any order (a row edited twice or back to its value as read, edited then deleted or reverted, an
+// edit cancelled, new rows edited, deletions and new rows between edits) go in blocks that read as the
+// changes the same log sends one by one, in the same order.
+void TestClientDataSet::packedUpdatesReadAsTheChangesSentOneByOne() {
+    DataPacket p;
+    p.fields = {{"id", FieldType::Integer, 0, FieldKey}, {"Owner", FieldType::Integer, 0, FieldParent},
+                {"Name", FieldType::String, 20, 0},      {"Amount", FieldType::Float, 0, 0},
+                {"Qty", FieldType::Integer, 0, 0},       {"Joined", FieldType::String, 20, FieldReadOnly}};
+    for (int i = 0; i < 10; ++i)
+        p.rows.append(Row{i == 4 ? Value() : Value(i + 1), Value(10), Value(QStringLiteral("r%1").arg(i % 3)),
+                          Value(0.5 * (i % 4)), Value(i % 2), Value("j")});
+    const char* editable[] = {"Name", "Amount", "Qty", "Owner", "id"};
+    int blocks = 0;
+    for (quint32 seed = 1; seed <= 3000; ++seed) {
+        QRandomGenerator g(seed);
+        ClientDataSet ds;
+        ds.setData(p);
+        const auto value = [&](const char* field) {
+            const int v = int(g.bounded(3));
+            if (QByteArrayView(field) == "Name")
+                return Value(QStringLiteral("r%1").arg(v));
+            if (QByteArrayView(field) == "Amount")
+                return Value(0.5 * v);
+            if (QByteArrayView(field) == "Owner")
+                return Value(10 + (v == 2 ? 1 : 0));
+            if (QByteArrayView(field) == "id")
+                return v == 2 ? Value(50 + int(g.bounded(5))) : Value(int(g.bounded(10)) + 1);
+            return Value(v);
+        };
+        QStringList steps;
+        for (int step = 0; step < 6 + int(seed % 30); ++step) {
+            const int op = ds.recordCount() == 0 ? 6 : int(g.bounded(10));
+            if (op != 6)
+                ds.setRecNo(int(g.bounded(quint32(ds.recordCount()))) + 1);
+            steps << QStringLiteral("%1@%2").arg(op).arg(ds.recNo());
+            switch (op) {
+            case 5:
+                ds.deleteRecord();
+                break;
+            case 6:
+                ds.append();
+                for (const char* f : editable)
+                    if (g.bounded(2))
+                        ds.fieldByName(QString::fromLatin1(f))->setValue(value(f));
+                ds.post();
+                break;
+            case 7:
+                ds.revertRecord();
+                break;
+            case 8:
+                ds.edit();
+                ds.fieldByName("Name")->setValue(Value("отменено"));
+                ds.cancel();
+                break;
+            default: {
+                ds.edit();
+                const int n = op == 0 ? 2 : 1;
+                for (int k = 0; k < n; ++k) {
+                    const char* f = editable[g.bounded(op == 1 ? 5 : 3)];
+                    ds.fieldByName(QString::fromLatin1(f))->setValue(value(f));
+                }
+                ds.post();
+                break;
+            }
+            }
+        }
+        const ChangePacket packed = ds.delta(true);
+        blocks += packed.updates.isEmpty() ? 0 : 1;
+        ChangePacket expanded = packed;
+        expanded.expandBlocks();
+        const ChangePacket rows = ds.delta(false);
+        QVERIFY2(expanded == rows,
+                 qPrintable(QStringLiteral("seed %1: %2").arg(seed).arg(steps.join(QLatin1Char(' ')))));
+        QCOMPARE(packed.count(), qsizetype(ds.changeCount()));
+        for (qsizetype i = 0; i < packed.count(); ++i) {
+            QCOMPARE(packed.kindAt(i), rows.changes[i].kind);
+            QCOMPARE(packed.sparseAt(i), rows.changes[i].sparse());
+        }
+    }
+    QVERIFY(blocks > 100);
 }
 
 void TestClientDataSet::unassignedAnsweredCellsKeepTheClientsValues() {
