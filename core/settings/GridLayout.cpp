@@ -157,6 +157,23 @@ private:
     int m_count;
 };
 
+// The stored sort onto the grid's dataset, with the grid's marker on its column; nothing without a dataset.
+void restoreEhGridSort(const RegistryKey& key, DataGrid* grid) {
+    ClientDataSet* ds = grid->dataSet();
+    restoreIndexDefs(key, ds);
+    if (!ds || ds->indexDefs().size() != 1)
+        return;
+    const QString fields = ds->indexDefs().first().fields;
+    for (int c = 0; c < grid->columnCount(); ++c) {
+        if (grid->column(c).fieldName != fields)
+            continue;
+        const int marker = FieldSortMarker(grid->columnField(c));
+        if (marker != 0)
+            grid->setSortKeys({DataGridSortKey{c, marker == 1}}, false);
+        break;
+    }
+}
+
 } // namespace
 
 void LoadEhGridLayout(DataGrid* grid, const QString& keyPath) {
@@ -183,19 +200,16 @@ void LoadEhGridLayout(DataGrid* grid, const QString& keyPath) {
         }
         for (const auto& [pos, c] : positions)
             grid->moveColumn(c, pos);
-        ClientDataSet* ds = grid->dataSet();
-        restoreIndexDefs(key, ds);
-        if (ds && ds->indexDefs().size() == 1) {
-            const QString fields = ds->indexDefs().first().fields;
-            for (int c = 0; c < grid->columnCount(); ++c) {
-                if (grid->column(c).fieldName != fields)
-                    continue;
-                const int marker = FieldSortMarker(grid->columnField(c));
-                if (marker != 0)
-                    grid->setSortKeys({DataGridSortKey{c, marker == 1}}, false);
-                break;
-            }
-        }
+        restoreEhGridSort(key, grid);
+    } catch (const std::exception&) {
+    }
+}
+
+void LoadEhGridSort(DataGrid* grid, const QString& keyPath) {
+    try {
+        RegistryKey key;
+        if (key.openKey(EhGridLayoutKey(keyPath), false))
+            restoreEhGridSort(key, grid);
     } catch (const std::exception&) {
     }
 }

@@ -27,6 +27,8 @@ void SaveEhGridLayout(ravel::DataGrid* grid, const QString& keyPath);
 /// Restores what SaveEhGridLayout wrote and shows the sort marker of a restored single-field index.
 /// Errors are ignored.
 void LoadEhGridLayout(ravel::DataGrid* grid, const QString& keyPath);
+/// The sort part of LoadEhGridLayout alone, for a grid laid out before its dataset was bound.
+void LoadEhGridSort(ravel::DataGrid* grid, const QString& keyPath);
 /// The key the two routines above use: keyPath, followed by the designated host name in upper case when
 /// the configured server host is that host.
 QString EhGridLayoutKey(const QString& keyPath);

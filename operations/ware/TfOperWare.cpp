@@ -492,10 +492,12 @@ void TfOperWare::layOut() {
     // layout (stored, or as left before a reload) goes over them; the mode decides what is shown.
     const QByteArray kept = m_columnsMade ? DBGridEh1->saveLayout() : QByteArray();
     DBGridEh1->setColumns(columns);
-    if (!m_columnsMade && !m_ownerClass.isEmpty())
+    if (!m_columnsMade && !m_ownerClass.isEmpty()) {
         LoadEhGridLayout(DBGridEh1,
                          RegKeyPath() + QLatin1Char('\\') + m_ownerClass + QStringLiteral("\\qTfOperWare"));
-    else if (m_columnsMade)
+        // The stored sort needs the lines bound: it is put on them once they come.
+        m_sortPending = true;
+    } else if (m_columnsMade)
         DBGridEh1->restoreLayout(kept);
     m_columnsMade = true;
     for (int c = 0; c < columns.size(); ++c)
@@ -528,6 +530,11 @@ void TfOperWare::afterLoad() {
     if (Field* f = ds.findField(QStringLiteral("SummOper2")))
         f->setDisplayFormat(QStringLiteral("#,##0.00"));
     DBGridEh1->setDataSet(&ds);
+    if (m_sortPending) {
+        m_sortPending = false;
+        LoadEhGridSort(DBGridEh1,
+                       RegKeyPath() + QLatin1Char('\\') + m_ownerClass + QStringLiteral("\\qTfOperWare"));
+    }
     connect(&ds, &ClientDataSet::dataReset, this, &TfOperWare::refreshActions, Qt::UniqueConnection);
     connect(&ds, &ClientDataSet::rowChanged, this, &TfOperWare::refreshActions, Qt::UniqueConnection);
     connect(&ds, &ClientDataSet::rowRemoved, this, &TfOperWare::refreshActions, Qt::UniqueConnection);

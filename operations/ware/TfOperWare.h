@@ -169,6 +169,7 @@ private:
     /// The class of the window that owns the frame: the key of its layout and heights.
     QString m_ownerClass;
     bool m_columnsMade = false;
+    bool m_sortPending = false;
     bool m_syncing = false;
     bool m_loading = false;
     QWidget* m_related[2] = {nullptr, nullptr};

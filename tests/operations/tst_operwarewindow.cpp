@@ -114,6 +114,7 @@ private Q_SLOTS:
     void linesGridTakesTheSpareHeight();
     void bottomHeightsKeptInTheStore_data();
     void bottomHeightsKeptInTheStore();
+    void linesSortKeptInTheStoreComesBack();
     void mainWindowCommandsOpenTheEditors_data();
     void mainWindowCommandsOpenTheEditors();
 
@@ -484,6 +485,30 @@ void tst_OperWareWindow::bottomHeightsKeptInTheStore() {
     if (!reservation)
         QTRY_COMPARE(pnForSize->widget(0)->height(), comment);
     QCOMPARE(child<DataGrid>(w, "DBGridEh1")->columnWidth(price), 157);
+}
+
+// The lines' sort the user chose (the grid's layout keeps it with the widths) comes back with the next
+// window: it was looked for on a grid bound to no dataset yet, and the lines came in the server's order.
+void tst_OperWareWindow::linesSortKeptInTheStoreComesBack() {
+    const QString key = RegKeyPath() + QStringLiteral("\\TOperWare\\qTfOperWare");
+    RegistryKey(QString(), true).deleteKey(key);
+    {
+        RegistryKey reg(key, true);
+        reg.writeString(QStringLiteral("IndexDefs_Fields0"), QStringLiteral("WareName"));
+        reg.writeBool(QStringLiteral("IndexDefs_Descending0"), true);
+    }
+    TOperParamz p;
+    p.id_Oper = 3;
+    ShowOperWare(nullptr, p);
+    TOperWare* w = editor();
+    QVERIFY(w);
+    auto* fr = child<TfOperWare>(w, "fOperWare1");
+    const QVector<IndexDef>& defs = fr->model().lines().indexDefs();
+    QCOMPARE(defs.size(), 1);
+    QCOMPARE(defs.first().fields, QStringLiteral("WareName"));
+    QVERIFY((defs.first().options & IndexDef::Descending) != 0);
+    delete w;
+    RegistryKey(QString(), true).deleteKey(key);
 }
 
 void tst_OperWareWindow::mainWindowCommandsOpenTheEditors_data() {
