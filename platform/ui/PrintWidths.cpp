@@ -48,8 +48,13 @@ QStringList brokenWord(const QFontMetricsF& m, const QString& word, double width
 
 } // namespace
 
-QString wrappedForPaper(const QFont& font, const QString& text, double width) {
+QString wrappedForPaper(const QFont& font, const QString& text, double width, int maxLines) {
     const QFontMetricsF m(font);
+    // A column too narrow for a few letters is one the user has put out of sight (or a branch nested past
+    // its column): a letter or two a line would only make its rows endless. Cut on one line, as on screen.
+    if (width < 4 * m.averageCharWidth())
+        return m.elidedText(QString(text).replace(QLatin1Char('\n'), QLatin1Char(' ')), Qt::ElideRight,
+                            std::max(0.0, width));
     QStringList lines;
     for (const QString& paragraph : text.split(QLatin1Char('\n'))) {
         if (m.horizontalAdvance(paragraph) <= width) {
@@ -68,6 +73,18 @@ QString wrappedForPaper(const QFont& font, const QString& text, double width) {
         }
         if (lines.size() == first)
             lines.append(QString());
+    }
+    if (maxLines > 0 && lines.size() > maxLines) {
+        // More than a page holds: the last line kept says the text goes on.
+        lines.resize(maxLines);
+        QString& last = lines.last();
+        last.append(QChar(0x2026));
+        while (last.size() > 1 && m.horizontalAdvance(last) > width) {
+            qsizetype cut = last.size() - 2;
+            if (cut > 0 && last.at(cut).isLowSurrogate())
+                --cut;
+            last.remove(cut, last.size() - 1 - cut);
+        }
     }
     return lines.join(QLatin1Char('\n'));
 }

@@ -15,7 +15,9 @@ QVector<double> widenedForPaper(const QVector<double>& widths, const QVector<dou
 
 /// A text as printed in a cell `width` wide, as lines joined by '\n': whole on one line when it fits; else
 /// its words wrapped onto as many lines as they need, a word wider than the width broken between its
-/// characters. Its own line breaks are kept. Nothing is left out: the row grows to the lines instead.
-QString wrappedForPaper(const QFont& font, const QString& text, double width);
+/// characters. Its own line breaks are kept. Nothing is left out: the row grows to the lines instead, up
+/// to `maxLines` (a page's worth; 0: no limit), whose last then ends in "…". A width narrower than four
+/// letters (a column put out of sight) gets the text on one line, cut to it.
+QString wrappedForPaper(const QFont& font, const QString& text, double width, int maxLines = 0);
 
 } // namespace ravel

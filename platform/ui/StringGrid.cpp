@@ -651,6 +651,9 @@ int StringGrid::renderPages(QPainter* painter, QPrinter* printer) const {
         for (int i = 0; i < cols.size(); ++i) {
             const int c = cols[i];
             shown.append(colWidth(c));
+            // A column narrowed to a pixel is one the user put out of sight: not widened on paper.
+            if (colWidth(c) <= 1)
+                continue;
             for (int row = 0; row < rowCount(); ++row) {
                 const QRect block = cellBlock(c, row);
                 if (block.width() != 1 || block.top() != row)
@@ -713,11 +716,14 @@ int StringGrid::renderPages(QPainter* painter, QPrinter* printer) const {
     // (a column the page could not widen enough): drawn in the screen's height they ran over their neighbours.
     // A word wider than its column takes lines too: nothing printed is cut.
     QVector<double> heights(rowCount());
+    // A cell no taller than half a page, so that a row and the fixed rows above it fit one.
+    int pageLines = 1;
     {
         QFont boldFont = font();
         boldFont.setBold(true);
         const QFontMetricsF plainM(font());
         const QFontMetricsF boldM(boldFont);
+        pageLines = std::max(1, int((pageH - headerH - footerH - lineH * 2) / 2 / boldM.lineSpacing()));
         for (int row = 0; row < rowCount(); ++row) {
             heights[row] = rowHeight(row);
             for (int c : cols) {
@@ -728,7 +734,7 @@ int StringGrid::renderPages(QPainter* painter, QPrinter* printer) const {
                 const bool bold = m_model->look(c, row).bold;
                 const QFontMetricsF& metrics = bold ? boldM : plainM;
                 const double width = colX[qMin(block.right() + 1, colCount())] - colX[c] - 6;
-                const QString lines = wrappedForPaper(bold ? boldFont : font(), text, width);
+                const QString lines = wrappedForPaper(bold ? boldFont : font(), text, width, pageLines);
                 const QRectF needs = metrics.boundingRect(QRectF(0, 0, width, 1e6), Qt::AlignLeft, lines);
                 heights[row] = qMax(heights[row], needs.height() + 2);
             }
@@ -783,7 +789,7 @@ int StringGrid::renderPages(QPainter* painter, QPrinter* printer) const {
             const QRectF room = rect.adjusted(3, 1, -3, -1);
             // Wrapped as the row's height was measured: a word wider than its cell breaks between its
             // characters, where clipped a right-aligned amount would lose its leading digits.
-            const QString lines = wrappedForPaper(f, m_model->text(c, row), room.width());
+            const QString lines = wrappedForPaper(f, m_model->text(c, row), room.width(), pageLines);
             painter->drawText(room, static_cast<int>(a), lines);
             // The page is in screen pixels: the picture keeps the size it has on the screen.
             if (const QPixmap pm = pictureAt(c, row); !pm.isNull()) {

@@ -893,6 +893,9 @@ int TreeList::renderPages(QPrinter* printer, QPainter* painter) const {
     // row as tall as its tallest cell.
     QVector<QStringList> cellTexts(rows.size());
     QVector<double> rowHeights(rows.size(), lineH);
+    // A row no taller than a page below its captions: the lines past it would run off the paper.
+    const int pageLines =
+        std::max(1, int((pageH - titleH - bandRowH - headH - lineH) / QFontMetricsF(base).lineSpacing()) + 1);
     for (int r = 0; r < rows.size(); ++r) {
         const TreeListPrintedRow& row = rows[r];
         for (int i = 0; i < cols.size(); ++i) {
@@ -901,7 +904,7 @@ int TreeList::renderPages(QPrinter* printer, QPainter* painter) const {
                 room -= row.level * indent + (row.picture ? lineH : 0);
             QFont f = base;
             f.setBold(row.looks.value(i).bold);
-            cellTexts[r].append(wrappedForPaper(f, row.texts.value(i), room));
+            cellTexts[r].append(wrappedForPaper(f, row.texts.value(i), room, pageLines));
             rowHeights[r] = std::max(rowHeights[r], linesHeight(f, cellTexts[r].last()));
         }
     }

@@ -475,6 +475,31 @@ private Q_SLOTS:
         QVERIFY2(baseline.value(QStringLiteral("Итого")) > amountEnd, qPrintable(all));
     }
 
+    // Would catch a column the user hid by narrowing it to a pixel (the account card's column dialog does
+    // so) printed as a ladder of single letters, each of its rows as many lines tall as its text has
+    // letters: the print ran to many pages where the same grid without those texts takes one.
+    void printsAColumnNarrowedToAPixelWithoutGrowingItsRows() {
+        StringGrid g;
+        g.setColCount(3);
+        g.setRowCount(31);
+        g.setFixedRows(1);
+        g.setColWidth(0, 80);
+        g.setColWidth(1, 1); // hidden by the user
+        g.setColWidth(2, 1500);
+        g.setCell(0, 0, QStringLiteral("Дата"));
+        g.setCell(2, 0, QStringLiteral("Содержание"));
+        for (int r = 1; r < g.rowCount(); ++r) {
+            g.setCell(0, r, QStringLiteral("01.03.2026"));
+            g.setCell(2, r, QStringLiteral("Оплата поставщику"));
+        }
+        test::PaperPrinter without(300);
+        const int pages = g.print(&without);
+        for (int r = 1; r < g.rowCount(); ++r)
+            g.setCell(1, r, QStringLiteral("Комментарий к операции номер %1").arg(r));
+        test::PaperPrinter with(300);
+        QCOMPARE(g.print(&with), pages);
+    }
+
     // Would catch a cell wrapped onto two lines on paper in a row as tall as one, where the page leaves no
     // room to widen its column: its lines ran over the row above and the row below.
     void printsRowsAsTallAsTheirWrappedCells() {

@@ -409,10 +409,13 @@ private Q_SLOTS:
         QTest::newRow("fits") << QStringLiteral("Сумма") << 300.0 << 1;
         QTest::newRow("by words") << QStringLiteral("Входящее состояние на начало") << 90.0 << 2;
         QTest::newRow("a word wider than the column") << QStringLiteral("Контрагент") << 25.0 << 2;
-        QTest::newRow("an amount") << QStringLiteral("1 234 567,89") << 20.0 << 3;
+        QTest::newRow("an amount") << QStringLiteral("1 234 567,89") << 40.0 << 2;
         QTest::newRow("words and a long word") << QStringLiteral("Ед. измерения товара") << 30.0 << 3;
         QTest::newRow("own line breaks") << QStringLiteral("Итого\nза месяц") << 300.0 << 2;
-        QTest::newRow("combining marks") << QStringLiteral("и\u0306и\u0306и\u0306") << 1.0 << 3;
+        // A narrower column is one put out of sight: cut on one line.
+        const QFontMetricsF m{QFont()};
+        const double least = 4 * m.averageCharWidth() + 1;
+        QTest::newRow("combining marks") << QString(QStringLiteral("и\u0306")).repeated(16) << least << 3;
     }
 
     // Would catch a word wider than its column ended in "…" or cut off, a line left wider than the column
@@ -462,6 +465,30 @@ private Q_SLOTS:
             QVERIFY2(printed.contains(whole), qPrintable(whole + QStringLiteral(" among ") +
                                                          printed.join(QLatin1Char('|'))));
         QVERIFY2(!printed.join(QString()).contains(QChar(0x2026)), qPrintable(printed.join(QLatin1Char('|'))));
+    }
+
+    // Would catch a cell whose wrapped lines outnumber a page's: its row was drawn whole on one page and the
+    // lines past the paper's end were lost, with no "…" left to tell of them.
+    void printsNoLinePastThePagesEnd() {
+        TreeList t;
+        t.addColumn(QStringLiteral("Примечание"), {}, -1, 60);
+        t.addColumn(QStringLiteral("Название"), {}, -1, 1500);
+        QStringList words;
+        for (int i = 0; i < 400; ++i)
+            words.append(QStringLiteral("слово%1").arg(i));
+        t.addNode(nullptr, {Value(QStringLiteral("Краткое")), Value(QStringLiteral("Первая"))});
+        t.addNode(nullptr, {Value(words.join(QLatin1Char(' '))), Value(QStringLiteral("Вторая"))});
+        test::PaperPrinter paper(300);
+        t.print(&paper);
+        const double printable = paper.pageLayout().paintRect(QPageLayout::Point).height();
+        QStringList past;
+        for (const auto& text : paper.texts)
+            if (text.at.y() > printable)
+                past.append(QStringLiteral("\"%1\" at %2 pt").arg(text.text).arg(text.at.y()));
+        QVERIFY2(past.isEmpty(), qPrintable(QStringLiteral("%1 lines past %2 pt, the last %3")
+                                                .arg(past.size())
+                                                .arg(printable)
+                                                .arg(past.value(past.size() - 1))));
     }
 
     // Would catch a caption cut on paper ("Входящее состоя…") where the page leaves no room to widen its
