@@ -908,6 +908,53 @@ Row pick(const RowTable& rows, qsizetype row, const QVector<int>& idx) {
         out.push_back(rows.value(row, i));
     return out;
 }
+
+// The log's cells of a row that the packet carries (packet position, index in the log), those of them the
+// row no longer holds in field order, and whether a carried key is Null: a row the server stored none of
+// yet (no key) is sent whole, for its provider to store it anew.
+struct LoggedCells {
+    using Kept = std::pair<int, qsizetype>;
+    QVarLengthArray<Kept, 4> kept;
+    QVarLengthArray<Kept, 4> changed;
+    bool keyless = false;
+
+    template <class Values>
+    const Value* keptAt(int at, const Values& values) const {
+        for (const auto& [position, i] : kept)
+            if (position == at)
+                return &values[i];
+        return nullptr;
+    }
+};
+
+// Only the cells the log keeps and the carried ones are looked at, not the whole row. The log keeps the
+// calculated cells too, which the packet does not carry: the packet's own are found once, by position.
+template <class Original>
+LoggedCells loggedCells(const RowTable& rows, int phys, const Original& read, const QVector<int>& positions,
+                        const QVector<int>& packetPosition, const QVector<int>& carried,
+                        const QVector<FieldDef>& fields) {
+    LoggedCells out;
+    for (qsizetype i = 0; i < read.fields.size(); ++i) {
+        const int f = read.fields[i];
+        const int at = f < packetPosition.size() ? packetPosition[f] : -1;
+        if (at < 0)
+            continue;
+        out.kept.append({at, i});
+        if (!rows.holds(phys, f, read.values[i]))
+            out.changed.append({at, i});
+    }
+    for (const int at : carried) {
+        if (!fields[at].has(FieldKey))
+            continue;
+        const Value* v = out.keptAt(at, read.values);
+        if (v ? v->isNull() : rows.value(phys, positions[at]).isNull()) {
+            out.keyless = true;
+            return out;
+        }
+    }
+    std::sort(out.changed.begin(), out.changed.end());
+    return out;
+}
 } // namespace
 
 ChangePacket ClientDataSet::delta(bool packInserts) const {
@@ -973,32 +1020,12 @@ ChangePacket ClientDataSet::delta(bool packInserts) const {
         const QVector<FieldDef>& fields = std::as_const(packet.fields);
         const QVector<int>& packetPosition = std::as_const(packetPositions);
         const QVector<int>& carried = std::as_const(carriedFields);
-        using Kept = std::pair<int, qsizetype>; // packet position, index in the log
-        QVarLengthArray<Kept, 4> kept;
-        QVarLengthArray<Kept, 4> changed;
-        for (qsizetype i = 0; i < read.fields.size(); ++i) {
-            const int f = read.fields[i];
-            const int at = f < packetPosition.size() ? packetPosition[f] : -1;
-            if (at < 0)
-                continue;
-            kept.append({at, i});
-            if (!m_rows.holds(phys, f, read.values[i]))
-                changed.append({at, i});
-        }
-        const auto keptAt = [&](int at) -> const Value* {
-            for (const auto& [position, i] : kept)
-                if (position == at)
-                    return &read.values[i];
-            return nullptr;
-        };
-        for (const int at : carried) {
-            if (!fields[at].has(FieldKey))
-                continue;
-            const Value* v = keptAt(at);
-            if (v ? v->isNull() : m_rows.value(phys, positions[at]).isNull())
-                return false;
-        }
-        std::sort(changed.begin(), changed.end());
+        using Kept = LoggedCells::Kept;
+        const LoggedCells logged = loggedCells(m_rows, phys, read, positions, packetPosition, carried, fields);
+        if (logged.keyless)
+            return false;
+        const auto& changed = logged.changed;
+        const auto keptAt = [&](int at) { return logged.keptAt(at, read.values); };
         // The row's cells in field order: a changed one with its value now, a carried one with its cell as
         // read where the log keeps it (else from the column).
         struct Cell {
@@ -1115,35 +1142,12 @@ ChangePacket ClientDataSet::delta(bool packInserts) const {
 bool ClientDataSet::sparseChange(int phys, const OriginalCells& read, const QVector<int>& positions,
                                  const QVector<int>& packetPosition, const QVector<int>& carried,
                                  const QVector<FieldDef>& fields, RowChange& c) const {
-    // Only the cells the log keeps and the carried ones are looked at, not the whole row. The log keeps the
-    // calculated cells too, which the packet does not carry: the packet's own are found once, by position.
-    using Kept = std::pair<int, qsizetype>; // packet position, index in the log
-    QVarLengthArray<Kept, 4> kept;
-    QVarLengthArray<Kept, 4> changed;
-    for (qsizetype i = 0; i < read.fields.size(); ++i) {
-        const int f = read.fields[i];
-        const int at = f < packetPosition.size() ? packetPosition[f] : -1;
-        if (at < 0)
-            continue;
-        kept.append({at, i});
-        if (!m_rows.holds(phys, f, read.values[i]))
-            changed.append({at, i});
-    }
-    const auto keptAt = [&](int at) -> const Value* {
-        for (const auto& [position, i] : kept)
-            if (position == at)
-                return &read.values[i];
-        return nullptr;
-    };
-    // A row the server stored none of yet (no key) is sent whole, for its provider to store it anew.
-    for (const int at : carried) {
-        if (!fields[at].has(FieldKey))
-            continue;
-        const Value* v = keptAt(at);
-        if (v ? v->isNull() : m_rows.value(phys, positions[at]).isNull())
-            return false;
-    }
-    std::sort(changed.begin(), changed.end());
+    using Kept = LoggedCells::Kept;
+    const LoggedCells logged = loggedCells(m_rows, phys, read, positions, packetPosition, carried, fields);
+    if (logged.keyless)
+        return false;
+    const auto& changed = logged.changed;
+    const auto keptAt = [&](int at) { return logged.keptAt(at, read.values); };
     qsizetype k = 0;
     const auto addChanged = [&](const Kept& cell) {
         const auto [at, i] = cell;
