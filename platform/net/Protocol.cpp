@@ -827,10 +827,7 @@ public:
         enterArray("ячейки изменения");
         qint64 last = -1;
         while (hasNext()) {
-            const qint64 code = integer("ячейка изменения");
-            if (code < 0 || code / 2 >= width || code / 2 <= last)
-                failText("недопустимая ячейка изменения");
-            last = code / 2;
+            const qint64 code = cellCode(last, width);
             charge(qint64(sizeof(UpdateBlock::Carried)));
             block.shape.append({int(last), code % 2 != 0});
         }
@@ -986,6 +983,16 @@ public:
         leaveArray();
     }
 
+    // The next cell of a sparse update or of an update block's shape: its code is twice its field, plus one
+    // for a changed cell; the fields come in order, each once, `last` the one before.
+    qint64 cellCode(qint64& last, qsizetype width) {
+        const qint64 code = integer("ячейка изменения");
+        if (code < 0 || code / 2 >= width || code / 2 <= last)
+            failText("недопустимая ячейка изменения");
+        last = code / 2;
+        return code;
+    }
+
     // A sparse update as writeSparse sends it: as wide as the packet's fields, each cell once and in field
     // order, one cell at least.
     void sparseCells(RowChange& c, qsizetype width) {
@@ -994,10 +1001,7 @@ public:
         enterArray("ячейки изменения");
         qint64 last = -1;
         while (hasNext()) {
-            const qint64 code = integer("ячейка изменения");
-            if (code < 0 || code / 2 >= width || code / 2 <= last)
-                failText("недопустимая ячейка изменения");
-            last = code / 2;
+            const qint64 code = cellCode(last, width);
             charge(qint64(sizeof(ChangedCell)));
             ChangedCell& cell = c.cells.emplace_back();
             cell.field = int(last);
