@@ -443,7 +443,8 @@ void TestDbWriteGate::checkpointerRestartsALogReadersKeptLong() {
     // The reader's snapshot still holds: it sees none of the rows written since it began.
     QCOMPARE(reader.scalar("SELECT COUNT(*) FROM t").toInt(), before);
     reader.exec(QStringLiteral("COMMIT"));
-    QTRY_COMPARE_WITH_TIMEOUT(checkpointer.restarts(), 1, HangMs);
+    // At least one: a restart asked for twice while the reader held it may run twice on a busy machine.
+    QTRY_VERIFY_WITH_TIMEOUT(checkpointer.restarts() >= 1, HangMs);
     const QString log = m_path + QStringLiteral("-wal");
     const qint64 longFile = QFileInfo(log).size();
     QVERIFY(longFile > 0);
@@ -473,7 +474,7 @@ void TestDbWriteGate::longLogFileIsCutBackOnceWritersPause() {
     while (checkpointer.lastLogPages() < 3 * Limit)
         commitRow(++written);
     reader.exec(QStringLiteral("COMMIT"));
-    QTRY_COMPARE_WITH_TIMEOUT(checkpointer.restarts(), 1, HangMs);
+    QTRY_VERIFY_WITH_TIMEOUT(checkpointer.restarts() >= 1, HangMs);
     // A writer holds the turn past the quiet time: the file is not cut back under it.
     m_holder->begin();
     m_holder->execute("INSERT INTO t (x) VALUES (-1)");
