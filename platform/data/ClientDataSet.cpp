@@ -918,8 +918,7 @@ struct LoggedCells {
     QVarLengthArray<Kept, 4> changed;
     bool keyless = false;
 
-    template <class Values>
-    const Value* keptAt(int at, const Values& values) const {
+    template <class Values> const Value* keptAt(int at, const Values& values) const {
         for (const auto& [position, i] : kept)
             if (position == at)
                 return &values[i];
@@ -954,6 +953,33 @@ LoggedCells loggedCells(const RowTable& rows, int phys, const Original& read, co
     }
     std::sort(out.changed.begin(), out.changed.end());
     return out;
+}
+
+// The row's cells in field order: each logged one whose value now differs from the one read
+// (onChanged(position, index in the log, value now)), each carried one not among those (onCarried).
+template <class Original, class Changed, class Carried>
+void walkCells(const LoggedCells& logged, const RowTable& rows, int phys, const Original& read,
+               const QVector<int>& positions, const QVector<int>& carried, Changed&& onChanged,
+               Carried&& onCarried) {
+    const auto& changed = logged.changed;
+    qsizetype k = 0;
+    const auto take = [&](const LoggedCells::Kept& cell) {
+        const auto [at, i] = cell;
+        Value now = rows.value(phys, positions[at]);
+        if (now == read.values[i])
+            return false;
+        onChanged(at, i, std::move(now));
+        return true;
+    };
+    for (const int at : carried) {
+        for (; k < changed.size() && changed[k].first < at; ++k)
+            take(changed[k]);
+        if (k < changed.size() && changed[k].first == at && take(changed[k++]))
+            continue;
+        onCarried(at);
+    }
+    for (; k < changed.size(); ++k)
+        take(changed[k]);
 }
 } // namespace
 
@@ -1020,11 +1046,10 @@ ChangePacket ClientDataSet::delta(bool packInserts) const {
         const QVector<FieldDef>& fields = std::as_const(packet.fields);
         const QVector<int>& packetPosition = std::as_const(packetPositions);
         const QVector<int>& carried = std::as_const(carriedFields);
-        using Kept = LoggedCells::Kept;
-        const LoggedCells logged = loggedCells(m_rows, phys, read, positions, packetPosition, carried, fields);
+        const LoggedCells logged =
+            loggedCells(m_rows, phys, read, positions, packetPosition, carried, fields);
         if (logged.keyless)
             return false;
-        const auto& changed = logged.changed;
         const auto keptAt = [&](int at) { return logged.keptAt(at, read.values); };
         // The row's cells in field order: a changed one with its value now, a carried one with its cell as
         // read where the log keeps it (else from the column).
@@ -1035,24 +1060,14 @@ ChangePacket ClientDataSet::delta(bool packInserts) const {
             bool changed;
         };
         QVarLengthArray<Cell, 4> cells;
-        qsizetype k = 0;
-        const auto addChanged = [&](const Kept& cell) {
-            const auto [at, i] = cell;
-            Value now = m_rows.value(phys, positions[at]);
-            if (now == read.values[i])
-                return false;
-            cells.append(Cell{at, &read.values[i], std::move(now), true});
-            return true;
-        };
-        for (const int at : carried) {
-            for (; k < changed.size() && changed[k].first < at; ++k)
-                addChanged(changed[k]);
-            if (k < changed.size() && changed[k].first == at && addChanged(changed[k++]))
-                continue;
-            cells.append(Cell{at, keptAt(at), Value(), false});
-        }
-        for (; k < changed.size(); ++k)
-            addChanged(changed[k]);
+        walkCells(
+            logged, m_rows, phys, read, positions, carried,
+            [&](int at, qsizetype i, Value now) {
+                cells.append(Cell{at, &read.values[i], std::move(now), true});
+            },
+            [&](int at) {
+                cells.append(Cell{at, keptAt(at), Value(), false});
+            });
         if (cells.isEmpty())
             return false;
         UpdateBlock& block = packet.updates;
@@ -1142,31 +1157,19 @@ ChangePacket ClientDataSet::delta(bool packInserts) const {
 bool ClientDataSet::sparseChange(int phys, const OriginalCells& read, const QVector<int>& positions,
                                  const QVector<int>& packetPosition, const QVector<int>& carried,
                                  const QVector<FieldDef>& fields, RowChange& c) const {
-    using Kept = LoggedCells::Kept;
     const LoggedCells logged = loggedCells(m_rows, phys, read, positions, packetPosition, carried, fields);
     if (logged.keyless)
         return false;
-    const auto& changed = logged.changed;
     const auto keptAt = [&](int at) { return logged.keptAt(at, read.values); };
-    qsizetype k = 0;
-    const auto addChanged = [&](const Kept& cell) {
-        const auto [at, i] = cell;
-        Value now = m_rows.value(phys, positions[at]);
-        if (now == read.values[i])
-            return false;
-        c.cells.append(ChangedCell{at, std::move(now), read.values[i], true});
-        return true;
-    };
-    for (const int at : carried) {
-        for (; k < changed.size() && changed[k].first < at; ++k)
-            addChanged(changed[k]);
-        if (k < changed.size() && changed[k].first == at && addChanged(changed[k++]))
-            continue;
-        const Value* was = keptAt(at);
-        c.cells.append(ChangedCell{at, was ? *was : m_rows.value(phys, positions[at]), Value(), false});
-    }
-    for (; k < changed.size(); ++k)
-        addChanged(changed[k]);
+    walkCells(
+        logged, m_rows, phys, read, positions, carried,
+        [&](int at, qsizetype i, Value now) {
+            c.cells.append(ChangedCell{at, std::move(now), read.values[i], true});
+        },
+        [&](int at) {
+            const Value* was = keptAt(at);
+            c.cells.append(ChangedCell{at, was ? *was : m_rows.value(phys, positions[at]), Value(), false});
+        });
     return !c.cells.isEmpty();
 }
 
