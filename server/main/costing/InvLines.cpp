@@ -225,6 +225,8 @@ ProviderDef materialLines() {
     spec.columns.insert(QStringLiteral("PricePlan"), QStringLiteral("PricePlan_m4"));
     spec.checkParent = checkOrderOpen;
     spec.before = checkMaterialLine;
+    spec.beforeWhenChanged = {QStringLiteral("id_Goods"), QStringLiteral("PLLid_Goods"),
+                              QStringLiteral("id_Manufact")};
     def.apply = storingUnkeyed(packetWriter(spec), WareLineKey);
     def.applyAccess = Access::write({CostingFunc}, BusinessOf::stamp(ProjectKey, ProjectTable, ProjectKey));
     return def;

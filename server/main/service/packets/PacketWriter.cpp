@@ -137,6 +137,10 @@ private:
         const qsizetype base = m_p.changes.size();
         for (qsizetype r = 0; r < block.rows(); ++r) {
             at = int(base + r);
+            if (r > 0 && storedDirect(r)) {
+                result.applied.append(Row());
+                continue;
+            }
             if (r == 0) {
                 // Every row carries the same cells: their fields are checked once.
                 block.changeAt(r, m_blockRow);
@@ -171,6 +175,27 @@ private:
 
     enum class BlockRow { NotTaken, StoredAsSent, Stored };
 
+    // A block row that modifyBlockRow would bind from its cells without a hook, once the block's statement
+    // is made, under the parent the row before it named (checked then): stored so, without its cells made
+    // values first. False, nothing done, for any other row.
+    bool storedDirect(qsizetype r) {
+        if (!m_blockStatement || m_spec.after)
+            return false;
+        const InsertBlock& cells = m_p.updates.cells;
+        if (!directCells(cells, r))
+            return false;
+        if (m_layout.stamp() >= 0) {
+            const InsertBlock::Cell& parent = cells.cell(r, m_blockIdentity[m_identity.size() - 1]);
+            if (!(m_sentStamp && m_sentStamp->kind() == Value::Kind::Integer &&
+                  m_sentStamp->asInt() == parent.word))
+                return false;
+        }
+        bindBlockRow(m_update.st, r);
+        if (m_update.st.exec() != 1)
+            throw PacketRefusal{fault::staleRow()};
+        return true;
+    }
+
     // A block row whose key and parent are whole numbers and whose changed cells are each of its field's
     // kind (a number, a float of a plain column): stored as apply() stores it, its parent checked as
     // checkStamp checks it and its hooks run alike, but bound from the block's cells where the hooks left
@@ -192,12 +217,28 @@ private:
                 m_sentStamp = Value(parent.word);
             }
         }
+        if (!m_blockHook) {
+            if (m_blockWrites.isEmpty())
+                return BlockRow::StoredAsSent;
+            // No hook reads the row: its cells are not staged for one, but bound straight from the block
+            // to the statement of the block's columns, made once from the first row's cells staged.
+            if (!m_blockStatement) {
+                stageBlockRow(row);
+                statementFor(m_update, row.m_writes, row.m_guards, [&] { return updateSql(row); });
+                m_blockStatement = true;
+            }
+            bindBlockRow(m_update.st, r);
+            if (m_update.st.exec() != 1)
+                row.refuse(fault::staleRow());
+            row.m_storedRead = false;
+            row.m_stored = true;
+            if (m_spec.after)
+                m_spec.after(row);
+            return BlockRow::StoredAsSent;
+        }
         // Staged as modify() stages them, so that a hook sees the row as it would.
-        for (const ChangedCell& cell : m_blockRow.cells)
-            if (cell.changed)
-                writeSparse(row, m_layout.columnAt(cell.field), cell);
-        if (m_spec.before)
-            m_spec.before(row);
+        stageBlockRow(row);
+        m_spec.before(row);
         if (!row.writes())
             return BlockRow::StoredAsSent;
         // A hook that set a cell, of its own or the user's, has the row bound from its values as modify()
@@ -213,15 +254,9 @@ private:
         }
         Statement& st = statementFor(m_update, row.m_writes, row.m_guards, [&] { return updateSql(row); });
         if (staged) {
-            int at = 1;
-            for (const int i : std::as_const(m_blockWrites))
-                bindWord(st, at++, cells.cell(r, m_blockColumns[i]));
-            for (const int c : std::as_const(m_blockIdentity))
-                st.bindInt(at++, cells.cell(r, c).word);
-            for (const int i : std::as_const(m_blockWrites))
-                bindWord(st, at++, cells.cell(r, m_blockColumns[i] + 1));
             // The guards are the changed cells' values as read, one each, in the same order.
             Q_ASSERT(row.m_guards.size() == m_blockWrites.size());
+            bindBlockRow(st, r);
         } else {
             int at = bindCells(st, row.m_writes, 1);
             at = bindIdentity(st, row, at);
@@ -234,6 +269,25 @@ private:
         if (m_spec.after)
             m_spec.after(row);
         return staged ? BlockRow::StoredAsSent : BlockRow::Stored;
+    }
+
+    void stageBlockRow(PacketRow& row) {
+        for (const ChangedCell& cell : m_blockRow.cells)
+            if (cell.changed)
+                writeSparse(row, m_layout.columnAt(cell.field), cell);
+    }
+
+    // A row staged as sent, bound from its block cells: the changed cells now, the key and parent, the
+    // changed cells as read.
+    void bindBlockRow(Statement& st, qsizetype r) const {
+        const InsertBlock& cells = m_p.updates.cells;
+        int at = 1;
+        for (const int i : std::as_const(m_blockWrites))
+            bindWord(st, at++, cells.cell(r, m_blockColumns[i]));
+        for (const int c : std::as_const(m_blockIdentity))
+            st.bindInt(at++, cells.cell(r, c).word);
+        for (const int i : std::as_const(m_blockWrites))
+            bindWord(st, at++, cells.cell(r, m_blockColumns[i] + 1));
     }
 
     // Per identity column (the key, then the parent), its block column as read; -1 first where a row of
@@ -267,6 +321,15 @@ private:
             m_blockColumns.append(col);
             col += carried.changed ? 2 : 1;
         }
+        // The before-hook runs for the block's rows unless they change none of the fields it asks for.
+        m_blockHook = bool(m_spec.before) && m_spec.beforeWhenChanged.isEmpty();
+        for (const QString& name : m_spec.beforeWhenChanged) {
+            const int column = m_layout.find(name);
+            for (const int i : std::as_const(m_blockWrites))
+                m_blockHook =
+                    m_blockHook || (column >= 0 && m_layout.columnAt(block.shape[i].field) == column);
+        }
+        m_blockHook = m_blockHook && bool(m_spec.before);
         return out;
     }
 
@@ -635,6 +698,8 @@ private:
         };
         if (k.st.isValid() && same())
             return k.st;
+        if (&k == &m_update)
+            m_blockStatement = false;
         Statement made = m_s.db().prepare(sql());
         k.columns.clear();
         k.declared.clear();
@@ -696,13 +761,15 @@ private:
     Session& m_s;
     const ChangePacket& m_p;
     PacketLayout m_layout;
-    QVector<int> m_identity;            // the key and the parent a stored row is found by
-    QVector<Value> m_parents;           // checked already in this packet
-    std::optional<Value> m_sentStamp;   // the last stamp checked, as its row sent it
-    RowChange m_blockRow;               // the update block's row in hand, as a sparse update
-    QVector<int> m_blockIdentity;       // see blockIdentity
-    QVector<int> m_blockWrites;         // the block's changed cells, by their place in its shape
-    QVector<int> m_blockColumns;        // per place in the shape, its first block column
+    QVector<int> m_identity;          // the key and the parent a stored row is found by
+    QVector<Value> m_parents;         // checked already in this packet
+    std::optional<Value> m_sentStamp; // the last stamp checked, as its row sent it
+    RowChange m_blockRow;             // the update block's row in hand, as a sparse update
+    QVector<int> m_blockIdentity;     // see blockIdentity
+    QVector<int> m_blockWrites;       // the block's changed cells, by their place in its shape
+    QVector<int> m_blockColumns;      // per place in the shape, its first block column
+    bool m_blockHook = false;         // the before-hook runs for the block's rows
+    bool m_blockStatement = false;    // m_update is the statement of the block's staged columns
     KeptStatement m_insert;
     KeptStatement m_update;
     KeptStatement m_delete;

@@ -31,6 +31,9 @@ struct PacketSpec {
     std::function<void(Session&, const Value& stamp)> checkParent;
     /// Before a row is stored: may refuse it, fill server-owned columns or answer an existing row instead.
     std::function<void(PacketRow&)> before;
+    /// The fields an update must change for before to have anything to do with it (empty: any update may
+    /// need it). A block of updated rows changing none of them is stored without calling it row by row.
+    QStringList beforeWhenChanged;
     /// After a row is stored: raise the parent's version, write history, keep derived tables.
     std::function<void(PacketRow&)> after;
     /// Once every row is stored, for rules across rows (one default per list).
