@@ -180,6 +180,14 @@ QVector<int> ClientDataSet::dataFieldIndexes() const {
     return out;
 }
 
+namespace {
+// A field's name as a packet's, caseless. A caseless compare folds unit by unit, so names of other lengths
+// differ: a record of a hundred fields matched name by name asks the length of most.
+bool sameName(const QString& a, const QString& b) {
+    return a.size() == b.size() && a.compare(b, Qt::CaseInsensitive) == 0;
+}
+} // namespace
+
 void ClientDataSet::bindFields(const QVector<FieldDef>& defs, QVector<int>* map) {
     bool declaredData = false;
     for (const auto& f : m_fields)
@@ -198,8 +206,7 @@ void ClientDataSet::bindFields(const QVector<FieldDef>& defs, QVector<int>* map)
         for (const FieldDef& d : defs) {
             std::unique_ptr<Field> kept;
             for (auto& f : m_fields)
-                if (f && !f->m_declared && f->m_name.compare(d.name, Qt::CaseInsensitive) == 0 &&
-                    f->m_type == d.type) {
+                if (f && !f->m_declared && sameName(f->m_name, d.name) && f->m_type == d.type) {
                     kept = std::move(f);
                     break;
                 }
@@ -229,7 +236,7 @@ void ClientDataSet::bindFields(const QVector<FieldDef>& defs, QVector<int>* map)
         int src = -1;
         if (f->m_kind != FieldKind::Calculated) {
             for (int j = 0; j < defs.size(); ++j)
-                if (defs[j].name.compare(f->m_name, Qt::CaseInsensitive) == 0) {
+                if (sameName(defs[j].name, f->m_name)) {
                     src = j;
                     break;
                 }
@@ -1921,13 +1928,22 @@ Value ClientDataSet::activeValue(int fieldIndex) const {
 
 void ClientDataSet::setActiveValue(int fieldIndex, const Value& v) {
     Field* f = field(fieldIndex);
-    const Value value = coerceToField(v, f->m_type);
-    switch (m_state) {
-    case DataSetState::CalcFields:
+    if (m_state == DataSetState::CalcFields) {
+        // Every calculated cell of every row read: a value of its field's kind (mostly) is copied in as it
+        // is, without a converted copy made first.
         if (f->m_kind == FieldKind::Data)
             throw DataSetError(QStringLiteral("Поле «%1» нельзя изменить").arg(f->m_name));
-        (m_calcTarget ? *m_calcTarget : m_calcValues)[fieldIndex] = value;
+        Value& cell = (m_calcTarget ? *m_calcTarget : m_calcValues)[fieldIndex];
+        if (v.isNull())
+            cell = Value();
+        else if (v.kind() == valueKindOf(f->m_type))
+            cell = v;
+        else
+            cell = coerceToField(v, f->m_type);
         return;
+    }
+    const Value value = coerceToField(v, f->m_type);
+    switch (m_state) {
     case DataSetState::Edit:
     case DataSetState::Insert:
         break;
@@ -2041,14 +2057,28 @@ void ClientDataSet::calcAll() {
         return;
     const qsizetype n = m_rows.size();
     std::vector<TableColumn> built(calculated.size());
+    std::vector<bool> internal(calculated.size());
     for (size_t i = 0; i < calculated.size(); ++i) {
-        built[i].setKind(TableColumn::kindOf(m_fields[static_cast<size_t>(calculated[i])]->m_type));
+        const Field& f = *m_fields[static_cast<size_t>(calculated[i])];
+        built[i].setKind(TableColumn::kindOf(f.m_type));
         built[i].reserve(n);
+        internal[i] = f.m_kind == FieldKind::InternalCalc;
     }
+    // As calcValues per row, its fields found once for all rows and the state set once around them.
+    if (m_calcValues.size() != fieldCount())
+        m_calcValues = Row(fieldCount());
+    Restore<DataSetState> st(m_state, DataSetState::CalcFields);
+    Restore<Row*> target(m_calcTarget, static_cast<Row*>(nullptr));
+    Restore<int> row(m_calcPhys, 0);
+    const Row& values = m_calcValues;
     for (qsizetype p = 0; p < n; ++p) {
-        calcValues(static_cast<int>(p));
+        Value* cells = m_calcValues.data();
         for (size_t i = 0; i < calculated.size(); ++i)
-            built[i].append(m_calcValues[calculated[i]]);
+            cells[calculated[i]] = internal[i] ? m_rows.value(p, calculated[i]) : Value();
+        m_calcPhys = static_cast<int>(p);
+        onCalcFields(*this);
+        for (size_t i = 0; i < calculated.size(); ++i)
+            built[i].append(values[calculated[i]]);
     }
     for (size_t i = 0; i < calculated.size(); ++i) {
         built[i].squeeze();

@@ -247,6 +247,17 @@ qsizetype decodeCommonUtf8(const uchar* p, qsizetype n, char16_t* dst) {
             out[i] = p[i];
         p += ascii;
         out += ascii;
+        // Cyrillic words and the blanks between them, a character a step: most of a name.
+        for (;;) {
+            if (p < end && *p < 0x80) {
+                *out++ = *p++;
+            } else if (end - p >= 2 && p[0] >= 0xC2 && p[0] <= 0xDF && (p[1] & 0xC0) == 0x80) {
+                *out++ = char16_t(((p[0] & 0x1F) << 6) | (p[1] & 0x3F));
+                p += 2;
+            } else {
+                break;
+            }
+        }
         if (p == end)
             break;
         const uchar c = *p;

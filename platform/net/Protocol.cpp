@@ -2044,6 +2044,15 @@ bool isWellFormedUtf8(const char* text, qsizetype size) {
     const unsigned char* const end = p + size;
     while (p < end) {
         p += asciiRun(p, end);
+        // Cyrillic words and the blanks between them, a character a step: most of a name.
+        for (;;) {
+            if (p < end && *p < 0x80)
+                ++p;
+            else if (end - p >= 2 && p[0] >= 0xC2 && p[0] <= 0xDF && (p[1] & 0xC0) == 0x80)
+                p += 2;
+            else
+                break;
+        }
         if (p == end)
             break;
         const unsigned char c = *p;
