@@ -98,6 +98,20 @@
 //   thread and the server's worker): 12.6 million before, 11.7 million after, the floor's 5.9 million. Five
 //   runs alternating (cores 0-1, load 8-10): save 1.68-2.36x (median 2.26x) before, 1.97-2.62x (2.15x)
 //   after; eight of each, 2.18x both: within the noise.
+//   17.12 late: a block of updated lines no before-hook reads (the material lines' check names the fields it
+//   acts on, `beforeWhenChanged`: a changed ware, semi-finished ware or section) is stored without its
+//   changed cells staged for the hook or its rows refilled as values, each row bound from the block to the
+//   statement of its columns; a load's calculated fields computed with the state set once for all rows and
+//   a calculated cell of its field's kind copied in as it is; field names matched by their length first;
+//   Cyrillic texts checked (server) and decoded (client) a character a step. Per save in instructions (the
+//   client's thread and the worker, the worker's with the open's setup batch of about 0.4 million): 11.3
+//   million before, 10.0 million after, the floor's 5.9 million; the server's per line outside SQLite's
+//   statement 2,130 to 815 (the binds 535 of it). Per open (client and worker): 29.4 million to 27.9 million
+//   (the client's 11.8 to 10.4), the floor's 16.9 million. Alternating runs, cores 0-1: at load 5.2-5.4
+//   (the test suite on the other cores, five of each) save 2.00-2.10x before (one run 1.52x), 1.71-1.82x
+//   after, open 1.85-1.91x and 1.85-1.88x (one run each 1.41x, 1.70x); at load 2.6-2.9 (three of each) save
+//   2.19-2.24x and 1.91-1.95x, open 2.27-2.50x and 2.42-2.46x: the open's processor time 3-4% lower, within
+//   the noise of its ratio, which rises as the host quietens while its floor's does not.
 #include "bench/BenchSupport.h"
 #include "common/Names.h"
 #include "costing/orders/model/CostCalc.h"
