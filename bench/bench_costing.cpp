@@ -105,13 +105,15 @@
 //   a calculated cell of its field's kind copied in as it is; field names matched by their length first;
 //   Cyrillic texts checked (server) and decoded (client) a character a step. Per save in instructions (the
 //   client's thread and the worker, the worker's with the open's setup batch of about 0.4 million): 11.3
-//   million before, 10.0 million after, the floor's 5.9 million; the server's per line outside SQLite's
-//   statement 2,130 to 815 (the binds 535 of it). Per open (client and worker): 29.4 million to 27.9 million
-//   (the client's 11.8 to 10.4), the floor's 16.9 million. Alternating runs, cores 0-1: at load 5.2-5.4
-//   (the test suite on the other cores, five of each) save 2.00-2.10x before (one run 1.52x), 1.71-1.82x
-//   after, open 1.85-1.91x and 1.85-1.88x (one run each 1.41x, 1.70x); at load 2.6-2.9 (three of each) save
-//   2.19-2.24x and 1.91-1.95x, open 2.27-2.50x and 2.42-2.46x: the open's processor time 3-4% lower, within
-//   the noise of its ratio, which rises as the host quietens while its floor's does not.
+//   million before, 9.9 million after (the client's 3.0 to 2.9), the floor's 5.9 million; the server's per
+//   line outside SQLite's statement 2,130 to 815 (the binds 535 of it). Per open (client and worker): 29.4
+//   million to 27.9 million (the client's 11.8 to 10.4), the floor's 16.9 million. Alternating runs, cores
+//   0-1: at load 5.2-5.4 (the test suite on the other cores, five of each) save 2.00-2.10x before (one run
+//   1.52x), 1.71-1.82x after, open 1.85-1.91x and 1.85-1.88x (one run each 1.41x, 1.70x); at load 2.6-2.9
+//   (three of each) save 2.19-2.24x and 1.91-1.95x, open 2.27-2.50x and 2.42-2.46x; at load 4.7-5.3 with the
+//   client's cuts (four of each) save 1.99-2.09x and 1.65-1.73x (once 2.22x), open 1.96-2.03x and
+//   1.88-1.99x: the open's processor time 3-4% lower, within the noise of its ratio, which rises as the host
+//   quietens while its floor's does not.
 #include "bench/BenchSupport.h"
 #include "common/Names.h"
 #include "costing/orders/model/CostCalc.h"

@@ -71,19 +71,24 @@ int ServerTransBatch::queue(ClientDataSet& ds, const QString& keyField, qint64 k
 }
 
 bool ServerTransBatch::Commit() {
+    const net::Request begin = net::callRequest(names::method::BeginTruns, {});
+    const net::Request end = net::callRequest(names::method::CommitTrans, {});
     std::vector<net::Request> sent;
     sent.reserve(m_items.size() + 2);
-    sent.push_back(net::callRequest(names::method::BeginTruns, {}));
+    sent.push_back(begin);
     sent.insert(sent.end(), m_items.begin(), m_items.end());
-    sent.push_back(net::callRequest(names::method::CommitTrans, {}));
-    m_answers = m_connection->batch(sent);
+    sent.push_back(end);
+    // Handed over, not copied once more: a packet of a thousand lines is a deep copy; the items stay here.
+    const int total = int(sent.size());
+    m_answers = m_connection->batch(std::move(sent));
     m_stopped = None;
     const int n = int(m_answers.size());
     if (n == 0)
         throw Error(QStringLiteral("Сервер не ответил ни на один запрос пакета"));
-    const bool stopped = ServerConnection::stopsBatch(sent[n - 1], m_answers[n - 1]);
+    const net::Request& last = n == 1 ? begin : n == total ? end : m_items[size_t(n - 2)];
+    const bool stopped = ServerConnection::stopsBatch(last, m_answers[n - 1]);
     if (stopped)
-        m_stopped = n == 1 ? Begin : n == int(sent.size()) ? End : n - 2;
+        m_stopped = n == 1 ? Begin : n == total ? End : n - 2;
     for (size_t i = 0; i < m_items.size(); ++i) {
         ClientDataSet* ds = m_datasets[i];
         const net::Reply* answer = Answer(int(i));

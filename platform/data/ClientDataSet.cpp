@@ -953,7 +953,9 @@ LoggedCells loggedCells(const RowTable& rows, int phys, const Original& read, co
         if (!fields[at].has(FieldKey))
             continue;
         const Value* v = out.keptAt(at, read.values);
-        if (v ? v->isNull() : rows.value(phys, positions[at]).isNull()) {
+        const int col = positions[at];
+        // Asked of the column: no value made of a key for this.
+        if (v ? v->isNull() : col < 0 || col >= rows.width(phys) || rows.column(col).isNull(phys)) {
             out.keyless = true;
             return out;
         }
@@ -1044,10 +1046,15 @@ ChangePacket ClientDataSet::delta(bool packInserts) const {
     for (int p = 0; p < updatedFrom; ++p)
         edits += m_meta[p].status != UpdateStatus::Unmodified ? 1 : 0;
     packet.changes.reserve(edits);
+    // The updated rows not yet taken: a block made has room for them all, not grown row after row.
+    qsizetype blockLeft = 0;
+    for (int p = updatedFrom; p < packedFrom; ++p)
+        blockLeft += m_meta[p].status == UpdateStatus::Modified ? 1 : 0;
     // A modified row into the update block: the cells sparseChange would make the update of, found alike,
     // but written into the block from the columns and the log (no change made, copied and freed per row, a
     // value made only of a changed cell). False for a row sparseChange would send whole.
     const auto blockRow = [&](int phys, const OriginalCells& read) -> bool {
+        const qsizetype rowsLeft = blockLeft--;
         // Read through const references: a list's non-const access checks for sharing at every cell.
         const QVector<int>& positions = std::as_const(idx);
         const QVector<FieldDef>& fields = std::as_const(packet.fields);
@@ -1087,6 +1094,7 @@ ChangePacket ClientDataSet::delta(bool packInserts) const {
             for (const Cell& c : cells)
                 block.shape.append({c.at, c.changed});
             block.cells = InsertBlock(UpdateBlock::widthOf(block.shape));
+            block.cells.reserve(rowsLeft, 0);
         }
         for (const Cell& c : cells) {
             if (c.changed) {
@@ -1277,6 +1285,7 @@ int ClientDataSet::takeApplyResult(const ChangePacket& sent, const ApplyResult& 
         return static_cast<int>(m_lastApply.errors.size());
     // The packet's changes are the changed rows in their physical order.
     QVector<int> phys;
+    phys.reserve(sent.count());
     for (int p = 0; p < m_meta.size(); ++p)
         if (m_meta[p].status != UpdateStatus::Unmodified)
             phys.push_back(p);
