@@ -4,9 +4,9 @@
 //
 // The operation is stored as the editor stores a receipt (no cost price on its lines), so opening it changes
 // nothing.
-// BM_OpenWareOper: the frame TfOperWare loads the operation as the editor does (header "dsOperProp_v2"
-//   carrying its business's currency, the lines "dsOperWare", the extra data "dsExtData_v2", the currency
-//   list, the two distribution lists, all asked ahead and answered in that order; the line pass over
+// BM_OpenWareOper: the frame TfOperWare loads the operation as the editor does (the extra data
+//   "dsExtData_v2", the header "dsOperProp_v2" carrying its business's currency, the lines "dsOperWare", the
+//   currency list, the two distribution lists, all asked ahead and answered in that order; the line pass over
 //   prices, the grid set up) and paints itself once offscreen. Timed: from LoadOper to the
 //   end of the paint. Reports beside it "repaint_p50_ms", the loaded frame painted a second time (not
 //   timed): what the paint alone costs with nothing left to read or lay out; "load_p50_ms" and
@@ -44,6 +44,10 @@
 // BM_OpenWareOper also reads the floor right after each open (not timed) and reports "floor_p50_ms" and
 // "load_ratio_paired", the median of each open's load over the floor read after it: on a loaded host the
 // separate floor runs drift by up to 2x against the open's, the pair sees the same load.
+// Measured 17.12.2026 21:00 with the extra values asked first and taken while the server reads the header
+// (cores 0,1, twenty runs of three repetitions of each build alternating, host load 3.4-4.7):
+// load_ratio_paired 1.94-2.32 (median 2.07) against 2.03-2.42 (2.12), the load 2.20-2.89 ms (median 2.51)
+// against 2.36-3.09 ms (2.58); the lines taken to the model's end 0.13 ms instead of 0.31 (README, note 6).
 // Measured 17.12.2026 later, over the floors with the server's checks (cores 0,1, fourteen runs each of this
 // step and the code before, alternating): load_ratio_paired 1.57-1.80 (median 1.64) against 1.93-3.32
 // (2.05) at host load 7-8, 1.63-2.84 (2.44) against 1.77-2.93 (2.59) at load 9; the frame lays out its

@@ -31,6 +31,8 @@ public:
     void LoadExtDataVal(const ravel::Value& oper, const ravel::Value& business);
     /// Sends the read of an operation's rows ahead; LoadExtDataVal with that operation takes its answer.
     void prefetchOper(qint64 oper);
+    /// The business of the operation read before its header came: a later load for it reads nothing again.
+    void noteBusiness(const ravel::Value& business) { m_business = business; }
     /// Puts each row's value into its place among the 45 (type 1 number n at n - 1, type 2 at 15 + n - 1,
     /// type 3 at 30 + n - 1); places without a row keep what the caller put there (unassigned); rows of
     /// other types or numbers are skipped; of two rows for one place the later wins.

@@ -207,19 +207,25 @@ void OperWareModel::LoadOper(const TOperParamz& params) {
     cdsOperFin.setParam(OperTexts::ParMirr, Value(FParamz.is_Mirr));
     if (FParamz.id_Oper != -1) {
         // The operation's lines and extra values are asked for with its header, in one write: the server
-        // reads them while the header is taken in here.
+        // reads them while the header is taken in here. The extra values, which need only the operation, go
+        // first: they are taken in while the server reads the header, not after the last line.
         const SendsTogether together(m_dm.rsCA);
+        if (FOperVid != operkind::Reservation)
+            ext.prefetchOper(FParamz.id_Oper);
         cdsOperFin.prefetch();
         ClientDataSet& lines = FOperVid == operkind::Reservation ? cdsOperWare201 : cdsOperWare;
         lines.close();
         setLinesParams(lines, FParamz.id_Oper);
         lines.prefetch();
-        if (FOperVid != operkind::Reservation)
-            ext.prefetchOper(FParamz.id_Oper);
     }
     if (operationAsked)
         operationAsked();
+    const bool extAsked = FParamz.id_Oper != -1 && FOperVid != operkind::Reservation;
+    if (extAsked)
+        ext.LoadExtDataVal(Value(FParamz.id_Oper), Value());
     cdsOperFin.open();
+    if (extAsked)
+        ext.noteBusiness(header("id_business"));
     bool distribsAsked = false;
     if (FParamz.id_Oper != -1) {
         // The reads that need the header's business (the frame's, the two distribution lists) go in one
@@ -295,7 +301,7 @@ void OperWareModel::LoadOper(const TOperParamz& params) {
         shipReservation();
     if (FParamz.OneWare)
         makeOneWare();
-    if (FOperVid != operkind::Reservation)
+    if (!extAsked && FOperVid != operkind::Reservation)
         ext.LoadExtDataVal(Value(FParamz.id_Oper), header("id_business"));
     if (distribsAsked) {
         cdsFormal.open();

@@ -103,6 +103,7 @@ private Q_SLOTS:
     void offsetPriceOfALineWithoutAmount();
     void oneWareIsCreatedWithTheSaveOnly();
     void lineSumsAsReadAndAsEdited();
+    void extraValuesKeptWhenThePlaceStaysInItsBusiness();
 
 private:
     OperFixture f;
@@ -572,6 +573,24 @@ void tst_OperWareModel::lineSumsAsReadAndAsEdited() {
     QCOMPARE(shown.lines().recordCount(), 1);
     QCOMPARE(shown.lines().fieldByName("SummOper2")->value().toDouble(), 60.0);
     QCOMPARE(shown.lines().fieldByName("delta")->value().toDouble(), 20.0);
+}
+
+// The operation's extra values are read before its header: a place of the same business picked afterwards
+// (the frame loads the business's values then) keeps them, not the business's empty ones.
+void tst_OperWareModel::extraValuesKeptWhenThePlaceStaysInItsBusiness() {
+    f.server->execute("INSERT INTO op_OperExtData (id_Oper, Type, NumPrm, StrVal) VALUES (3, 2, 1, ?)",
+                      {QStringLiteral("Договор 5")});
+    OperWareModel m(*DM);
+    TOperParamz p;
+    p.id_Oper = 3;
+    m.LoadOper(p);
+    ClientDataSet& ext = m.ext.cdsExtData;
+    const auto contract = [&ext] {
+        return ext.locate("Type;NumPrm", {2, 1}) ? ext.fieldByName("StrVal")->value() : Value();
+    };
+    QCOMPARE(contract().toString(), QStringLiteral("Договор 5"));
+    m.ext.LoadExtDataVal(Value(), m.header("id_business"));
+    QCOMPARE(contract().toString(), QStringLiteral("Договор 5"));
 }
 
 RAVEL_TEST_GUILESS_MAIN(tst_OperWareModel)
