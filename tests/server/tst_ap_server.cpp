@@ -450,6 +450,8 @@ void tst_ApServer::conditionRowsAreJudgedEachInTurn_data() {
     QTest::newRow("a condition that does not exist")
         << "no condition" << QStringLiteral("Запись с кодом 999999 не существует");
     QTest::newRow("a row the storage refuses") << "trigger" << QStringLiteral("сбой");
+    // The third row names the condition the two before named: the right lost in between still refuses it.
+    QTest::newRow("the right lost by the row before") << "right lost" << QString();
 }
 
 // The rows of a condition's save sent as one call of many rows, by a user who may write the conditions of
@@ -486,6 +488,10 @@ void tst_ApServer::conditionRowsAreJudgedEachInTurn() {
         bad[0] = other;
     else if (third == "no condition")
         bad[0] = 999999;
+    else if (third == "right lost")
+        fx.server->exec("CREATE TRIGGER injected_failure AFTER INSERT ON AP_Cond WHEN NEW.ExtID = -257 BEGIN "
+                        "DELETE FROM Usr_GroupRight WHERE id_Group IN (SELECT ug.id_Group FROM Usr_UserGroup ug "
+                        "JOIN Usr_User u ON u.id_User = ug.id_User WHERE u.Login = 'ap'); END");
     else
         fx.server->exec("CREATE TRIGGER injected_failure BEFORE INSERT ON AP_Cond WHEN NEW.ExtID = -259 "
                         "BEGIN SELECT RAISE(ABORT, 'сбой'); END");

@@ -9,6 +9,7 @@
 #include "server/main/service/packets/SentNumber.h"
 
 #include <algorithm>
+#include <bit>
 
 namespace ravel::server {
 
@@ -131,7 +132,57 @@ void addDistinct(QVector<Value>& out, const Value& v) {
     out.append(v);
 }
 
+// The same kind and value, a float's sign of nought too: two such arguments are judged alike.
+bool identical(const Value& a, const Value& b) {
+    if (a.kind() == Value::Kind::Float && b.kind() == Value::Kind::Float)
+        return std::bit_cast<quint64>(a.asFloat()) == std::bit_cast<quint64>(b.asFloat());
+    return a == b;
+}
+
+bool sameArg(const QVector<Value>& a, const QVector<Value>& b, int i) {
+    if (i < 0)
+        return true;
+    const bool inA = i < a.size();
+    if (inA != (i < b.size()))
+        return false;
+    return !inA || identical(a[i], b[i]);
+}
+
 } // namespace
+
+bool AccessCheck::asksAlike(const Access& access, const QVector<Value>& args, const QVector<Value>& before) {
+    using S = BusinessOf::Source;
+    const BusinessOf& w = access.business;
+    switch (w.source) {
+    case S::Any:
+    case S::Global:
+    case S::Param: // a call has no parameters
+        break;
+    case S::Arg:
+        if (!sameArg(args, before, w.argIndex))
+            return false;
+        break;
+    case S::Row: {
+        if (!w.paramName.isEmpty())
+            break;
+        if (!sameArg(args, before, w.argIndex))
+            return false;
+        // The fallback is read only when the argument names no row.
+        qint64 id = 0;
+        const bool namesRow = w.argIndex >= 0 && w.argIndex < args.size() &&
+                              SentNumber::wholeOf(args[w.argIndex], &id) == SentNumber::Status::Number && id > 0;
+        if (!namesRow && !sameArg(args, before, w.fallbackArg))
+            return false;
+        break;
+    }
+    default:
+        return false;
+    }
+    for (const IdRef& ref : access.refs)
+        if (ref.param.isEmpty() && !sameArg(args, before, ref.arg))
+            return false;
+    return true;
+}
 
 QVector<Value> AccessCheck::businessesOf(Session& s, const BusinessOf& w, const QVector<Value>& args,
                                          const Params& params) {

@@ -22,6 +22,10 @@ public:
     static QString packet(Session& s, const QString& provider, const Access& access, const ChangePacket& packet,
                           const Params& params);
 
+    /// Whether call() of args asks what it asked of before: every argument it reads is the same (kind
+    /// and bits). Under one CheckMemo generation, while answers are kept, it then answers alike. False for
+    /// a business the family computes.
+    static bool asksAlike(const Access& access, const QVector<Value>& args, const QVector<Value>& before);
     /// The businesses a call's rights are checked in (Null: any business, -1: without one).
     static QVector<Value> businessesOf(Session& s, const BusinessOf& where, const QVector<Value>& args,
                                        const Params& params = {});

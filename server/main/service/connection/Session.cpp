@@ -1300,10 +1300,11 @@ net::Reply Session::rowsReply(const MethodDef* def, net::Request& item) {
     reply.id = item.id;
     reply.kind = net::Reply::Kind::Done;
     reply.args.reserve(item.argRows.size());
+    std::optional<PassedRow> passed;
     for (int row = 0; row < item.argRows.size(); ++row) {
         try {
             refuseArgumentDates(item.argRows[row], def->name);
-            reply.result = runMethod(*def, item.argRows[row]);
+            reply.result = runMethod(*def, item.argRows[row], false, &passed);
         } catch (const std::exception&) {
             net::Reply failed = failure(item.id);
             failed.row = row;
@@ -1416,7 +1417,8 @@ net::Reply Session::keyedCommit(const MethodDef& def, const net::Request& reques
                                      "транзакции, и сервер ее отменил"));
 }
 
-Value Session::runMethod(const MethodDef& def, QVector<Value>& args, bool bracketed) {
+Value Session::runMethod(const MethodDef& def, QVector<Value>& args, bool bracketed,
+                         std::optional<PassedRow>* passed) {
     const Access& access = def.access;
     if (!access.declared) {
         if (!def.ownTransaction || bracketed || inBatchBracket())
@@ -1429,8 +1431,17 @@ Value Session::runMethod(const MethodDef& def, QVector<Value>& args, bool bracke
     auto checked = [&]() -> Value {
         if (!loggedIn())
             return def.handler(*this, args);
+        // Every answer of the check comes from the kept ones while they are kept: the same questions under
+        // the same generation are answered alike.
+        const bool keeping = passed && m_checks.keeping();
+        if (keeping && *passed && (*passed)->user == userId() &&
+            (*passed)->generation == m_checks.generation() &&
+            AccessCheck::asksAlike(access, args, (*passed)->args))
+            return def.handler(*this, args);
         if (std::optional<Value> refused = AccessCheck::call(*this, def.name, access, args))
             return *refused;
+        if (keeping)
+            *passed = PassedRow{userId(), m_checks.generation(), args};
         return def.handler(*this, args);
     };
     switch (access.lock) {

@@ -184,9 +184,19 @@ private:
     net::Reply rowsReply(const MethodDef* def, net::Request& item);
     /// A batch of reads alone, none of which writes: it reads in one snapshot.
     bool readsAlone(const net::Request& request) const;
+    /// The last row of a call of many rows whose access check passed, with the user and the generation of
+    /// the kept answers it was judged under.
+    struct PassedRow {
+        qint64 user = 0;
+        quint64 generation = 0;
+        QVector<Value> args; // as judged, before the handler could change them
+    };
     /// `bracketed`: the caller's bracket (a keyed write's, with its stored answer) is already the write's
-    /// all-or-nothing level, and no savepoint of its own is opened inside it.
-    Value runMethod(const MethodDef& def, QVector<Value>& args, bool bracketed = false);
+    /// all-or-nothing level, and no savepoint of its own is opened inside it. `passed`: a row of a call of
+    /// many rows; a row that asks what the one before asked, with no kept answer forgotten since, passes
+    /// as it did, and a row that passes is kept there.
+    Value runMethod(const MethodDef& def, QVector<Value>& args, bool bracketed = false,
+                    std::optional<PassedRow>* passed = nullptr);
     /// A write that judges before it writes, inside a held transaction and not an item of a batch: it runs
     /// without a savepoint.
     bool withoutSavepoint(const MethodDef& def) const;

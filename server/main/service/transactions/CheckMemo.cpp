@@ -58,6 +58,7 @@ void CheckMemo::clear() {
 }
 
 void CheckMemo::forgetTransaction() {
+    ++m_generation;
     m_rights.clear();
     m_tables.clear();
 }
@@ -77,10 +78,13 @@ void CheckMemo::written(const char* table) {
     if (rightsTable(table)) {
         m_active.kept = false;
         m_rights.clear();
+        ++m_generation;
     }
     for (TableRows& t : m_tables)
-        if (t.latin1.size() == length && qstricmp(t.latin1.constData(), table) == 0)
+        if (t.latin1.size() == length && qstricmp(t.latin1.constData(), table) == 0) {
             t.rows.clear();
+            ++m_generation;
+        }
 }
 
 QVector<Value> CheckMemo::rowValues(const QString& table, const QString& key, const QString& column,

@@ -68,6 +68,12 @@ public:
     /// constants, never client text).
     QVector<Value> rowValues(const QString& table, const QString& key, const QString& column, qint64 id);
 
+    /// Answers are kept now (a transaction is open).
+    bool keeping() const;
+    /// Grows whenever a kept answer is forgotten: two checks that asked the same questions under one
+    /// generation got the same answers.
+    quint64 generation() const { return m_generation; }
+
 private:
     static constexpr qint64 NullBusiness = std::numeric_limits<qint64>::min();
     struct RightKey {
@@ -100,13 +106,13 @@ private:
         quint64 epoch = 0;
     };
 
-    bool keeping() const;
     /// Forgets the answers kept for the open transaction only.
     void forgetTransaction();
     void written(const char* table);
 
     Database* m_db = nullptr;
     bool m_on = false;
+    quint64 m_generation = 0;
     ActiveUser m_active;
     QHash<RightKey, bool> m_rights;
     std::vector<TableRows> m_tables;
