@@ -1,5 +1,6 @@
 #include "platform/data/NumberParser.h"
 
+#include <charconv>
 #include <cmath>
 #include <limits>
 
@@ -42,6 +43,37 @@ bool scaled(const QString& whole, const QString& fraction, quint64 limit, quint6
     if (v > limit)
         return false;
     *out = static_cast<quint64>(v);
+    return true;
+}
+
+// A number as the server stores one and a format shows one without grouping ("-12.5", "7"): up to 24
+// characters, so that it is neither zero nor beyond a double's normal range, read straight into *out,
+// rounded to nearest as the general reading rounds it. False for anything else, and for nought (its sign).
+bool plainDouble(QStringView text, double* out) {
+    const qsizetype n = text.size();
+    if (n == 0 || n > 24)
+        return false;
+    char ascii[24];
+    qsizetype i = 0;
+    if (text[0] == u'-')
+        ascii[i++] = '-';
+    const qsizetype digitsFrom = i;
+    qsizetype point = -1;
+    for (; i < n; ++i) {
+        const char16_t c = text[i].unicode();
+        if (c == u'.' && point < 0 && i > digitsFrom)
+            point = i;
+        else if (c < u'0' || c > u'9')
+            return false;
+        ascii[i] = static_cast<char>(c);
+    }
+    if (i == digitsFrom || point == n - 1)
+        return false;
+    double v = 0;
+    const auto [end, ec] = std::from_chars(ascii, ascii + n, v);
+    if (ec != std::errc() || end != ascii + n || v == 0)
+        return false;
+    *out = v;
     return true;
 }
 
@@ -105,6 +137,12 @@ NumberParser::Status NumberParser::split(QStringView text, bool allowExponent, P
 }
 
 NumberParser::Status NumberParser::readDouble(QStringView text, double* out) const {
+    double plain = 0;
+    if (plainDouble(text, &plain)) {
+        if (out)
+            *out = plain;
+        return Status::Number;
+    }
     Parts p;
     const Status s = split(text, true, &p);
     if (s != Status::Number)
