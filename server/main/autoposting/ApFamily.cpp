@@ -15,6 +15,7 @@
 #include "server/main/service/packets/PacketWriter.h"
 #include "server/main/service/packets/SentNumber.h"
 
+#include <charconv>
 #include <cmath>
 
 namespace ravel::server {
@@ -98,6 +99,53 @@ bool dateCode(qint64 code) {
     return -code > ApExtraDate && -code <= ApExtraDate + ApExtraSlots;
 }
 
+// A number's stored text: QString::number(v, 'g', 15). Where v's shortest digits that read back as v are
+// 15 at most and 'g' writes it without an exponent (the most a condition holds), they are placed straight,
+// which is the same text: 15 digits of a double are exact, so rounding to them keeps the shortest ones.
+QString storedNumber(double v) {
+    char sci[32];
+    const auto [end, ec] = std::to_chars(sci, sci + sizeof sci, v, std::chars_format::scientific);
+    if (ec != std::errc() || v == 0)
+        return QString::number(v, 'g', 15);
+    const char* p = sci;
+    const bool negative = *p == '-';
+    p += negative ? 1 : 0;
+    char digits[15];
+    int n = 0;
+    for (; p < end && *p != 'e'; ++p) {
+        if (*p == '.')
+            continue;
+        if (n == 15)
+            return QString::number(v, 'g', 15);
+        digits[n++] = *p;
+    }
+    int exp = 0;
+    if (p + 2 > end || std::from_chars(p + (p[1] == '+' ? 2 : 1), end, exp).ec != std::errc() || exp < -4 ||
+        exp >= 15)
+        return QString::number(v, 'g', 15);
+    char16_t out[40];
+    int k = 0;
+    if (negative)
+        out[k++] = u'-';
+    if (exp < 0) {
+        out[k++] = u'0';
+        out[k++] = u'.';
+        for (int z = -1; z > exp; --z)
+            out[k++] = u'0';
+        for (int i = 0; i < n; ++i)
+            out[k++] = char16_t(digits[i]);
+    } else {
+        for (int i = 0; i <= exp; ++i)
+            out[k++] = i < n ? char16_t(digits[i]) : u'0';
+        if (n > exp + 1) {
+            out[k++] = u'.';
+            for (int i = exp + 1; i < n; ++i)
+                out[k++] = char16_t(digits[i]);
+        }
+    }
+    return QString(reinterpret_cast<const QChar*>(out), k);
+}
+
 // A value of a condition row as the generation run compares it: a number as its shortest text with a point,
 // a date as stored milliseconds, a text as sent. Status Invalid when it is none of these.
 bool conditionValue(qint64 code, const Value& sent, Value* out) {
@@ -108,7 +156,7 @@ bool conditionValue(qint64 code, const Value& sent, Value* out) {
         double v = 0;
         if (SentNumber::floatOf(sent, &v) != SentNumber::Status::Number || !std::isfinite(v))
             return false;
-        *out = QString::number(v, 'g', 15);
+        *out = storedNumber(v);
         return true;
     }
     if (dateCode(code)) {
@@ -350,7 +398,7 @@ Value operAdd(Session& s, QVector<Value>& a) {
             double v = 0;
             if (SentNumber::floatOf(Value(sent), &v) != SentNumber::Status::Number || !std::isfinite(v))
                 return Failed;
-            text = QString::number(v, 'g', 15);
+            text = storedNumber(v);
         } else if (a[3].kind() == Value::Kind::Boolean) {
             text = QString::number(a[3].toBool() ? 1 : 0);
         } else {
