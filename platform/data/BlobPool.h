@@ -18,9 +18,10 @@ template <typename Unit> class BlobPool {
 public:
     using View = std::basic_string_view<Unit>;
 
-    BlobPool() { m_start.push_back(0); }
+    // No offset is kept before the first string: a table's many columns that hold no text allocate nothing.
+    BlobPool() = default;
 
-    quint32 count() const { return static_cast<quint32>(m_start.size() - 1); }
+    quint32 count() const { return m_start.empty() ? 0 : static_cast<quint32>(m_start.size() - 1); }
     View at(quint32 id) const { return View(m_units.data() + m_start[id], m_start[id + 1] - m_start[id]); }
 
     quint32 add(const Unit* data, qsizetype n) {
@@ -34,7 +35,7 @@ public:
     /// Room for n more units at the arena's end; commitTail() then names (or drops, as a duplicate) the
     /// units written there. Lets a decoder write a string in place.
     Unit* reserveTail(qsizetype n) {
-        const size_t used = m_start.back();
+        const size_t used = usedUnits();
         if (static_cast<quint64>(used) + static_cast<quint64>(n) > std::numeric_limits<quint32>::max())
             throw DataSetError(QStringLiteral("Слишком много текста в одном поле набора данных"));
         if (m_units.size() < used + static_cast<size_t>(n)) {
@@ -44,7 +45,7 @@ public:
         return m_units.data() + used;
     }
     quint32 commitTail(qsizetype n) {
-        const quint32 from = m_start.back();
+        const quint32 from = usedUnits();
         const View v(m_units.data() + from, static_cast<size_t>(n));
         if (m_indexed) {
             ++m_adds;
@@ -55,6 +56,8 @@ public:
             }
         }
         const quint32 id = count();
+        if (m_start.empty())
+            m_start.push_back(0);
         m_start.push_back(from + static_cast<quint32>(n));
         if (m_indexed) {
             insert(id);
@@ -75,7 +78,7 @@ public:
     void reserveUnits(size_t n) { m_units.reserve(n); }
     /// Gives back the arena's unused room (and the index, whose job ends with the load).
     void squeeze() {
-        m_units.resize(m_start.back());
+        m_units.resize(usedUnits());
         m_units.shrink_to_fit();
         m_start.shrink_to_fit();
         dropIndex();
@@ -88,6 +91,8 @@ public:
 private:
     static constexpr quint32 kNone = std::numeric_limits<quint32>::max();
     static constexpr quint32 kProbeAdds = 4096;
+
+    quint32 usedUnits() const { return m_start.empty() ? 0 : m_start.back(); }
 
     static size_t hashOf(View v) { return qHashBits(v.data(), v.size() * sizeof(Unit), 0); }
 
@@ -123,7 +128,7 @@ private:
     }
 
     std::vector<Unit> m_units;    // grows past the end of the last string; see reserveTail
-    std::vector<quint32> m_start; // count() + 1 offsets into m_units
+    std::vector<quint32> m_start; // count() + 1 offsets into m_units, or none before the first string
     std::vector<quint32> m_slots; // open addressing, id + 1, 0 free
     bool m_indexed = true;
     quint32 m_adds = 0;

@@ -2,6 +2,8 @@
 
 #include "platform/data/DataSetError.h"
 
+#include <algorithm>
+
 namespace ravel {
 
 RowTable::RowTable(std::initializer_list<Row> rows) {
@@ -54,6 +56,9 @@ void RowTable::noteWidth(qsizetype row, int width) {
 void RowTable::addColumns(int n) {
     if (m_rows > 0 && m_widths.empty())
         m_widths.assign(static_cast<size_t>(m_rows), columnCount());
+    // A column is moved whole at every growth: a wide table's columns are placed once.
+    if (static_cast<size_t>(n) > m_cols.capacity())
+        m_cols.reserve(std::max(static_cast<size_t>(n), m_cols.capacity() * 2));
     while (columnCount() < n) {
         TableColumn col;
         col.reserve(m_rows);
