@@ -416,6 +416,8 @@ void ApCondModel::save() {
         batch.Call(names::method::AP_CondClear, {id}, Value(1));
         // One item for all rows: "AP_CondAdd" runs once per row of arguments.
         QVector<Row> rows;
+        // At most the two sums and a row per carried code and extra field.
+        rows.reserve(2 + m_p.carried.size() + m_p.extra.size());
         eachCondRow(m_p, [&rows, id](int code, int op, Value first, Value second) {
             rows.append({id, code, op, std::move(first), std::move(second)});
         });
