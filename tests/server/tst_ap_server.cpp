@@ -297,6 +297,11 @@ void tst_ApServer::conditionValuesStayData_data() {
         << -259 << 0 << Value(0.1 + 0.2) << Value() << QString::number(0.1 + 0.2, 'g', 15) + "|null";
     QTest::newRow("offset sum as numbers, large")
         << 11 << 6 << Value(1e20) << Value(-1234567.891234567) << "1e+20|-1234567.89123457";
+    // The edges of the text placed from a number's shortest digits, and the first beyond each.
+    QTest::newRow("between a small negative and 15 digits")
+        << 5 << 6 << Value(-0.000125) << Value(999999999999999.0) << "-0.000125|999999999999999";
+    QTest::newRow("beyond: a smaller one and 16 digits")
+        << 5 << 6 << Value(0.00001) << Value(1e15) << "1e-05|1e+15";
     QTest::newRow("number field as money")
         << -259 << 0 << Value(Currency::fromDouble(12.5)) << Value() << "12.5|null";
     QTest::newRow("text field kept as sent")
