@@ -99,6 +99,13 @@
 // against the floor before).
 // 18:37, twenty runs of each alternating at load 6-7, medians of nine: condition 1.00 ms before, 0.96 ms
 // after; 3.6x against 2.8x (medians), the floor 0.21 or 0.33-0.37 ms from run to run.
+// 2026-12-17 20:48-20:57, 95 runs of each build alternating on cores 0-1 (three sets, medians of three
+// repetitions, load 2.8-4.8). Before a row of many passed as the row before with the same business arguments,
+// a number's stored text was placed from its shortest digits, the client read plain numbers straight and a
+// column allocated nothing before its first text: condition 0.84-1.08 ms (medians of the sets); after:
+// 0.78-0.95 ms. Instructions per save and reopen 3.42 million before, 3.12 after (SQLite 1.57 in both).
+// The floor took 0.21 or 0.33-0.36 ms from run to run: 4.05x against 4.24x in the runs of the lower one,
+// 1.93-2.88x against 2.22-3.14x in the others.
 #include "autoposting/model/ApCondModel.h"
 #include "autoposting/model/ApOperModel.h"
 #include "autoposting/model/ApSaveCalls.h"
