@@ -26,7 +26,9 @@ using namespace ravel::server;
 // Lines of an owner, a field of every kind: "Price" money the client sees as Float and "Total" as Currency
 // (both kept in ten-thousandths), "Rate" a plain Float, "Name" a text of ten characters, "Data" bytes,
 // "OwnerName" joined. "dsTestLines" has no hooks (its new rows are bound straight from the block);
-// "dsTestHooked" stores the same rows through a before and an after hook (the block goes as changes).
+// "dsTestHooked" stores the same rows through a before and an after hook (the block goes as changes);
+// "dsTestNamed" has a before-hook that names the one field it acts on and an after-hook, "dsTestAfter" an
+// after-hook alone (their updated rows that change no named field are bound from the block).
 const QVector<SqlField>& lineFields() {
     static const QVector<SqlField> fields{{"id_Line", FieldType::AutoInc, 0, FieldKey | FieldReadOnly},
                                           {"id_Owner", FieldType::Integer, 0, FieldParent},
@@ -58,9 +60,11 @@ int countSelects(unsigned, void* count, void*, void* sql) {
 }
 
 void addLines(ServiceRegistry& reg) {
-    for (const bool hooked : {false, true}) {
+    for (const char* name : {"dsTestLines", "dsTestHooked", "dsTestNamed", "dsTestAfter"}) {
+        const QByteArray kind(name);
+        const bool hooked = kind == "dsTestHooked";
         ProviderDef def = sqlProvider(
-            hooked ? "dsTestHooked" : "dsTestLines", lineFields(),
+            name, lineFields(),
             "SELECT l.id_Line, l.id_Owner, l.Price_m4 / 10000.0, l.Total_m4, l.Rate, l.Day, l.Flag, l.Name, "
             "l.Qty, l.Data, o.Name FROM t_line l JOIN t_owner o ON o.id_Owner = l.id_Owner "
             "WHERE l.id_Owner = :id_Owner ORDER BY l.id_Line");
@@ -100,6 +104,22 @@ void addLines(ServiceRegistry& reg) {
                                            {row.key(), row.value("Name")});
             };
         }
+        if (kind == "dsTestNamed") {
+            spec.before = [](PacketRow& row) {
+                if (!row.changed("Qty"))
+                    return;
+                if (row.value("Qty") == Value(7))
+                    row.refuse("Количество 7 запрещено");
+                if (row.value("Qty") == Value(13))
+                    row.set("Rate", Value(0.75));
+            };
+            spec.beforeWhenChanged = {"Qty"};
+        }
+        if (kind == "dsTestNamed" || kind == "dsTestAfter")
+            spec.after = [](PacketRow& row) {
+                row.session().db().execute("INSERT INTO t_hist (id_Line, Name) VALUES (?, ?)",
+                                           {row.key(), row.value("Name")});
+            };
         def.apply = packetWriter(spec);
         reg.addProvider(def);
     }
@@ -222,6 +242,8 @@ private Q_SLOTS:
     void updateBlockStoresAndAnswersAsChangesDo();
     void refusedUpdateInABlockRollsTheWholeSaveBack_data();
     void refusedUpdateInABlockRollsTheWholeSaveBack();
+    void staleLineBoundFromTheBlockIsRefused_data();
+    void staleLineBoundFromTheBlockIsRefused();
     void datasetUpdatesSavedAsABlockEndAsOnesSavedRowByRow();
     void malformedUpdateBlockStoresNothing_data();
     void malformedUpdateBlockStoresNothing();
@@ -709,6 +731,47 @@ void tst_InsertBlock::refusedUpdateInABlockRollsTheWholeSaveBack() {
     QCOMPARE(m_server->scalar("SELECT COUNT(*) FROM t_hist").toInt(), 0);
 }
 
+void tst_InsertBlock::staleLineBoundFromTheBlockIsRefused_data() {
+    QTest::addColumn<QString>("provider");
+    QTest::addColumn<int>("stale");
+    for (const char* provider : {"dsTestLines", "dsTestNamed", "dsTestAfter", "dsTestHooked"})
+        for (const int stale : {0, 2})
+            QTest::addRow("%s, line %d", provider, stale) << QString::fromLatin1(provider) << stale;
+}
+
+// A block of lines whose changed cells are all numbers of their fields' kinds (each line bound from the
+// block's cells) with one line changed by someone since it was read: the save is refused at that line's
+// change number, as the same updates sent as changes are, and nothing of it stays.
+void tst_InsertBlock::staleLineBoundFromTheBlockIsRefused() {
+    QFETCH(QString, provider);
+    QFETCH(int, stale);
+    for (int i = 0; i < 4; ++i)
+        m_server->execute("INSERT INTO t_line (id_Owner, Flag, Name, Qty, Rate) VALUES (1, 0, ?, ?, ?)",
+                          {Value(QStringLiteral("Строка %1").arg(i)), Value(i), Value(0.5 * i)});
+    Params params{{"@id_Owner", Value(1)}};
+    const DataPacket read = m_conn->openProvider(provider, params);
+    QCOMPARE(read.rows.size(), 6);
+    QVector<RowChange> updates;
+    for (int i = 0; i < 4; ++i) {
+        const Row& row = read.rows[2 + i];
+        RowChange& c = updates.emplace_back();
+        c.kind = RowChange::Kind::Modify;
+        c.cells = {ChangedCell{0, row[0], Value(), false}, ChangedCell{1, row[1], Value(), false},
+                   ChangedCell{4, Value(1.25 + i), row[4], true},
+                   ChangedCell{8, Value(qint64(20 + i)), i == stale ? Value(999) : row[8], true}};
+    }
+    const QVector<Row> before = stored(0);
+    const Outcome old = save(provider, ChangePacket{defs(), updates, {}});
+    const Outcome packed = save(provider, asUpdateBlock(updates));
+    QCOMPARE(old.text, QStringLiteral("change %1: %2").arg(stale).arg(fault::staleRow()));
+    QCOMPARE(packed.text, old.text);
+    const QVector<Row> after = stored(0);
+    QCOMPARE(after.size(), before.size());
+    for (int i = 0; i < before.size(); ++i)
+        QVERIFY2(differences(before[i], after[i]).isEmpty(), qPrintable(differences(before[i], after[i])));
+    QCOMPARE(m_server->scalar("SELECT COUNT(*) FROM t_hist").toInt(), 0);
+}
+
 // A dataset's edits of lines read, saved over the connection (the runs of updates of the same cells as
 // blocks), end as the same edits saved through a provider that sends them row by row: the cells the user
 // sees, the stored lines, the change log merged; an update of other cells, a new line and a deletion
@@ -841,15 +904,17 @@ void tst_InsertBlock::malformedUpdateBlockStoresNothing() {
 }
 
 // Blocks of updates of random cells (numbers of their fields' kinds mostly, values of other kinds, a cell
-// as read that is no longer stored, a parent not allowed, a field that may not change) end as the same
-// updates sent as changes: the same refusal and change number, or the same lines and answers.
+// as read that is no longer stored, a parent not allowed, a field that may not change, rows of several
+// parents, one not allowed and one missing among them) end as the same updates sent as changes, with
+// every kind of hook: the same refusal and change number, or the same lines, answers and history.
 void tst_InsertBlock::randomUpdateBlocksEndAsTheirChanges() {
     const QVector<Row> samples = sampleRows();
     const int n = 5;
     int storedSaves = 0;
-    for (quint32 seed = 1; seed <= 120; ++seed) {
+    for (quint32 seed = 1; seed <= 200; ++seed) {
         QRandomGenerator g(seed);
-        const QString provider = seed % 2 ? QStringLiteral("dsTestHooked") : QStringLiteral("dsTestLines");
+        static const char* const providers[] = {"dsTestLines", "dsTestHooked", "dsTestNamed", "dsTestAfter"};
+        const QString provider = QString::fromLatin1(providers[seed % 4]);
         m_server->exec("DELETE FROM t_line WHERE id_Line > 2; DELETE FROM t_hist;");
         for (int i = 0; i < 2 * n; ++i)
             m_server->execute("INSERT INTO t_line (id_Owner, Price_m4, Rate, Flag, Name, Qty) "
@@ -857,8 +922,17 @@ void tst_InsertBlock::randomUpdateBlocksEndAsTheirChanges() {
                               {Value(10000 * (i % n)), Value(0.5 * (i % n)),
                                Value(QStringLiteral("Строка %1").arg(i % n)), Value(i % n)});
         Params params{{"@id_Owner", Value(1)}};
-        const DataPacket read = m_conn->openProvider(provider, params);
+        DataPacket read = m_conn->openProvider(provider, params);
         QCOMPARE(read.rows.size(), 2 + 2 * n);
+        if (seed % 3 == 0)
+            for (int i = 0; i < n; ++i) {
+                static const qint64 owners[] = {1, 1, 2, 2, 9, 5, 1};
+                const Value owner(owners[g.bounded(7)]);
+                for (const int r : {2 + i, 2 + n + i}) {
+                    m_server->execute("UPDATE t_line SET id_Owner = ? WHERE id_Line = ?", {owner, read.rows[r][0]});
+                    read.rows.setValue(r, 1, owner);
+                }
+            }
         QVector<int> fields;
         for (int f = 2; f <= 9; ++f)
             if (g.bounded(3) == 0 || ((f == 4 || f == 8) && g.bounded(2)))
@@ -933,6 +1007,14 @@ void tst_InsertBlock::randomUpdateBlocksEndAsTheirChanges() {
             continue;
         ++storedSaves;
         QCOMPARE(m_server->scalar("SELECT COUNT(*) FROM t_hist").toInt(), 2 * histAfterOld);
+        // The after-hook read each row's name as stored, whichever way the row came.
+        const auto history = [&](const char* half) {
+            return m_server->scalar(QStringLiteral("SELECT group_concat(Name, '|') FROM (SELECT Name FROM t_hist "
+                                                   "WHERE id_Hist %1 ? ORDER BY Name)")
+                                        .arg(QLatin1String(half)),
+                                    {m_server->scalar("SELECT MIN(id_Hist) FROM t_hist").toInt() + histAfterOld});
+        };
+        QCOMPARE(history(">="), history("<"));
         const QVector<Row> lines = stored(2);
         for (int i = 0; i < n; ++i) {
             QVERIFY2(differences(lines[i], lines[n + i]).isEmpty(),
