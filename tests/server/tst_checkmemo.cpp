@@ -1,11 +1,14 @@
 #include "server/db/Database.h"
 #include "server/db/ReadTransaction.h"
 #include "server/db/Transaction.h"
+#include "server/main/service/access/AccessCheck.h"
 #include "server/main/service/transactions/CheckMemo.h"
 #include "tests/support/TestMain.h"
 
 #include <QTemporaryDir>
 #include <QtTest>
+
+Q_DECLARE_METATYPE(ravel::server::Access)
 
 namespace tst_checkmemo {
 
@@ -20,6 +23,8 @@ private Q_SLOTS:
     void writeOfAUsersTableForgetsAtOnce();
     void activeUserKeptUntilTheUsersChange_data();
     void activeUserKeptUntilTheUsersChange();
+    void callRowsAskAlikeOnlyWhenTheyReadTheSameArguments_data();
+    void callRowsAskAlikeOnlyWhenTheyReadTheSameArguments();
 };
 
 void tst_CheckMemo::answerLastsOneTransaction_data() {
@@ -164,6 +169,47 @@ void tst_CheckMemo::activeUserKeptUntilTheUsersChange() {
 }
 
 RAVEL_TEST_GUILESS_MAIN(tst_CheckMemo)
+
+void tst_CheckMemo::callRowsAskAlikeOnlyWhenTheyReadTheSameArguments_data() {
+    QTest::addColumn<Access>("access");
+    QTest::addColumn<QVector<Value>>("before");
+    QTest::addColumn<QVector<Value>>("now");
+    QTest::addColumn<bool>("alike");
+    const Access byArg = Access::write({1}, BusinessOf::arg(1));
+    const Access byRow = Access::write({1}, BusinessOf::row(0, "T", "id").orArg(1));
+    // A call has no parameters: an object named by one is none, and its new row's business is read.
+    const Access byParamRow = Access::write({1}, BusinessOf::paramRow("@id", "T", "id").orArg(1));
+    const Access withRef = Access::write({1}, BusinessOf::any()).withRef(2, "R", "id", "Запись");
+    const QVector<Value> first{Value(5), Value(2), Value(7)};
+    QTest::newRow("the business argument the same") << byArg << first << QVector<Value>{Value(6), Value(2), Value(8)}
+                                                    << true;
+    QTest::newRow("another business argument") << byArg << first << QVector<Value>{Value(5), Value(3), Value(7)}
+                                               << false;
+    QTest::newRow("the business as a float") << byArg << first << QVector<Value>{Value(5), Value(2.0), Value(7)}
+                                             << false;
+    QTest::newRow("another row") << byRow << first << QVector<Value>{Value(6), Value(2), Value(7)} << false;
+    QTest::newRow("a row named: its fallback unread")
+        << byRow << first << QVector<Value>{Value(5), Value(3), Value(7)} << true;
+    QTest::newRow("a new row in another business")
+        << byRow << QVector<Value>{Value(), Value(2)} << QVector<Value>{Value(), Value(3)} << false;
+    QTest::newRow("a parameter's row: the same fallback")
+        << byParamRow << first << QVector<Value>{Value(6), Value(2), Value(8)} << true;
+    QTest::newRow("a parameter's row: another fallback")
+        << byParamRow << first << QVector<Value>{Value(5), Value(3), Value(7)} << false;
+    QTest::newRow("another reference") << withRef << first << QVector<Value>{Value(5), Value(2), Value(8)}
+                                       << false;
+    QTest::newRow("a reference missing") << withRef << first << QVector<Value>{Value(5), Value(2)} << false;
+}
+
+// A row of a call of many rows passes as the row before did only when every argument its check reads is the
+// same: otherwise it is checked again.
+void tst_CheckMemo::callRowsAskAlikeOnlyWhenTheyReadTheSameArguments() {
+    QFETCH(Access, access);
+    QFETCH(QVector<Value>, before);
+    QFETCH(QVector<Value>, now);
+    QFETCH(bool, alike);
+    QCOMPARE(AccessCheck::asksAlike(access, now, before), alike);
+}
 
 } // namespace tst_checkmemo
 

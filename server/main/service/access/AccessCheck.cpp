@@ -163,13 +163,13 @@ bool AccessCheck::asksAlike(const Access& access, const QVector<Value>& args, co
             return false;
         break;
     case S::Row: {
-        if (!w.paramName.isEmpty())
-            break;
-        if (!sameArg(args, before, w.argIndex))
+        // A row named by a parameter is none in a call: its fallback argument is read.
+        const bool byParam = !w.paramName.isEmpty();
+        if (!byParam && !sameArg(args, before, w.argIndex))
             return false;
         // The fallback is read only when the argument names no row.
         qint64 id = 0;
-        const bool namesRow = w.argIndex >= 0 && w.argIndex < args.size() &&
+        const bool namesRow = !byParam && w.argIndex >= 0 && w.argIndex < args.size() &&
                               SentNumber::wholeOf(args[w.argIndex], &id) == SentNumber::Status::Number && id > 0;
         if (!namesRow && !sameArg(args, before, w.fallbackArg))
             return false;
