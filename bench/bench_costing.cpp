@@ -114,6 +114,8 @@
 //   client's cuts (four of each) save 1.99-2.09x and 1.65-1.73x (once 2.22x), open 1.96-2.03x and
 //   1.88-1.99x: the open's processor time 3-4% lower, within the noise of its ratio, which rises as the host
 //   quietens while its floor's does not.
+// 2026-12-17 night: the server checks UTF-8 eight bytes a step through one- and two-byte characters: per
+//   open (callgrind, client thread and worker) 27.9 million to 27.7 million, the floor's 16.9 million.
 #include "bench/BenchSupport.h"
 #include "common/Names.h"
 #include "costing/orders/model/CostCalc.h"

@@ -1,6 +1,5 @@
 #include "platform/net/Protocol.h"
 
-#include "platform/data/AsciiRun.h"
 #include "platform/net/CborWriter.h"
 
 #include <QVarLengthArray>
@@ -2039,51 +2038,100 @@ QByteArray frame(const QByteArray& payload) {
     return out;
 }
 
+namespace {
+
+// The n bytes (1..7) at p as a word, zeros after them.
+quint64 tailWord(const unsigned char* p, qsizetype n) {
+    if (n >= 4) {
+        quint32 first, last;
+        std::memcpy(&first, p, 4);
+        std::memcpy(&last, p + n - 4, 4);
+        return quint64(first) | (quint64(last) << (8 * (n - 4)));
+    }
+    quint64 w = p[0];
+    if (n > 1)
+        w |= quint64(p[1]) << 8;
+    if (n > 2)
+        w |= quint64(p[2]) << 16;
+    return w;
+}
+
+// Past the well-formed character at p, or null.
+const unsigned char* pastCharacter(const unsigned char* p, const unsigned char* end) {
+    const unsigned char c = *p;
+    const qsizetype left = end - p;
+    if (c < 0x80)
+        return p + 1;
+    if (c >= 0xC2 && c <= 0xDF)
+        return left >= 2 && (p[1] & 0xC0) == 0x80 ? p + 2 : nullptr;
+    if (c >= 0xE0 && c <= 0xEF) {
+        if (left < 3 || (p[1] & 0xC0) != 0x80 || (p[2] & 0xC0) != 0x80)
+            return nullptr;
+        // Lead E0 needs A0..BF after it (else overlong), ED 80..9F (else a surrogate).
+        if ((c == 0xE0 && p[1] < 0xA0) || (c == 0xED && p[1] > 0x9F))
+            return nullptr;
+        return p + 3;
+    }
+    if (c >= 0xF0 && c <= 0xF4) {
+        if (left < 4 || (p[1] & 0xC0) != 0x80 || (p[2] & 0xC0) != 0x80 || (p[3] & 0xC0) != 0x80)
+            return nullptr;
+        // Lead F0 needs 90..BF after it (else overlong), F4 80..8F (else past U+10FFFF).
+        if ((c == 0xF0 && p[1] < 0x90) || (c == 0xF4 && p[1] > 0x8F))
+            return nullptr;
+        return p + 4;
+    }
+    return nullptr;
+}
+
+} // namespace
+
 bool isWellFormedUtf8(const char* text, qsizetype size) {
     const auto* p = reinterpret_cast<const unsigned char*>(text);
     const unsigned char* const end = p + size;
+    constexpr quint64 high = 0x8080808080808080ull;
+    constexpr quint64 payload = 0x1E1E1E1E1E1E1E1Eull;
+    constexpr quint64 lift = 0x7E7E7E7E7E7E7E7Eull;
+    // ASCII and two-byte characters (Cyrillic), eight bytes a step, the last few as a word padded with
+    // zeros: each continuation byte (10xxxxxx) must follow a lead byte C2..DF (110xxxxx, not C0 or C1) and
+    // each such lead be followed by one, a word's last lead carried to the next word.
+    quint64 carry = 0;
     while (p < end) {
-        p += asciiRun(p, end);
-        // Cyrillic words and the blanks between them, a character a step: most of a name.
-        for (;;) {
-            if (p < end && *p < 0x80)
-                ++p;
-            else if (end - p >= 2 && p[0] >= 0xC2 && p[0] <= 0xDF && (p[1] & 0xC0) == 0x80)
-                p += 2;
-            else
-                break;
-        }
-        if (p == end)
-            break;
-        const unsigned char c = *p;
-        if (c < 0x80) {
-            ++p;
+        const qsizetype step = end - p < 8 ? end - p : 8;
+        quint64 w;
+        if (step == 8)
+            std::memcpy(&w, p, 8);
+        else
+            w = tailWord(p, step);
+        if ((w & high) == 0 && carry == 0) {
+            p += step;
             continue;
         }
-        const qsizetype left = end - p;
-        if (c >= 0xC2 && c <= 0xDF) { // two bytes: Cyrillic, most of what is not ASCII here
-            if (left < 2 || (p[1] & 0xC0) != 0x80)
-                return false;
-            p += 2;
-        } else if (c >= 0xE0 && c <= 0xEF) {
-            if (left < 3 || (p[1] & 0xC0) != 0x80 || (p[2] & 0xC0) != 0x80)
-                return false;
-            // Lead E0 needs A0..BF after it (else overlong), ED 80..9F (else a surrogate).
-            if ((c == 0xE0 && p[1] < 0xA0) || (c == 0xED && p[1] > 0x9F))
-                return false;
-            p += 3;
-        } else if (c >= 0xF0 && c <= 0xF4) {
-            if (left < 4 || (p[1] & 0xC0) != 0x80 || (p[2] & 0xC0) != 0x80 || (p[3] & 0xC0) != 0x80)
-                return false;
-            // Lead F0 needs 90..BF after it (else overlong), F4 80..8F (else past U+10FFFF).
-            if ((c == 0xF0 && p[1] < 0x90) || (c == 0xF4 && p[1] > 0x8F))
-                return false;
-            p += 4;
-        } else {
-            return false;
+        const quint64 hi = w & high, b6 = w << 1, b5 = w << 2;
+        if (hi & b6 & b5) {
+            // A lead of three or four bytes: the word's characters up to it, and it, a character a step.
+            if (carry)
+                --p;
+            for (;;) {
+                const unsigned char c = *p;
+                p = pastCharacter(p, end);
+                if (!p)
+                    return false;
+                if (c >= 0xE0)
+                    break;
+            }
+            carry = 0;
+            continue;
         }
+        const quint64 lead = hi & b6;
+        const quint64 cont = hi & ~b6;
+        if (cont != ((lead << 8) | carry))
+            return false;
+        if (lead & ~((w & payload) + lift)) // C0, C1: overlong
+            return false;
+        carry = lead >> 56;
+        p += step;
     }
-    return true;
+    return carry == 0;
 }
 
 RowsFrame::RowsFrame(quint64 id) : m_id(id), m_w(FrameHeaderSize, 4096) {

@@ -2,6 +2,7 @@
 #include "tests/support/TestMain.h"
 
 #include <QCborStreamWriter>
+#include <QStringDecoder>
 #include <QtEndian>
 #include <QtTest>
 #include <algorithm>
@@ -47,6 +48,7 @@ private Q_SLOTS:
     void argumentsInEveryEncodingDecodeAlike();
     void onlyWellFormedUtf8GoesOutAsText_data();
     void onlyWellFormedUtf8GoesOutAsText();
+    void everyShortSequenceIsJudgedAsTheDecoder();
     void brokenChunkLeavesTheTable_data();
     void brokenChunkLeavesTheTable();
     void malformedMessagesAreRefused_data();
@@ -1216,6 +1218,46 @@ void tst_Protocol::onlyWellFormedUtf8GoesOutAsText() {
     RowTable rows;
     decodeReply(payloadOf(out.take()), rows);
     QCOMPARE(rows.toRows(), QVector<Row>{{Value(QString::fromUtf8(bytes))}});
+}
+
+void tst_Protocol::everyShortSequenceIsJudgedAsTheDecoder() {
+    // Every two bytes, and three after a lead of three or four, at each place in the words of eight the
+    // check steps by, after ASCII or a Cyrillic letter and before Cyrillic: judged as QStringDecoder does.
+    QVector<QByteArray> before;
+    for (int k = 0; k < 10; ++k) {
+        before << QByteArray(k, 'a');
+        before << QStringLiteral("Ж").toUtf8() + QByteArray(k, 'a');
+        before << QByteArray(k, 'a') + QStringLiteral("Ж").toUtf8();
+    }
+    const QByteArray after = QStringLiteral("Цех 12 Склад").toUtf8();
+    QByteArray bytes;
+    const auto judgedAlike = [&] {
+        QStringDecoder decoder(QStringDecoder::Utf8, QStringConverter::Flag::Stateless);
+        const QString decoded = decoder(bytes); // the call alone only wraps the bytes
+        Q_UNUSED(decoded);
+        if (isWellFormedUtf8(bytes.constData(), bytes.size()) == !decoder.hasError())
+            return true;
+        qWarning("bytes %s judged %s", bytes.toHex(' ').constData(), decoder.hasError() ? "well formed" : "bad");
+        return false;
+    };
+    const QByteArray thirds("\x00\x41\x7F\x80\x8F\x90\x9F\xA0\xBF\xC0\xD0\xE0\xFF", 13);
+    for (const QByteArray& lead : before) {
+        for (int a = 0; a < 256; ++a)
+            for (int b = 0; b < 256; ++b) {
+                bytes = lead + char(a) + char(b) + after;
+                QVERIFY(judgedAlike());
+                bytes.truncate(lead.size() + 2);
+                QVERIFY(judgedAlike());
+            }
+        for (int a = 0xE0; a <= 0xF4; ++a)
+            for (int b = 0; b < 256; ++b)
+                for (const char c : thirds) {
+                    bytes = lead + char(a) + char(b) + c + after;
+                    QVERIFY(judgedAlike());
+                    bytes.insert(lead.size() + 3, char(0x80));
+                    QVERIFY(judgedAlike());
+                }
+    }
 }
 
 void tst_Protocol::brokenChunkLeavesTheTable_data() {
