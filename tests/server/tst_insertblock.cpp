@@ -116,9 +116,11 @@ void addLines(ServiceRegistry& reg) {
             spec.beforeWhenChanged = {"Qty"};
         }
         if (kind == "dsTestNamed" || kind == "dsTestAfter")
+            // Notes whether the row it follows wrote anything: a row stored from a block writes as a change does.
             spec.after = [](PacketRow& row) {
-                row.session().db().execute("INSERT INTO t_hist (id_Line, Name) VALUES (?, ?)",
-                                           {row.key(), row.value("Name")});
+                row.session().db().execute(
+                    "INSERT INTO t_hist (id_Line, Name) VALUES (?, ?)",
+                    {row.key(), Value(row.value("Name").toString() + (row.writes() ? "" : " (без записи)"))});
             };
         def.apply = packetWriter(spec);
         reg.addProvider(def);

@@ -220,10 +220,12 @@ private:
         if (!m_blockHook) {
             if (m_blockWrites.isEmpty())
                 return BlockRow::StoredAsSent;
-            // No hook reads the row: its cells are not staged for one, but bound straight from the block
-            // to the statement of the block's columns, made once from the first row's cells staged.
-            if (!m_blockStatement) {
+            // No hook reads the row before its write: its cells are bound straight from the block to the
+            // statement of the block's columns, made once from the first row's cells staged. An after-hook
+            // reads the row as its write left it, so it gets them staged.
+            if (!m_blockStatement || m_spec.after)
                 stageBlockRow(row);
+            if (!m_blockStatement) {
                 statementFor(m_update, row.m_writes, row.m_guards, [&] { return updateSql(row); });
                 m_blockStatement = true;
             }
