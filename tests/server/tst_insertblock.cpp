@@ -254,6 +254,8 @@ private Q_SLOTS:
 private:
     Outcome save(const QString& provider, const ChangePacket& p);
     QVector<Row> stored(qint64 fromId) const;
+    /// The lines are as they were before a refused save, and no after-hook wrote history.
+    bool nothingStoredSince(const QVector<Row>& before) const;
     qint64 lastId() const { return m_server->scalar("SELECT COALESCE(MAX(id_Line), 0) FROM t_line").toInt(); }
 
     std::unique_ptr<test::TestServer> m_server;
@@ -304,6 +306,18 @@ QVector<Row> tst_InsertBlock::stored(qint64 fromId) const {
                     "Rate, typeof(Day), Day, Flag, typeof(Name), Name, typeof(Qty), Qty, typeof(Data), Data "
                     "FROM t_line WHERE id_Line > ? ORDER BY id_Line",
                     {fromId});
+}
+
+bool tst_InsertBlock::nothingStoredSince(const QVector<Row>& before) const {
+    const QVector<Row> after = stored(0);
+    if (after.size() != before.size())
+        return false;
+    for (int i = 0; i < before.size(); ++i)
+        if (!differences(before[i], after[i]).isEmpty()) {
+            qWarning("%s", qPrintable(differences(before[i], after[i])));
+            return false;
+        }
+    return m_server->scalar("SELECT COUNT(*) FROM t_hist").toInt() == 0;
 }
 
 // Saved as a block, the rows are stored and answered cell for cell as the same rows saved as changes: the
@@ -726,11 +740,7 @@ void tst_InsertBlock::refusedUpdateInABlockRollsTheWholeSaveBack() {
     const Outcome packed = save(provider, asUpdateBlock(updates, {update}));
     QVERIFY2(old.text.contains(refusal), qPrintable(old.text));
     QCOMPARE(packed.text, old.text);
-    const QVector<Row> after = stored(0);
-    QCOMPARE(after.size(), before.size());
-    for (int i = 0; i < before.size(); ++i)
-        QVERIFY2(differences(before[i], after[i]).isEmpty(), qPrintable(differences(before[i], after[i])));
-    QCOMPARE(m_server->scalar("SELECT COUNT(*) FROM t_hist").toInt(), 0);
+    QVERIFY(nothingStoredSince(before));
 }
 
 void tst_InsertBlock::staleLineBoundFromTheBlockIsRefused_data() {
@@ -767,11 +777,7 @@ void tst_InsertBlock::staleLineBoundFromTheBlockIsRefused() {
     const Outcome packed = save(provider, asUpdateBlock(updates));
     QCOMPARE(old.text, QStringLiteral("change %1: %2").arg(stale).arg(fault::staleRow()));
     QCOMPARE(packed.text, old.text);
-    const QVector<Row> after = stored(0);
-    QCOMPARE(after.size(), before.size());
-    for (int i = 0; i < before.size(); ++i)
-        QVERIFY2(differences(before[i], after[i]).isEmpty(), qPrintable(differences(before[i], after[i])));
-    QCOMPARE(m_server->scalar("SELECT COUNT(*) FROM t_hist").toInt(), 0);
+    QVERIFY(nothingStoredSince(before));
 }
 
 // A dataset's edits of lines read, saved over the connection (the runs of updates of the same cells as
