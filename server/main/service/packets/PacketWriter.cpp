@@ -230,10 +230,7 @@ private:
                 m_blockStatement = true;
             }
             bindBlockRow(m_update.st, r);
-            if (m_update.st.exec() != 1)
-                row.refuse(fault::staleRow());
-            row.m_storedRead = false;
-            row.m_stored = true;
+            storeUpdate(m_update.st, row);
             if (m_spec.after)
                 m_spec.after(row);
             return BlockRow::StoredAsSent;
@@ -260,14 +257,9 @@ private:
             Q_ASSERT(row.m_guards.size() == m_blockWrites.size());
             bindBlockRow(st, r);
         } else {
-            int at = bindCells(st, row.m_writes, 1);
-            at = bindIdentity(st, row, at);
-            bindCells(st, row.m_guards, at);
+            bindRowValues(st, row);
         }
-        if (st.exec() != 1)
-            row.refuse(fault::staleRow());
-        row.m_storedRead = false;
-        row.m_stored = true;
+        storeUpdate(st, row);
         if (m_spec.after)
             m_spec.after(row);
         return staged ? BlockRow::StoredAsSent : BlockRow::Stored;
@@ -653,9 +645,18 @@ private:
         if (!row.writes())
             return;
         Statement& st = statementFor(m_update, row.m_writes, row.m_guards, [&] { return updateSql(row); });
-        int at = bindCells(st, row.m_writes, 1);
-        at = bindIdentity(st, row, at);
+        bindRowValues(st, row);
+        storeUpdate(st, row);
+    }
+
+    // A staged update bound from the row's values: its writes, its key and parent, its guards.
+    void bindRowValues(Statement& st, const PacketRow& row) const {
+        const int at = bindIdentity(st, row, bindCells(st, row.m_writes, 1));
         bindCells(st, row.m_guards, at);
+    }
+
+    // A bound update run: refused when the row no longer stands as read.
+    void storeUpdate(Statement& st, PacketRow& row) {
         if (st.exec() != 1)
             row.refuse(fault::staleRow());
         // An after-hook reads the row as its write left it.
