@@ -11,7 +11,7 @@
 #include "common/Names.h"
 #include "core/model/DataModule.h"
 #include "documents/DocPrinter.h"
-#include "documents/model/WBillModel.h"
+#include "documents/model/ConsignmentNoteModel.h"
 #include "platform/sheet/SheetLayout.h"
 #include "tests/support/ScriptedSession.h"
 
@@ -76,7 +76,7 @@ void BM_WBillFillPaginate(benchmark::State& state) {
     s.server.rows(names::provider::dsDoc_WBillWare, noteLines(count));
     s.server.rows(names::provider::dsDocCurGetList, noteCurrencies());
     s.server.rows(names::provider::dsOrgDet, noteRates());
-    WBillModel note(s.session);
+    ConsignmentNoteModel note(s.session);
     TDocPrintParams params;
     params.id_Doc = 6;
     note.load(params, nullptr, nullptr);

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "documents/TTradeDocForm.h"
-#include "documents/model/AFModel.h"
+#include "documents/model/VatInvoiceModel.h"
 
 /// The VAT invoice's window: date, number, currency and VAT rate; seller, consignor, consignee, the
 /// payment document, buyer and signatures; the ware lines with their VAT, prices, countries and customs
@@ -11,10 +11,10 @@ class TAF : public TTradeDocForm {
 public:
     explicit TAF(QWidget* notify);
     ~TAF() override;
-    AFModel& model() { return m_model; }
+    VatInvoiceModel& model() { return m_model; }
 
 private:
-    AFModel m_model;
+    VatInvoiceModel m_model;
 };
 
 /// The opener: right 26, then the window of the record's VAT invoice, non-modal.

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "documents/TFieldDocForm.h"
-#include "documents/model/ActCLModel.h"
+#include "documents/model/OffsetActModel.h"
 
 class QPushButton;
 
@@ -12,12 +12,12 @@ class TActCL : public TFieldDocForm {
 public:
     explicit TActCL(QWidget* notify);
     ~TActCL() override;
-    ActCLModel& model() { return m_model; }
+    OffsetActModel& model() { return m_model; }
 
 private:
     void BitBtn3Click();
 
-    ActCLModel m_model;
+    OffsetActModel m_model;
     QPushButton* BitBtn3 = nullptr;
 };
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "documents/TTradeDocForm.h"
-#include "documents/model/DAccModel.h"
+#include "documents/model/BillModel.h"
 
 /// The bill's window: date, number, currency and VAT rate; the recipient with its codes, bank and
 /// signatures, the customer and the payer; the ware lines with their prices with VAT, VAT and sums.
@@ -10,10 +10,10 @@ class TDAcc : public TTradeDocForm {
 public:
     explicit TDAcc(QWidget* notify);
     ~TDAcc() override;
-    DAccModel& model() { return m_model; }
+    BillModel& model() { return m_model; }
 
 private:
-    DAccModel m_model;
+    BillModel m_model;
 };
 
 /// The opener: right 26, then the window of the record's bill, non-modal.

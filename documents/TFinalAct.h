@@ -1,7 +1,7 @@
 #pragma once
 
 #include "documents/TTradeDocForm.h"
-#include "documents/model/FinalActModel.h"
+#include "documents/model/CompletionActModel.h"
 
 /// The act of completion's window: date, number, currency and VAT rate; the performer, the customer and
 /// both representatives; the service lines with their prices without VAT, VAT and sums.
@@ -10,10 +10,10 @@ class TFinalAct : public TTradeDocForm {
 public:
     explicit TFinalAct(QWidget* notify);
     ~TFinalAct() override;
-    FinalActModel& model() { return m_model; }
+    CompletionActModel& model() { return m_model; }
 
 private:
-    FinalActModel m_model;
+    CompletionActModel m_model;
 };
 
 /// The opener: right 26, then the window of the record's act, non-modal.

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "documents/TTradeDocForm.h"
-#include "documents/model/InvModel.h"
+#include "documents/model/DeliveryNoteModel.h"
 
 /// The invoice's window: date, number, currency and VAT rate; consignor, consignee and payer with their
 /// banks; the basis and signatures; the ware lines with their sums, VAT and prices.
@@ -10,10 +10,10 @@ class TInv : public TTradeDocForm {
 public:
     explicit TInv(QWidget* notify);
     ~TInv() override;
-    InvModel& model() { return m_model; }
+    DeliveryNoteModel& model() { return m_model; }
 
 private:
-    InvModel m_model;
+    DeliveryNoteModel m_model;
 };
 
 /// The opener: right 26, then the window of the record's invoice, non-modal.

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "documents/TFieldDocForm.h"
-#include "documents/model/PayInModel.h"
+#include "documents/model/CashReceiptOrderModel.h"
 
 class QComboBox;
 class QLineEdit;
@@ -15,7 +15,7 @@ class TPayIn : public TFieldDocForm {
 public:
     explicit TPayIn(QWidget* notify);
     ~TPayIn() override;
-    PayInModel& model() { return m_model; }
+    CashReceiptOrderModel& model() { return m_model; }
 
 protected:
     void showFields() override;
@@ -26,7 +26,7 @@ private:
     void showVatValue();
     void BitBtn3Click();
 
-    PayInModel m_model;
+    CashReceiptOrderModel m_model;
     QComboBox* cbDocCur = nullptr;
     QComboBox* cbVAT = nullptr;
     QComboBox* cbCasser = nullptr;

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "documents/TTradeDocForm.h"
-#include "documents/model/WBillModel.h"
+#include "documents/model/ConsignmentNoteModel.h"
 
 /// The consignment note's window: number, date and currency; consignor with its bank, consignee and payer
 /// with theirs, the chief accountant and who allowed and released the goods; the ware lines with codes,
@@ -11,10 +11,10 @@ class TWBill : public TTradeDocForm {
 public:
     explicit TWBill(QWidget* notify);
     ~TWBill() override;
-    WBillModel& model() { return m_model; }
+    ConsignmentNoteModel& model() { return m_model; }
 
 private:
-    WBillModel m_model;
+    ConsignmentNoteModel m_model;
 };
 
 /// The opener: right 26, then the window of the record's consignment note, non-modal.

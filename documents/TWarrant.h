@@ -1,7 +1,7 @@
 #pragma once
 
 #include "documents/TFieldDocForm.h"
-#include "documents/model/WarrantModel.h"
+#include "documents/model/PowerOfAttorneyModel.h"
 
 /// The power of attorney's window: the authorised person with the passport, the supplier, the issuing
 /// organisation with its bank and signatures, the consumer and the wares' quantities.
@@ -10,13 +10,13 @@ class TWarrant : public TFieldDocForm {
 public:
     explicit TWarrant(QWidget* notify);
     ~TWarrant() override;
-    WarrantModel& model() { return m_model; }
+    PowerOfAttorneyModel& model() { return m_model; }
 
 private:
     void BitBtn3Click();
     void BitBtn1Click();
 
-    WarrantModel m_model;
+    PowerOfAttorneyModel m_model;
 };
 
 /// The opener: right 26, then the window of the record's power of attorney, non-modal.

@@ -1,7 +1,7 @@
 #include "core/TDM.h"
 #include "documents/DocPrinter.h"
 #include "documents/TActCL.h"
-#include "documents/model/ActCLModel.h"
+#include "documents/model/OffsetActModel.h"
 #include "platform/data/Field.h"
 #include "platform/ui/DialogService.h"
 #include "platform/ui/NumberSpinBox.h"
@@ -113,7 +113,7 @@ private Q_SLOTS:
         QFETCH(double, summ);
         ClientDataSet oper;
         makeOffset(oper, summSys, price);
-        ActCLModel model(m_fixture.dm());
+        OffsetActModel model(m_fixture.dm());
         model.load(forOper(), &oper, nullptr);
         const ClientDataSet& h = model.header();
         QCOMPARE(h.fieldByName("Summ")->value().toDouble(), summ);

@@ -1,9 +1,9 @@
 #include "common/Names.h"
 #include "core/model/DataModule.h"
 #include "documents/DocPrinter.h"
-#include "documents/model/DAccModel.h"
-#include "documents/model/FinalActModel.h"
-#include "documents/model/WarrantModel.h"
+#include "documents/model/BillModel.h"
+#include "documents/model/CompletionActModel.h"
+#include "documents/model/PowerOfAttorneyModel.h"
 #include "platform/data/Field.h"
 #include "platform/sheet/XlsxTemplate.h"
 #include "tests/documents/PrintCheck.h"
@@ -210,7 +210,7 @@ private Q_SLOTS:
     void warrantMatchesGolden() {
         m_s->server.rows(provider::dsDoc_Warrant, warrantHeader());
         m_s->server.rows(provider::dsDoc_WarrantWare, warrantLines());
-        WarrantModel m(m_s->session);
+        PowerOfAttorneyModel m(m_s->session);
         TDocPrintParams p;
         p.id_Doc = 12;
         m.load(p, nullptr, nullptr);
@@ -238,7 +238,7 @@ private Q_SLOTS:
                             QStringLiteral("г. Москва, ул. Лесная, 5")});
         m_s->server.rows(provider::dsDocCurGetList, currencies());
         m_s->server.rows(provider::dsOrgDet, rates(QStringLiteral("20")));
-        FinalActModel m(m_s->session);
+        CompletionActModel m(m_s->session);
         TDocPrintParams p;
         p.id_Oper = 30;
         m.load(p, nullptr, nullptr);
@@ -264,7 +264,7 @@ private Q_SLOTS:
         m_s->server.rows(provider::dsDoc_DAccWare, billLines());
         m_s->server.rows(provider::dsDocCurGetList, currencies());
         m_s->server.rows(provider::dsOrgDet, rates(QStringLiteral("20")));
-        DAccModel m(m_s->session);
+        BillModel m(m_s->session);
         TDocPrintParams p;
         p.id_Doc = 12;
         m.load(p, nullptr, nullptr);
@@ -290,7 +290,7 @@ private Q_SLOTS:
         m_s->server.rows(provider::dsDoc_DAccWare, billLines());
         m_s->server.rows(provider::dsDocCurGetList, currencies());
         m_s->server.rows(provider::dsOrgDet, rates(QStringLiteral("20")));
-        DAccModel m(m_s->session);
+        BillModel m(m_s->session);
         TDocPrintParams p;
         p.id_Doc = 12;
         m.load(p, nullptr, nullptr);

@@ -1,7 +1,7 @@
 #include "core/TDM.h"
 #include "documents/DocPrinter.h"
 #include "documents/TPayIn.h"
-#include "documents/model/PayInModel.h"
+#include "documents/model/CashReceiptOrderModel.h"
 #include "platform/data/Field.h"
 #include "platform/ui/DialogService.h"
 #include "platform/ui/NumberSpinBox.h"
@@ -138,7 +138,7 @@ private Q_SLOTS:
         makeOperation(header, oper);
         ClientDataSet wares;
         makeLines(wares, lines);
-        PayInModel model(m_fixture.dm());
+        CashReceiptOrderModel model(m_fixture.dm());
         model.load(forOper(), &header, &wares);
         const ClientDataSet& h = model.header();
         QCOMPARE(money(h, "Summ"), summ);
@@ -167,7 +167,7 @@ private Q_SLOTS:
         QFETCH(QString, attachment);
         ClientDataSet header;
         makeOperation(header, Oper{2, true, 1, 1000.0, 1180.0});
-        PayInModel model(m_fixture.dm());
+        CashReceiptOrderModel model(m_fixture.dm());
         model.setPresetTexts(pin);
         model.load(forOper(), &header, nullptr);
         QCOMPARE(model.header().fieldByName("BasePM")->asString(), basis);
@@ -179,12 +179,12 @@ private Q_SLOTS:
     void existingOrderKeepsItsSum() {
         ClientDataSet header;
         makeOperation(header, Oper{2, false, Value(), 1000.0, Value()});
-        PayInModel model(m_fixture.dm());
+        CashReceiptOrderModel model(m_fixture.dm());
         model.load(forOper(), &header, nullptr);
         QVERIFY(model.save());
         const qint64 id = model.docId();
         QVERIFY(id > 0);
-        PayInModel again(m_fixture.dm());
+        CashReceiptOrderModel again(m_fixture.dm());
         TDocPrintParams p = forOper();
         p.id_Doc = static_cast<int>(id);
         again.load(p, &header, nullptr);

@@ -1,8 +1,8 @@
 #include "common/Names.h"
 #include "core/model/DataModule.h"
 #include "documents/DocPrinter.h"
-#include "documents/model/AFModel.h"
-#include "documents/model/WBillModel.h"
+#include "documents/model/VatInvoiceModel.h"
+#include "documents/model/ConsignmentNoteModel.h"
 #include "platform/data/Field.h"
 #include "platform/sheet/SheetLayout.h"
 #include "platform/sheet/XlsxTemplate.h"
@@ -218,7 +218,7 @@ private Q_SLOTS:
     // its date, rate 0 as no VAT in the header and on every line, the lines' measure and country codes
     // apart, the totals as numbers.
     void vatInvoiceMatchesGolden() {
-        const auto m = load<AFModel>(5, vatInvoice(), vatInvoiceLines());
+        const auto m = load<VatInvoiceModel>(5, vatInvoice(), vatInvoiceLines());
         const QString path = m_dir.filePath(QStringLiteral("af.xlsx"));
         FillDocWorkbook(*m, path, QDate(2026, 3, 12));
         test::compareWithGolden(test::printedDump(path), QStringLiteral(RAVEL_TEST_DATA),
@@ -230,7 +230,7 @@ private Q_SLOTS:
     // words, the requisites lines (a consignee without a bank shows its name and address only), 1.5 t
     // gross in figures and words, and the dash line of a note that fits one page.
     void noteMatchesGolden() {
-        const auto m = load<WBillModel>(6, note(), noteLines(3));
+        const auto m = load<ConsignmentNoteModel>(6, note(), noteLines(3));
         const QString path = m_dir.filePath(QStringLiteral("wbill.xlsx"));
         FillDocWorkbook(*m, path, QDate(2026, 3, 12));
         test::compareWithGolden(test::printedDump(path), QStringLiteral(RAVEL_TEST_DATA),
@@ -259,7 +259,7 @@ private Q_SLOTS:
 
     // A note of three pages says two more pages follow, and its printout has those three pages.
     void longNoteCountsItsPages() {
-        const auto m = load<WBillModel>(6, note(), noteLines(95));
+        const auto m = load<ConsignmentNoteModel>(6, note(), noteLines(95));
         const QString path = m_dir.filePath(QStringLiteral("long.xlsx"));
         FillDocWorkbook(*m, path, QDate(2026, 3, 12));
         XlsxTemplate sheet(path);

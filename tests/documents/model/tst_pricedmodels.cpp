@@ -1,7 +1,7 @@
 #include "common/Names.h"
 #include "core/model/DataModule.h"
-#include "documents/model/DAccModel.h"
-#include "documents/model/FinalActModel.h"
+#include "documents/model/BillModel.h"
+#include "documents/model/CompletionActModel.h"
 #include "platform/data/Field.h"
 #include "tests/documents/model/SaleDocScript.h"
 #include "tests/support/ScriptedSession.h"
@@ -124,7 +124,7 @@ class tst_PricedModels : public QObject {
 
     template <class Model>
     std::unique_ptr<Model> loadNew(bool vatIn, const DataPacket& operLines = operationLines()) {
-        scriptNew(std::is_same_v<Model, DAccModel>, vatIn, operLines);
+        scriptNew(std::is_same_v<Model, BillModel>, vatIn, operLines);
         auto m = std::make_unique<Model>(m_s->session);
         TDocPrintParams params;
         params.id_Oper = 30;
@@ -209,9 +209,9 @@ private Q_SLOTS:
         QFETCH(QVector<double>, expected);
         std::unique_ptr<TradeDocModel> m;
         if (bill)
-            m = loadNew<DAccModel>(vatIn);
+            m = loadNew<BillModel>(vatIn);
         else
-            m = loadNew<FinalActModel>(vatIn);
+            m = loadNew<CompletionActModel>(vatIn);
         QVERIFY(m_s->server.exhausted());
         ClientDataSet& h = m->header();
         QCOMPARE(m->caption(), bill ? QStringLiteral("Новый счет") : QStringLiteral("Новый акт приемки"));
@@ -258,9 +258,9 @@ private Q_SLOTS:
         lines.rows.append({QStringLiteral("Монтаж"), 3.0, QStringLiteral("час (356)"), 40.0, 120.0});
         std::unique_ptr<TradeDocModel> m;
         if (bill)
-            m = loadNew<DAccModel>(true, lines);
+            m = loadNew<BillModel>(true, lines);
         else
-            m = loadNew<FinalActModel>(true, lines);
+            m = loadNew<CompletionActModel>(true, lines);
         ClientDataSet& l = m->lines();
         QCOMPARE(test::fieldColumn(l, "WareName"), (QVector<QString>{"Доставка", "Монтаж"}));
         QCOMPARE(numbers(l, "SummWare"), (QVector<double>{40, 120}));
@@ -271,7 +271,7 @@ private Q_SLOTS:
 
     // Another rate recomputes VAT, the sum without it and the price of every line and keeps the sums.
     void rateChangeKeepsSums() {
-        const auto m = loadNew<FinalActModel>(true);
+        const auto m = loadNew<CompletionActModel>(true);
         m->setVAT(10);
         ClientDataSet& l = m->lines();
         QCOMPARE(numbers(l, "SummWare"), (QVector<double>{100, 100}));
@@ -298,9 +298,9 @@ private Q_SLOTS:
         QFETCH(QStringList, order);
         std::unique_ptr<TradeDocModel> m;
         if (bill)
-            m = loadNew<DAccModel>(true);
+            m = loadNew<BillModel>(true);
         else
-            m = loadNew<FinalActModel>(true);
+            m = loadNew<CompletionActModel>(true);
         const QString save = bill ? method::Doc_AccountEdit : method::Doc_FinalActEdit;
         m_s->server.answer(save, 42);
         const int calls = static_cast<int>(m_s->server.methods().size());
@@ -318,7 +318,7 @@ private Q_SLOTS:
     // Another recipient of a bill replaces its name, address, codes, signatures and, having a default bank,
     // the bank; its rates replace the list and a new bill takes its default rate.
     void billOrganisationChoice() {
-        const auto m = loadNew<DAccModel>(true);
+        const auto m = loadNew<BillModel>(true);
         const Value keep = Value::unassigned();
         m_s->server.answer(
             method::Doc_OrgBankGetDef, 1,

@@ -1,4 +1,4 @@
-#include "documents/model/WarrantModel.h"
+#include "documents/model/PowerOfAttorneyModel.h"
 
 #include "common/Names.h"
 #include "core/model/BankCode.h"
@@ -34,14 +34,14 @@ const char* const WarrantSaveFields[] = {
 
 } // namespace
 
-const DocKind& WarrantModel::docKind() {
+const DocKind& PowerOfAttorneyModel::docKind() {
     static const DocKind kind = makeWarrantKind();
     return kind;
 }
 
-WarrantModel::WarrantModel(DataModule& session) : DocModel(session, docKind()) {}
+PowerOfAttorneyModel::PowerOfAttorneyModel(DataModule& session) : DocModel(session, docKind()) {}
 
-void WarrantModel::prefill(const ClientDataSet* oper, ClientDataSet* operLines) {
+void PowerOfAttorneyModel::prefill(const ClientDataSet* oper, ClientDataSet* operLines) {
     const Field* repr = oper ? oper->findField(QStringLiteral("ReprName")) : nullptr;
     const QString customer = repr ? repr->asString() : QString();
     setValue(warrantfield::Customer, customer.isEmpty() ? Value() : Value(customer));
@@ -59,7 +59,7 @@ void WarrantModel::prefill(const ClientDataSet* oper, ClientDataSet* operLines) 
               org.Address});
 }
 
-void WarrantModel::applyOrg(const DocOrgChoice& org) {
+void PowerOfAttorneyModel::applyOrg(const DocOrgChoice& org) {
     setValue(warrantfield::OrgId, org.id);
     setValue(warrantfield::OrgName, org.OrgName);
     setValue(QStringLiteral("Address"), org.Address);
@@ -75,7 +75,7 @@ void WarrantModel::applyOrg(const DocOrgChoice& org) {
     applyDefaultBank(org.id);
 }
 
-bool WarrantModel::applyDefaultBank(const Value& org) {
+bool PowerOfAttorneyModel::applyDefaultBank(const Value& org) {
     DocOrgBankChoice bank;
     if (!defaultOrgBank(org, bank))
         return false;
@@ -83,7 +83,7 @@ bool WarrantModel::applyDefaultBank(const Value& org) {
     return true;
 }
 
-void WarrantModel::applyBank(const DocOrgBankChoice& bank) {
+void PowerOfAttorneyModel::applyBank(const DocOrgBankChoice& bank) {
     setValue(QStringLiteral("Bank"), bank.Bank);
     setValue(QStringLiteral("BIK"), bank.BIK);
     setValue(QStringLiteral("Acc"), bank.Acc);
@@ -91,14 +91,14 @@ void WarrantModel::applyBank(const DocOrgBankChoice& bank) {
     header().post();
 }
 
-QVector<Value> WarrantModel::saveArguments() const {
+QVector<Value> PowerOfAttorneyModel::saveArguments() const {
     QVector<Value> args{docId()};
     for (const char* name : WarrantSaveFields)
         args.append(value(QString::fromLatin1(name)));
     return args;
 }
 
-QStringList WarrantModel::requiredFields() const {
+QStringList PowerOfAttorneyModel::requiredFields() const {
     return {docfield::DocDate,        warrantfield::DateTo,     QStringLiteral("FIO"),
             QStringLiteral("Post"),   warrantfield::Customer,   QStringLiteral("PspSer"),
             QStringLiteral("PspNum"), warrantfield::PspDate,    QStringLiteral("PspOwner"),
@@ -107,13 +107,13 @@ QStringList WarrantModel::requiredFields() const {
             QStringLiteral("Chif")};
 }
 
-QVector<QPair<QString, QString>> WarrantModel::confirmedFields() const {
+QVector<QPair<QString, QString>> PowerOfAttorneyModel::confirmedFields() const {
     QVector<QPair<QString, QString>> fields = DocModel::confirmedFields();
     fields.append({warrantfield::OrgName2, WarrantTexts::ChangeConsumer});
     return fields;
 }
 
-QVector<DocMarker> WarrantModel::printMarkers(const QDate& today, const DocDateWords& words) const {
+QVector<DocMarker> PowerOfAttorneyModel::printMarkers(const QDate& today, const DocDateWords& words) const {
     Q_UNUSED(today);
     const auto text = [this](const char* field) { return value(QString::fromLatin1(field)).toString(); };
     const auto inWords = [&](const QString& field) {

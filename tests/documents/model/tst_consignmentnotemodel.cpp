@@ -1,6 +1,6 @@
 #include "common/Names.h"
 #include "core/model/DataModule.h"
-#include "documents/model/WBillModel.h"
+#include "documents/model/ConsignmentNoteModel.h"
 #include "platform/data/Field.h"
 #include "tests/documents/model/SaleDocScript.h"
 #include "tests/support/ScriptedSession.h"
@@ -8,7 +8,7 @@
 
 #include <QtTest>
 
-namespace tst_wbillmodel {
+namespace tst_consignmentnotemodel {
 
 using namespace ravel;
 using ravel::test::fieldColumn;
@@ -59,16 +59,16 @@ struct NoteLines {
             ds.addField(name, FieldType::Currency, 0, FieldKind::InternalCalc);
         ds.addField("Amount0", FieldType::Float, 0, FieldKind::InternalCalc);
         ds.createDataSet();
-        ds.beforePost = [this](ClientDataSet& d) { WBillModel::calcLine(d, vat); };
+        ds.beforePost = [this](ClientDataSet& d) { ConsignmentNoteModel::calcLine(d, vat); };
     }
 };
 
-class tst_WBillModel : public QObject {
+class tst_ConsignmentNoteModel : public QObject {
     Q_OBJECT
 
     std::unique_ptr<ScriptedSession> m_s;
 
-    std::unique_ptr<WBillModel> loadNew(const Value& vatIn, bool defaultBank, int defaultRate) {
+    std::unique_ptr<ConsignmentNoteModel> loadNew(const Value& vatIn, bool defaultBank, int defaultRate) {
         test::SaleDocScript script;
         script.vatIn = vatIn;
         script.defaultBank = defaultBank;
@@ -77,7 +77,7 @@ class tst_WBillModel : public QObject {
         script.defaultRate = defaultRate;
         script.script(m_s->server, provider::dsDoc_WBill, noteHeader(), provider::dsDoc_WBillWare,
                       noteLines());
-        auto m = std::make_unique<WBillModel>(m_s->session);
+        auto m = std::make_unique<ConsignmentNoteModel>(m_s->session);
         TDocPrintParams params;
         params.id_Oper = 30;
         m->load(params, nullptr, nullptr);
@@ -261,12 +261,12 @@ private Q_SLOTS:
     void massInWords() {
         QFETCH(double, tonnes);
         QFETCH(QString, words);
-        QCOMPARE(WBillModel::massInWords(tonnes), words);
+        QCOMPARE(ConsignmentNoteModel::massInWords(tonnes), words);
     }
 };
 
-RAVEL_TEST_GUILESS_MAIN(tst_WBillModel)
+RAVEL_TEST_GUILESS_MAIN(tst_ConsignmentNoteModel)
 
-} // namespace tst_wbillmodel
+} // namespace tst_consignmentnotemodel
 
-#include "tst_wbillmodel.moc"
+#include "tst_consignmentnotemodel.moc"

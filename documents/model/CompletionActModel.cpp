@@ -1,4 +1,4 @@
-#include "documents/model/FinalActModel.h"
+#include "documents/model/CompletionActModel.h"
 
 #include "common/Names.h"
 #include "core/model/DataModule.h"
@@ -29,21 +29,21 @@ DocKind makeFinalActKind() {
 
 } // namespace
 
-const DocKind& FinalActModel::docKind() {
+const DocKind& CompletionActModel::docKind() {
     static const DocKind kind = makeFinalActKind();
     return kind;
 }
 
-FinalActModel::FinalActModel(DataModule& session) : ServiceDocModel(session, docKind(), false) {}
+CompletionActModel::CompletionActModel(DataModule& session) : ServiceDocModel(session, docKind(), false) {}
 
-void FinalActModel::takeOrg(const DocOrgChoice& org, bool byDefault) {
+void CompletionActModel::takeOrg(const DocOrgChoice& org, bool byDefault) {
     Q_UNUSED(byDefault);
     // The act names its performer only: no bank, no signatures.
     takeOrgAddress(org);
     header().post();
 }
 
-QVector<Value> FinalActModel::saveArguments() const {
+QVector<Value> CompletionActModel::saveArguments() const {
     QVector<Value> args{docId()};
     for (const char* name : {"id_Oper", "Doc_Num", "Doc_Date", "id_UserCreator", "OrgName", "Address",
                              "performer", "customer", "CusPerson", "id_DocCur", "id_Doc_Org", "VAT"})
@@ -51,7 +51,7 @@ QVector<Value> FinalActModel::saveArguments() const {
     return args;
 }
 
-QStringList FinalActModel::requiredFields() const {
+QStringList CompletionActModel::requiredFields() const {
     return {docfield::DocDate,
             F::OrgName,
             F::DocCur,
@@ -61,7 +61,7 @@ QStringList FinalActModel::requiredFields() const {
             QStringLiteral("performer")};
 }
 
-QVector<DocMarker> FinalActModel::printMarkers(const QDate& today, const DocDateWords& words) const {
+QVector<DocMarker> CompletionActModel::printMarkers(const QDate& today, const DocDateWords& words) const {
     Q_UNUSED(today);
     const qint64 summ = linesTotal();
     const double total = static_cast<double>(summ) / 10000.0;

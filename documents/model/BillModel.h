@@ -4,9 +4,9 @@
 
 /// The bill: the recipient organisation with its codes, bank and signatures asks the customer and the
 /// payer to pay for the operation's wares; its prices include VAT.
-class DAccModel : public ServiceDocModel {
+class BillModel : public ServiceDocModel {
 public:
-    explicit DAccModel(DataModule& session);
+    explicit BillModel(DataModule& session);
     static const DocKind& docKind();
 
     /// The bill's accounts are "Acc1" and "Acc2".

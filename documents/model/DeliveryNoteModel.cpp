@@ -1,4 +1,4 @@
-#include "documents/model/InvModel.h"
+#include "documents/model/DeliveryNoteModel.h"
 
 #include "common/Names.h"
 #include "core/model/DataModule.h"
@@ -51,21 +51,21 @@ QString invWithCodes(const QString& name, const Value& inn, const Value& kpp) {
 
 } // namespace
 
-const DocKind& InvModel::docKind() {
+const DocKind& DeliveryNoteModel::docKind() {
     static const DocKind kind = makeInvKind();
     return kind;
 }
 
-InvModel::InvModel(DataModule& session) : TradeDocModel(session, docKind()) {
+DeliveryNoteModel::DeliveryNoteModel(DataModule& session) : TradeDocModel(session, docKind()) {
     addVatLineFields();
     lines().beforePost = [this](ClientDataSet& ds) { calcVatLine(ds, headerVAT()); };
 }
 
-void InvModel::takeRepr(const Repr& repr, const Value& name) {
+void DeliveryNoteModel::takeRepr(const Repr& repr, const Value& name) {
     takeReprSides(repr, invWithCodes(name.toString(), repr.INN, repr.KPP));
 }
 
-void InvModel::takeLine(const ClientDataSet& src) {
+void DeliveryNoteModel::takeLine(const ClientDataSet& src) {
     const Field* measure = src.findField(QStringLiteral("MeasureName"));
     const QString m = measure ? measure->asString() : QString();
     ClientDataSet& out = lines();
@@ -73,7 +73,7 @@ void InvModel::takeLine(const ClientDataSet& src) {
     out.fieldByName(QStringLiteral("MesCode"))->setValue(DataModule::BracketPart(m));
 }
 
-void InvModel::takeOrg(const DocOrgChoice& org, bool byDefault) {
+void DeliveryNoteModel::takeOrg(const DocOrgChoice& org, bool byDefault) {
     setValue(F::OrgId, org.id);
     // The default organisation is named with its codes; a chosen one as the list names it.
     setValue(F::OrgName,
@@ -87,15 +87,15 @@ void InvModel::takeOrg(const DocOrgChoice& org, bool byDefault) {
     applyDefaultBank(org.id);
 }
 
-QVector<Value> InvModel::saveArguments() const {
+QVector<Value> DeliveryNoteModel::saveArguments() const {
     return packedArguments<V_Inv>(&PackInv);
 }
 
-QStringList InvModel::requiredFields() const {
+QStringList DeliveryNoteModel::requiredFields() const {
     return {docfield::DocDate, F::OrgName, F::RCName, F::PayerName};
 }
 
-QVector<DocMarker> InvModel::printMarkers(const QDate& today, const DocDateWords& words) const {
+QVector<DocMarker> DeliveryNoteModel::printMarkers(const QDate& today, const DocDateWords& words) const {
     Q_UNUSED(today);
     Q_UNUSED(words);
     const qint64 ss = linesTotal();

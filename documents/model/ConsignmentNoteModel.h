@@ -5,9 +5,9 @@
 /// The consignment note: consignor with its bank, consignee and payer with theirs, the persons who allowed
 /// and released the goods, and the ware lines with product code, price-list number, article, quantity,
 /// price, packing, places, gross mass, sum and card number. A line's price is its sum per unit.
-class WBillModel : public TradeDocModel {
+class ConsignmentNoteModel : public TradeDocModel {
 public:
-    explicit WBillModel(DataModule& session);
+    explicit ConsignmentNoteModel(DataModule& session);
     static const DocKind& docKind();
 
     /// The arithmetic of a line being posted: a typed price or quantity makes the sum their product; the

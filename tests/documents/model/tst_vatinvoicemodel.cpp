@@ -1,6 +1,6 @@
 #include "common/Names.h"
 #include "core/model/DataModule.h"
-#include "documents/model/AFModel.h"
+#include "documents/model/VatInvoiceModel.h"
 #include "platform/data/Field.h"
 #include "tests/documents/model/SaleDocScript.h"
 #include "tests/support/ScriptedSession.h"
@@ -8,7 +8,7 @@
 
 #include <QtTest>
 
-namespace tst_afmodel {
+namespace tst_vatinvoicemodel {
 
 using namespace ravel;
 using ravel::test::fieldColumn;
@@ -41,7 +41,7 @@ DataPacket vatInvoiceLines() {
     return p;
 }
 
-class tst_AFModel : public QObject {
+class tst_VatInvoiceModel : public QObject {
     Q_OBJECT
 
     std::unique_ptr<ScriptedSession> m_s;
@@ -57,9 +57,9 @@ class tst_AFModel : public QObject {
                       vatInvoiceLines());
     }
 
-    std::unique_ptr<AFModel> loadNew(const Value& vatIn, const Value& inn = {}, const Value& kpp = {}) {
+    std::unique_ptr<VatInvoiceModel> loadNew(const Value& vatIn, const Value& inn = {}, const Value& kpp = {}) {
         scriptNew(vatIn, inn, kpp);
-        auto m = std::make_unique<AFModel>(m_s->session);
+        auto m = std::make_unique<VatInvoiceModel>(m_s->session);
         TDocPrintParams params;
         params.id_Oper = 30;
         m->load(params, nullptr, nullptr);
@@ -181,12 +181,12 @@ private Q_SLOTS:
     void sellerName() {
         QFETCH(QString, name);
         QFETCH(QString, printed);
-        QCOMPARE(AFModel::sellerName(name), printed);
+        QCOMPARE(VatInvoiceModel::sellerName(name), printed);
     }
 };
 
-RAVEL_TEST_GUILESS_MAIN(tst_AFModel)
+RAVEL_TEST_GUILESS_MAIN(tst_VatInvoiceModel)
 
-} // namespace tst_afmodel
+} // namespace tst_vatinvoicemodel
 
-#include "tst_afmodel.moc"
+#include "tst_vatinvoicemodel.moc"

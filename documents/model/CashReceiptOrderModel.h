@@ -6,9 +6,9 @@
 /// The cash receipt order: the receiving organisation, the sum with its currency and the VAT in it, the
 /// basis, the payer, the chief accountant and the cashier. No lines: a new order sums its operation, or the
 /// lines of a ware operation.
-class PayInModel : public DocModel {
+class CashReceiptOrderModel : public DocModel {
 public:
-    explicit PayInModel(DataModule& session);
+    explicit CashReceiptOrderModel(DataModule& session);
     static const DocKind& docKind();
 
     /// The installation's "PIN": a new order takes the preset basis and attachment texts.

@@ -1,4 +1,4 @@
-#include "documents/model/PayInModel.h"
+#include "documents/model/CashReceiptOrderModel.h"
 
 #include "common/Names.h"
 #include "common/OperKinds.h"
@@ -53,12 +53,12 @@ Value payInRate(const QString& text) {
 
 } // namespace
 
-const DocKind& PayInModel::docKind() {
+const DocKind& CashReceiptOrderModel::docKind() {
     static const DocKind kind = makePayInKind();
     return kind;
 }
 
-PayInModel::PayInModel(DataModule& session) : DocModel(session, docKind()) {
+CashReceiptOrderModel::CashReceiptOrderModel(DataModule& session) : DocModel(session, docKind()) {
     m_currencies.setProvider(session.rsCA, names::provider::dsDocCurGetList);
     ClientDataSet& h = header();
     h.addField(PF::VatVal, FieldType::Currency, 2, FieldKind::Calculated);
@@ -68,19 +68,19 @@ PayInModel::PayInModel(DataModule& session) : DocModel(session, docKind()) {
     };
 }
 
-Value PayInModel::vatOf(const Value& summ, const Value& rate) {
+Value CashReceiptOrderModel::vatOf(const Value& summ, const Value& rate) {
     if (summ.isNull() || rate.isNull() || rate.toDouble() == -100.0)
         return Value();
     return Value(Currency::fromDouble(summ.toDouble() / (rate.toDouble() + 100.0) * rate.toDouble()));
 }
 
-bool PayInModel::readsOperationLines(const ClientDataSet* oper) const {
+bool CashReceiptOrderModel::readsOperationLines(const ClientDataSet* oper) const {
     const qint64 kind = payInOperValue(oper, QStringLiteral("OperVid")).toInt();
     // The operations whose order sums their ware lines.
     return kind == operkind::Ware || kind == operkind::Reservation;
 }
 
-void PayInModel::prefill(const ClientDataSet* oper, ClientDataSet* operLines) {
+void CashReceiptOrderModel::prefill(const ClientDataSet* oper, ClientDataSet* operLines) {
     const Value vatIn = payInOperValue(oper, QStringLiteral("VATIn"));
     m_vatIn = vatIn.isNull() || vatIn.toBool();
     const Value sysCur = payInOperValue(oper, QStringLiteral("Id_CurrencySys"));
@@ -118,7 +118,7 @@ void PayInModel::prefill(const ClientDataSet* oper, ClientDataSet* operLines) {
     header().post();
 }
 
-void PayInModel::loaded() {
+void CashReceiptOrderModel::loaded() {
     const bool fresh = params().id_Doc == -1;
     const Value business = value(docfield::Business);
     if (!business.isNull())
@@ -133,7 +133,7 @@ void PayInModel::loaded() {
     }
 }
 
-void PayInModel::readLists(bool takeDefaults) {
+void CashReceiptOrderModel::readLists(bool takeDefaults) {
     const Value org = value(PF::OrgId);
     Value defRate;
     Value defCasser;
@@ -157,7 +157,7 @@ void PayInModel::readLists(bool takeDefaults) {
         header().post();
 }
 
-void PayInModel::applyOrg(const DocOrgChoice& org) {
+void CashReceiptOrderModel::applyOrg(const DocOrgChoice& org) {
     setValue(PF::OrgId, org.id);
     setValue(PF::OrgName, org.OrgName);
     setValue(PF::OKPO, org.OKPO);
@@ -166,7 +166,7 @@ void PayInModel::applyOrg(const DocOrgChoice& org) {
     readLists(params().id_Doc == -1);
 }
 
-QVector<Value> PayInModel::saveArguments() const {
+QVector<Value> CashReceiptOrderModel::saveArguments() const {
     QVector<Value> args{docId(), value(QStringLiteral("id_Oper"))};
     for (const QString& f :
          {docfield::DocNum, docfield::DocDate, PF::OKPO, PF::Summ, PF::VAT, PF::BasePM, PF::Payer, PF::Buh,
@@ -175,11 +175,11 @@ QVector<Value> PayInModel::saveArguments() const {
     return args;
 }
 
-QStringList PayInModel::requiredFields() const {
+QStringList CashReceiptOrderModel::requiredFields() const {
     return {PF::OrgName, docfield::DocDate, PF::Summ, PF::DocCur, PF::VAT, PF::Payer, PF::Buh, PF::Casser};
 }
 
-QVector<QPair<QString, QString>> PayInModel::confirmedFields() const {
+QVector<QPair<QString, QString>> CashReceiptOrderModel::confirmedFields() const {
     // The attachment is listed too: a change of it alone would otherwise be saved unasked.
     return {{PF::OrgName, QStringLiteral("Организация")},
             {docfield::DocNum, DocTexts::ChangeDocNum},
@@ -194,13 +194,13 @@ QVector<QPair<QString, QString>> PayInModel::confirmedFields() const {
             {PF::ExtInfo, QStringLiteral("Приложение")}};
 }
 
-QString PayInModel::currencyName(const QString& field) const {
+QString CashReceiptOrderModel::currencyName(const QString& field) const {
     const bool located = m_currencies.active() && !m_currencies.isEmpty();
     const Field* f = located ? m_currencies.findField(field) : nullptr;
     return f ? f->asString() : value(field).toString();
 }
 
-QVector<DocMarker> PayInModel::printMarkers(const QDate& today, const DocDateWords& words) const {
+QVector<DocMarker> CashReceiptOrderModel::printMarkers(const QDate& today, const DocDateWords& words) const {
     Q_UNUSED(today);
     const QString cur = currencyName(PF::DocCurName);
     const QString part = currencyName(PF::DocCurPartName);

@@ -1,4 +1,4 @@
-#include "documents/model/DAccModel.h"
+#include "documents/model/BillModel.h"
 
 #include "common/Names.h"
 #include "core/model/BankCode.h"
@@ -39,19 +39,19 @@ QString daccCodeText(const Value& v) {
 
 } // namespace
 
-const DocKind& DAccModel::docKind() {
+const DocKind& BillModel::docKind() {
     static const DocKind kind = makeDAccKind();
     return kind;
 }
 
-DAccModel::DAccModel(DataModule& session) : ServiceDocModel(session, docKind(), true) {}
+BillModel::BillModel(DataModule& session) : ServiceDocModel(session, docKind(), true) {}
 
-void DAccModel::takeRepr(const Repr& repr, const Value& name) {
+void BillModel::takeRepr(const Repr& repr, const Value& name) {
     ServiceDocModel::takeRepr(repr, name);
     setValue(daccfield::Payer, value(servicefield::Customer));
 }
 
-void DAccModel::takeOrg(const DocOrgChoice& org, bool byDefault) {
+void BillModel::takeOrg(const DocOrgChoice& org, bool byDefault) {
     Q_UNUSED(byDefault);
     takeOrgAddress(org);
     setValue(daccfield::INN, org.INN);
@@ -62,7 +62,7 @@ void DAccModel::takeOrg(const DocOrgChoice& org, bool byDefault) {
     applyDefaultBank(org.id);
 }
 
-void DAccModel::applyBank(const DocOrgBankChoice& bank) {
+void BillModel::applyBank(const DocOrgBankChoice& bank) {
     setValue(QStringLiteral("Bank"), bank.Bank);
     setValue(daccfield::BIK, bank.BIK);
     setValue(QStringLiteral("Acc1"), bank.Acc);
@@ -70,7 +70,7 @@ void DAccModel::applyBank(const DocOrgBankChoice& bank) {
     header().post();
 }
 
-QVector<Value> DAccModel::saveArguments() const {
+QVector<Value> BillModel::saveArguments() const {
     QVector<Value> args{docId(), value(QStringLiteral("id_Oper"))};
     for (const char* name :
          {"Doc_Num", "Doc_Date", "BIK", "id_UserCreator", "INN", "Payer", "Chif", "Buh", "customer", "Bank",
@@ -79,7 +79,7 @@ QVector<Value> DAccModel::saveArguments() const {
     return args;
 }
 
-QStringList DAccModel::requiredFields() const {
+QStringList BillModel::requiredFields() const {
     return {docfield::DocDate,      F::OrgName,
             servicefield::Address,  daccfield::INN,
             daccfield::KPP,         daccfield::BIK,
@@ -89,7 +89,7 @@ QStringList DAccModel::requiredFields() const {
             QStringLiteral("Chif")};
 }
 
-QVector<DocMarker> DAccModel::printMarkers(const QDate& today, const DocDateWords& words) const {
+QVector<DocMarker> BillModel::printMarkers(const QDate& today, const DocDateWords& words) const {
     Q_UNUSED(today);
     const qint64 summ = linesTotal();
     const auto text = [this](const QString& field) { return value(field).toString(); };

@@ -1,6 +1,6 @@
 #include "common/Names.h"
 #include "core/model/DataModule.h"
-#include "documents/model/InvModel.h"
+#include "documents/model/DeliveryNoteModel.h"
 #include "platform/data/Field.h"
 #include "tests/documents/model/SaleDocScript.h"
 #include "tests/support/ScriptedSession.h"
@@ -8,7 +8,7 @@
 
 #include <QtTest>
 
-namespace tst_invmodel {
+namespace tst_deliverynotemodel {
 
 using namespace ravel;
 using ravel::test::fieldColumn;
@@ -52,7 +52,7 @@ DataPacket invoiceLines() {
 
 using LineTable = test::VatLineTable;
 
-class tst_InvModel : public QObject {
+class tst_DeliveryNoteModel : public QObject {
     Q_OBJECT
 
     std::unique_ptr<ScriptedSession> m_s;
@@ -157,7 +157,7 @@ private Q_SLOTS:
         QFETCH(QString, payer);
         QFETCH(QVector<QString>, sums);
         scriptNewInvoice(vatIn, inn, kpp, defaultBank);
-        InvModel m(m_s->session);
+        DeliveryNoteModel m(m_s->session);
         TDocPrintParams params;
         params.id_Oper = 30;
         m.load(params, nullptr, nullptr);
@@ -191,7 +191,7 @@ private Q_SLOTS:
     // transaction stamped with the new id. A changed rate rewrites every line.
     void saveSendsPackedHeader() {
         scriptNewInvoice(Value(true), Value(), Value(), true);
-        InvModel m(m_s->session);
+        DeliveryNoteModel m(m_s->session);
         TDocPrintParams params;
         params.id_Oper = 30;
         m.load(params, nullptr, nullptr);
@@ -232,7 +232,7 @@ private Q_SLOTS:
         QFETCH(QVector<double>, sums);
         QFETCH(QString, words);
         scriptNewInvoice(Value(true), Value(), Value(), true);
-        InvModel m(m_s->session);
+        DeliveryNoteModel m(m_s->session);
         TDocPrintParams params;
         params.id_Oper = 30;
         m.load(params, nullptr, nullptr);
@@ -251,8 +251,8 @@ private Q_SLOTS:
     }
 };
 
-RAVEL_TEST_GUILESS_MAIN(tst_InvModel)
+RAVEL_TEST_GUILESS_MAIN(tst_DeliveryNoteModel)
 
-} // namespace tst_invmodel
+} // namespace tst_deliverynotemodel
 
-#include "tst_invmodel.moc"
+#include "tst_deliverynotemodel.moc"

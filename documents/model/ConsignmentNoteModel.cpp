@@ -1,4 +1,4 @@
-#include "documents/model/WBillModel.h"
+#include "documents/model/ConsignmentNoteModel.h"
 
 #include "common/Names.h"
 #include "core/model/DataModule.h"
@@ -36,17 +36,17 @@ Value wbillMoney(double v) {
 
 } // namespace
 
-const DocKind& WBillModel::docKind() {
+const DocKind& ConsignmentNoteModel::docKind() {
     static const DocKind kind = makeWBillKind();
     return kind;
 }
 
-WBillModel::WBillModel(DataModule& session) : TradeDocModel(session, docKind()) {
+ConsignmentNoteModel::ConsignmentNoteModel(DataModule& session) : TradeDocModel(session, docKind()) {
     addVatLineFields(false);
     lines().beforePost = [this](ClientDataSet& ds) { calcLine(ds, headerVAT()); };
 }
 
-void WBillModel::calcLine(ClientDataSet& ds, double vat) {
+void ConsignmentNoteModel::calcLine(ClientDataSet& ds, double vat) {
     Field* price = ds.fieldByName(F::Price);
     Field* price0 = ds.fieldByName(F::Price0);
     Field* amount = ds.fieldByName(F::Amount);
@@ -67,17 +67,17 @@ void WBillModel::calcLine(ClientDataSet& ds, double vat) {
     amount0->setValue(amount->value());
 }
 
-QString WBillModel::massInWords(double tonnes) {
+QString ConsignmentNoteModel::massInWords(double tonnes) {
     const qint64 kilos = std::llround(tonnes * 1000.0);
     return SummToWords(QString::number(kilos / 1000)) + QLatin1Char(' ') +
            QStringLiteral("%1").arg(std::abs(kilos % 1000), 2, 10, QLatin1Char('0'));
 }
 
-void WBillModel::takeRepr(const Repr& repr, const Value& name) {
+void ConsignmentNoteModel::takeRepr(const Repr& repr, const Value& name) {
     takeReprSides(repr, name);
 }
 
-void WBillModel::takeLine(const ClientDataSet& src) {
+void ConsignmentNoteModel::takeLine(const ClientDataSet& src) {
     ClientDataSet& out = lines();
     const Field* measure = src.findField(QStringLiteral("MeasureName"));
     out.fieldByName(QStringLiteral("MesName"))
@@ -89,7 +89,7 @@ void WBillModel::takeLine(const ClientDataSet& src) {
         out.fieldByName(QString::fromLatin1(fields[i]))->setValue(ware[i + 2]);
 }
 
-void WBillModel::takeOrg(const DocOrgChoice& org, bool byDefault) {
+void ConsignmentNoteModel::takeOrg(const DocOrgChoice& org, bool byDefault) {
     Q_UNUSED(byDefault);
     setValue(F::OrgId, org.id);
     setValue(F::OrgName, org.OrgName);
@@ -100,21 +100,21 @@ void WBillModel::takeOrg(const DocOrgChoice& org, bool byDefault) {
     applyDefaultBank(org.id);
 }
 
-void WBillModel::readRates(bool fresh) {
+void ConsignmentNoteModel::readRates(bool fresh) {
     const Value org = value(F::OrgId);
     setRates(org.isNull() ? QStringList()
                           : session().FillDocOrgPickList(&lines(), F::VAT, org.toInt(), fresh ? -1 : 0));
 }
 
-QVector<Value> WBillModel::saveArguments() const {
+QVector<Value> ConsignmentNoteModel::saveArguments() const {
     return packedArguments<V_WBill>(&PackWBill);
 }
 
-QStringList WBillModel::requiredFields() const {
+QStringList ConsignmentNoteModel::requiredFields() const {
     return {docfield::DocDate, F::OrgName, F::RCName, F::PayerName};
 }
 
-QVector<DocMarker> WBillModel::printMarkers(const QDate& today, const DocDateWords& words) const {
+QVector<DocMarker> ConsignmentNoteModel::printMarkers(const QDate& today, const DocDateWords& words) const {
     Q_UNUSED(today);
     const auto [cur, part] = currencyNames();
     const qint64 ss = linesTotal();

@@ -7,9 +7,9 @@
 /// The power of attorney: who may receive the operation's wares from whom, until when, with the issuing
 /// organisation, its bank and signatures, the consumer and the wares' quantities. The consumer is the
 /// issuing organisation until the user types another.
-class WarrantModel : public DocModel {
+class PowerOfAttorneyModel : public DocModel {
 public:
-    explicit WarrantModel(DataModule& session);
+    explicit PowerOfAttorneyModel(DataModule& session);
     static const DocKind& docKind();
 
     /// Takes the organisation's default bank into the header; false (nothing changed) when it has none.

@@ -5,9 +5,9 @@
 /// The invoice: consignor, consignee and payer with their bank requisites, the basis, the signatures and the
 /// ware lines with their sums with VAT, VAT and prices without it. A line's sum follows whatever the user
 /// typed last: the sum, the price without VAT or the quantity.
-class InvModel : public TradeDocModel {
+class DeliveryNoteModel : public TradeDocModel {
 public:
-    explicit InvModel(DataModule& session);
+    explicit DeliveryNoteModel(DataModule& session);
     static const DocKind& docKind();
 
 protected:

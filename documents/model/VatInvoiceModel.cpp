@@ -1,4 +1,4 @@
-#include "documents/model/AFModel.h"
+#include "documents/model/VatInvoiceModel.h"
 
 #include "common/Names.h"
 #include "core/model/DataModule.h"
@@ -45,16 +45,16 @@ Value afWhole(const Value& v) {
 
 } // namespace
 
-const DocKind& AFModel::docKind() {
+const DocKind& VatInvoiceModel::docKind() {
     static const DocKind kind = makeAFKind();
     return kind;
 }
 
-bool AFModel::offersWares() const {
+bool VatInvoiceModel::offersWares() const {
     return !value(docfield::Business).isNull();
 }
 
-AFModel::AFModel(DataModule& session) : TradeDocModel(session, docKind()) {
+VatInvoiceModel::VatInvoiceModel(DataModule& session) : TradeDocModel(session, docKind()) {
     addVatLineFields();
     ClientDataSet& l = lines();
     for (const char* name : {"MesName_calc", "MesName_Code", "Country_calc", "Country_code"})
@@ -73,7 +73,7 @@ AFModel::AFModel(DataModule& session) : TradeDocModel(session, docKind()) {
     };
 }
 
-QString AFModel::sellerName(const QString& orgName) {
+QString VatInvoiceModel::sellerName(const QString& orgName) {
     const QString abbr = QStringLiteral("ООО");
     if (!orgName.contains(abbr))
         return orgName;
@@ -82,7 +82,7 @@ QString AFModel::sellerName(const QString& orgName) {
            QStringLiteral(" (") + orgName + QLatin1Char(')');
 }
 
-void AFModel::takeRepr(const Repr& repr, const Value& name) {
+void VatInvoiceModel::takeRepr(const Repr& repr, const Value& name) {
     setValue(affield::BayerName, name);
     setValue(QStringLiteral("Bayer_INN"), afWhole(repr.INN));
     setValue(QStringLiteral("Bayer_KPP"), afWhole(repr.KPP));
@@ -91,7 +91,7 @@ void AFModel::takeRepr(const Repr& repr, const Value& name) {
     setValue(F::RCName, name);
 }
 
-void AFModel::takeLine(const ClientDataSet& src) {
+void VatInvoiceModel::takeLine(const ClientDataSet& src) {
     ClientDataSet& out = lines();
     const Field* measure = src.findField(QStringLiteral("MeasureName"));
     out.fieldByName(QStringLiteral("MesName"))->setValue(measure ? measure->value() : Value());
@@ -101,7 +101,7 @@ void AFModel::takeLine(const ClientDataSet& src) {
     out.fieldByName(QStringLiteral("Country"))->setValue(ware[1]);
 }
 
-void AFModel::takeOrg(const DocOrgChoice& org, bool byDefault) {
+void VatInvoiceModel::takeOrg(const DocOrgChoice& org, bool byDefault) {
     Q_UNUSED(byDefault);
     setValue(F::OrgId, org.id);
     setValue(F::OrgName, org.OrgName);
@@ -115,15 +115,15 @@ void AFModel::takeOrg(const DocOrgChoice& org, bool byDefault) {
     header().post();
 }
 
-QVector<Value> AFModel::saveArguments() const {
+QVector<Value> VatInvoiceModel::saveArguments() const {
     return packedArguments<V_AF>(&PackAF);
 }
 
-QStringList AFModel::requiredFields() const {
+QStringList VatInvoiceModel::requiredFields() const {
     return {docfield::DocDate, F::DocCur, F::OrgName, affield::SenderName, F::RCName, affield::BayerName};
 }
 
-QVector<DocMarker> AFModel::printMarkers(const QDate& today, const DocDateWords& words) const {
+QVector<DocMarker> VatInvoiceModel::printMarkers(const QDate& today, const DocDateWords& words) const {
     Q_UNUSED(today);
     const auto text = [this](const char* field) { return value(QString::fromLatin1(field)).toString(); };
     const auto pair = [&text](const char* a, const char* b) -> QString {

@@ -1,4 +1,4 @@
-#include "documents/model/ActCLModel.h"
+#include "documents/model/OffsetActModel.h"
 
 #include "common/Names.h"
 #include "core/model/DataModule.h"
@@ -34,16 +34,16 @@ Value actOperValue(const ClientDataSet* ds, const QString& name) {
 
 } // namespace
 
-const DocKind& ActCLModel::docKind() {
+const DocKind& OffsetActModel::docKind() {
     static const DocKind kind = makeActCLKind();
     return kind;
 }
 
-ActCLModel::ActCLModel(DataModule& session) : DocModel(session, docKind()) {
+OffsetActModel::OffsetActModel(DataModule& session) : DocModel(session, docKind()) {
     m_currencies.setProvider(session.rsCA, names::provider::dsDocCurGetList);
 }
 
-void ActCLModel::prefill(const ClientDataSet* oper, ClientDataSet* operLines) {
+void OffsetActModel::prefill(const ClientDataSet* oper, ClientDataSet* operLines) {
     Q_UNUSED(operLines);
     const Value sys = actOperValue(oper, QStringLiteral("SummSys"));
     const Value summ = sys.isNull() ? actOperValue(oper, QStringLiteral("PriceOper")) : sys;
@@ -61,7 +61,7 @@ void ActCLModel::prefill(const ClientDataSet* oper, ClientDataSet* operLines) {
     header().post();
 }
 
-void ActCLModel::loaded() {
+void OffsetActModel::loaded() {
     const bool fresh = params().id_Doc == -1;
     const Value business = value(docfield::Business);
     if (!business.isNull())
@@ -69,13 +69,13 @@ void ActCLModel::loaded() {
                                     fresh ? -1 : 0, value(AF::DocCur));
 }
 
-void ActCLModel::applyOrg(const DocOrgChoice& org) {
+void OffsetActModel::applyOrg(const DocOrgChoice& org) {
     setValue(AF::OrgId, org.id);
     setValue(AF::side("OrgName", 1), org.OrgName);
     header().post();
 }
 
-QVector<Value> ActCLModel::saveArguments() const {
+QVector<Value> OffsetActModel::saveArguments() const {
     QVector<Value> args{docId(), value(QStringLiteral("id_Oper"))};
     const QStringList fields{docfield::DocNum,
                              docfield::DocDate,
@@ -98,7 +98,7 @@ QVector<Value> ActCLModel::saveArguments() const {
     return args;
 }
 
-QStringList ActCLModel::requiredFields() const {
+QStringList OffsetActModel::requiredFields() const {
     QStringList list{docfield::DocDate, AF::side("OrgName", 1), AF::DocCur};
     for (const char* name : {"Summ", "Doc", "Post", "Name"})
         list << AF::side(name, 1);
@@ -108,7 +108,7 @@ QStringList ActCLModel::requiredFields() const {
     return list;
 }
 
-QVector<QPair<QString, QString>> ActCLModel::confirmedFields() const {
+QVector<QPair<QString, QString>> OffsetActModel::confirmedFields() const {
     // The signatories' names too: a change of a name alone would otherwise be saved unasked.
     QVector<QPair<QString, QString>> list{{docfield::DocNum, DocTexts::ChangeDocNum},
                                           {docfield::DocDate, DocTexts::ChangeDocDate}};
@@ -123,13 +123,13 @@ QVector<QPair<QString, QString>> ActCLModel::confirmedFields() const {
     return list;
 }
 
-QString ActCLModel::currencyName(const QString& field) const {
+QString OffsetActModel::currencyName(const QString& field) const {
     const bool located = m_currencies.active() && !m_currencies.isEmpty();
     const Field* f = located ? m_currencies.findField(field) : nullptr;
     return f ? f->asString() : value(field).toString();
 }
 
-QVector<DocMarker> ActCLModel::printMarkers(const QDate& today, const DocDateWords& words) const {
+QVector<DocMarker> OffsetActModel::printMarkers(const QDate& today, const DocDateWords& words) const {
     Q_UNUSED(today);
     const QString cur = currencyName(QStringLiteral("DocCurName"));
     const QString part = currencyName(QStringLiteral("DocCurPartName"));

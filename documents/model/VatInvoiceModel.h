@@ -5,9 +5,9 @@
 /// The VAT invoice: seller, consignor, consignee and buyer, the payment document it refers to, and the ware
 /// lines with their sums with VAT, VAT, prices without it, country of origin and customs declaration. The
 /// line arithmetic is the invoice's.
-class AFModel : public TradeDocModel {
+class VatInvoiceModel : public TradeDocModel {
 public:
-    explicit AFModel(DataModule& session);
+    explicit VatInvoiceModel(DataModule& session);
     static const DocKind& docKind();
 
     /// The seller's name as printed: "ООО" spelt out, the name as typed after it in brackets.

@@ -1,6 +1,6 @@
 #include "common/Names.h"
 #include "core/model/DataModule.h"
-#include "documents/model/WarrantModel.h"
+#include "documents/model/PowerOfAttorneyModel.h"
 #include "platform/data/Field.h"
 #include "tests/documents/model/SaleDocScript.h"
 #include "tests/support/ScriptedSession.h"
@@ -8,7 +8,7 @@
 
 #include <QtTest>
 
-namespace tst_warrantmodel {
+namespace tst_powerofattorneymodel {
 
 using namespace ravel;
 using ravel::test::ScriptedSession;
@@ -62,7 +62,7 @@ DataPacket operationLines() {
     return p;
 }
 
-class tst_WarrantModel : public QObject {
+class tst_PowerOfAttorneyModel : public QObject {
     Q_OBJECT
 
     std::unique_ptr<ScriptedSession> m_s;
@@ -91,9 +91,9 @@ class tst_WarrantModel : public QObject {
             m_s->server.answer(method::Doc_OrgBankGetDef, 0);
     }
 
-    std::unique_ptr<WarrantModel> loadNew(const Value& repr, bool defaultOrg, bool defaultBank) {
+    std::unique_ptr<PowerOfAttorneyModel> loadNew(const Value& repr, bool defaultOrg, bool defaultBank) {
         scriptNew(repr, defaultOrg, defaultBank);
-        auto m = std::make_unique<WarrantModel>(m_s->session);
+        auto m = std::make_unique<PowerOfAttorneyModel>(m_s->session);
         TDocPrintParams params;
         params.id_Oper = 30;
         m->load(params, nullptr, nullptr);
@@ -242,7 +242,7 @@ private Q_SLOTS:
     void editedConsumerIsConfirmed() {
         m_s->server.rows(provider::dsDoc_Warrant, warrantHeader(12));
         m_s->server.rows(provider::dsDoc_WarrantWare, warrantLines());
-        WarrantModel m(m_s->session);
+        PowerOfAttorneyModel m(m_s->session);
         TDocPrintParams params;
         params.id_Doc = 12;
         m.load(params, nullptr, nullptr);
@@ -256,8 +256,8 @@ private Q_SLOTS:
     }
 };
 
-RAVEL_TEST_GUILESS_MAIN(tst_WarrantModel)
+RAVEL_TEST_GUILESS_MAIN(tst_PowerOfAttorneyModel)
 
-} // namespace tst_warrantmodel
+} // namespace tst_powerofattorneymodel
 
-#include "tst_warrantmodel.moc"
+#include "tst_powerofattorneymodel.moc"

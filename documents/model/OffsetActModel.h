@@ -5,9 +5,9 @@
 
 /// The offset act: the debts of the two sides, the contracts they rest on and who signs for each, and the
 /// sum set off. No lines; every field is required.
-class ActCLModel : public DocModel {
+class OffsetActModel : public DocModel {
 public:
-    explicit ActCLModel(DataModule& session);
+    explicit OffsetActModel(DataModule& session);
     static const DocKind& docKind();
 
     /// The document currencies of the business, the act's one current.

@@ -4,9 +4,9 @@
 
 /// The act of completion: the services of an operation rendered by the performing organisation to the
 /// customer, with both sides' representatives; its prices are without VAT.
-class FinalActModel : public ServiceDocModel {
+class CompletionActModel : public ServiceDocModel {
 public:
-    explicit FinalActModel(DataModule& session);
+    explicit CompletionActModel(DataModule& session);
     static const DocKind& docKind();
 
 protected:
