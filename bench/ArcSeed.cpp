@@ -2,7 +2,7 @@
 
 #include "platform/data/Value.h"
 #include "server/db/Database.h"
-#include "server/db/DemoSeed.h"
+#include "server/db/demo/DemoSeed.h"
 #include "server/db/Statement.h"
 #include "server/db/Transaction.h"
 

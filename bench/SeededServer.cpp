@@ -3,7 +3,7 @@
 #include "bench/BenchSupport.h"
 #include "common/Names.h"
 #include "server/db/Database.h"
-#include "server/db/DemoSeed.h"
+#include "server/db/demo/DemoSeed.h"
 
 namespace ravel::bench {
 

@@ -22,7 +22,7 @@
 #include "platform/data/Field.h"
 #include "platform/net/SocketConnection.h"
 #include "server/db/Database.h"
-#include "server/db/DemoSeed.h"
+#include "server/db/demo/DemoSeed.h"
 #include "server/db/Statement.h"
 #include "server/db/Transaction.h"
 #include "server/main/operations/OperRecord.h"

@@ -115,7 +115,7 @@
 #include "core/model/ServerTransBatch.h"
 #include "platform/net/SocketConnection.h"
 #include "server/db/Database.h"
-#include "server/db/DemoSeed.h"
+#include "server/db/demo/DemoSeed.h"
 #include "server/db/Statement.h"
 #include "server/db/Transaction.h"
 #include "tests/support/TestServer.h"

@@ -88,7 +88,7 @@
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/FlatStyle.h"
 #include "server/db/Database.h"
-#include "server/db/DemoSeed.h"
+#include "server/db/demo/DemoSeed.h"
 #include "server/main/operations/ArcRowShape.h"
 #include "server/main/service/SqlProvider.h"
 #include "tests/support/DmFixture.h"

@@ -27,7 +27,7 @@
 #include "platform/net/SocketConnection.h"
 #include "platform/ui/TreeList.h"
 #include "server/db/Database.h"
-#include "server/db/DemoSeed.h"
+#include "server/db/demo/DemoSeed.h"
 #include "server/main/archive/BalancePostings.h"
 #include "server/main/archive/BalanceSheet.h"
 #include "tests/support/TestServer.h"

@@ -65,7 +65,7 @@
 #include "platform/net/SocketConnection.h"
 #include "platform/sheet/WorkbookWriter.h"
 #include "server/db/Database.h"
-#include "server/db/DemoSeed.h"
+#include "server/db/demo/DemoSeed.h"
 #include "server/db/Statement.h"
 #include "server/db/Transaction.h"
 #include "server/main/service/Figures.h"

@@ -22,7 +22,7 @@
 #include "common/Names.h"
 #include "platform/net/SocketConnection.h"
 #include "server/db/Database.h"
-#include "server/db/DemoSeed.h"
+#include "server/db/demo/DemoSeed.h"
 #include "server/db/Statement.h"
 #include "tests/support/TestServer.h"
 

@@ -126,7 +126,7 @@
 #include "platform/data/Field.h"
 #include "platform/net/SocketConnection.h"
 #include "server/db/Database.h"
-#include "server/db/DemoSeed.h"
+#include "server/db/demo/DemoSeed.h"
 #include "server/db/Statement.h"
 #include "server/main/costing/InvFamily.h"
 #include "server/main/costing/InvLines.h"

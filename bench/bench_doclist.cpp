@@ -76,7 +76,7 @@
 #include "platform/data/PackedLayout.h"
 #include "platform/net/SocketConnection.h"
 #include "server/db/Database.h"
-#include "server/db/DemoSeed.h"
+#include "server/db/demo/DemoSeed.h"
 #include "server/db/Statement.h"
 #include "tests/support/DmFixture.h"
 #include "tests/support/TestServer.h"

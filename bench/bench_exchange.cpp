@@ -30,7 +30,7 @@
 #include "platform/data/DataSetFile.h"
 #include "platform/net/SocketConnection.h"
 #include "server/db/Database.h"
-#include "server/db/DemoSeed.h"
+#include "server/db/demo/DemoSeed.h"
 #include "server/main/operations/ArcRowShape.h"
 #include "server/main/operations/WareStockRule.h"
 #include "server/main/service/FamilyCommon.h"

@@ -20,7 +20,7 @@
 #include "platform/data/DataPacket.h"
 #include "platform/net/SocketConnection.h"
 #include "server/db/Database.h"
-#include "server/db/DemoSeed.h"
+#include "server/db/demo/DemoSeed.h"
 #include "server/db/Statement.h"
 #include "server/main/operations/ArcRowShape.h"
 #include "server/main/service/SqlProvider.h"

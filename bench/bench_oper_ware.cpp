@@ -89,7 +89,7 @@
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/FlatStyle.h"
 #include "server/db/Database.h"
-#include "server/db/DemoSeed.h"
+#include "server/db/demo/DemoSeed.h"
 #include "server/db/Statement.h"
 #include "server/main/operations/ArcRowShape.h"
 #include "server/main/operations/OpDataFamily.h"

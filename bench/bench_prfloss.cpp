@@ -29,7 +29,7 @@
 #include "platform/data/DataPacket.h"
 #include "platform/net/SocketConnection.h"
 #include "server/db/Database.h"
-#include "server/db/DemoSeed.h"
+#include "server/db/demo/DemoSeed.h"
 #include "server/db/Statement.h"
 #include "tests/support/TestServer.h"
 

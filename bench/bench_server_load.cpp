@@ -113,7 +113,7 @@
 //   reach with the clients on the same two cores (README, note 8).
 #include "common/Names.h"
 #include "platform/net/SocketConnection.h"
-#include "server/db/DemoSeed.h"
+#include "server/db/demo/DemoSeed.h"
 #include "server/db/PasswordHash.h"
 #include "tests/support/TestServer.h"
 

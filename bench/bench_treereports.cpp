@@ -43,7 +43,7 @@
 #include "platform/data/DataPacket.h"
 #include "platform/net/SocketConnection.h"
 #include "server/db/Database.h"
-#include "server/db/DemoSeed.h"
+#include "server/db/demo/DemoSeed.h"
 #include "server/db/Statement.h"
 #include "server/main/costing/MaterialRpt.h"
 #include "tests/support/TestServer.h"

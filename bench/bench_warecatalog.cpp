@@ -15,7 +15,7 @@
 #include "common/Names.h"
 #include "platform/net/SocketConnection.h"
 #include "server/db/Database.h"
-#include "server/db/DemoSeed.h"
+#include "server/db/demo/DemoSeed.h"
 #include "server/main/service/SqlProvider.h"
 #include "tests/support/TestServer.h"
 

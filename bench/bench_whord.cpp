@@ -58,7 +58,7 @@
 #include "platform/net/SocketConnection.h"
 #include "platform/sheet/XlsxTemplate.h"
 #include "server/db/Database.h"
-#include "server/db/DemoSeed.h"
+#include "server/db/demo/DemoSeed.h"
 #include "server/db/Statement.h"
 #include "tests/support/TestServer.h"
 

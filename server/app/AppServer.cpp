@@ -5,7 +5,7 @@
 #include "platform/net/ServerTrust.h"
 #include "server/app/DescriptorBudget.h"
 #include "server/app/ServerCertificate.h"
-#include "server/db/DemoSeed.h"
+#include "server/db/demo/DemoSeed.h"
 #include "server/db/MigrationRunner.h"
 #include "server/filter/FilterService.h"
 #include "server/main/MainService.h"

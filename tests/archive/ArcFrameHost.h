@@ -5,7 +5,7 @@
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/Value.h"
 #include "platform/ui/DataGrid.h"
-#include "server/db/DemoSeed.h"
+#include "server/db/demo/DemoSeed.h"
 #include "tests/support/Widgets.h"
 
 #include <QVBoxLayout>

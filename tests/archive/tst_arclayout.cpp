@@ -8,7 +8,7 @@
 #include "platform/settings/UserStore.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/DialogService.h"
-#include "server/db/DemoSeed.h"
+#include "server/db/demo/DemoSeed.h"
 #include "tests/archive/ArcStoreCase.h"
 #include "tests/support/DmFixture.h"
 #include "tests/support/TestMain.h"

@@ -5,7 +5,7 @@
 #include "core/TDM.h"
 #include "core/model/OptionFlags.h"
 #include "platform/data/Field.h"
-#include "server/db/DemoSeed.h"
+#include "server/db/demo/DemoSeed.h"
 #include "tests/archive/ArcFrameHost.h"
 #include "tests/support/DmFixture.h"
 #include "tests/support/ShownNumber.h"

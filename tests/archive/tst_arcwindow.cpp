@@ -17,7 +17,7 @@
 #include "platform/ui/SilentAbort.h"
 #include "platform/ui/TreeList.h"
 #include "platform/ui/WindowMessage.h"
-#include "server/db/DemoSeed.h"
+#include "server/db/demo/DemoSeed.h"
 #include "tests/archive/ArcFrameHost.h"
 #include "tests/archive/PriceEditor.h"
 #include "tests/support/ClientCase.h"

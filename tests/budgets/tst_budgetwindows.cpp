@@ -22,7 +22,7 @@
 #include "platform/ui/GuardedApplication.h"
 #include "platform/ui/OptionalDateEdit.h"
 #include "platform/ui/TreeList.h"
-#include "server/db/DemoSeed.h"
+#include "server/db/demo/DemoSeed.h"
 #include "tests/support/DmFixture.h"
 #include "tests/support/LoggedErrors.h"
 #include "tests/support/TestMain.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "server/db/Database.h"
-#include "server/db/DemoSeed.h"
+#include "server/db/demo/DemoSeed.h"
 #include "tests/support/TestServer.h"
 
 #include <QApplication>

@@ -6,7 +6,7 @@
 #include "platform/net/SocketConnection.h"
 #include "platform/settings/UserStore.h"
 #include "server/db/Database.h"
-#include "server/db/DemoSeed.h"
+#include "server/db/demo/DemoSeed.h"
 #include "tests/support/TestServer.h"
 
 #include <QTemporaryDir>

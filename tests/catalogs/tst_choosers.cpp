@@ -14,7 +14,7 @@
 #include "platform/settings/UserStore.h"
 #include "platform/ui/DialogService.h"
 #include "server/db/Database.h"
-#include "server/db/DemoSeed.h"
+#include "server/db/demo/DemoSeed.h"
 #include "tests/catalogs/ObjTestEnv.h"
 #include "tests/support/TestMain.h"
 #include "tests/support/Widgets.h"

@@ -19,7 +19,7 @@
 #include "platform/ui/DialogService.h"
 #include "platform/ui/GuardedApplication.h"
 #include "server/db/Database.h"
-#include "server/db/DemoSeed.h"
+#include "server/db/demo/DemoSeed.h"
 #include "tests/support/DmFixture.h"
 #include "tests/support/LoggedErrors.h"
 #include "tests/support/TestMain.h"

@@ -8,7 +8,7 @@
 #include "platform/net/SocketConnection.h"
 #include "platform/ui/DialogService.h"
 #include "server/db/Database.h"
-#include "server/db/DemoSeed.h"
+#include "server/db/demo/DemoSeed.h"
 #include "tests/support/DmFixture.h"
 #include "tests/support/ShownNumber.h"
 #include "tests/support/TestMain.h"

@@ -2,7 +2,7 @@
 #include "core/TDM.h"
 #include "platform/ui/StringGrid.h"
 #include "server/db/Database.h"
-#include "server/db/DemoSeed.h"
+#include "server/db/demo/DemoSeed.h"
 #include "tests/support/DmFixture.h"
 #include "tests/support/TestMain.h"
 #include "tests/support/Widgets.h"

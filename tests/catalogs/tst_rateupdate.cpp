@@ -11,7 +11,7 @@
 #include "platform/ui/GuardedApplication.h"
 #include "platform/ui/StringGrid.h"
 #include "server/db/Database.h"
-#include "server/db/DemoSeed.h"
+#include "server/db/demo/DemoSeed.h"
 #include "tests/support/DmFixture.h"
 #include "tests/support/LocalHttpServer.h"
 #include "tests/support/LoggedErrors.h"

@@ -13,7 +13,7 @@
 #include "platform/settings/UserStore.h"
 #include "platform/ui/DialogService.h"
 #include "server/db/Database.h"
-#include "server/db/DemoSeed.h"
+#include "server/db/demo/DemoSeed.h"
 #include "server/main/service/ServiceRegistry.h"
 #include "tests/support/DmFixture.h"
 #include "tests/support/TestMain.h"

@@ -4,7 +4,7 @@
 #include "platform/data/ClientDataSet.h"
 #include "platform/net/ServerConnection.h"
 #include "server/db/Database.h"
-#include "server/db/DemoSeed.h"
+#include "server/db/demo/DemoSeed.h"
 #include "tests/documents/DocWareOperation.h"
 #include "tests/support/DmFixture.h"
 #include "tests/support/TestServer.h"

@@ -7,7 +7,7 @@
 #include "platform/ui/NumberSpinBox.h"
 #include "platform/ui/OptionalDateEdit.h"
 #include "platform/ui/WindowMessage.h"
-#include "server/db/DemoSeed.h"
+#include "server/db/demo/DemoSeed.h"
 #include "tests/documents/DocWindowFixture.h"
 #include "tests/documents/PrintCheck.h"
 #include "tests/support/TestMain.h"

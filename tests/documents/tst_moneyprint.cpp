@@ -8,7 +8,7 @@
 #include "operations/ware/WareEditors.h"
 #include "platform/data/Field.h"
 #include "server/db/Database.h"
-#include "server/db/DemoSeed.h"
+#include "server/db/demo/DemoSeed.h"
 #include "documents/DocPrinter.h"
 #include "tests/documents/DocWindowFixture.h"
 #include "tests/documents/PrintCheck.h"

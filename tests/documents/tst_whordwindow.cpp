@@ -10,7 +10,7 @@
 #include "platform/ui/SilentAbort.h"
 #include "platform/ui/WindowMessage.h"
 #include "server/db/Database.h"
-#include "server/db/DemoSeed.h"
+#include "server/db/demo/DemoSeed.h"
 #include "tests/documents/DocWareOperation.h"
 #include "tests/documents/DocWindowFixture.h"
 #include "tests/support/LoggedErrors.h"

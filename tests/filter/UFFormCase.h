@@ -3,7 +3,7 @@
 #include "platform/data/RowTable.h"
 #include "platform/data/Value.h"
 #include "platform/ui/DialogService.h"
-#include "server/db/DemoSeed.h"
+#include "server/db/demo/DemoSeed.h"
 
 #include <QList>
 #include <QString>

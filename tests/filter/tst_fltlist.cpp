@@ -18,7 +18,7 @@
 #include "platform/ui/DataGridHeader.h"
 #include "platform/ui/DialogService.h"
 #include "platform/ui/WindowMessage.h"
-#include "server/db/DemoSeed.h"
+#include "server/db/demo/DemoSeed.h"
 #include "tests/filter/UFFormCase.h"
 #include "tests/support/DmFixture.h"
 #include "tests/support/TestMain.h"

@@ -4,7 +4,7 @@
 #include "filter/model/UniverseFilter.h"
 #include "platform/net/SocketConnection.h"
 #include "platform/ui/DialogService.h"
-#include "server/db/DemoSeed.h"
+#include "server/db/demo/DemoSeed.h"
 #include "tests/support/TestMain.h"
 #include "tests/support/TestServer.h"
 #include "tests/support/Widgets.h"

@@ -18,7 +18,7 @@
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/DialogService.h"
 #include "platform/ui/TreeList.h"
-#include "server/db/DemoSeed.h"
+#include "server/db/demo/DemoSeed.h"
 #include "tests/filter/FailAtCall.h"
 #include "tests/filter/UFFormCase.h"
 #include "tests/support/TestMain.h"

@@ -6,7 +6,7 @@
 #include "platform/net/SocketConnection.h"
 #include "platform/ui/FlatStyle.h"
 #include "server/db/Database.h"
-#include "server/db/DemoSeed.h"
+#include "server/db/demo/DemoSeed.h"
 #include "tests/support/BudgetSeed.h"
 #include "tests/support/DmFixture.h"
 #include "tests/support/TestServer.h"

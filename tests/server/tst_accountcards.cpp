@@ -1,7 +1,7 @@
 #include "common/Names.h"
 #include "platform/net/SocketConnection.h"
 #include "server/db/Database.h"
-#include "server/db/DemoSeed.h"
+#include "server/db/demo/DemoSeed.h"
 #include "server/db/Statement.h"
 #include "tests/support/MoneyPostingsFixture.h"
 #include "tests/support/TestMain.h"

@@ -2,7 +2,7 @@
 #include "platform/net/Protocol.h"
 #include "platform/net/SocketConnection.h"
 #include "server/db/Database.h"
-#include "server/db/DemoSeed.h"
+#include "server/db/demo/DemoSeed.h"
 #include "server/main/service/ServiceRegistry.h"
 #include "server/main/service/SqlProvider.h"
 #include "server/main/service/connection/Session.h"

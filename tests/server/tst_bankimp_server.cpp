@@ -5,7 +5,7 @@
 #include "platform/data/RowPack.h"
 #include "platform/net/SocketConnection.h"
 #include "server/db/Database.h"
-#include "server/db/DemoSeed.h"
+#include "server/db/demo/DemoSeed.h"
 #include "server/main/archive/BankImportFamily.h"
 #include "server/main/service/ServerFault.h"
 #include "tests/support/TestMain.h"

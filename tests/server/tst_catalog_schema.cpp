@@ -1,6 +1,6 @@
 #include "server/db/Database.h"
 #include "server/db/DbError.h"
-#include "server/db/DemoSeed.h"
+#include "server/db/demo/DemoSeed.h"
 #include "server/db/MigrationRunner.h"
 #include "tests/support/TestMain.h"
 

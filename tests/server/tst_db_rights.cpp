@@ -1,6 +1,6 @@
 #include "common/Funcs.h"
 #include "server/db/Database.h"
-#include "server/db/DemoSeed.h"
+#include "server/db/demo/DemoSeed.h"
 #include "server/db/MigrationRunner.h"
 #include "server/db/PasswordHash.h"
 #include "server/main/service/access/RightsCheck.h"

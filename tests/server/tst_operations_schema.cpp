@@ -1,5 +1,5 @@
 #include "server/db/Database.h"
-#include "server/db/DemoSeed.h"
+#include "server/db/demo/DemoSeed.h"
 #include "server/db/MigrationRunner.h"
 #include "server/db/Statement.h"
 #include "server/main/catalogs/WareFamily.h"

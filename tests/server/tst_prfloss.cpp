@@ -4,7 +4,7 @@
 #include "platform/data/Error.h"
 #include "platform/net/SocketConnection.h"
 #include "server/db/Database.h"
-#include "server/db/DemoSeed.h"
+#include "server/db/demo/DemoSeed.h"
 #include "server/db/Statement.h"
 #include "server/main/costing/PrfRules.h"
 #include "tests/support/TestMain.h"

@@ -1,6 +1,6 @@
 #include "common/Names.h"
 #include "platform/net/SocketConnection.h"
-#include "server/db/DemoSeed.h"
+#include "server/db/demo/DemoSeed.h"
 #include "server/main/service/ServerFault.h"
 #include "server/main/service/ServiceRegistry.h"
 #include "tests/support/TestMain.h"

@@ -3,7 +3,7 @@
 #include "platform/net/SocketConnection.h"
 #include "server/app/DescriptorBudget.h"
 #include "server/app/PreLoginQueue.h"
-#include "server/db/DemoSeed.h"
+#include "server/db/demo/DemoSeed.h"
 #include "server/main/service/ServiceRegistry.h"
 #include "server/main/service/connection/RequestMemory.h"
 #include "server/main/service/connection/Session.h"

@@ -1,7 +1,7 @@
 #include "common/Names.h"
 #include "platform/net/SocketConnection.h"
 #include "server/app/ServerCertificate.h"
-#include "server/db/DemoSeed.h"
+#include "server/db/demo/DemoSeed.h"
 #include "server/db/PasswordHash.h"
 #include "tests/support/AnswerLosingProxy.h"
 #include "tests/support/TestMain.h"

@@ -4,7 +4,7 @@
 #include "core/TDM.h"
 #include "platform/net/SocketConnection.h"
 #include "server/db/Database.h"
-#include "server/db/DemoSeed.h"
+#include "server/db/demo/DemoSeed.h"
 #include "tests/support/TestServer.h"
 
 #include <QString>

@@ -3,7 +3,7 @@
 #include "platform/data/RowTable.h"
 #include "platform/data/Value.h"
 #include "server/db/Database.h"
-#include "server/db/DemoSeed.h"
+#include "server/db/demo/DemoSeed.h"
 #include "server/db/Statement.h"
 #include "tests/support/TestServer.h"
 

@@ -3,7 +3,7 @@
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/Field.h"
 #include "platform/net/SocketConnection.h"
-#include "server/db/DemoSeed.h"
+#include "server/db/demo/DemoSeed.h"
 #include "tests/costing/categories/CostCatSeed.h"
 #include "tests/support/ServerCalls.h"
 #include "tests/support/TestMain.h"

@@ -18,7 +18,7 @@
 #include "platform/ui/FlatStyle.h"
 #include "platform/ui/NumberSpinBox.h"
 #include "platform/ui/SilentAbort.h"
-#include "server/db/DemoSeed.h"
+#include "server/db/demo/DemoSeed.h"
 #include "tests/support/ClientCase.h"
 #include "tests/support/DmFixture.h"
 #include "tests/support/TestMain.h"

@@ -3,7 +3,7 @@
 #include "platform/data/Field.h"
 #include "platform/net/SocketConnection.h"
 #include "server/db/Database.h"
-#include "server/db/DemoSeed.h"
+#include "server/db/demo/DemoSeed.h"
 #include "tests/support/TestMain.h"
 #include "tests/support/TestServer.h"
 

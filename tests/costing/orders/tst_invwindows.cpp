@@ -19,7 +19,7 @@
 #include "platform/ui/StringGrid.h"
 #include "platform/ui/WindowMessage.h"
 #include "server/db/Database.h"
-#include "server/db/DemoSeed.h"
+#include "server/db/demo/DemoSeed.h"
 #include "tests/support/ClientCase.h"
 #include "tests/support/DmFixture.h"
 #include "tests/support/TestMain.h"

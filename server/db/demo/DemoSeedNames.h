@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/data/Value.h"
-#include "server/db/DemoSeed.h"
+#include "server/db/demo/DemoSeed.h"
 
 #include <QString>
 

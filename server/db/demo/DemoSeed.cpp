@@ -1,5 +1,5 @@
-#include "server/db/DemoSeed.h"
-#include "server/db/DemoSeedNames.h"
+#include "server/db/demo/DemoSeed.h"
+#include "server/db/demo/DemoSeedNames.h"
 
 #include "server/db/Database.h"
 #include "server/db/PasswordHash.h"

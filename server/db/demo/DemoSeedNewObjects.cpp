@@ -1,6 +1,6 @@
 #include "server/db/Database.h"
-#include "server/db/DemoSeed.h"
-#include "server/db/DemoSeedNames.h"
+#include "server/db/demo/DemoSeed.h"
+#include "server/db/demo/DemoSeedNames.h"
 #include "server/db/Transaction.h"
 
 namespace ravel::server {

@@ -1,5 +1,5 @@
 #include "server/db/Database.h"
-#include "server/db/DemoSeed.h"
+#include "server/db/demo/DemoSeed.h"
 #include "server/db/PasswordHash.h"
 #include "server/db/Transaction.h"
 
