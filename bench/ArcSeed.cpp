@@ -37,9 +37,9 @@ QByteArray seedFingerprint(server::Database& db, const QString& name, const QStr
         h.addData((r[0].toString() + QLatin1Char('\n') + r[1].toString()).toUtf8());
     const QDir source(QStringLiteral(RAVEL_SOURCE_DIR));
     QStringList files = sources;
-    const QDir seeds(source.filePath(QStringLiteral("server/db")));
+    const QDir seeds(source.filePath(QStringLiteral("server/db/demo")));
     for (const QString& f : seeds.entryList({QStringLiteral("DemoSeed*")}, QDir::Files, QDir::Name))
-        files << QStringLiteral("server/db/") + f;
+        files << QStringLiteral("server/db/demo/") + f;
     if (files.size() <= sources.size())
         return {};
     for (const QString& name : files) {

@@ -252,7 +252,7 @@ void tst_UserTexts::russianTextsHoldNoEnglish() {
     QStringList problems;
     for (const QString& file : files) {
         // The demo rows are data a user typed, not texts of the program.
-        if (file.startsWith(QLatin1String("server/db/DemoSeed")))
+        if (file.startsWith(QLatin1String("server/db/demo/")))
             continue;
         for (const Literal& lit : literalsOf(file, readSource(file))) {
             if (!hasCyrillic(lit.text) || isQueryText(lit.text))
