@@ -457,12 +457,16 @@ int linesTable(WorkbookWriter& w, int row, std::initializer_list<LineColumn> col
 
 // A label in the first columns and a marker merged over the rest of the row.
 void labelled(WorkbookWriter& w, int row, const char* label, const char* marker, int split, int lastCol) {
-    w.setCell(row, 1, Value(QString::fromUtf8(label)), plain(10, true));
+    // Beside the first line of its value, however many lines the value wraps to.
+    CellFormat caption = plain(10, true);
+    caption.vAlign = VAlign::Top;
+    w.setCell(row, 1, Value(QString::fromUtf8(label)), caption);
     if (split > 1)
         w.merge({row, 1, row, split});
     CellFormat f = plain();
     f.wrap = true;
     f.vAlign = VAlign::Top;
+    f.hAlign = HAlign::Left; // a code filled in as a number stands by its label too
     w.setCell(row, split + 1, Value(QString::fromLatin1(marker)), f);
     for (int c = split + 2; c <= lastCol; ++c)
         w.setCell(row, c, Value(), f);
@@ -472,33 +476,31 @@ void labelled(WorkbookWriter& w, int row, const char* label, const char* marker,
 void writeWarrant(const QString& path) {
     WorkbookWriter w;
     // The first column holds the labels of the parties as well as the line numbers.
-    const double widths[] = {14, 40, 12, 14};
+    const double widths[] = {19, 35, 12, 14};
     for (int c = 1; c <= 4; ++c)
         w.setColumnWidth(c, widths[c - 1]);
+    // The parties' rows grow to their requisites as they are filled.
     labelled(w, 1, "Организация", "^OrgNameAdv", 1, 4);
-    w.setRowHeight(1, 26);
     labelled(w, 2, "ИНН", "^INN", 1, 2);
     labelled(w, 3, "Потребитель", "^OrgNameAdv2", 1, 4);
-    w.setRowHeight(3, 26);
     labelled(w, 4, "Реквизиты", "^AccAdv", 1, 4);
-    w.setRowHeight(4, 39);
     line(w, 6, QStringLiteral("^Doc_NumAdv"), plain(14, true));
     w.setRowHeight(6, 18.75);
     CellFormat date = plain();
     date.numberFormat = QStringLiteral("dd.mm.yyyy");
     date.hAlign = HAlign::Left;
     w.setCell(7, 1, Value(QStringLiteral("Дата выдачи:")), plain());
-    w.merge({7, 1, 7, 2});
-    w.setCell(7, 3, Value(QStringLiteral("^Doc_Date")), date);
-    w.merge({7, 3, 7, 4});
-    labelled(w, 8, "Действительна по", "^DateToAdv", 2, 4);
+    w.setCell(7, 2, Value(QStringLiteral("^Doc_Date")), date);
+    w.merge({7, 2, 7, 4});
+    labelled(w, 8, "Действительна по", "^DateToAdv", 1, 4);
+    // The trustee once, with the position, then the passport.
     line(w, 10, QStringLiteral("^FIOAdv2"), plain(10, true));
-    line(w, 11, QStringLiteral("^FIOAdv"), plain());
-    line(w, 12, QStringLiteral("^Psp"), plain());
-    line(w, 13, QStringLiteral("^Psp2"), plain());
-    line(w, 14, QStringLiteral("^Psp3"), plain());
-    line(w, 15, QStringLiteral("^customerAdv"), plain());
-    int row = linesTable(w, 17,
+    line(w, 11, QStringLiteral("^Psp"), plain());
+    line(w, 12, QStringLiteral("^Psp2"), plain());
+    line(w, 13, QStringLiteral("^Psp3"), plain());
+    line(w, 14, QStringLiteral("^customerAdv"), plain());
+    constexpr int headRow = 16;
+    int row = linesTable(w, headRow,
                          {{"№№", "^Numb", "0"},
                           {"Наименование", "^WareName", nullptr},
                           {"Ед. изм", "^MesName", nullptr},
@@ -513,7 +515,7 @@ void writeWarrant(const QString& path) {
         w.merge({row, 3, row, 4});
         ++row;
     }
-    fitToPageWidth(w, 4, 17);
+    fitToPageWidth(w, 4, headRow);
     w.save(path);
 }
 
@@ -550,7 +552,7 @@ void writeFinalAct(const QString& path) {
     for (int c = 2; c <= 3; ++c)
         w.setCell(row, c, Value(), total);
     w.merge({row, 1, row, 3});
-    const char* totals[] = {"^AmSum", nullptr, nullptr, "^TotalVAT", "^TotalSumm"};
+    const char* totals[] = {"^AmSum", nullptr, "^TotalwoVAT", "^TotalVAT", "^TotalSumm"};
     for (int c = 4; c <= 8; ++c)
         w.setCell(row, c, totals[c - 4] ? Value(QString::fromLatin1(totals[c - 4])) : Value(), total);
     row += 2;
@@ -589,7 +591,9 @@ void writeDAcc(const QString& path) {
     labelled(w, 1, "Получатель", "^OrgName", 2, 8);
     line(w, 2, QStringLiteral("^AddressAdv"), plain(), 8);
     w.setCell(3, 1, Value(QStringLiteral("ИНН")), plain());
-    w.setCell(3, 2, Value(QStringLiteral("^INN")), plain());
+    CellFormat code = plain();
+    code.hAlign = HAlign::Left;
+    w.setCell(3, 2, Value(QStringLiteral("^INN")), code);
     w.setCell(3, 3, Value(QStringLiteral("^KPPAdv")), plain());
     w.merge({3, 3, 3, 6});
     labelled(w, 4, "Банк получателя", "^Bank", 2, 5);
@@ -623,15 +627,17 @@ void writeDAcc(const QString& path) {
     CellFormat total = plain(10, true);
     total.hAlign = HAlign::Right;
     total.numberFormat = QStringLiteral("#,##0.00");
-    // The VAT the lines' sum holds, under the sums.
+    // Under the sums: the lines' total, the VAT it holds (or that there is none), and what is to be paid.
     CellFormat label = plain(10, true);
     label.hAlign = HAlign::Right;
-    w.setCell(row, 5, Value(QStringLiteral("В т.ч. НДС:")), label);
-    for (int c = 6; c <= 7; ++c)
-        w.setCell(row, c, Value(), label);
-    w.merge({row, 5, row, 7});
-    w.setCell(row, 8, Value(QStringLiteral("^TotalVAT")), total);
-    row += 2;
+    const std::pair<const char*, const char*> totals[] = {
+        {"Итого:", "^TotalSumm"}, {"^VATCaption", "^TotalVAT"}, {"Всего к оплате:", "^TotalSumm2"}};
+    for (const auto& [caption, marker] : totals) {
+        span(w, row, 5, 7, QString::fromUtf8(caption), label);
+        w.setCell(row, 8, Value(QString::fromLatin1(marker)), total);
+        ++row;
+    }
+    ++row;
     line(w, row, QStringLiteral("^TotalAmount"), plain(), 8);
     ++row;
     CellFormat words = plain(10, true);

@@ -4,6 +4,7 @@
 #include "core/model/BankCode.h"
 #include "core/model/DataModule.h"
 #include "documents/model/DocNames.h"
+#include "platform/data/DisplayFormat.h"
 #include "platform/data/Field.h"
 
 #include <cmath>
@@ -92,6 +93,8 @@ QStringList BillModel::requiredFields() const {
 QVector<DocMarker> BillModel::printMarkers(const QDate& today, const DocDateWords& words) const {
     Q_UNUSED(today);
     const qint64 summ = linesTotal();
+    const double total = std::round(static_cast<double>(summ) / 100.0) / 100.0;
+    const bool withVat = headerVAT() != 0;
     const auto text = [this](const QString& field) { return value(field).toString(); };
     const auto marker = [](const char* name, const Value& v) {
         return DocMarker{QString::fromLatin1(name), v};
@@ -109,13 +112,21 @@ QVector<DocMarker> BillModel::printMarkers(const QDate& today, const DocDateWord
                        words.formatDate(DocDateWords::Format, value(docfield::DocDate)))),
         marker("^AddressAdv", QString(QStringLiteral("Адрес: ") + text(servicefield::Address))),
         marker("^KPPAdv", QString(QStringLiteral("КПП: ") + daccCodeText(value(daccfield::KPP)))),
+        // The sentence carries its sum in figures: a reader checks the words against it.
         marker("^TotalAmount",
                QString(QStringLiteral("Всего наименований: ") + QString::number(lines().visibleRowCount()) +
-                       QStringLiteral(" на сумму"))),
+                       QStringLiteral(" на сумму ") +
+                       DisplayFormat::formatFloat(total, QStringLiteral("#,##0.00")) + QLatin1Char(' ') +
+                       currencyNames().first)),
         marker("^TotalSummAdv", sumInWords(summ)),
+        // «Итого» under the lines and «Всего к оплате» above the words.
+        marker("^TotalSumm", total),
+        marker("^TotalSumm2", total),
         marker("^ChifAdv", QString(QLatin1Char('(') + text(QStringLiteral("Chif")) + QLatin1Char(')'))),
         marker("^BuhAdv", QString(QLatin1Char('(') + text(QStringLiteral("Buh")) + QLatin1Char(')'))),
-        marker("^TotalVAT", Value(vatOfTotal().vat)),
+        // A bill without VAT says so instead of stating a VAT of nothing.
+        marker("^VATCaption", withVat ? QStringLiteral("В т.ч. НДС:") : QStringLiteral("Без налога (НДС)")),
+        marker("^TotalVAT", withVat ? Value(vatOfTotal().vat) : Value(QStringLiteral("-"))),
         marker("^customerAdv", QString(QStringLiteral("Заказчик: ") + text(servicefield::Customer))),
         marker("^PayerAdv", QString(QStringLiteral("Плательщик: ") + text(daccfield::Payer))),
         // The bank code keeps its leading zeros: nine digits as a text, not a number.

@@ -217,9 +217,8 @@ QVector<DocMarker> CashReceiptOrderModel::printMarkers(const QDate& today, const
     if (withVat)
         from += lf + QStringLiteral("в том числе НДС: ") + vatFigures;
     from += lf + QStringLiteral("Приложение:") + value(PF::ExtInfo).toString();
-    QString from2 = head + QString::number(summ.whole) + QLatin1Char(' ') + DocMoney::withPoint(cur) +
-                    QStringLiteral("  ") + summ.hundredthsText() + QLatin1Char(' ') + part +
-                    QLatin1Char(' ') + summWords + lf;
+    // The sum in figures as a reader writes it ("1 180 руб. 00 коп."), then in words.
+    QString from2 = head + summ.inFigures(cur, part) + QLatin1Char(' ') + summWords + lf;
     if (withVat)
         from2 += QStringLiteral("в том числе НДС: ") + vatFigures + lf;
     // The texts of several lines grow their rows.

@@ -87,5 +87,7 @@ QVector<DocMarker> CompletionActModel::printMarkers(const QDate& today, const Do
         marker("^TotalSumm2", cents),
         marker("^AmSum", Value(std::round(linesSum(F::Amount) * 100.0) / 100.0)),
         marker("^TotalVAT", Value(vatOfTotal().vat)),
+        // The «Итого» row's sum without VAT, beside the VAT and the sum with it.
+        marker("^TotalwoVAT", Value(vatOfTotal().withoutVat)),
     };
 }

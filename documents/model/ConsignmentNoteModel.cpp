@@ -119,6 +119,7 @@ QVector<DocMarker> ConsignmentNoteModel::printMarkers(const QDate& today, const 
     const auto [cur, part] = currencyNames();
     const qint64 ss = linesTotal();
     const double brutto = linesSum(QStringLiteral("Brutto"));
+    const bool massGiven = std::llround(brutto * 1000.0) != 0;
     const QString count = SummToWords(QString::number(lines().visibleRowCount()));
     const Value date = value(docfield::DocDate);
     const auto marker = [](const char* name, const Value& v) {
@@ -143,9 +144,10 @@ QVector<DocMarker> ConsignmentNoteModel::printMarkers(const QDate& today, const 
         marker("^NumCount", count),
         marker("^NameCount", count),
         marker("^PalaceCountSS", linesSum(QStringLiteral("PalaceCount"))),
-        marker("^Brutto1", brutto),
-        marker("^Brutto2", brutto),
-        marker("^BruttoAdv1", massInWords(brutto)),
-        marker("^BruttoAdv2", massInWords(brutto)),
+        // A note whose lines give no mass leaves the mass blank for the hand, not "Ноль 00".
+        marker("^Brutto1", massGiven ? Value(brutto) : Value()),
+        marker("^Brutto2", massGiven ? Value(brutto) : Value()),
+        marker("^BruttoAdv1", massGiven ? Value(massInWords(brutto)) : Value()),
+        marker("^BruttoAdv2", massGiven ? Value(massInWords(brutto)) : Value()),
     };
 }

@@ -1,6 +1,7 @@
 #include "documents/model/DocMoneyText.h"
 
 #include "core/model/SummToWords.h"
+#include "platform/data/DisplayFormat.h"
 
 #include <cstdlib>
 
@@ -16,13 +17,17 @@ QString DocMoney::hundredthsText() const {
     return QStringLiteral("%1").arg(hundredths, 2, 10, QLatin1Char('0'));
 }
 
+QString DocMoney::wholeText() const {
+    return DisplayFormat::formatFloat(static_cast<double>(whole), QStringLiteral("#,##0"));
+}
+
 QString DocMoney::withPoint(const QString& name) {
     return name.endsWith(QLatin1Char('.')) ? name : name + QLatin1Char('.');
 }
 
 QString DocMoney::inFigures(const QString& currency, const QString& part) const {
-    return QString::number(whole) + QLatin1Char(' ') + withPoint(currency) + QLatin1Char(' ') +
-           hundredthsText() + QLatin1Char(' ') + part;
+    return wholeText() + QLatin1Char(' ') + withPoint(currency) + QLatin1Char(' ') + hundredthsText() +
+           QLatin1Char(' ') + part;
 }
 
 QString DocMoney::inWords(const QString& currency, const QString& part) const {

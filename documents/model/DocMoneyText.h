@@ -10,9 +10,11 @@ struct DocMoney {
     qint64 whole = 0;
     int hundredths = 0;
     static DocMoney of(const ravel::Value& amount);
-    /// "1234 руб. 56 коп.": the whole part, the currency name, ". " and the two-digit hundredths with the
-    /// part name.
+    /// "1 234 руб. 56 коп.": the whole part grouped by thousands, the currency name, ". " and the two-digit
+    /// hundredths with the part name.
     QString inFigures(const QString& currency, const QString& part) const;
+    /// The whole part as figures are shown, grouped by thousands with no-break spaces: "1 234".
+    QString wholeText() const;
     /// The whole part in words, the currency name, the two-digit hundredths and the part name.
     QString inWords(const QString& currency, const QString& part) const;
     QString hundredthsText() const;

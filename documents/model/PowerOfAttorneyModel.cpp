@@ -122,18 +122,25 @@ QVector<DocMarker> PowerOfAttorneyModel::printMarkers(const QDate& today, const 
     const auto marker = [](const char* name, const QString& v) {
         return DocMarker{QString::fromLatin1(name), Value(v)};
     };
+    // The parties' requisites wrap in their merged cells: their rows grow to hold them.
+    const auto party = [](const char* name, const QString& v) {
+        return DocMarker{QString::fromLatin1(name), Value(v), true};
+    };
+    const QString post = text("Post").trimmed();
     return {
         marker("^FIOAdv", text("FIO") + QLatin1Char(' ') + text("Post")),
         marker("^Doc_NumAdv", WarrantTexts::Caption + QStringLiteral(" №") + text("Doc_Num")),
         marker("^DateToAdv", inWords(warrantfield::DateTo)),
-        marker("^OrgNameAdv", text("OrgName") + QLatin1Char(' ') + text("Address")),
-        marker("^OrgNameAdv2", text("OrgName2") + QLatin1Char(' ') + text("Address2")),
-        marker("^AccAdv", QStringLiteral("Счет №") + text("Acc") + QStringLiteral(" в ") + text("Bank") +
-                              QStringLiteral(", БИК ") + BankCodeText(value(QStringLiteral("BIK"))) +
-                              QStringLiteral(", корр. сч.") + text("CorAcc")),
-        marker("^FIOAdv2", QStringLiteral("Доверенность выдана: ") + text("FIO")),
+        party("^OrgNameAdv", text("OrgName") + QLatin1Char(' ') + text("Address")),
+        party("^OrgNameAdv2", text("OrgName2") + QLatin1Char(' ') + text("Address2")),
+        party("^AccAdv", QStringLiteral("Счет №") + text("Acc") + QStringLiteral(" в ") + text("Bank") +
+                             QStringLiteral(", БИК ") + BankCodeText(value(QStringLiteral("BIK"))) +
+                             QStringLiteral(", корр. сч. ") + text("CorAcc")),
+        // The trustee is named once, after the position, as the form reads.
+        marker("^FIOAdv2", QStringLiteral("Доверенность выдана: ") +
+                               (post.isEmpty() ? QString() : post + QLatin1Char(' ')) + text("FIO")),
         marker("^Psp",
-               QStringLiteral("Паспорт: серия ") + text("PspSer") + QStringLiteral("№") + text("PspNum")),
+               QStringLiteral("Паспорт: серия ") + text("PspSer") + QStringLiteral(" № ") + text("PspNum")),
         marker("^Psp2", QStringLiteral("Кем выдан ") + text("PspOwner")),
         marker("^Psp3", QStringLiteral("Дата выдачи: ") + inWords(warrantfield::PspDate)),
         marker("^customerAdv", QStringLiteral("На получение от ") + text("customer")),

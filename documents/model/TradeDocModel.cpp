@@ -297,6 +297,15 @@ QPair<QString, QString> TradeDocModel::currencyNames() const {
             located && partName ? partName->asString() : value(tradefield::DocCurPartName).toString()};
 }
 
+QString TradeDocModel::currencyText(const QString& field) const {
+    const Field* f =
+        m_currencies.active() && !m_currencies.isEmpty() ? m_currencies.findField(field) : nullptr;
+    if (f)
+        return f->asString().trimmed();
+    const Field* own = header().findField(field);
+    return own ? own->asString().trimmed() : QString();
+}
+
 QString TradeDocModel::totalInWords(qint64 units) const {
     return QStringLiteral("Всего отпущено на сумму ") + sumInWords(units);
 }

@@ -105,6 +105,9 @@ protected:
     QString requisites(const QString& prefix, const QString& name) const;
     /// The current currency's name and the name of its fractional unit.
     QPair<QString, QString> currencyNames() const;
+    /// A field of the current currency's row ("DocCurFullName", "NumberCode"), or the header's own field
+    /// of that name when the list has no such row or field; empty when neither has it.
+    QString currencyText(const QString& field) const;
     /// "Всего отпущено на сумму " and the sum in ten-thousandths in words with the currency.
     QString totalInWords(qint64 units) const;
     /// The sum in ten-thousandths in words with the currency's names: "Сто руб. 05 коп.".

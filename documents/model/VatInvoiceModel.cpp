@@ -5,6 +5,7 @@
 #include "documents/model/DocNames.h"
 #include "platform/data/Field.h"
 
+#include <QRegularExpression>
 #include <cmath>
 
 using namespace ravel;
@@ -73,6 +74,26 @@ VatInvoiceModel::VatInvoiceModel(DataModule& session) : TradeDocModel(session, d
     };
 }
 
+QString VatInvoiceModel::keepWordGroups(const QString& text) {
+    // An abbreviation of up to four letters and its point ("г.", "ул.", "корп.") stays with what follows.
+    static const QRegularExpression abbreviation(QStringLiteral("^\\p{L}{1,4}\\.$"));
+    static const QRegularExpression gap(QStringLiteral("[\\s,]"));
+    QString out = text;
+    for (qsizetype i = 1; i + 1 < out.size(); ++i) {
+        // A blank after a comma parts an address's pieces: a line may break there.
+        const QChar before = out[i - 1];
+        if (out[i] != QLatin1Char(' ') || before.isSpace() || before == QLatin1Char(','))
+            continue;
+        const QChar next = out[i + 1];
+        const qsizetype wordStart = out.lastIndexOf(gap, i - 1) + 1;
+        // A number stays with the word it numbers ("офис 12", "д. 5").
+        if (next.isDigit() || next == QChar(u'№') ||
+            abbreviation.match(out.mid(wordStart, i - wordStart)).hasMatch())
+            out[i] = QChar(u'\u00A0');
+    }
+    return out;
+}
+
 QString VatInvoiceModel::sellerName(const QString& orgName) {
     const QString abbr = QStringLiteral("ООО");
     if (!orgName.contains(abbr))
@@ -123,6 +144,15 @@ QStringList VatInvoiceModel::requiredFields() const {
     return {docfield::DocDate, F::DocCur, F::OrgName, affield::SenderName, F::RCName, affield::BayerName};
 }
 
+QString VatInvoiceModel::currencyLine() const {
+    QString name = currencyText(QStringLiteral("DocCurFullName"));
+    if (name.isEmpty())
+        name = currencyNames().first;
+    const QString code = currencyText(QStringLiteral("NumberCode"));
+    return QStringLiteral("Валюта: наименование, код ") + name +
+           (code.isEmpty() ? QString() : QStringLiteral(", ") + code);
+}
+
 QVector<DocMarker> VatInvoiceModel::printMarkers(const QDate& today, const DocDateWords& words) const {
     Q_UNUSED(today);
     const auto text = [this](const char* field) { return value(QString::fromLatin1(field)).toString(); };
@@ -139,23 +169,24 @@ QVector<DocMarker> VatInvoiceModel::printMarkers(const QDate& today, const DocDa
                QString(AFTexts::Caption + QStringLiteral(" №") + text("Doc_Num") + QStringLiteral(" от ") +
                        words.formatDate(AFDateWords, value(docfield::DocDate)))),
         marker("^OrgNameAdv", QString(QStringLiteral("Продавец: ") + sellerName(text("OrgName")))),
-        marker("^AddressAdv", QString(QStringLiteral("Адрес: ") + text("Address"))),
+        marker("^AddressAdv", keepWordGroups(QStringLiteral("Адрес: ") + text("Address"))),
         marker("^INNAdv", QString(QStringLiteral("ИНН/КПП продавца: ") + pair("INN", "KPP"))),
-        marker("^SenderAdv", QString(QStringLiteral("Грузоотправитель и его адрес: ") +
-                                     pair("Sender_Name", "Sender_Address2"))),
-        marker("^RCAdv",
-               QString(QStringLiteral("Грузополучатель и его адрес: ") + pair("RC_Name", "RC_Address2"))),
+        marker("^SenderAdv", keepWordGroups(QStringLiteral("Грузоотправитель и его адрес: ") +
+                                            pair("Sender_Name", "Sender_Address2"))),
+        marker("^RCAdv", keepWordGroups(QStringLiteral("Грузополучатель и его адрес: ") +
+                                        pair("RC_Name", "RC_Address2"))),
         marker("^DocAdv",
                QString(QStringLiteral("К платежно-расчетному документу № ") + text("ExtDocNum") +
                        QLatin1Char('/') + words.formatDate(AFDateWords, value(affield::ExtDocDate)))),
         marker("^BayerAdv", QString(QStringLiteral("Покупатель: ") + text("Bayer_Name"))),
-        marker("^BayerAddressAdv", QString(QStringLiteral("Адрес: ") + text("Bayer_Address"))),
+        marker("^BayerAddressAdv", keepWordGroups(QStringLiteral("Адрес: ") + text("Bayer_Address"))),
         marker("^BayerINNAdv",
                QString(QStringLiteral("ИНН/КПП покупателя: ") + pair("Bayer_INN", "Bayer_KPP"))),
         // Totals go in as numbers to two decimals; the template's cells format them.
         marker("^VATValTT", std::round(linesSum(F::VATVal) * 100.0) / 100.0),
         marker("^SummOper2TT", std::round(total * 100.0) / 100.0),
-        marker("^DocCurNameAdv", QString(QStringLiteral("Валюта: ") + currencyNames().first)),
+        // The form names the currency in full with its numeric code: "Российский рубль, 643".
+        marker("^DocCurNameAdv", currencyLine()),
         marker("^TotalVAT", total * vat / (100.0 + vat)),
     };
 }

@@ -204,9 +204,10 @@ private Q_SLOTS:
         SetDocTemplateDir(QString());
     }
 
-    // The power of attorney cell by cell: the bank code with its leading zero inside the account line, no
-    // blank after "№" and before the series' "№", an empty passport date after its prefix alone, the
-    // validity date in words, one row per line and a formula-like name kept as text.
+    // The power of attorney cell by cell: every label at the top of its row beside its value's first line,
+    // the bank code with its leading zero inside the account line, the trustee named once with the
+    // position, "серия 45 06 № 123456", an empty passport date after its prefix alone, the validity date
+    // in words, one row per line and a formula-like name kept as text.
     void warrantMatchesGolden() {
         m_s->server.rows(provider::dsDoc_Warrant, warrantHeader());
         m_s->server.rows(provider::dsDoc_WarrantWare, warrantLines());
@@ -224,8 +225,8 @@ private Q_SLOTS:
     }
 
     // A new act printed before saving: its measure without the bracketed code, its number and date in the
-    // title on two lines, the total of 1234.50 in words with the currency and "50" kopecks, VAT contained
-    // and the quantities' total.
+    // title on two lines, the total of 1234.50 in words with the currency and "50" kopecks, and the «Итого»
+    // row's quantities, sum without VAT, VAT and sum with it.
     void actMatchesGolden() {
         m_s->server.rows(provider::dsDoc_FinalAct, newActHeader());
         m_s->server.rows(provider::dsDoc_FinalActWare, plainLines("id_FinalActWare", "id_FinalAct"));
@@ -257,8 +258,9 @@ private Q_SLOTS:
         QCOMPARE(m.printTitle(), QStringLiteral("Акт приемки №31"));
     }
 
-    // A saved bill: the number of its three lines in "^TotalAmount", the bank code's nine digits as a text,
-    // the total in words and the VAT it contains.
+    // A saved bill: the lines' total as «Итого:», the VAT it contains and «Всего к оплате:» in figures
+    // under the sums, the number of its three lines with the total in "^TotalAmount", the total in words,
+    // and the bank code's nine digits as a text.
     void billMatchesGolden() {
         m_s->server.rows(provider::dsDoc_DAcc, billHeader());
         m_s->server.rows(provider::dsDoc_DAccWare, billLines());
@@ -273,6 +275,35 @@ private Q_SLOTS:
         FillDocWorkbook(m, path, QDate(2026, 3, 10));
         test::compareWithGolden(test::printedDump(path), QStringLiteral(RAVEL_TEST_DATA),
                                 QStringLiteral("dacc_three_lines.txt"));
+        QCOMPARE(test::cellsOffPaper(path), QStringList());
+    }
+
+    // A bill at rate 0 says it carries no VAT where the VAT would stand, with a dash for its sum, between
+    // the lines' total and the total to pay.
+    void billWithoutVatSaysSo() {
+        DataPacket header = billHeader();
+        Row row = header.rows[0];
+        row[header.fieldIndex(QStringLiteral("VAT"))] = Value(Currency::fromDouble(0));
+        header.rows = {row};
+        m_s->server.rows(provider::dsDoc_DAcc, header);
+        m_s->server.rows(provider::dsDoc_DAccWare, billLines());
+        m_s->server.rows(provider::dsDocCurGetList, currencies());
+        m_s->server.rows(provider::dsOrgDet, rates(QStringLiteral("0")));
+        BillModel m(m_s->session);
+        TDocPrintParams p;
+        p.id_Doc = 12;
+        m.load(p, nullptr, nullptr);
+        const QString path = m_dir.filePath(QStringLiteral("bill.xlsx"));
+        FillDocWorkbook(m, path, QDate(2026, 3, 10));
+        XlsxTemplate sheet(path);
+        const auto noVat = sheet.findCell(QStringLiteral("Без налога (НДС)"));
+        QVERIFY(noVat);
+        QCOMPARE(sheet.cellText(noVat->first, 8), QStringLiteral("-"));
+        QCOMPARE(sheet.cellText(noVat->first - 1, 5), QStringLiteral("Итого:"));
+        QCOMPARE(sheet.cellValue(noVat->first - 1, 8), Value(8240.5));
+        QCOMPARE(sheet.cellText(noVat->first + 1, 5), QStringLiteral("Всего к оплате:"));
+        QCOMPARE(sheet.cellValue(noVat->first + 1, 8), Value(8240.5));
+        QVERIFY(!sheet.findCell(QStringLiteral("В т.ч. НДС:")));
         QCOMPARE(test::cellsOffPaper(path), QStringList());
     }
 

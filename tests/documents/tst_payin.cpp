@@ -259,8 +259,9 @@ private Q_SLOTS:
         QTest::newRow("rate 0") << "0"
                                 << "payin_rate0.txt";
     }
-    // The filled order against its golden file: the sum in words and in figures in "^From" and "^From2",
-    // their VAT line only at a rate above 0, the receipt's number and date in words, "без НДС" at rate 0.
+    // The filled order against its golden file: the sum in words and in figures in "^From" and "^From2"
+    // (the figures grouped by thousands, one blank before the kopecks: "1 234 руб. 56 коп."), their VAT
+    // line only at a rate above 0, the receipt's number and date in words, "без НДС" at rate 0.
     void filledWorkbookMatchesGolden() {
         QFETCH(QString, rate);
         QFETCH(QString, golden);

@@ -1,8 +1,8 @@
 #include "common/Names.h"
 #include "core/model/DataModule.h"
 #include "documents/DocPrinter.h"
-#include "documents/model/VatInvoiceModel.h"
 #include "documents/model/ConsignmentNoteModel.h"
+#include "documents/model/VatInvoiceModel.h"
 #include "platform/data/Field.h"
 #include "platform/sheet/SheetLayout.h"
 #include "platform/sheet/XlsxTemplate.h"
@@ -27,11 +27,11 @@ const DateTime IssueDate = DateTime::fromDate(2026, 3, 12);
 
 DataPacket currencies() {
     DataPacket p;
-    p.fields = {{"id_DocCur", FieldType::Integer},
-                {"DocCurName", FieldType::String, 10},
-                {"DocCurPartName", FieldType::String, 50},
-                {"Def", FieldType::Boolean}};
-    p.rows.append({3, QStringLiteral("руб."), QStringLiteral("коп."), true});
+    p.fields = {{"id_DocCur", FieldType::Integer},         {"DocCurName", FieldType::String, 10},
+                {"DocCurPartName", FieldType::String, 50}, {"Def", FieldType::Boolean},
+                {"DocCurFullName", FieldType::String, 30}, {"NumberCode", FieldType::String, 3}};
+    p.rows.append(
+        {3, QStringLiteral("руб."), QStringLiteral("коп."), true, QStringLiteral("Российский рубль"), "643"});
     return p;
 }
 
@@ -156,7 +156,8 @@ DataPacket note() {
     return p;
 }
 
-DataPacket noteLines(int count) {
+// Lines without a mass give the note none.
+DataPacket noteLines(int count, bool withMass = true) {
     DataPacket p;
     p.fields = {{"id_WBillWare", FieldType::Integer}, {"id_WBill", FieldType::Integer},
                 {"WareName", FieldType::String, 255}, {"MesName", FieldType::String, 255},
@@ -171,7 +172,7 @@ DataPacket noteLines(int count) {
         p.rows.append({i + 1, 6, QStringLiteral("Товар %1").arg(i + 1), QStringLiteral("шт"),
                        QStringLiteral("К%1").arg(i + 1), QStringLiteral("П-1"),
                        QStringLiteral("А%1").arg(i + 1), QString::number(100 + i), QStringLiteral("ящик"),
-                       2.0, 1.0, i < 3 ? masses[i] : 0.0,
+                       2.0, 1.0, !withMass ? Value() : Value(i < 3 ? masses[i] : 0.0),
                        Value(Currency::fromDouble(i < 3 ? sums[i] : 1.0))});
     return p;
 }
@@ -192,10 +193,11 @@ class tst_TradeDocPrint : public QObject {
     QTemporaryDir m_dir;
 
     template <class Model>
-    std::unique_ptr<Model> load(int id, const DataPacket& header, const DataPacket& lines) {
+    std::unique_ptr<Model> load(int id, const DataPacket& header, const DataPacket& lines,
+                                const DataPacket& docCurrencies = currencies()) {
         m_s->server.rows(Model::docKind().headerProvider, header);
         m_s->server.rows(Model::docKind().linesProvider, lines);
-        m_s->server.rows(provider::dsDocCurGetList, currencies());
+        m_s->server.rows(provider::dsDocCurGetList, docCurrencies);
         m_s->server.rows(provider::dsOrgDet, noRates());
         auto m = std::make_unique<Model>(m_s->session);
         TDocPrintParams p;
@@ -236,6 +238,31 @@ private Q_SLOTS:
         test::compareWithGolden(test::printedDump(path), QStringLiteral(RAVEL_TEST_DATA),
                                 QStringLiteral("wbill_1234_50.txt"));
         QCOMPARE(test::cellsOffPaper(path), QStringList());
+    }
+
+    // A note whose lines give no mass: the mass in the totals row, in figures and in words stays blank for
+    // the hand instead of printing "0,000 Ноль 00".
+    void noteWithoutMassMatchesGolden() {
+        const auto m = load<ConsignmentNoteModel>(6, note(), noteLines(2, false));
+        const QString path = m_dir.filePath(QStringLiteral("wbill.xlsx"));
+        FillDocWorkbook(*m, path, QDate(2026, 3, 12));
+        test::compareWithGolden(test::printedDump(path), QStringLiteral(RAVEL_TEST_DATA),
+                                QStringLiteral("wbill_no_mass.txt"));
+        QCOMPARE(test::cellsOffPaper(path), QStringList());
+    }
+
+    // The VAT invoice names its currency in full with its code; a currency the list gives no full name
+    // or code for prints its short name alone.
+    void vatInvoiceNamesItsCurrency() {
+        const auto m = load<VatInvoiceModel>(5, vatInvoice(), vatInvoiceLines());
+        QCOMPARE(m->currencyLine(), QStringLiteral("Валюта: наименование, код Российский рубль, 643"));
+        DataPacket shortOnly = currencies();
+        shortOnly.fields.resize(4);
+        Row row = shortOnly.rows[0];
+        row.resize(4);
+        shortOnly.rows = {row};
+        const auto plain = load<VatInvoiceModel>(5, vatInvoice(), vatInvoiceLines(), shortOnly);
+        QCOMPARE(plain->currencyLine(), QStringLiteral("Валюта: наименование, код руб."));
     }
 
     // Would catch a lines template whose continuation pages print the lines without the table's head: its

@@ -401,7 +401,8 @@ void tst_DocStore::documentCurrencies() {
     ds.setProvider(c.get(), names::provider::dsDocCurGetList);
     ds.setParam("@id_Bsn", Trade);
     ds.open();
-    QCOMPARE(ds.fieldNames(), (QStringList{"id_DocCur", "DocCurName", "DocCurPartName", "Def"}));
+    QCOMPARE(ds.fieldNames(), (QStringList{"id_DocCur", "DocCurName", "DocCurPartName", "Def",
+                                           "DocCurFullName", "NumberCode"}));
     QVERIFY(ds.recordCount() > 1);
     int defaults = 0;
     for (ds.first(); !ds.eof(); ds.next())
@@ -409,6 +410,8 @@ void tst_DocStore::documentCurrencies() {
     QCOMPARE(defaults, 1);
     QVERIFY(ds.locate("DocCurName", Value(QStringLiteral("руб."))));
     QCOMPARE(ds.fieldByName("DocCurPartName")->asString(), QStringLiteral("коп."));
+    QCOMPARE(ds.fieldByName("DocCurFullName")->asString(), QStringLiteral("Российский рубль"));
+    QCOMPARE(ds.fieldByName("NumberCode")->asString(), QStringLiteral("643"));
 
     // Neither numbers nor currencies of a business without the right.
     ds.close();

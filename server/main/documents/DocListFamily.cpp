@@ -28,15 +28,19 @@ Value nextDocNumber(Session& s, QVector<Value>& a) {
 }
 
 ProviderDef docCurrencies() {
-    // The business's own currencies and the shared ones; "Def" marks the business currency.
+    // The business's own currencies and the shared ones; "Def" marks the business currency. The full name
+    // and the numeric code follow for the VAT invoice, which names its currency by both.
     ProviderDef def =
         sqlProvider(names::provider::dsDocCurGetList,
                     {{QStringLiteral("id_DocCur"), FieldType::Integer},
                      {QStringLiteral("DocCurName"), FieldType::String, 10},
                      {QStringLiteral("DocCurPartName"), FieldType::String, 50},
-                     {QStringLiteral("Def"), FieldType::Boolean}},
+                     {QStringLiteral("Def"), FieldType::Boolean},
+                     {QStringLiteral("DocCurFullName"), FieldType::String, 30},
+                     {QStringLiteral("NumberCode"), FieldType::String, 3}},
                     QStringLiteral("SELECT c.Id_Currency, c.ShortName, c.DocCurPartName, "
-                                   "CASE WHEN c.Id_Currency = b.Id_Currency THEN 1 ELSE 0 END "
+                                   "CASE WHEN c.Id_Currency = b.Id_Currency THEN 1 ELSE 0 END, c.Name, "
+                                   "c.NumberCode "
                                    "FROM Bsn_Business b JOIN Crn_Currency c "
                                    "ON c.id_Bsn IS NULL OR c.id_Bsn = b.id_business "
                                    "WHERE b.id_business = :id_Bsn ORDER BY c.ShortName, c.Id_Currency"));
