@@ -81,7 +81,7 @@
 // (four pairs).
 #include "bench/BenchSupport.h"
 #include "core/TDM.h"
-#include "operations/model/OperWareModel.h"
+#include "operations/ware/model/OperWareModel.h"
 #include "operations/ware/TfOperWare.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/Field.h"

@@ -1,8 +1,8 @@
 #include "operations/finance/MoneyEditorWindow.h"
 
 #include "operations/finance/MoneyFrame.h"
-#include "operations/model/FinTexts.h"
-#include "operations/model/MoneyOperModel.h"
+#include "operations/finance/model/FinTexts.h"
+#include "operations/finance/model/MoneyOperModel.h"
 #include "operations/model/OperCloseModel.h"
 #include "operations/model/OperTexts.h"
 #include "platform/ui/GuardedSlot.h"

@@ -2,7 +2,7 @@
 
 #include "core/model/ModelCheck.h"
 #include "operations/finance/MoneyMenuFrame.h"
-#include "operations/model/MoneyControls.h"
+#include "operations/finance/model/MoneyControls.h"
 
 #include <QWidget>
 

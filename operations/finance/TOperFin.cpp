@@ -4,7 +4,7 @@
 #include "common/OperRights.h"
 #include "core/qdMyFunc.h"
 #include "operations/finance/TfOperFin.h"
-#include "operations/model/FinTexts.h"
+#include "operations/finance/model/FinTexts.h"
 #include "operations/model/OperFields.h"
 #include "operations/model/OperTexts.h"
 #include "operations/uFormApi_Oper.h"

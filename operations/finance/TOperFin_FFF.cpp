@@ -4,7 +4,7 @@
 #include "common/OperRights.h"
 #include "core/TDM.h"
 #include "operations/finance/TfOperFin_FFF.h"
-#include "operations/model/FinTexts.h"
+#include "operations/finance/model/FinTexts.h"
 #include "operations/model/OperCloseModel.h"
 #include "operations/model/OperTexts.h"
 #include "platform/ui/GuardedSlot.h"

@@ -6,8 +6,8 @@
 #include "operations/TfExtDataVal.h"
 #include "operations/finance/EditorChrome.h"
 #include "operations/finance/MoneyEdit.h"
-#include "operations/model/FinTexts.h"
-#include "operations/model/MoneyControls.h"
+#include "operations/finance/model/FinTexts.h"
+#include "operations/finance/model/MoneyControls.h"
 #include "operations/model/OperTexts.h"
 #include "platform/ui/DialogService.h"
 

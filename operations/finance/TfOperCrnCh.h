@@ -1,7 +1,7 @@
 #pragma once
 
 #include "operations/finance/MoneyFrame.h"
-#include "operations/model/CrnChModel.h"
+#include "operations/finance/model/CrnChModel.h"
 
 #include <QWidget>
 #include <memory>

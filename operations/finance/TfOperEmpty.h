@@ -1,7 +1,7 @@
 #pragma once
 
 #include "operations/finance/MoneyFrame.h"
-#include "operations/model/EmptyOperModel.h"
+#include "operations/finance/model/EmptyOperModel.h"
 
 #include <QWidget>
 #include <memory>

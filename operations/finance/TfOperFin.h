@@ -1,7 +1,7 @@
 #pragma once
 
 #include "operations/finance/MoneyOperFrame.h"
-#include "operations/model/FinOperModel.h"
+#include "operations/finance/model/FinOperModel.h"
 
 #include <memory>
 

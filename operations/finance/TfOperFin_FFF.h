@@ -1,7 +1,7 @@
 #pragma once
 
 #include "operations/finance/MoneyOperFrame.h"
-#include "operations/model/FinFFFModel.h"
+#include "operations/finance/model/FinFFFModel.h"
 
 #include <memory>
 

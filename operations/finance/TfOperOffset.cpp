@@ -9,7 +9,7 @@
 #include "operations/TfExtDataVal.h"
 #include "operations/finance/EditorChrome.h"
 #include "operations/finance/MoneyEdit.h"
-#include "operations/model/FinTexts.h"
+#include "operations/finance/model/FinTexts.h"
 #include "operations/model/OperTexts.h"
 #include "platform/ui/GuardedSlot.h"
 

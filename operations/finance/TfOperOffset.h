@@ -1,7 +1,7 @@
 #pragma once
 
 #include "operations/finance/MoneyOperFrame.h"
-#include "operations/model/OffsetModel.h"
+#include "operations/finance/model/OffsetModel.h"
 
 #include <memory>
 

@@ -11,7 +11,7 @@
 #include "operations/model/OperFields.h"
 #include "operations/model/OperStateService.h"
 #include "operations/model/OperTexts.h"
-#include "operations/model/WareTexts.h"
+#include "operations/ware/model/WareTexts.h"
 #include "operations/uFormApi_Oper.h"
 #include "operations/ware/TfOperWare.h"
 #include "platform/data/DisplayFormat.h"

@@ -6,7 +6,7 @@
 #include "operations/model/OperCloseModel.h"
 #include "operations/model/OperFields.h"
 #include "operations/model/OperTexts.h"
-#include "operations/model/WareTexts.h"
+#include "operations/ware/model/WareTexts.h"
 #include "operations/ware/TfOperWare_FFF.h"
 #include "platform/ui/DialogService.h"
 #include "platform/ui/GuardedSlot.h"

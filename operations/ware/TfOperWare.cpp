@@ -15,7 +15,7 @@
 #include "operations/OperSelectors.h"
 #include "operations/TfExtDataVal.h"
 #include "operations/model/OperTexts.h"
-#include "operations/model/WareTexts.h"
+#include "operations/ware/model/WareTexts.h"
 #include "operations/ware/CellButtonDelegate.h"
 #include "operations/ware/CommentEdit.h"
 #include "operations/ware/WareFrameParts.h"

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "operations/model/OperWareLines.h"
-#include "operations/model/OperWareModel.h"
+#include "operations/ware/model/OperWareLines.h"
+#include "operations/ware/model/OperWareModel.h"
 #include "operations/ware/WareFrameParts.h"
 
 #include <QWidget>

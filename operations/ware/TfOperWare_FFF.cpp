@@ -8,7 +8,7 @@
 #include "core/settings/GridLayout.h"
 #include "operations/EditorParts.h"
 #include "operations/model/OperTexts.h"
-#include "operations/model/WareTexts.h"
+#include "operations/ware/model/WareTexts.h"
 #include "operations/ware/CommentEdit.h"
 #include "operations/ware/WareFrameParts.h"
 #include "operations/ware/WareLineColumns.h"

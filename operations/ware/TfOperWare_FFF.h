@@ -1,6 +1,6 @@
 #pragma once
 
-#include "operations/model/OperWareFFFModel.h"
+#include "operations/ware/model/OperWareFFFModel.h"
 #include "operations/ware/WareFrameParts.h"
 
 #include <QWidget>

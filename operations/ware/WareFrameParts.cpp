@@ -4,7 +4,7 @@
 #include "operations/EditorParts.h"
 #include "operations/OperSelectors.h"
 #include "operations/model/OperTexts.h"
-#include "operations/model/WareTexts.h"
+#include "operations/ware/model/WareTexts.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/ui/DialogService.h"
 #include "platform/ui/SilentAbort.h"

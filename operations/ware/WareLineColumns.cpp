@@ -1,7 +1,7 @@
 #include "operations/ware/WareLineColumns.h"
 
 #include "operations/model/OperTexts.h"
-#include "operations/model/WareTexts.h"
+#include "operations/ware/model/WareTexts.h"
 
 ravel::DataGridColumn gridColumn(const WareLineColumn& c) {
     ravel::DataGridColumn col;

@@ -4,7 +4,7 @@
 #include "common/Names.h"
 #include "core/mainwindow/TMainForm.h"
 #include "core/model/OptionFlags.h"
-#include "operations/model/OperWareLines.h"
+#include "operations/ware/model/OperWareLines.h"
 #include "operations/uFormApi_Oper.h"
 #include "operations/ware/TOperWare.h"
 #include "operations/ware/TfOperWare.h"

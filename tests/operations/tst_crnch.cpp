@@ -1,6 +1,6 @@
 #include "operations/finance/TOperCrnCh.h"
 #include "operations/finance/TfOperCrnCh.h"
-#include "operations/model/FinTexts.h"
+#include "operations/finance/model/FinTexts.h"
 #include "operations/model/OperBudgetLinesModel.h"
 #include "operations/model/OperTexts.h"
 #include "operations/uFormApi_Oper.h"

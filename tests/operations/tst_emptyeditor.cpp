@@ -4,7 +4,7 @@
 #include "operations/finance/TOperFin.h"
 #include "operations/finance/TfOperEmpty.h"
 #include "operations/finance/TfOperFin.h"
-#include "operations/model/FinTexts.h"
+#include "operations/finance/model/FinTexts.h"
 #include "operations/model/OperTexts.h"
 #include "operations/uFormApi_Oper.h"
 #include "platform/ui/DialogService.h"

@@ -1,7 +1,7 @@
 #include "catalogs/currencies/TfCurSelector.h"
 #include "operations/finance/TOperFin_FFF.h"
 #include "operations/finance/TfOperFin_FFF.h"
-#include "operations/model/FinTexts.h"
+#include "operations/finance/model/FinTexts.h"
 #include "operations/model/OperTexts.h"
 #include "operations/uFormApi_Oper.h"
 #include "platform/ui/DialogService.h"

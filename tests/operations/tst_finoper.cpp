@@ -2,7 +2,7 @@
 #include "operations/TCrnRateSelector.h"
 #include "operations/finance/TOperFin.h"
 #include "operations/finance/TfOperFin.h"
-#include "operations/model/FinTexts.h"
+#include "operations/finance/model/FinTexts.h"
 #include "operations/model/OperBudgetLinesModel.h"
 #include "operations/model/OperTexts.h"
 #include "operations/uFormApi_Oper.h"

@@ -3,7 +3,7 @@
 #include "operations/finance/TOperOffset.h"
 #include "operations/finance/TfOperFin.h"
 #include "operations/finance/TfOperOffset.h"
-#include "operations/model/FinTexts.h"
+#include "operations/finance/model/FinTexts.h"
 #include "operations/model/OperTexts.h"
 #include "operations/uFormApi_Oper.h"
 #include "platform/data/Error.h"

@@ -1,7 +1,7 @@
 #include "catalogs/currencies/TfCurSelector.h"
 #include "core/TDM.h"
 #include "operations/model/OperTexts.h"
-#include "operations/model/WareTexts.h"
+#include "operations/ware/model/WareTexts.h"
 #include "operations/uFormApi_Oper.h"
 #include "operations/ware/TOperWare_FFF.h"
 #include "operations/ware/TfOperWare_FFF.h"

@@ -11,7 +11,7 @@
 #include "operations/finance/TfOperFin.h"
 #include "operations/finance/TfOperFin_FFF.h"
 #include "operations/finance/TfOperOffset.h"
-#include "operations/model/FinTexts.h"
+#include "operations/finance/model/FinTexts.h"
 #include "operations/model/OperTexts.h"
 #include "operations/uFormApi_Oper.h"
 #include "platform/settings/UserStore.h"

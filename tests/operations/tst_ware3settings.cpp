@@ -1,4 +1,4 @@
-#include "operations/model/OneWareSettings.h"
+#include "operations/ware/model/OneWareSettings.h"
 #include "platform/settings/IniFile.h"
 #include "tests/support/TestMain.h"
 

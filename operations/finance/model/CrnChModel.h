@@ -1,6 +1,6 @@
 #pragma once
 
-#include "operations/model/MoneyOperModel.h"
+#include "operations/finance/model/MoneyOperModel.h"
 
 #include <QSet>
 

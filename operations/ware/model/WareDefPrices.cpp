@@ -1,4 +1,4 @@
-#include "operations/model/WareDefPrices.h"
+#include "operations/ware/model/WareDefPrices.h"
 
 #include "common/Names.h"
 #include "platform/data/ClientDataSet.h"

@@ -1,11 +1,11 @@
-#include "operations/model/WareOperHeader.h"
+#include "operations/ware/model/WareOperHeader.h"
 
 #include "core/model/DataModule.h"
 #include "core/model/ServerTrans.h"
 #include "core/model/TOperParamz.h"
 #include "operations/model/OperFields.h"
 #include "operations/model/OperTexts.h"
-#include "operations/model/WareTexts.h"
+#include "operations/ware/model/WareTexts.h"
 
 using namespace ravel;
 using OperFields::fieldValue;

@@ -1,9 +1,9 @@
-#include "operations/model/OffsetModel.h"
+#include "operations/finance/model/OffsetModel.h"
 
 #include "common/Names.h"
 #include "core/model/DataModule.h"
 #include "core/model/ServerTrans.h"
-#include "operations/model/FinTexts.h"
+#include "operations/finance/model/FinTexts.h"
 #include "operations/model/OperBudgetLinesModel.h"
 #include "operations/model/OperExtDataModel.h"
 #include "operations/model/OperTexts.h"

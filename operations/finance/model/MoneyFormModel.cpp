@@ -1,6 +1,6 @@
-#include "operations/model/MoneyFormModel.h"
+#include "operations/finance/model/MoneyFormModel.h"
 
-#include "operations/model/FinTexts.h"
+#include "operations/finance/model/FinTexts.h"
 #include "operations/model/OperTexts.h"
 #include "platform/data/Field.h"
 

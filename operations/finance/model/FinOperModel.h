@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/model/TSelectedObj.h"
-#include "operations/model/MoneyFormModel.h"
+#include "operations/finance/model/MoneyFormModel.h"
 
 /// The finance operation (kind 2) without its frame: money into or out of an own account, from or to
 /// another own account or a representative, with an optional offset sum in a second currency; its loading

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "operations/model/MoneyControls.h"
-#include "operations/model/MoneyOperModel.h"
+#include "operations/finance/model/MoneyControls.h"
+#include "operations/finance/model/MoneyOperModel.h"
 
 #include <QSet>
 

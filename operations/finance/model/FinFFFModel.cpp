@@ -1,8 +1,8 @@
-#include "operations/model/FinFFFModel.h"
+#include "operations/finance/model/FinFFFModel.h"
 
 #include "common/OperKinds.h"
 #include "core/model/DataModule.h"
-#include "operations/model/FinTexts.h"
+#include "operations/finance/model/FinTexts.h"
 #include "operations/model/OperTexts.h"
 #include "platform/data/Error.h"
 #include "platform/data/Field.h"

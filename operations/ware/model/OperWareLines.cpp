@@ -1,11 +1,11 @@
-#include "operations/model/OperWareLines.h"
+#include "operations/ware/model/OperWareLines.h"
 
 #include "common/Names.h"
 #include "core/model/DataModule.h"
 #include "operations/model/OperFields.h"
 #include "operations/model/OperTexts.h"
-#include "operations/model/OperWareModel.h"
-#include "operations/model/WareTexts.h"
+#include "operations/ware/model/OperWareModel.h"
+#include "operations/ware/model/WareTexts.h"
 #include "platform/net/ServerConnection.h"
 
 #include <cmath>

@@ -4,9 +4,9 @@
 #include "core/model/ModelCheck.h"
 #include "core/model/TOperParamz.h"
 #include "core/model/TSelectedObj.h"
-#include "operations/model/OneWareSettings.h"
+#include "operations/ware/model/OneWareSettings.h"
 #include "operations/model/OperExtDataModel.h"
-#include "operations/model/WareDefPrices.h"
+#include "operations/ware/model/WareDefPrices.h"
 #include "platform/data/ClientDataSet.h"
 
 #include <QHash>

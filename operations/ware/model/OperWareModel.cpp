@@ -1,4 +1,4 @@
-#include "operations/model/OperWareModel.h"
+#include "operations/ware/model/OperWareModel.h"
 
 #include "common/Names.h"
 #include "common/OperKinds.h"
@@ -8,8 +8,8 @@
 #include "operations/model/OperFields.h"
 #include "operations/model/OperTexts.h"
 #include "operations/model/SaveOperRecord.h"
-#include "operations/model/WareOperHeader.h"
-#include "operations/model/WareTexts.h"
+#include "operations/ware/model/WareOperHeader.h"
+#include "operations/ware/model/WareTexts.h"
 #include "platform/data/DisplayFormat.h"
 #include "platform/data/Error.h"
 #include "platform/net/ServerConnection.h"

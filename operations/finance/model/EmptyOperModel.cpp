@@ -1,10 +1,10 @@
-#include "operations/model/EmptyOperModel.h"
+#include "operations/finance/model/EmptyOperModel.h"
 
 #include "common/Names.h"
 #include "core/model/DataModule.h"
 #include "core/model/ServerTrans.h"
-#include "operations/model/FinTexts.h"
-#include "operations/model/MoneyControls.h"
+#include "operations/finance/model/FinTexts.h"
+#include "operations/finance/model/MoneyControls.h"
 #include "operations/model/OperTexts.h"
 #include "platform/data/Error.h"
 #include "platform/data/Field.h"

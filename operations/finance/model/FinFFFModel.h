@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/model/TSelectedObj.h"
-#include "operations/model/MoneyFormModel.h"
+#include "operations/finance/model/MoneyFormModel.h"
 
 /// The finance opening balance (kind 102) without its frame: what an account or a representative held or
 /// owed when the books of a business start; one object, a direction, a sum in one currency and a comment.

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/model/TSelectedObj.h"
-#include "operations/model/MoneyFormModel.h"
+#include "operations/finance/model/MoneyFormModel.h"
 
 /// The offset (kind 4) without its frame: settles a debt with a counterparty through one of its
 /// representatives without money passing through an own account. A same-day offset made from a finance

@@ -1,7 +1,7 @@
-#include "operations/model/CrnChModel.h"
+#include "operations/finance/model/CrnChModel.h"
 
-#include "operations/model/FinTexts.h"
-#include "operations/model/MoneyControls.h"
+#include "operations/finance/model/FinTexts.h"
+#include "operations/finance/model/MoneyControls.h"
 #include "operations/model/OperBudgetLinesModel.h"
 #include "operations/model/OperExtDataModel.h"
 #include "operations/model/OperTexts.h"
