@@ -122,8 +122,8 @@ QVector<DocMarker> BillModel::printMarkers(const QDate& today, const DocDateWord
         // «Итого» under the lines and «Всего к оплате» above the words.
         marker("^TotalSumm", total),
         marker("^TotalSumm2", total),
-        marker("^ChifAdv", QString(QLatin1Char('(') + text(QStringLiteral("Chif")) + QLatin1Char(')'))),
-        marker("^BuhAdv", QString(QLatin1Char('(') + text(QStringLiteral("Buh")) + QLatin1Char(')'))),
+        marker("^ChifAdv", signerInBrackets(text(QStringLiteral("Chif")))),
+        marker("^BuhAdv", signerInBrackets(text(QStringLiteral("Buh")))),
         // A bill without VAT says so instead of stating a VAT of nothing.
         marker("^VATCaption", withVat ? QStringLiteral("В т.ч. НДС:") : QStringLiteral("Без налога (НДС)")),
         marker("^TotalVAT", withVat ? Value(vatOfTotal().vat) : Value(QStringLiteral("-"))),

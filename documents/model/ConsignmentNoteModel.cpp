@@ -120,6 +120,7 @@ QVector<DocMarker> ConsignmentNoteModel::printMarkers(const QDate& today, const 
     const qint64 ss = linesTotal();
     const double brutto = linesSum(QStringLiteral("Brutto"));
     const bool massGiven = std::llround(brutto * 1000.0) != 0;
+    const double places = linesSum(QStringLiteral("PalaceCount"));
     const QString count = SummToWords(QString::number(lines().visibleRowCount()));
     const Value date = value(docfield::DocDate);
     const auto marker = [](const char* name, const Value& v) {
@@ -143,7 +144,8 @@ QVector<DocMarker> ConsignmentNoteModel::printMarkers(const QDate& today, const 
         marker("^Doc_DateAdv2", words.formatDate(QStringLiteral("dd mmmm yyyy г."), date)),
         marker("^NumCount", count),
         marker("^NameCount", count),
-        marker("^PalaceCountSS", linesSum(QStringLiteral("PalaceCount"))),
+        // Likewise no places given leaves their total blank.
+        marker("^PalaceCountSS", places != 0 ? Value(places) : Value()),
         // A note whose lines give no mass leaves the mass blank for the hand, not "Ноль 00".
         marker("^Brutto1", massGiven ? Value(brutto) : Value()),
         marker("^Brutto2", massGiven ? Value(brutto) : Value()),

@@ -114,6 +114,11 @@ Value DocModel::operLineSum(const ClientDataSet& src) {
                                       (amount.isNull() ? 0.0 : amount.toDouble())));
 }
 
+QString DocModel::signerInBrackets(const QString& name) {
+    const QString trimmed = name.trimmed();
+    return trimmed.isEmpty() ? QString() : QLatin1Char('(') + trimmed + QLatin1Char(')');
+}
+
 QString DocModel::operMeasure(const ClientDataSet& src) {
     return DataModule::StripBracketPart(fieldValue(&src, QStringLiteral("MeasureName")).toString());
 }

@@ -116,6 +116,9 @@ protected:
     static ravel::Value operLineSum(const ravel::ClientDataSet& src);
     /// An operation line's measure without its bracketed code: the text before the last "(", trimmed.
     static QString operMeasure(const ravel::ClientDataSet& src);
+    /// A signer's name in brackets beside the signature line, "(Петров П. П.)"; nothing for no name, so that
+    /// the paper shows no empty brackets.
+    static QString signerInBrackets(const QString& name);
     /// The organisation's default bank through "Doc_OrgBankGetDef"; false when it has none.
     bool defaultOrgBank(const ravel::Value& org, DocOrgBankChoice& bank);
 

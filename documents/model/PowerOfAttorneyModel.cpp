@@ -144,7 +144,7 @@ QVector<DocMarker> PowerOfAttorneyModel::printMarkers(const QDate& today, const 
         marker("^Psp2", QStringLiteral("Кем выдан ") + text("PspOwner")),
         marker("^Psp3", QStringLiteral("Дата выдачи: ") + inWords(warrantfield::PspDate)),
         marker("^customerAdv", QStringLiteral("На получение от ") + text("customer")),
-        marker("^ChifAdv", QLatin1Char('(') + text("Chif") + QLatin1Char(')')),
-        marker("^BuhAdv", QLatin1Char('(') + text("Buh") + QLatin1Char(')')),
+        marker("^ChifAdv", signerInBrackets(text("Chif"))),
+        marker("^BuhAdv", signerInBrackets(text("Buh"))),
     };
 }

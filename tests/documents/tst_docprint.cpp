@@ -279,11 +279,12 @@ private Q_SLOTS:
     }
 
     // A bill at rate 0 says it carries no VAT where the VAT would stand, with a dash for its sum, between
-    // the lines' total and the total to pay.
+    // the lines' total and the total to pay; a signer without a name leaves no "()" by the line.
     void billWithoutVatSaysSo() {
         DataPacket header = billHeader();
         Row row = header.rows[0];
         row[header.fieldIndex(QStringLiteral("VAT"))] = Value(Currency::fromDouble(0));
+        row[header.fieldIndex(QStringLiteral("Buh"))] = Value();
         header.rows = {row};
         m_s->server.rows(provider::dsDoc_DAcc, header);
         m_s->server.rows(provider::dsDoc_DAccWare, billLines());
@@ -304,6 +305,10 @@ private Q_SLOTS:
         QCOMPARE(sheet.cellText(noVat->first + 1, 5), QStringLiteral("Всего к оплате:"));
         QCOMPARE(sheet.cellValue(noVat->first + 1, 8), Value(8240.5));
         QVERIFY(!sheet.findCell(QStringLiteral("В т.ч. НДС:")));
+        // No chief accountant named: no empty brackets beside the line.
+        const auto buh = sheet.findCell(QStringLiteral("Главный бухгалтер"));
+        QVERIFY(buh);
+        QCOMPARE(sheet.cellText(buh->first, 5), QString());
         QCOMPARE(test::cellsOffPaper(path), QStringList());
     }
 

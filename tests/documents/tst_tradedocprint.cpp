@@ -156,7 +156,7 @@ DataPacket note() {
     return p;
 }
 
-// Lines without a mass give the note none.
+// Lines without a mass (and without places) give the note none.
 DataPacket noteLines(int count, bool withMass = true) {
     DataPacket p;
     p.fields = {{"id_WBillWare", FieldType::Integer}, {"id_WBill", FieldType::Integer},
@@ -172,7 +172,8 @@ DataPacket noteLines(int count, bool withMass = true) {
         p.rows.append({i + 1, 6, QStringLiteral("Товар %1").arg(i + 1), QStringLiteral("шт"),
                        QStringLiteral("К%1").arg(i + 1), QStringLiteral("П-1"),
                        QStringLiteral("А%1").arg(i + 1), QString::number(100 + i), QStringLiteral("ящик"),
-                       2.0, 1.0, !withMass ? Value() : Value(i < 3 ? masses[i] : 0.0),
+                       2.0, withMass ? Value(1.0) : Value(),
+                       !withMass ? Value() : Value(i < 3 ? masses[i] : 0.0),
                        Value(Currency::fromDouble(i < 3 ? sums[i] : 1.0))});
     return p;
 }
@@ -240,8 +241,8 @@ private Q_SLOTS:
         QCOMPARE(test::cellsOffPaper(path), QStringList());
     }
 
-    // A note whose lines give no mass: the mass in the totals row, in figures and in words stays blank for
-    // the hand instead of printing "0,000 Ноль 00".
+    // A note whose lines give no mass and no places: the mass in the totals row, in figures and in words
+    // and the places' total stay blank for the hand instead of printing "0", "0,000 Ноль 00".
     void noteWithoutMassMatchesGolden() {
         const auto m = load<ConsignmentNoteModel>(6, note(), noteLines(2, false));
         const QString path = m_dir.filePath(QStringLiteral("wbill.xlsx"));
