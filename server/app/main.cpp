@@ -109,9 +109,14 @@ int main(int argc, char** argv)
                                QStringLiteral("Seconds a held transaction may stay idle before it is rolled "
                                               "back (300)."),
                                QStringLiteral("seconds"), QStringLiteral("300"));
+    QCommandLineOption ceilingOpt(QStringLiteral("held-transaction-ceiling"),
+                                  QStringLiteral("Seconds a held transaction may keep another session's write "
+                                                 "waiting before it is rolled back (30); keep it under "
+                                                 "--busy-timeout."),
+                                  QStringLiteral("seconds"), QStringLiteral("30"));
     parser.addOptions({dbOpt, hostOpt, portOpt, nameOpt, demoOpt, maxConnOpt, preLoginOpt, preLoginAddressOpt,
                        handshakeTimeOpt, loginTimeOpt, requestTimeOpt, sendTimeOpt, loginFrameOpt, frameOpt,
-                       memoryOpt, busyOpt, idleOpt});
+                       memoryOpt, busyOpt, idleOpt, ceilingOpt});
     const QByteArray connectionsHelp =
         QStringLiteral("Database connections the sessions' requests share (%1: one per core).")
             .arg(ravel::server::ConnectionPool::defaultSize())
@@ -161,10 +166,14 @@ int main(int argc, char** argv)
         return true;
     };
     ravel::server::TransactionSettings transactions;
-    if (!seconds(busyOpt, &transactions.busyTimeoutMs) || !seconds(idleOpt, &transactions.idleLimitMs)) {
+    if (!seconds(busyOpt, &transactions.busyTimeoutMs) || !seconds(idleOpt, &transactions.idleLimitMs) ||
+        !seconds(ceilingOpt, &transactions.heldCeilingMs)) {
         std::fprintf(stderr, "ravel-appserver: bad number of seconds (1..86400)\n");
         return 2;
     }
+    if (transactions.heldCeilingMs >= transactions.busyTimeoutMs)
+        std::fprintf(stderr, "ravel-appserver: --held-transaction-ceiling is not under --busy-timeout: a write "
+                             "waiting for a held transaction gives up before the transaction is rolled back\n");
     QHostAddress host;
     if (!host.setAddress(parser.value(hostOpt))) {
         std::fprintf(stderr, "ravel-appserver: bad address %s\n", qPrintable(parser.value(hostOpt)));

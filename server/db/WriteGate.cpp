@@ -17,7 +17,7 @@ bool WriteGate::enter(int timeoutMs) {
         return false;
     std::condition_variable woken;
     bool granted = false;
-    m_queue.push_back({&woken, &granted, nullptr});
+    m_queue.push_back({&woken, &granted, nullptr, std::chrono::steady_clock::now()});
     // A worker waiting here lends its place to the other requests.
     const WorkerPool::Blocked blocked;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
@@ -40,7 +40,7 @@ bool WriteGate::enterOrQueue(Ticket& ticket, std::function<void()> onTurn, bool 
     }
     ticket.m_onTurn = std::move(onTurn);
     ticket.m_joins = joins;
-    m_queue.push_back({nullptr, nullptr, &ticket});
+    m_queue.push_back({nullptr, nullptr, &ticket, std::chrono::steady_clock::now()});
     return false;
 }
 
@@ -114,6 +114,15 @@ WriteGate::Use WriteGate::use() const {
 int WriteGate::waiting() const {
     std::lock_guard lock(m_mutex);
     return static_cast<int>(m_queue.size());
+}
+
+qint64 WriteGate::waitedOnHolderMs() const {
+    std::lock_guard lock(m_mutex);
+    if (m_queue.empty() || !m_held)
+        return 0;
+    const auto since = std::max(m_grantedAt, m_queue.front().asked);
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - since)
+        .count();
 }
 
 } // namespace ravel::server

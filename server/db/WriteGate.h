@@ -28,6 +28,9 @@ public:
     void leave();
     /// Writers waiting for their turn now.
     int waiting() const;
+    /// How long the writer first in line has waited for the holder of the turn now (counted from the turn
+    /// given, when it came after the writer asked); 0 when nobody waits.
+    qint64 waitedOnHolderMs() const;
     /// The turns given so far and the time they held the gate, from each turn given to its leave.
     struct Use {
         qint64 turns = 0;
@@ -64,6 +67,7 @@ private:
         std::condition_variable* woken = nullptr; // a thread in enter()
         bool* granted = nullptr;
         Ticket* ticket = nullptr; // or a ticket
+        std::chrono::steady_clock::time_point asked;
     };
 
     /// Under the lock: the turn given now, and the last one counted as left.

@@ -189,6 +189,9 @@ private Q_SLOTS:
     void idleTransactionIsRolledBackAndReported();
     void everyLostLevelIsOwed();
     void requestsKeepATransactionAlive();
+    void readsDoNotKeepATransactionAlive();
+    void transactionKeepingAWriterWaitingIsRolledBackAtItsCeiling_data();
+    void transactionKeepingAWriterWaitingIsRolledBackAtItsCeiling();
     void waitingWriterGetsAClearMessage();
     void readsAndLoginsDoNotWaitForAWriter();
     void batchWithoutSavepointLeavesNothingOfAFailedCall_data();
@@ -347,9 +350,10 @@ void tst_Transactions::everyLostLevelIsOwed() {
     QCOMPARE(rows("вложено"), 1);
 }
 
-// The idle time counts from the last request, not from the begin.
+// The idle time counts from the last request, not from the begin; the ceiling, far shorter, counts only
+// while another session's write waits for the transaction.
 void tst_Transactions::requestsKeepATransactionAlive() {
-    start({.idleLimitMs = 1500});
+    start({.idleLimitMs = 1500, .heldCeilingMs = 300});
     SocketConnection c(names::MainObject);
     login(c, "admin");
     c.call(names::method::BeginTruns);
@@ -364,6 +368,92 @@ void tst_Transactions::requestsKeepATransactionAlive() {
     }
     QCOMPARE(c.call(names::method::CommitTrans).toInt(), 1);
     QCOMPARE(rows("живое"), writes);
+}
+
+// A client that holds a transaction and only reads, "FIO" after "FIO", is idle for the others: the reads do
+// not put the idle limit off, and the client learns of the loss in words at its next request.
+void tst_Transactions::readsDoNotKeepATransactionAlive() {
+    start({.idleLimitMs = 400});
+    SocketConnection c(names::MainObject);
+    login(c, "admin");
+    c.call(names::method::BeginTruns);
+    QVector<Value> out{Value("читает"), Value()};
+    c.call("Test_Write", out);
+    QElapsedTimer pinging;
+    pinging.start();
+    QString lost;
+    while (lost.isEmpty() && pinging.elapsed() < HangMs) {
+        try {
+            c.call(names::method::FIO);
+            QThread::msleep(50);
+        } catch (const ServerError& e) {
+            lost = e.message();
+        }
+    }
+    QCOMPARE(lost, QStringLiteral("Транзакция отменена сервером: она простаивала дольше 400 мс; изменения не "
+                                  "сохранены"));
+    QVERIFY(writeLockFree());
+    QCOMPARE(c.call(names::method::RollbackTrans).toInt(), 1);
+    QCOMPARE(rows("читает"), 0);
+    QVERIFY(!c.call(names::method::FIO).toString().isEmpty());
+}
+
+void tst_Transactions::transactionKeepingAWriterWaitingIsRolledBackAtItsCeiling_data() {
+    QTest::addColumn<QString>("ping");
+    QTest::newRow("pinged by reads") << "read";
+    QTest::newRow("busy writing in it") << "write";
+}
+
+// One session's transaction cannot keep the others from writing for longer than its ceiling, whatever it
+// sends meanwhile: held past the ceiling while nobody waits it lives on, but once another session's write
+// has waited the ceiling for it, it is rolled back, the write goes through long before its busy time-out,
+// and the holder is told why at its next request.
+void tst_Transactions::transactionKeepingAWriterWaitingIsRolledBackAtItsCeiling() {
+    QFETCH(QString, ping);
+    start({.busyTimeoutMs = int(HangMs), .idleLimitMs = 60000, .heldCeilingMs = 300});
+    SocketConnection holder(names::MainObject);
+    login(holder, "admin");
+    holder.call(names::method::BeginTruns);
+    QVector<Value> held{Value("держит"), Value()};
+    holder.call("Test_Write", held);
+    const auto pingOnce = [&] {
+        if (ping == "read") {
+            holder.call(names::method::FIO);
+        } else {
+            QVector<Value> more{Value("держит"), Value()};
+            holder.call("Test_Write", more);
+        }
+        QThread::msleep(50);
+    };
+    QElapsedTimer alone;
+    alone.start();
+    while (alone.elapsed() < 600)
+        pingOnce();
+
+    ClientThread waiter(*m_server, "user", [](SocketConnection& c) {
+        QVector<Value> mine{Value("ждет"), Value()};
+        c.call("Test_Write", mine);
+    });
+    QTRY_COMPARE_WITH_TIMEOUT(m_server->writeGate().waiting(), 1, int(HangMs));
+    QElapsedTimer pinging;
+    pinging.start();
+    QString lost;
+    while (lost.isEmpty() && pinging.elapsed() < HangMs) {
+        try {
+            pingOnce();
+        } catch (const ServerError& e) {
+            lost = e.message();
+        }
+    }
+    QCOMPARE(lost, QStringLiteral("Транзакция отменена сервером: другие пользователи ждали ее окончания дольше "
+                                  "300 мс; изменения не сохранены"));
+    QCOMPARE(waiter.join(), QString());
+    QCOMPARE(rows("ждет"), 1);
+    QCOMPARE(rows("держит"), 0);
+    expectLost([&] { holder.call(names::method::CommitTrans); });
+    QCOMPARE(holder.heldTransactions(), 0);
+    holder.call("Test_Write", held);
+    QCOMPARE(rows("держит"), 1);
 }
 
 // A write queued behind another session's transaction ends with a message the user can act on, and the

@@ -26,6 +26,7 @@
 #include <QSslSocket>
 #include <QThread>
 #include <QTimer>
+#include <algorithm>
 #include <climits>
 #include <sqlite3.h>
 #include <unistd.h>
@@ -236,7 +237,7 @@ Session::Session(const ServerConfig& config, qintptr socketDescriptor)
     : m_config(config), m_descriptor(socketDescriptor),
       m_outbox(ChunkBytes,
                [this] { QMetaObject::invokeMethod(this, &Session::flushOutbox, Qt::QueuedConnection); }),
-      m_held(*this, config.transactions.idleLimitMs) {}
+      m_held(*this, config.transactions.idleLimitMs, config.transactions.heldCeilingMs, config.writeGate) {}
 
 Session::~Session() {
     givePlaceBack();
@@ -410,6 +411,24 @@ bool Session::takesWriteTurn(const net::Request& request) const {
             return true;
     }
     return false;
+}
+
+bool Session::worksInTransaction(const net::Request& request) const {
+    if (request.op == net::RequestOp::Batch)
+        return std::any_of(request.batch.begin(), request.batch.end(),
+                           [this](const net::Request& item) { return worksInTransaction(item); });
+    const ServiceRegistry* reg = m_config.objects.value(CaselessName{request.object});
+    if (!reg)
+        return false;
+    if (request.op == net::RequestOp::Call) {
+        const MethodDef* def = reg->method(request.name);
+        return def && (endsHeldTransaction(def) || writes(*def));
+    }
+    try {
+        return writesAtOnce(*reg, request);
+    } catch (const std::exception&) {
+        return false; // parameters that do not convert: the request is refused
+    }
 }
 
 void Session::start() {
@@ -910,7 +929,7 @@ void Session::finishRequest() {
     m_turnTimer->stop();
     for (const auto& action : std::exchange(m_afterRequest, {}))
         action();
-    m_held.requestDone();
+    m_held.requestDone(std::exchange(m_worked, false));
     if (m_frameBroken) {
         m_socket->abort();
         onDisconnected();
@@ -1166,6 +1185,7 @@ const ServiceRegistry& Session::registryOf(const net::Request& request) const {
 }
 
 void Session::handle(net::Request& request) {
+    m_worked = m_worked || worksInTransaction(request);
     // Whatever happens, the connection goes back unless a held transaction keeps it.
     const auto done = qScopeGuard([this] {
         m_schema.reset();

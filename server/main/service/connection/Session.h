@@ -224,6 +224,9 @@ private:
     /// borrows a connection, so that writers waiting for their turn hold none and reads go on.
     bool takesWriteTurn(const net::Request& request) const;
     bool writesAtOnce(const ServiceRegistry& reg, const net::Request& request) const;
+    /// A request that works in a held transaction: it writes, begins or ends a level. Only such a request
+    /// keeps the transaction from its idle limit.
+    bool worksInTransaction(const net::Request& request) const;
     /// Borrows a connection (after the write turn when asked for) and lets the session's keepers see it.
     void borrowConnection(bool writeTurn);
     /// Gives the connection back whatever is open on it: every level rolls back.
@@ -266,6 +269,7 @@ private:
     bool m_claimRefused = false;   // a worker waited for a frame's memory in vain
     bool m_shutDown = false;       // the server stops: nothing more is read
     bool m_inBatch = false;        // the items of a batch request run
+    bool m_worked = false;         // a request since the last one's end worked in the held transaction
     int m_batchDepth = 0;          // the held transaction's levels when the batch began
     bool m_peerGone = false;       // the client vanished while a request ran
     bool m_sendFailed = false;     // the client read nothing within the send time-out
