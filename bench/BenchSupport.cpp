@@ -15,7 +15,10 @@
 #include <bit>
 #include <cstdio>
 #include <cstdlib>
+#include <map>
+#include <set>
 #include <sqlite3.h>
+#include <unistd.h>
 
 namespace ravel::bench {
 
@@ -289,12 +292,136 @@ PlainTable readPlain(server::Statement& st, const QVector<FieldDef>& fields, qsi
     return t;
 }
 
+void fail(const char* what) {
+    std::fprintf(stderr, "%s\n", what);
+    std::fflush(stdout);
+    std::abort();
+}
+
+double median(std::vector<double> values) {
+    if (values.empty())
+        return 0;
+    if (values.size() < 3) {
+        double sum = 0;
+        for (double v : values)
+            sum += v;
+        return sum / static_cast<double>(values.size());
+    }
+    const auto center = values.begin() + static_cast<std::ptrdiff_t>(values.size() / 2);
+    std::nth_element(values.begin(), center, values.end());
+    if (values.size() % 2 == 1)
+        return *center;
+    const double upper = *center;
+    const auto below = center - 1;
+    std::nth_element(values.begin(), below, values.end());
+    return (upper + *below) / 2;
+}
+
+void FloorRuns::add(const benchmark::State& state, double wallPerIteration, double cpuPerIteration) {
+    const benchmark::IterationCount n = state.iterations();
+    if (n < m_iterations)
+        return;
+    if (n > m_iterations) {
+        m_iterations = n;
+        m_wall.clear();
+        m_cpu.clear();
+    }
+    m_wall.push_back(wallPerIteration);
+    m_cpu.push_back(cpuPerIteration);
+}
+
+void FloorRuns::ratios(benchmark::State& state, double wallPerIteration, double cpuPerIteration,
+                       const char* wallName, const char* cpuName) const {
+    if (wall() > 0)
+        state.counters[wallName] = wallPerIteration / wall();
+    if (cpu() > 0)
+        state.counters[cpuName] = cpuPerIteration / cpu();
+}
+
+namespace {
+
+// The parts of a paired ratio ride along as counters, so that Google Benchmark takes their medians and means
+// with the rest; the reporter divides them and leaves them out of what it prints.
+const std::string CodePart = "#code";
+const std::string FloorPart = "#floor";
+
+std::set<std::string>& pairedNames() {
+    static std::set<std::string> names;
+    return names;
+}
+
+// Each benchmark's reported repetitions: "real_ms" and every counter, by function name and arguments.
+std::map<std::string, std::map<std::string, std::vector<double>>>& reported() {
+    static std::map<std::string, std::map<std::string, std::vector<double>>> runs;
+    return runs;
+}
+
+std::string keyOf(const benchmark::BenchmarkReporter::Run& run) {
+    return run.run_name.args.empty() ? run.run_name.function_name
+                                     : run.run_name.function_name + "/" + run.run_name.args;
+}
+
+class MedianReporter : public benchmark::ConsoleReporter {
+public:
+    MedianReporter()
+        : ConsoleReporter(isatty(STDOUT_FILENO) ? OO_ColorTabular : OO_Tabular) {}
+
+    void ReportRuns(const std::vector<Run>& runs) override {
+        std::vector<Run> shown = runs;
+        for (Run& run : shown) {
+            if (run.run_type == Run::RT_Iteration && !run.error_occurred && run.iterations > 0) {
+                auto& kept = reported()[keyOf(run)];
+                kept["real_ms"].push_back(run.real_accumulated_time / static_cast<double>(run.iterations) *
+                                          1000);
+                for (const auto& [name, counter] : run.counters)
+                    kept[name].push_back(counter.value);
+            }
+            const bool central = run.run_type == Run::RT_Aggregate &&
+                                 (run.aggregate_name == "median" || run.aggregate_name == "mean");
+            for (const std::string& name : pairedNames()) {
+                const auto code = run.counters.find(name + CodePart);
+                const auto floor = run.counters.find(name + FloorPart);
+                if (code == run.counters.end() || floor == run.counters.end())
+                    continue;
+                if (central && floor->second.value > 0)
+                    run.counters[name] = code->second.value / floor->second.value;
+                run.counters.erase(name + CodePart);
+                run.counters.erase(name + FloorPart);
+            }
+        }
+        ConsoleReporter::ReportRuns(shown);
+    }
+};
+
+} // namespace
+
+void pairedRatio(benchmark::State& state, const char* name, double code, double floor) {
+    pairedNames().insert(name);
+    if (floor > 0)
+        state.counters[name] = code / floor;
+    state.counters[name + CodePart] = code;
+    state.counters[name + FloorPart] = floor;
+}
+
+double reportedMedian(const std::string& benchmark, const std::string& counter) {
+    const auto runs = reported().find(benchmark);
+    if (runs == reported().end())
+        return 0;
+    const auto values = runs->second.find(counter);
+    return values == runs->second.end() ? 0 : median(values->second);
+}
+
+void runSpecified() {
+    MedianReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+}
+
 int runBenchmarks(int argc, char** argv, const std::function<void()>& prepare) {
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     if (prepare)
         prepare();
-    benchmark::RunSpecifiedBenchmarks();
+    runSpecified();
     benchmark::Shutdown();
     return 0;
 }
@@ -306,7 +433,7 @@ int runWindowBenchmarks(int argc, char** argv, const std::function<void()>& prep
     benchmark::Initialize(&argc, argv);
     if (prepare)
         prepare();
-    benchmark::RunSpecifiedBenchmarks();
+    runSpecified();
     benchmark::Shutdown();
     return 0;
 }

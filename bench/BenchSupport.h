@@ -89,6 +89,61 @@ QString columnsOf(server::Database& db, const QString& table, const QStringList&
 /// work.
 void mustMatch(const char* what, const QStringList& floor, const QStringList& code);
 
+/// Aborts the program naming what went wrong: a benchmark whose code or floor failed, or whose two sides
+/// disagree, gives no figure at all rather than one marked as an error beside the others.
+[[noreturn]] void fail(const char* what);
+/// The same unless `holds`.
+inline void mustHold(bool holds, const char* what) {
+    if (!holds)
+        fail(what);
+}
+
+/// The median of the values as Google Benchmark takes it for its "_median" row (the mean of the two middle
+/// ones for an even count, of all of them under three); 0 for none.
+double median(std::vector<double> values);
+
+/// A floor's time per iteration over the repetitions of one run (`--benchmark_repetitions`), wall and
+/// processor: the code's repetitions are priced against their median, so that the "_median" row of a ratio
+/// is the code's median over the floor's, not over whichever repetition of the floor ran last. The calls
+/// Google Benchmark makes to find an iteration count are not repetitions: a call with fewer iterations than
+/// the ones kept is left out, one with more replaces them.
+class FloorRuns {
+public:
+    void add(const benchmark::State& state, double wallPerIteration, double cpuPerIteration);
+    void add(const benchmark::State& state, const Clock& clock) {
+        add(state, clock.wallPer(state), clock.cpuPer(state));
+    }
+    /// The medians; 0 before the floor ran.
+    double wall() const { return median(m_wall); }
+    double cpu() const { return median(m_cpu); }
+    /// "x_floor" and "x_floor_cpu" (named otherwise by `wallName` and `cpuName`): this repetition's times
+    /// over the floor's medians; none before the floor ran.
+    void ratios(benchmark::State& state, double wallPerIteration, double cpuPerIteration,
+                const char* wallName = "x_floor", const char* cpuName = "x_floor_cpu") const;
+    void ratios(benchmark::State& state, const Clock& clock) const {
+        ratios(state, clock.wallPer(state), clock.cpuPer(state));
+    }
+
+private:
+    benchmark::IterationCount m_iterations = 0;
+    std::vector<double> m_wall;
+    std::vector<double> m_cpu;
+};
+
+/// A ratio of two times measured side by side in one benchmark (the code's and its floor's, in pairs): sets
+/// the counter `name` to code / floor for this repetition, and keeps both times so that the "_median" and
+/// "_mean" rows the reporter of runBenchmarks prints are the ratios of the medians and of the means.
+void pairedRatio(benchmark::State& state, const char* name, double code, double floor);
+
+/// Each benchmark's runs as reported so far (by runBenchmarks' reporter), by its full name: the median over
+/// its repetitions of its wall time per iteration in milliseconds ("real_ms"), or of a counter. What a
+/// program prints after its runs reads these, never one repetition's row. 0 for none.
+double reportedMedian(const std::string& benchmark, const std::string& counter = "real_ms");
+
+/// Runs the benchmarks the command line selects with the reporter the ratios above need (runBenchmarks
+/// calls it; a program with a main of its own calls it in place of benchmark::RunSpecifiedBenchmarks).
+void runSpecified();
+
 /// Binds the values and runs the statement once (a seeded row), leaving it ready for the next.
 void insertRow(server::Statement& st, std::initializer_list<Value> values);
 

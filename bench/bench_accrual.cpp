@@ -110,7 +110,7 @@ void BM_AccrueOverServer(benchmark::State& state) {
         ds.open();
         ++calls;
         if (ds.recordCount() != Lines)
-            state.SkipWithError("not every line is due");
+            bench::fail("not every line is due");
         Field* line = ds.fieldByName("id_APN_AccList");
         Field* group = ds.fieldByName("id_APN_Obj");
         if (!perLine) {
@@ -127,14 +127,14 @@ void BM_AccrueOverServer(benchmark::State& state) {
             calls += 2;
             if (!ids || ids->size() != Lines ||
                 visas.toBytes() != QByteArray(Lines, char(visaverdict::Visaed)))
-                state.SkipWithError("an accrual was refused");
+                bench::fail("an accrual was refused");
         }
         for (ds.first(); perLine && !ds.eof(); ds.next()) {
             const qint64 id =
                 f.conn.call(names::method::APN_AccListDoIt, {line->value(), Value(), Value()}).toInt();
             if (id <= 0 || f.conn.call(names::method::OP_OperSetCheckDate_v2, {id, f.user}).toInt() != 1 ||
                 f.conn.call(names::method::APN_ObjDoIt, {group->value()}).toInt() != 1) {
-                state.SkipWithError("an accrual was refused");
+                bench::fail("an accrual was refused");
                 break;
             }
             calls += 3;

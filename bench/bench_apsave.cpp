@@ -270,7 +270,7 @@ void BM_ConditionOverServer(benchmark::State& state) {
         cpu += bench::Clock::processSeconds() - cpuStart;
         saving += std::chrono::duration<double>(saved - start).count();
         if (model.params().extra.size() != 45 || model.params().carried.size() != 4)
-            state.SkipWithError("the condition did not read back");
+            bench::fail("the condition did not read back");
     }
     report(state, seconds, cpu, model.lastSaveTrips());
     state.counters["ms_of_the_save"] = saving * 1000.0 / static_cast<double>(state.iterations());
@@ -290,7 +290,7 @@ void BM_ConditionRequestsAlone(benchmark::State& state) {
         const double cpuStart = bench::Clock::processSeconds();
         ServerTransBatch batch(&f.conn);
         if (!batch.Commit())
-            state.SkipWithError("the empty batch did not commit");
+            bench::fail("the empty batch did not commit");
         ApRecordRead rows(&f.conn, names::provider::dsAPCond, QStringLiteral("@id_AP_Obj"), -1);
         ApRecordRead header(&f.conn, names::provider::dsAPObj, QStringLiteral("@id_AP_Obj"), -1);
         ApRecordRead::readTogether({&header, &rows});
@@ -299,7 +299,7 @@ void BM_ConditionRequestsAlone(benchmark::State& state) {
         seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         cpu += bench::Clock::processSeconds() - cpuStart;
         if (header.rows() != 0 || rows.rows() != 0)
-            state.SkipWithError("a condition that does not exist had rows");
+            bench::fail("a condition that does not exist had rows");
     }
     report(state, seconds, cpu, 1);
     shares.report(state);
@@ -397,7 +397,7 @@ void BM_TemplateOverServer(benchmark::State& state) {
         cpu += bench::Clock::processSeconds() - cpuStart;
         trips = model.lastSaveTrips();
         if (model.wares().recordCount() != Wares)
-            state.SkipWithError("the ware lines did not read back");
+            bench::fail("the ware lines did not read back");
         state.PauseTiming();
         f.conn.call(names::method::AP_ObjItemDel, {copy});
         state.ResumeTiming();
@@ -549,7 +549,7 @@ void BM_TemplateDirect(benchmark::State& state) {
         seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         cpu += bench::Clock::processSeconds() - cpuStart;
         if (wares.size() != Wares)
-            state.SkipWithError("the ware lines did not read back");
+            bench::fail("the ware lines did not read back");
         state.PauseTiming();
         deleteTemplate(db, copy);
         state.ResumeTiming();

@@ -172,8 +172,8 @@ double startPeak() {
 // Open seconds per archive row (wall, processor), by operations: the larger archives are priced against
 // the smallest.
 constexpr int SmallestArchive = 100000;
-std::map<int, std::pair<double, double>>& openSecondsPerRow() {
-    static std::map<int, std::pair<double, double>> perRow;
+std::map<int, bench::FloorRuns>& openSecondsPerRow() {
+    static std::map<int, bench::FloorRuns> perRow;
     return perRow;
 }
 
@@ -453,8 +453,7 @@ struct Fixture {
     std::unique_ptr<Host> host;
     TfArc* frame = nullptr;
     bool opened = false;
-    std::map<std::string, double> floors;    // mean seconds per floor, by step
-    std::map<std::string, double> floorsCpu; // the same in processor time
+    std::map<std::string, bench::FloorRuns> floors; // mean seconds per floor's repetition, by step
 };
 
 // The fixture holds widgets: it goes before the application does (see main).
@@ -500,14 +499,10 @@ void timed(benchmark::State& state, Fixture& f, const std::string& name, bool is
     const double meanCpu = n ? cpu / static_cast<double>(n) : 0;
     state.counters["ms"] = mean * 1000;
     state.counters["cpu_ms"] = meanCpu * 1000;
-    if (isFloor) {
-        f.floors[name] = mean;
-        f.floorsCpu[name] = meanCpu;
-    } else if (f.floors[name] > 0) {
-        state.counters["x_floor"] = mean / f.floors[name];
-        if (f.floorsCpu[name] > 0)
-            state.counters["x_floor_cpu"] = meanCpu / f.floorsCpu[name];
-    }
+    if (isFloor)
+        f.floors[name].add(state, mean, meanCpu);
+    else
+        f.floors[name].ratios(state, mean, meanCpu);
 }
 
 void openArchive(Fixture& f) {
@@ -583,12 +578,9 @@ void BM_ArcOpen(benchmark::State& state) {
     state.counters["us_per_row"] = secondsPerRow * 1e6;
     state.counters["cpu_us_per_row"] = cpuPerRow * 1e6;
     auto& perRowAt = openSecondsPerRow();
-    perRowAt[operations] = {secondsPerRow, cpuPerRow};
-    if (const auto small = perRowAt.find(SmallestArchive);
-        small != perRowAt.end() && operations > small->first) {
-        state.counters["x_row_100k"] = secondsPerRow / small->second.first;
-        state.counters["x_row_100k_cpu"] = cpuPerRow / small->second.second;
-    }
+    perRowAt[operations].add(state, secondsPerRow, cpuPerRow);
+    if (const auto small = perRowAt.find(SmallestArchive); small != perRowAt.end() && operations > small->first)
+        small->second.ratios(state, secondsPerRow, cpuPerRow, "x_row_100k", "x_row_100k_cpu");
 }
 
 // --- sorts ----------------------------------------------------------------------------------------------
@@ -907,7 +899,7 @@ int main(int argc, char** argv) {
                 ->Iterations(runs(name))
                 ->UseRealTime();
     }
-    benchmark::RunSpecifiedBenchmarks();
+    bench::runSpecified();
     fixtureSlot().reset();
     benchmark::Shutdown();
     return 0;

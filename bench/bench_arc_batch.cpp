@@ -139,9 +139,9 @@ QVector<int> selectedRows(const ClientDataSet& ds, const QList<qint64>& opers) {
     return selected;
 }
 
-// A baseline's mean time per operation: of the visa (true) or of its removal.
-double& directPerOperation(bool visa) {
-    static double s[2] = {0, 0};
+// A baseline's mean time per operation, each repetition's: of the visa (true) or of its removal.
+bench::FloorRuns& directPerOperation(bool visa) {
+    static bench::FloorRuns s[2];
     return s[visa ? 1 : 0];
 }
 
@@ -214,15 +214,14 @@ struct Frame {
     ArcActionsModel actions{fixture().dm, arc};
 };
 
-// Times one batch by the wall clock (the iteration's time) beside the last baseline run.
+// Times one batch by the wall clock (the iteration's time) beside the baseline's median.
 template <class Batch> void timeBatch(benchmark::State& state, bool visa, Batch&& batch) {
     const auto start = std::chrono::steady_clock::now();
     batch();
     const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
     state.SetIterationTime(took.count());
-    if (directPerOperation(visa) > 0)
-        state.counters["x_direct"] =
-            took.count() / static_cast<double>(fixture().opers.size()) / directPerOperation(visa);
+    directPerOperation(visa).ratios(state, took.count() / static_cast<double>(fixture().opers.size()), 0,
+                                    "x_direct");
 }
 
 // The baseline's write: the visa put on (or taken off) every operation of the batch, set-based.
@@ -276,7 +275,8 @@ void direct(benchmark::State& state, bool visa) {
         ++runs;
     }
     if (runs > 0 && !f.opers.isEmpty())
-        directPerOperation(visa) = total / static_cast<double>(runs) / static_cast<double>(f.opers.size());
+        directPerOperation(visa).add(state, total / static_cast<double>(runs) / static_cast<double>(f.opers.size()),
+                                     0);
     directHistory(visa) = visaHistory(since, visa ? QStringLiteral("visa") : QStringLiteral("unvisa"));
     state.counters["operations"] = f.opers.size();
 }
@@ -317,7 +317,7 @@ void BM_VisaPerOperation(benchmark::State& state) {
             });
         });
         if (f.opers.size() < Visas || list.size() != f.opers.size() || refused > 0)
-            state.SkipWithError("the batch did not visa every selected operation");
+            bench::fail("the batch did not visa every selected operation");
     }
     state.counters["operations"] = f.opers.size();
     state.counters["calls"] = calls;
@@ -340,7 +340,7 @@ void BM_BatchVisa(benchmark::State& state) {
         });
         if (f.opers.size() < Visas || list.size() != f.opers.size() || out.refused.id != 0 ||
             out.done.size() != f.opers.size())
-            state.SkipWithError("the batch did not visa every selected operation");
+            bench::fail("the batch did not visa every selected operation");
         mustMatchDirect(visaHistory(since), true);
     }
     state.counters["operations"] = f.opers.size();
@@ -357,7 +357,7 @@ void BM_BatchUnvisa(benchmark::State& state) {
         const qint64 since = DateTime::now().ms;
         timeBatch(state, false, [&] { out = frame.actions.runUnvisa(frame.actions.unvisaList(selected)); });
         if (f.opers.size() < Visas || !out.refused.isEmpty() || out.done.size() != f.opers.size())
-            state.SkipWithError("the batch did not unvisa every selected operation");
+            bench::fail("the batch did not unvisa every selected operation");
         mustMatchDirect(visaHistory(since, QStringLiteral("unvisa")), false);
     }
     state.counters["operations"] = f.opers.size();

@@ -133,8 +133,7 @@ struct Fixture {
     server::Database db;
     SocketConnection conn{names::MainObject};
     qint64 rows = 0;
-    double floorSeconds = 0;
-    double floorCpuSeconds = 0;
+    bench::FloorRuns floor;
 };
 
 // One database at a time: the next size replaces it.
@@ -154,10 +153,7 @@ using bench::Clock;
 // The ratios to the floor: of wall time, and of processor time, which a machine busy with other work
 // disturbs less.
 void ratios(benchmark::State& state, const Clock& clock, const Fixture& f) {
-    if (f.floorSeconds > 0)
-        state.counters["x_floor"] = clock.wallPer(state) / f.floorSeconds;
-    if (f.floorCpuSeconds > 0)
-        state.counters["x_floor_cpu"] = clock.cpuPer(state) / f.floorCpuSeconds;
+    f.floor.ratios(state, clock);
     state.counters["rows"] = static_cast<double>(f.rows);
 }
 
@@ -172,10 +168,9 @@ void BM_ArcFloor(benchmark::State& state) {
         server::Statement st = floorStatement(f);
         const qint64 n = readRows(st, [](const Row& r) { benchmark::DoNotOptimize(r.data()); });
         if (n != f.rows)
-            state.SkipWithError("wrong row count");
+            bench::fail("wrong row count");
     }
-    f.floorSeconds = clock.wallPer(state);
-    f.floorCpuSeconds = clock.cpuPer(state);
+    f.floor.add(state, clock);
     state.counters["rows"] = static_cast<double>(f.rows);
 }
 
@@ -202,7 +197,7 @@ void BM_ArcStatement(benchmark::State& state) {
         server::Statement st = f.db.prepare(sql);
         bindArchive(st);
         if (!sameAsFloor(f, st)) {
-            state.SkipWithError("the select no longer reads what the floor holds");
+            bench::fail("the select no longer reads what the floor holds");
             return;
         }
     }
@@ -212,7 +207,7 @@ void BM_ArcStatement(benchmark::State& state) {
         bindArchive(st);
         const qint64 n = readRows(st, [](const Row& r) { benchmark::DoNotOptimize(r.data()); });
         if (n != f.rows)
-            state.SkipWithError("wrong row count");
+            bench::fail("wrong row count");
     }
     ratios(state, clock, f);
 }
@@ -258,7 +253,7 @@ void BM_ArcOverLoopback(benchmark::State& state) {
     for (auto _ : state) {
         packet = f.conn.openProvider(Provider, params);
         if (packet.rows.size() != f.rows)
-            state.SkipWithError("wrong row count");
+            bench::fail("wrong row count");
     }
     ratios(state, clock, f);
     // Once, after the timing: the client's rows are the floor's, cell for cell.
@@ -270,7 +265,7 @@ void BM_ArcOverLoopback(benchmark::State& state) {
         ++r;
     });
     if (!same || r != packet.rows.size())
-        state.SkipWithError("the provider's rows are not the floor's");
+        bench::fail("the provider's rows are not the floor's");
 }
 
 } // namespace
@@ -294,6 +289,6 @@ int main(int argc, char** argv) {
             ->Unit(benchmark::kMillisecond)
             ->Iterations(1);
     }
-    benchmark::RunSpecifiedBenchmarks();
+    bench::runSpecified();
     return 0;
 }

@@ -256,11 +256,7 @@ void mustMatch(const DataPacket& d, const std::map<ObjectKey, qint64>& floor) {
     }
 }
 
-struct FloorTimes {
-    double wall = 0;
-    double cpu = 0;
-};
-FloorTimes g_floor;
+bench::FloorRuns g_floor;
 
 void BM_BalanceDirect(benchmark::State& state) {
     Direct d;
@@ -270,7 +266,7 @@ void BM_BalanceDirect(benchmark::State& state) {
     bench::Clock clock;
     for (auto _ : state)
         benchmark::DoNotOptimize(d.sums());
-    g_floor = {clock.wallPer(state), clock.cpuPer(state)};
+    g_floor.add(state, clock);
 }
 
 void BM_Balance(benchmark::State& state) {
@@ -282,10 +278,7 @@ void BM_Balance(benchmark::State& state) {
         rows = f.conn.openProvider(names::provider::dsBal_v2, p).rows.size();
     }
     state.counters["rows"] = static_cast<double>(rows);
-    if (g_floor.wall > 0) {
-        state.counters["x_floor"] = clock.wallPer(state) / g_floor.wall;
-        state.counters["x_floor_cpu"] = clock.cpuPer(state) / g_floor.cpu;
-    }
+    g_floor.ratios(state, clock);
 }
 
 void BM_TreeFill(benchmark::State& state) {
@@ -315,7 +308,7 @@ void BM_Closing(benchmark::State& state) {
     const qint64 gaps = f.server.scalar("SELECT COUNT(*) FROM op_Oper2 WHERE OperVid = -1").toInt() - before;
     state.counters["gaps"] = static_cast<double>(gaps);
     if (gaps == 0)
-        state.SkipWithError("the closing wrote no rate differences");
+        bench::fail("the closing wrote no rate differences");
 }
 
 } // namespace

@@ -139,7 +139,7 @@ bool checkedOnce() {
 void BM_AccSumm(benchmark::State& state) {
     Fixture& f = fixture();
     if (!checkedOnce())
-        state.SkipWithError("the method disagrees with the posting view");
+        bench::fail("the method disagrees with the posting view");
     for (auto _ : state)
         benchmark::DoNotOptimize(f.conn.call(names::method::UN_AccSumm, {Bank, Value()}).toDouble());
 }

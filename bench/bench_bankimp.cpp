@@ -25,12 +25,15 @@
 //   inserted straight into SH_Item and committed in one transaction.
 // BM_ReportDirectOpers, the floor of rows that become operations: the same, and each row's operation, ware
 //   line and history row inserted straight too, in the one transaction (the archive-row triggers run).
+// Each run's report rows and operations, of a load or of a floor, are taken back after it, untimed: every
+//   run starts from the seeded database.
 // Each floor checks once that it wrote as many rows of each table as its import did and the same payments
 // or the same session, report rows and operations (a digest of their objects, figures and texts), or aborts.
 // Each prints items_per_second (payments or report rows) over the wall clock: the server works on its own
 // thread. The imports and floors also give "cpu_ms", the processor time of the whole process (the
 // server's thread too) over what is timed. After the runs the statement import and the report load are
-// printed over their floors in wall and in processor time (target: within 1.5x).
+// printed over their floors, the medians of their repetitions, in wall and in processor time (target:
+// within 1.5x).
 //
 // Measured 15.12.2026 (Release, cores 2-7 at nice 10, the machine's load 15-20 on 8 cores from other
 // builds). With batches of 500 rows the statement import took 2.7x its floor (3.0 s over 1.1 s) and the
@@ -103,6 +106,7 @@ struct Fixture {
         server::DemoSeed::seedOperations(db);
         bench::logIn(server, dm);
         writeReport();
+        seededSessions = db.scalar(QStringLiteral("SELECT COALESCE(MAX(id_Session), 0) FROM SH_Session")).toInt();
     }
 
     // A statement whose document numbers carry the run, so that each run's payments are new ones.
@@ -141,6 +145,21 @@ struct Fixture {
         db.execute(QStringLiteral("DELETE FROM op_Oper2 WHERE AccInv_PayAssignment LIKE ?"), {mine});
     }
 
+    // Takes every loaded report back, outside the timing: each run of a load or of its floor starts from
+    // the seeded database, not from one grown by the runs before it.
+    void forgetReports() {
+        server::Database db;
+        db.open(server.dbPath());
+        server::Transaction tr(db);
+        const QString made = QStringLiteral("SELECT id_Oper FROM op_Oper2 WHERE id_Session > ?");
+        db.execute(QStringLiteral("DELETE FROM op_OperWare WHERE id_Oper IN (%1)").arg(made), {seededSessions});
+        db.execute(QStringLiteral("DELETE FROM op_OperHist WHERE id_Oper IN (%1)").arg(made), {seededSessions});
+        db.execute(QStringLiteral("DELETE FROM op_Oper2 WHERE id_Session > ?"), {seededSessions});
+        db.execute(QStringLiteral("DELETE FROM SH_Item WHERE id_Session > ?"), {seededSessions});
+        db.execute(QStringLiteral("DELETE FROM SH_Session WHERE id_Session > ?"), {seededSessions});
+        tr.commit();
+    }
+
     void writeReport() {
         WorkbookWriter w;
         int r = 1;
@@ -170,6 +189,7 @@ struct Fixture {
     }
 
     QTemporaryDir dir;
+    qint64 seededSessions = 0;
     test::TestServer server;
     TDM dm;
     QString report;
@@ -294,10 +314,6 @@ void mustMatch(const char* import, const Written& floor, bool itemsOnly = false)
 
 // Processor time of the whole process (the server's threads too) over a benchmark's timed parts, beside the
 // wall time: a ratio of these holds on a machine whose other work takes the core away from the benchmark.
-std::map<std::string, double>& cpuMs() {
-    static std::map<std::string, double> m;
-    return m;
-}
 
 class ProcessTime {
 public:
@@ -310,12 +326,11 @@ public:
         m_state.ResumeTiming();
         m_from = bench::Clock::processSeconds();
     }
-    // After the loop: "cpu_ms" per iteration, kept for the ratios.
-    void finish(const char* name) {
+    // After the loop: "cpu_ms" per iteration, which the ratios read from the reported runs.
+    void finish() {
         m_total += bench::Clock::processSeconds() - m_from;
-        const double ms = m_total * 1000 / static_cast<double>(std::max<qint64>(m_state.iterations(), 1));
-        m_state.counters["cpu_ms"] = ms;
-        cpuMs()[name] = ms;
+        m_state.counters["cpu_ms"] =
+            m_total * 1000 / static_cast<double>(std::max<qint64>(m_state.iterations(), 1));
     }
 
 private:
@@ -329,7 +344,7 @@ void BM_StatementRead(benchmark::State& state) {
     for (auto _ : state) {
         const QVector<StatementRow> rows = StatementReader::readFile(file, Own);
         if (rows.size() != Payments)
-            state.SkipWithError("the statement lost payments");
+            bench::fail("the statement lost payments");
     }
     state.SetItemsProcessed(state.iterations() * Payments);
 }
@@ -356,9 +371,9 @@ void BM_StatementImport(benchmark::State& state) {
         f.forgetStatement(f.run);
         cpu.resume();
         if (r.numbers.size() != Payments)
-            state.SkipWithError("payments were skipped");
+            bench::fail("payments were skipped");
     }
-    cpu.finish("BM_StatementImport");
+    cpu.finish();
     state.SetItemsProcessed(state.iterations() * Payments);
 }
 BENCHMARK(BM_StatementImport)->Iterations(2)->UseRealTime()->Unit(benchmark::kMillisecond);
@@ -395,9 +410,9 @@ void BM_StatementImportSingle(benchmark::State& state) {
         f.forgetStatement(f.run);
         cpu.resume();
         if (made != Payments)
-            state.SkipWithError("payments were skipped");
+            bench::fail("payments were skipped");
     }
-    cpu.finish("BM_StatementImportSingle");
+    cpu.finish();
     state.SetItemsProcessed(state.iterations() * Payments);
 }
 BENCHMARK(BM_StatementImportSingle)->Iterations(2)->UseRealTime()->Unit(benchmark::kMillisecond);
@@ -501,7 +516,7 @@ void BM_StatementDirect(benchmark::State& state) {
         f.forgetStatement(f.run);
         cpu.resume();
     }
-    cpu.finish("BM_StatementDirect");
+    cpu.finish();
     mustMatch("statement", wrote);
     state.SetItemsProcessed(state.iterations() * Payments);
 }
@@ -511,7 +526,7 @@ void BM_ReportRead(benchmark::State& state) {
     for (auto _ : state) {
         const ReportTable t = fixture().readReport();
         if (t.rowCount() < ReportRows)
-            state.SkipWithError("the report lost rows");
+            bench::fail("the report lost rows");
     }
     state.SetItemsProcessed(state.iterations() * ReportRows);
 }
@@ -528,11 +543,12 @@ void BM_ReportLoad(benchmark::State& state) {
         const ReportLoader::Result r = loader.load(ReportLoader::Kind::Movement);
         cpu.pause();
         imported("report") = Written::now().since(before);
+        fixture().forgetReports();
         cpu.resume();
         if (r.loaded != ReportRows)
-            state.SkipWithError("report rows were refused");
+            bench::fail("report rows were refused");
     }
-    cpu.finish("BM_ReportLoad");
+    cpu.finish();
     state.SetItemsProcessed(state.iterations() * ReportRows);
 }
 BENCHMARK(BM_ReportLoad)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
@@ -568,10 +584,13 @@ void BM_ReportLoadSingle(benchmark::State& state) {
             loaded += DM->rsCA->call(QString(names::method::AddOper), args).toInt() > 0;
         }
         DM->rsCA->call(QString(names::method::CommitTrans), {});
+        cpu.pause();
+        fixture().forgetReports();
+        cpu.resume();
         if (loaded != ReportRows)
-            state.SkipWithError("report rows were refused");
+            bench::fail("report rows were refused");
     }
-    cpu.finish("BM_ReportLoadSingle");
+    cpu.finish();
     state.SetItemsProcessed(state.iterations() * ReportRows);
 }
 BENCHMARK(BM_ReportLoadSingle)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
@@ -715,7 +734,7 @@ Places placesOf(Names& names, const ReportRow& r) {
 // the load's session row and what the writer made by `prepare(db, session)` writes for each row that moves
 // wares; what it wrote is compared with the load's (report rows only, or every table).
 template <class Prepare>
-void reportFloor(benchmark::State& state, const char* name, bool itemsOnly, Prepare&& prepare) {
+void reportFloor(benchmark::State& state, bool itemsOnly, Prepare&& prepare) {
     Fixture& f = fixture();
     server::Database db;
     db.open(f.server.dbPath());
@@ -739,9 +758,10 @@ void reportFloor(benchmark::State& state, const char* name, bool itemsOnly, Prep
         tr.commit();
         cpu.pause();
         wrote = Written::now().since(before);
+        f.forgetReports();
         cpu.resume();
     }
-    cpu.finish(name);
+    cpu.finish();
     mustMatch("report", wrote, itemsOnly);
     state.SetItemsProcessed(state.iterations() * ReportRows);
 }
@@ -761,7 +781,7 @@ void keepItem(server::Statement& item, qint64 session, const Places& p, const Va
 }
 
 void BM_ReportDirect(benchmark::State& state) {
-    reportFloor(state, "BM_ReportDirect", true, [](server::Database& db, qint64 session, Names& names) {
+    reportFloor(state, true, [](server::Database& db, qint64 session, Names& names) {
         return [session, &names, item = std::make_shared<server::Statement>(itemInsert(db))](const ReportRow& r) {
             keepItem(*item, session, placesOf(names, r), Value(), r);
         };
@@ -770,7 +790,7 @@ void BM_ReportDirect(benchmark::State& state) {
 BENCHMARK(BM_ReportDirect)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 void BM_ReportDirectOpers(benchmark::State& state) {
-    reportFloor(state, "BM_ReportDirectOpers", false, [](server::Database& db, qint64 session, Names& names) {
+    reportFloor(state, false, [](server::Database& db, qint64 session, Names& names) {
         auto op = std::make_shared<server::Statement>(db.prepare(QStringLiteral(
             "INSERT INTO op_Oper2 (id_business, OperVid, OperTypeIn, DateCreate, DateLocal, RealDataCreate, "
             "id_UserCreator, Id_CurrencyOper, RateOper, Id_CurrencyInv, RateInv, RateMain, id_Warehouse, "
@@ -809,34 +829,18 @@ void BM_ReportDirectOpers(benchmark::State& state) {
 }
 BENCHMARK(BM_ReportDirectOpers)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 
-// Keeps each benchmark's wall time per iteration, for the ratios printed after the runs.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& r : runs) {
-            const std::string name = r.benchmark_name();
-            m_ms[name.substr(0, name.find('/'))] = r.GetAdjustedRealTime();
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-    void printRatio(const char* what, const std::string& measured, const std::string& floor,
-                    const char* target) const {
-        const auto m = m_ms.find(measured);
-        const auto f = m_ms.find(floor);
-        if (m == m_ms.end() || f == m_ms.end() || f->second <= 0)
-            return;
-        std::printf("%s: %.2fx its floor (%.0f ms over %.0f ms)%s\n", what, m->second / f->second, m->second,
-                    f->second, target);
-        const auto mc = cpuMs().find(measured);
-        const auto fc = cpuMs().find(floor);
-        if (mc != cpuMs().end() && fc != cpuMs().end() && fc->second > 0)
-            std::printf("%s in processor time: %.2fx its floor (%.0f ms over %.0f ms)\n", what,
-                        mc->second / fc->second, mc->second, fc->second);
-    }
-
-private:
-    std::map<std::string, double> m_ms; // by function; every benchmark here reports milliseconds
-};
+// A measured import over its floor, by the medians of their repetitions: in wall time and in processor time.
+void printRatio(const char* what, const std::string& measured, const std::string& floor, const char* target) {
+    const double m = bench::reportedMedian(measured);
+    const double f = bench::reportedMedian(floor);
+    if (m <= 0 || f <= 0)
+        return;
+    std::printf("%s: %.2fx its floor (%.0f ms over %.0f ms)%s\n", what, m / f, m, f, target);
+    const double mc = bench::reportedMedian(measured, "cpu_ms");
+    const double fc = bench::reportedMedian(floor, "cpu_ms");
+    if (mc > 0 && fc > 0)
+        std::printf("%s in processor time: %.2fx its floor (%.0f ms over %.0f ms)\n", what, mc / fc, mc, fc);
+}
 
 } // namespace
 
@@ -845,14 +849,13 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
+    bench::runSpecified();
     benchmark::Shutdown();
     const char* const target = "; target within 1.5x";
-    reporter.printRatio("Statement import", "BM_StatementImport", "BM_StatementDirect", target);
-    reporter.printRatio("Statement import, one call a payment", "BM_StatementImportSingle",
+    printRatio("Statement import", "BM_StatementImport", "BM_StatementDirect", target);
+    printRatio("Statement import, one call a payment", "BM_StatementImportSingle",
                         "BM_StatementDirect", "");
-    reporter.printRatio("Report load", "BM_ReportLoad", "BM_ReportDirectOpers", target);
-    reporter.printRatio("Report load, one call a row", "BM_ReportLoadSingle", "BM_ReportDirectOpers", "");
+    printRatio("Report load", "BM_ReportLoad", "BM_ReportDirectOpers", target);
+    printRatio("Report load, one call a row", "BM_ReportLoadSingle", "BM_ReportDirectOpers", "");
     return 0;
 }

@@ -9,14 +9,13 @@
 // BM_A2Direct, its baseline: the same movements read straight from SQLite in this process by one
 //   hand-written statement into vectors (moment, operation, kind, direction, currency, signed sum, its
 //   business-currency value, the running balance of its currency as a window SUM, the objects, number,
-//   names, texts and whether it has extra data: every column the card sends of a movement) and each
-//   currency's movements in and out and its state at the end (the summary rows), without the session, the
-//   rows' layout or the socket. Checked once to give the provider's figures and currency states.
+//   names, texts and whether it has extra data: every column the card sends of a movement), the currencies'
+//   short names, and each currency's movements in and out and its state at the end and the business
+//   currency's (the summary rows), without the session, the rows' layout or the socket. Checked once per run:
+//   every row the provider sends, every cell of it, is the floor's, or the program aborts.
 // BM_B2 / BM_B2Direct: the same for "dsB2" of the first counterparty.
 //
 // Rows a provider hands the session are written into the frame as they come (no chunk of copied rows).
-// Measured (taskset -c 2,3, load ~8, three runs): BM_B2 423-707 ms vs BM_B2Direct 289-540 ms (1.27-1.46x);
-// BM_A2 584-935 ms vs BM_A2Direct 293-543 ms (1.18-1.99x). Before: BM_B2 609 ms vs 296 ms (2.06x).
 #include "bench/BenchSupport.h"
 #include "bench/SeededServer.h"
 #include "common/Names.h"
@@ -28,10 +27,10 @@
 
 #include <benchmark/benchmark.h>
 #include <cstdio>
-#include <cstdlib>
-#include <vector>
 #include <array>
+#include <cstdlib>
 #include <map>
+#include <vector>
 
 using namespace ravel;
 
@@ -81,8 +80,12 @@ struct Moves {
     std::vector<qint64> oper, moment, currency, summ, bsn, total, kind, in, acc, ca, reprId, wh, mn, reprEx;
     std::vector<QString> num, repr, src, payBasic, payAssignment, contract, comment;
     std::vector<quint8> extra;
-    // The summary rows: per currency its movements in and out and its state at the end.
+    // The summary rows: per currency its movements in and out (unsigned) and its state at the end; the
+    // business currency's state of every movement; the currencies' short names.
     std::map<qint64, std::array<qint64, 3>> states;
+    qint64 bsnTotal = 0;
+    qint64 baseCurrency = 0;
+    std::map<qint64, QString> currencyNames;
     void clear() {
         for (auto* v : {&oper, &moment, &currency, &summ, &bsn, &total, &kind, &in, &acc, &ca, &reprId, &wh, &mn,
                         &reprEx})
@@ -91,6 +94,8 @@ struct Moves {
             v->clear();
         extra.clear();
         states.clear();
+        bsnTotal = 0;
+        currencyNames.clear();
     }
 };
 
@@ -127,6 +132,10 @@ void readDirect(server::Database& db, bool counterparty, Moves& out) {
                        "ORDER BY o.DateCreate, o.id_Oper")
                                           .arg(QLatin1String(tail)));
     st.bindAll({Value(counterparty ? Counterparty : Bank)});
+    server::Statement names = db.prepare("SELECT Id_Currency, ShortName FROM Crn_Currency");
+    while (names.step())
+        out.currencyNames[names.columnInt(0)] = names.column(1).toString();
+    out.baseCurrency = db.scalar("SELECT Id_Currency FROM Bsn_Business WHERE id_business = 1").toInt();
     while (st.step()) {
         out.oper.push_back(st.columnInt(0));
         out.moment.push_back(st.columnInt(1));
@@ -152,57 +161,104 @@ void readDirect(server::Database& db, bool counterparty, Moves& out) {
         out.contract.push_back(st.column(20).toString());
         out.extra.push_back(st.columnInt(21) != 0);
         std::array<qint64, 3>& state = out.states[out.currency.back()];
-        (out.summ.back() >= 0 ? state[0] : state[1]) += out.summ.back();
+        (out.in.back() ? state[0] : state[1]) += std::llabs(out.summ.back());
         state[2] = out.total.back();
+        out.bsnTotal += out.bsn.back();
     }
 }
 
-qint64 m4Of(const Value& v) {
-    return qRound64(v.toDouble() * 10000);
+Value money(qint64 m4) {
+    return Value(static_cast<double>(m4) / 10000.0);
 }
 
-// A baseline that reads other rows or figures than the provider proves nothing.
+Value idOrNull(qint64 id) {
+    return id ? Value(id) : Value();
+}
+
+// Every row the provider sends, every cell of it, as the floor's reading makes it: the business currency's
+// state, one row per currency, then the movements with their running balances. A floor that reads other
+// rows or figures than the provider proves nothing.
 void mustMatch(const DataPacket& d, const Moves& m, const char* what) {
-    const int nnn = d.fieldIndex(QStringLiteral("NNN"));
-    const int oper = d.fieldIndex(QStringLiteral("id_Oper"));
-    const int offer = d.fieldIndex(QStringLiteral("OperSum_Offer"));
-    const int total = d.fieldIndex(QStringLiteral("TotalRez"));
-    const int sys = d.fieldIndex(QStringLiteral("OperSummSysCur"));
-    size_t i = 0;
-    for (qsizetype row = 0; row < d.rows.size(); ++row) {
-        if (d.rows.value(row, nnn).toInt() < 0)
-            continue;
-        if (i >= m.oper.size() || d.rows.value(row, oper).toInt() != m.oper[i] ||
-            m4Of(d.rows.value(row, offer)) != m.summ[i] || m4Of(d.rows.value(row, total)) != m.total[i] ||
-            m4Of(d.rows.value(row, sys)) != m.bsn[i]) {
-            std::fprintf(stderr, "%s: row %zu differs from the direct reading\n", what, i);
-            std::abort();
+    std::vector<Row> want;
+    const auto row = [&] {
+        want.emplace_back(d.fields.size());
+        Row& r = want.back();
+        r[d.fieldIndex(QStringLiteral("TmpID"))] = Value(qint64(want.size()));
+        return [&r, &d](const char* field, const Value& v) {
+            const int i = d.fieldIndex(QString::fromLatin1(field));
+            bench::mustHold(i >= 0, "the provider no longer sends a column the floor makes");
+            r[i] = v;
+        };
+    };
+    const auto curName = [&m](qint64 cur) {
+        const auto it = m.currencyNames.find(cur);
+        return Value(it == m.currencyNames.end() ? QString() : it->second);
+    };
+    {
+        const auto set = row();
+        set("IsRes", true);
+        set("NNN", qint64(-200));
+        set("CurrencyShortName", curName(m.baseCurrency));
+        set("S1", Currency{0});
+        set("S2", Currency{m.bsnTotal});
+    }
+    for (const auto& [cur, st] : m.states) {
+        const auto set = row();
+        set("IsRes", true);
+        set("NNN", qint64(-100));
+        set("Id_Currency_Offer", cur);
+        set("CurrencyShortName", curName(cur));
+        set("S1", Currency{0});
+        set("S2", Currency{st[2]});
+        set("SumIN", Currency{st[0]});
+        set("SumOUT", Currency{st[1]});
+    }
+    for (size_t i = 0; i < m.oper.size(); ++i) {
+        bench::mustHold(!m.extra[i], "the floor makes no extra values' columns");
+        const auto set = row();
+        set("IsRes", false);
+        set("TotalRez", money(m.total[i]));
+        set("id_Oper", m.oper[i]);
+        set("OperTypeIn", m.in[i] != 0);
+        set("OperVid", m.kind[i]);
+        set("id_Repr", idOrNull(m.reprId[i]));
+        set("id_ContrAgent", idOrNull(m.ca[i]));
+        set("DateCreate", DateTime{m.moment[i]});
+        set("CurrencyShortName", curName(m.currency[i]));
+        set("OperSummSysCur", money(m.bsn[i]));
+        set("OperSum_Offer", money(m.summ[i]));
+        set("OperSum_OfferABS", money(std::llabs(m.summ[i])));
+        set("Id_Currency_Offer", m.currency[i]);
+        set("OperNum", m.num[i]);
+        set("isGrpOper", false);
+        set("is_Mirr", false);
+        set("NNN", qint64(i));
+        set("id_Acc", idOrNull(m.acc[i]));
+        set("id_Warehouse", idOrNull(m.wh[i]));
+        set("id_Manufact", idOrNull(m.mn[i]));
+        set("id_Repr_Ex", idOrNull(m.reprEx[i]));
+        set("ReprName", m.repr[i]);
+        set("SrcName", m.src[i]);
+        set("Imp_PayBasic", m.payBasic[i]);
+        set("AccInv_PayAssignment", m.payAssignment[i]);
+        set("Contract", m.contract[i]);
+        set("OpComment", m.comment[i]);
+    }
+    // Cells compared by their texts: a Null text and an empty one show alike.
+    const qsizetype rows = std::max<qsizetype>(d.rows.size(), qsizetype(want.size()));
+    for (qsizetype r = 0; r < rows; ++r)
+        for (int c = 0; c < d.fields.size(); ++c) {
+            const QString sent = r < d.rows.size() ? d.rows.value(r, c).toString() : QStringLiteral("(none)");
+            const QString made =
+                r < qsizetype(want.size()) ? want[size_t(r)][c].toString() : QStringLiteral("(none)");
+            if (sent != made) {
+                std::fprintf(stderr, "%s: row %lld of %lld, %s: the provider sends %s, the floor %s\n", what,
+                             static_cast<long long>(r + 1), static_cast<long long>(rows),
+                             qPrintable(d.fields[c].name), qPrintable(sent), qPrintable(made));
+                std::abort();
+            }
         }
-        ++i;
-    }
-    if (i != m.oper.size() || i != size_t(PerObject)) {
-        std::fprintf(stderr, "%s: %zu rows, the direct reading %zu\n", what, i, m.oper.size());
-        std::abort();
-    }
-    // The summary row of each currency ends at the floor's state.
-    const int cur = d.fieldIndex(QStringLiteral("Id_Currency_Offer"));
-    const int end = d.fieldIndex(QStringLiteral("S2"));
-    size_t states = 0;
-    for (qsizetype row = 0; row < d.rows.size(); ++row) {
-        if (d.rows.value(row, nnn).toInt() != -100)
-            continue;
-        ++states;
-        const auto it = m.states.find(d.rows.value(row, cur).toInt());
-        if (it == m.states.end() || m4Of(d.rows.value(row, end)) != it->second[2]) {
-            std::fprintf(stderr, "%s: the state of currency %lld differs from the direct reading\n", what,
-                         static_cast<long long>(d.rows.value(row, cur).toInt()));
-            std::abort();
-        }
-    }
-    if (states != m.states.size()) {
-        std::fprintf(stderr, "%s: %zu currency states, the direct reading %zu\n", what, states, m.states.size());
-        std::abort();
-    }
+    bench::mustHold(m.oper.size() == size_t(PerObject), "the floor reads another number of movements");
 }
 
 void BM_A2(benchmark::State& state) {

@@ -15,6 +15,7 @@
 // rows by their name's id). The range filter, the sum and the locate read plain vectors (the prices,
 // Amount's units with 0 for Null and a flag, the codes end to end), as the dataset reads its typed columns.
 // Every pair is checked once to give the same rows or figures, or the program aborts.
+#include "bench/BenchSupport.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/TextOrder.h"
 
@@ -405,7 +406,7 @@ int main(int argc, char** argv) {
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
     shared(); // built once, outside every timing
-    benchmark::RunSpecifiedBenchmarks();
+    bench::runSpecified();
     benchmark::Shutdown();
     return 0;
 }

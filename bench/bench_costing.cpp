@@ -195,7 +195,7 @@ void BM_OrderOpen(benchmark::State& state) {
         InvOrderModel m(f.conn);
         m.load(f.order, false);
         if (m.wares().recordCount() != RawLines || m.times().recordCount() != TimeLines + 0)
-            state.SkipWithError("rows missing");
+            bench::fail("rows missing");
     }
     state.SetItemsProcessed(state.iterations() * (RawLines + TimeLines));
     state.counters["cpu_ms"] = clock.cpuPer(state) * 1000.0;
@@ -411,7 +411,7 @@ void BM_OrderOpenFloor(benchmark::State& state) {
     const bench::Clock clock;
     for (auto _ : state)
         if (floor.run(f.order).rows() != 1 + TimeLines + RawLines)
-            state.SkipWithError("rows missing");
+            bench::fail("rows missing");
     state.SetItemsProcessed(state.iterations() * (RawLines + TimeLines));
     state.counters["cpu_ms"] = clock.cpuPer(state) * 1000.0;
 }
@@ -443,13 +443,13 @@ void BM_OrderOpenPaired(benchmark::State& state) {
             const double start = bench::Clock::processSeconds();
             if ((side == 0) == floorFirst) {
                 if (floor.run(f.order).rows() != 1 + TimeLines + RawLines)
-                    state.SkipWithError("rows missing");
+                    bench::fail("rows missing");
                 pair[1] = bench::Clock::processSeconds() - start;
             } else {
                 InvOrderModel m(f.conn);
                 m.load(f.order, false);
                 if (m.wares().recordCount() != RawLines)
-                    state.SkipWithError("rows missing");
+                    bench::fail("rows missing");
                 pair[0] = bench::Clock::processSeconds() - start;
             }
         }
@@ -484,7 +484,7 @@ void BM_OrderSave(benchmark::State& state) {
         const double cpuStart = bench::Clock::processSeconds();
         const double clientStart = bench::Clock::threadSeconds();
         if (!m.save(false, false))
-            state.SkipWithError("not saved");
+            bench::fail("not saved");
         client += bench::Clock::threadSeconds() - clientStart;
         cpu += bench::Clock::processSeconds() - cpuStart;
     }
@@ -579,7 +579,7 @@ void BM_OrderSaveFloor(benchmark::State& state) {
     const bench::Clock clock;
     for (auto _ : state)
         if (!saveFloor(db, f.order, lines, double(++round % 9 + 1)))
-            state.SkipWithError("row changed");
+            bench::fail("row changed");
     state.SetItemsProcessed(state.iterations() * (RawLines + TimeLines));
     state.counters["cpu_ms"] = clock.cpuPer(state) * 1000.0;
 }
@@ -608,7 +608,7 @@ void BM_OrderSavePaired(benchmark::State& state) {
         double start = bench::Clock::processSeconds();
         const double clientStart = bench::Clock::threadSeconds();
         if (!m.save(false, false))
-            state.SkipWithError("not saved");
+            bench::fail("not saved");
         client += bench::Clock::threadSeconds() - clientStart;
         const double codeTime = bench::Clock::processSeconds() - start;
         code += codeTime;
@@ -618,7 +618,7 @@ void BM_OrderSavePaired(benchmark::State& state) {
         state.ResumeTiming();
         start = bench::Clock::processSeconds();
         if (!saveFloor(db, f.order, lines, 5 + round % 4))
-            state.SkipWithError("row changed");
+            bench::fail("row changed");
         const double floorTime = bench::Clock::processSeconds() - start;
         base += floorTime;
         ratios.push_back(floorTime > 0 ? codeTime / floorTime : 0);

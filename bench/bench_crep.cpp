@@ -267,8 +267,8 @@ void BM_CRep(benchmark::State& state) {
         state.ResumeTiming();
     }
     state.counters["rows"] = static_cast<double>(answer.rows);
-    state.counters["x_floor"] = reportWall / std::max(floorWall, 1e-9);
-    state.counters["x_floor_cpu"] = reportCpu / std::max(floorCpu, 1e-9);
+    bench::pairedRatio(state, "x_floor", reportWall, floorWall);
+    bench::pairedRatio(state, "x_floor_cpu", reportCpu, floorCpu);
 }
 
 BENCHMARK(BM_CRepDirect)->Unit(benchmark::kMillisecond)->Iterations(5);

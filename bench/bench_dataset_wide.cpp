@@ -219,9 +219,9 @@ Shared& shared() {
     return s;
 }
 
-// Mean seconds per iteration of the floors, by name, for the ratio the dataset benchmarks report.
-std::map<std::string, double>& floors() {
-    static std::map<std::string, double> m;
+// Mean seconds per iteration of the floors' repetitions, by name, for the ratio the dataset benchmarks report.
+std::map<std::string, bench::FloorRuns>& floors() {
+    static std::map<std::string, bench::FloorRuns> m;
     return m;
 }
 
@@ -241,9 +241,9 @@ void timed(benchmark::State& state, const std::string& floorName, bool isFloor, 
     }
     const double mean = n ? total / static_cast<double>(n) : 0;
     if (isFloor)
-        floors()[floorName] = mean;
-    else if (floors()[floorName] > 0)
-        state.counters["x_floor"] = mean / floors()[floorName];
+        floors()[floorName].add(state, mean, 0);
+    else
+        floors()[floorName].ratios(state, mean, 0);
 }
 
 template <typename Work>
@@ -586,7 +586,7 @@ int main(int argc, char** argv) {
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
     shared(); // built once, outside every timing
-    benchmark::RunSpecifiedBenchmarks();
+    bench::runSpecified();
     benchmark::Shutdown();
     return 0;
 }

@@ -255,7 +255,7 @@ void BM_DocListWindow(benchmark::State& state) {
     if (!dm) {
         dm = std::make_unique<TDM>();
         if (!test::logIn(*dm, f.server, "admin", "admin")) {
-            state.SkipWithError("no log-in");
+            bench::fail("no log-in");
             return;
         }
     }
@@ -326,14 +326,14 @@ void BM_InvoiceSave(benchmark::State& state) {
     ClientDataSet first;
     newLines(first);
     if (!save(first))
-        state.SkipWithError("the lines were refused");
+        bench::fail("the lines were refused");
     for (auto _ : state) {
         ClientDataSet lines;
         newLines(lines);
         const auto start = std::chrono::steady_clock::now();
         const double cpuStart = bench::Clock::processSeconds();
         if (!save(lines))
-            state.SkipWithError("the lines were refused");
+            bench::fail("the lines were refused");
         cpu += bench::Clock::processSeconds() - cpuStart;
         state.SetIterationTime(
             std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());

@@ -30,6 +30,7 @@
 #include <chrono>
 #include <cstdio>
 #include <ctime>
+#include <map>
 #include <memory>
 
 using namespace ravel;
@@ -105,8 +106,7 @@ struct Fixture {
     test::TestServer server;
     server::Database db;
     SocketConnection conn{names::FilterObject};
-    QHash<QString, double> floorSeconds;
-    QHash<QString, double> floorCpuSeconds;
+    std::map<QString, bench::FloorRuns> floors; // by condition
     QHash<QString, qint64> rows;
 };
 
@@ -147,8 +147,7 @@ void BM_FilterFloor(benchmark::State& state, int which) {
         benchmark::DoNotOptimize(n);
     }
     f.rows[QLatin1String(c.name)] = n;
-    f.floorSeconds[QLatin1String(c.name)] = clock.wallPer(state);
-    f.floorCpuSeconds[QLatin1String(c.name)] = clock.cpuPer(state);
+    f.floors[QLatin1String(c.name)].add(state, clock);
     state.counters["rows"] = static_cast<double>(n);
 }
 
@@ -160,7 +159,7 @@ void BM_FilterSearch(benchmark::State& state, int which) {
         const DataPacket packet = search(f, c);
         const bench::PlainTable floor = readFloor(f, c, f.rows.value(name, 1024));
         if (floor.rowCount() == 0 || !floor.sameAs(packet.rows)) {
-            state.SkipWithError("the search does not give the floor's rows");
+            bench::fail("the search does not give the floor's rows");
             return;
         }
     }
@@ -171,10 +170,7 @@ void BM_FilterSearch(benchmark::State& state, int which) {
         n = packet.rows.size();
         benchmark::DoNotOptimize(n);
     }
-    if (f.floorSeconds.value(name) > 0)
-        state.counters["x_floor"] = clock.wallPer(state) / f.floorSeconds.value(name);
-    if (f.floorCpuSeconds.value(name) > 0)
-        state.counters["x_floor_cpu"] = clock.cpuPer(state) / f.floorCpuSeconds.value(name);
+    f.floors[name].ratios(state, clock);
     state.counters["rows"] = static_cast<double>(n);
 }
 

@@ -79,8 +79,7 @@ struct Fixture {
     QVector<UniverseFilterUnit2::TFltField> groups;
     // The result page keeps its layout in the user's store: a store of this run's own.
     QTemporaryDir store;
-    double floorSeconds = 0;
-    double floorCpuSeconds = 0;
+    bench::FloorRuns floor;
 };
 
 Fixture& fixture() {
@@ -135,8 +134,7 @@ void BM_TreeFloor(benchmark::State& state) {
         nodes = tree.Nodes().size();
         benchmark::DoNotOptimize(nodes);
     }
-    f.floorSeconds = clock.wallPer(state);
-    f.floorCpuSeconds = clock.cpuPer(state);
+    f.floor.add(state, clock);
     state.counters["nodes"] = static_cast<double>(nodes);
 }
 
@@ -153,7 +151,7 @@ void BM_TreeSearch(benchmark::State& state) {
                    qAbs(a[2].toDouble() - b[2].toDouble()) < 0.005 && a[3].toInt() == b[3].toInt();
         }
         if (!same) {
-            state.SkipWithError("the grouping search does not give the floor's rows");
+            bench::fail("the grouping search does not give the floor's rows");
             return;
         }
     }
@@ -169,10 +167,7 @@ void BM_TreeSearch(benchmark::State& state) {
         nodes = tree.Nodes().size();
         benchmark::DoNotOptimize(nodes);
     }
-    if (f.floorSeconds > 0)
-        state.counters["x_floor"] = clock.wallPer(state) / f.floorSeconds;
-    if (f.floorCpuSeconds > 0)
-        state.counters["x_floor_cpu"] = clock.cpuPer(state) / f.floorCpuSeconds;
+    f.floor.ratios(state, clock);
     state.counters["tree_ms"] = treeSeconds * 1000.0 / static_cast<double>(state.iterations());
     state.counters["nodes"] = static_cast<double>(nodes);
 }

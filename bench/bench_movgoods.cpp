@@ -286,11 +286,7 @@ void mustMatch(const DataPacket& d, const std::map<qint64, MovSums>& floor, bool
     }
 }
 
-struct FloorTimes {
-    double wall = 0;
-    double cpu = 0;
-};
-FloorTimes g_floor[3];
+bench::FloorRuns g_floor[3];
 
 void runFloor(benchmark::State& state, int slot, const std::function<void()>& once,
               const std::function<void()>& run) {
@@ -298,7 +294,7 @@ void runFloor(benchmark::State& state, int slot, const std::function<void()>& on
     bench::Clock clock;
     for (auto _ : state)
         run();
-    g_floor[slot] = {clock.wallPer(state), clock.cpuPer(state)};
+    g_floor[slot].add(state, clock);
 }
 
 void runProvider(benchmark::State& state, int slot, const std::function<qsizetype()>& run) {
@@ -307,10 +303,7 @@ void runProvider(benchmark::State& state, int slot, const std::function<qsizetyp
     for (auto _ : state)
         rows = run();
     state.counters["rows"] = static_cast<double>(rows);
-    if (g_floor[slot].wall > 0) {
-        state.counters["x_floor"] = clock.wallPer(state) / g_floor[slot].wall;
-        state.counters["x_floor_cpu"] = clock.cpuPer(state) / g_floor[slot].cpu;
-    }
+    g_floor[slot].ratios(state, clock);
 }
 
 void BM_MovGoodsDirect(benchmark::State& state) {

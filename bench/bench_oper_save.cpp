@@ -211,12 +211,12 @@ void BM_SaveOperRecord(benchmark::State& state) {
         const qint64 id = saveAndVisa(f, editor);
         const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
         if (id < 0)
-            state.SkipWithError("the visa was refused");
+            bench::fail("the visa was refused");
         state.SetIterationTime(took.count());
         ms.push_back(took.count() * 1000);
         if (ms.size() == 1 &&
             f.server.scalar("SELECT COUNT(*) FROM srv_Request").toInt() - logged != WritesPerSave)
-            state.SkipWithError(
+            bench::fail(
                 "the save and visa no longer make five writes (the add, two packets, the commit, "
                 "the visa)");
         last = id;

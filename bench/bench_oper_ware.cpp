@@ -171,12 +171,12 @@ Fixture& fixture() {
     return f;
 }
 
-// The editors' medians, for the ratio their baselines report: the open whole, its load (to the read's
-// floor) and its first paint (to the painting floor).
-double openP50 = 0;
-double loadP50 = 0;
-double paintP50 = 0;
-double saveP50 = 0;
+// The editors' medians, each repetition's, for the ratio their baselines report over the median of them:
+// the open whole, its load (to the read's floor) and its first paint (to the painting floor).
+bench::FloorRuns openP50;
+bench::FloorRuns loadP50;
+bench::FloorRuns paintP50;
+bench::FloorRuns saveP50;
 
 // The median of the rounds, reported under the counter's name.
 double p50(benchmark::State& state, std::vector<double>& ms, const char* counter = "p50_ms") {
@@ -187,9 +187,10 @@ double p50(benchmark::State& state, std::vector<double>& ms, const char* counter
     return ms[ms.size() / 2];
 }
 
-void ratio(benchmark::State& state, double editor, double floor) {
-    if (editor > 0 && floor > 0)
-        state.counters["ratio"] = editor / floor;
+void ratio(benchmark::State& state, const bench::FloorRuns& editor, double floor,
+           const char* name = "ratio") {
+    if (editor.wall() > 0 && floor > 0)
+        state.counters[name] = editor.wall() / floor;
 }
 
 // The work's milliseconds added to ms.
@@ -275,11 +276,11 @@ void BM_OpenWareOper(benchmark::State& state) {
         QVector<Row> rows;
         measured(floor, [&] {
             if (!readOpenFloor(db, f.id, User, rows).whole())
-                state.SkipWithError("the baseline read other rows");
+                bench::fail("the baseline read other rows");
         });
         paired.push_back(load.back() / floor.back());
         if (frame.model().lines().recordCount() != Lines)
-            state.SkipWithError("the editor did not load every line");
+            bench::fail("the editor did not load every line");
         if (g_shown.rows.isEmpty())
             g_shown = shownCells(frame);
     }
@@ -288,9 +289,9 @@ void BM_OpenWareOper(benchmark::State& state) {
     p50(state, repaint, "repaint_p50_ms");
     p50(state, floor, "floor_p50_ms");
     p50(state, paired, "load_ratio_paired");
-    loadP50 = p50(state, load, "load_p50_ms");
-    paintP50 = p50(state, paint, "paint_p50_ms");
-    openP50 = p50(state, ms);
+    loadP50.add(state, p50(state, load, "load_p50_ms"), 0);
+    paintP50.add(state, p50(state, paint, "paint_p50_ms"), 0);
+    openP50.add(state, p50(state, ms), 0);
 }
 BENCHMARK(BM_OpenWareOper)->Iterations(Rounds)->UseManualTime()->Unit(benchmark::kMillisecond);
 
@@ -453,7 +454,7 @@ void BM_OpenDirect(benchmark::State& state) {
         QVector<Row> rows;
         timed(state, ms, [&] {
             if (!readOpenFloor(db, f.id, User, rows).whole())
-                state.SkipWithError("the baseline read other rows");
+                bench::fail("the baseline read other rows");
         });
         if (!checked) {
             // Once per run: the baseline's lines (after the header's row) are the editor's, cell by cell.
@@ -475,9 +476,9 @@ void BM_OpenDirect(benchmark::State& state) {
             checked = true;
         }
     }
-    ratio(state, openP50, p50(state, ms));
-    if (loadP50 > 0 && !ms.empty())
-        state.counters["load_ratio"] = loadP50 / ms[ms.size() / 2];
+    const double floor = p50(state, ms);
+    ratio(state, openP50, floor);
+    ratio(state, loadP50, floor, "load_ratio");
 }
 BENCHMARK(BM_PaintFloor)->Iterations(Rounds)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OpenDirect)->Iterations(Rounds)->UseManualTime()->Unit(benchmark::kMillisecond);
@@ -501,10 +502,10 @@ void BM_SaveWareOper(benchmark::State& state) {
         m.lines().post();
         timed(state, ms, [&] {
             if (!m.StoreOper())
-                state.SkipWithError("nothing was saved");
+                bench::fail("nothing was saved");
         });
     }
-    saveP50 = p50(state, ms);
+    saveP50.add(state, p50(state, ms), 0);
 }
 BENCHMARK(BM_SaveWareOper)->Iterations(Rounds)->UseManualTime()->Unit(benchmark::kMillisecond);
 
@@ -640,7 +641,7 @@ void BM_SaveDirect(benchmark::State& state) {
         const int round = directRound++;
         timed(state, ms, [&] {
             if (!saveDirect(d, round * 37, qint64((12 + round) * 10000)))
-                state.SkipWithError("the baseline's checks refused its save");
+                bench::fail("the baseline's checks refused its save");
         });
     }
     ratio(state, saveP50, p50(state, ms));
@@ -664,7 +665,7 @@ void BM_SaveDirectAfterOpen(benchmark::State& state) {
         }
         timed(state, ms, [&] {
             if (!saveDirect(d, round * 37 + Lines / 2, qint64((2000 + round) * 10000)))
-                state.SkipWithError("the baseline's checks refused its save");
+                bench::fail("the baseline's checks refused its save");
         });
     }
     ratio(state, saveP50, p50(state, ms));
@@ -679,7 +680,7 @@ int main(int argc, char** argv) {
     // The client's own look (AppLook): what it paints is what is timed.
     FlatStyle::install();
     benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
+    bench::runSpecified();
     benchmark::Shutdown();
     return 0;
 }

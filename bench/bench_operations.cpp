@@ -117,7 +117,7 @@ void BM_BufferOverLoopback(benchmark::State& state) {
         DataPacket packet = openBuffer(f.conn);
         benchmark::DoNotOptimize(packet.rows.size());
         if (packet.rows.size() != BufferRows)
-            state.SkipWithError("wrong row count");
+            bench::fail("wrong row count");
     }
 }
 

@@ -184,18 +184,14 @@ void mustMatch(const DataPacket& d, const std::unordered_map<qint64, Sums>& floo
     }
 }
 
-struct FloorTimes {
-    double wall = 0;
-    double cpu = 0;
-};
-FloorTimes g_floor[2];
+bench::FloorRuns g_floor[2];
 
 void runFloor(benchmark::State& state, bool byWare) {
     mustMatch(report(byWare), floorSums(byWare), byWare);
     bench::Clock clock;
     for (auto _ : state)
         benchmark::DoNotOptimize(floorSums(byWare));
-    g_floor[byWare ? 1 : 0] = {clock.wallPer(state), clock.cpuPer(state)};
+    g_floor[byWare ? 1 : 0].add(state, clock);
 }
 
 void runReport(benchmark::State& state, bool byWare) {
@@ -204,11 +200,7 @@ void runReport(benchmark::State& state, bool byWare) {
     for (auto _ : state)
         rows = report(byWare).rows.size();
     state.counters["rows"] = static_cast<double>(rows);
-    const FloorTimes& f = g_floor[byWare ? 1 : 0];
-    if (f.wall > 0) {
-        state.counters["x_floor"] = clock.wallPer(state) / f.wall;
-        state.counters["x_floor_cpu"] = clock.cpuPer(state) / f.cpu;
-    }
+    g_floor[byWare ? 1 : 0].ratios(state, clock);
 }
 
 void BM_CAPrfLossDirect(benchmark::State& state) {

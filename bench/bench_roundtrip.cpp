@@ -90,7 +90,7 @@ void BM_ProviderOpenOverLoopback(benchmark::State& state) {
         Params p{{"@N", Value(static_cast<qint64>(state.range(0)))}};
         DataPacket packet = c.openProvider("dsBench", p);
         if (packet.rows.size() != state.range(0))
-            state.SkipWithError("wrong row count");
+            bench::fail("wrong row count");
         benchmark::DoNotOptimize(packet);
     }
     state.SetItemsProcessed(state.iterations() * state.range(0));

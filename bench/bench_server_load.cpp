@@ -111,6 +111,7 @@
 //   TLS 6 us), the workers 48 us (64% inside SQLite's statements and commits; 2.3 pwrite and 1.7 fcntl a
 //   call), the checkpointer 7 us. 10x of a 0.5 ms lone p99 at 50 clients needs 80 us a call in all: out of
 //   reach with the clients on the same two cores (README, note 8).
+#include "bench/BenchSupport.h"
 #include "common/Names.h"
 #include "platform/net/SocketConnection.h"
 #include "server/db/demo/DemoSeed.h"
@@ -426,10 +427,14 @@ private:
 };
 
 // What each run of the mix measured, by clients.
+// Each repetition's figures at one count of clients; what is printed and divided is their median.
 struct MixFigures {
-    double readP99 = 0;
-    double writeP99 = 0;
-    double callsPerSecond = 0;
+    std::vector<double> reads;
+    std::vector<double> writes;
+    std::vector<double> calls;
+    double readP99() const { return bench::median(reads); }
+    double writeP99() const { return bench::median(writes); }
+    double callsPerSecond() const { return bench::median(calls); }
 };
 
 using MixByClients = std::map<int, MixFigures>;
@@ -457,17 +462,16 @@ template <typename Client> void runMix(benchmark::State& state, MixByClients& by
         std::vector<qint64> reads = merged(runs, &ClientRun::readNs);
         std::vector<qint64> writes = merged(runs, &ClientRun::writeNs);
         std::vector<qint64> opens = merged(runs, &ClientRun::openNs);
-        MixFigures f;
-        f.readP99 = percentile(reads, 0.99) / 1e3;
-        f.writeP99 = percentile(writes, 0.99) / 1e3;
-        f.callsPerSecond = static_cast<double>(reads.size() + writes.size()) / seconds;
+        const double readP99 = percentile(reads, 0.99) / 1e3;
+        const double writeP99 = percentile(writes, 0.99) / 1e3;
+        const double callsPerSecond = static_cast<double>(reads.size() + writes.size()) / seconds;
         state.counters["read_p50_us"] = percentile(reads, 0.50) / 1e3;
-        state.counters["read_p99_us"] = f.readP99;
+        state.counters["read_p99_us"] = readP99;
         state.counters["write_p50_us"] = percentile(writes, 0.50) / 1e3;
-        state.counters["write_p99_us"] = f.writeP99;
+        state.counters["write_p99_us"] = writeP99;
         state.counters["write_p999_us"] = percentile(writes, 0.999) / 1e3;
         state.counters["open_p99_us"] = percentile(opens, 0.99) / 1e3;
-        state.counters["calls_per_second"] = f.callsPerSecond;
+        state.counters["calls_per_second"] = callsPerSecond;
         const auto calls = static_cast<double>(reads.size() + writes.size());
         state.counters["cpu_us_per_call"] = cost.cpuSeconds * 1e6 / calls;
         if (cost.gate.turns > 0) {
@@ -475,11 +479,14 @@ template <typename Client> void runMix(benchmark::State& state, MixByClients& by
             state.counters["turn_us"] = held / 1e3 / static_cast<double>(cost.gate.turns);
             state.counters["gate_busy"] = held / 1e9 / seconds;
         }
-        byClients[clients] = f;
+        MixFigures& f = byClients[clients];
+        f.reads.push_back(readP99);
+        f.writes.push_back(writeP99);
+        f.calls.push_back(callsPerSecond);
         const auto one = byClients.find(1);
-        if (clients > 1 && one != byClients.end() && one->second.readP99 > 0 && one->second.writeP99 > 0) {
-            state.counters["read_p99_x1"] = f.readP99 / one->second.readP99;
-            state.counters["write_p99_x1"] = f.writeP99 / one->second.writeP99;
+        if (clients > 1 && one != byClients.end() && one->second.readP99() > 0 && one->second.writeP99() > 0) {
+            state.counters["read_p99_x1"] = readP99 / one->second.readP99();
+            state.counters["write_p99_x1"] = writeP99 / one->second.writeP99();
         }
     }
 }
@@ -517,39 +524,39 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
-    benchmark::RunSpecifiedBenchmarks();
+    bench::runSpecified();
     benchmark::Shutdown();
     servers() = {}; // the servers stop while the application object still exists
     const MixByClients& mix = mixByClients();
-    if (mix.count(1) && mix.count(50) && mix.at(1).readP99 > 0 && mix.at(1).writeP99 > 0) {
+    if (mix.count(1) && mix.count(50) && mix.at(1).readP99() > 0 && mix.at(1).writeP99() > 0) {
         const MixFigures& one = mix.at(1);
         const MixFigures& fifty = mix.at(50);
         std::printf("Read p99, 50 clients over 1 client: %.1fx (%.0f us over %.0f us)\n",
-                    fifty.readP99 / one.readP99, fifty.readP99, one.readP99);
+                    fifty.readP99() / one.readP99(), fifty.readP99(), one.readP99());
         std::printf("Write p99, 50 clients over 1 client: %.1fx (%.0f us over %.0f us; target within 10x)\n",
-                    fifty.writeP99 / one.writeP99, fifty.writeP99, one.writeP99);
+                    fifty.writeP99() / one.writeP99(), fifty.writeP99(), one.writeP99());
     }
-    if (mix.count(10) && mix.count(200) && mix.at(10).callsPerSecond > 0)
+    if (mix.count(10) && mix.count(200) && mix.at(10).callsPerSecond() > 0)
         std::printf(
             "Calls per second, 200 clients over 10 clients: %.2f (%.0f over %.0f; target at least 1)\n",
-            mix.at(200).callsPerSecond / mix.at(10).callsPerSecond, mix.at(200).callsPerSecond,
-            mix.at(10).callsPerSecond);
+            mix.at(200).callsPerSecond() / mix.at(10).callsPerSecond(), mix.at(200).callsPerSecond(),
+            mix.at(10).callsPerSecond());
     const MixByClients& paced = pacedByClients();
     const long think = static_cast<long>(thinkTime().count());
-    if (paced.count(1) && paced.count(50) && paced.at(1).readP99 > 0 && paced.at(1).writeP99 > 0) {
+    if (paced.count(1) && paced.count(50) && paced.at(1).readP99() > 0 && paced.at(1).writeP99() > 0) {
         const MixFigures& one = paced.at(1);
         const MixFigures& fifty = paced.at(50);
         std::printf("Paced (%ld ms between calls): read p99, 50 clients over 1 client: %.1fx (%.0f us over "
                     "%.0f us)\n",
-                    think, fifty.readP99 / one.readP99, fifty.readP99, one.readP99);
+                    think, fifty.readP99() / one.readP99(), fifty.readP99(), one.readP99());
         std::printf("Paced (%ld ms between calls): write p99, 50 clients over 1 client: %.1fx (%.0f us over "
                     "%.0f us)\n",
-                    think, fifty.writeP99 / one.writeP99, fifty.writeP99, one.writeP99);
+                    think, fifty.writeP99() / one.writeP99(), fifty.writeP99(), one.writeP99());
     }
-    if (paced.count(200) && paced.count(1) && paced.at(1).writeP99 > 0)
+    if (paced.count(200) && paced.count(1) && paced.at(1).writeP99() > 0)
         std::printf("Paced (%ld ms between calls): write p99, 200 clients over 1 client: %.1fx (%.0f us over "
                     "%.0f us); calls per second at 200 clients %.0f\n",
-                    think, paced.at(200).writeP99 / paced.at(1).writeP99, paced.at(200).writeP99,
-                    paced.at(1).writeP99, paced.at(200).callsPerSecond);
+                    think, paced.at(200).writeP99() / paced.at(1).writeP99(), paced.at(200).writeP99(),
+                    paced.at(1).writeP99(), paced.at(200).callsPerSecond());
     return 0;
 }

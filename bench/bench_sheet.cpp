@@ -83,7 +83,7 @@ QTemporaryDir& outDir() {
     return dir;
 }
 
-double floorSeconds = 0; // per iteration of the floor, for the exporter's ratio
+bench::FloorRuns floorRuns; // per iteration of the floor, for the exporter's ratio
 
 void BM_ExportFloor_libxlsxwriter(benchmark::State& state) {
     ClientDataSet& ds = exportDataSet();
@@ -120,8 +120,10 @@ void BM_ExportFloor_libxlsxwriter(benchmark::State& state) {
             }
         workbook_close(wb);
     }
-    floorSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() /
-                   static_cast<double>(state.iterations());
+    floorRuns.add(state,
+                  std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() /
+                      static_cast<double>(state.iterations()),
+                  0);
     state.counters["cells"] = static_cast<double>(kExportRows) * kColumns;
 }
 
@@ -152,8 +154,8 @@ void BM_ExportEhGridToExcel(benchmark::State& state) {
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() /
                            static_cast<double>(state.iterations());
     state.counters["cells"] = static_cast<double>(kExportRows) * kColumns;
-    if (floorSeconds > 0) {
-        state.counters["x_floor"] = seconds / floorSeconds;
+    if (floorRuns.wall() > 0) {
+        floorRuns.ratios(state, seconds, 0);
         // Once, untimed: the export kept and compared with the floor's.
         QString kept;
         SpreadsheetOpener::setOpenHook([&kept](const QString& path) { kept = path; });

@@ -80,14 +80,15 @@ Side& side(bool tls) {
     return *held;
 }
 
-// Seconds per iteration by benchmark and side, for the ratios printed at the end.
-std::map<std::string, double>& perIteration() {
-    static std::map<std::string, double> seconds;
+// Seconds per iteration by benchmark and side, each repetition's, for the ratios of their medians printed
+// at the end.
+std::map<std::string, bench::FloorRuns>& perIteration() {
+    static std::map<std::string, bench::FloorRuns> seconds;
     return seconds;
 }
 
 void note(const char* what, benchmark::State& state, const bench::Clock& clock) {
-    perIteration()[std::string(what) + (state.range(0) ? "/tls" : "/plain")] = clock.wallPer(state);
+    perIteration()[std::string(what) + (state.range(0) ? "/tls" : "/plain")].add(state, clock.wallPer(state), 0);
 }
 
 void BM_TlsRoundTrip(benchmark::State& state) {
@@ -106,7 +107,7 @@ void BM_TlsProviderOpen(benchmark::State& state) {
         Params p{{"@N", Value(qint64(Rows))}};
         DataPacket packet = c.openProvider("dsTlsBench", p);
         if (packet.rows.size() != Rows)
-            state.SkipWithError("wrong row count");
+            bench::fail("wrong row count");
         benchmark::DoNotOptimize(packet);
     }
     state.SetItemsProcessed(state.iterations() * Rows);
@@ -132,12 +133,13 @@ void printRatios() {
     for (const char* what : {"roundtrip", "open", "login"}) {
         const auto plain = s.find(std::string(what) + "/plain");
         const auto tls = s.find(std::string(what) + "/tls");
-        if (plain == s.end() || tls == s.end() || plain->second <= 0)
+        if (plain == s.end() || tls == s.end() || plain->second.wall() <= 0)
             continue;
-        std::printf("%-9s TLS %.3f ms, plain %.3f ms: %.2fx\n", what, tls->second * 1e3, plain->second * 1e3,
-                    tls->second / plain->second);
+        const double t = tls->second.wall();
+        const double p = plain->second.wall();
+        std::printf("%-9s TLS %.3f ms, plain %.3f ms: %.2fx\n", what, t * 1e3, p * 1e3, t / p);
         if (std::string(what) == "login")
-            std::printf("logins per second: TLS %.0f, plain %.0f\n", 1 / tls->second, 1 / plain->second);
+            std::printf("logins per second: TLS %.0f, plain %.0f\n", 1 / t, 1 / p);
     }
 }
 

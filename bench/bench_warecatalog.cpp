@@ -149,7 +149,7 @@ void BM_WareListOverLoopback(benchmark::State& state) {
     for (auto _ : state) {
         DataPacket packet = served(names::provider::dsGoods, listParams());
         if (packet.rows.size() != WaresInBigCategory)
-            state.SkipWithError("wrong row count");
+            bench::fail("wrong row count");
         benchmark::DoNotOptimize(packet);
     }
     state.SetItemsProcessed(state.iterations() * WaresInBigCategory);
@@ -174,7 +174,7 @@ void BM_FinderOverLoopback(benchmark::State& state) {
     for (auto _ : state) {
         DataPacket packet = served(names::provider::dsFindGoods, findParams());
         if (packet.rows.isEmpty())
-            state.SkipWithError("nothing found");
+            bench::fail("nothing found");
         benchmark::DoNotOptimize(packet);
     }
 }

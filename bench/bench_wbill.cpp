@@ -8,6 +8,7 @@
 //   the peak memory growing by at most 2 KB a line between them (/usr/bin/time -v, each size run alone).
 // 17.12, taskset -c 6,7, medians of three (host loaded): 94 / 570 ms (0.61x a line); peak 38 / 48 MB, 1.1 KB a
 //   line (14 KB when the filled sheet was one XML tree parsed again for its pages; README footnote (9)).
+#include "bench/BenchSupport.h"
 #include "common/Names.h"
 #include "core/model/DataModule.h"
 #include "documents/DocPrinter.h"
@@ -100,7 +101,7 @@ int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
+    bench::runSpecified();
     benchmark::Shutdown();
     return 0;
 }

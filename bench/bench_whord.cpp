@@ -165,7 +165,7 @@ void BM_WHOrdSave(benchmark::State& state) {
         state.ResumeTiming();
         const double cpuStart = bench::Clock::processSeconds();
         if (!order->save())
-            state.SkipWithError("not saved");
+            bench::fail("not saved");
         cpu += bench::Clock::processSeconds() - cpuStart;
     }
     state.SetItemsProcessed(state.iterations() * Lines);
@@ -272,7 +272,7 @@ int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
+    bench::runSpecified();
     benchmark::Shutdown();
     return 0;
 }
