@@ -23,89 +23,10 @@
 // cpu_ms: the processor time of the process over the same spans, the server's threads included; client_ms,
 // io_ms, workers_ms: the share of the client's thread, the sessions' I/O threads and the server's workers
 // over the whole loop.
-//
-// 2026-12-16, three runs each on one core of the 8-core machine beside other builds (load 22-26), so the
-// processor times are the steadier figure. Before requests were read straight from their bytes and answers
-// left out what the client sent: condition 1.7-2.3 ms against 0.41-0.67 ms (3.5-4.5x), template 18.5-20.0 ms
-// against 5.1-5.5 ms (3.4-3.8x). After: condition 0.86-1.12 ms against 0.24-0.30 ms (3.5-4.0x), template
-// 8.1-13.0 ms against 2.6-3.2 ms (3.2-4.1x).
-// 2026-12-16 later, medians of five repetitions, three runs of each build alternating on one core
-// (`taskset -c 6`, load 8-11). Before the template sent its sums as calls, read its parts one request after
-// another and looked a ware line's business up in two queries: condition 0.83-0.90 ms against 0.24-0.25 ms
-// (3.5-3.6x), template 6.2-7.3 ms against 2.2-2.5 ms (2.5-3.4x), 6 round trips. After: condition 0.74 ms
-// against 0.22 ms (3.3-3.4x; one run 4.4x under a load spike), template 6.2-7.0 ms against 2.1-2.5 ms
-// (2.8-3.0x), 4 round trips. The condition still misses 3x. Its profile (perf, 2,000 Hz): SQLite's own work
-// is about a quarter, the condition's model and methods about a tenth; the rest is per request and per batch
-// item in the shared layers: encoding and decoding each of the 53 items and their answers and the TLS socket
-// on both sides, the method lookup by a lower-cased name for every item (about 4% of the whole), the
-// active-user query at every request (about 4%), the access check of every item (about 2%).
-// 2026-12-16, later still, processor times, medians of seven repetitions, three runs of each build
-// alternating on one core (`taskset -c 6`, load 7-8). Before the session kept its user's being active
-// from request to request and looked names up without a lower-cased copy: condition 1.21-1.35 ms against
-// 0.36-0.38 ms (3.4-3.6x), template 9.7-10.0 ms against 3.5-3.6 ms (2.7-2.8x). After: condition
-// 1.11-1.21 ms against 0.36-0.37 ms (3.1-3.3x), template 9.3-10.3 ms against 3.5-3.7 ms (2.6-2.8x). The
-// active-user query and the lowering of names are gone from the profile; the access checks of the items
-// are answered from the batch's kept answers (hash look-ups, under 1%). What stays is SQLite's own work,
-// the condition's rows written one statement each, and encoding, decoding and the TLS socket.
-// 2026-12-17, the system calls of one save and reopen of the condition (strace, every thread): three round
-// trips (the save's one batch of 53 items, the rows' read sent ahead, the header's read) and 84 calls
-// before, 77 after. The sessions' I/O thread made 37 of them, 12 eventfd writes to its own event loop among
-// them: GLib's loop writes one at every event posted to it and at every socket notifier turned on or off
-// (the worker's answer handed back, the TLS socket's flush posted to itself, its write notifier on and off
-// around the answer's write). Its threads now wait in Qt's own poll loop: 30, 3 of them eventfd writes.
-// And the header's read went out only once the rows' answer had come, since a request first read the
-// answers still on their way; it now goes out first. Left per round trip, about 20: the client 6 (the
-// socket's write, poll, FIONREAD and read, and two eventfd writes of the client thread's GLib loop around
-// the write, which the GUI keeps), the I/O thread 10 (the request's poll, FIONREAD and read, the worker
-// woken, the answer handed back, the TLS socket's posted flush, the write), the worker 3 to 4; 18 of the
-// 77 are SQLite's own locks and log writes, as in the floor. Processor time, medians of three
-// repetitions, runs of each build alternating on `taskset -c 6,7` at load 5-10: condition 3.5-7x before
-// and after alike (the floor's own time doubled from run to run), template 2.1-3.2x both. The count fell,
-// the processor time did not follow: a profile after (perf, every thread, 3,000 saves and reopens) puts
-// the client's thread at 32% of it, the workers at 47% (SQLite 19 of that), the I/O thread at 19%, and
-// the kernel at a fifth to a quarter, of which the loopback TCP path of each write is 5% and the fixed
-// entry and exit of the system calls on this virtual machine 5%; the eventfd writes left are 0.6%.
-// 2026-12-17 afternoon, instructions (callgrind, every thread, per save and reopen) beside the time. The
-// floor runs about 1.6 million; the condition over the server 4.47 million before, 4.05 million after the
-// reopen read its header and rows straight from their packets instead of a dataset each and sent both reads
-// in one write, the condition methods stopped copying their arguments and a call's method was looked up once
-// per item. SQLite's share for the rows is within an eighth of the floor's; the rest is per item and per row
-// on both sides (an item's decoding on the server about 4,000 instructions, its method, access check and
-// statement cache, 18 numbers formatted and parsed on each side, the 55 answers and the two reads decoded).
-// The three requests alone run 0.45 million instructions yet take 0.34-0.36 ms of processor time, 1.5-1.6x
-// the floor: the kernel and the hand-offs between threads, not instructions, are their cost. Time, medians of
-// five repetitions, four runs of each build alternating on cores 0-1 at load 11: condition 3.8-4.0x
-// (0.80-0.89 ms of processor time) before, 3.2-3.7x (0.69-0.75 ms) after; template 2.1-2.2x / 2.0-2.2x (its
-// instructions did not move). At load 9-14 both builds swing 2.6-6.6x with the floor's own time.
-// 2026-12-17 15:07-15:25, four runs of each build alternating on cores 0-1 at load 5-8, medians of five
-// repetitions. Before the save sent its rows as one call of many rows (53 items, now 3) and the reopen read
-// its header and rows as one batch of reads (two reads sent in one write before): condition 0.76-0.82 ms
-// against 0.21 ms (3.65-3.8x, processor time 3.6-3.9x), after 0.72 ms (3.35-3.5x, processor time
-// 3.25-3.4x); one run of each as the load fell, 5.1x before and 3.8x after. Instructions per save and reopen
-// 4.02 million before, 3.71 after; the requests alone 0.46 and 0.37 million, their processor time 0.29-0.36 ms
-// (three requests) before and 0.23-0.26 ms (two) after, 1.1-1.25x the floor's whole work. Per thread after:
-// client 0.18 ms, I/O thread 0.15-0.18 ms, worker 0.375 ms (the floor's SQLite work in it). Template
-// 2.5-2.7x (load 11, one run 3.9x). Two more sets of four alternating runs (15:49-15:52, load 5-9) after a
-// batch read kept its rows straight from the cursor: 3.04-3.18x and 3.32-3.37x (processor time 2.94-3.25x)
-// against 3.30-3.67x and 3.55-3.64x before. The condition still misses 3x, by about a tenth: see the
-// README's note.
-// 2026-12-17 17:46-17:59, sixteen runs of each build alternating on cores 0-1 in three sets at load 9-15
-// (medians of five or nine repetitions). Before the sums' and number fields' values went as numbers and a
-// statement given back right after it was asked for came back by a compare of its text: condition 0.95 ms
-// (processor time 0.93 ms), 2.2-5.2x (median 3.0x); after: 0.90 ms (0.88 ms), 2.4-5.9x (median 2.9x), the
-// floor swinging 0.22-0.41 ms from run to run. Instructions per save and reopen 3.73 million before, about
-// 3.52 after. The template's floor now copies rows read before its loop and reads what the model's reopen
-// reads, checked once per run against the model's ware lines: 1.7-3.8x (processor time median 2.6x; 2.1x
-// against the floor before).
-// 18:37, twenty runs of each alternating at load 6-7, medians of nine: condition 1.00 ms before, 0.96 ms
-// after; 3.6x against 2.8x (medians), the floor 0.21 or 0.33-0.37 ms from run to run.
-// 2026-12-17 20:48-20:57, 95 runs of each build alternating on cores 0-1 (three sets, medians of three
-// repetitions, load 2.8-4.8). Before a row of many passed as the row before with the same business arguments,
-// a number's stored text was placed from its shortest digits, the client read plain numbers straight and a
-// column allocated nothing before its first text: condition 0.84-1.08 ms (medians of the sets); after:
-// 0.78-0.95 ms. Instructions per save and reopen 3.42 million before, 3.12 after (SQLite 1.57 in both).
-// The floor took 0.21 or 0.33-0.36 ms from run to run: 4.05x against 4.24x in the runs of the lower one,
-// 1.93-2.88x against 2.22-3.14x in the others.
+// What bounds the condition's save and reopen beside its floor: per request and per batch item, not SQLite
+// (whose share is within an eighth of the floor's): encoding and decoding each item and its answer on both
+// sides, the TLS socket, and the hand-offs between the client's thread, the sessions' I/O thread and the
+// worker; the three requests alone cost about what the floor's whole work does.
 #include "autoposting/model/ApCondModel.h"
 #include "autoposting/model/ApOperModel.h"
 #include "autoposting/model/ApSaveCalls.h"

@@ -25,15 +25,9 @@
 //   Every step also gives "cpu_ms", the processor time of the whole process (the server's threads too),
 //   and "x_floor_cpu", "cpu_us_per_row" and "x_row_100k_cpu" from it: on a machine whose other work takes
 //   the core away from the benchmark the wall times swing by several times, these by up to two.
-//   Measured 16.12.2026 in one run on one core, every core of the machine busy with other builds and
-//   tests (load 15-19 on 8 cores), rows / open wall and processor time / floor's / x_floor / x_floor_cpu /
-//   cpu_us_per_row / x_row_100k_cpu (wall) / peak_MB / x_peak_kept:
-//     100,000 ops:   167k rows,  7.7 s 5.2 s,  15.3 s 6.4 s,  0.51, 0.81, 31.2, -,           124,  1.39
-//     200,000 ops:   334k rows,  26 s 12.5 s,  40 s 20.5 s,   0.66, 0.61, 37.4, 1.20 (1.68), 265,  1.48
-//     1,000,000 ops: 1.67M rows, 105 s 64 s,   241 s 111 s,   0.44, 0.57, 38.2, 1.22 (1.36), 1188, 1.32
-//   Two earlier runs that day gave x_peak_kept 1.53-1.56 at 100,000 and 1.49-1.52 at 200,000. The floor
-//   takes longer than the open: most of its time is the first stores into its unpacked columns (8 bytes a
-//   value, where the dataset packs them), whose page faults are dear on this virtual machine.
+//   The floor can take longer than the open: most of its time is the first stores into its unpacked
+//   columns (8 bytes a value, where the dataset packs them), whose page faults are dear on this virtual
+//   machine.
 // BM_ArcSortText / BM_ArcSortSum: the grid sorted descending by the counterparty's name / by the
 //   operation's sum (title click, index, grid model reset); the floors sort the same way, Nulls last. Target:
 //   within 1.5x the floor.
@@ -44,37 +38,6 @@
 //   row followed; no text is measured and nothing painted) is timed apart, "view_ms", as the floor has no
 //   view to lay out.
 // BM_ArcFooterSums: every footer sum of the grid over the filtered rows. Target: 20 ms at 200,000.
-// Earlier on 16.12.2026: first the text sort at 3.8x / 2.8x its floor (100,000 / 200,000 operations), the
-// sum sort 1.7x / 1.4x, the title filter 17x / 16x, the footer sums 0.15 / 0.57 ms; then, after the dataset
-// answered "1=1" once, picked a title filter's rows by one look-up each, sorted without a call per
-// comparison, the grid kept its footer sums across a sort and number formats were read once: text sort
-// 1.13-1.36x, sum sort 0.49-0.73x, title filter 6.5-6.9x / 5.6-5.7x (3.1-4.2x at 1,000,000), most of it the
-// grid fitting its columns to the screenful of rows each filter brought; open x_floor 0.82-1.44 / 0.49-1.14,
-// x_row_100k 0.64-1.44, x_peak_kept 1.34-1.42 / 1.29-1.35; at 1,000,000 text sort 1.22-1.49x, sum sort
-// 0.37-0.51x, one open 25.8 s, x_floor 0.73, x_row_100k 0.99, peak 1,182 MB, x_peak_kept 1.33.
-// Measured later that day, three runs on one core (load 4-8 on 8 cores, other helpers' builds beside),
-// after the grid fitted its columns only to rows read (not on a filter or a sort), upright titles were
-// measured once per font, a text compared with a constant was read in place and the pick became one pass
-// over the column's flags and ids; before: the code as it was, its own benchmark, the same core, the runs
-// interleaved. At 100,000 / 200,000 operations:
-//   title filter, the pick  0.32-0.60 / 0.50-0.54 ms, 1.22-1.43x / 1.12-1.17x; view_ms 0.18-0.34 / 0.23-0.25
-//     (before, pick and views together: 2.3-2.6 / 2.4-4.0 ms, 6.4-6.8x / 4.2-5.6x)
-//   text sort     13.2-18.0 / 24.5-30.3 ms, 1.14-1.61x / 1.17-1.38x (before, the same runs: 0.81-1.92x /
-//     1.35-3.17x: floor and sort swing with the machine's load; a profile of 30 runs, 1.21x, puts the
-//     dataset's sort at the floor's std::sort, the rest being its keys and the model's reset)
-//   footer sums   0.09-0.17 / 0.26-0.30 ms
-//   Not measured again at 1,000,000 operations.
-// The title filter on 17.12.2026, cores 2-7 beside other helpers' builds (load 8-12): its 20 timed runs
-// swing 1.6-3.9x either way there, so it is priced by processor time, the floor's and the pick's
-// repetitions interleaved (--benchmark_enable_random_interleaving). Perf samples over 50 x 20 picks and
-// floors at 100,000 operations: ClientDataSet::setFilter 602 against titleHits' 700 (0.86x; 2.6x before,
-// 1,592 against 609), its loop over the rows 459, the texts judged and the rest 143; the bench's own
-// processor time, medians of the 50: the pick 0.176 ms against 0.168 (1.04x), at 200,000 of 30: 0.368
-// against 0.428 (0.86x). The dataset walks its rows without their numbers while they are the table's own
-// in arrival order, four at a step, branching only at a text not judged yet (a Null row takes Null's
-// verdict by a select, or by the id 0 it holds when text 0's verdict is Null's, the flags then unread);
-// the grid's four-term containment text is judged by its caseless term alone over a stored text, and a
-// filter text parsed before over the same fields is taken again.
 #include "archive/frame/TfArc.h"
 #include "bench/ArcSeed.h"
 #include "bench/BenchSupport.h"

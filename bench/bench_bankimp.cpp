@@ -34,28 +34,9 @@
 // server's thread too) over what is timed. After the runs the statement import and the report load are
 // printed over their floors, the medians of their repetitions, in wall and in processor time (target:
 // within 1.5x).
-//
-// Measured 15.12.2026 (Release, cores 2-7 at nice 10, the machine's load 15-20 on 8 cores from other
-// builds). With batches of 500 rows the statement import took 2.7x its floor (3.0 s over 1.1 s) and the
-// report load 2.2-3.5x (59-67 s over 17-30 s): half of the load's samples walked SQLite's in-memory
-// sub-journal, which every statement firing the archive-row triggers truncates back to its start from
-// the first chunk while the request's savepoint inside the held transaction keeps it as long as the pages
-// the request has changed; a report row without a savepoint of its own changed nothing measurable (60 s
-// beside 59 s). With batches of 100: the statement import 1.47x (1.39 s over 0.95 s), the report load
-// 2.30x (38.2 s over 16.6 s), one call a payment 3.4x, one call a row 3.3x.
-// With the batches run without a savepoint of their own inside the held transaction (load 7-15, three
-// runs each beside one of the code before, alternating): the report load 14.7-17.3 s, 0.84-1.52x its
-// floor (before: 29-38 s, 1.53-2.56x), the statement import 0.69-0.83 s, 1.00-1.46x (before: 1.29-2.38 s,
-// 1.34-2.46x). The floors themselves vary from 11 to 17 s between runs on this machine; the journal walk
-// is gone from the load's profile, whose samples now spread over SQLite's statements and the allocator.
-// Measured 16.12.2026 with every core of the machine busy with other builds and tests (load 15-19 on 8
-// cores, one core each): the statement import 0.81x its floor in wall time (4.3 s over 5.3 s) and 0.95x in
-// processor time (1.75 s over 1.83 s); the report load 1.06x in wall time (138 s over 131 s) and 1.32x in
-// processor time (59 s over 45 s); one call a payment 2.2x and one call a row 2.0x in processor time. The
-// wall times of one benchmark swing by two to three times between runs on such a machine.
-// 2026-12-17, the floors now doing the imports' look-ups and checks (cores 0-1, medians of three, load 6-12):
-// the statement import 1.20x its floor (1,134 ms over 945 ms; processor time 1.18x), the report load 1.19x
-// (36.2 s over 30.4 s; processor time 1.15x).
+// A batch runs without a savepoint of its own inside the held transaction: with one, every statement firing
+// the archive-row triggers walked SQLite's in-memory sub-journal, which the savepoint keeps as long as the
+// pages the request has changed.
 #include "archive/bank/model/BankImportSettings.h"
 #include "archive/bank/model/ReportLoader.h"
 #include "archive/bank/model/StatementImpModel.h"

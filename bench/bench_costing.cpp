@@ -32,90 +32,11 @@
 // BM_Costing/N: the fact and the preliminary costing of the model alone over N in-memory lines: linear in N.
 // Targets: open and save within 2x of their floors; the costing linear in the lines.
 //
-// Figures: cpu_ms (processor time per iteration, the server's threads too; of the save's, client_ms is
-// the client thread's), on one core of the 8-core build
-// machine beside other builds, so a side is compared only with its floor in the same run; from 2026-12-16
-// afternoon medians of nine repetitions (the first carries the process's warm-up).
-// 2026-12-15: open 1.4-2.3 ms against 1.2-1.4 ms; save 8-11 ms against 0.8 ms: every row went whole, old and
-//   new, and was decoded, checked and updated apart. Costing 14-15 us per 1,000 lines, 1.7 ms per 100,000.
-// 2026-12-16, by the evening: requests read straight from their bytes; answers leaving out what the client
-//   sent; an update sent as its new row and the old cells that differ, unchanged read-only cells left at the
-//   client; the costing setup as one batch and a stored order's save as one request; a changed row's log
-//   keeping only its changed cells. The floors then ran the providers' and the setup's own statements (open)
-//   and the save's stale check without the time lines it never sends (save). Core 0, load 11: open 3.05-3.60
-//   ms against 1.59-1.87 ms (1.8-1.9x); save 3.03-3.47 ms against 0.87-0.97 ms (3.1-3.7x).
-// 2026-12-16, late: an update to a provider marking its rows' parent travels as its key, parent and changed
-//   cells (wire kind 4), made from the change log and read by the server without rows of values, its
-//   unchanged cells read from the stored row only when a hook asks, answered by an empty row when stored as
-//   sent; the dataset keeps its cells as read in one list; a change made in place in its packet. Three pairs
-//   of runs on core 3 (load 8), alternating with the build before: save before 3.00-3.16 ms against
-//   0.83-0.93 ms (3.2-3.7x), after 1.81-2.10 ms against 0.86-0.98 ms (2.1x). Three pairs on core 1 beside
-//   the test suite (load 8-10): save before 3.68-4.49 ms against 0.89-1.44 ms (2.6-5.0x), after 2.24-2.98
-//   ms against 0.95-1.22 ms (2.1-3.1x); open before 3.76-4.48 ms against 1.76-2.06 ms (2.1-2.4x), after
-//   3.48-4.78 ms against 1.66-2.05 ms (2.1-2.5x). The save is at about 2x, not clearly within it: beside its
-//   floor's statements are left the client's delta, merge and TLS socket, the server's hooks and value
-//   conversions per row, and the client's and server's threads sharing one core.
-// 2026-12-16, night: a value copied, moved and freed as one word unless it holds a text; row changes no
-//   longer zeroed whole when made; the wire reader's checks inlined; the row writer's cells emptied from the
-//   end, fields named by literals found by address, numbers of their field's kind taken as sent, an owner
-//   checked once; the client's stamp written only where missing and its log searched once per row.
-//   Before, on quiet cores 5 and 6: save 1.55-1.60 ms against 0.74-0.76 ms (2.08-2.12x), open 2.65 ms
-//   against 1.42-1.43 ms (1.85x). After, three runs on quiet core 3: save 1.40 ms (the client thread's
-//   0.28-0.29 of it) against 0.79-0.80 ms (1.75-1.76x); open 2.72-2.75 ms against 1.51-1.54 ms (1.79-1.80x).
-//   Later, the same code on the same core with the host busier: save 1.50-1.60 ms against 0.82-0.87 ms
-//   (1.8-1.9x); the ratio moves with the host's load, so a side is read only beside its floor of the run.
-//   Left of the save beside its floor's statements: about 0.45 ms of the server's decoding, row hooks,
-//   conversions and socket, 0.28 ms of the client's delta, encoding and merge.
-// 2026-12-17: the open sends its three reads ahead of the setup's batch (one wait instead of four round
-//   trips): its wall time 10-30% lower, its processor time the same within the noise; the manufacture code
-//   the printing section shares with plate-making is asked once (nine calls in the batch, not ten). The
-//   floors made to price the code's work: the open's computes the lines' figures and is checked against the
-//   model cell by cell (it held); the save's no longer reads the 1,000 lines back before each save (a third
-//   of it: 0.97- 1.65 ms -> 0.65-1.15 ms) and checks the order once; its check starts from an order saved
-//   before (it aborted when run without BM_OrderSave ahead of it: the order's first save writes its record).
-//   Paired runs, cores 0-1 (load 14-15), five runs of each build alternating: open 1.93-2.22x (median 2.03x)
-//   against 1.99-2.25x (2.14x) before the reads went ahead; save 2.16-2.62x (the save's code unchanged,
-//   2.18-2.34x in the other build's runs). Profile of the open (perf, every thread, 300 opens): the
-//   providers' statements 33% of its processor time, the I/O thread's poll, socket writes and TLS 17%, the
-//   rows encoded 10.5%, decoded 8%, the calculated fields 6.6%, the client's socket and waits 6%, worker
-//   wake-ups and hand-offs 7%, the setup's calls (a rights query and a snapshot each) 4%, the dataset's
-//   columns 2.4%: beside its floor's statements the open keeps the transport and the dataset, not
-//   costing's own work. The save: SQLite about its floor's, the shared packet path (the client's delta,
-//   encoding and merge, the server's decoding and rows) and TLS the rest.
-//   The landed code later (code 23 asked once), five runs, load 9-11: open 1.93-2.39x (median 2.12x), save
-//   2.29-2.54x (2.41x).
-//   With the server's worker running a session's reads sent ahead back to back and the three reads sent in
-//   one write, five runs, load 11: open 1.90-1.96x (median 1.91x), save 2.20-2.29x (2.28x).
-//   Later: a profile of the save inside each save's window (perf, every thread, 500 saves): SQLite's
-//   statements (the floor's work) 41%, the client thread 24%, the server's packet path outside SQLite 14%,
-//   its I/O thread 9%, decoding 5%, hand-offs 4.5%. Per line in instructions (callgrind): SQLite 5,400;
-//   the server's packet path 2,650, then 2,280 once a sparse update's changed cells are written from the
-//   cells as they came and the owner check, the hook's questions and the check cache's note per written
-//   row cost less; decoding 1,100; the client's delta 1,100, encoding 560, the answer taken 430. Five runs
-//   alternating with the build before (cores 0-1, load 8-10): save 2.09-2.28x (median 2.14x) before,
-//   2.07-2.25x (2.09x) after; open 1.88-2.03x and 1.84-2.02x (1.94x).
-//   17.12 evening: the updated lines as one block, bound from its cells. Per save in instructions (the client's
-//   thread and the server's worker): 12.6 million before, 11.7 million after, the floor's 5.9 million. Five
-//   runs alternating (cores 0-1, load 8-10): save 1.68-2.36x (median 2.26x) before, 1.97-2.62x (2.15x)
-//   after; eight of each, 2.18x both: within the noise.
-//   17.12 late: a block of updated lines no before-hook reads (the material lines' check names the fields it
-//   acts on, `beforeWhenChanged`: a changed ware, semi-finished ware or section) is stored without its
-//   changed cells staged for the hook or its rows refilled as values, each row bound from the block to the
-//   statement of its columns; a load's calculated fields computed with the state set once for all rows and
-//   a calculated cell of its field's kind copied in as it is; field names matched by their length first;
-//   Cyrillic texts checked (server) and decoded (client) a character a step. Per save in instructions (the
-//   client's thread and the worker, the worker's with the open's setup batch of about 0.4 million): 11.3
-//   million before, 9.9 million after (the client's 3.0 to 2.9), the floor's 5.9 million; the server's per
-//   line outside SQLite's statement 2,130 to 815 (the binds 535 of it). Per open (client and worker): 29.4
-//   million to 27.9 million (the client's 11.8 to 10.4), the floor's 16.9 million. Alternating runs, cores
-//   0-1: at load 5.2-5.4 (the test suite on the other cores, five of each) save 2.00-2.10x before (one run
-//   1.52x), 1.71-1.82x after, open 1.85-1.91x and 1.85-1.88x (one run each 1.41x, 1.70x); at load 2.6-2.9
-//   (three of each) save 2.19-2.24x and 1.91-1.95x, open 2.27-2.50x and 2.42-2.46x; at load 4.7-5.3 with the
-//   client's cuts (four of each) save 1.99-2.09x and 1.65-1.73x (once 2.22x), open 1.96-2.03x and
-//   1.88-1.99x: the open's processor time 3-4% lower, within the noise of its ratio, which rises as the host
-//   quietens while its floor's does not.
-// 2026-12-17 night: the server checks UTF-8 eight bytes a step through one- and two-byte characters: per
-//   open (callgrind, client thread and worker) 27.9 million to 27.7 million, the floor's 16.9 million.
+// Figures: cpu_ms is processor time per iteration, the server's threads too (of the save's, client_ms the
+// client thread's); a side is compared only with its floor in the same run. Beside its floor's statements
+// the open keeps the transport (socket, TLS, hand-offs between threads) and the dataset, and the save the
+// shared packet path (the client's delta, encoding and merge, the server's decoding and rows), not
+// costing's own work.
 #include "bench/BenchSupport.h"
 #include "common/Names.h"
 #include "costing/orders/model/CostCalc.h"

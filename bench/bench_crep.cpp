@@ -15,17 +15,8 @@
 //   and unclassified operations' rows, equal the floor's, or the program aborts. Each iteration also reads the floor, untimed, right after the report: "x_floor" is the
 //   report's time over the floor's in those same iterations (target: within 2x), "x_floor_cpu" the same
 //   of processor time (the server's thread too), so that a load that comes and goes weighs on both alike.
-//
-// Figures before the floor classified the operations (it read them and summed one total):
-// 78,000 operations classified into 500 categories (2026-12-16, one core of the 8-core build machine
-// beside other builds, load 6-11): six runs, floor 199-356 ms, the report 240-390 ms, x_floor 1.18-1.29
-// (x_floor_cpu the same). Before, the floor alone was timed first and the report after it, so a load
-// that changed between them moved the ratio from 0.70 to 2.61 (and the floor had a 256 MB page cache the
-// server's connections have not: a 2 MB one changed it by less than the noise); the classifier then
-// looked its automaton's edges up in a hash per state and tried every condition whose substring a
-// comment held, 1.6-1.9x. A first version that tried every substring condition per comment ran 4.8x.
-// Profiled: the SELECT the floor runs too (SQLite and its page reads) is four fifths of the server's
-// time, the classification a sixth; the client decodes 500 rows.
+// What bounds the report: the SELECT its floor runs too (SQLite and its page reads) is four fifths of the
+// server's time, the classification a sixth; the client decodes 500 rows.
 #include "bench/ArcSeed.h"
 #include "bench/BenchSupport.h"
 #include "common/Names.h"

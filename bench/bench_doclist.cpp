@@ -15,54 +15,15 @@
 //   answers, "CommitTrans"; the lines are appended to the dataset outside the timing (that is the window's
 //   loading).
 // BM_InvoiceSaveDirect, its floor: the same header and lines inserted straight into SQLite in one
-//   transaction, the typed number checked and, taken, replaced by the next (as the save must; added
-//   2026-12-16); its commits leave the log's checkpoint to a thread, as the server's do. Checked once per
+//   transaction, the typed number checked and, taken, replaced by the next (as the save must); its
+//   commits leave the log's checkpoint to a thread, as the server's do. Checked once per
 //   run: its invoice holds the header and lines the window's save stored, every column but the ids, the
 //   number and the creation time, or the program aborts. Target:
 //   within 2x.
 // cpu_ms (the saves): the processor time of the process over the save, the server's threads included.
-// 2026-12-16, three runs beside other builds (load 22-26), processor time: before requests were read straight
-// from their bytes and answers left out what the client sent, 26.2-28.1 ms against 6.9-7.3 ms (3.8-3.9x);
-// after, 15.3-16.6 ms against 4.1-4.8 ms (3.3-4.0x); wall 18.7-40.5 ms against 6.3-17.2 ms. Misses 2x: each
-// inserted line's answer still carries its whole row for its new key.
-// 2026-12-16 later, three runs on one core (load 10-11), cpu_ms: before answers carried only the cells the
-// server set and a new number was found by one index seek (it read every number of the kind), 12.8-18.2
-// ms against 3.8-5.4 ms (3.3-3.7x); after, 17.8-19.2 ms against 6.1-6.3 ms (2.8-3.2x; the floor now finds
-// the number too). Misses 2x: the lines still travel and are decoded as values and stored row by row.
-// 2026-12-16 afternoon: the lines are stamped with the new invoice as the window stamps them (ApplyDataSet,
-// not an edit and post per line), and one invoice is saved before the timing (the process's first save
-// touches its memory first). Three runs of three repetitions on one core, cpu_ms, load 12-24: before a new
-// row's answer was its key alone and the other changes of that day (no save before the timing yet),
-// 13.9-16.1 ms in the later repetitions (16.3-18.4 ms the first) against 5.2-6.6 ms (2.3-2.6x); after,
-// load 5-22, 5.9-6.6 ms against 3.05-3.40 ms (the runs' medians 2.03x, 2.03x, 1.91x); under heavier load
-// 10.3-14.8 ms against 5.6-6.9 ms (1.77-1.98x). Still at 2x: four round trips, three of them keyed (each
-// looks up and stores its answer), and twelve cells a line made into values on both sides.
-// 2026-12-16 evening, the machine quiet (load 5-7), sessions served by the server's worker pool, medians of
-// three repetitions on cores 3, 5, 7 and 3: 10.15, 6.79, 6.71, 9.47 ms against 4.91, 3.05, 3.09, 5.16 ms
-// (2.07x, 2.23x, 2.17x, 1.83x). Next: a new document's save as one request, its lines taking the key the
-// header's call answered inside the batch (the four round trips become one).
-// 2026-12-16 late afternoon: the save is that one request; an insert's cells go to its statement without a
-// search for an earlier write of each, and a text is bound from a buffer on the stack (one allocation less a
-// cell, the floor's too). Load 11-13, core 1, medians of three repetitions, cpu_ms, the four round trips
-// and the one request run in turn three times: before 7.23, 7.78, 6.93 ms against 3.73, 4.21, 3.52 ms
-// (1.94x, 1.85x, 1.97x); after 6.26, 6.17, 6.53 ms against 3.77, 4.00, 3.88 ms (1.66x, 1.54x, 1.68x). What
-// is left per line (perf): SQLite's insert of the provider's seventeen columns, the cells made into values
-// and back on both sides (texts four times between UTF-8 and UTF-16), the packet built and freed, TLS.
-// 2026-12-17, cores 6 and 7 beside other builds (load 12-13), three runs of three repetitions, cpu_ms
-// medians: 10.42, 9.48, 8.24 ms against 5.51, 5.38, 3.60 ms (1.89x, 1.76x, 2.29x); single runs 1.27-2.2x.
-// Where the save's processor time goes (perf, every thread, 84 saves, the untimed filling left out):
-// SQLite 52% (the lines' inserts 40%, the header's call and the commit 9%, the log's checkpointer 3%),
-// about what the floor spends in all; the lines as values 32% (the client's delta built, encoded, freed
-// and its answers applied 13%, the request decoded 6%, each line's cells converted, bound and answered
-// 13%); the socket and TLS on the server's I/O thread 10%; the rest 5%. No part above 1% of its own: what
-// would take the save well under 2x is the lines travelling as one packed block bound straight to the
-// statement, not values.
-// 2026-12-17 later: the new lines travel as one block (ChangePacket::inserts): the dataset copies their cells
-// from its columns, texts as UTF-8, the server reads them without a value per cell and binds each to the
-// kept insert statement. Cores 0 and 1 (load 13-17), eight runs of five repetitions, each build's run beside
-// the other's in turn, cpu_ms medians: before 6.6-11.0 ms against 3.4-6.4 ms (1.34-1.99x, median 1.78x);
-// after 5.2-8.5 ms against 3.8-5.9 ms (1.18-1.47x, median 1.38x). The save's own processor time fell by a
-// fifth (medians 6.9-7.2 ms to 5.6-5.7 ms); the floor swings as much as that from run to run.
+// The save is one request: the header's call and the new lines as one packed block (ChangePacket::inserts),
+// bound to the kept insert statement without a value per cell; beside its floor's inserts it keeps the
+// request's encoding, the TLS socket and the keyed writes' stored answers.
 #include "bench/BenchSupport.h"
 #include "common/Names.h"
 #include "common/PackedRecordLayouts.h"

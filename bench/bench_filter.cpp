@@ -11,9 +11,6 @@
 //   client's builder writes: the parser, the statement, conversion, encoding, loopback transfer and decoding
 //   into a DataPacket. Checked once against the floor cell by cell. "x_floor" is the ratio to the floor of
 //   the same condition (target: within 1.5x, and under a second); "x_floor_cpu" the same of processor time.
-//
-// Three runs, one core of the 8-core build machine beside other builds: date_range 0.69-0.82 s (x_floor
-// 0.96-1.07), counterparty_name_contains 0.70-0.76 s (0.74-0.94), sum_at_least 0.71-0.73 s (1.15-1.21).
 #include "bench/ArcSeed.h"
 #include "bench/BenchSupport.h"
 #include "common/Names.h"

@@ -13,10 +13,8 @@
 // BM_TreeFill: the result page filling its tree (TfFltTree::ShowResult: the roll-up, the nodes' texts and
 //   the columns fitted) from the search's rows, never shown, so nothing is painted.
 //
-// Three runs, one core of the 8-core build machine beside other builds: floor 4.0-4.8 s, search 4.9-5.5 s
-// (x_floor 1.12-1.24, x_floor_cpu 1.11-1.13), the roll-up 1-9 ms and the page's tree 6-7 ms for 806 nodes.
-// The grouping reads its rows in a subquery: over the archive row's view at once it made all of the view's
-// joins for every row (about 1.3x the floor's processor time).
+// The grouping reads its rows in a subquery: over the archive row's view at once it would make all of the
+// view's joins for every row.
 #include "bench/ArcSeed.h"
 #include "bench/BenchSupport.h"
 #include "common/Names.h"

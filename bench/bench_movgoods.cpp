@@ -17,13 +17,6 @@
 // BM_WareStateDirect / BM_WareState: "dsWareState" of the 40 warehouses at the year's end by warehouse, its
 //   floor the same one pass summed into a flat array by warehouse id.
 // BM_TreeFill: the frame's tree filled from the decoded rows of one warehouse, timed apart.
-//
-// 989,398 postings. Three runs on one core of the 8-core build machine beside other builds (load 4-8):
-// one warehouse 93-134 ms against a floor of 48-67 ms (x_floor 1.87-1.99); the 40 warehouses 0.9-1.3 s
-// against 0.7-1.2 s (x_floor 0.94-1.74); the state 0.9-1.4 s against 0.8-1.1 s (x_floor 1.17-1.25);
-// x_floor_cpu within 0.001 of x_floor; the tree 0.3 ms for 156 nodes. The old floors, one aggregate in SQL
-// per report (GROUP BY over a UNION ALL of both sides), took 1.7-2.8 s for the 40 warehouses and came out
-// slower than the providers.
 #include "bench/ArcSeed.h"
 #include "bench/BenchSupport.h"
 #include "bench/SeededServer.h"

@@ -37,48 +37,17 @@
 // the line a save leaves), its rights and version checks against a read the server refuses (a user without
 // the business reads no header and no line; a save over a version not read is refused), or the program
 // aborts.
-// Each reports p50_ms beside the mean; a baseline also reports "ratio", the editor's p50 over its own p50
-// measured in the same run (run the pairs together); targets: the save within 3x its baseline, the open's
-// load within 2x the read and its first paint within 2x the frame painted again. A save's rounds go on
-// across repetitions (each sets a price the line has not had), so --benchmark_repetitions works.
+// Each reports p50_ms beside the mean; a baseline also reports "ratio", the editor's p50 (the median of its
+// repetitions') over its own p50; targets: the save within 3x its baseline, the open's load within 2x the
+// read and its first paint within 2x the frame painted again. A save's rounds go on across repetitions
+// (each sets a price the line has not had), so --benchmark_repetitions works.
 // BM_OpenWareOper also reads the floor right after each open (not timed) and reports "floor_p50_ms" and
 // "load_ratio_paired", the median of each open's load over the floor read after it: on a loaded host the
 // separate floor runs drift by up to 2x against the open's, the pair sees the same load.
-// Measured 17.12.2026 21:00 with the extra values asked first and taken while the server reads the header
-// (cores 0,1, twenty runs of three repetitions of each build alternating, host load 3.4-4.7):
-// load_ratio_paired 1.94-2.32 (median 2.07) against 2.03-2.42 (2.12), the load 2.20-2.89 ms (median 2.51)
-// against 2.36-3.09 ms (2.58); the lines taken to the model's end 0.13 ms instead of 0.31 (README, note 6).
-// Measured 17.12.2026 later, over the floors with the server's checks (cores 0,1, fourteen runs each of this
-// step and the code before, alternating): load_ratio_paired 1.57-1.80 (median 1.64) against 1.93-3.32
-// (2.05) at host load 7-8, 1.63-2.84 (2.44) against 1.77-2.93 (2.59) at load 9; the frame lays out its
-// columns while the header is read and its texts while the lines come. A timeline of 87 opens (load 13):
-// the worker's last answer at 2.21 ms, the lines taken at 2.18, the load's end at 2.83 (binding the rows
-// and the refresh after the last answer 0.38 ms), the floor 1.26 ms. Before that step:
-// Measured 17.12.2026 on cores 0,1 (`taskset -c 0,1 ... --benchmark_repetitions=3
-// --benchmark_report_aggregates_only=true`, five runs each of this step and the one before, alternating,
-// host load average 12.6-13.0 on 8 cores): load_ratio_paired 2.49-2.96 (median 2.71) against 2.38-3.60
-// (2.60) before, the load 4.48-5.26 ms against 3.56-5.12 ms, the floor 1.2-2.0 ms; five more of each at
-// load 5.6-6.2: load_ratio_paired 2.37-2.54 (median 2.49) against 2.46-2.58 (2.52), the load 2.65-3.18
-// ms against 2.89-3.42 ms: no change beyond the noise; 9-17 fewer context switches per open. The first
-// paint 1.6-1.8x the frame painted again; the save 0.75-1.08 ms against 0.25-0.40 ms back to back
-// (2.13-3.35x) and 0.31-0.50 ms after an open (1.84-2.63x; five runs, load 4-5). Where the save goes
-// (steady-clock marks, load 12-14): the client 65-100 us before and after, its write and the answer's way
-// back 100-150 us, the hand-overs between the socket's thread and the worker 45-130 us, the worker 0.6-0.9
-// ms: the baseline's statements (the same steps and log pages), about 0.1 ms of checks (which the baseline
-// now runs too but for the header's comparison), and the same statements running slower on a worker woken for
-// them (the line's update 184 us against 128 us in the baseline's loop). Where the open goes (perf over every
-// thread, and a timeline of each open): 1.7 ms of the client thread's processor time, 2.0 ms of the server's
-// worker (SQLite's steps 1.05, the cells into frames 0.43), 0.9 ms of its socket thread (TLS, writes, the
-// event loop). The wall time is set by the hand-overs between threads: on this virtual machine a thread woken
-// by a write runs 0.05-0.45 ms later, and the open has at least two such wakes on its path (its request
-// reaching the server, the last answer reaching the client) besides the server's worker handing each answer
-// to its socket thread, where the floor reads in one thread: the load's 2x is out of reach of a client and
-// server apart over a socket here (README, footnote 6). A timeline of 90 opens (load 8-10): the worker starts
-// 0.30-0.41 ms in, reads header, lines and extra values back to back, then the lists (sent once the header
-// was taken) from 2.07-3.20 ms; the model ends at 2.75-3.70 ms and the frame's layout takes 0.78-1.03 ms
-// after it; the worker spends 1.8-2.6 ms of processor time per open against the floor's 1.1-1.6 ms. The lists
-// now mostly run on the same worker straight after (run_ahead 4.6-4.7 against 4): no change beyond the noise
-// (four pairs).
+// What bounds the open's load: the hand-overs between threads. A thread woken by a write runs 0.05-0.45 ms
+// later on this host, and the open has at least two such wakes on its path (its request reaching the server,
+// the last answer reaching the client) besides the server's worker handing each answer to its socket
+// thread, where the floor reads in one thread.
 #include "bench/BenchSupport.h"
 #include "core/TDM.h"
 #include "operations/ware/model/OperWareModel.h"

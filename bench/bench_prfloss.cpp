@@ -12,16 +12,6 @@
 //   "x_floor" is its ratio to the floor (target: within 2x), "x_floor_cpu" the same of processor time.
 // BM_WarePrfLossDirect / BM_WarePrfLoss: the same by ware, the ware and rate figures of ware lines (the
 //   floor reads the ware lines alone).
-//
-// 1,007,500 lines (650,000 operations, seeded in 72 s). One run on one core of the 8-core build machine
-// beside other builds (load 22): by counterparty 3.6 s against a floor of 3.6 s (x_floor 0.99, 391 rows);
-// by ware 5.7 s against 3.9 s (x_floor 1.45, 1,001 rows); the check against the floor held.
-// 2026-12-17, cores 6 and 7, medians of three repetitions beside other builds (load 6-11): the reports
-// grouped their lines in SQLite (GROUP BY through its sorter, each figure's CASE evaluated twice, for its
-// profit and its cost): by counterparty 3,028 ms against 1,326 ms (2.3x), by ware 2,652 ms against 929 ms
-// (2.9x). They now read each line's figures in one streamed SELECT and add them up by key in a hash map
-// (a compensated sum): by counterparty 1,409 ms against 1,000 ms (1.41x; repetitions 1.17-1.56x), by
-// ware 1,035 ms against 894 ms (1.16x); the check against the floor held.
 #include "bench/ArcSeed.h"
 #include "bench/BenchSupport.h"
 #include "bench/SeededServer.h"

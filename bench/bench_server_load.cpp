@@ -23,8 +23,8 @@
 //   the whole process took (server and clients) per call, which varies less with the machine's load than
 //   the calls a second; "turn_us", a write's mean turn at the gate from given to left, and "gate_busy", the
 //   share of the run's time the gate was held. The baseline is the 1-client run: the
-//   same calls with nobody else on the server. Printed at the end: read and write p99 at 50 clients over
-//   1 client (target for writes: within 10x) and calls per second at 200 clients over 10 (target: at
+//   same calls with nobody else on the server. Printed at the end, of the medians of the repetitions: read
+//   and write p99 at 50 clients over 1 client (target for writes: within 10x) and calls per second at 200 clients over 10 (target: at
 //   least 1). The server's requests borrow their database connections from its pool, sized by the cores
 //   the process may use (RAVEL_BENCH_DB_CONNECTIONS sets another size), and run on as many workers
 //   (RAVEL_BENCH_WORKERS sets another number). RAVEL_BENCH_PLAIN=1 serves without TLS;
@@ -36,81 +36,23 @@
 //   200 clients. The 1-client run makes about 50 calls a second, so its p99 is nearly its worst call:
 //   RAVEL_BENCH_SECONDS=10 gives it more.
 //
-// How it came here (Release, 15.-16.12.2026): SQLite's memory statistics off (their one mutex was taken by
-//   every allocation of every session); the log copied back by the server's checkpointer, not inside a
-//   writer's turn; the requests on pooled connections, each statement prepared once per connection; the
-//   sessions on a bounded pool of workers, their sockets in a few I/O threads (a lone call crosses three
-//   threads, which cost one client 40% of its calls a second); a write whose turn came run ahead of the
-//   queued requests, on the worker that handed the turn over once its task ends. On quiet cores that left a
-//   turn at 50 clients at 159-160 us, the gate held 99% of the time, write p50 at 50 clients 6.1-6.3 ms and
-//   p99 11.0-11.3 ms (13.6-15.5x one client's), read p99 beside it 3.5 ms. In a closed loop of C clients
-//   Little's law gives C = X * R (X calls answered a second, R the mean time of a call): with the gate
-//   saturated X is at most 3 / turn (a third of the calls write), so the wait grows with C whatever the
-//   order calls are served in, until a turn is short enough that the gate is no longer the bottleneck.
-// What a turn held (timestamps around its steps in a scratch build, 50 clients, cores 2-7, 16.12.2026): the
-//   hand-over 9-19 us, the connection 2-7 us, BEGIN IMMEDIATE 30-40 us, the retry key's look-up 13-18 us,
-//   the write 17-28 us, storing its answer 10-15 us, COMMIT 100-155 us. SQLite's statements and commit are
-//   nearly all of it; the request's decoding and checks ran before the turn and its answer's encoding and
-//   send after it already. A one-row write with its kept answer changes about seven pages (the messages and
-//   their index, the answers and their two indexes, the file's header when it grows), each written to the
-//   log as two system calls (strace: 14 pwrite a write, besides the shared-memory index's locks), and a
-//   system call costs several microseconds on this virtual machine. A connection kept for the turn's
-//   holder alone, whose page cache no other writer's commit resets, measured no better in three runs
-//   alternating with the code before it and was dropped.
-// Writes sharing a commit: the writes waiting in line behind a write run inside its transaction, each in a
+// What bounds the mix: in a closed loop of C clients Little's law gives C = X * R (X calls answered a
+//   second, R the mean time of a call); with the write gate saturated X is at most 3 / turn (a third of the
+//   calls write), so the wait grows with C whatever the order calls are served in, until a turn is short
+//   enough that the gate is no longer the bottleneck. A turn is nearly all SQLite's statements and commit
+//   (a one-row write with its kept answer changes about seven pages, each written to the log by two system
+//   calls); the request's decoding and checks run before the turn and its answer's encoding after it.
+// Writes share a commit: the writes waiting in line behind a write run inside its transaction, each in a
 //   savepoint of its own, and one commit ends up to 32 of them (RAVEL_BENCH_WRITES_PER_COMMIT sets another
-//   number, 1 commits each alone; 8 and 128 measured no better); their answers leave after it. At 50
-//   clients a group took 14 writes on average, a write of a group holding the gate 90-100 us of its own
-//   plus its share of one commit. Measured 16.12.2026 on cores 2-7, three runs of this code each beside one
-//   of the code before it, alternating, twice. At load 6-11: at 50 clients the gate held 57-84% of the time
-//   (before 83-96%), a write's mean turn 108-159 us (before 216-237 us), calls a second 10.8-23.4k (before
-//   10.5-12.8k), write p50 3.0-5.3 ms (before 7.2-8.2 ms), write p99 9.3-17.1 ms (before 17.5-19.8 ms),
-//   6.1-18.8x one client's p99 of 0.9-1.5 ms (before 8.8-23.3x), read p99 beside it 5.1-13.6 ms (before
-//   6.7-9.8 ms: more calls in flight); at 200 clients 9.7-22.2k calls a second, 0.80-1.79 of 10's (before
-//   9.6-13.5k, 1.15-1.35), write p99 35-73 ms (before 62-95 ms). At load 10-19: at 50 clients write p50
-//   5.3-7.1 ms (before 6.9-13.5 ms), write p99 16-23 ms in five runs and 56 ms in one (before 22-37 ms);
-//   at 200 clients 7.8-11.2k calls a second (before 5.2-8.1k), write p99 66-102 ms (before 98-1028 ms).
-//   The write-p99 target at 50 clients was met in one run of three at load 6-11 (before also one). Out of
-//   reach by how much: 9-17 ms where 10x a quiet lone client's is 5-10 ms. Why: the runs are bound by the
-//   processor now, not by the gate alone (reads wait as long as writes, read p50 1.3-3.4 ms), at 170-255 us
-//   of this process's processor time a call (server and clients, 6 cores, 250 threads) and the other
-//   builds beside it; and where a run did reach 23k calls a second the gate was held 84% of the time again,
-//   by what each write runs itself (its savepoint, the retry key's look-up, the rights read, the row, the
-//   kept answer: some 90 us of SQLite statements, half a turn of before). The paced mix (load 8-10, four
-//   runs of this code, three of the code before): write p99 at 50 clients 0.6-1.5x one client's in three
-//   runs (the fourth's lone client had one 116 ms write) (before 1.0-1.6x), at 200 clients 6.0-21.8 ms with
-//   8.2-9.1k calls a second (before 21.3-45.9 ms, 7.1-8.2k).
-// 16.12.2026 late, quiet cores 2-7 (load 3-5), three runs, with the log truncated past 16,000 pages (it
-//   had grown without end under these writes): at 50 clients write p99 6.8-7.2 ms, 8.2-9.3x one client's
-//   (target met in every run), read p99 beside it 4.0-4.4 ms (5.6-7.8x), a turn 111-118 us, the gate held
-//   90% of the time, 22.9-24.2k calls a second; at 200 clients 1.55-1.73 of 10's calls a second. On four
-//   cores beside a build on two others: write p99 9.6-11.5x, 200 clients 1.36-1.44 of 10's.
+//   number, 1 commits each alone); their answers leave after it.
 // Sessions share the threads: a write waiting for its turn at the gate holds no worker (a ticket in the
 //   gate's line hands it to a worker when the turn comes, inside the group before it when it may join
-//   one), and a worker that must still block (a client
-//   slow to take a streamed answer, a connection, the failed-login delay) lends its place to the pool
-//   meanwhile. A request of one session runs at a time, in the order it sent them.
-// 17.12.2026: the I/O threads and workers on Qt's own poll loop instead of GLib's (GLib's wrote the
-//   thread's eventfd four times per answer, Qt's once). BM_Mix at 50 clients on `taskset -c 6,7`, six runs
-//   each beside one of the code before (load 9-11): 5.0-10.3k calls a second against 4.0-9.5k (7-35% more
-//   in every pair), processor time a call 159-254 us against 175-296 us (4-14% less in every pair), write
-//   p99 11.9-28 ms either way.
-// 17.12.2026, the tail at 200 clients (one run of six had a write p99 of 435 ms): the log's truncation.
-//   Past 16,000 pages the checkpointer took the writers' turn, copied the rest, synced and cut the 64 MB
-//   file back; timed inside a scratch build, the cut alone took the file system 47-136 ms of a 55-158 ms
-//   turn (six cores, 50 clients), 227 ms once on cores 0-1, and the first commit after it, growing the file
-//   again, held the turn 122 ms more. Every writer waits through both. Now the turn only copies the rest,
-//   syncs and starts the log again from its beginning (8-21 ms; 21-37 ms on two cores); the file keeps its
-//   length and is emptied once no writer has had the turn for 2 s. On six cores, 50 clients for 10 s, two
-//   runs of each alternating (load 6-10): turns over 20 ms 7 and 2 (42-76 ms each) before, none and 2 (20-24
-//   ms) after; write p99.9 52.6 and 76.6 ms before, 14.7 and 40.6 ms after. The whole mix on cores 0-1, two
-//   runs of each alternating (load 6-10): at 10 clients, where the log was truncated in both runs before,
-//   write p99.9 45-55 ms before, 5.5-8.2 ms after.
-// Where a call's processor time goes (perf over every thread, 50 clients on cores 0-1, 17.12 late, 151 us
-//   a call): the clients 57 us, the I/O thread 39 us (41% in the kernel, its one socket write a call 29%;
-//   TLS 6 us), the workers 48 us (64% inside SQLite's statements and commits; 2.3 pwrite and 1.7 fcntl a
-//   call), the checkpointer 7 us. 10x of a 0.5 ms lone p99 at 50 clients needs 80 us a call in all: out of
-//   reach with the clients on the same two cores (README, note 8).
+//   one), and a worker that must still block (a client slow to take a streamed answer, a connection, the
+//   failed-login delay) lends its place to the pool meanwhile. A request of one session runs at a time, in
+//   the order it sent them.
+// On two cores the clients share the processor with the server: a call takes about 150 us of processor
+//   time in all (clients, I/O thread, workers, checkpointer), where 10x a lone client's p99 of 0.5 ms at 50
+//   clients needs about 80 us.
 #include "bench/BenchSupport.h"
 #include "common/Names.h"
 #include "platform/net/SocketConnection.h"

@@ -24,18 +24,6 @@
 //   at their end: the wares of the material category, the consumption lines (a manufacture receiving from a
 //   warehouse, a write-off to nobody) by date summed all-time, in the period and per month, and the stock
 //   postings as above summed by material; "dsRPT_VSP" also the period's finished products in tonnes.
-//
-// 1,000,001 lines (seeded in 13-17 s). 2026-12-16, on core 5 of the 8-core build machine beside other
-// builds (load 6-12), three runs: by counterparty 578-918 ms against a floor of 450-768 ms (x_floor
-// 1.14-1.28, 208 rows); by ware 599-1036 ms against 501-815 ms (x_floor 1.20-1.31, 1,028 rows);
-// profitability 186-336 ms against 158-266 ms (x_floor 1.18-1.27, 1,028 rows); the average stock 674-1112 ms
-// against 652-919 ms (x_floor 1.03-1.21, 2,050 rows); the consumable materials 1.30-1.86 s against
-// 1.05-1.76 s (x_floor 1.06-1.24, 205 rows); the auxiliary ones 1.32-2.19 s against 1.19-1.78 s (x_floor
-// 1.11-1.23, 205 rows); x_floor_cpu within 0.01 of x_floor; every check held. A fourth run, whose core
-// another build shared (wall time twice the processor time on both sides), gave x_floor_cpu 0.87-1.30; a
-// fifth, clean, x_floor 0.97-1.40 over the six reports. The floors before these, aggregates in SQL that
-// formatted a month per line or went through the postings view, took 6.1 s and 8.5 s and came out five times
-// slower than the providers they bound.
 #include "bench/ArcSeed.h"
 #include "bench/BenchSupport.h"
 #include "bench/SeededServer.h"

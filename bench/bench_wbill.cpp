@@ -6,8 +6,6 @@
 //   workbook read again and laid out in pages for the print preview.
 // Target: the time per line at 10,000 lines within 1.5x of that at 1,000 (items_per_second alike), and
 //   the peak memory growing by at most 2 KB a line between them (/usr/bin/time -v, each size run alone).
-// 17.12, taskset -c 6,7, medians of three (host loaded): 94 / 570 ms (0.61x a line); peak 38 / 48 MB, 1.1 KB a
-//   line (14 KB when the filled sheet was one XML tree parsed again for its pages; README footnote (9)).
 #include "bench/BenchSupport.h"
 #include "common/Names.h"
 #include "core/model/DataModule.h"

@@ -13,40 +13,9 @@
 // ids, number and times; the printed lines cell by cell), or the program aborts; the save's floor commits
 // leave the log's checkpoint to a thread, as the server's do. Target: each within 1.5x of its floor.
 // cpu_ms (the saves): the processor time of the process over the save, the server's threads included.
-//
-// 2026-12-16, three runs on one core of the 8-core machine beside other builds (load 22-26). Save, processor
-// time: before requests were read straight from their bytes and answers left out what the client sent,
-// 206-245 ms against a floor of 64-69 ms (3.0-3.8x; wall 276-325 ms); after, 115-176 ms against 32-43 ms
-// (3.5-4.1x; wall 161-456 ms). The floor moved with the load as much as the save: the save still misses 1.5x.
-// Each inserted line's answer still carries its whole row for the one cell the server set (its key). On a
-// quiet machine (load 5) before: save 91-122 ms against 29-32 ms, fill 374-437 ms against 203-217 ms
-// (1.8-2.0x). Then numbers were written by the shortest round trip in one pass instead of four formattings, a
-// short line's width bounded by its letters' advances instead of shaping it, and "^PageCount" looked for
-// before the lines instead of through their 10,000 rows: fill 225-296 ms against 162-179 ms (1.28-1.69x, load
-// 6-7; 1.28-1.40x in three of four runs).
-// 2026-12-16 later, three runs on one core (load 10-11), save, cpu_ms: before an inserted line's answer
-// carried only its key and the order's number was found by one index seek, 119-137 ms against 32-33 ms
-// (3.7-4.2x); after, 138-145 ms against 50-56 ms (2.5-2.8x; the floor's code unchanged, the machine
-// busier).
-// 2026-12-16 afternoon: the fixture now saves one order before the timing, since the process's first save
-// touched its memory for the first time (a first repetition of five saves cost 70-110 ms against 48-51 ms
-// for the later ones, the floor's first as its later ones). Three runs of three repetitions on one core,
-// cpu_ms. Before a new row's answer was its key alone (marked once for the client and the request log), a
-// packet's rows reused one row's room, a repeated text was read once per cell, frames and keyed bodies
-// shared the bytes read and the lines' stamping skipped listing them (load 12-14): save 96-128 ms against
-// 50-56 ms (1.8-2.3x). After, load 5-22: 42.4-47.1 ms against 29.0-34.8 ms (the runs' medians 1.47x, 1.41x,
-// 1.52x); under heavier load (14-24) 76-96 ms against 51-65 ms (1.34-1.67x). What is left beyond the floor:
-// the lines' cells made into values and encoded by the client, decoded into values and converted by the
-// server, the socket's TLS both ways.
-// 2026-12-16 evening, the machine quiet (load 5-7), sessions now served by the server's worker pool, medians
-// of three repetitions on cores 3, 5 and 7: save 67.2, 43.8, 63.9 ms against 47.5, 29.8, 44.2 ms (1.41x,
-// 1.47x, 1.45x; single repetitions 1.54-1.58x); fill 242, 182, 246 ms against 222, 165, 224 ms (1.09-1.10x).
-// 2026-12-17: the new lines travel as one block (ChangePacket::inserts), copied from the dataset's columns
-// and bound by the server straight to the kept insert statement, no value per cell on either side. Save,
-// cores 0 and 1 (load 13-17), eight runs of five repetitions, each build's run beside the other's in turn,
-// cpu_ms medians: before 47.4-75.7 ms against 34.0-54.3 ms (1.19-1.48x, median 1.41x); after 36.3-52.9 ms
-// against 33.9-52.8 ms (0.95-1.27x, median 1.05x). The save's own processor time fell by about a fifth
-// (medians 51-53 ms to 39-41 ms).
+// The new lines travel as one block (ChangePacket::inserts), copied from the dataset's columns and bound by
+// the server straight to the kept insert statement, no value per cell on either side; one order is saved
+// before the timing, since the process's first save touches its memory for the first time.
 #include "bench/BenchSupport.h"
 #include "core/TDM.h"
 #include "core/model/ServerTrans.h"
