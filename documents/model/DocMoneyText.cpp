@@ -26,8 +26,9 @@ QString DocMoney::withPoint(const QString& name) {
 }
 
 QString DocMoney::inFigures(const QString& currency, const QString& part) const {
-    return wholeText() + QLatin1Char(' ') + withPoint(currency) + QLatin1Char(' ') + hundredthsText() +
-           QLatin1Char(' ') + part;
+    // One group to a line: a wrapped text never parts the roubles from their kopecks.
+    const QChar nbsp = DisplayFormat::GroupMark;
+    return wholeText() + nbsp + withPoint(currency) + nbsp + hundredthsText() + nbsp + part;
 }
 
 QString DocMoney::inWords(const QString& currency, const QString& part) const {

@@ -11,7 +11,7 @@ struct DocMoney {
     int hundredths = 0;
     static DocMoney of(const ravel::Value& amount);
     /// "1 234 руб. 56 коп.": the whole part grouped by thousands, the currency name, ". " and the two-digit
-    /// hundredths with the part name.
+    /// hundredths with the part name, every blank a no-break space.
     QString inFigures(const QString& currency, const QString& part) const;
     /// The whole part as figures are shown, grouped by thousands with no-break spaces: "1 234".
     QString wholeText() const;

@@ -178,7 +178,7 @@ private Q_SLOTS:
     }
 
     // The filled act against its golden file: the debts in figures with the currency and its hundredths
-    // ("1234 RUB. 50 коп." for 1234.5), the title and the date in words.
+    // ("1 234 руб. 50 коп." for 1234.5, one group no line parts), the title and the date in words.
     void filledWorkbookMatchesGolden() {
         Notified notify;
         ClientDataSet oper;
