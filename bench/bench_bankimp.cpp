@@ -25,8 +25,7 @@
 //   inserted straight into SH_Item and committed in one transaction.
 // BM_ReportDirectOpers, the floor of rows that become operations: the same, and each row's operation, ware
 //   line and history row inserted straight too, in the one transaction (the archive-row triggers run).
-// Each run's report rows and operations, of a load or of a floor, are taken back after it, untimed: every
-//   run starts from the seeded database.
+// Each run of a load or of a floor starts from the seeded database, put back before it, untimed.
 // Each floor checks once that it wrote as many rows of each table as its import did and the same payments
 // or the same session, report rows and operations (a digest of their objects, figures and texts), or aborts.
 // Each prints items_per_second (payments or report rows) over the wall clock: the server works on its own
@@ -67,6 +66,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <sqlite3.h>
 #include <string>
 #include <vector>
 
@@ -87,7 +87,9 @@ struct Fixture {
         server::DemoSeed::seedOperations(db);
         bench::logIn(server, dm);
         writeReport();
-        seededSessions = db.scalar(QStringLiteral("SELECT COALESCE(MAX(id_Session), 0) FROM SH_Session")).toInt();
+        server::Database kept;
+        kept.open(dir.filePath(QStringLiteral("seeded.db")));
+        bench::mustHold(copied(db, kept), "the seeded database could not be kept aside");
     }
 
     // A statement whose document numbers carry the run, so that each run's payments are new ones.
@@ -126,19 +128,23 @@ struct Fixture {
         db.execute(QStringLiteral("DELETE FROM op_Oper2 WHERE AccInv_PayAssignment LIKE ?"), {mine});
     }
 
-    // Takes every loaded report back, outside the timing: each run of a load or of its floor starts from
-    // the seeded database, not from one grown by the runs before it.
-    void forgetReports() {
+    // The seeded database put back, outside the timing, before each run of a report's load or floor: every
+    // run starts from the same rows, not from a database grown by the runs before it.
+    void restoreSeeded() {
+        server::Database kept;
+        kept.open(dir.filePath(QStringLiteral("seeded.db")));
         server::Database db;
         db.open(server.dbPath());
-        server::Transaction tr(db);
-        const QString made = QStringLiteral("SELECT id_Oper FROM op_Oper2 WHERE id_Session > ?");
-        db.execute(QStringLiteral("DELETE FROM op_OperWare WHERE id_Oper IN (%1)").arg(made), {seededSessions});
-        db.execute(QStringLiteral("DELETE FROM op_OperHist WHERE id_Oper IN (%1)").arg(made), {seededSessions});
-        db.execute(QStringLiteral("DELETE FROM op_Oper2 WHERE id_Session > ?"), {seededSessions});
-        db.execute(QStringLiteral("DELETE FROM SH_Item WHERE id_Session > ?"), {seededSessions});
-        db.execute(QStringLiteral("DELETE FROM SH_Session WHERE id_Session > ?"), {seededSessions});
-        tr.commit();
+        bench::mustHold(copied(kept, db), "the seeded database could not be put back");
+    }
+
+    static bool copied(server::Database& from, server::Database& to) {
+        sqlite3_backup* b = sqlite3_backup_init(to.handle(), "main", from.handle(), "main");
+        if (!b)
+            return false;
+        const int rc = sqlite3_backup_step(b, -1);
+        sqlite3_backup_finish(b);
+        return rc == SQLITE_DONE;
     }
 
     void writeReport() {
@@ -170,7 +176,6 @@ struct Fixture {
     }
 
     QTemporaryDir dir;
-    qint64 seededSessions = 0;
     test::TestServer server;
     TDM dm;
     QString report;
@@ -517,6 +522,7 @@ void BM_ReportLoad(benchmark::State& state) {
     ProcessTime cpu(state);
     for (auto _ : state) {
         cpu.pause();
+        fixture().restoreSeeded();
         const Written before = Written::now();
         cpu.resume();
         const ReportTable t = fixture().readReport();
@@ -524,7 +530,6 @@ void BM_ReportLoad(benchmark::State& state) {
         const ReportLoader::Result r = loader.load(ReportLoader::Kind::Movement);
         cpu.pause();
         imported("report") = Written::now().since(before);
-        fixture().forgetReports();
         cpu.resume();
         if (r.loaded != ReportRows)
             bench::fail("report rows were refused");
@@ -537,6 +542,9 @@ BENCHMARK(BM_ReportLoad)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillise
 void BM_ReportLoadSingle(benchmark::State& state) {
     ProcessTime cpu(state);
     for (auto _ : state) {
+        cpu.pause();
+        fixture().restoreSeeded();
+        cpu.resume();
         const ReportTable t = fixture().readReport();
         DM->rsCA->call(QString(names::method::BeginTruns), {});
         const qint64 session =
@@ -565,9 +573,6 @@ void BM_ReportLoadSingle(benchmark::State& state) {
             loaded += DM->rsCA->call(QString(names::method::AddOper), args).toInt() > 0;
         }
         DM->rsCA->call(QString(names::method::CommitTrans), {});
-        cpu.pause();
-        fixture().forgetReports();
-        cpu.resume();
         if (loaded != ReportRows)
             bench::fail("report rows were refused");
     }
@@ -724,6 +729,7 @@ void reportFloor(benchmark::State& state, bool itemsOnly, Prepare&& prepare) {
     ProcessTime cpu(state);
     for (auto _ : state) {
         cpu.pause();
+        f.restoreSeeded();
         const Written before = Written::now();
         cpu.resume();
         const ReportTable t = f.readReport();
@@ -739,7 +745,6 @@ void reportFloor(benchmark::State& state, bool itemsOnly, Prepare&& prepare) {
         tr.commit();
         cpu.pause();
         wrote = Written::now().since(before);
-        f.forgetReports();
         cpu.resume();
     }
     cpu.finish();
