@@ -17,9 +17,9 @@
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/DisplayFormat.h"
 #include "platform/data/Field.h"
-#include "platform/ui/DateEdit.h"
+#include "platform/ui/editors/DateEdit.h"
 #include "platform/ui/DialogService.h"
-#include "platform/ui/StringGrid.h"
+#include "platform/ui/grid/StringGrid.h"
 
 #include <QAction>
 #include <QComboBox>

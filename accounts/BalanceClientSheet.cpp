@@ -3,7 +3,7 @@
 #include "core/export/ExcelExport.h"
 #include "platform/sheet/SpreadsheetOpener.h"
 #include "platform/sheet/WorkbookWriter.h"
-#include "platform/ui/StringGrid.h"
+#include "platform/ui/grid/StringGrid.h"
 
 using namespace ravel;
 

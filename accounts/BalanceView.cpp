@@ -3,7 +3,7 @@
 #include "core/Openers.h"
 #include "core/settings/FormPlacement.h"
 #include "platform/ui/GuardedSlot.h"
-#include "platform/ui/StringGrid.h"
+#include "platform/ui/grid/StringGrid.h"
 
 #include <QAction>
 #include <QCheckBox>

@@ -21,7 +21,7 @@
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/Field.h"
 #include "platform/ui/GuardedSlot.h"
-#include "platform/ui/StringGrid.h"
+#include "platform/ui/grid/StringGrid.h"
 #include "platform/ui/WaitCursor.h"
 
 #include <QAction>

@@ -5,7 +5,7 @@
 #include "core/model/RegKeyPath.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/Field.h"
-#include "platform/ui/StringGrid.h"
+#include "platform/ui/grid/StringGrid.h"
 
 #include <QColor>
 #include <QStringList>

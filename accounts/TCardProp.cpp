@@ -4,7 +4,7 @@
 #include "core/settings/FormPlacement.h"
 #include "platform/ui/DialogService.h"
 #include "platform/ui/OkCancelRow.h"
-#include "platform/ui/StringGrid.h"
+#include "platform/ui/grid/StringGrid.h"
 
 #include <QApplication>
 #include <QListWidget>

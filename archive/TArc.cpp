@@ -9,7 +9,7 @@
 #include "core/model/RegKeyPath.h"
 #include "core/model/TSelectedObj.h"
 #include "core/settings/FormPlacement.h"
-#include "platform/ui/DataGrid.h"
+#include "platform/ui/grid/DataGrid.h"
 #include "platform/ui/GuardedSlot.h"
 
 #include <QComboBox>

@@ -13,7 +13,7 @@
 #include "core/model/RegKeyPath.h"
 #include "core/settings/FormPlacement.h"
 #include "platform/settings/UserStore.h"
-#include "platform/ui/DateEdit.h"
+#include "platform/ui/editors/DateEdit.h"
 #include "platform/ui/DialogService.h"
 #include "platform/ui/GuardedApplication.h"
 #include "platform/ui/GuardedSlot.h"

@@ -7,9 +7,9 @@
 #include "core/settings/FormPlacement.h"
 #include "operations/uFormApi_Oper.h"
 #include "platform/data/Field.h"
-#include "platform/ui/DataGrid.h"
+#include "platform/ui/grid/DataGrid.h"
 #include "platform/ui/GuardedSlot.h"
-#include "platform/ui/TreeList.h"
+#include "platform/ui/grid/TreeList.h"
 #include "platform/ui/WaitCursor.h"
 
 #include <QComboBox>

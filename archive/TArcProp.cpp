@@ -6,7 +6,7 @@
 #include "core/settings/FormPlacement.h"
 #include "core/settings/GridLayout.h"
 #include "platform/settings/UserStore.h"
-#include "platform/ui/DataGrid.h"
+#include "platform/ui/grid/DataGrid.h"
 #include "platform/ui/DialogService.h"
 #include "platform/ui/GuardedSlot.h"
 

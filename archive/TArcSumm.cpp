@@ -6,7 +6,7 @@
 #include "platform/data/Error.h"
 #include "platform/sheet/SpreadsheetOpener.h"
 #include "platform/sheet/WorkbookWriter.h"
-#include "platform/ui/DataGrid.h"
+#include "platform/ui/grid/DataGrid.h"
 #include "platform/ui/DialogService.h"
 #include "platform/ui/GuardedSlot.h"
 #include "platform/ui/SilentAbort.h"

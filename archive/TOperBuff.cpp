@@ -7,7 +7,7 @@
 #include "operations/TBuffSelector.h"
 #include "operations/model/BuffTexts.h"
 #include "platform/data/Error.h"
-#include "platform/ui/DataGrid.h"
+#include "platform/ui/grid/DataGrid.h"
 #include "platform/ui/DialogService.h"
 #include "platform/ui/FileDialogLook.h"
 #include "platform/ui/GuardedSlot.h"

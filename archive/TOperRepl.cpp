@@ -4,8 +4,8 @@
 #include "core/TDM.h"
 #include "core/input/TPrgForm.h"
 #include "platform/data/ClientDataSet.h"
-#include "platform/ui/DataGrid.h"
-#include "platform/ui/DateEdit.h"
+#include "platform/ui/grid/DataGrid.h"
+#include "platform/ui/editors/DateEdit.h"
 #include "platform/ui/DialogService.h"
 #include "platform/ui/GuardedSlot.h"
 

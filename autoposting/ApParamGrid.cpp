@@ -6,9 +6,9 @@
 #include "core/settings/GridLayout.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/ui/DialogService.h"
-#include "platform/ui/GridCellKeys.h"
+#include "platform/ui/grid/GridCellKeys.h"
 #include "platform/ui/GuardedSlot.h"
-#include "platform/ui/OptionalDateEdit.h"
+#include "platform/ui/editors/OptionalDateEdit.h"
 
 #include <QComboBox>
 #include <QFont>

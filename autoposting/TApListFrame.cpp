@@ -4,7 +4,7 @@
 #include "autoposting/model/ApTexts.h"
 #include "core/TDM.h"
 #include "core/WindowMessages.h"
-#include "platform/ui/DataGrid.h"
+#include "platform/ui/grid/DataGrid.h"
 #include "platform/ui/DialogService.h"
 #include "platform/ui/GuardedSlot.h"
 #include "platform/ui/WindowMessage.h"

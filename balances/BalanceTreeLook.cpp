@@ -1,7 +1,7 @@
 #include "balances/BalanceTreeLook.h"
 
 #include "balances/model/BalanceRules.h"
-#include "platform/ui/TreeList.h"
+#include "platform/ui/grid/TreeList.h"
 
 #include <QApplication>
 #include <QPalette>

@@ -1,6 +1,6 @@
 #include "balances/MomentPicker.h"
 
-#include "platform/ui/DateEdit.h"
+#include "platform/ui/editors/DateEdit.h"
 #include "platform/ui/GuardedSlot.h"
 
 #include <QCheckBox>

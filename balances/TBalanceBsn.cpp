@@ -17,8 +17,8 @@
 #include "platform/settings/UserStore.h"
 #include "platform/ui/DialogService.h"
 #include "platform/ui/GuardedSlot.h"
-#include "platform/ui/NumberSpinBox.h"
-#include "platform/ui/TreeList.h"
+#include "platform/ui/editors/NumberSpinBox.h"
+#include "platform/ui/grid/TreeList.h"
 #include "platform/ui/WaitCursor.h"
 
 #include <QAction>

@@ -6,7 +6,7 @@
 #include "balances/model/BlnDetailModel.h"
 #include "common/Names.h"
 #include "core/TDM.h"
-#include "platform/ui/DateEdit.h"
+#include "platform/ui/editors/DateEdit.h"
 #include "platform/ui/WaitCursor.h"
 
 #include <QDateEdit>

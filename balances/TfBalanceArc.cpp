@@ -4,8 +4,8 @@
 #include "balances/model/BalanceTexts.h"
 #include "core/TDM.h"
 #include "core/input/TfBsnSelector.h"
-#include "platform/ui/DataGrid.h"
-#include "platform/ui/DateEdit.h"
+#include "platform/ui/grid/DataGrid.h"
+#include "platform/ui/editors/DateEdit.h"
 #include "platform/ui/GuardedSlot.h"
 #include "platform/ui/WaitCursor.h"
 

@@ -15,7 +15,7 @@
 #include "accounts/TBalance_v2.h"
 #include "accounts/model/AccCardModel.h"
 #include "bench/BenchSupport.h"
-#include "platform/ui/StringGrid.h"
+#include "platform/ui/grid/StringGrid.h"
 #include "core/TDM.h"
 #include "platform/data/Field.h"
 #include "tests/support/CardPackets.h"

@@ -48,7 +48,7 @@
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/TextOrder.h"
 #include "platform/settings/UserStore.h"
-#include "platform/ui/DataGrid.h"
+#include "platform/ui/grid/DataGrid.h"
 #include "platform/ui/FlatStyle.h"
 #include "server/db/Database.h"
 #include "server/db/demo/DemoSeed.h"

@@ -25,7 +25,7 @@
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/DataPacket.h"
 #include "platform/net/SocketConnection.h"
-#include "platform/ui/TreeList.h"
+#include "platform/ui/grid/TreeList.h"
 #include "server/db/Database.h"
 #include "server/db/demo/DemoSeed.h"
 #include "server/main/archive/BalancePostings.h"

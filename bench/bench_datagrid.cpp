@@ -12,9 +12,9 @@
 //   per run against the baseline's, or the program aborts.
 #include "bench/BenchSupport.h"
 #include "platform/data/ClientDataSet.h"
-#include "platform/ui/DataGrid.h"
+#include "platform/ui/grid/DataGrid.h"
 #include "platform/ui/FlatStyle.h"
-#include "platform/ui/DataSetModel.h"
+#include "platform/ui/grid/DataSetModel.h"
 
 #include <QApplication>
 #include <QScrollBar>

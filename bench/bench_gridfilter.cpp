@@ -12,9 +12,9 @@
 #include "bench/BenchSupport.h"
 #include "core/grid/TEhGridFilter.h"
 #include "platform/data/ClientDataSet.h"
-#include "platform/ui/DataGrid.h"
+#include "platform/ui/grid/DataGrid.h"
 #include "platform/ui/FlatStyle.h"
-#include "platform/ui/OptionalDateEdit.h"
+#include "platform/ui/editors/OptionalDateEdit.h"
 
 #include <QApplication>
 #include <QComboBox>

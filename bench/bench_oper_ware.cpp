@@ -55,7 +55,7 @@
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/Field.h"
 #include "platform/net/SocketConnection.h"
-#include "platform/ui/DataGrid.h"
+#include "platform/ui/grid/DataGrid.h"
 #include "platform/ui/FlatStyle.h"
 #include "server/db/Database.h"
 #include "server/db/demo/DemoSeed.h"

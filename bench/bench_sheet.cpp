@@ -16,7 +16,7 @@
 #include "platform/data/ClientDataSet.h"
 #include "platform/sheet/SpreadsheetOpener.h"
 #include "platform/sheet/XlsxTemplate.h"
-#include "platform/ui/DataGrid.h"
+#include "platform/ui/grid/DataGrid.h"
 
 #include <QApplication>
 #include <QDir>

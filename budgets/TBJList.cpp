@@ -10,12 +10,12 @@
 #include "core/model/RegKeyPath.h"
 #include "core/settings/FormPlacement.h"
 #include "core/settings/GridLayout.h"
-#include "platform/ui/DataGrid.h"
-#include "platform/ui/DateEdit.h"
+#include "platform/ui/grid/DataGrid.h"
+#include "platform/ui/editors/DateEdit.h"
 #include "platform/ui/DialogService.h"
 #include "platform/ui/GuardedSlot.h"
 #include "platform/ui/NamedAction.h"
-#include "platform/ui/UpperCaseFilter.h"
+#include "platform/ui/editors/UpperCaseFilter.h"
 #include "platform/ui/WaitCursor.h"
 
 #include <QAction>

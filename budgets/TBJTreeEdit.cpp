@@ -8,7 +8,7 @@
 #include "core/settings/FormPlacement.h"
 #include "platform/ui/DialogService.h"
 #include "platform/ui/OkCancelRow.h"
-#include "platform/ui/OptionalDateEdit.h"
+#include "platform/ui/editors/OptionalDateEdit.h"
 
 #include <QFormLayout>
 #include <QHBoxLayout>

@@ -17,10 +17,10 @@
 #include "core/model/RegKeyPath.h"
 #include "core/model/TParamBlnc.h"
 #include "platform/settings/UserStore.h"
-#include "platform/ui/DateEdit.h"
+#include "platform/ui/editors/DateEdit.h"
 #include "platform/ui/DialogService.h"
 #include "platform/ui/GuardedSlot.h"
-#include "platform/ui/TreeList.h"
+#include "platform/ui/grid/TreeList.h"
 #include "platform/ui/WaitCursor.h"
 
 #include <QAction>

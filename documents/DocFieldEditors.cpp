@@ -3,8 +3,8 @@
 #include "core/model/BankCode.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/Field.h"
-#include "platform/ui/NumberSpinBox.h"
-#include "platform/ui/OptionalDateEdit.h"
+#include "platform/ui/editors/NumberSpinBox.h"
+#include "platform/ui/editors/OptionalDateEdit.h"
 
 #include <QComboBox>
 #include <QFormLayout>

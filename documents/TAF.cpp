@@ -2,7 +2,7 @@
 
 #include "core/TDM.h"
 #include "documents/model/DocNames.h"
-#include "platform/ui/DataGrid.h"
+#include "platform/ui/grid/DataGrid.h"
 
 #include <QFormLayout>
 #include <QGridLayout>

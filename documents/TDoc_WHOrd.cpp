@@ -3,8 +3,8 @@
 #include "core/TDM.h"
 #include "documents/model/DocNames.h"
 #include "platform/data/Field.h"
-#include "platform/ui/DataGrid.h"
-#include "platform/ui/OptionalDateEdit.h"
+#include "platform/ui/grid/DataGrid.h"
+#include "platform/ui/editors/OptionalDateEdit.h"
 
 #include <QFormLayout>
 #include <QLineEdit>

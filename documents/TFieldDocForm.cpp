@@ -4,7 +4,7 @@
 #include "documents/model/DocModel.h"
 #include "documents/model/DocNames.h"
 #include "platform/data/Field.h"
-#include "platform/ui/DataGrid.h"
+#include "platform/ui/grid/DataGrid.h"
 #include "platform/ui/GuardedSlot.h"
 
 #include <QFormLayout>

@@ -5,7 +5,7 @@
 #include "platform/data/DisplayFormat.h"
 #include "platform/data/Field.h"
 #include "platform/ui/GuardedSlot.h"
-#include "platform/ui/NumberSpinBox.h"
+#include "platform/ui/editors/NumberSpinBox.h"
 
 #include <QComboBox>
 #include <QFont>

@@ -3,7 +3,7 @@
 #include "core/TDM.h"
 #include "documents/model/DocNames.h"
 #include "platform/data/Field.h"
-#include "platform/ui/DataGrid.h"
+#include "platform/ui/grid/DataGrid.h"
 
 #include <QFormLayout>
 #include <QGridLayout>

@@ -15,7 +15,7 @@
 #include "platform/data/Error.h"
 #include "platform/data/Field.h"
 #include "platform/settings/UserStore.h"
-#include "platform/ui/DataGrid.h"
+#include "platform/ui/grid/DataGrid.h"
 #include "platform/ui/DialogService.h"
 #include "platform/ui/FileDialogLook.h"
 #include "platform/ui/GuardedSlot.h"

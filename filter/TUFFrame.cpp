@@ -8,7 +8,7 @@
 #include "platform/data/Error.h"
 #include "platform/net/ServerConnection.h"
 #include "platform/settings/UserStore.h"
-#include "platform/ui/DateEdit.h"
+#include "platform/ui/editors/DateEdit.h"
 #include "platform/ui/DialogService.h"
 #include "platform/ui/GuardedSlot.h"
 #include "platform/ui/NamedAction.h"

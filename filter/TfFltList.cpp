@@ -6,7 +6,7 @@
 #include "filter/model/UFFilterList.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/Error.h"
-#include "platform/ui/DataGrid.h"
+#include "platform/ui/grid/DataGrid.h"
 #include "platform/ui/DialogService.h"
 #include "platform/ui/GuardedSlot.h"
 #include "platform/ui/NamedAction.h"

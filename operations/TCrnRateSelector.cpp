@@ -3,7 +3,7 @@
 #include "core/TDM.h"
 #include "operations/model/OperTexts.h"
 #include "platform/ui/GuardedSlot.h"
-#include "platform/ui/NumberSpinBox.h"
+#include "platform/ui/editors/NumberSpinBox.h"
 
 #include <QClipboard>
 #include <QDoubleSpinBox>

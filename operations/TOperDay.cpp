@@ -4,7 +4,7 @@
 #include "core/TDM.h"
 #include "core/input/TfBsnSelector.h"
 #include "operations/model/OperDayTexts.h"
-#include "platform/ui/DateEdit.h"
+#include "platform/ui/editors/DateEdit.h"
 #include "platform/ui/DialogService.h"
 #include "platform/ui/GuardedSlot.h"
 

@@ -3,7 +3,7 @@
 #include "core/TDM.h"
 #include "core/grid/GridServices.h"
 #include "operations/model/OperTexts.h"
-#include "platform/ui/DataGrid.h"
+#include "platform/ui/grid/DataGrid.h"
 #include "platform/ui/GuardedSlot.h"
 
 #include <QHBoxLayout>

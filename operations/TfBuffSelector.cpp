@@ -8,7 +8,7 @@
 #include "operations/model/BuffTexts.h"
 #include "operations/model/OperTexts.h"
 #include "platform/data/Field.h"
-#include "platform/ui/DataGrid.h"
+#include "platform/ui/grid/DataGrid.h"
 #include "platform/ui/DialogService.h"
 #include "platform/ui/GuardedSlot.h"
 

@@ -5,7 +5,7 @@
 #include "core/model/RegKeyPath.h"
 #include "core/settings/GridLayout.h"
 #include "operations/model/OperTexts.h"
-#include "platform/ui/DataGrid.h"
+#include "platform/ui/grid/DataGrid.h"
 #include "platform/ui/GuardedSlot.h"
 
 #include <QAction>

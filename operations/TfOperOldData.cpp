@@ -2,7 +2,7 @@
 
 #include "operations/model/OperOldDataModel.h"
 #include "operations/model/OperTexts.h"
-#include "platform/ui/StringGrid.h"
+#include "platform/ui/grid/StringGrid.h"
 
 #include <QTableView>
 #include <QVBoxLayout>

@@ -9,7 +9,7 @@
 #include "core/input/InputBoxes.h"
 #include "core/input/TPrgForm.h"
 #include "platform/data/Error.h"
-#include "platform/ui/DataGrid.h"
+#include "platform/ui/grid/DataGrid.h"
 #include "platform/ui/DialogService.h"
 #include "platform/ui/GuardedSlot.h"
 #include "platform/ui/WaitCursor.h"

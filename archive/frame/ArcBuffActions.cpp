@@ -4,7 +4,7 @@
 #include "common/Names.h"
 #include "operations/TBuffSelector.h"
 #include "platform/data/ClientDataSet.h"
-#include "platform/ui/DataGrid.h"
+#include "platform/ui/grid/DataGrid.h"
 #include "platform/ui/GuardedSlot.h"
 
 #include <QAction>

@@ -3,7 +3,7 @@
 #include "core/grid/ArcRowLook.h"
 #include "core/grid/OperKindIcons.h"
 #include "platform/data/Field.h"
-#include "platform/ui/DataGrid.h"
+#include "platform/ui/grid/DataGrid.h"
 
 #include <QPainter>
 

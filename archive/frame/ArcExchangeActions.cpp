@@ -4,7 +4,7 @@
 #include "archive/exchange/TOperImp.h"
 #include "archive/frame/ArcCellDelegate.h"
 #include "archive/frame/TfArc.h"
-#include "platform/ui/DataGrid.h"
+#include "platform/ui/grid/DataGrid.h"
 #include "platform/ui/GuardedSlot.h"
 
 #include <QAction>

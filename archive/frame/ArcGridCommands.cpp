@@ -2,7 +2,7 @@
 
 #include "archive/model/ArcTexts.h"
 #include "core/grid/GridServices.h"
-#include "platform/ui/DataGrid.h"
+#include "platform/ui/grid/DataGrid.h"
 #include "platform/ui/GuardedSlot.h"
 
 #include <QAction>

@@ -11,7 +11,7 @@
 #include "operations/model/OperTexts.h"
 #include "platform/data/Error.h"
 #include "platform/data/Field.h"
-#include "platform/ui/DataGrid.h"
+#include "platform/ui/grid/DataGrid.h"
 #include "platform/ui/DialogService.h"
 #include "platform/ui/GuardedSlot.h"
 

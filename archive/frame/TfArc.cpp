@@ -30,8 +30,8 @@
 #include "operations/uFormApi_Oper.h"
 #include "platform/data/DisplayFormat.h"
 #include "platform/settings/UserStore.h"
-#include "platform/ui/DataGrid.h"
-#include "platform/ui/DateEdit.h"
+#include "platform/ui/grid/DataGrid.h"
+#include "platform/ui/editors/DateEdit.h"
 #include "platform/ui/GuardedSlot.h"
 #include "platform/ui/WaitCursor.h"
 

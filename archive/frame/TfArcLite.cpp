@@ -22,7 +22,7 @@
 #include "platform/data/DisplayFormat.h"
 #include "platform/data/Field.h"
 #include "platform/settings/UserStore.h"
-#include "platform/ui/DataGrid.h"
+#include "platform/ui/grid/DataGrid.h"
 #include "platform/ui/DialogService.h"
 #include "platform/ui/GuardedSlot.h"
 #include "platform/ui/WaitCursor.h"

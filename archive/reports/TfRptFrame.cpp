@@ -7,8 +7,8 @@
 #include "core/model/RegKeyPath.h"
 #include "platform/data/Field.h"
 #include "platform/settings/UserStore.h"
-#include "platform/ui/DataGrid.h"
-#include "platform/ui/DateEdit.h"
+#include "platform/ui/grid/DataGrid.h"
+#include "platform/ui/editors/DateEdit.h"
 #include "platform/ui/GuardedSlot.h"
 #include "platform/ui/WaitCursor.h"
 

@@ -8,7 +8,7 @@
 #include "platform/data/Error.h"
 #include "platform/ui/DialogService.h"
 #include "platform/ui/GuardedSlot.h"
-#include "platform/ui/OptionalDateEdit.h"
+#include "platform/ui/editors/OptionalDateEdit.h"
 #include "platform/ui/WaitCursor.h"
 
 #include <QAction>

@@ -4,7 +4,7 @@
 #include "autoposting/model/ApCondModel.h"
 #include "autoposting/model/ApTexts.h"
 #include "platform/data/ClientDataSet.h"
-#include "platform/ui/DataGrid.h"
+#include "platform/ui/grid/DataGrid.h"
 
 #include <QAction>
 #include <QLabel>

@@ -3,7 +3,7 @@
 #include "archive/frame/ArcCellDelegate.h"
 #include "core/grid/ArcRowLook.h"
 #include "platform/data/ClientDataSet.h"
-#include "platform/ui/DataGrid.h"
+#include "platform/ui/grid/DataGrid.h"
 
 #include <QPainter>
 

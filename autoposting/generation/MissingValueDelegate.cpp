@@ -1,7 +1,7 @@
 #include "autoposting/generation/MissingValueDelegate.h"
 
 #include "platform/data/ClientDataSet.h"
-#include "platform/ui/DataGrid.h"
+#include "platform/ui/grid/DataGrid.h"
 
 #include <QPainter>
 

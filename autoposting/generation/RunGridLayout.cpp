@@ -4,7 +4,7 @@
 #include "core/model/RegKeyPath.h"
 #include "core/settings/GridLayout.h"
 #include "platform/settings/UserStore.h"
-#include "platform/ui/DataGrid.h"
+#include "platform/ui/grid/DataGrid.h"
 #include "platform/ui/GuardedSlot.h"
 
 #include <QAction>

@@ -2,7 +2,7 @@
 
 #include "core/grid/GridServices.h"
 #include "platform/data/DisplayFormat.h"
-#include "platform/ui/DataGrid.h"
+#include "platform/ui/grid/DataGrid.h"
 #include "platform/ui/GuardedSlot.h"
 
 #include <QHBoxLayout>

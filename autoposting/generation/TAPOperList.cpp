@@ -13,7 +13,7 @@
 #include "operations/uFormApi_Oper.h"
 #include "platform/data/Error.h"
 #include "platform/data/RewordedError.h"
-#include "platform/ui/DataGrid.h"
+#include "platform/ui/grid/DataGrid.h"
 #include "platform/ui/DialogService.h"
 #include "platform/ui/GuardedApplication.h"
 #include "platform/ui/GuardedSlot.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/ui/NumberSpinBox.h"
+#include "platform/ui/editors/NumberSpinBox.h"
 
 #include <QString>
 

@@ -4,7 +4,7 @@
 #include "autoposting/model/SummEntry.h"
 #include "autoposting/templates/FormulaNumberBox.h"
 #include "platform/ui/DialogService.h"
-#include "platform/ui/NumberSpinBox.h"
+#include "platform/ui/editors/NumberSpinBox.h"
 #include "platform/ui/OkCancelRow.h"
 
 #include <QApplication>

@@ -7,7 +7,7 @@
 #include "core/TDM.h"
 #include "platform/ui/DialogService.h"
 #include "platform/ui/GuardedSlot.h"
-#include "platform/ui/NumberSpinBox.h"
+#include "platform/ui/editors/NumberSpinBox.h"
 #include "platform/ui/OkCancelRow.h"
 
 #include <QApplication>

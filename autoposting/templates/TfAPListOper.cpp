@@ -4,7 +4,7 @@
 #include "autoposting/templates/TAPOper.h"
 #include "autoposting/templates/TAPOperSort.h"
 #include "platform/data/ClientDataSet.h"
-#include "platform/ui/DataGrid.h"
+#include "platform/ui/grid/DataGrid.h"
 #include "platform/ui/GuardedSlot.h"
 
 #include <QAction>

@@ -4,7 +4,7 @@
 #include "catalogs/base/CatalogWidgets.h"
 #include "core/TDM.h"
 #include "platform/data/ClientDataSet.h"
-#include "platform/ui/DataGrid.h"
+#include "platform/ui/grid/DataGrid.h"
 #include "platform/ui/DialogService.h"
 
 #include <QAction>

@@ -7,7 +7,7 @@
 #include "core/TDM.h"
 #include "platform/ui/DialogService.h"
 #include "platform/ui/GuardedSlot.h"
-#include "platform/ui/OptionalDateEdit.h"
+#include "platform/ui/editors/OptionalDateEdit.h"
 
 #include <QAction>
 #include <QCheckBox>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/ui/DataGridColumn.h"
+#include "platform/ui/grid/DataGridColumn.h"
 #include "platform/ui/GuardedSlot.h"
 #include "platform/ui/NamedAction.h"
 

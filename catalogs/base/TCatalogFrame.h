@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/data/Value.h"
-#include "platform/ui/DataSetModel.h"
+#include "platform/ui/grid/DataSetModel.h"
 
 #include <QWidget>
 #include <functional>

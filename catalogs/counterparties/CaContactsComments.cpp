@@ -8,7 +8,7 @@
 #include "core/grid/GridServices.h"
 #include "core/settings/GridLayout.h"
 #include "platform/data/ClientDataSet.h"
-#include "platform/ui/DataGrid.h"
+#include "platform/ui/grid/DataGrid.h"
 #include "platform/ui/DialogService.h"
 #include "platform/ui/GuardedSlot.h"
 

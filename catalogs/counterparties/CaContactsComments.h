@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/ui/DataGridColumn.h"
+#include "platform/ui/grid/DataGridColumn.h"
 
 #include <QObject>
 #include <QString>

@@ -11,7 +11,7 @@
 #include "core/settings/GridLayout.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/net/SocketConnection.h"
-#include "platform/ui/DataGrid.h"
+#include "platform/ui/grid/DataGrid.h"
 #include "platform/ui/GuardedSlot.h"
 
 #include <QAction>

@@ -11,7 +11,7 @@
 #include "core/TDM.h"
 #include "core/qdMyFunc.h"
 #include "platform/ui/DialogService.h"
-#include "platform/ui/DigitsOnly.h"
+#include "platform/ui/editors/DigitsOnly.h"
 #include "platform/ui/GuardedSlot.h"
 #include "platform/ui/WaitCursor.h"
 

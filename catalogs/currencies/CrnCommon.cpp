@@ -1,6 +1,6 @@
 #include "catalogs/currencies/CrnCommon.h"
 
-#include "platform/ui/StringGrid.h"
+#include "platform/ui/grid/StringGrid.h"
 
 #include <QFontMetrics>
 

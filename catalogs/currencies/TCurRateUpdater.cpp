@@ -13,7 +13,7 @@
 #include "platform/ui/DialogService.h"
 #include "platform/ui/GuardedApplication.h"
 #include "platform/ui/GuardedSlot.h"
-#include "platform/ui/StringGrid.h"
+#include "platform/ui/grid/StringGrid.h"
 #include "platform/ui/WaitCursor.h"
 
 #include <QAction>

@@ -6,7 +6,7 @@
 #include "platform/data/Field.h"
 #include "platform/ui/DialogService.h"
 #include "platform/ui/GuardedSlot.h"
-#include "platform/ui/StringGrid.h"
+#include "platform/ui/grid/StringGrid.h"
 #include "platform/ui/WaitCursor.h"
 
 #include <QComboBox>

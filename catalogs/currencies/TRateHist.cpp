@@ -8,11 +8,11 @@
 #include "core/settings/FormPlacement.h"
 #include "platform/data/DisplayFormat.h"
 #include "platform/data/Field.h"
-#include "platform/ui/DateEdit.h"
+#include "platform/ui/editors/DateEdit.h"
 #include "platform/ui/DialogService.h"
 #include "platform/ui/GuardedApplication.h"
 #include "platform/ui/GuardedSlot.h"
-#include "platform/ui/StringGrid.h"
+#include "platform/ui/grid/StringGrid.h"
 #include "platform/ui/WaitCursor.h"
 
 #include <QComboBox>

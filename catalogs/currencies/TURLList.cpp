@@ -9,7 +9,7 @@
 #include "core/model/ServerTrans.h"
 #include "core/settings/GridLayout.h"
 #include "platform/data/Field.h"
-#include "platform/ui/DataGrid.h"
+#include "platform/ui/grid/DataGrid.h"
 #include "platform/ui/DialogService.h"
 #include "platform/ui/GuardedSlot.h"
 

@@ -13,7 +13,7 @@
 #include "core/settings/FormPlacement.h"
 #include "core/settings/GridLayout.h"
 #include "platform/data/Field.h"
-#include "platform/ui/DataGrid.h"
+#include "platform/ui/grid/DataGrid.h"
 #include "platform/ui/GuardedSlot.h"
 
 #include <QAction>

@@ -5,7 +5,7 @@
 #include "core/export/ExcelExport.h"
 #include "core/input/InputBoxes.h"
 #include "platform/data/ClientDataSet.h"
-#include "platform/ui/DataGrid.h"
+#include "platform/ui/grid/DataGrid.h"
 #include "platform/ui/DialogService.h"
 #include "platform/ui/GuardedSlot.h"
 

@@ -5,7 +5,7 @@
 #include "catalogs/places/model/PlaceKind.h"
 #include "core/Openers.h"
 #include "core/TDM.h"
-#include "platform/ui/DigitsOnly.h"
+#include "platform/ui/editors/DigitsOnly.h"
 #include "platform/ui/GuardedSlot.h"
 
 #include <QFormLayout>

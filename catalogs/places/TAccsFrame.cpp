@@ -5,7 +5,7 @@
 #include "core/Openers.h"
 #include "core/TDM.h"
 #include "platform/data/Error.h"
-#include "platform/ui/DataGrid.h"
+#include "platform/ui/grid/DataGrid.h"
 #include "platform/ui/GuardedSlot.h"
 
 #include <QAction>

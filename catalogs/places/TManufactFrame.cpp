@@ -2,7 +2,7 @@
 
 #include "catalogs/places/TfMNGroup.h"
 #include "catalogs/places/uFormApi_Catalogs.h"
-#include "platform/ui/DataGrid.h"
+#include "platform/ui/grid/DataGrid.h"
 
 #include <QAction>
 #include <QToolBar>

@@ -3,7 +3,7 @@
 #include "core/TDM.h"
 #include "core/qdMyFunc.h"
 #include "platform/ui/DialogService.h"
-#include "platform/ui/NumberSpinBox.h"
+#include "platform/ui/editors/NumberSpinBox.h"
 
 #include <QCheckBox>
 #include <QDoubleSpinBox>

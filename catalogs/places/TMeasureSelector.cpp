@@ -3,7 +3,7 @@
 #include "catalogs/places/uFormApi_Catalogs.h"
 #include "core/TDM.h"
 #include "platform/data/ClientDataSet.h"
-#include "platform/ui/DataGrid.h"
+#include "platform/ui/grid/DataGrid.h"
 #include "platform/ui/GuardedSlot.h"
 
 #include <QHBoxLayout>

@@ -4,7 +4,7 @@
 #include "catalogs/places/TMeasuresFrame.h"
 #include "common/Names.h"
 #include "core/input/TfBsnSelector.h"
-#include "platform/ui/DataGrid.h"
+#include "platform/ui/grid/DataGrid.h"
 
 #include <QPushButton>
 #include <QToolBar>

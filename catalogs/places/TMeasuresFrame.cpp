@@ -6,7 +6,7 @@
 #include "common/Names.h"
 #include "core/TDM.h"
 #include "platform/data/ClientDataSet.h"
-#include "platform/ui/DataGrid.h"
+#include "platform/ui/grid/DataGrid.h"
 #include "platform/ui/DialogService.h"
 
 #include <QAction>

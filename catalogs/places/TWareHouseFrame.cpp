@@ -3,7 +3,7 @@
 #include "catalogs/places/TfWHGroup.h"
 #include "catalogs/places/uFormApi_Catalogs.h"
 #include "core/Openers.h"
-#include "platform/ui/DataGrid.h"
+#include "platform/ui/grid/DataGrid.h"
 #include "platform/ui/GuardedSlot.h"
 
 #include <QAction>

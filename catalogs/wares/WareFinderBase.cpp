@@ -5,7 +5,7 @@
 #include "core/settings/FormPlacement.h"
 #include "platform/data/Field.h"
 #include "platform/settings/UserStore.h"
-#include "platform/ui/DataGrid.h"
+#include "platform/ui/grid/DataGrid.h"
 #include "platform/ui/GuardedSlot.h"
 
 #include <QComboBox>

@@ -8,11 +8,11 @@
 #include "platform/data/RewordedError.h"
 #include "platform/sheet/SpreadsheetOpener.h"
 #include "platform/sheet/WorkbookWriter.h"
-#include "platform/ui/DataGrid.h"
+#include "platform/ui/grid/DataGrid.h"
 #include "platform/ui/DialogService.h"
 #include "platform/ui/SilentAbort.h"
-#include "platform/ui/StringGrid.h"
-#include "platform/ui/TreeList.h"
+#include "platform/ui/grid/StringGrid.h"
+#include "platform/ui/grid/TreeList.h"
 #include "platform/ui/WaitCursor.h"
 
 #include <QApplication>

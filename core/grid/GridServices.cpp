@@ -2,8 +2,8 @@
 
 #include "core/grid/TValListDistinct.h"
 #include "platform/data/NumberParser.h"
-#include "platform/ui/DataGrid.h"
-#include "platform/ui/StringGrid.h"
+#include "platform/ui/grid/DataGrid.h"
+#include "platform/ui/grid/StringGrid.h"
 
 #include <QHeaderView>
 #include <QScrollBar>

@@ -2,7 +2,7 @@
 
 #include "platform/data/NumberParser.h"
 #include "platform/ui/GuardedSlot.h"
-#include "platform/ui/OptionalDateEdit.h"
+#include "platform/ui/editors/OptionalDateEdit.h"
 
 #include <QActionGroup>
 #include <QApplication>

@@ -2,7 +2,7 @@
 
 #include "core/input/TPrgForm.h"
 #include "platform/data/DisplayFormat.h"
-#include "platform/ui/DataGrid.h"
+#include "platform/ui/grid/DataGrid.h"
 
 using namespace ravel;
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/data/Value.h"
-#include "platform/ui/DataGridFeatures.h"
+#include "platform/ui/grid/DataGridFeatures.h"
 
 #include <QPointer>
 #include <QString>

@@ -2,7 +2,7 @@
 
 #include "core/grid/TBaseGridFilter.h"
 #include "platform/data/Value.h"
-#include "platform/ui/DataGrid.h"
+#include "platform/ui/grid/DataGrid.h"
 
 #include <QColor>
 #include <QPointer>

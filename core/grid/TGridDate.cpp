@@ -1,7 +1,7 @@
 #include "core/grid/TGridDate.h"
 
 #include "platform/settings/UserStore.h"
-#include "platform/ui/StringGrid.h"
+#include "platform/ui/grid/StringGrid.h"
 
 #include <algorithm>
 

@@ -2,7 +2,7 @@
 
 #include "core/grid/TCDSDatasetFeaturesEh.h"
 #include "core/grid/TEhGridFilter.h"
-#include "platform/ui/DataGrid.h"
+#include "platform/ui/grid/DataGrid.h"
 #include "platform/ui/GuardedApplication.h"
 #include "platform/ui/GuardedSlot.h"
 

@@ -3,7 +3,7 @@
 #include "core/TDM.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/net/ServerConnection.h"
-#include "platform/ui/DataGrid.h"
+#include "platform/ui/grid/DataGrid.h"
 #include "platform/ui/DialogService.h"
 #include "platform/ui/GuardedSlot.h"
 #include "platform/ui/OkCancelRow.h"

@@ -3,8 +3,8 @@
 #include "core/TDM.h"
 #include "core/grid/GridServices.h"
 #include "platform/settings/UserStore.h"
-#include "platform/ui/DataGrid.h"
-#include "platform/ui/StringGrid.h"
+#include "platform/ui/grid/DataGrid.h"
+#include "platform/ui/grid/StringGrid.h"
 
 #include <QHeaderView>
 #include <QSignalBlocker>

@@ -2,7 +2,7 @@
 
 #include "costing/categories/TCR_Cat.h"
 #include "costing/categories/model/CRepTexts.h"
-#include "platform/ui/TreeList.h"
+#include "platform/ui/grid/TreeList.h"
 
 #include <QAction>
 #include <QMenu>

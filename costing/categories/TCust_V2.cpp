@@ -3,7 +3,7 @@
 #include "costing/categories/TCRepCat_v2.h"
 #include "costing/categories/model/CRepTexts.h"
 #include "platform/ui/GuardedApplication.h"
-#include "platform/ui/TreeList.h"
+#include "platform/ui/grid/TreeList.h"
 
 #include <QAction>
 #include <QMenu>

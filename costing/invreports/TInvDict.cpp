@@ -3,7 +3,7 @@
 #include "common/Funcs.h"
 #include "core/TDM.h"
 #include "platform/ui/DialogService.h"
-#include "platform/ui/NumberSpinBox.h"
+#include "platform/ui/editors/NumberSpinBox.h"
 #include "platform/ui/OkCancelRow.h"
 #include "platform/ui/WaitCursor.h"
 

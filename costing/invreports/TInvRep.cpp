@@ -2,7 +2,7 @@
 
 #include "common/Funcs.h"
 #include "core/TDM.h"
-#include "platform/ui/DateEdit.h"
+#include "platform/ui/editors/DateEdit.h"
 #include "platform/ui/GuardedSlot.h"
 #include "platform/ui/WaitCursor.h"
 

@@ -6,8 +6,8 @@
 #include "core/qdMyFunc.h"
 #include "costing/movement/model/MovTexts.h"
 #include "platform/settings/UserStore.h"
-#include "platform/ui/DateEdit.h"
-#include "platform/ui/TreeList.h"
+#include "platform/ui/editors/DateEdit.h"
+#include "platform/ui/grid/TreeList.h"
 
 #include <QApplication>
 #include <QCheckBox>

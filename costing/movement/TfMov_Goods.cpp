@@ -7,7 +7,7 @@
 #include "costing/movement/model/MovTexts.h"
 #include "platform/ui/GuardedSlot.h"
 #include "platform/ui/NamedAction.h"
-#include "platform/ui/TreeList.h"
+#include "platform/ui/grid/TreeList.h"
 
 #include <QAction>
 #include <QCheckBox>

@@ -3,7 +3,7 @@
 #include "core/TDM.h"
 #include "costing/movement/model/MovTexts.h"
 #include "platform/ui/GuardedSlot.h"
-#include "platform/ui/TreeList.h"
+#include "platform/ui/grid/TreeList.h"
 #include "platform/ui/WaitCursor.h"
 
 #include <QAction>

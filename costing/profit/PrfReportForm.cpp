@@ -9,9 +9,9 @@
 #include "costing/profit/TCAPrfLoss_Det.h"
 #include "costing/profit/model/PrfTexts.h"
 #include "platform/data/Error.h"
-#include "platform/ui/DateEdit.h"
+#include "platform/ui/editors/DateEdit.h"
 #include "platform/ui/GuardedSlot.h"
-#include "platform/ui/TreeList.h"
+#include "platform/ui/grid/TreeList.h"
 #include "platform/ui/WaitCursor.h"
 
 #include <QApplication>

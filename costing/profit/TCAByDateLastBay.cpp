@@ -6,9 +6,9 @@
 #include "core/input/TfBsnSelector.h"
 #include "costing/profit/PrfShow.h"
 #include "costing/profit/model/PrfTexts.h"
-#include "platform/ui/DateEdit.h"
+#include "platform/ui/editors/DateEdit.h"
 #include "platform/ui/GuardedSlot.h"
-#include "platform/ui/TreeList.h"
+#include "platform/ui/grid/TreeList.h"
 #include "platform/ui/WaitCursor.h"
 
 #include <QApplication>

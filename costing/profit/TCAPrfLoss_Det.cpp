@@ -10,7 +10,7 @@
 #include "costing/profit/TCAPrfLoss_Det_Prop.h"
 #include "operations/uFormApi_Oper.h"
 #include "platform/data/Error.h"
-#include "platform/ui/DataGrid.h"
+#include "platform/ui/grid/DataGrid.h"
 #include "platform/ui/GuardedSlot.h"
 #include "platform/ui/SilentAbort.h"
 #include "platform/ui/WaitCursor.h"

@@ -1,7 +1,7 @@
 #include "costing/treereports/MonthRptWindow.h"
 
 #include "platform/data/ClientDataSet.h"
-#include "platform/ui/TreeList.h"
+#include "platform/ui/grid/TreeList.h"
 #include "platform/ui/WaitCursor.h"
 
 #include <QApplication>

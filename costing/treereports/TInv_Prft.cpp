@@ -3,7 +3,7 @@
 #include "core/Openers.h"
 #include "platform/ui/GuardedSlot.h"
 #include "platform/ui/NamedAction.h"
-#include "platform/ui/TreeList.h"
+#include "platform/ui/grid/TreeList.h"
 
 #include <QAction>
 #include <QApplication>

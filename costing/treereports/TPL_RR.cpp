@@ -1,6 +1,6 @@
 #include "costing/treereports/TPL_RR.h"
 
-#include "platform/ui/TreeList.h"
+#include "platform/ui/grid/TreeList.h"
 
 #include <QApplication>
 #include <QStyle>

@@ -1,6 +1,6 @@
 #include "documents/orgs/OrgFields.h"
 
-#include "platform/ui/DigitsOnly.h"
+#include "platform/ui/editors/DigitsOnly.h"
 
 #include <QAction>
 #include <QFormLayout>

@@ -2,7 +2,7 @@
 
 #include "core/model/BankCode.h"
 #include "documents/orgs/model/DocOrgTexts.h"
-#include "platform/ui/DataGrid.h"
+#include "platform/ui/grid/DataGrid.h"
 
 void AddOrgColumn(ravel::DataGrid* grid, const QString& field, const QString& title, int width,
                   const QString& displayFormat) {

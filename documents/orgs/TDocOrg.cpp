@@ -6,7 +6,7 @@
 #include "documents/orgs/OrgGrids.h"
 #include "documents/orgs/TBankData.h"
 #include "documents/orgs/model/DocOrgTexts.h"
-#include "platform/ui/DataGrid.h"
+#include "platform/ui/grid/DataGrid.h"
 #include "platform/ui/DialogService.h"
 #include "platform/ui/GuardedSlot.h"
 #include "platform/ui/OkCancelRow.h"

@@ -8,11 +8,11 @@
 #include "documents/orgs/TDocOrg.h"
 #include "documents/orgs/model/DocOrgTexts.h"
 #include "platform/data/Field.h"
-#include "platform/ui/DataGrid.h"
+#include "platform/ui/grid/DataGrid.h"
 #include "platform/ui/DialogService.h"
 #include "platform/ui/GuardedSlot.h"
 #include "platform/ui/NamedAction.h"
-#include "platform/ui/UpperCaseFilter.h"
+#include "platform/ui/editors/UpperCaseFilter.h"
 #include "platform/ui/WaitCursor.h"
 
 #include <QAction>

@@ -9,7 +9,7 @@
 #include "operations/finance/model/MoneyOperModel.h"
 #include "operations/model/OperTexts.h"
 #include "platform/data/DisplayFormat.h"
-#include "platform/ui/DataGrid.h"
+#include "platform/ui/grid/DataGrid.h"
 #include "platform/ui/DialogService.h"
 
 #include <QGridLayout>

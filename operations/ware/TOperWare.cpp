@@ -17,7 +17,7 @@
 #include "platform/data/DisplayFormat.h"
 #include "platform/data/Error.h"
 #include "platform/net/SocketConnection.h"
-#include "platform/ui/DataGrid.h"
+#include "platform/ui/grid/DataGrid.h"
 #include "platform/ui/DialogService.h"
 #include "platform/ui/GuardedSlot.h"
 #include "platform/ui/WindowMessage.h"

@@ -14,8 +14,8 @@
 #include "operations/ware/WareLineColumns.h"
 #include "platform/data/DisplayFormat.h"
 #include "platform/data/NumberParser.h"
-#include "platform/ui/ActionColumn.h"
-#include "platform/ui/DataGrid.h"
+#include "platform/ui/grid/ActionColumn.h"
+#include "platform/ui/grid/DataGrid.h"
 #include "platform/ui/DialogService.h"
 #include "platform/ui/GuardedSlot.h"
 

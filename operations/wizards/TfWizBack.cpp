@@ -7,7 +7,7 @@
 #include "operations/wizards/model/WizBackModel.h"
 #include "operations/wizards/model/WizTexts.h"
 #include "platform/data/Field.h"
-#include "platform/ui/DataGrid.h"
+#include "platform/ui/grid/DataGrid.h"
 #include "platform/ui/DialogService.h"
 #include "platform/ui/GuardedSlot.h"
 

@@ -4,7 +4,7 @@
 #include "platform/data/DisplayFormat.h"
 #include "platform/data/Field.h"
 #include "platform/data/NumberParser.h"
-#include "platform/ui/DataGrid.h"
+#include "platform/ui/grid/DataGrid.h"
 
 #include <QKeyEvent>
 #include <QLineEdit>

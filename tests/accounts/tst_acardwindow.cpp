@@ -2,7 +2,7 @@
 #include "common/Names.h"
 #include "core/TDM.h"
 #include "platform/ui/DialogService.h"
-#include "platform/ui/StringGrid.h"
+#include "platform/ui/grid/StringGrid.h"
 #include "tests/support/CardPackets.h"
 #include "tests/support/ScriptedConnection.h"
 #include "tests/support/TestMain.h"

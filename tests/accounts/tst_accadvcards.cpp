@@ -9,7 +9,7 @@
 #include "platform/settings/UserStore.h"
 #include "platform/ui/DialogService.h"
 #include "platform/ui/SilentAbort.h"
-#include "platform/ui/StringGrid.h"
+#include "platform/ui/grid/StringGrid.h"
 #include "tests/operations/TestOperEditor.h"
 #include "tests/support/ClientCase.h"
 #include "tests/support/DmFixture.h"

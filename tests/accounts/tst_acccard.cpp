@@ -4,7 +4,7 @@
 #include "core/model/ArcDates.h"
 #include "core/model/RegKeyPath.h"
 #include "platform/settings/UserStore.h"
-#include "platform/ui/StringGrid.h"
+#include "platform/ui/grid/StringGrid.h"
 #include "tests/support/CardPackets.h"
 #include "tests/support/ScriptedConnection.h"
 #include "tests/support/TestMain.h"

@@ -7,7 +7,7 @@
 #include "operations/OperEditorFactory.h"
 #include "platform/settings/UserStore.h"
 #include "platform/ui/DialogService.h"
-#include "platform/ui/StringGrid.h"
+#include "platform/ui/grid/StringGrid.h"
 #include "tests/operations/TestOperEditor.h"
 #include "tests/support/DmFixture.h"
 #include "tests/support/MoneyPostingsFixture.h"

@@ -4,7 +4,7 @@
 #include "core/model/TParamBlnc.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/Value.h"
-#include "platform/ui/DataGrid.h"
+#include "platform/ui/grid/DataGrid.h"
 #include "server/db/demo/DemoSeed.h"
 #include "tests/support/Widgets.h"
 

@@ -9,7 +9,7 @@
 #include "operations/wizards/money/TWizReplaceWare.h"
 #include "operations/wizards/money/uFormApi_WizMoney.h"
 #include "platform/data/Field.h"
-#include "platform/ui/DataGrid.h"
+#include "platform/ui/grid/DataGrid.h"
 #include "platform/ui/DialogService.h"
 #include "platform/ui/SilentAbort.h"
 #include "server/db/demo/DemoSeed.h"

@@ -6,7 +6,7 @@
 #include "core/model/OptionFlags.h"
 #include "platform/data/Field.h"
 #include "platform/settings/UserStore.h"
-#include "platform/ui/DataGrid.h"
+#include "platform/ui/grid/DataGrid.h"
 #include "platform/ui/DialogService.h"
 #include "server/db/demo/DemoSeed.h"
 #include "tests/archive/ArcStoreCase.h"

@@ -9,7 +9,7 @@
 #include "platform/data/Field.h"
 #include "platform/net/SocketConnection.h"
 #include "platform/settings/UserStore.h"
-#include "platform/ui/DataGrid.h"
+#include "platform/ui/grid/DataGrid.h"
 #include "platform/ui/DialogService.h"
 #include "server/db/demo/DemoSeed.h"
 #include "tests/archive/ArcFrameHost.h"

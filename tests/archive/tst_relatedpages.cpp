@@ -13,7 +13,7 @@
 #include "operations/ware/TfOperWare.h"
 #include "operations/ware/WareEditors.h"
 #include "platform/data/Field.h"
-#include "platform/ui/DataGrid.h"
+#include "platform/ui/grid/DataGrid.h"
 #include "platform/ui/DialogService.h"
 #include "tests/operations/MoneyFixture.h"
 #include "tests/support/TestMain.h"

@@ -7,7 +7,7 @@
 #include "platform/settings/UserStore.h"
 #include "platform/sheet/SheetReader.h"
 #include "platform/sheet/SpreadsheetOpener.h"
-#include "platform/ui/DataGrid.h"
+#include "platform/ui/grid/DataGrid.h"
 #include "tests/archive/ArcFrameHost.h"
 #include "tests/archive/ArcOperFixture.h"
 #include "tests/support/ClientCase.h"

@@ -2,7 +2,7 @@
 #include "core/TDM.h"
 #include "operations/OperEditorFactory.h"
 #include "platform/data/Field.h"
-#include "platform/ui/DataGrid.h"
+#include "platform/ui/grid/DataGrid.h"
 #include "platform/ui/DialogService.h"
 #include "server/db/demo/DemoSeed.h"
 #include "tests/archive/ArcFrameHost.h"

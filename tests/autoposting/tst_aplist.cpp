@@ -10,7 +10,7 @@
 #include "autoposting/templates/TfAPListOper.h"
 #include "core/Openers.h"
 #include "platform/data/ClientDataSet.h"
-#include "platform/ui/DataGrid.h"
+#include "platform/ui/grid/DataGrid.h"
 #include "platform/ui/DialogService.h"
 #include "tests/autoposting/ApWindowCase.h"
 #include "tests/support/ClientCase.h"

@@ -7,7 +7,7 @@
 #include "operations/finance/FinanceEditors.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/settings/UserStore.h"
-#include "platform/ui/DataGrid.h"
+#include "platform/ui/grid/DataGrid.h"
 #include "platform/ui/DialogService.h"
 #include "tests/support/ClientCase.h"
 #include "tests/support/TestMain.h"

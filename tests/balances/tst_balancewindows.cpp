@@ -14,7 +14,7 @@
 #include "platform/settings/UserStore.h"
 #include "platform/sheet/SpreadsheetOpener.h"
 #include "platform/ui/DialogService.h"
-#include "platform/ui/TreeList.h"
+#include "platform/ui/grid/TreeList.h"
 #include "server/db/Database.h"
 #include "tests/support/ClientCase.h"
 #include "tests/support/DmFixture.h"

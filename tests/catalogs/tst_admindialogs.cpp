@@ -7,7 +7,7 @@
 #include "platform/data/Field.h"
 #include "platform/net/SocketConnection.h"
 #include "platform/ui/DialogService.h"
-#include "platform/ui/OptionalDateEdit.h"
+#include "platform/ui/editors/OptionalDateEdit.h"
 #include "platform/ui/SilentAbort.h"
 #include "server/db/Database.h"
 #include "tests/catalogs/AdminFixture.h"

@@ -5,7 +5,7 @@
 #include "core/input/TBsnSelector.h"
 #include "core/input/TfBsnSelector.h"
 #include "platform/data/ClientDataSet.h"
-#include "platform/ui/DataGrid.h"
+#include "platform/ui/grid/DataGrid.h"
 #include "platform/ui/DialogService.h"
 #include "tests/catalogs/AdminFixture.h"
 #include "tests/catalogs/GroupCatalogFixture.h"

@@ -5,7 +5,7 @@
 #include "platform/data/ClientDataSet.h"
 #include "platform/sheet/SheetReader.h"
 #include "platform/sheet/SpreadsheetOpener.h"
-#include "platform/ui/DataGrid.h"
+#include "platform/ui/grid/DataGrid.h"
 #include "platform/ui/DialogService.h"
 #include "tests/catalogs/GroupCatalogFixture.h"
 #include "tests/support/TestMain.h"

@@ -8,7 +8,7 @@
 #include "catalogs/places/uFormApi_Catalogs.h"
 #include "common/Names.h"
 #include "platform/data/ClientDataSet.h"
-#include "platform/ui/DataGrid.h"
+#include "platform/ui/grid/DataGrid.h"
 #include "platform/ui/DialogService.h"
 #include "platform/ui/SilentAbort.h"
 #include "tests/catalogs/GroupCatalogFixture.h"

@@ -1,5 +1,5 @@
 #include "catalogs/currencies/CrnCommon.h"
-#include "platform/ui/StringGrid.h"
+#include "platform/ui/grid/StringGrid.h"
 #include "platform/web/THyperParse.h"
 #include "tests/support/TestMain.h"
 

@@ -8,7 +8,7 @@
 #include "common/Funcs.h"
 #include "common/Names.h"
 #include "platform/data/ClientDataSet.h"
-#include "platform/ui/DataGrid.h"
+#include "platform/ui/grid/DataGrid.h"
 #include "platform/ui/DialogService.h"
 #include "tests/catalogs/GroupCatalogFixture.h"
 #include "tests/support/TestMain.h"

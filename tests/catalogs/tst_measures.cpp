@@ -7,7 +7,7 @@
 #include "common/Names.h"
 #include "core/input/TfBsnSelector.h"
 #include "platform/data/ClientDataSet.h"
-#include "platform/ui/DataGrid.h"
+#include "platform/ui/grid/DataGrid.h"
 #include "platform/ui/DialogService.h"
 #include "tests/catalogs/GroupCatalogFixture.h"
 #include "tests/support/TestMain.h"

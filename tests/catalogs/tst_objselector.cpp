@@ -15,7 +15,7 @@
 #include "core/model/OptionFlags.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/settings/UserStore.h"
-#include "platform/ui/DataGrid.h"
+#include "platform/ui/grid/DataGrid.h"
 #include "platform/ui/DialogService.h"
 #include "server/db/Database.h"
 #include "server/db/demo/DemoSeed.h"

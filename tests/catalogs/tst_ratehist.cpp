@@ -1,6 +1,6 @@
 #include "catalogs/currencies/TRateHist.h"
 #include "core/TDM.h"
-#include "platform/ui/StringGrid.h"
+#include "platform/ui/grid/StringGrid.h"
 #include "server/db/Database.h"
 #include "server/db/demo/DemoSeed.h"
 #include "tests/support/DmFixture.h"

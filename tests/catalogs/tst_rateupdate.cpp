@@ -9,7 +9,7 @@
 #include "platform/settings/UserStore.h"
 #include "platform/ui/DialogService.h"
 #include "platform/ui/GuardedApplication.h"
-#include "platform/ui/StringGrid.h"
+#include "platform/ui/grid/StringGrid.h"
 #include "server/db/Database.h"
 #include "server/db/demo/DemoSeed.h"
 #include "tests/support/DmFixture.h"

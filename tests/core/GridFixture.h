@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/data/ClientDataSet.h"
-#include "platform/ui/DataGrid.h"
+#include "platform/ui/grid/DataGrid.h"
 
 namespace ravel::test {
 

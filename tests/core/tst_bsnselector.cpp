@@ -7,7 +7,7 @@
 #include "core/settings/AppSettings.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/settings/UserStore.h"
-#include "platform/ui/DataGrid.h"
+#include "platform/ui/grid/DataGrid.h"
 #include "platform/ui/DialogService.h"
 #include "tests/support/TestMain.h"
 #include "tests/support/TestServer.h"

@@ -2,8 +2,8 @@
 #include "core/grid/TEhGridFilter.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/DataSetError.h"
-#include "platform/ui/DataGrid.h"
-#include "platform/ui/OptionalDateEdit.h"
+#include "platform/ui/grid/DataGrid.h"
+#include "platform/ui/editors/OptionalDateEdit.h"
 #include "tests/support/TestMain.h"
 #include "tests/support/Widgets.h"
 

@@ -2,8 +2,8 @@
 #include "core/grid/GridServices.h"
 #include "core/settings/GridLayout.h"
 #include "platform/settings/UserStore.h"
-#include "platform/ui/DataGrid.h"
-#include "platform/ui/StringGrid.h"
+#include "platform/ui/grid/DataGrid.h"
+#include "platform/ui/grid/StringGrid.h"
 #include "tests/core/GridFixture.h"
 #include "tests/support/TestMain.h"
 

@@ -1,6 +1,6 @@
 #include "core/grid/GridServices.h"
-#include "platform/ui/DataGrid.h"
-#include "platform/ui/StringGrid.h"
+#include "platform/ui/grid/DataGrid.h"
+#include "platform/ui/grid/StringGrid.h"
 #include "tests/core/GridFixture.h"
 #include "tests/support/ShownNumber.h"
 #include "tests/support/TestMain.h"

@@ -3,7 +3,7 @@
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/DataProvider.h"
 #include "platform/data/DisplayFormat.h"
-#include "platform/ui/DataGrid.h"
+#include "platform/ui/grid/DataGrid.h"
 #include "platform/ui/DialogService.h"
 #include "tests/support/ShownNumber.h"
 #include "tests/support/TestMain.h"

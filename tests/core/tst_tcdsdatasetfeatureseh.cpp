@@ -1,6 +1,6 @@
 #include "core/grid/TCDSDatasetFeaturesEh.h"
 #include "core/input/TPrgForm.h"
-#include "platform/ui/DataGrid.h"
+#include "platform/ui/grid/DataGrid.h"
 #include "tests/core/GridFixture.h"
 #include "tests/support/ShownNumber.h"
 #include "tests/support/TestMain.h"

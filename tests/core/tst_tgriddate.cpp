@@ -2,7 +2,7 @@
 #include "core/grid/TGridDate.h"
 #include "platform/settings/UserStore.h"
 #include "platform/ui/DialogService.h"
-#include "platform/ui/StringGrid.h"
+#include "platform/ui/grid/StringGrid.h"
 #include "tests/support/TestMain.h"
 #include "tests/support/Widgets.h"
 

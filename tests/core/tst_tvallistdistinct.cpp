@@ -1,7 +1,7 @@
 #include "core/grid/GridServices.h"
 #include "core/grid/TEhGridFilter.h"
 #include "core/grid/TValListDistinct.h"
-#include "platform/ui/DataGrid.h"
+#include "platform/ui/grid/DataGrid.h"
 #include "tests/support/ShownNumber.h"
 #include "tests/support/TestMain.h"
 #include "tests/support/Widgets.h"

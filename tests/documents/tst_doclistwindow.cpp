@@ -6,7 +6,7 @@
 #include "documents/model/DocTexts.h"
 #include "documents/uFormApi_Doc.h"
 #include "platform/data/Field.h"
-#include "platform/ui/DataGrid.h"
+#include "platform/ui/grid/DataGrid.h"
 #include "platform/ui/DialogService.h"
 #include "server/db/demo/DemoSeed.h"
 #include "tests/documents/DocWindowFixture.h"

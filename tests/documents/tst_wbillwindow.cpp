@@ -1,7 +1,7 @@
 #include "core/TDM.h"
 #include "documents/TWBill.h"
 #include "platform/data/Field.h"
-#include "platform/ui/DataGrid.h"
+#include "platform/ui/grid/DataGrid.h"
 #include "tests/documents/DocWindowFixture.h"
 #include "tests/support/TestMain.h"
 #include "tests/support/Widgets.h"

@@ -1,7 +1,7 @@
 #include "archive/frame/TfArc.h"
 #include "core/TDM.h"
 #include "filter/TfFltTree.h"
-#include "platform/ui/TreeList.h"
+#include "platform/ui/grid/TreeList.h"
 #include "tests/support/DmFixture.h"
 #include "tests/support/TestMain.h"
 #include "tests/support/TestServer.h"

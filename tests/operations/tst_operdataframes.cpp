@@ -2,7 +2,7 @@
 #include "core/input/InputBoxes.h"
 #include "operations/TfBJByOper.h"
 #include "operations/TfExtDataVal.h"
-#include "platform/ui/DataGrid.h"
+#include "platform/ui/grid/DataGrid.h"
 #include "platform/ui/DialogService.h"
 #include "tests/operations/OperFixture.h"
 #include "tests/support/TestMain.h"

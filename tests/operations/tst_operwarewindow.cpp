@@ -16,7 +16,7 @@
 #include "operations/ware/TfOperWare_FFF.h"
 #include "operations/ware/WareEditors.h"
 #include "platform/settings/UserStore.h"
-#include "platform/ui/DataGrid.h"
+#include "platform/ui/grid/DataGrid.h"
 #include "platform/ui/DialogService.h"
 #include "platform/ui/WindowMessage.h"
 #include "tests/operations/OperFixture.h"

@@ -4,7 +4,7 @@
 #include "operations/model/ChangeOperModel.h"
 #include "operations/model/OperTexts.h"
 #include "platform/ui/DialogService.h"
-#include "platform/ui/StringGrid.h"
+#include "platform/ui/grid/StringGrid.h"
 #include "tests/support/DmFixture.h"
 #include "tests/support/TestMain.h"
 #include "tests/support/Widgets.h"

@@ -8,7 +8,7 @@
 #include "operations/wizards/uFormApi_Wiz.h"
 #include "platform/data/DisplayFormat.h"
 #include "platform/data/Field.h"
-#include "platform/ui/DataGrid.h"
+#include "platform/ui/grid/DataGrid.h"
 #include "tests/operations/WizFixture.h"
 #include "tests/support/TestMain.h"
 #include "tests/support/Widgets.h"

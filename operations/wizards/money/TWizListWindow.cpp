@@ -10,7 +10,7 @@
 #include "operations/wizards/money/WizMoveButton.h"
 #include "platform/data/Error.h"
 #include "platform/data/RewordedError.h"
-#include "platform/ui/DataGrid.h"
+#include "platform/ui/grid/DataGrid.h"
 #include "platform/ui/DialogService.h"
 #include "platform/ui/GuardedSlot.h"
 

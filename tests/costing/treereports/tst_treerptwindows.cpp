@@ -13,7 +13,7 @@
 #include "costing/treereports/TreeRptOpeners.h"
 #include "platform/ui/DialogService.h"
 #include "platform/ui/SilentAbort.h"
-#include "platform/ui/TreeList.h"
+#include "platform/ui/grid/TreeList.h"
 #include "tests/support/ClientCase.h"
 #include "tests/support/DmFixture.h"
 #include "tests/support/TestMain.h"

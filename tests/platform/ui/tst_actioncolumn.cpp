@@ -1,4 +1,4 @@
-#include "platform/ui/ActionColumn.h"
+#include "platform/ui/grid/ActionColumn.h"
 #include "tests/support/TestMain.h"
 
 #include <QAction>

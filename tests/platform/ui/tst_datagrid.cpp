@@ -1,7 +1,7 @@
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/DisplayFormat.h"
-#include "platform/ui/DataGrid.h"
-#include "platform/ui/DataGridHeader.h"
+#include "platform/ui/grid/DataGrid.h"
+#include "platform/ui/grid/DataGridHeader.h"
 #include "tests/support/ShownNumber.h"
 #include "tests/support/TestMain.h"
 

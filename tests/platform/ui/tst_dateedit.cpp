@@ -1,5 +1,5 @@
-#include "platform/ui/DateEdit.h"
-#include "platform/ui/OptionalDateEdit.h"
+#include "platform/ui/editors/DateEdit.h"
+#include "platform/ui/editors/OptionalDateEdit.h"
 #include "tests/support/TestMain.h"
 
 #include <QLineEdit>

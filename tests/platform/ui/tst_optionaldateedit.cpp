@@ -1,4 +1,4 @@
-#include "platform/ui/OptionalDateEdit.h"
+#include "platform/ui/editors/OptionalDateEdit.h"
 #include "tests/support/TestMain.h"
 
 #include <QtTest>

@@ -1,4 +1,4 @@
-#include "platform/ui/StringGrid.h"
+#include "platform/ui/grid/StringGrid.h"
 #include "tests/platform/ui/PaperPrinter.h"
 #include "tests/support/TestMain.h"
 

@@ -1,4 +1,4 @@
-#include "platform/ui/StringGridModel.h"
+#include "platform/ui/grid/StringGridModel.h"
 #include "tests/support/TestMain.h"
 
 #include <QSignalSpy>

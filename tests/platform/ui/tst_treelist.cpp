@@ -1,6 +1,6 @@
 #include "platform/data/ClientDataSet.h"
-#include "platform/ui/PrintWidths.h"
-#include "platform/ui/TreeList.h"
+#include "platform/ui/grid/PrintWidths.h"
+#include "platform/ui/grid/TreeList.h"
 #include "tests/platform/ui/PaperPrinter.h"
 #include "tests/support/TestMain.h"
 

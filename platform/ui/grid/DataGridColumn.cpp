@@ -1,4 +1,4 @@
-#include "platform/ui/DataGridColumn.h"
+#include "platform/ui/grid/DataGridColumn.h"
 
 #include "platform/data/NumberParser.h"
 

@@ -1,6 +1,6 @@
-#include "platform/ui/DataGridView.h"
+#include "platform/ui/grid/DataGridView.h"
 
-#include "platform/ui/DataGridFrozenView.h"
+#include "platform/ui/grid/DataGridFrozenView.h"
 
 #include <QPainter>
 #include <QScrollBar>

@@ -1,8 +1,8 @@
-#include "platform/ui/DataGrid.h"
+#include "platform/ui/grid/DataGrid.h"
 
-#include "platform/ui/DataGridFooter.h"
-#include "platform/ui/DataGridFrozenView.h"
-#include "platform/ui/DataGridHeader.h"
+#include "platform/ui/grid/DataGridFooter.h"
+#include "platform/ui/grid/DataGridFrozenView.h"
+#include "platform/ui/grid/DataGridHeader.h"
 #include "platform/ui/GuardedSlot.h"
 
 #include <QApplication>

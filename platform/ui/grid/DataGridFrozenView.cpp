@@ -1,6 +1,6 @@
-#include "platform/ui/DataGridFrozenView.h"
+#include "platform/ui/grid/DataGridFrozenView.h"
 
-#include "platform/ui/DataGridHeader.h"
+#include "platform/ui/grid/DataGridHeader.h"
 
 #include <QEvent>
 #include <QScrollBar>

@@ -1,4 +1,4 @@
-#include "platform/ui/NumberSpinBox.h"
+#include "platform/ui/editors/NumberSpinBox.h"
 
 #include "platform/data/DisplayFormat.h"
 #include "platform/data/NumberParser.h"

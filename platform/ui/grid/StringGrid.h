@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/ui/StringGridModel.h"
+#include "platform/ui/grid/StringGridModel.h"
 
 #include <QHash>
 #include <QMarginsF>

@@ -1,4 +1,4 @@
-#include "platform/ui/StringGridModel.h"
+#include "platform/ui/grid/StringGridModel.h"
 
 #include <QBrush>
 #include <QFont>

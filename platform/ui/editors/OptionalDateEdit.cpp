@@ -1,4 +1,4 @@
-#include "platform/ui/OptionalDateEdit.h"
+#include "platform/ui/editors/OptionalDateEdit.h"
 
 #include <QCalendarWidget>
 #include <QKeyEvent>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/ui/DateEdit.h"
+#include "platform/ui/editors/DateEdit.h"
 
 namespace ravel {
 

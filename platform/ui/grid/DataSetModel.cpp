@@ -1,6 +1,6 @@
-#include "platform/ui/DataSetModel.h"
+#include "platform/ui/grid/DataSetModel.h"
 
-#include "platform/ui/DataGridHeader.h"
+#include "platform/ui/grid/DataGridHeader.h"
 
 #include <QBrush>
 

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "platform/ui/DataGridColumn.h"
-#include "platform/ui/DataGridFeatures.h"
-#include "platform/ui/DataGridView.h"
-#include "platform/ui/DataSetModel.h"
+#include "platform/ui/grid/DataGridColumn.h"
+#include "platform/ui/grid/DataGridFeatures.h"
+#include "platform/ui/grid/DataGridView.h"
+#include "platform/ui/grid/DataSetModel.h"
 
 #include <QFont>
 #include <QHash>

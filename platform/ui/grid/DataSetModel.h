@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/data/ClientDataSet.h"
-#include "platform/ui/DataGridColumn.h"
+#include "platform/ui/grid/DataGridColumn.h"
 
 #include <QAbstractTableModel>
 #include <QFont>

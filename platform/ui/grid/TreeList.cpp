@@ -1,11 +1,11 @@
-#include "platform/ui/TreeList.h"
+#include "platform/ui/grid/TreeList.h"
 
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/DisplayFormat.h"
-#include "platform/ui/DataGridFooter.h"
-#include "platform/ui/DataGridHeader.h"
+#include "platform/ui/grid/DataGridFooter.h"
+#include "platform/ui/grid/DataGridHeader.h"
 #include "platform/ui/GuardedSlot.h"
-#include "platform/ui/PrintWidths.h"
+#include "platform/ui/grid/PrintWidths.h"
 
 #include <QFontMetrics>
 #include <QHash>

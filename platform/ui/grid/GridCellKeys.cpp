@@ -1,4 +1,4 @@
-#include "platform/ui/GridCellKeys.h"
+#include "platform/ui/grid/GridCellKeys.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemDelegate>

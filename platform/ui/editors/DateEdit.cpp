@@ -1,4 +1,4 @@
-#include "platform/ui/DateEdit.h"
+#include "platform/ui/editors/DateEdit.h"
 
 #include <QApplication>
 #include <QKeyEvent>

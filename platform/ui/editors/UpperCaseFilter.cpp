@@ -1,4 +1,4 @@
-#include "platform/ui/UpperCaseFilter.h"
+#include "platform/ui/editors/UpperCaseFilter.h"
 
 #include <QLineEdit>
 #include <QSignalBlocker>

@@ -1,4 +1,4 @@
-#include "platform/ui/DataGridFooter.h"
+#include "platform/ui/grid/DataGridFooter.h"
 
 #include <QHeaderView>
 #include <QPainter>

@@ -1,6 +1,6 @@
-#include "platform/ui/DataGridFeatures.h"
+#include "platform/ui/grid/DataGridFeatures.h"
 
-#include "platform/ui/DataGrid.h"
+#include "platform/ui/grid/DataGrid.h"
 
 #include <QSet>
 #include <algorithm>

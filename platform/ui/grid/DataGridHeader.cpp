@@ -1,4 +1,4 @@
-#include "platform/ui/DataGridHeader.h"
+#include "platform/ui/grid/DataGridHeader.h"
 
 #include <QHelpEvent>
 #include <QMouseEvent>

@@ -1,9 +1,9 @@
-#include "platform/ui/StringGrid.h"
+#include "platform/ui/grid/StringGrid.h"
 
 #include "platform/data/NumberParser.h"
 #include "platform/data/TextOrder.h"
 #include "platform/ui/GuardedSlot.h"
-#include "platform/ui/PrintWidths.h"
+#include "platform/ui/grid/PrintWidths.h"
 
 #include <QDate>
 #include <QHash>

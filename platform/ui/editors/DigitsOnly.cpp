@@ -1,4 +1,4 @@
-#include "platform/ui/DigitsOnly.h"
+#include "platform/ui/editors/DigitsOnly.h"
 
 #include "platform/ui/DialogService.h"
 

@@ -1,4 +1,4 @@
-#include "platform/ui/ActionColumn.h"
+#include "platform/ui/grid/ActionColumn.h"
 
 #include <QAction>
 #include <QActionEvent>

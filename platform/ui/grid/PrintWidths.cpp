@@ -1,4 +1,4 @@
-#include "platform/ui/PrintWidths.h"
+#include "platform/ui/grid/PrintWidths.h"
 
 #include <QFontMetricsF>
 #include <QStringList>
