@@ -54,6 +54,10 @@ public:
     /// The required fields, then at least one line; the field of a line refusal is LinesField.
     ModelCheck checkDoc();
     static inline const QString LinesField = QStringLiteral("#lines");
+    /// An address or requisites as printed: a number kept with the word it numbers ("офис 12", "р/с 4070…")
+    /// and a short abbreviation with the word it shortens ("г. Москва") by no-break spaces, so that a
+    /// wrapped line breaks between word groups only.
+    static QString keepWordGroups(const QString& text);
     /// Posts the line and the header; the changes of an existing document to confirm, empty when there is
     /// nothing to ask.
     QStringList pendingChanges();

@@ -131,11 +131,12 @@ QVector<DocMarker> PowerOfAttorneyModel::printMarkers(const QDate& today, const 
         marker("^FIOAdv", text("FIO") + QLatin1Char(' ') + text("Post")),
         marker("^Doc_NumAdv", WarrantTexts::Caption + QStringLiteral(" №") + text("Doc_Num")),
         marker("^DateToAdv", inWords(warrantfield::DateTo)),
-        party("^OrgNameAdv", text("OrgName") + QLatin1Char(' ') + text("Address")),
-        party("^OrgNameAdv2", text("OrgName2") + QLatin1Char(' ') + text("Address2")),
-        party("^AccAdv", QStringLiteral("Счет №") + text("Acc") + QStringLiteral(" в ") + text("Bank") +
+        party("^OrgNameAdv", keepWordGroups(text("OrgName") + QLatin1Char(' ') + text("Address"))),
+        party("^OrgNameAdv2", keepWordGroups(text("OrgName2") + QLatin1Char(' ') + text("Address2"))),
+        party("^AccAdv",
+              keepWordGroups(QStringLiteral("Счет №") + text("Acc") + QStringLiteral(" в ") + text("Bank") +
                              QStringLiteral(", БИК ") + BankCodeText(value(QStringLiteral("BIK"))) +
-                             QStringLiteral(", корр. сч. ") + text("CorAcc")),
+                             QStringLiteral(", корр. сч. ") + text("CorAcc"))),
         // The trustee is named once, after the position, as the form reads.
         marker("^FIOAdv2", QStringLiteral("Доверенность выдана: ") +
                                (post.isEmpty() ? QString() : post + QLatin1Char(' ')) + text("FIO")),

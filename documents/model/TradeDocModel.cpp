@@ -286,7 +286,7 @@ QString TradeDocModel::requisites(const QString& prefix, const QString& name) co
     for (const auto& [lead, field] : parts)
         if (const QString p = part(field); !p.isEmpty())
             text += QString::fromUtf8(lead) + p;
-    return text;
+    return keepWordGroups(text);
 }
 
 QPair<QString, QString> TradeDocModel::currencyNames() const {

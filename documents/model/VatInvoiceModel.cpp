@@ -5,7 +5,6 @@
 #include "documents/model/DocNames.h"
 #include "platform/data/Field.h"
 
-#include <QRegularExpression>
 #include <cmath>
 
 using namespace ravel;
@@ -72,26 +71,6 @@ VatInvoiceModel::VatInvoiceModel(DataModule& session) : TradeDocModel(session, d
                 ->setValue(DataModule::BracketPart(text));
         }
     };
-}
-
-QString VatInvoiceModel::keepWordGroups(const QString& text) {
-    // An abbreviation of up to four letters and its point ("г.", "ул.", "корп.") stays with what follows.
-    static const QRegularExpression abbreviation(QStringLiteral("^\\p{L}{1,4}\\.$"));
-    static const QRegularExpression gap(QStringLiteral("[\\s,]"));
-    QString out = text;
-    for (qsizetype i = 1; i + 1 < out.size(); ++i) {
-        // A blank after a comma parts an address's pieces: a line may break there.
-        const QChar before = out[i - 1];
-        if (out[i] != QLatin1Char(' ') || before.isSpace() || before == QLatin1Char(','))
-            continue;
-        const QChar next = out[i + 1];
-        const qsizetype wordStart = out.lastIndexOf(gap, i - 1) + 1;
-        // A number stays with the word it numbers ("офис 12", "д. 5").
-        if (next.isDigit() || next == QChar(u'№') ||
-            abbreviation.match(out.mid(wordStart, i - wordStart)).hasMatch())
-            out[i] = QChar(u'\u00A0');
-    }
-    return out;
 }
 
 QString VatInvoiceModel::sellerName(const QString& orgName) {

@@ -12,10 +12,6 @@ public:
 
     /// The seller's name as printed: "ООО" spelt out, the name as typed after it in brackets.
     static QString sellerName(const QString& orgName);
-    /// An address as printed: a number kept with the word it numbers ("офис 12") and a short abbreviation
-    /// with the word it shortens ("г. Москва") by no-break spaces, so that a wrapped line breaks between
-    /// word groups only.
-    static QString keepWordGroups(const QString& text);
     /// The wares are the business's: without one there is nothing to offer.
     bool offersWares() const override;
     /// The currency line: "Валюта: наименование, код Российский рубль, 643"; the short name where the

@@ -184,32 +184,6 @@ private Q_SLOTS:
         QFETCH(QString, printed);
         QCOMPARE(VatInvoiceModel::sellerName(name), printed);
     }
-
-    // "~" stands for the no-break space in the printed text.
-    void keepWordGroups_data() {
-        QTest::addColumn<QString>("address");
-        QTest::addColumn<QString>("printed");
-        QTest::newRow("office and house numbers, street and town")
-            << "127015, г. Москва, ул. Новодмитровская, д. 5, офис 12"
-            << "127015, г.~Москва, ул.~Новодмитровская, д.~5, офис~12";
-        QTest::newRow("a number after a comma starts a piece") << "Москва, 127015"
-                                                               << "Москва, 127015";
-        QTest::newRow("a sign of number stays") << "склад № 2"
-                                                << "склад~№~2";
-        QTest::newRow("a long word with a point is no abbreviation") << "Новодмитр. проезд"
-                                                                     << "Новодмитр. проезд";
-        QTest::newRow("words alone may part") << "ООО Альфа/г.Москва"
-                                              << "ООО Альфа/г.Москва";
-        QTest::newRow("a closing blank stays") << "д. "
-                                               << "д. ";
-    }
-    // Would catch an address whose wrapped line parts a number from its word ("офис / 12").
-    void keepWordGroups() {
-        QFETCH(QString, address);
-        QFETCH(QString, printed);
-        QCOMPARE(VatInvoiceModel::keepWordGroups(address),
-                 QString(printed).replace(QLatin1Char('~'), QChar(u'\u00A0')));
-    }
 };
 
 RAVEL_TEST_GUILESS_MAIN(tst_VatInvoiceModel)
