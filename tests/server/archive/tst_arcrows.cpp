@@ -4,7 +4,7 @@
 #include "platform/net/SocketConnection.h"
 #include "server/db/Database.h"
 #include "server/db/demo/DemoSeed.h"
-#include "tests/server/ArcRowIds.h"
+#include "tests/server/archive/ArcRowIds.h"
 #include "tests/support/TestMain.h"
 #include "tests/support/TestServer.h"
 

@@ -2,7 +2,7 @@
 #include "common/OperImportPack.h"
 #include "platform/data/DataSetFile.h"
 #include "platform/data/Error.h"
-#include "tests/server/OpSaveFixture.h"
+#include "tests/support/OpSaveFixture.h"
 #include "tests/support/ExchangeSeed.h"
 #include "tests/support/TestMain.h"
 

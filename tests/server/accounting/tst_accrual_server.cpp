@@ -3,7 +3,7 @@
 #include "common/IdPack.h"
 #include "common/Names.h"
 #include "server/main/autoposting/AccrualDue.h"
-#include "tests/server/OpSaveFixture.h"
+#include "tests/support/OpSaveFixture.h"
 #include "tests/support/TestMain.h"
 
 #include <QThread>

@@ -1,6 +1,6 @@
 #include "platform/data/Error.h"
 #include "platform/net/SocketConnection.h"
-#include "tests/server/OpSaveFixture.h"
+#include "tests/support/OpSaveFixture.h"
 #include "tests/support/TestMain.h"
 
 #include <QtTest>

@@ -1,7 +1,7 @@
 #include "common/Funcs.h"
 #include "common/Names.h"
 #include "platform/net/Protocol.h"
-#include "tests/server/OpSaveFixture.h"
+#include "tests/support/OpSaveFixture.h"
 #include "tests/support/TestMain.h"
 
 #include <functional>

@@ -6,7 +6,7 @@
 #include "server/main/service/ServerFault.h"
 #include "server/main/service/ServiceRegistry.h"
 #include "server/main/service/connection/Session.h"
-#include "tests/server/OpSaveFixture.h"
+#include "tests/support/OpSaveFixture.h"
 #include "tests/support/TestMain.h"
 
 #include <QtTest>

@@ -1,6 +1,6 @@
 #include "common/OperHeaderFields.h"
 #include "server/main/operations/OperRecord.h"
-#include "tests/server/OpSaveFixture.h"
+#include "tests/support/OpSaveFixture.h"
 #include "tests/support/TestMain.h"
 
 namespace tst_opsave {

@@ -1,4 +1,4 @@
-#include "tests/server/OpSaveFixture.h"
+#include "tests/support/OpSaveFixture.h"
 
 #include "server/db/MigrationRunner.h"
 #include "server/main/operations/ArcRowShape.h"

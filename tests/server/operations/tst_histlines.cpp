@@ -1,7 +1,7 @@
 #include "server/db/Database.h"
 #include "server/db/Statement.h"
 #include "server/main/operations/OperRecord.h"
-#include "tests/server/OpSaveFixture.h"
+#include "tests/support/OpSaveFixture.h"
 #include "tests/support/TestMain.h"
 
 #include <QJsonArray>

@@ -1,4 +1,4 @@
-#include "tests/server/OpSaveFixture.h"
+#include "tests/support/OpSaveFixture.h"
 #include "tests/support/TestMain.h"
 
 namespace tst_reprez_server {

@@ -1,5 +1,5 @@
 #include "common/Funcs.h"
-#include "tests/server/OpSaveFixture.h"
+#include "tests/support/OpSaveFixture.h"
 #include "tests/support/TestMain.h"
 
 namespace tst_opdata {
