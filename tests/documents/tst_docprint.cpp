@@ -194,6 +194,24 @@ class tst_DocPrint : public QObject {
     std::unique_ptr<ScriptedSession> m_s;
     QTemporaryDir m_dir;
 
+    // The bill the server answers with `header`, its three lines and VAT rate `rate`, filled into a
+    // workbook whose path it returns.
+    QString printBill(const DataPacket& header, const QString& rate) {
+        m_s->server.rows(provider::dsDoc_DAcc, header);
+        m_s->server.rows(provider::dsDoc_DAccWare, billLines());
+        m_s->server.rows(provider::dsDocCurGetList, currencies());
+        m_s->server.rows(provider::dsOrgDet, rates(rate));
+        BillModel m(m_s->session);
+        TDocPrintParams p;
+        p.id_Doc = 12;
+        m.load(p, nullptr, nullptr);
+        if (!m_s->server.exhausted())
+            return QString();
+        const QString path = m_dir.filePath(QStringLiteral("bill.xlsx"));
+        FillDocWorkbook(m, path, QDate(2026, 3, 10));
+        return path;
+    }
+
 private Q_SLOTS:
     void init() {
         m_s = std::make_unique<ScriptedSession>(7);
@@ -262,17 +280,8 @@ private Q_SLOTS:
     // under the sums, the number of its three lines with the total in "^TotalAmount", the total in words,
     // and the bank code's nine digits as a text.
     void billMatchesGolden() {
-        m_s->server.rows(provider::dsDoc_DAcc, billHeader());
-        m_s->server.rows(provider::dsDoc_DAccWare, billLines());
-        m_s->server.rows(provider::dsDocCurGetList, currencies());
-        m_s->server.rows(provider::dsOrgDet, rates(QStringLiteral("20")));
-        BillModel m(m_s->session);
-        TDocPrintParams p;
-        p.id_Doc = 12;
-        m.load(p, nullptr, nullptr);
-        QVERIFY(m_s->server.exhausted());
-        const QString path = m_dir.filePath(QStringLiteral("bill.xlsx"));
-        FillDocWorkbook(m, path, QDate(2026, 3, 10));
+        const QString path = printBill(billHeader(), QStringLiteral("20"));
+        QVERIFY(!path.isEmpty());
         test::compareWithGolden(test::printedDump(path), QStringLiteral(RAVEL_TEST_DATA),
                                 QStringLiteral("dacc_three_lines.txt"));
         QCOMPARE(test::cellsOffPaper(path), QStringList());
@@ -286,16 +295,8 @@ private Q_SLOTS:
         row[header.fieldIndex(QStringLiteral("VAT"))] = Value(Currency::fromDouble(0));
         row[header.fieldIndex(QStringLiteral("Buh"))] = Value();
         header.rows = {row};
-        m_s->server.rows(provider::dsDoc_DAcc, header);
-        m_s->server.rows(provider::dsDoc_DAccWare, billLines());
-        m_s->server.rows(provider::dsDocCurGetList, currencies());
-        m_s->server.rows(provider::dsOrgDet, rates(QStringLiteral("0")));
-        BillModel m(m_s->session);
-        TDocPrintParams p;
-        p.id_Doc = 12;
-        m.load(p, nullptr, nullptr);
-        const QString path = m_dir.filePath(QStringLiteral("bill.xlsx"));
-        FillDocWorkbook(m, path, QDate(2026, 3, 10));
+        const QString path = printBill(header, QStringLiteral("0"));
+        QVERIFY(!path.isEmpty());
         XlsxTemplate sheet(path);
         const auto noVat = sheet.findCell(QStringLiteral("Без налога (НДС)"));
         QVERIFY(noVat);
@@ -322,16 +323,8 @@ private Q_SLOTS:
         row[header.fieldIndex(QStringLiteral("OrgName"))] =
             Value(QStringLiteral("ООО «Торговый дом «Северный» и партнеры по оптовой торговле»"));
         header.rows = {row};
-        m_s->server.rows(provider::dsDoc_DAcc, header);
-        m_s->server.rows(provider::dsDoc_DAccWare, billLines());
-        m_s->server.rows(provider::dsDocCurGetList, currencies());
-        m_s->server.rows(provider::dsOrgDet, rates(QStringLiteral("20")));
-        BillModel m(m_s->session);
-        TDocPrintParams p;
-        p.id_Doc = 12;
-        m.load(p, nullptr, nullptr);
-        const QString path = m_dir.filePath(QStringLiteral("bill.xlsx"));
-        FillDocWorkbook(m, path, QDate(2026, 3, 10));
+        const QString path = printBill(header, QStringLiteral("20"));
+        QVERIFY(!path.isEmpty());
         QCOMPARE(test::cellsOffPaper(path), QStringList());
         XlsxTemplate sheet(path);
         QCOMPARE(sheet.cellText(4, 3), QStringLiteral("ПАО «Банк Сбережений», г. Москва"));
