@@ -39,11 +39,14 @@ double TradeDocModel::round4(double v) {
 }
 
 TradeDocModel::VatOfTotal TradeDocModel::vatOfTotal() const {
-    const double total = static_cast<double>(linesTotal()) / 10000.0;
+    // In whole kopecks: the paper shows two decimals, and the two parts must add up to the total it shows
+    // (1 000,05 at 20% is 166,68 and 833,37, not 166,675 and 833,375 shown as 166,68 and 833,38).
+    const double cents = std::round(static_cast<double>(linesTotal()) / 100.0);
     const double vat = headerVAT();
+    const double vatCents = std::round(cents * vat / (vat + 100.0));
     VatOfTotal v;
-    v.vat = round4(total * vat / (vat + 100.0));
-    v.withoutVat = round4(total - v.vat);
+    v.vat = vatCents / 100.0;
+    v.withoutVat = (cents - vatCents) / 100.0;
     return v;
 }
 

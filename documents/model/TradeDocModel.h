@@ -65,7 +65,7 @@ public:
     static double round4(double v);
 
     /// The VAT held in the lines' total at the header's rate, and the total without it, as the printed
-    /// forms state them (from the total; the lines keep theirs to four places, so the two agree in kopecks).
+    /// forms state them: whole kopecks of the total in kopecks, so that the two add up to it on paper.
     struct VatOfTotal {
         double vat = 0;
         double withoutVat = 0;

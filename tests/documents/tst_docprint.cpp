@@ -276,6 +276,45 @@ private Q_SLOTS:
         QCOMPARE(m.printTitle(), QStringLiteral("Акт приемки №31"));
     }
 
+    void actTotalsRowAddsUp_data() {
+        QTest::addColumn<double>("total");
+        QTest::addColumn<double>("withoutVat");
+        QTest::addColumn<double>("vat");
+        QTest::newRow("a VAT of half a kopeck over") << 1000.05 << 833.37 << 166.68;
+        QTest::newRow("nine kopecks") << 0.09 << 0.07 << 0.02;
+        QTest::newRow("whole kopecks already") << 1234.5 << 1028.75 << 205.75;
+    }
+    // Would catch the «Итого» row's sum without VAT and VAT kept to four places: 833,375 and 166,675 print
+    // as 833,38 and 166,68, a kopeck over the 1 000,05 beside them.
+    void actTotalsRowAddsUp() {
+        QFETCH(double, total);
+        QFETCH(double, withoutVat);
+        QFETCH(double, vat);
+        DataPacket lines = actOperationLines();
+        lines.rows = {{QStringLiteral("Монтаж"), 1.0, QStringLiteral("усл."), total, total}};
+        m_s->server.rows(provider::dsDoc_FinalAct, newActHeader());
+        m_s->server.rows(provider::dsDoc_FinalActWare, plainLines("id_FinalActWare", "id_FinalAct"));
+        m_s->server.rows(provider::dsOperProp_v2, actOperation());
+        m_s->server.rows(provider::dsOperWare, lines);
+        m_s->server.answer(method::GetDoc_Num2, QStringLiteral("31"));
+        m_s->server.answer(method::GetDefOrg, 1, {Value::unassigned(), 5, QStringLiteral("ООО «Альфа»")});
+        m_s->server.rows(provider::dsDocCurGetList, currencies());
+        m_s->server.rows(provider::dsOrgDet, rates(QStringLiteral("20")));
+        CompletionActModel m(m_s->session);
+        TDocPrintParams p;
+        p.id_Oper = 30;
+        m.load(p, nullptr, nullptr);
+        QVERIFY(m_s->server.exhausted());
+        const QString path = m_dir.filePath(QStringLiteral("act.xlsx"));
+        FillDocWorkbook(m, path, QDate(2026, 3, 10));
+        XlsxTemplate sheet(path);
+        const auto row = sheet.findCell(QStringLiteral("Итого"));
+        QVERIFY(row);
+        QCOMPARE(sheet.cellValue(row->first, 6).toDouble(), withoutVat);
+        QCOMPARE(sheet.cellValue(row->first, 7).toDouble(), vat);
+        QCOMPARE(sheet.cellValue(row->first, 8).toDouble(), total);
+    }
+
     // A saved bill: the lines' total as «Итого:», the VAT it contains and «Всего к оплате:» in figures
     // under the sums, the number of its three lines with the total in "^TotalAmount", the total in words,
     // and the bank code's nine digits as a text.
