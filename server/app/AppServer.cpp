@@ -104,6 +104,8 @@ void AppServer::prepareDatabase(const Options& options) {
             DemoSeed::seedCosting(db);
             DemoSeed::seedCostCategories(db);
         }
+        if (options.demoDay.isValid())
+            DemoSeed::moveToDay(db, options.demoDay);
     }
     db.exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
 }

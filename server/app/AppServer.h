@@ -13,6 +13,7 @@
 #include "server/main/service/connection/ServerCounters.h"
 #include "server/main/service/connection/SessionPlaces.h"
 
+#include <QDate>
 #include <QHash>
 #include <QHostAddress>
 #include <QPointer>
@@ -42,6 +43,7 @@ public:
         QString dbName;         // empty: the database file's base name
         bool demo = false;      // fill a fresh database with the demo rows
         bool demoExtras = true; // with demo: also the rows of every catalog area beyond the base catalogs
+        QDate demoDay;          // with demo: the day its history ends on; none keeps the seeds' own days
         int passwordIterations = PasswordHash::DefaultIterations;
         TransactionSettings transactions;
         /// Extra providers and methods of the main object (tests).

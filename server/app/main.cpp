@@ -4,6 +4,7 @@
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QDate>
 #include <QDir>
 #include <QFileInfo>
 #include <QStandardPaths>
@@ -184,6 +185,8 @@ int main(int argc, char** argv)
     options.dbPath = QFileInfo(db).absoluteFilePath();
     options.dbName = parser.value(nameOpt);
     options.demo = parser.isSet(demoOpt);
+    // A newcomer's archive, cards and balance open on today: the demo's history ends on the day it is made.
+    options.demoDay = QDate::currentDate();
     constexpr qint64 Day = 24 * 3600;
     ravel::server::ServerLimits& limits = options.limits;
     limits.maxConnections = static_cast<int>(boundedOption(parser, maxConnOpt, 1, 100000));

@@ -47,7 +47,10 @@ QString keptTemplate(const QString& key) {
 QString freshDatabaseTemplate(const server::AppServer::Options& o) {
     static QTemporaryDir dir;
     static QHash<QString, QString> made;
-    const QString key = QStringLiteral("%1-%2").arg(o.demoExtras ? 1 : 0).arg(o.passwordIterations);
+    QString key = QStringLiteral("%1-%2").arg(o.demoExtras ? 1 : 0).arg(o.passwordIterations);
+    // The tests' templates keep the seeds' own days; one moved to a day is a template of its own.
+    if (o.demoDay.isValid())
+        key += QLatin1Char('-') + o.demoDay.toString(Qt::ISODate);
     if (const auto it = made.constFind(key); it != made.cend())
         return *it;
     const QString kept = keptTemplate(key);

@@ -2,6 +2,7 @@
 
 #include "platform/data/DataPacket.h"
 
+#include <QDate>
 #include <QStringList>
 #include <QVector>
 
@@ -61,6 +62,13 @@ public:
     /// Cost categories of the first report and of variant 3 with a few payments of the costing business in
     /// March 2024 that fall into them (and one that falls into none); does nothing when categories exist.
     static void seedCostCategories(Database& db);
+
+    /// The seeds write fixed days early in 2024, which the tests' templates keep. A demo database made for
+    /// a user moves them by whole days so that its history ends on `day` (the day it is made): each
+    /// business's operations with the rows dated beside them (documents, buffers, rates, messages), the
+    /// costing orders and the counterparties' notes each end on it, in their order and at their intervals,
+    /// so that the archive, the cards and the balance that open on today show them.
+    static void moveToDay(Database& db, const QDate& day);
 };
 
 } // namespace ravel::server
