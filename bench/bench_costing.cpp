@@ -26,9 +26,9 @@
 //   the server's do. Checked once per run, from the same stored lines of an order saved before: it leaves
 //   the lines' amounts and the order's version as the model's save leaves them, or the program aborts.
 // BM_OrderOpenPaired, BM_OrderSavePaired: the open (the save) and its floor by turns in one loop, 60 pairs,
-//   each side timed apart: code_ms and floor_ms per iteration, ratio the median of the pairs' ratios. The
-//   host's load moves both sides of a pair alike and a pair slowed on one side moves the median little, so
-//   the ratio holds on a busy host where the two benchmarks run apart swung 1.6-3.3x.
+//   each side timed apart: code_ms and floor_ms per iteration, ratio their ratio, pair_median the median of
+//   the pairs' ratios. The host's load moves both sides of a pair alike and a pair slowed on one side moves
+//   the median little, so both hold on a busy host where the two benchmarks run apart swing by 2x.
 // BM_Costing/N: the fact and the preliminary costing of the model alone over N in-memory lines: linear in N.
 // Targets: open and save within 2x of their floors; the costing linear in the lines.
 //
@@ -337,16 +337,18 @@ void BM_OrderOpenFloor(benchmark::State& state) {
     state.counters["cpu_ms"] = clock.cpuPer(state) * 1000.0;
 }
 
-// A paired benchmark's counters: each side's processor time per iteration, and the median of the pairs'
-// ratios (a pair the host slowed on one side only moves the median little).
+// A paired benchmark's counters: each side's processor time per iteration, their ratio (over the
+// repetitions, the ratio of the medians), and the median of the pairs' ratios (a pair the host slowed on one
+// side only moves it little).
 void pairCounters(benchmark::State& state, double code, double base, std::vector<double>& ratios) {
     const auto n = static_cast<double>(state.iterations());
     state.counters["code_ms"] = code * 1000.0 / n;
     state.counters["floor_ms"] = base * 1000.0 / n;
+    bench::pairedRatio(state, "ratio", code, base);
     if (ratios.empty())
         return;
     std::nth_element(ratios.begin(), ratios.begin() + ratios.size() / 2, ratios.end());
-    state.counters["ratio"] = ratios[ratios.size() / 2];
+    state.counters["pair_median"] = ratios[ratios.size() / 2];
 }
 
 // The open and its floor by turns in one loop, each timed apart: the host's load, which moves both from
