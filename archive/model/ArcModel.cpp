@@ -350,20 +350,25 @@ void ArcModel::RefreshChangedRows(qint64 id_Oper, bool is_Mirr) {
     const int recNo = cdsArc.isEmpty() ? -1 : cdsArc.recNo();
     try {
         ControlsDisabler disabled(cdsArc);
-        cdsArcBy_Ones.close();
-        for (const Param& p : cdsArc.params())
-            cdsArcBy_Ones.setParam(p.name, p.value);
-        QStringList ids;
-        for (qint64 id : listed)
-            ids << QString::number(id);
-        cdsArcBy_Ones.setParam(QStringLiteral("@id_OperList"), ids.join(QLatin1Char(',')));
-        cdsArcBy_Ones.open();
-        removeOperRows(listed);
-        appendRows(cdsArcBy_Ones);
+        try {
+            cdsArcBy_Ones.close();
+            for (const Param& p : cdsArc.params())
+                cdsArcBy_Ones.setParam(p.name, p.value);
+            QStringList ids;
+            for (qint64 id : listed)
+                ids << QString::number(id);
+            cdsArcBy_Ones.setParam(QStringLiteral("@id_OperList"), ids.join(QLatin1Char(',')));
+            cdsArcBy_Ones.open();
+            removeOperRows(listed);
+            appendRows(cdsArcBy_Ones);
+        } catch (...) {
+            cdsArcBy_Ones.close();
+            positionOn(id_Oper, is_Mirr, recNo);
+            throw;
+        }
         cdsArcBy_Ones.close();
         positionOn(id_Oper, is_Mirr, recNo);
     } catch (...) {
-        cdsArcBy_Ones.close();
         Q_EMIT afterRefresh(id_Oper);
         throw;
     }

@@ -84,6 +84,16 @@ void TCDSDatasetFeaturesEh::buildList(DataGrid& grid, int column, QStringList& i
     const Bookmark mark = ds->currentRow() >= 0 ? ds->bookmark() : -1;
     const IndexDef* current = ds->currentIndex();
     const IndexDef previous = current ? *current : IndexDef();
+    // However the list ends, the grid shows its rows as before: filter, order and record.
+    const auto restore = [&] {
+        ClosePrgForm();
+        filterBy(*ds, grid.datasetFilterText());
+        if (!previous.fields.isEmpty())
+            onlyIndex(*ds, previous);
+        if (mark >= 0 && ds->bookmarkValid(mark))
+            ds->gotoBookmark(mark);
+        ds->enableControls();
+    };
     ds->disableControls();
     try {
         filterBy(*ds, grid.datasetFilterText(column));
@@ -127,18 +137,15 @@ void TCDSDatasetFeaturesEh::buildList(DataGrid& grid, int column, QStringList& i
                 m_cache.append(CachedList{&grid, column, items});
         }
     } catch (...) {
-        ClosePrgForm();
-        filterBy(*ds, grid.datasetFilterText());
-        ds->enableControls();
+        // The first error is the one the user reads; a second one while restoring must not replace it.
+        try {
+            restore();
+        } catch (...) {
+            ds->enableControls();
+        }
         throw;
     }
-    ClosePrgForm();
-    filterBy(*ds, grid.datasetFilterText());
-    if (!previous.fields.isEmpty())
-        onlyIndex(*ds, previous);
-    if (mark >= 0 && ds->bookmarkValid(mark))
-        ds->gotoBookmark(mark);
-    ds->enableControls();
+    restore();
 }
 
 void SetupDBGridEh(DataGrid* grid, bool /*endEllipsis*/, bool titleButtons, bool showFilter,

@@ -43,6 +43,7 @@ private Q_SLOTS:
     void reopenKeepsThePosition();
     void changedRowsAreFetchedAgainInPlaceOfTheOldOnes();
     void changedOperationLeavingTheParametersGoes();
+    void failedFetchOfChangedRowsLeavesTheFrameOnTheRow();
     void messages_data();
     void messages();
     void calculatedFields();
@@ -183,6 +184,33 @@ void tst_ArcModel::changedOperationLeavingTheParametersGoes() {
     m_server->exec("UPDATE op_Oper2 SET CheckDate = NULL WHERE id_Oper = 5");
     QVERIFY(m_model->OperChanged(5, 0));
     QCOMPARE(rowsOf(ds, 5), 2);
+}
+
+// Would catch a refused fetch of changed rows leaving the frame off its operation, its rows half gone, its
+// controls disabled or its host not told.
+void tst_ArcModel::failedFetchOfChangedRowsLeavesTheFrameOnTheRow() {
+    Options().FArcOptim = true;
+    ClientDataSet& ds = m_model->cdsArc;
+    QVERIFY(ds.locate("id_Oper", Value(6)));
+    // More operations than the server fetches at once: it refuses the list.
+    for (qint64 id = 100; id < 10101; ++id)
+        m_model->OperChanged(-id, 0);
+    QSignalSpy after(m_model.get(), &ArcModel::afterRefresh);
+    bool refused = false;
+    try {
+        m_model->OperChanged(3, 0);
+    } catch (const std::exception&) {
+        refused = true;
+    }
+    QVERIFY(refused);
+    QCOMPARE(after.count(), 1);
+    QVERIFY(!ds.controlsDisabled());
+    QCOMPARE(ds.recordCount(), AllRows);
+    QCOMPARE(ds.fieldByName("id_Oper")->value().toInt(), qint64(3));
+    // The next change is fetched as usual.
+    QVERIFY(m_model->OperChanged(5, 0));
+    QCOMPARE(rowsOf(ds, 5), 2);
+    QCOMPARE(ds.fieldByName("id_Oper")->value().toInt(), qint64(5));
 }
 
 void tst_ArcModel::messages_data() {

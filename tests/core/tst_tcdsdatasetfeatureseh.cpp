@@ -1,5 +1,6 @@
 #include "core/grid/TCDSDatasetFeaturesEh.h"
 #include "core/input/TPrgForm.h"
+#include "platform/data/DataSetError.h"
 #include "platform/ui/grid/DataGrid.h"
 #include "tests/core/GridFixture.h"
 #include "tests/support/ShownNumber.h"
@@ -82,6 +83,7 @@ private Q_SLOTS:
     void valueListOfAListColumnSplitsItsTexts();
     void valueListIsCachedOnlyWithoutOtherFilters();
     void valueListRestoresIndexFilterAndRecord();
+    void failedValueListRestoresIndexFilterAndRecord();
     void closingTheDataSetForgetsTheLists();
     void longListsShowTheirProgress();
     void setupGivesTheStandardLook();
@@ -286,6 +288,38 @@ void tst_TCDSDatasetFeaturesEh::valueListRestoresIndexFilterAndRecord() {
     QCOMPARE(ds.indexName(), QStringLiteral("SortIndexEh"));
     QCOMPARE(ds.fieldByName("id_Oper")->asInteger(), 4);
     QVERIFY(!PrgForm());
+}
+
+// Would catch a list that fails after taking the dataset's order keeping the rows sorted by the listed
+// column, off their record, or with their controls off.
+void tst_TCDSDatasetFeaturesEh::failedValueListRestoresIndexFilterAndRecord() {
+    ClientDataSet ds;
+    fillAmounts(ds);
+    DataGrid grid;
+    grid.setFeatures(m_features);
+    grid.setDataSet(&ds);
+    grid.setColumns({gridColumn("Name"), gridColumn("id_Oper"), gridColumn("Summ")});
+    grid.setColumnFilter(1, filterOf(FilterOperator::Greater, {Value(1)}));
+    grid.setSortKeys({{2, true}});
+    ds.locate("id_Oper", Value(4));
+    // The rows fail once, while being ordered by the listed column.
+    bool armed = true;
+    ds.onFilterRecord = [&armed](ClientDataSet& d) {
+        if (armed && d.indexName() == QLatin1String("ixName")) {
+            armed = false;
+            throw DataSetError(QStringLiteral("отказ"));
+        }
+        return true;
+    };
+    QVERIFY_THROWS_EXCEPTION(DataSetError, grid.filterValues(0));
+    QVERIFY(!armed);
+    QCOMPARE(ds.indexName(), QStringLiteral("SortIndexEh"));
+    QCOMPARE(visibleIds(ds), (QVector<qint64>{5, 4, 3, 2}));
+    QCOMPARE(ds.fieldByName("id_Oper")->asInteger(), 4);
+    QCOMPARE(ds.filter(), QStringLiteral(" [id_Oper] > 1 "));
+    QVERIFY(!ds.controlsDisabled());
+    QVERIFY(!PrgForm());
+    QVERIFY(!m_features->HasCachedList(grid, 0));
 }
 
 void tst_TCDSDatasetFeaturesEh::closingTheDataSetForgetsTheLists() {
