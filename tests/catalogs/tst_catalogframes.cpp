@@ -8,9 +8,10 @@
 #include "catalogs/places/uFormApi_Catalogs.h"
 #include "common/Names.h"
 #include "platform/data/ClientDataSet.h"
-#include "platform/ui/grid/DataGrid.h"
 #include "platform/ui/DialogService.h"
 #include "platform/ui/SilentAbort.h"
+#include "platform/ui/editors/DigitsOnly.h"
+#include "platform/ui/grid/DataGrid.h"
 #include "tests/catalogs/GroupCatalogFixture.h"
 #include "tests/support/TestMain.h"
 #include "tests/support/Widgets.h"
@@ -215,14 +216,16 @@ void tst_CatalogFrames::accountNumbersTakeDigitsOnly() {
             test::child<QLineEdit>(form, other)->setText(QStringLiteral("1"));
         field->clear();
         field->setFocus();
-        boxes.answer(MessageButton::Ok).answer(MessageButton::Ok).answer(MessageButton::Ok);
+        // Refused in place: no box takes the keys typed after the letter, a note under the field says why.
         QTest::keyClicks(field, QStringLiteral("77xy01"));
         QCOMPARE(field->text(), QStringLiteral("7701"));
         QGuiApplication::clipboard()->setText(QStringLiteral("5a"));
         field->paste();
         QCOMPARE(field->text(), QStringLiteral("7701"));
-        QCOMPARE(boxes.texts(), (QStringList{refusal, refusal, refusal})); // "x", "y" and the paste
-        QCOMPARE(boxes.log().first().kind, MessageKind::Warning);
+        QCOMPARE(boxes.texts(), QStringList());
+        const QLabel* note = DigitsOnly::note(field);
+        QVERIFY(note && note->isVisible());
+        QCOMPARE(note->text(), refusal);
         QTest::keyClicks(field, QStringLiteral("23"));
         form->OkClick();
     });

@@ -8,9 +8,10 @@
 #include "documents/orgs/TfDocOrg.h"
 #include "documents/orgs/model/DocOrgTexts.h"
 #include "platform/settings/UserStore.h"
-#include "platform/ui/grid/DataGrid.h"
 #include "platform/ui/DialogService.h"
 #include "platform/ui/SilentAbort.h"
+#include "platform/ui/editors/DigitsOnly.h"
+#include "platform/ui/grid/DataGrid.h"
 #include "server/db/Database.h"
 #include "server/db/demo/DemoSeed.h"
 #include "tests/support/DmFixture.h"
@@ -20,6 +21,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -100,7 +102,7 @@ void tst_DocOrgWindows::editorKeepsInputAfterAFailedSave() {
                    "BEGIN SELECT RAISE(ABORT, 'банк отклонен'); END");
     const qint64 orgsBefore = count("SELECT COUNT(*) FROM Doc_Org");
     MessageScript messages;
-    messages.answer(MessageButton::Ok).answer(MessageButton::Ok);
+    messages.answer(MessageButton::Ok);
     ModalScript modal;
     modal.add([&](QDialog& d) {
         QVERIFY(!test::actionOf(d, "aBankEdit")->isEnabled());
@@ -110,8 +112,7 @@ void tst_DocOrgWindows::editorKeepsInputAfterAFailedSave() {
         child<QCheckBox>(d, "cbDefOrg")->setChecked(true);
         test::actionOf(d, "aBankAdd")->trigger();
         child<QPushButton>(d, "btnOk")->click();
-        QCOMPARE(messages.log().size(), 2);
-        QCOMPARE(messages.log().first().text, QStringLiteral("В поле «БИК» допускаются только цифры"));
+        QCOMPARE(messages.log().size(), 1);
         QCOMPARE(messages.log().last().text, DialogService::withFullStop(docorgtext::TxtSaveError));
         QVERIFY(d.isVisible());
         QCOMPARE(child<QLineEdit>(d, "edOrgName")->text(), QStringLiteral("=ООО «Формула»"));
@@ -124,7 +125,10 @@ void tst_DocOrgWindows::editorKeepsInputAfterAFailedSave() {
     modal.add([](QDialog& d) {
         QVERIFY(child<QCheckBox>(d, "cbDefault")->isChecked()); // the first bank is offered as the default
         child<QLineEdit>(d, "edBank")->setText(QStringLiteral("Банк отказа"));
-        QTest::keyClicks(child<QLineEdit>(d, "edBIK"), "04452522x5"); // the letter is refused, named
+        auto* bik = child<QLineEdit>(d, "edBIK");
+        QTest::keyClicks(bik, "04452522x5"); // the letter is refused in place, named in a note
+        QCOMPARE(bik->text(), QStringLiteral("044525225"));
+        QCOMPARE(DigitsOnly::note(bik)->text(), QStringLiteral("В поле «БИК» допускаются только цифры"));
         child<QPushButton>(d, "btnOk")->click();
     });
     qint64 id = -1;
