@@ -4,10 +4,11 @@
 #include "balances/model/BalanceTexts.h"
 #include "core/TDM.h"
 #include "core/input/TfBsnSelector.h"
-#include "platform/ui/grid/DataGrid.h"
-#include "platform/ui/editors/DateEdit.h"
+#include "platform/data/DisplayFormat.h"
 #include "platform/ui/GuardedSlot.h"
 #include "platform/ui/WaitCursor.h"
+#include "platform/ui/editors/DateEdit.h"
+#include "platform/ui/grid/DataGrid.h"
 
 #include <QAction>
 #include <QDateEdit>
@@ -64,7 +65,7 @@ TfBalanceArc::TfBalanceArc(QWidget* parent) : QWidget(parent), m_model(*DM) {
     date.fieldName = QStringLiteral("DateCreate");
     date.title = baltext::ClosingDate;
     date.width = 182;
-    date.displayFormat = QStringLiteral("dd.mm.yyyy hh:nn:ss");
+    date.displayFormat = DisplayFormat::DateTimeShape;
     grList->addColumn(date);
     grList->addAction(m_actions.aBefore);
     grList->addAction(m_actions.aAfter);

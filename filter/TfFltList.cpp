@@ -5,6 +5,7 @@
 #include "filter/model/FilterTexts.h"
 #include "filter/model/UFFilterList.h"
 #include "platform/data/ClientDataSet.h"
+#include "platform/data/DisplayFormat.h"
 #include "platform/data/Error.h"
 #include "platform/ui/grid/DataGrid.h"
 #include "platform/ui/DialogService.h"
@@ -154,7 +155,7 @@ void TfFltList::LoadFltList(ravel::ServerConnection& connection, const Value& us
                            column("BsnName", QStringLiteral("Бизнес"), 196),
                            // No width of its own: it fits its title, longer than its dates.
                            column("LastModified", QStringLiteral("Дата создания/изменения"), 0,
-                                  QStringLiteral("yyyy-mm-dd hh:nn"))});
+                                  ravel::DisplayFormat::DateTimeShape)});
     // The key is taken while the owner is whole: a frame is destroyed after its owner's own destructor.
     if (m_layoutKey.isEmpty()) {
         m_layoutKey = layoutKey();

@@ -8,6 +8,7 @@
 #include "core/export/ExcelExport.h"
 #include "core/input/InputBoxes.h"
 #include "core/input/TPrgForm.h"
+#include "platform/data/DisplayFormat.h"
 #include "platform/data/Error.h"
 #include "platform/ui/grid/DataGrid.h"
 #include "platform/ui/DialogService.h"
@@ -67,9 +68,9 @@ TfArc_Oper::TfArc_Oper(QWidget* parent) : QWidget(parent), m_model(*DM) {
     RxDBGrid1->setContextMenuPolicy(Qt::ActionsContextMenu);
     RxDBGrid1->addActions({m_actions.aAdd, m_actions.aDel, m_actions.aExcel, m_actions.aSelectAll});
     DataGridColumn date = titledColumn(QStringLiteral("ArcDate"), QStringLiteral("Дата архива"));
-    date.displayFormat = QStringLiteral("dd-mm-yyyy");
+    date.displayFormat = DisplayFormat::DateShape;
     DataGridColumn created = titledColumn(QStringLiteral("DateCreateArc"), QStringLiteral("Дата создания"));
-    created.displayFormat = QStringLiteral("dd-mm-yyyy hh:nn");
+    created.displayFormat = DisplayFormat::DateTimeShape;
     RxDBGrid1->setColumns({date, titledColumn(QStringLiteral("FIO"), QStringLiteral("Создал")), created});
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

@@ -10,6 +10,7 @@
 #include "core/qdMyFunc.h"
 #include "core/settings/GridLayout.h"
 #include "operations/uFormApi_Oper.h"
+#include "platform/data/DisplayFormat.h"
 #include "platform/data/Field.h"
 #include "platform/ui/grid/DataGrid.h"
 #include "platform/ui/GuardedSlot.h"
@@ -70,7 +71,7 @@ TfRepRez::TfRepRez(const QString& shippedTitle, QWidget* parent)
     DataGridColumn done = column("Done", RepRezTexts::ColDone);
     done.verticalTitle = true;
     RxDBGrid1->setColumns(
-        {done, column("DateCreate", RepRezTexts::ColDate, QStringLiteral("yyyy-MM-dd")),
+        {done, column("DateCreate", RepRezTexts::ColDate, DisplayFormat::DateShape),
          column("OperNum", RepRezTexts::ColNum), column("WareName", RepRezTexts::ColWare),
          column("AmountOper", RepRezTexts::ColAmount, Money), column("MeasureName", RepRezTexts::ColMeasure),
          column("Sended", shippedTitle, Money), column("WareDept", RepRezTexts::ColLeft, Money),

@@ -7,10 +7,11 @@
 #include "common/Funcs.h"
 #include "core/TDM.h"
 #include "platform/data/ClientDataSet.h"
-#include "platform/ui/grid/DataGrid.h"
+#include "platform/data/DisplayFormat.h"
 #include "platform/ui/DialogService.h"
 #include "platform/ui/GuardedSlot.h"
 #include "platform/ui/NamedAction.h"
+#include "platform/ui/grid/DataGrid.h"
 
 #include <QAction>
 #include <QSplitter>
@@ -34,7 +35,7 @@ TfAPNList::TfAPNList(QWidget* parent)
     columns[1].title = QStringLiteral("Число");
     columns[2].fieldName = QStringLiteral("WDate");
     columns[2].title = QStringLiteral("Начислено последний раз");
-    columns[2].displayFormat = QStringLiteral("dd-mm-yyyy");
+    columns[2].displayFormat = DisplayFormat::DateShape;
     grid->setColumns(columns);
 
     m_lines.aDoIt = namedAction(this, "aDoIt", QStringLiteral("Начислить"));

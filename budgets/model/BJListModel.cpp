@@ -3,6 +3,7 @@
 #include "common/Funcs.h"
 #include "common/Names.h"
 #include "core/model/DataModule.h"
+#include "platform/data/DisplayFormat.h"
 #include "platform/data/Field.h"
 #include "platform/net/ServerConnection.h"
 
@@ -27,7 +28,7 @@ void BJListModel::load(const Value& business, const DateTime& from, const DateTi
     cdsBJList.open();
     for (const char* f : {"DateCreate", "DateCheck", "StartDate", "StopDate", "CloseDate"})
         if (Field* field = cdsBJList.findField(QString::fromLatin1(f)))
-            field->setDisplayFormat(QStringLiteral("dd-mm-yyyy"));
+            field->setDisplayFormat(DisplayFormat::DateShape);
 }
 
 Value BJListModel::current(const char* field) const {

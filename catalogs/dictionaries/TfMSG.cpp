@@ -127,13 +127,13 @@ TfMSG::TfMSG(QWidget* parent) : WindowMessageTarget<QWidget>(parent), m_model(*D
     grid->setKeyField(QStringLiteral("id_Msg"));
     grid->setDataSet(cdsMSG);
     QVector<DataGridColumn> columns;
-    for (const auto& [field, title, format] : {std::tuple{"DateCreate", "Дата", "yyyy-mm-dd hh:nn"},
+    for (const auto& [field, title, format] : {std::tuple{"DateCreate", "Дата", "dd.mm.yyyy hh:nn"},
                                                {"FIO", "Сотрудник", ""},
                                                {"Body", "Текст", ""},
                                                {"WasRead", "Прочитано", ""},
                                                {"StateName", "Статус", ""},
                                                {"RepBody", "Ответ", ""},
-                                               {"DateClose", "Дата закрытия", "yyyy-mm-dd hh:nn"}}) {
+                                               {"DateClose", "Дата закрытия", "dd.mm.yyyy hh:nn"}}) {
         DataGridColumn c;
         c.fieldName = QLatin1String(field);
         c.title = QString::fromUtf8(title);

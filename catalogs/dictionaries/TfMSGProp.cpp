@@ -16,7 +16,7 @@ using namespace ravel;
 namespace {
 
 QString stamp(const Value& v) {
-    return v.isNull() ? QString() : v.toDateTime().toQDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm"));
+    return v.isNull() ? QString() : v.toDateTime().toQDateTime().toString(QStringLiteral("dd.MM.yyyy hh:mm"));
 }
 
 } // namespace

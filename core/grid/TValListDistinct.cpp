@@ -2,9 +2,10 @@
 
 #include "core/grid/TCDSDatasetFeaturesEh.h"
 #include "core/grid/TEhGridFilter.h"
-#include "platform/ui/grid/DataGrid.h"
+#include "platform/data/DisplayFormat.h"
 #include "platform/ui/GuardedApplication.h"
 #include "platform/ui/GuardedSlot.h"
+#include "platform/ui/grid/DataGrid.h"
 
 #include <QHBoxLayout>
 #include <QPushButton>
@@ -53,7 +54,7 @@ TValListDistinct::TValListDistinct(QWidget* parent) : QWidget(parent, Qt::Window
     grid->setObjectName(QStringLiteral("grid"));
     grid->setReadOnly(true);
     layout->addWidget(grid);
-    SetupDBGridEh(grid, true, true, true, QStringLiteral("### ### ##0.00"), QStringLiteral("yyyy-mm-dd"));
+    SetupDBGridEh(grid, true, true, true, QStringLiteral("### ### ##0.00"), DisplayFormat::DateShape);
     auto* bottom = new QHBoxLayout;
     btnExcel = new QPushButton(QStringLiteral("В Excel"), this);
     btnExcel->setObjectName(QStringLiteral("btnExcel"));

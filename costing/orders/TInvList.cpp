@@ -8,6 +8,7 @@
 #include "core/grid/TEhGridFilter.h"
 #include "core/model/RegKeyPath.h"
 #include "core/settings/GridLayout.h"
+#include "platform/data/DisplayFormat.h"
 #include "platform/data/Error.h"
 #include "platform/ui/grid/DataGrid.h"
 #include "platform/ui/editors/DateEdit.h"
@@ -105,7 +106,7 @@ TInvList::TInvList(QWidget* parent) : WindowMessageTarget<QWidget>(parent), m_mo
     RxDBGrid1->setAutoSort(true);
     RxDBGrid1->setKeyField(QStringLiteral("id_Project"));
     RxDBGrid1->setDataSet(&m_model.rows());
-    const QString day = QStringLiteral("yyyy-mm-dd");
+    const QString day = DisplayFormat::DateShape;
     QVector<DataGridColumn> columns;
     const auto column = [&columns](const char* field, const QString& title, const QString& format = {}) {
         DataGridColumn c;
@@ -115,7 +116,7 @@ TInvList::TInvList(QWidget* parent) : WindowMessageTarget<QWidget>(parent), m_mo
         columns.append(c);
     };
     column("id_Project", QStringLiteral("№№"));
-    column("PrjDate", QStringLiteral("Дата"), QStringLiteral("dd.mm.yyyy"));
+    column("PrjDate", QStringLiteral("Дата"), day);
     column("CheckDate", QStringLiteral("План|Завизирован"), day);
     column("FIO", QStringLiteral("План|Сотрудник"));
     column("CheckDateFact", QStringLiteral("Факт|Завизирован"), day);

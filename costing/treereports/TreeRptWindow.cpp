@@ -6,6 +6,7 @@
 #include "core/model/RegKeyPath.h"
 #include "core/settings/FormPlacement.h"
 #include "costing/movement/MovFrameParts.h"
+#include "platform/data/DisplayFormat.h"
 #include "platform/data/Field.h"
 #include "platform/settings/UserStore.h"
 #include "platform/ui/GuardedSlot.h"
@@ -398,8 +399,8 @@ int TreeRptWindow::addColumn(const QString& caption, const QString& field, int b
     c.band = band;
     c.width = width;
     c.visible = visible;
-    c.displayFormat =
-        field == QLatin1String("DateFirstOper") ? QStringLiteral("dd-mm-yyyy") : QStringLiteral("0.00");
+    c.displayFormat = field == QLatin1String("DateFirstOper") ? QString(ravel::DisplayFormat::DateShape)
+                                                              : QStringLiteral("0.00");
     return dxDBTreeList1->addColumn(c);
 }
 

@@ -15,7 +15,14 @@ void paintRequired(QWidget* control, bool missing) {
     control->setAutoFillBackground(missing);
 }
 
-MoneyEdit::MoneyEdit(QWidget* parent) : QLineEdit(parent) {}
+MoneyEdit::MoneyEdit(QWidget* parent) : QLineEdit(parent) {
+    // What was typed reads back as every window shows the figure ("7200" becomes "7 200,00").
+    connect(this, &QLineEdit::editingFinished, this, [this] {
+        Value v;
+        if (!isReadOnly() && readValue(v))
+            setValue(v);
+    });
+}
 
 void MoneyEdit::setValue(const Value& v) {
     setText(v.isNull() || v.isUnassigned()

@@ -3,6 +3,7 @@
 #include "common/Names.h"
 #include "core/model/DataModule.h"
 #include "operations/model/OperFields.h"
+#include "platform/data/DisplayFormat.h"
 #include "platform/data/Field.h"
 #include "platform/net/ServerConnection.h"
 
@@ -19,7 +20,7 @@ BuffListModel::BuffListModel(DataModule& dm, QObject* parent) : QObject(parent),
     cdsBuffList.addField(QStringLiteral("id_User"), FieldType::Integer);
     cdsBuffList.addField(OperFields::FName, FieldType::String, 255);
     cdsBuffList.addField(QStringLiteral("DateCreate"), FieldType::DateTime)
-        ->setDisplayFormat(QStringLiteral("yyyy-mm-dd hh.nn"));
+        ->setDisplayFormat(DisplayFormat::DateTimeShape);
     cdsBuffList.createDataSet();
     cdsBuffList.setLogChanges(false);
 }

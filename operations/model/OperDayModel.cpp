@@ -14,7 +14,7 @@ bool chosen(const Value& business) {
 }
 
 QString dayText(const Value& day) {
-    return day.toDateTime().date().toString(QStringLiteral("dd-MM-yyyy"));
+    return day.toDateTime().date().toString(QStringLiteral("dd.MM.yyyy"));
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "platform/data/Value.h"
 
 #include <QChar>
+#include <QLatin1StringView>
 #include <QString>
 
 namespace ravel {
@@ -16,6 +17,9 @@ class DisplayFormat {
 public:
     static constexpr QChar DecimalMark = QChar(u',');
     static constexpr QChar GroupMark = QChar(u'\u00A0');
+    /// The one shape of a date a user reads, and of a date shown with its time.
+    static constexpr QLatin1StringView DateShape{"dd.mm.yyyy"};
+    static constexpr QLatin1StringView DateTimeShape{"dd.mm.yyyy hh:nn"};
 
     /// Digit placeholders 0 and #, one "." for the decimal mark, "," or a blank anywhere in the integer part
     /// for grouping by three ("### ##0.00" groups a million too), other characters between placeholders

@@ -142,7 +142,7 @@ void tst_FltList::showsOneWindowWithTheUsersFilters() {
     const QFontMetrics titleFont(grid->view()->horizontalHeader()->font());
     QVERIFY(grid->columnWidth(2) >= titleFont.horizontalAdvance(QStringLiteral("Дата создания/изменения")));
     const QString modified = grid->view()->model()->index(0, 2).data().toString();
-    QVERIFY2(QRegularExpression("^\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d$").match(modified).hasMatch(),
+    QVERIFY2(QRegularExpression("^\\d\\d\\.\\d\\d\\.\\d{4} \\d\\d:\\d\\d$").match(modified).hasMatch(),
              qPrintable(modified));
 
     // A second call brings the same window back.

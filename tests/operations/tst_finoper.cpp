@@ -9,6 +9,7 @@
 #include "platform/data/Field.h"
 #include "platform/ui/DialogService.h"
 #include "tests/operations/MoneyFixture.h"
+#include "tests/support/ShownNumber.h"
 #include "tests/support/TestMain.h"
 #include "tests/support/Widgets.h"
 
@@ -55,6 +56,7 @@ private Q_SLOTS:
     void visaedOperationIsNotEditable();
     void paymentFromAnOffsetKeepsItsCents();
     void refusedSaveKeepsTheEditor();
+    void typedSumReadsBackAsShown();
 
 private:
     TOperFin* openNew();
@@ -316,6 +318,21 @@ void tst_FinOper::refusedSaveKeepsTheEditor() {
     QCOMPARE(test::child<QLineEdit>(f, "edSum")->text(), QStringLiteral("4500"));
     QCOMPARE(m_fx.column("PriceOper_m4", 4), QStringLiteral("40000000"));
     QVERIFY(m_fx.owner->messages().isEmpty());
+}
+
+// Catches a sum left as typed ("7200,5") where every window shows the figure formatted.
+void tst_FinOper::typedSumReadsBackAsShown() {
+    TOperFin* e = openNew();
+    QVERIFY(e);
+    auto* sum = test::child<QLineEdit>(test::child<TfOperFin>(e, "fOperFin1"), "edSum");
+    sum->setFocus();
+    QTest::keyClicks(sum, QStringLiteral("7200,5"));
+    QTest::keyClick(sum, Qt::Key_Return);
+    QCOMPARE(sum->text(), test::shown("7 200.50"));
+    sum->selectAll();
+    QTest::keyClicks(sum, QStringLiteral("7 200"));
+    QTest::keyClick(sum, Qt::Key_Return);
+    QCOMPARE(sum->text(), test::shown("7 200.00"));
 }
 
 // Catches a payment built from another operation that loses the payment's sum, currency or direction.

@@ -66,7 +66,7 @@ void tst_OpDay::cleanup() {
 void tst_OpDay::dialogOpensRefusesClosesAndCancels() {
     login("admin");
     const QDate today = QDate::currentDate();
-    const QString todayText = today.toString("dd-MM-yyyy");
+    const QString todayText = today.toString("dd.MM.yyyy");
     TOperDay d;
     test::child<TfBsnSelector>(&d, "fBsnSelector1")->SetID_Bsn(Value(1));
     QCOMPARE(test::child<QLabel>(&d, "Label1")->text(), T::TxtDayClosed);
@@ -98,7 +98,8 @@ void tst_OpDay::dialogOpensRefusesClosesAndCancels() {
 
     test::child<QDateEdit>(&d, "DateEdit1")->setDate(today.addDays(1));
     test::child<QPushButton>(&d, "btnOpenDay")->click();
-    QCOMPARE(test::child<QLabel>(&d, "Label1")->text(), T::TxtDayOpen + today.addDays(1).toString("dd-MM-yyyy"));
+    QCOMPARE(test::child<QLabel>(&d, "Label1")->text(),
+             T::TxtDayOpen + today.addDays(1).toString("dd.MM.yyyy"));
     script.answer(MessageButton::No);
     test::child<QPushButton>(&d, "btnCNC")->click();
     QCOMPARE(script.texts().last(), T::TxtAskCancel);
@@ -136,7 +137,7 @@ void tst_OpDay::yearEndOffersTheNextDayAndRefusesEarlierOnes() {
     login("admin");
     TOperDay d;
     test::child<TfBsnSelector>(&d, "fBsnSelector1")->SetID_Bsn(Value(1));
-    QCOMPARE(test::child<QLabel>(&d, "Label1")->text(), T::TxtDayClosed + T::TxtLastClosed + "31-12-2029");
+    QCOMPARE(test::child<QLabel>(&d, "Label1")->text(), T::TxtDayClosed + T::TxtLastClosed + "31.12.2029");
     QCOMPARE(test::child<QDateEdit>(&d, "DateEdit1")->date(), QDate(2030, 1, 1));
     test::child<QDateEdit>(&d, "DateEdit1")->setDate(QDate(2029, 12, 30));
     QCOMPARE(test::child<QDateEdit>(&d, "DateEdit1")->date(), QDate(2029, 12, 31));
@@ -144,7 +145,7 @@ void tst_OpDay::yearEndOffersTheNextDayAndRefusesEarlierOnes() {
     QVERIFY(d.model().accepts(QDate(2029, 12, 31)));
     test::child<QDateEdit>(&d, "DateEdit1")->setDate(QDate(2030, 1, 1));
     test::child<QPushButton>(&d, "btnOpenDay")->click();
-    QCOMPARE(test::child<QLabel>(&d, "Label1")->text(), T::TxtDayOpen + "01-01-2030");
+    QCOMPARE(test::child<QLabel>(&d, "Label1")->text(), T::TxtDayOpen + "01.01.2030");
 }
 
 void tst_OpDay::openingRunsTheAccrualForItsHolderOnly_data() {

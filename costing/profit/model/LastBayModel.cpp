@@ -3,6 +3,7 @@
 #include "common/Names.h"
 #include "core/model/DataModule.h"
 #include "costing/profit/model/PrfTexts.h"
+#include "platform/data/DisplayFormat.h"
 #include "platform/data/Field.h"
 #include "platform/net/ServerConnection.h"
 
@@ -12,7 +13,7 @@ LastBayModel::LastBayModel(DataModule& dm) : m_user(dm.id_User) {
     m_rows.setProvider(dm.rsCA, names::provider::dsCAByDateLastBay);
     m_rows.afterOpen = [](ClientDataSet& ds) {
         if (Field* f = ds.findField(prffield::LastDate))
-            f->setDisplayFormat(QStringLiteral("dd-mm-yyyy"));
+            f->setDisplayFormat(DisplayFormat::DateShape);
     };
 }
 
