@@ -2,10 +2,12 @@
 
 #include "archive/model/ArcTexts.h"
 #include "common/OperKinds.h"
+#include "core/input/TPrgForm.h"
 #include "core/model/RegKeyPath.h"
 #include "core/model/TOperParamz.h"
 #include "core/settings/FormPlacement.h"
 #include "operations/uFormApi_Oper.h"
+#include "platform/data/DisplayFormat.h"
 #include "platform/data/Field.h"
 #include "platform/ui/grid/DataGrid.h"
 #include "platform/ui/GuardedSlot.h"
@@ -85,14 +87,24 @@ void TArcAnaliz::BuildFromGrid(DataGrid& grid) {
     for (int c : grid.visibleColumns())
         if (grid.columnField(c))
             columns.append({grid.columnTitle(c), grid.column(c).fieldName});
+    PrgFormCloser closer;
+    // Every step of a short pass, every fiftieth of a long one: each repaints the progress window.
+    const auto progress = [](const QString& text, int position, int count) {
+        constexpr int every = 50;
+        if (count <= every || position % every == 0 || position + 1 == count)
+            ShowPrgForm(nullptr, position + 1, count, text);
+    };
     {
         ControlsDisabler disabled(*ds);
-        m_model.copyFrom(*ds, columns);
+        m_model.copyFrom(*ds, columns, progress);
     }
     dxDBGrid1->clear();
     QString lastBand = QStringLiteral("\x01");
     int band = -1;
-    for (const ArcAnalizModel::Column& c : m_model.columns()) {
+    const QVector<ArcAnalizModel::Column>& made = m_model.columns();
+    for (int i = 0; i < made.size(); ++i) {
+        progress(PrgMakeTable, i, static_cast<int>(made.size()));
+        const ArcAnalizModel::Column& c = made[i];
         if (c.band != lastBand) {
             band = dxDBGrid1->addBand(c.band);
             lastBand = c.band;
@@ -104,6 +116,8 @@ void TArcAnaliz::BuildFromGrid(DataGrid& grid) {
         if (c.isFloat) {
             col.footer = TreeListColumn::Footer::Sum;
             col.displayFormat = QStringLiteral("0.00");
+        } else if (c.isDateTime) {
+            col.displayFormat = DisplayFormat::DateTimeShape;
         }
         dxDBGrid1->addColumn(col);
         cbGroup->addItem((c.band.isEmpty() ? QString() : c.band + QStringLiteral(" | ")) + c.caption,

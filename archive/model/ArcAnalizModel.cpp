@@ -48,7 +48,12 @@ QString ArcAnalizModel::summaryLabel(const QString& field) {
     return {};
 }
 
-void ArcAnalizModel::copyFrom(const ClientDataSet& source, const QVector<SourceColumn>& columns) {
+void ArcAnalizModel::copyFrom(const ClientDataSet& source, const QVector<SourceColumn>& columns,
+                              const Progress& progress) {
+    const auto told = [&progress](const QString& text, int position, int count) {
+        if (progress)
+            progress(text, position, count);
+    };
     cdsData2.close();
     cdsData2.clearFields();
     m_columns.clear();
@@ -59,7 +64,9 @@ void ArcAnalizModel::copyFrom(const ClientDataSet& source, const QVector<SourceC
     names << QStringLiteral("is_Mirr") << QStringLiteral("OperVid");
     cdsData2.addField(QStringLiteral("is_Mirr"), FieldType::Integer);
     cdsData2.addField(QStringLiteral("OperVid"), FieldType::Integer);
-    for (const SourceColumn& c : columns) {
+    for (int i = 0; i < columns.size(); ++i) {
+        told(PrgCopyStructure, i, static_cast<int>(columns.size()));
+        const SourceColumn& c = columns[i];
         const Field* f = source.findField(c.field);
         if (!f)
             continue;
@@ -69,6 +76,7 @@ void ArcAnalizModel::copyFrom(const ClientDataSet& source, const QVector<SourceC
         col.caption = bar < 0 ? c.title : c.title.mid(bar + 1);
         col.field = f->fieldName();
         col.isFloat = isFloating(f->dataType());
+        col.isDateTime = f->dataType() == FieldType::DateTime;
         m_columns.append(col);
         if (names.contains(f->fieldName(), Qt::CaseInsensitive))
             continue;
@@ -88,7 +96,9 @@ void ArcAnalizModel::copyFrom(const ClientDataSet& source, const QVector<SourceC
     const int visaed = source.fieldIndex(QStringLiteral("HasViza"));
     for (int i = 0; i < cdsData2.fieldCount(); ++i)
         map.append({source.fieldIndex(cdsData2.field(i)->fieldName()), i});
-    for (int row = 0; row < source.visibleRowCount(); ++row) {
+    const int rows = source.visibleRowCount();
+    for (int row = 0; row < rows; ++row) {
+        told(PrgCopyData, row, rows);
         cdsData2.append();
         for (const auto& [from, to] : map) {
             if (from < 0)
@@ -101,12 +111,45 @@ void ArcAnalizModel::copyFrom(const ClientDataSet& source, const QVector<SourceC
             Value v = source.valueAt(row, from);
             if (v.kind() == Value::Kind::Boolean && cdsData2.field(to)->dataType() == FieldType::Integer)
                 v = Value(qint64(v.asBool() ? 1 : 0));
-            cdsData2.field(to)->setValue(toMinute(v));
+            cdsData2.field(to)->setValue(v);
         }
         cdsData2.post();
     }
+    format(told);
     cdsData2.mergeChangeLog();
     cdsData2.first();
+}
+
+void ArcAnalizModel::format(const Progress& progress) {
+    // A group of one minute is one group: the seconds a row was written at are not shown.
+    QVector<Field*> moments;
+    for (int i = 0; i < cdsData2.fieldCount(); ++i) {
+        Field* f = cdsData2.field(i);
+        if (f->dataType() == FieldType::DateTime) {
+            f->setDisplayFormat(DisplayFormat::DateTimeShape);
+            moments.append(f);
+        } else if (isFloating(f->dataType())) {
+            f->setDisplayFormat(QStringLiteral("0.00"));
+        }
+    }
+    const int rows = cdsData2.recordCount();
+    cdsData2.first();
+    for (int row = 0; row < rows && !moments.isEmpty(); ++row, cdsData2.next()) {
+        progress(PrgFormatData, row, rows);
+        bool editing = false;
+        for (Field* f : moments) {
+            const Value v = f->value();
+            const Value minute = toMinute(v);
+            if (v.isNull() || minute == v)
+                continue;
+            if (!editing)
+                cdsData2.edit();
+            editing = true;
+            f->setValue(minute);
+        }
+        if (editing)
+            cdsData2.post();
+    }
 }
 
 void ArcAnalizModel::addSums(QHash<QString, double>& sums, int row) const {

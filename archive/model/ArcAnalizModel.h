@@ -5,6 +5,7 @@
 #include <QHash>
 #include <QStringList>
 #include <QVector>
+#include <functional>
 
 /// The analysis window's snapshot of an archive grid: the rows copied once into a table of their own, and
 /// their grouping by any columns with the sums of every group.
@@ -21,6 +22,7 @@ public:
         QString caption;
         QString field;
         bool isFloat = false;
+        bool isDateTime = false;
     };
     struct Group {
         QString field;
@@ -31,12 +33,18 @@ public:
         QVector<Group> children;
     };
 
+    /// A pass of the copy with its position (0-based) among count steps, for the progress window.
+    using Progress = std::function<void(const QString& text, int position, int count)>;
+
     ravel::ClientDataSet cdsData2;
 
-    /// Copies every row of source: the key "id_Oper", "is_Mirr" and "OperVid" as integers, then one field
-    /// per column that has a field not copied yet; date-times cut to whole minutes. The visa column
-    /// ("OperState", a picture in the archive) becomes the words of visaText.
-    void copyFrom(const ravel::ClientDataSet& source, const QVector<SourceColumn>& columns);
+    /// Copies every row of source in three passes, each told to progress: the structure (the key "id_Oper",
+    /// "is_Mirr" and "OperVid" as integers, then one field per column that has a field not copied yet),
+    /// the rows, and their formatting (date-times cut to whole minutes and shown "dd.mm.yyyy hh:nn",
+    /// fractions "0.00"). The visa column ("OperState", a picture in the archive) becomes the words of
+    /// visaText.
+    void copyFrom(const ravel::ClientDataSet& source, const QVector<SourceColumn>& columns,
+                  const Progress& progress = {});
     const QVector<Column>& columns() const { return m_columns; }
     /// The rows grouped by the fields in turn (no fields: one group of all rows); sums of the float columns.
     QVector<Group> groupBy(const QStringList& fields) const;
@@ -52,6 +60,7 @@ public:
     QString groupText(const Group& group) const;
 
 private:
+    void format(const Progress& progress);
     void addSums(QHash<QString, double>& sums, int row) const;
 
     QVector<Column> m_columns;

@@ -27,6 +27,11 @@ inline const QString CapArcAnaliz = QStringLiteral("Суммы операций"
 inline const QString TxtVisaYes = QStringLiteral("Да");
 inline const QString TxtVisaNo = QStringLiteral("Нет");
 inline const QString TxtVisaMarked = QStringLiteral("Помечена");
+// The passes of the analysis window's copy, in the progress window.
+inline const QString PrgCopyStructure = QStringLiteral("Копирование структуры данных");
+inline const QString PrgCopyData = QStringLiteral("Копирование данных");
+inline const QString PrgFormatData = QStringLiteral("Форматирование данных");
+inline const QString PrgMakeTable = QStringLiteral("Создание таблицы");
 inline const QString TxtExcelExportError = QStringLiteral("Произошла ошибка при выгрузке данных в Excel");
 
 // The budget-item menu.

@@ -1,12 +1,13 @@
-#include "archive/frame/ArcColumns.h"
 #include "archive/TArc.h"
 #include "archive/TArcAnaliz.h"
 #include "archive/TArcProp.h"
 #include "archive/TArcSumm.h"
+#include "archive/frame/ArcColumns.h"
 #include "archive/frame/TfArc.h"
 #include "archive/uFormApi_Arc.h"
 #include "common/Names.h"
 #include "core/TDM.h"
+#include "core/input/TPrgForm.h"
 #include "core/model/OptionFlags.h"
 #include "operations/model/OperCloseModel.h"
 #include "platform/data/Field.h"
@@ -27,6 +28,7 @@
 
 #include <QApplication>
 #include <QDateEdit>
+#include <QLabel>
 #include <QListWidget>
 #include <QMenu>
 #include <QSpinBox>
@@ -67,6 +69,7 @@ private Q_SLOTS:
     void sortingTitleFiltersAndFooterSums();
     void analysisWindowAgreesWithTheSumsWindow();
     void analysisGroupsByTheVisaReadably();
+    void analysisShowsMomentsWholeAndItsPasses();
     void dateMenuMarksTheRefreshUntilTheRowsCome();
     void archiveNeedsItsRightAndTheBusiness();
     void settingsDialogChangesTheGridOnOkOnly();
@@ -282,6 +285,37 @@ void tst_ArcWindow::analysisGroupsByTheVisaReadably() {
             QVERIFY2(tree->columnWidth(col) > fm.horizontalAdvance(tree->footerText(col)),
                      qPrintable(caption + " " + tree->footerText(col)));
     }
+}
+
+// Would catch a moment shown as its time alone ("10:15"), a midnight without its time, seconds shown, and a
+// copy that runs without telling its passes.
+void tst_ArcWindow::analysisShowsMomentsWholeAndItsPasses() {
+    TfArc* frame = openFrame();
+    QStringList passes;
+    QTimer watch;
+    watch.setInterval(0);
+    connect(&watch, &QTimer::timeout, this, [&passes] {
+        if (PrgForm()) {
+            const QString text = ravel::test::child<QLabel>(PrgForm(), "Label1")->text();
+            if (passes.isEmpty() || passes.last() != text)
+                passes << text;
+        }
+    });
+    watch.start();
+    frame->actions().aShowArcAnaliz->trigger();
+    watch.stop();
+    QCOMPARE(passes, (QStringList{"Копирование структуры данных", "Копирование данных",
+                                  "Форматирование данных", "Создание таблицы"}));
+    QVERIFY(!PrgForm());
+    TArcAnaliz* analysis = test::shownWindow<TArcAnaliz>();
+    QVERIFY(analysis);
+    auto* tree = test::child<TreeList>(analysis, "dxDBGrid1");
+    const int created = tree->columnByField("DateCreate");
+    QVERIFY(created >= 0);
+    const QRegularExpression moment(QStringLiteral("^\\d\\d\\.\\d\\d\\.\\d{4} \\d\\d:\\d\\d$"));
+    for (TreeListNode* node : tree->allNodes())
+        QVERIFY2(moment.match(tree->cellText(node, created)).hasMatch(),
+                 qPrintable(tree->cellText(node, created)));
 }
 
 // The date menu sets the dates only, the rows of the new period coming with "Обновить": nothing told the
