@@ -3,6 +3,7 @@
 #include "archive/model/BsnImpTexts.h"
 #include "core/TDM.h"
 #include "core/input/TBsnSelector.h"
+#include "core/input/TPrgForm.h"
 #include "platform/ui/DialogService.h"
 #include "platform/ui/GuardedSlot.h"
 #include "platform/ui/WaitCursor.h"
@@ -214,7 +215,10 @@ void TBsnImp::RxSpeedButton2Click() {
     {
         Disabled off(this);
         WaitCursor wait;
-        m_model.copy(asked);
+        PrgFormCloser closer;
+        m_model.copy(asked, [this](const QString& text, int position, int count) {
+            ShowPrgForm(this, count > 0 ? position + 1 : 0, count, text);
+        });
     }
     DialogService::show(MessageKind::Information, BsnImpTexts::CapDone,
                         BsnImpTexts::TxtDone + BsnImpModel::elapsedText(timer.elapsed()), MessageButton::Ok);

@@ -34,4 +34,13 @@ inline const QString TxtRefused =
 inline const QString CapDone = QStringLiteral("Импорт данных завершен");
 inline const QString TxtDone = QStringLiteral("Данные успешно импортированы\nЗатрачено времени ");
 inline const QString TxtAskClose = QStringLiteral("Закрыть импорт данных?");
+// The passes of a copy, in the progress window.
+inline const QString PrgAccounts = QStringLiteral("Импорт счетов");
+inline const QString PrgWarehouses = QStringLiteral("Импорт складов");
+inline const QString PrgCounterparties = QStringLiteral("Импорт контрагентов и представителей");
+inline const QString PrgManufactures = QStringLiteral("Импорт производств");
+inline const QString PrgGroup = QStringLiteral("%1 группа %2 из %3");
+inline const QString PrgMeasures = QStringLiteral("Импорт единиц измерения");
+inline const QString PrgCategoryList = QStringLiteral("Получение списка категорий товаров...");
+inline const QString PrgCategory = QStringLiteral("Импорт каталога товаров \"%1\"");
 } // namespace BsnImpTexts

@@ -3,6 +3,7 @@
 #include "archive/model/BsnImpTexts.h"
 #include "core/TDM.h"
 #include "core/input/TBsnSelector.h"
+#include "core/input/TPrgForm.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/ui/DialogService.h"
 #include "tests/support/DmFixture.h"
@@ -10,9 +11,11 @@
 #include "tests/support/Widgets.h"
 
 #include <QCheckBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QTimer>
 #include <QToolButton>
 #include <QtTest>
 
@@ -22,7 +25,7 @@ using namespace ravel;
 namespace T = BsnImpTexts;
 
 // Two businesses of the copier's; a third he has no right in. The source has an account group with one
-// account and one account outside groups.
+// account and one account outside groups, a measure and a ware in a category under another.
 const char* const Businesses = R"SQL(
 INSERT INTO Bsn_Business (id_business, Name, NameKey, Num, Disabled) VALUES
     (50, 'Источник', 'ИСТОЧНИК', 'И', 0), (51, 'Приемник', 'ПРИЕМНИК', 'П', 0),
@@ -31,6 +34,13 @@ INSERT INTO Obj_Group (id_Group, GrpKind, id_business, Name, NameKey, ShowInRoot
     (900, 0, 50, 'Банки', 'БАНКИ', 1);
 INSERT INTO Acc_Acc (id_business, Name, NameKey, Disabled, ShowInRoot, id_Acc_Group) VALUES
     (50, 'Касса', 'КАССА', 0, 1, NULL), (50, 'Расчетный', 'РАСЧЕТНЫЙ', 0, 0, 900);
+INSERT INTO PL_Measure (id_Measure, Name, NameKey, ShortName, id_BaseMeasure, Koef, Disabled) VALUES
+    (900, 'килограмм', 'КИЛОГРАММ', 'кг', NULL, 1, 0);
+INSERT INTO PL_MeasureBsn (id_Measure, id_business) VALUES (900, 50);
+INSERT INTO PL_ctg_Goods (id_Ctg_Goods, id_business, id_BaseCtg_Goods, Name, NameKey, Disabled) VALUES
+    (900, 50, NULL, 'Продукты', 'ПРОДУКТЫ', 0), (901, 50, 900, 'Молочные', 'МОЛОЧНЫЕ', 0);
+INSERT INTO PL_Goods (id_business, id_Ctg_Goods, Name, NameKey, id_Measure, Disabled) VALUES
+    (50, 901, 'Творог', 'ТВОРОГ', 900, 0);
 )SQL";
 
 // The catalog copy window over the stand-in server, driven through its widgets.
@@ -47,6 +57,7 @@ private Q_SLOTS:
     void copyStoppedBeforeTheServer();
     void copiedThroughTheWindow_data();
     void copiedThroughTheWindow();
+    void copyShowsItsPassesAndFailsWhole();
     void targetChooserOffersTheUsersBusinessesOnly();
     void closingAsks();
 
@@ -193,6 +204,59 @@ void tst_BsnImp::copiedThroughTheWindow() {
                                  "ON g.id_Group = a.id_Acc_Group WHERE a.id_business = 51 ORDER BY a.Name"))
         got << r[0].toString() + ':' + r[1].toString();
     QCOMPARE(got.join(','), accounts);
+}
+
+// Catches a copy that runs without telling its passes, groups and categories, and a copy failing half way
+// that keeps what its first steps wrote.
+void tst_BsnImp::copyShowsItsPassesAndFailsWhole() {
+    addCopier({10});
+    TBsnImp w;
+    w.setTarget(51, "Приемник");
+    w.setSource(50, "Источник");
+    for (const char* box : {"cbAcc", "cbAccGrp", "cbWare"})
+        test::child<QCheckBox>(w, box)->setChecked(true);
+    QStringList passes;
+    QTimer watch;
+    watch.setInterval(0);
+    connect(&watch, &QTimer::timeout, this, [&passes] {
+        if (PrgForm()) {
+            const QString text = ravel::test::child<QLabel>(PrgForm(), "Label1")->text();
+            if (passes.isEmpty() || passes.last() != text)
+                passes << text;
+        }
+    });
+    // The ware fails: nothing of the copy stays, the accounts written before it neither.
+    m_server->exec("CREATE TRIGGER tr_fail BEFORE INSERT ON PL_Goods WHEN NEW.id_business = 51 "
+                   "BEGIN SELECT RAISE(ABORT, 'сбой записи'); END;");
+    MessageScript boxes;
+    boxes.answer(MessageButton::Ok);
+    watch.start();
+    test::child<QPushButton>(w, "RxSpeedButton2")->click();
+    watch.stop();
+    QCOMPARE(passes,
+             (QStringList{"Импорт счетов группа 1 из 2", "Импорт счетов группа 2 из 2",
+                          "Импорт единиц измерения", "Получение списка категорий товаров...",
+                          "Импорт каталога товаров \"Продукты\"", "Импорт каталога товаров \"Молочные\""}));
+    QVERIFY(!PrgForm());
+    QCOMPARE(boxes.log().size(), 1);
+    QVERIFY2(boxes.log().first().text.contains("сбой записи"), qPrintable(boxes.log().first().text));
+    QCOMPARE(targetAccounts(), 0ll);
+    QCOMPARE(m_server->scalar("SELECT COUNT(*) FROM PL_ctg_Goods WHERE id_business = 51").toInt(), 0ll);
+    QVERIFY(w.isEnabled());
+
+    m_server->exec("DROP TRIGGER tr_fail");
+    passes.clear();
+    boxes.clear();
+    boxes.answer(MessageButton::Ok);
+    test::child<QPushButton>(w, "RxSpeedButton2")->click();
+    QVERIFY2(boxes.log().first().text.startsWith(T::TxtDone), qPrintable(boxes.log().first().text));
+    QCOMPARE(targetAccounts(), 2ll);
+    QCOMPARE(
+        m_server
+            ->scalar("SELECT p.Name FROM PL_Goods g JOIN PL_ctg_Goods c ON c.id_Ctg_Goods = g.id_Ctg_Goods "
+                     "JOIN PL_ctg_Goods p ON p.id_Ctg_Goods = c.id_BaseCtg_Goods WHERE g.id_business = 51")
+            .toString(),
+        QStringLiteral("Продукты"));
 }
 
 // Catches a target list that offers businesses the user has no part in.

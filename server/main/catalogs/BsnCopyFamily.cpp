@@ -11,6 +11,7 @@
 
 #include <QHash>
 #include <algorithm>
+#include <bit>
 #include <deque>
 
 namespace ravel::server {
@@ -51,28 +52,43 @@ struct Copy {
     }
 };
 
-// Source group -> target group. A group whose name the target already has is taken as it is: names are
-// unique per business and kind.
-IdMap copyGroups(Copy& c, int kind) {
-    IdMap map;
-    const QVector<Row> groups =
-        c.db().query(QStringLiteral("SELECT id_Group, Name, NameKey, ShowInRoot FROM Obj_Group "
-                                    "WHERE id_business = ? AND GrpKind = ? ORDER BY id_Group"),
-                     {c.source, kind});
-    for (const Row& g : groups) {
-        Value id = c.db().scalar(QStringLiteral("SELECT MIN(id_Group) FROM Obj_Group "
-                                                "WHERE id_business = ? AND GrpKind = ? AND NameKey = ?"),
-                                 {c.target, kind, g[2]});
-        if (id.isNull()) {
-            c.db().execute(QStringLiteral("INSERT INTO Obj_Group (GrpKind, id_business, Name, NameKey, "
-                                          "ShowInRoot) VALUES (?, ?, ?, ?, ?)"),
-                           {kind, c.target, g[1], g[2], g[3]});
-            id = c.db().lastInsertId();
-            ++c.created;
-        }
-        map.insert(g[0].toInt(), id);
+// The target group of a source group (id, Name, NameKey, ShowInRoot). A group whose name the target already
+// has is taken as it is: names are unique per business and kind.
+Value copyGroup(Copy& c, int kind, const Row& g) {
+    Value id = c.db().scalar(QStringLiteral("SELECT MIN(id_Group) FROM Obj_Group "
+                                            "WHERE id_business = ? AND GrpKind = ? AND NameKey = ?"),
+                             {c.target, kind, g[2]});
+    if (id.isNull()) {
+        c.db().execute(QStringLiteral("INSERT INTO Obj_Group (GrpKind, id_business, Name, NameKey, "
+                                      "ShowInRoot) VALUES (?, ?, ?, ?, ?)"),
+                       {kind, c.target, g[1], g[2], g[3]});
+        id = c.db().lastInsertId();
+        ++c.created;
     }
+    return id;
+}
+
+// Source group -> target group; only the one group when scope is a group of the source (the objects of
+// other groups are not asked for then).
+IdMap copyGroups(Copy& c, int kind, qint64 scope = 0) {
+    IdMap map;
+    const QVector<Row> groups = c.db().query(
+        QStringLiteral(
+            "SELECT id_Group, Name, NameKey, ShowInRoot FROM Obj_Group "
+            "WHERE id_business = ? AND GrpKind = ? AND (? <= 0 OR id_Group = ?) ORDER BY id_Group"),
+        {c.source, kind, scope, scope});
+    for (const Row& g : groups)
+        map.insert(g[0].toInt(), copyGroup(c, kind, g));
     return map;
+}
+
+// The rows of a scoped step: scope 0 every object, -1 those outside groups, else those of that group.
+QString scopeCondition(const QString& groupColumn, qint64 scope) {
+    if (scope == 0)
+        return QString();
+    if (scope < 0)
+        return QStringLiteral(" AND %1 IS NULL").arg(groupColumn);
+    return QStringLiteral(" AND %1 = %2").arg(groupColumn).arg(scope);
 }
 
 struct CopiedTable {
@@ -84,13 +100,13 @@ struct CopiedTable {
 
 // The live objects of the source, in their target groups (none when groups are not copied). An object whose
 // name the target already has stays the target's own.
-void copyObjects(Copy& c, const CopiedTable& t, const IdMap* groups) {
+void copyObjects(Copy& c, const CopiedTable& t, const IdMap* groups, qint64 scope) {
     const QString cols = t.columns.join(QStringLiteral(", "));
     const QVector<Row> rows = c.db().query(
         QStringLiteral(
-            "SELECT Name, NameKey, %1, %2 FROM %3 WHERE id_business = ? AND COALESCE(Disabled, 0) = 0 "
+            "SELECT Name, NameKey, %1, %2 FROM %3 WHERE id_business = ? AND COALESCE(Disabled, 0) = 0%5 "
             "ORDER BY %4")
-            .arg(cols, t.group, t.table, t.key),
+            .arg(cols, t.group, t.table, t.key, scopeCondition(t.group, scope)),
         {c.source});
     QString marks;
     for (int i = 0; i < t.columns.size(); ++i)
@@ -114,11 +130,12 @@ void copyObjects(Copy& c, const CopiedTable& t, const IdMap* groups) {
     }
 }
 
-void copyCounterparties(Copy& c, const IdMap* groups) {
+void copyCounterparties(Copy& c, const IdMap* groups, qint64 scope) {
     const QVector<Row> parties = c.db().query(
         QStringLiteral("SELECT id_ContrAgent, Name, NameKey, Addr, Descr, ShowInRoot, id_CAGroup "
-                       "FROM CA_ContrAgent WHERE id_business = ? AND COALESCE(Disabled, 0) = 0 "
-                       "ORDER BY id_ContrAgent"),
+                       "FROM CA_ContrAgent WHERE id_business = ? AND COALESCE(Disabled, 0) = 0%1 "
+                       "ORDER BY id_ContrAgent")
+            .arg(scopeCondition(QStringLiteral("id_CAGroup"), scope)),
         {c.source});
     for (const Row& p : parties) {
         if (c.taken(QStringLiteral("CA_ContrAgent"), p[2]))
@@ -241,6 +258,40 @@ void copyWaresOf(Copy& c, IdMap& measures, qint64 sourceCategory, qint64 targetC
     }
 }
 
+// The target category of a source category under a target parent: the one of that name, else a new one.
+Value copyCategory(Copy& c, const Row& g, const Value& targetParent) {
+    Value id = c.db().scalar(QStringLiteral("SELECT MIN(id_Ctg_Goods) FROM PL_ctg_Goods WHERE "
+                                            "id_business = ? AND id_BaseCtg_Goods IS ? AND NameKey = ?"),
+                             {c.target, targetParent, g[3]});
+    if (id.isNull()) {
+        c.db().execute(QStringLiteral("INSERT INTO PL_ctg_Goods (id_business, id_BaseCtg_Goods, Name, "
+                                      "NameKey, ShortName, Disabled) VALUES (?, ?, ?, ?, ?, 0)"),
+                       {c.target, targetParent, g[2], g[3], g[4]});
+        id = c.made(QStringLiteral("PL_ctg_Goods"), QStringLiteral("id_Ctg_Goods"));
+    }
+    return id;
+}
+
+// The target of a live source category, its parents mapped (made when missing) first; Null for a category
+// not of the source or under a disabled parent.
+Value mapCategory(Copy& c, qint64 source, int depth = 0) {
+    const QVector<Row> g = c.db().query(
+        QStringLiteral("SELECT id_Ctg_Goods, id_BaseCtg_Goods, Name, NameKey, ShortName FROM PL_ctg_Goods "
+                       "WHERE id_Ctg_Goods = ? AND id_business = ? AND COALESCE(Disabled, 0) = 0"),
+        {source, c.source});
+    // A tree deeper than this is a loop in the data, not a catalog.
+    constexpr int MaxCategoryDepth = 1000;
+    if (g.isEmpty() || depth > MaxCategoryDepth)
+        return Value();
+    Value parent;
+    if (!g.first()[1].isNull()) {
+        parent = mapCategory(c, g.first()[1].toInt(), depth + 1);
+        if (parent.isNull())
+            return Value();
+    }
+    return copyCategory(c, g.first(), parent);
+}
+
 // The live category tree of the source with its wares, parents before children; a category whose name the
 // target has under the same parent takes the wares.
 void copyWares(Copy& c) {
@@ -260,17 +311,7 @@ void copyWares(Copy& c) {
         std::sort(below.begin(), below.end());
         for (int i : below) {
             const Row& g = rows[i];
-            Value id =
-                c.db().scalar(QStringLiteral("SELECT MIN(id_Ctg_Goods) FROM PL_ctg_Goods WHERE "
-                                             "id_business = ? AND id_BaseCtg_Goods IS ? AND NameKey = ?"),
-                              {c.target, targetParent, g[3]});
-            if (id.isNull()) {
-                c.db().execute(
-                    QStringLiteral("INSERT INTO PL_ctg_Goods (id_business, id_BaseCtg_Goods, Name, "
-                                   "NameKey, ShortName, Disabled) VALUES (?, ?, ?, ?, ?, 0)"),
-                    {c.target, targetParent, g[2], g[3], g[4]});
-                id = c.made(QStringLiteral("PL_ctg_Goods"), QStringLiteral("id_Ctg_Goods"));
-            }
+            const Value id = copyCategory(c, g, targetParent);
             copyWaresOf(c, measures, g[0].toInt(), id.toInt());
             level.emplace_back(g[0].toInt(), id);
         }
@@ -281,9 +322,12 @@ bool holdsRights(Session& s, std::initializer_list<int> funcs, qint64 business) 
     return RightsGuard::requireRight(s, funcs, Value(business));
 }
 
-// "Bsn_CopyCatalogs" (target, source, parts): the number of objects created, -1 when refused. The write is
-// one transaction: a failure leaves the target as it was. The user must see the source and hold, in the
-// target, the right each chosen catalog's own methods ask for.
+// "Bsn_CopyCatalogs" (target, source, parts[, scope]): the number of objects created, -1 when refused. The
+// write is one transaction: a failure leaves the target as it was (a client that copies step by step holds
+// one around its steps). The user must see the source and hold, in the target, the right each chosen
+// catalog's own methods ask for. A scope narrows a copy of one catalog to one step of it: with its groups,
+// -1 the objects outside groups and a source group id that group and its objects; for the wares, -1 the
+// measures and a source category id that category (its parents first) and its wares.
 Value copyCatalogs(Session& s, QVector<Value>& a) {
     if (!a[0].isNumeric() || !a[1].isNumeric() || !a[2].isNumeric())
         return Refused;
@@ -292,6 +336,18 @@ Value copyCatalogs(Session& s, QVector<Value>& a) {
     if (c.target <= 0 || c.source <= 0 || c.target == c.source || parts <= 0 ||
         !RightsGuard::seesBusiness(s, Value(c.source)) || !RightsGuard::seesBusiness(s, Value(c.target)))
         return Refused;
+    const bool scoped = a.size() > 3 && !a[3].isNull();
+    const qint64 scope = scoped ? a[3].toInt() : 0;
+    if (scoped) {
+        const int catalogs = std::popcount(static_cast<quint64>(
+            parts & (P::Accounts | P::Warehouses | P::Counterparties | P::Manufactures | P::Wares)));
+        const qint64 groupBits =
+            P::AccountGroups | P::WarehouseGroups | P::CounterpartyGroups | P::ManufactureGroups;
+        // One catalog a step; a group's step only where its groups are copied.
+        if (!a[3].isNumeric() || scope == 0 || scope < -1 || catalogs != 1 ||
+            (!(parts & P::Wares) && !(parts & groupBits)))
+            return Refused;
+    }
     const bool catalogs = parts & (P::Accounts | P::Warehouses | P::Manufactures | P::Wares);
     if ((catalogs && !holdsRights(s, CatalogFuncs, c.target)) ||
         ((parts & P::Counterparties) && !holdsRights(s, CounterpartyFuncs, c.target)))
@@ -305,8 +361,9 @@ Value copyCatalogs(Session& s, QVector<Value>& a) {
     const auto pass = [&](int part, int groupPart, int kind, const CopiedTable& t) {
         if (!(parts & part))
             return;
-        const IdMap groups = (parts & groupPart) ? copyGroups(c, kind) : IdMap();
-        copyObjects(c, t, (parts & groupPart) ? &groups : nullptr);
+        const bool grouped = parts & groupPart;
+        const IdMap groups = grouped && scope >= 0 ? copyGroups(c, kind, scope) : IdMap();
+        copyObjects(c, t, grouped ? &groups : nullptr, scope);
     };
     pass(P::Accounts, P::AccountGroups, AccountKind,
          {QStringLiteral("Acc_Acc"),
@@ -319,11 +376,22 @@ Value copyCatalogs(Session& s, QVector<Value>& a) {
           QStringLiteral("id_Warehouse_Group"),
           {"Addr", "ShowInRoot"}});
     if (parts & P::Counterparties) {
-        const IdMap groups = (parts & P::CounterpartyGroups) ? copyGroups(c, CounterpartyKind) : IdMap();
-        copyCounterparties(c, (parts & P::CounterpartyGroups) ? &groups : nullptr);
+        const bool grouped = parts & P::CounterpartyGroups;
+        const IdMap groups = grouped && scope >= 0 ? copyGroups(c, CounterpartyKind, scope) : IdMap();
+        copyCounterparties(c, grouped ? &groups : nullptr, scope);
     }
-    if (parts & P::Wares)
+    if ((parts & P::Wares) && !scoped) {
         copyWares(c);
+    } else if ((parts & P::Wares) && scope < 0) {
+        copyMeasures(c);
+    } else if (parts & P::Wares) {
+        // The measures' step went before: a ware's measure is the target's of its name.
+        IdMap measures;
+        const Value category = mapCategory(c, scope);
+        if (category.isNull())
+            return Refused;
+        copyWaresOf(c, measures, scope, category.toInt());
+    }
     pass(P::Manufactures, P::ManufactureGroups, ManufactureKind,
          {QStringLiteral("MN_Manufact"),
           QStringLiteral("id_Manufact"),
@@ -338,7 +406,7 @@ void BsnCopyFamily::registerIn(ServiceRegistry& reg) {
     // The target is the business written; the handler asks for each catalog's own right there.
     reg.addMethod({.name = names::method::Bsn_CopyCatalogs,
                    .minArgs = 3,
-                   .maxArgs = 3,
+                   .maxArgs = 4,
                    .handler = copyCatalogs,
                    .access = Access::write({}, BusinessOf::arg(0)).refusedWith(Refused)});
 }

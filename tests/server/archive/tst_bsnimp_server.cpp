@@ -60,7 +60,10 @@ class tst_BsnImpServer : public QObject {
 private Q_SLOTS:
     void init();
     void cleanup() { m_server.reset(); }
+    void everyKindIsRebuiltInTheTarget_data();
     void everyKindIsRebuiltInTheTarget();
+    void aStepOutsideItsCatalogIsRefused_data();
+    void aStepOutsideItsCatalogIsRefused();
     void withoutGroupsEveryObjectLandsOutsideGroups();
     void copyingTwiceCreatesNothingTwice();
     void refusedWithoutTheRightInTheTarget_data();
@@ -73,6 +76,25 @@ private:
     void addUser(const QString& login, const QVector<int>& targetFuncs);
     qint64 copy(SocketConnection& c, int parts, qint64 target = Target) {
         return c.call(QString(names::method::Bsn_CopyCatalogs), {target, Source, parts}).toInt();
+    }
+    qint64 step(SocketConnection& c, int parts, qint64 scope) {
+        return c.call(QString(names::method::Bsn_CopyCatalogs), {Target, Source, parts, scope}).toInt();
+    }
+    // The whole copy as the window makes it: pass by pass, group by group, category by category, in one
+    // held transaction.
+    qint64 copyStepByStep(SocketConnection& c) {
+        const std::pair<int, QVector<qint64>> steps[] = {{1 | 2, {-1, 900}},
+                                                         {4 | 8, {-1, 901}},
+                                                         {16 | 32, {-1, 903}},
+                                                         {256, {-1, 900, 901, 902}},
+                                                         {64 | 128, {-1, 902}}};
+        c.call(QString(names::method::BeginTruns));
+        qint64 created = 0;
+        for (const auto& [parts, scopes] : steps)
+            for (qint64 scope : scopes)
+                created += step(c, parts, scope);
+        c.call(QString(names::method::CommitTrans));
+        return created;
     }
     QStringList rows(const QString& sql) {
         server::Database db;
@@ -115,11 +137,19 @@ void tst_BsnImpServer::addUser(const QString& login, const QVector<int>& targetF
     m_server->addUser(login, QStringLiteral("Копия"), QString(), {{50, {1, 3, 10}}, {51, targetFuncs}});
 }
 
+void tst_BsnImpServer::everyKindIsRebuiltInTheTarget_data() {
+    QTest::addColumn<bool>("stepByStep");
+    QTest::newRow("in one call") << false;
+    QTest::newRow("step by step") << true;
+}
+
 // Catches a kind left out, a disabled object copied, a group link lost or pointing at the source, a tree
-// flattened, a representative of a skipped counterparty copied and a ware without a measure copied.
+// flattened, a representative of a skipped counterparty copied and a ware without a measure copied; and
+// steps that copy otherwise than the one call.
 void tst_BsnImpServer::everyKindIsRebuiltInTheTarget() {
+    QFETCH(bool, stepByStep);
     auto c = login("admin");
-    QCOMPARE(copy(*c, AllParts), 20ll);
+    QCOMPARE(stepByStep ? copyStepByStep(*c) : copy(*c, AllParts), 20ll);
     QCOMPARE(rows("SELECT GrpKind, Name, ShowInRoot FROM Obj_Group WHERE id_business = 51 ORDER BY GrpKind"),
              QStringList({"0|Банки|1", "2|Цеха|1", "3|Оптовые|0", "5|Покупатели|0"}));
     QCOMPARE(
@@ -158,6 +188,27 @@ void tst_BsnImpServer::everyKindIsRebuiltInTheTarget() {
     // The source is read, never written.
     QCOMPARE(m_server->scalar("SELECT COUNT(*) FROM Acc_Acc WHERE id_business = 50").toInt(), 3ll);
     QCOMPARE(m_server->scalar("SELECT COUNT(*) FROM PL_MeasureBsn WHERE id_business = 50").toInt(), 3ll);
+}
+
+void tst_BsnImpServer::aStepOutsideItsCatalogIsRefused_data() {
+    QTest::addColumn<int>("parts");
+    QTest::addColumn<qint64>("scope");
+    QTest::newRow("two catalogs") << (1 | 2 | 4 | 8) << qint64(-1);
+    QTest::newRow("a group without its groups") << 1 << qint64(900);
+    QTest::newRow("no scope") << (1 | 2) << qint64(0);
+    QTest::newRow("a scope below -1") << (1 | 2) << qint64(-2);
+    QTest::newRow("a disabled category") << 256 << qint64(903);
+    QTest::newRow("a category of another business") << 256 << qint64(1);
+}
+
+// Catches a step that copies something it was not narrowed to, or takes a category the source does not
+// offer.
+void tst_BsnImpServer::aStepOutsideItsCatalogIsRefused() {
+    QFETCH(int, parts);
+    QFETCH(qint64, scope);
+    auto c = login("admin");
+    QCOMPARE(step(*c, parts, scope), -1ll);
+    QCOMPARE(targetObjects(), 0ll);
 }
 
 // Catches groups created, or objects left in them, when the groups were not asked for.
