@@ -30,10 +30,11 @@
 #include "operations/uFormApi_Oper.h"
 #include "platform/data/DisplayFormat.h"
 #include "platform/settings/UserStore.h"
-#include "platform/ui/grid/DataGrid.h"
-#include "platform/ui/editors/DateEdit.h"
+#include "platform/ui/FlowLayout.h"
 #include "platform/ui/GuardedSlot.h"
 #include "platform/ui/WaitCursor.h"
+#include "platform/ui/editors/DateEdit.h"
+#include "platform/ui/grid/DataGrid.h"
 
 #include <QActionGroup>
 #include <QApplication>
@@ -156,13 +157,12 @@ TfArc::TfArc(QWidget* parent) : WindowMessageTarget<QWidget>(parent), m_model(*D
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    auto* top = new QHBoxLayout;
-    top->setContentsMargins(0, 0, 0, 0);
+    // The bars wrap onto a second row rather than hide their last commands behind an overflow arrow.
+    auto* top = new FlowLayout;
     top->addWidget(ToolBar1);
     top->addWidget(pnDate);
     top->addWidget(ToolBar2);
     top->addWidget(EhGridFilter1);
-    top->addStretch();
     layout->addLayout(top);
     m_splitter = new QSplitter(Qt::Horizontal, this);
     pnParam = new QWidget(m_splitter);
@@ -432,11 +432,11 @@ void TfArc::applyArcFormats(ClientDataSet& ds, bool keepOwn) {
             format = QStringLiteral("### ### ##0.00");
             f->setEditFormat(QStringLiteral("0"));
         } else if (f->dataType() == FieldType::DateTime) {
-            format = QStringLiteral("yyyy-mm-dd");
+            format = DisplayFormat::DateShape;
         }
         for (const char* name : {"DateCreate", "RealDataCreate"})
             if (f->fieldName().compare(QLatin1String(name), Qt::CaseInsensitive) == 0)
-                format = QStringLiteral("dd-mm-yyyy hh:nn");
+                format = DisplayFormat::DateTimeShape;
         if (format.isEmpty() || f->displayFormat() == format)
             continue;
         f->setDisplayFormat(format);

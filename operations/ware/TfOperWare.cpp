@@ -366,6 +366,11 @@ void TfOperWare::buildBottom(QWidget* page) {
     lcFormalDistrib->setObjectName(QStringLiteral("lcFormalDistrib"));
     lcFuncDistrib = new QComboBox(P_FF);
     lcFuncDistrib->setObjectName(QStringLiteral("lcFuncDistrib"));
+    // Wide enough for a distribution's name: they shrank to about 80 px beside the kind's combo.
+    for (QComboBox* cb : {lcFormalDistrib, lcFuncDistrib}) {
+        cb->setMinimumContentsLength(14);
+        cb->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    }
     sbForm = new QPushButton(QStringLiteral("+"), P_FF);
     sbForm->setToolTip(OperTexts::HintAddFormal);
     sbForm->setEnabled(false);

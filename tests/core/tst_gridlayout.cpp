@@ -104,14 +104,15 @@ void tst_GridLayout::storedWidthOfAFittedColumnStillWidens() {
     test::fillOperations(ds);
     DataGrid grid;
     grid.setDataSet(&ds);
-    grid.setColumns({gridColumn("id_Oper", "Код"), gridColumn("Name", "Название"),
-                     gridColumn("Summ", "Сумма", 80)});
+    grid.setColumns(
+        {gridColumn("id_Oper", "Код"), gridColumn("Name", "Название"), gridColumn("Summ", "Сумма", 80)});
     grid.show();
     QVERIFY(QTest::qWaitForWindowExposed(&grid));
     LoadEhGridLayout(&grid, kKey);
     const QFontMetrics fm = grid.view()->fontMetrics();
     QVERIFY(grid.columnWidth(1) > fm.horizontalAdvance(ds.fieldByName("Name")->asString()));
-    QCOMPARE(grid.columnWidth(2), 60); // the window's own width, changed by the user: stays as stored
+    // The window's own width, stored narrower: where the column starts, widened to its sums if need be.
+    QVERIFY(grid.columnWidth(2) >= 60);
 
     const QString longer = QStringLiteral("ООО «Торговый дом на Заречной»");
     ds.append();

@@ -6,7 +6,6 @@
 #include "platform/ui/GuardedSlot.h"
 
 #include <QApplication>
-#include <QScopedValueRollback>
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QJsonArray>
@@ -17,6 +16,7 @@
 #include <QMap>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QScopedValueRollback>
 #include <QScrollBar>
 #include <QStyle>
 #include <QTableView>
@@ -525,8 +525,11 @@ void DataGrid::applyColumnGeometry(bool fit) {
     const bool keep = m_savedWidths.size() == columnCount() && !m_columnsReplaced;
     if (!keep || m_widthFixed.size() != columnCount()) {
         m_widthFixed.resize(columnCount());
+        // A width in the column's definition is where the column starts: it still widens to its texts,
+        // a narrow flag column (upright caption, check box) alone keeps it.
         for (int c = 0; c < columnCount(); ++c)
-            m_widthFixed[c] = m_model->column(c).width > 0;
+            m_widthFixed[c] = m_model->column(c).width > 0 &&
+                              (m_model->column(c).verticalTitle || m_model->isCheckColumn(c));
     }
     for (int c = 0; c < columnCount(); ++c) {
         const DataGridColumn& col = m_model->column(c);

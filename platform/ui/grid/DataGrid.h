@@ -53,9 +53,10 @@ public:
     QString columnTitle(int i) const { return m_model->title(i); }
     void setColumnVisible(int i, bool visible);
     bool isColumnVisible(int i) const;
-    /// A width set here, by the owner's column definition or by the user stays; a column without one is
-    /// fitted to its title, the texts of its rows on screen and its footers (never beyond MaxFittedWidth),
-    /// and widens when rows with longer texts come or footers are shown.
+    /// A width set here or by the user stays, as does the definition's width of a flag column (upright
+    /// title, check box); any other column starts at its definition's width and is fitted to its title,
+    /// the texts of its rows on screen and its footers (never beyond MaxFittedWidth), and widens when rows
+    /// with longer texts come or footers are shown.
     void setColumnWidth(int i, int width);
     /// A width read back from a stored layout: the column gets it and, unless its width is fixed, still
     /// widens to longer texts (a stored width does not tell the user's choice from a fit to the texts of

@@ -17,6 +17,7 @@
 #include <QPrinter>
 #include <QScrollBar>
 #include <QSignalBlocker>
+#include <QStyle>
 #include <QStyledItemDelegate>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -143,6 +144,11 @@ TreeList::TreeList(QWidget* parent) : QWidget(parent) {
     m_header->setStretchLastSection(false);
     m_tree->setHeader(m_header);
     connect(m_header, &QHeaderView::sectionMoved, this, [this] { placeTreeDecoration(*m_tree); });
+    // A width the user drags stays.
+    connect(m_header, &QHeaderView::sectionResized, this, [this](int logical) {
+        if (!m_resizing && logical >= 0 && logical < m_widthFixed.size())
+            m_widthFixed[logical] = true;
+    });
     m_tree->setColumnCount(0);
     m_tree->setUniformRowHeights(true);
     m_tree->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -174,8 +180,10 @@ TreeList::TreeList(QWidget* parent) : QWidget(parent) {
     });
     connect(m_tree, &QTreeWidget::itemDoubleClicked, this,
             [this](QTreeWidgetItem* item) { Q_EMIT nodeDoubleClicked(static_cast<TreeListNode*>(item)); });
-    connect(m_tree, &QTreeWidget::itemExpanded, this,
-            [this](QTreeWidgetItem* item) { Q_EMIT nodeExpanded(static_cast<TreeListNode*>(item)); });
+    connect(m_tree, &QTreeWidget::itemExpanded, this, [this](QTreeWidgetItem* item) {
+        scheduleFit(); // the nodes below, one level deeper, may need more room
+        Q_EMIT nodeExpanded(static_cast<TreeListNode*>(item));
+    });
 }
 
 TreeList::~TreeList() = default;
@@ -201,6 +209,7 @@ void TreeList::setBandVisible(int band, bool visible) {
 void TreeList::clearColumns() {
     m_tree->clear();
     m_columns.clear();
+    m_widthFixed.clear();
     m_bands.clear();
     m_tree->setColumnCount(1);
     m_tree->headerItem()->setText(0, QString());
@@ -209,10 +218,11 @@ void TreeList::clearColumns() {
 
 int TreeList::addColumn(const TreeListColumn& column) {
     m_columns.append(column);
+    m_widthFixed.append(false);
     const int col = static_cast<int>(m_columns.size()) - 1;
     m_tree->setColumnCount(static_cast<int>(m_columns.size()));
     updateHeader();
-    m_tree->setColumnWidth(col, column.width);
+    resizeColumn(col, column.width);
     m_tree->setColumnHidden(col, !isColumnVisible(col));
     placeTreeDecoration(*m_tree);
     return col;
@@ -262,11 +272,85 @@ void TreeList::setColumnWidth(int col, int width) {
     if (col < 0 || col >= m_columns.size())
         return;
     m_columns[col].width = width;
-    m_tree->setColumnWidth(col, width);
+    resizeColumn(col, width);
+    m_widthFixed[col] = true;
 }
 
 int TreeList::columnWidth(int col) const {
     return m_tree->columnWidth(col);
+}
+
+void TreeList::resizeColumn(int col, int width) {
+    const bool was = m_resizing;
+    m_resizing = true;
+    m_tree->setColumnWidth(col, width);
+    m_resizing = was;
+}
+
+void TreeList::scheduleFit() {
+    if (m_fitPending)
+        return;
+    m_fitPending = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_fitPending = false;
+            fitColumns();
+        },
+        Qt::QueuedConnection);
+}
+
+void TreeList::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    fitColumns();
+}
+
+// The nodes a column is fitted to: those shown from the top, a few screenfuls at most, so that a tree of
+// thousands of nodes costs no more than its first pages.
+void TreeList::fitColumns() {
+    constexpr int fitNodes = 200;
+    QVector<TreeListNode*> nodes;
+    for (TreeListNode* n : displayedNodes()) {
+        if (nodes.size() >= fitNodes)
+            break;
+        nodes.append(n);
+    }
+    for (int col = 0; col < m_columns.size(); ++col) {
+        if (m_widthFixed.value(col) || !isColumnVisible(col))
+            continue;
+        if (const int fitted = fittedWidth(col, nodes); fitted > m_tree->columnWidth(col))
+            resizeColumn(col, fitted);
+    }
+    m_footer->update();
+}
+
+int TreeList::fittedWidth(int col, const QVector<TreeListNode*>& nodes) const {
+    constexpr int padding = 12;
+    constexpr int titleExtra = 24; // the sort marker beside the caption
+    const QFontMetrics fm = m_tree->fontMetrics();
+    QFont boldFont = m_tree->font();
+    boldFont.setBold(true);
+    const QFontMetrics bold(boldFont);
+    int width = fm.horizontalAdvance(m_columns[col].caption) + titleExtra;
+    // The first column shown holds the branches, one step per level, and the row's picture.
+    const bool first = m_tree->treePosition() == col;
+    const int picture = m_tree->iconSize().width() > 0 ? m_tree->iconSize().width() + 4
+                                                       : style()->pixelMetric(QStyle::PM_SmallIconSize) + 4;
+    for (const TreeListNode* node : nodes) {
+        if (width >= MaxFittedWidth)
+            break;
+        if (first && node->isFirstColumnSpanned())
+            continue;
+        const TreeListCellLook look = cellLook(node, col, TreeListTarget::Screen);
+        const QString text = look.blank ? QString() : look.hasText ? look.text : formattedText(node, col);
+        int w = (look.bold ? bold : fm).horizontalAdvance(text) + padding;
+        if (first)
+            w += m_tree->indentation() * (node->level() + 1) + (rowPicture(node).isNull() ? 0 : picture);
+        width = qMax(width, w);
+    }
+    if (footerVisible() && m_columns[col].footer != TreeListColumn::Footer::None)
+        width = qMax(width, fm.horizontalAdvance(footerText(col)) + padding);
+    return qMin(width, int(MaxFittedWidth));
 }
 
 void TreeList::setColumnFooter(int col, TreeListColumn::Footer footer) {
@@ -333,6 +417,7 @@ TreeListNode* TreeList::addNode(TreeListNode* parent, const QVector<Value>& valu
     else
         m_tree->addTopLevelItem(node);
     m_footer->update();
+    scheduleFit();
     return node;
 }
 
@@ -559,6 +644,7 @@ void TreeList::rebuild() {
     m_tree->setUpdatesEnabled(true);
     m_syncing = false;
     m_footer->update();
+    scheduleFit();
 }
 
 void TreeList::syncDataSetCursor(TreeListNode* node) {
@@ -588,6 +674,7 @@ void TreeList::followDataSetCursor() {
 
 void TreeList::setFooterVisible(bool on) {
     m_footer->setRowCount(on ? 1 : 0);
+    scheduleFit();
 }
 
 bool TreeList::footerVisible() const {
@@ -676,8 +763,12 @@ bool TreeList::restoreLayout(const QByteArray& layout) {
         }
         if (col < 0)
             continue;
-        if (o.contains(QStringLiteral("width")))
-            setColumnWidth(col, o.value(QStringLiteral("width")).toInt());
+        // A stored width does not tell the user's choice from a fit to the texts of its day: it still
+        // widens to longer texts.
+        if (o.contains(QStringLiteral("width"))) {
+            m_columns[col].width = o.value(QStringLiteral("width")).toInt();
+            resizeColumn(col, m_columns[col].width);
+        }
         if (o.contains(QStringLiteral("visible")))
             setColumnVisible(col, o.value(QStringLiteral("visible")).toBool());
         const int pos = o.value(QStringLiteral("pos")).toInt(-1);
@@ -830,7 +921,8 @@ int TreeList::renderPages(QPrinter* printer, QPainter* painter) const {
                     sum += qMax(widths[i], needed[i]);
                 const double lack = boldM.horizontalAdvance(b.caption) + 8 - sum;
                 if (lack > 0)
-                    needed[b.first + b.count - 1] = qMax(widths[b.first + b.count - 1], needed[b.first + b.count - 1]) + lack;
+                    needed[b.first + b.count - 1] =
+                        qMax(widths[b.first + b.count - 1], needed[b.first + b.count - 1]) + lack;
             }
         }
         widths = widenedForPaper(widths, needed, page.width() / toDevice);

@@ -133,6 +133,9 @@ public:
     void setBandVisible(int band, bool visible);
     /// Removes every node, column and band, for a tree whose columns follow what it shows.
     void clearColumns();
+    /// A column's width is where it starts: it widens to its caption, the texts of the nodes shown and its
+    /// footer (never beyond MaxFittedWidth) when nodes come, unless the owner (setColumnWidth) or the
+    /// user set it.
     int addColumn(const TreeListColumn& column);
     int addColumn(const QString& caption, const QString& fieldName = {}, int band = -1, int width = 100);
     int columnCount() const { return static_cast<int>(m_columns.size()); }
@@ -143,6 +146,9 @@ public:
     bool isColumnVisible(int col) const;
     void setColumnWidth(int col, int width);
     int columnWidth(int col) const;
+    /// Widens the columns not set by hand to what they show now; runs by itself after nodes come.
+    void fitColumns();
+    static constexpr int MaxFittedWidth = 400;
     void setColumnFooter(int col, TreeListColumn::Footer footer);
     /// The format the column's figures are shown in; empty: the field's own.
     void setColumnDisplayFormat(int col, const QString& format);
@@ -244,9 +250,15 @@ Q_SIGNALS:
     void nodeExpanded(ravel::TreeListNode* node);
     void sortChanged(int col, Qt::SortOrder order);
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
     void updateHeader();
     void scheduleRebuild();
+    void scheduleFit();
+    int fittedWidth(int col, const QVector<TreeListNode*>& nodes) const;
+    void resizeColumn(int col, int width);
     void syncDataSetCursor(TreeListNode* node);
     void followDataSetCursor();
     QString columnName(int col) const;
@@ -265,6 +277,9 @@ private:
     QString m_parentField;
     bool m_rebuildPending = false;
     bool m_syncing = false;
+    bool m_fitPending = false;
+    bool m_resizing = false;
+    QVector<bool> m_widthFixed; // by column: set by the owner or the user, never fitted
     CellLookHook m_lookHook;
     RowPictureHook m_pictureHook;
     TreeListPrintSettings m_print;

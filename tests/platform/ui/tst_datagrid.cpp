@@ -817,8 +817,8 @@ private Q_SLOTS:
     }
 
     // Would catch a column cut to "ПАО «С…" beside empty space (also when the row came after the grid showed
-    // its list), a fitted column wider than its cap, and a width the window or the saved layout set being
-    // fitted over.
+    // its list or its definition gave it a narrower width), a fitted column wider than its cap, and the
+    // width of a flag column or one the saved layout set being fitted over.
     void columnsFitTheirTexts() {
         const QString longName = QStringLiteral("ПАО «Сбербанк России»");
         DataPacket p;
@@ -835,9 +835,11 @@ private Q_SLOTS:
         DataGridColumn name, note, code, memo;
         name.fieldName = QStringLiteral("Name");
         name.title = QStringLiteral("Наименование");
+        name.width = 60; // where it starts: the names need more
         note.fieldName = QStringLiteral("Note");
         code.fieldName = QStringLiteral("Code");
-        code.width = 40; // set by the window on purpose
+        code.width = 40; // a flag column, narrow on purpose
+        code.verticalTitle = true;
         memo.fieldName = QStringLiteral("Memo");
         memo.title = QStringLiteral("Визирование документов");
         g.setColumns({name, note, code, memo});
@@ -1052,7 +1054,8 @@ private Q_SLOTS:
         const QString total = g.footerText(0, 0);
         QCOMPARE(total, test::shown("138,271.20"));
         QVERIFY(g.columnWidth(0) > fm.horizontalAdvance(total) + 7);
-        QCOMPARE(g.columnWidth(1), 50);
+        // A narrower width in the definition is where the column starts, not a cut.
+        QVERIFY(g.columnWidth(1) > fm.horizontalAdvance(total) + 7);
     }
 
     void firstLoadIsOneReset_data() {
