@@ -5,8 +5,8 @@
 #include "platform/net/ServerTrust.h"
 #include "server/app/DescriptorBudget.h"
 #include "server/app/ServerCertificate.h"
-#include "server/db/demo/DemoSeed.h"
 #include "server/db/MigrationRunner.h"
+#include "server/db/demo/DemoSeed.h"
 #include "server/filter/FilterService.h"
 #include "server/main/MainService.h"
 #include "server/main/service/ServerFault.h"
@@ -18,6 +18,7 @@
 #include <QTimer>
 #include <algorithm>
 #include <cstdlib>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -47,7 +48,8 @@ QHostAddress peerOf(qintptr socketDescriptor) {
 AppServer::AppServer(Options options, QObject* parent)
     : QTcpServer(parent), m_options(std::move(options)), m_throttle(m_options.loginThrottle),
       m_requestMemory(sharedMemory(m_options.limits) / 2), m_frameMemory(sharedMemory(m_options.limits) / 2),
-      m_sessionCap(qMax(1, m_options.limits.maxConnections)), m_places(m_sessionCap),
+      m_sessionCap(qMax(1, m_options.limits.maxConnections)),
+      m_places(m_sessionCap, m_options.limits.sessionsPerUser),
       m_waiting({m_options.limits.preLoginConnections, m_options.limits.preLoginPerAddress}),
       m_main(names::MainObject), m_filter(names::FilterObject) {
     keepFreedMemory();
@@ -199,10 +201,16 @@ void AppServer::incomingConnection(qintptr socketDescriptor) {
     // Never refused for those that have not logged in: the oldest of them makes room instead, so connections
     // that stay silent cannot keep a client out. The logged-in sessions' limit is met at the login.
     quint64 oldest = 0;
+    const QByteArray address = PreLoginQueue::addressKey(peerOf(socketDescriptor));
     {
-        const QByteArray address = PreLoginQueue::addressKey(peerOf(socketDescriptor));
         const std::lock_guard lock(m_waitingMutex);
-        oldest = m_waiting.admit(id, address);
+        oldest = m_waiting.admit(id, address, [this](quint64 waiting) { return unread(waiting); });
+    }
+    if (oldest == id) {
+        // Every connection of its address goes on: this one does not, closed before its handshake.
+        ++m_counters.waitingDropped;
+        ::close(static_cast<int>(socketDescriptor));
+        return;
     }
     if (oldest)
         dropWaiting(oldest);
@@ -226,9 +234,37 @@ void AppServer::incomingConnection(qintptr socketDescriptor) {
             m_waiting.spoke(id);
         },
         Qt::DirectConnection);
+    connect(
+        session, &Session::admitted, this,
+        [this, id] {
+            const std::lock_guard lock(m_waitingMutex);
+            m_waiting.answered(id);
+        },
+        Qt::DirectConnection);
+    connect(
+        session, &Session::requestTakenIn, this,
+        [this, id] {
+            const std::lock_guard lock(m_waitingMutex);
+            m_waiting.serving(id);
+        },
+        Qt::DirectConnection);
+    connect(
+        session, &Session::keptServing, this,
+        [this, id, address] {
+            const std::lock_guard lock(m_waitingMutex);
+            m_waiting.keep(id, address);
+        },
+        Qt::DirectConnection);
+    connect(
+        session, &Session::requestAnswered, this,
+        [this, id] {
+            const std::lock_guard lock(m_waitingMutex);
+            m_waiting.served(id);
+        },
+        Qt::DirectConnection);
     connect(session, &Session::userBound, this, leave, Qt::DirectConnection);
     connect(session, &Session::finished, this, leave, Qt::DirectConnection);
-    m_sessions.insert(id, {session, io.thread, io.context});
+    m_sessions.insert(id, {session, io.thread, io.context, socketDescriptor});
     QMetaObject::invokeMethod(
         session,
         [session] {
@@ -240,6 +276,16 @@ void AppServer::incomingConnection(qintptr socketDescriptor) {
             }
         },
         Qt::QueuedConnection);
+}
+
+bool AppServer::unread(quint64 id) const {
+    const auto it = m_sessions.constFind(id);
+    if (it == m_sessions.cend())
+        return false;
+    // Asked of the system: the session's own thread may be the one too busy to read. A descriptor closed
+    // meanwhile and taken by a newer connection only misleads this one choice.
+    int bytes = 0;
+    return ::ioctl(static_cast<int>(it->descriptor), FIONREAD, &bytes) == 0 && bytes > 0;
 }
 
 void AppServer::dropWaiting(quint64 id) {

@@ -107,6 +107,8 @@ protected:
 private:
     /// The oldest connection not logged in, pushed out for a new one.
     void dropWaiting(quint64 id);
+    /// What the client of a connection sent waits unread: the server is behind with it, not the client.
+    bool unread(quint64 id) const;
     void onAcceptError(QAbstractSocket::SocketError error);
 
     Options m_options;
@@ -141,6 +143,7 @@ private:
         QPointer<Session> session;
         QThread* thread = nullptr;
         QObject* context = nullptr; // the thread's IoThread::context
+        qintptr descriptor = -1;    // its socket's, for the system's word on what waits unread
     };
     QHash<quint64, SessionEntry> m_sessions; // by a number of the server's, never reused
     QString m_fingerprint;

@@ -62,10 +62,16 @@ int main(int argc, char** argv)
                "Logged-in sessions at once (500); a login over it is refused. Connections that have not "
                "logged in do not count.",
                defaults.maxConnections);
+    const QCommandLineOption perUserOpt =
+        number("max-sessions-per-user",
+               "Logged-in sessions of one user at once (32); a tenth of --max-connections stays besides for "
+               "users' first sessions and administrators.",
+               defaults.sessionsPerUser);
     const QCommandLineOption preLoginOpt =
         number("max-pre-login",
                "Connections not yet logged in, at once (256); a new one over it closes the oldest of them, "
-               "one that has sent no request yet first.",
+               "one that has sent no request yet first, never one whose request is being served or whose "
+               "bytes wait unread.",
                defaults.preLoginConnections);
     const QCommandLineOption preLoginAddressOpt =
         number("max-pre-login-per-address",
@@ -115,9 +121,9 @@ int main(int argc, char** argv)
                                                  "waiting before it is rolled back (30); keep it under "
                                                  "--busy-timeout."),
                                   QStringLiteral("seconds"), QStringLiteral("30"));
-    parser.addOptions({dbOpt, hostOpt, portOpt, nameOpt, demoOpt, maxConnOpt, preLoginOpt, preLoginAddressOpt,
-                       handshakeTimeOpt, loginTimeOpt, requestTimeOpt, sendTimeOpt, loginFrameOpt, frameOpt,
-                       memoryOpt, busyOpt, idleOpt, ceilingOpt});
+    parser.addOptions({dbOpt, hostOpt, portOpt, nameOpt, demoOpt, maxConnOpt, perUserOpt, preLoginOpt,
+                       preLoginAddressOpt, handshakeTimeOpt, loginTimeOpt, requestTimeOpt, sendTimeOpt,
+                       loginFrameOpt, frameOpt, memoryOpt, busyOpt, idleOpt, ceilingOpt});
     const QByteArray connectionsHelp =
         QStringLiteral("Database connections the sessions' requests share (%1: one per core).")
             .arg(ravel::server::ConnectionPool::defaultSize())
@@ -190,6 +196,7 @@ int main(int argc, char** argv)
     constexpr qint64 Day = 24 * 3600;
     ravel::server::ServerLimits& limits = options.limits;
     limits.maxConnections = static_cast<int>(boundedOption(parser, maxConnOpt, 1, 100000));
+    limits.sessionsPerUser = static_cast<int>(boundedOption(parser, perUserOpt, 1, 100000));
     limits.preLoginConnections = static_cast<int>(boundedOption(parser, preLoginOpt, 1, 100000));
     limits.preLoginPerAddress = static_cast<int>(boundedOption(parser, preLoginAddressOpt, 1, 100000));
     limits.handshakeTimeoutMs = static_cast<int>(boundedOption(parser, handshakeTimeOpt, 0, Day) * 1000);

@@ -239,15 +239,17 @@ void tst_SessionLimits::requestSizeIsCappedByLogin() {
 }
 
 // Logins over the logged-in sessions' cap get a clear refusal and their connections are closed; the
-// logged-in sessions never notice, and a place that frees up is taken again.
+// logged-in sessions never notice, and a place that frees up is taken again. The places are filled by
+// first sessions, which the last of them is kept for.
 void tst_SessionLimits::connectionsOverTheCapAreRefused() {
     start([](AppServer::Options& o) { o.limits.maxConnections = 3; });
+    m_server->addUser(QStringLiteral("clerk"), QStringLiteral("Сидоров"), QString(), {});
     SocketConnection good(names::MainObject);
     login(good, "admin", "admin");
     std::vector<std::unique_ptr<RawPeer>> fillers;
-    for (int i = 2; i <= 3; ++i) {
+    for (const char* name : {"clerk", "user"}) {
         fillers.push_back(std::make_unique<RawPeer>(m_server->port()));
-        QVERIFY(fillers.back()->login("user", "user"));
+        QVERIFY(fillers.back()->login(name, name));
     }
 
     std::vector<std::unique_ptr<RawPeer>> flood;
@@ -460,9 +462,11 @@ void tst_SessionLimits::preLoginQueueMakesRoomByAgeAndAddress_data() {
     QTest::addColumn<int>("total");
     QTest::addColumn<int>("perAddress");
     // Connections numbered from 1 as they come: a letter, one from that address; "*N", connection N sent its
-    // first request; "-N", it logs in.
+    // first request; "-N", it logs in; "+N", a request of it is in the server's hands; "=N", that request is
+    // answered; "!N", bytes of it wait unread by the server from now on; "^N", the server answered its hello.
     QTest::addColumn<QString>("events");
-    QTest::addColumn<QList<quint64>>("pushedOut"); // by each arrival, 0 for none
+    QTest::addColumn<QList<quint64>>(
+        "pushedOut"); // by each arrival, 0 for none, its own number: not taken in
     using L = QList<quint64>;
     QTest::newRow("under both limits") << 4 << 4 << "a b a" << L{0, 0, 0};
     QTest::newRow("budget full: the oldest of all") << 3 << 3 << "a b c d e" << L{0, 0, 0, 1, 2};
@@ -479,6 +483,18 @@ void tst_SessionLimits::preLoginQueueMakesRoomByAgeAndAddress_data() {
     QTest::newRow("all spoke: the oldest") << 2 << 2 << "a *1 b *2 c" << L{0, 0, 1};
     QTest::newRow("a flood that spoke too: the oldest of its address")
         << 10 << 2 << "b *1 a *2 a *3 a" << L{0, 0, 0, 2};
+    QTest::newRow("address full: one whose login runs is not the one closed")
+        << 10 << 2 << "a *1 +1 a *2 a" << L{0, 0, 2};
+    QTest::newRow("address full of requests being served: the newcomer goes")
+        << 10 << 2 << "a *1 +1 a *2 +2 a" << L{0, 0, 3};
+    QTest::newRow("answered, it counts as having spoken") << 10 << 2 << "a +1 =1 a *2 a" << L{0, 0, 1};
+    QTest::newRow("address full: not one whose bytes after its hello wait unread")
+        << 10 << 2 << "a ^1 !1 a a" << L{0, 0, 2};
+    QTest::newRow("address full: a hello unread is no sign") << 10 << 2 << "a !1 a !2 a" << L{0, 0, 1};
+    QTest::newRow("address full of connections the server is behind with: the newcomer goes")
+        << 10 << 2 << "a ^1 !1 a ^2 !2 a" << L{0, 0, 3};
+    QTest::newRow("budget full of requests being served: the oldest of the address holding most")
+        << 3 << 3 << "b +1 a +2 a +3 c" << L{0, 0, 0, 2};
 }
 
 // Which connection not logged in makes room for a new one.
@@ -489,14 +505,32 @@ void tst_SessionLimits::preLoginQueueMakesRoomByAgeAndAddress() {
     QFETCH(QList<quint64>, pushedOut);
     PreLoginQueue q({total, perAddress});
     QList<quint64> got;
+    QSet<quint64> unread;
     quint64 id = 0;
     for (const QString& e : events.split(QLatin1Char(' '))) {
-        if (e.startsWith(QLatin1Char('-')))
-            q.leave(e.mid(1).toULongLong());
-        else if (e.startsWith(QLatin1Char('*')))
-            q.spoke(e.mid(1).toULongLong());
-        else
-            got << q.admit(++id, e.toLatin1());
+        const quint64 n = e.mid(1).toULongLong();
+        switch (e.at(0).toLatin1()) {
+        case '-':
+            q.leave(n);
+            break;
+        case '*':
+            q.spoke(n);
+            break;
+        case '+':
+            q.serving(n);
+            break;
+        case '=':
+            q.served(n);
+            break;
+        case '!':
+            unread.insert(n);
+            break;
+        case '^':
+            q.answered(n);
+            break;
+        default:
+            got << q.admit(++id, e.toLatin1(), [&](quint64 waiting) { return unread.contains(waiting); });
+        }
         QVERIFY(q.size() <= total);
     }
     QCOMPARE(got, pushedOut);

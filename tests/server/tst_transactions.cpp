@@ -445,8 +445,9 @@ void tst_Transactions::transactionKeepingAWriterWaitingIsRolledBackAtItsCeiling(
             lost = e.message();
         }
     }
-    QCOMPARE(lost, QStringLiteral("Транзакция отменена сервером: другие пользователи ждали ее окончания дольше "
-                                  "300 мс; изменения не сохранены"));
+    QCOMPARE(lost,
+             QStringLiteral("Транзакция отменена сервером: другие пользователи ждали ее окончания дольше "
+                            "300 мс; изменения не сохранены"));
     QCOMPARE(waiter.join(), QString());
     QCOMPARE(rows("ждет"), 1);
     QCOMPARE(rows("держит"), 0);

@@ -26,6 +26,9 @@ struct ServerLimits {
     /// Logged-in sessions at once; the server keeps it under what the descriptor limit allows. A connection
     /// takes its place when it logs in, so connections that never do cannot keep a user out.
     int maxConnections = 500;
+    /// Logged-in sessions of one user at once, far more than a person opens windows; a tenth of the places
+    /// (at least one) is kept besides for users' first sessions and administrators (SessionPlaces).
+    int sessionsPerUser = 32;
     /// Connections not yet logged in, at once: a new one over it closes the oldest of them, one that has sent
     /// no request yet first.
     int preLoginConnections = 256;

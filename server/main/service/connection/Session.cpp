@@ -1,5 +1,6 @@
 #include "server/main/service/connection/Session.h"
 
+#include "common/Funcs.h"
 #include "common/Names.h"
 #include "server/db/DbError.h"
 #include "server/db/ReadTransaction.h"
@@ -11,6 +12,7 @@
 #include "server/main/service/ServiceRegistry.h"
 #include "server/main/service/SqlProvider.h"
 #include "server/main/service/access/AccessCheck.h"
+#include "server/main/service/access/RightsCheck.h"
 #include "server/main/service/connection/LingeringClose.h"
 #include "server/main/service/connection/RequestMemory.h"
 #include "server/main/service/connection/ServerCounters.h"
@@ -514,6 +516,12 @@ void Session::firstRequestTimedOut() {
 void Session::dropUnlessLoggedIn() {
     if (m_hasPlace || m_closing || m_linger || m_shutDown)
         return;
+    // Chosen before the accepting thread heard that a request of it reached a worker: it stays, and is
+    // counted again.
+    if (m_owed) {
+        Q_EMIT keptServing();
+        return;
+    }
     if (m_config.counters)
         ++m_config.counters->waitingDropped;
     if (!m_socket) {
@@ -526,7 +534,7 @@ void Session::dropUnlessLoggedIn() {
 
 void Session::givePlaceBack() {
     if (m_hasPlace.exchange(false) && m_config.places)
-        m_config.places->giveBack();
+        m_config.places->giveBack(m_placeUser);
 }
 
 void Session::onDisconnected() {
@@ -641,14 +649,30 @@ qint64 Session::userId() const {
 }
 
 void Session::bindUser(qint64 userId) {
+    // A session whose user was switched off may log in as another: the place is that user's to take.
+    if (m_hasPlace && m_placeUser != userId)
+        givePlaceBack();
     // The first login takes a place among the logged-in sessions; one that finds none is answered and closed.
     if (!m_hasPlace) {
-        if (m_config.places && !m_config.places->take()) {
-            if (m_config.counters)
-                ++m_config.counters->connectionsRefused;
-            inOwnThread([this] { closeWith(FullText); });
-            throw ServerFault(FullText);
+        if (SessionPlaces* places = m_config.places) {
+            SessionPlaces::Grant grant = places->take(userId);
+            if (grant == SessionPlaces::Grant::AskAdmin)
+                grant = places->take(userId,
+                                     RightsCheck::holds(db(), userId, func::Admin, Value(func::NoBusiness)));
+            if (grant != SessionPlaces::Grant::Taken) {
+                if (m_config.counters)
+                    ++m_config.counters->connectionsRefused;
+                const QString text =
+                    grant == SessionPlaces::Grant::UserFull
+                        ? QStringLiteral("Слишком много подключений пользователя: не более %1 "
+                                         "одновременно; закройте лишние окна программы")
+                              .arg(places->perUserCap())
+                        : FullText;
+                inOwnThread([this, text] { closeWith(text); });
+                throw ServerFault(text);
+            }
         }
+        m_placeUser = userId;
         m_hasPlace = true;
         Q_EMIT userBound();
     }
@@ -701,6 +725,7 @@ void Session::readFrames() {
             return;
         case TlsAdmission::Verdict::Serve:
             m_admitted = true;
+            Q_EMIT admitted();
             break;
         }
     }
@@ -754,6 +779,10 @@ void Session::readBehind() {
 }
 
 void Session::dispatch(QByteArray payload) {
+    // Until it is answered, a connection not logged in is not the one closed to make room for newer ones:
+    // its login may wait for a worker and run long, and its client has done its part.
+    if (!m_hasPlace && !std::exchange(m_owed, true))
+        Q_EMIT requestTakenIn();
     m_inRequest = true;
     m_outbox.holdWakes(true);
     m_config.workers->run([this, payload = std::move(payload)]() mutable { runFrame(payload); },
@@ -930,6 +959,8 @@ void Session::finishRequest() {
     for (const auto& action : std::exchange(m_afterRequest, {}))
         action();
     m_held.requestDone(std::exchange(m_worked, false));
+    if (std::exchange(m_owed, false) && !m_hasPlace)
+        Q_EMIT requestAnswered();
     if (m_frameBroken) {
         m_socket->abort();
         onDisconnected();

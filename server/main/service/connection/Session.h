@@ -70,7 +70,8 @@ public:
     /// The logged-in user; throws ServerFault before the login.
     qint64 userId() const;
     /// Throws ServerFault, and closes the connection after the answer, when the session logs in for the
-    /// first time and every logged-in session's place is taken.
+    /// first time and finds no place among the logged-in sessions: all taken, the user holds as many as
+    /// one may, or only the places kept for first sessions and administrators are left.
     void bindUser(qint64 userId);
     /// A user id the client sent: Null, the session's own user or its negation are accepted and the
     /// session user is answered; anything else is refused.
@@ -86,8 +87,9 @@ public Q_SLOTS:
     /// The server stops: the client is cut off and a write waiting for its turn given up; a request still
     /// running ends on its own (the session's thread).
     void shutDown();
-    /// A connection that has not logged in makes room for a newer one: closed now, without a word (its
-    /// request, if one runs, ends first). One that logged in meanwhile stays (the session's thread).
+    /// A connection that has not logged in makes room for a newer one: closed now, without a word. One that
+    /// logged in meanwhile stays, and so does one whose request reached a worker meanwhile (keptServing).
+    /// The session's thread.
     void dropUnlessLoggedIn();
 
 Q_SIGNALS:
@@ -96,6 +98,14 @@ Q_SIGNALS:
     void firstRequest();
     /// The first login took a place among the logged-in sessions (a worker's thread).
     void userBound();
+    /// The first bytes were taken as the server speaks: over TLS its hello answered (the session's thread).
+    void admitted();
+    /// A whole request of a session not logged in goes to a worker, and it was answered with the session
+    /// still not logged in (the session's thread).
+    void requestTakenIn();
+    void requestAnswered();
+    /// Chosen to make room while a request of it was in the server's hands, it stays (the session's thread).
+    void keptServing();
 
 private:
     void onReadyRead();
@@ -255,6 +265,8 @@ private:
     HeldTransaction m_held;
     CheckMemo m_checks;
     std::optional<qint64> m_userId;
+    // Whose the place is: written before m_hasPlace is set.
+    qint64 m_placeUser = 0;
     bool m_userRevoked = false;
     bool m_closing = false;
     QTimer* m_frameTimer = nullptr;
@@ -269,7 +281,8 @@ private:
     bool m_claimRefused = false;   // a worker waited for a frame's memory in vain
     bool m_shutDown = false;       // the server stops: nothing more is read
     bool m_inBatch = false;        // the items of a batch request run
-    bool m_worked = false;         // a request since the last one's end worked in the held transaction
+    bool m_worked = false;         // requests since the last end worked in the held transaction
+    bool m_owed = false;           // not logged in, a request taken in and not yet answered
     int m_batchDepth = 0;          // the held transaction's levels when the batch began
     bool m_peerGone = false;       // the client vanished while a request ran
     bool m_sendFailed = false;     // the client read nothing within the send time-out
