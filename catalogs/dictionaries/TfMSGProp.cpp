@@ -1,6 +1,7 @@
 #include "catalogs/dictionaries/TfMSGProp.h"
 
 #include "core/TDM.h"
+#include "platform/data/DisplayFormat.h"
 #include "platform/ui/DialogService.h"
 
 #include <QComboBox>
@@ -16,7 +17,8 @@ using namespace ravel;
 namespace {
 
 QString stamp(const Value& v) {
-    return v.isNull() ? QString() : v.toDateTime().toQDateTime().toString(QStringLiteral("dd.MM.yyyy hh:mm"));
+    return v.isNull() ? QString()
+                      : DisplayFormat::formatDateTime(v.toDateTime(), QString(DisplayFormat::DateTimeShape));
 }
 
 } // namespace

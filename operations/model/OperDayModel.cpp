@@ -2,6 +2,7 @@
 
 #include "common/Names.h"
 #include "operations/model/OperDayTexts.h"
+#include "platform/data/DisplayFormat.h"
 #include "platform/net/ServerConnection.h"
 
 using namespace ravel;
@@ -14,7 +15,7 @@ bool chosen(const Value& business) {
 }
 
 QString dayText(const Value& day) {
-    return day.toDateTime().date().toString(QStringLiteral("dd.MM.yyyy"));
+    return DisplayFormat::formatDateTime(day.toDateTime(), QString(DisplayFormat::DateShape));
 }
 
 } // namespace
