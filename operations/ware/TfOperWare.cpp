@@ -15,19 +15,19 @@
 #include "operations/OperSelectors.h"
 #include "operations/TfExtDataVal.h"
 #include "operations/model/OperTexts.h"
-#include "operations/ware/model/WareTexts.h"
 #include "operations/ware/CellButtonDelegate.h"
 #include "operations/ware/CommentEdit.h"
 #include "operations/ware/WareFrameParts.h"
 #include "operations/ware/WareLineColumns.h"
+#include "operations/ware/model/WareTexts.h"
 #include "platform/net/SocketConnection.h"
 #include "platform/settings/IniFile.h"
 #include "platform/settings/UserStore.h"
-#include "platform/ui/grid/ActionColumn.h"
-#include "platform/ui/grid/DataGrid.h"
 #include "platform/ui/DialogService.h"
 #include "platform/ui/GuardedSlot.h"
 #include "platform/ui/WaitCursor.h"
+#include "platform/ui/grid/ActionColumn.h"
+#include "platform/ui/grid/DataGrid.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -366,7 +366,8 @@ void TfOperWare::buildBottom(QWidget* page) {
     lcFormalDistrib->setObjectName(QStringLiteral("lcFormalDistrib"));
     lcFuncDistrib = new QComboBox(P_FF);
     lcFuncDistrib->setObjectName(QStringLiteral("lcFuncDistrib"));
-    // Wide enough for a distribution's name: they shrank to about 80 px beside the kind's combo.
+    // Wide enough for a distribution's name: they shrank to about 80 px beside the kind's combo, the room
+    // going to the "+" buttons.
     for (QComboBox* cb : {lcFormalDistrib, lcFuncDistrib}) {
         cb->setMinimumContentsLength(14);
         cb->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
@@ -377,6 +378,8 @@ void TfOperWare::buildBottom(QWidget* page) {
     sbFunc = new QPushButton(QStringLiteral("+"), P_FF);
     sbFunc->setToolTip(OperTexts::HintAddFunc);
     sbFunc->setEnabled(false);
+    for (QPushButton* b : {sbForm, sbFunc})
+        b->setFixedWidth(b->sizeHint().height() + 8);
     ff->addWidget(new QLabel(OperTexts::LblKoef, P_FF));
     ff->addWidget(cbKoef);
     ff->addWidget(new QLabel(OperTexts::LblFormal, P_FF));
