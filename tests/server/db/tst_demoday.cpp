@@ -25,6 +25,7 @@ private Q_SLOTS:
     void initTestCase();
     void historyEndsOnTheDay_data();
     void historyEndsOnTheDay();
+    void aLaterStartMovesNothing();
 
 private:
     QTemporaryDir m_dir;
@@ -151,6 +152,21 @@ void tst_DemoDay::historyEndsOnTheDay() {
         qint64(0));
     QCOMPARE(db.scalar("SELECT COUNT(*) FROM op_ArcLine").toInt(),
              db.scalar("SELECT COUNT(*) FROM w.op_ArcLine").toInt());
+}
+
+// Would catch a start of the server with the demo option on a later day moving an existing database's
+// operations, the user's own among them, to that day again.
+void tst_DemoDay::aLaterStartMovesNothing() {
+    const QString path = makeDemo(m_dir.filePath(QStringLiteral("kept.db")), QDate(2030, 5, 20));
+    const auto dates = [&path] {
+        Database db;
+        db.open(path);
+        return db.query(
+            QStringLiteral("SELECT id_Oper, DateCreate, CheckDate FROM op_Oper2 ORDER BY id_Oper"));
+    };
+    const QVector<Row> first = dates();
+    makeDemo(path, QDate(2030, 7, 1));
+    QCOMPARE(dates(), first);
 }
 
 RAVEL_TEST_GUILESS_MAIN(tst_DemoDay)
