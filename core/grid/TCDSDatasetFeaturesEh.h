@@ -53,8 +53,8 @@ private:
 
 /// The standard look of a grid: title sorting (titleButtons), the filter row under the titles (showFilter),
 /// and display formats of numeric and date fields. The windows call it as
-/// (grid, true, true, true, "### ### ##0.00", "yyyy-mm-dd"). endEllipsis is kept for the callers: the grid
-/// always elides cut texts.
+/// (grid, true, true, true, "### ### ##0.00", DisplayFormat::DateShape). endEllipsis is kept for the
+/// callers: the grid always elides cut texts.
 void SetupDBGridEh(ravel::DataGrid* grid, bool endEllipsis, bool titleButtons, bool showFilter,
                    const QString& numberFormat, const QString& dateFormat);
 

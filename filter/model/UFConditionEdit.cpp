@@ -2,6 +2,7 @@
 
 #include "filter/model/FilterTexts.h"
 #include "filter/model/UniverseFilter.h"
+#include "platform/data/DisplayFormat.h"
 #include "platform/data/Error.h"
 
 #include <cmath>
@@ -284,7 +285,7 @@ void UFConditionEdit::SetListEntries(const QVector<UFListEntry>& entries) {
 
 UFListEntry UFConditionEdit::ListEntryOf(const Value& value) {
     UFListEntry e;
-    e.text = VariantDisplayText(value, QStringLiteral("0.##"), QStringLiteral("dd-mm-yyyy"),
+    e.text = VariantDisplayText(value, QStringLiteral("0.##"), QString(ravel::DisplayFormat::DateShape),
                                 QStringLiteral("hh:nn:ss"));
     switch (value.kind()) {
     case Value::Kind::DateTime:

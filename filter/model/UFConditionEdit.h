@@ -124,7 +124,7 @@ public:
     /// Writes the entries to `Par1` and the description.
     void SetListEntries(const QVector<UFListEntry>& entries);
     /// The entry of a value typed for a list of a property: numbers in their general form, dates as
-    /// "dd-mm-yyyy" with a time of day after them.
+    /// "dd.mm.yyyy" with a time of day after them.
     static UFListEntry ListEntryOf(const ravel::Value& value);
 
     /// How an object is chosen for the current condition's target.

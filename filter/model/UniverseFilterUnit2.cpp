@@ -558,7 +558,7 @@ QString ConditionCaption(int typeCode, int condCode) {
 }
 
 QString DateDisplayText(double dateNumber) {
-    return dayNumberText(dateNumber, QStringLiteral("dd-mm-yyyy"), QStringLiteral("hh:nn:ss"), false);
+    return dayNumberText(dateNumber, QString(DisplayFormat::DateShape), QStringLiteral("hh:nn:ss"), false);
 }
 
 void ConditionValueTexts(const TFilterData& condition, QString& first, QString& second) {

@@ -98,7 +98,7 @@ QString SecondValueLabel(int condCode);
 QString ConditionCaption(int typeCode, int condCode);
 /// The values as a description shows them.
 void ConditionValueTexts(const TFilterData& condition, QString& first, QString& second);
-/// "dd-mm-yyyy", " hh:nn:ss" with a time of day; "" for 0.
+/// "dd.mm.yyyy", " hh:nn:ss" with a time of day; "" for 0.
 QString DateDisplayText(double dateNumber);
 /// The one-line description; the names of listed objects are asked through the connection.
 QString ConditionDescription(TFilterData& condition, ravel::ServerConnection* connection);

@@ -319,7 +319,7 @@ void tst_ShowFlt::dateTimeIsTheDaysFraction() {
     QVERIFY(time->isEnabled());
     QCOMPARE(f.Par1, QString::number(day + 0.75, 'g', 15));
     QCOMPARE(ValueToDateNumber(f.Par1), day + 0.75);
-    QVERIFY2(f.Caption.endsWith("15-03-2024 18:00:00"), qPrintable(f.Caption));
+    QVERIFY2(f.Caption.endsWith("15.03.2024 18:00:00"), qPrintable(f.Caption));
     check->setChecked(false);
     QCOMPARE(f.Par1, QString::number(day, 'g', 15));
 
@@ -520,7 +520,7 @@ void tst_ShowFlt::propertyListTakesTypedValues_data() {
                             << "Сумма кроме:  0,25;7";
     QTest::newRow("date") << QStringList{"Операция", "Дата"} << "Дата"
                           << QStringList{"15.03.2024", "01.04.2024", "31.12.2023"} << "45291;45383"
-                          << QStringList{"31-12-2023", "01-04-2024"} << "Дата кроме:  31-12-2023;01-04-2024";
+                          << QStringList{"31.12.2023", "01.04.2024"} << "Дата кроме:  31.12.2023;01.04.2024";
     QTest::newRow("text of an object")
         << QStringList{"Операция", "Контрагент", "Адрес"} << "Контрагент.Адрес"
         << QStringList{"ул. Ленина", "пр. Мира", "пер. Тихий"} << "пер. Тихий;пр. Мира"

@@ -215,7 +215,7 @@ void tst_UFConditionEdit::dateValueIsTheDayNumberWithTheTime() {
     if (shown)
         QCOMPARE(back.time, time);
     // The description shows the same day and time.
-    QCOMPARE(DateDisplayText(ValueToDateNumber(text)).left(10), date.toString("dd-MM-yyyy"));
+    QCOMPARE(DateDisplayText(ValueToDateNumber(text)).left(10), date.toString("dd.MM.yyyy"));
 }
 
 void tst_UFConditionEdit::numberValueIsTheQuerysForm_data() {
@@ -340,9 +340,9 @@ void tst_UFConditionEdit::typedListValueKeepsItsValueApart_data() {
     QTest::newRow("integer") << Value(qint64(7)) << "7"
                              << "7";
     QTest::newRow("date") << Value(DateTime::fromQDate(theDay())) << "45366"
-                          << "15-03-2024";
+                          << "15.03.2024";
     QTest::newRow("date and time") << Value(DateTime::fromDate(2024, 3, 15, 12, 0)) << "45366.5"
-                                   << "15-03-2024 12:00:00";
+                                   << "15.03.2024 12:00:00";
     QTest::newRow("text") << Value(QStringLiteral(" Альфа ")) << " Альфа "
                           << " Альфа ";
 }

@@ -454,9 +454,9 @@ void tst_UniverseFilter::values_data() {
     QTest::addColumn<QString>("text");
     QTest::addColumn<double>("number");
     QTest::addColumn<QString>("shown");
-    QTest::newRow("a day") << "45352" << 45352.0 << "01-03-2024";
-    QTest::newRow("a day at noon, comma") << " 45352,5 " << 45352.5 << "01-03-2024 12:00:00";
-    QTest::newRow("a list's first value") << " 45352,5; 45353 " << 45352.5 << "01-03-2024 12:00:00";
+    QTest::newRow("a day") << "45352" << 45352.0 << "01.03.2024";
+    QTest::newRow("a day at noon, comma") << " 45352,5 " << 45352.5 << "01.03.2024 12:00:00";
+    QTest::newRow("a list's first value") << " 45352,5; 45353 " << 45352.5 << "01.03.2024 12:00:00";
     QTest::newRow("a time alone") << "0.5" << 0.5 << "12:00:00";
     QTest::newRow("no number") << "abc" << 0.0 << "";
     QTest::newRow("empty") << "" << 0.0 << "";
@@ -483,7 +483,7 @@ void tst_UniverseFilter::descriptions_data() {
     addConditionColumns();
     QTest::newRow("a date period") << PDate << RelOper << 9 << "45352"
                                    << "45382"
-                                   << "Дата в период  01-03-2024 и 31-03-2024";
+                                   << "Дата в период  01.03.2024 и 31.03.2024";
     QTest::newRow("contains: no operator words") << PCAName << RelCA << 13 << "ab"
                                                  << ""
                                                  << "Контрагент.Наименование  ab";
@@ -492,7 +492,7 @@ void tst_UniverseFilter::descriptions_data() {
                                         << "Сумма 10";
     QTest::newRow("a list of dates shows its first") << PDate << RelOper << 19 << "45352;45353"
                                                      << ""
-                                                     << "Дата :  01-03-2024";
+                                                     << "Дата :  01.03.2024";
     QTest::newRow("a fraction as people write it") << PSumm << RelOper << 5 << "1234.5"
                                                    << ""
                                                    << "Сумма Больше  1234,5";
