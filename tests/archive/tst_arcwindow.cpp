@@ -13,11 +13,11 @@
 #include "platform/data/Field.h"
 #include "platform/net/SocketConnection.h"
 #include "platform/settings/UserStore.h"
-#include "platform/ui/grid/DataGrid.h"
 #include "platform/ui/DialogService.h"
 #include "platform/ui/SilentAbort.h"
-#include "platform/ui/grid/TreeList.h"
 #include "platform/ui/WindowMessage.h"
+#include "platform/ui/grid/DataGrid.h"
+#include "platform/ui/grid/TreeList.h"
 #include "server/db/demo/DemoSeed.h"
 #include "tests/archive/ArcFrameHost.h"
 #include "tests/archive/PriceEditor.h"
@@ -35,6 +35,7 @@
 #include <QTableView>
 #include <QTableWidget>
 #include <QTemporaryDir>
+#include <QToolBar>
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -70,6 +71,7 @@ private Q_SLOTS:
     void analysisWindowAgreesWithTheSumsWindow();
     void analysisGroupsByTheVisaReadably();
     void analysisShowsMomentsWholeAndItsPasses();
+    void narrowFrameWrapsItsBarsInsteadOfHidingCommands();
     void dateMenuMarksTheRefreshUntilTheRowsCome();
     void archiveNeedsItsRightAndTheBusiness();
     void settingsDialogChangesTheGridOnOkOnly();
@@ -316,6 +318,25 @@ void tst_ArcWindow::analysisShowsMomentsWholeAndItsPasses() {
     for (TreeListNode* node : tree->allNodes())
         QVERIFY2(moment.match(tree->cellText(node, created)).hasMatch(),
                  qPrintable(tree->cellText(node, created)));
+}
+
+// Would catch the last commands of the tool bar («ГЕНЕРАЦИЯ») hidden behind an overflow arrow when the
+// window is narrower than the bars' row.
+void tst_ArcWindow::narrowFrameWrapsItsBarsInsteadOfHidingCommands() {
+    TfArc* frame = openFrame();
+    auto* bar = test::child<QToolBar>(frame, "ToolBar1");
+    QWidget* gen = bar->widgetForAction(frame->actions().aGen);
+    QVERIFY(gen);
+    for (int width : {1600, 1100}) {
+        m_host->resize(width, 600);
+        QCoreApplication::processEvents();
+        QVERIFY2(gen->isVisible(), qPrintable(QString::number(width)));
+        QVERIFY2(bar->rect().contains(gen->geometry()), qPrintable(QString::number(width)));
+        for (const char* name : {"pnDate", "ToolBar2"})
+            QVERIFY2(frame->rect().contains(test::child<QWidget>(frame, name)->geometry()), name);
+    }
+    const int oneRow = test::child<QWidget>(frame, "ToolBar2")->y();
+    QVERIFY(oneRow > bar->y()); // at 1,100 px the filters went onto a row of their own
 }
 
 // The date menu sets the dates only, the rows of the new period coming with "Обновить": nothing told the

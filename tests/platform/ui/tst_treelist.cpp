@@ -4,6 +4,7 @@
 #include "tests/platform/ui/PaperPrinter.h"
 #include "tests/support/TestMain.h"
 
+#include <QHeaderView>
 #include <QPainter>
 #include <QPixmap>
 #include <QPrinter>
@@ -90,6 +91,41 @@ private Q_SLOTS:
         QCOMPARE(tree->nodeByKey(Value(7))->parentNode(), tree->nodeByKey(Value(8)));
         QCOMPARE(tree->nodeByKey(Value(8))->parentNode(), nullptr);
         QCOMPARE(tree->headerCaption(planCol), QStringLiteral("Бюджет|План"));
+    }
+
+    // Would catch a column left at its definition's width over a longer caption, node text or total (the
+    // balance's «Сырьевые затраты произво…»), a width the owner or the user set being fitted over, and a
+    // deeper node shown on expanding left cut.
+    void columnsFitTheirTexts() {
+        TreeList t;
+        t.resize(900, 300);
+        const int name = t.addColumn(QStringLiteral("Статья"), {}, -1, 40);
+        const int plan = t.addColumn(QStringLiteral("На начало периода"), {}, -1, 30);
+        const int fixed = t.addColumn(QStringLiteral("Код"), {}, -1, 100);
+        const int dragged = t.addColumn(QStringLiteral("Примечание"), {}, -1, 100);
+        t.setColumnFooter(plan, TreeListColumn::Footer::Sum);
+        t.setFooterVisible(true);
+        t.setColumnWidth(fixed, 40);
+        t.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&t));
+        const QString longName = QStringLiteral("Сырьевые затраты производства");
+        const QString deeper = QStringLiteral("Курсовые разницы по расчетам с поставщиками");
+        TreeListNode* top =
+            t.addNode(nullptr, {Value(longName), Value(1234567.0), Value("A-000001"), Value("x")});
+        t.addNode(top, {Value(deeper), Value(1.0), Value("A-000002"), Value("y")});
+        QCoreApplication::processEvents();
+        auto* view = t.findChild<QTreeWidget*>();
+        view->header()->resizeSection(dragged, 60); // the user narrows it
+        const QFontMetrics fm = view->fontMetrics();
+        QVERIFY(t.columnWidth(name) > fm.horizontalAdvance(longName) + view->indentation());
+        QVERIFY(t.columnWidth(plan) > fm.horizontalAdvance(QStringLiteral("На начало периода")));
+        QVERIFY(t.columnWidth(plan) > fm.horizontalAdvance(t.footerText(plan)));
+        QCOMPARE(t.columnWidth(fixed), 40);
+        t.setExpanded(top, true);
+        QCoreApplication::processEvents();
+        QVERIFY(t.columnWidth(name) > fm.horizontalAdvance(deeper) + 2 * view->indentation());
+        QCOMPARE(t.columnWidth(dragged), 60);
+        QCOMPARE(t.columnWidth(fixed), 40);
     }
 
     void expandAndCollapse() {
@@ -462,9 +498,10 @@ private Q_SLOTS:
             printed.append(text.text);
         for (const QString& whole : {QStringLiteral("Российский рубль"), QStringLiteral("Ед. измерения"),
                                      QStringLiteral("Среднее состояние"), QStringLiteral("5661,82")})
-            QVERIFY2(printed.contains(whole), qPrintable(whole + QStringLiteral(" among ") +
-                                                         printed.join(QLatin1Char('|'))));
-        QVERIFY2(!printed.join(QString()).contains(QChar(0x2026)), qPrintable(printed.join(QLatin1Char('|'))));
+            QVERIFY2(printed.contains(whole),
+                     qPrintable(whole + QStringLiteral(" among ") + printed.join(QLatin1Char('|'))));
+        QVERIFY2(!printed.join(QString()).contains(QChar(0x2026)),
+                 qPrintable(printed.join(QLatin1Char('|'))));
     }
 
     // Would catch a cell whose wrapped lines outnumber a page's: its row was drawn whole on one page and the
@@ -512,8 +549,8 @@ private Q_SLOTS:
         const auto lastLineOf = [&](const QString& caption) -> double {
             for (int first = 0; first < paper.texts.size(); ++first) {
                 QStringList parts;
-                for (int i = first; i < paper.texts.size() && parts.join(QLatin1Char(' ')).size() < caption.size();
-                     ++i) {
+                for (int i = first;
+                     i < paper.texts.size() && parts.join(QLatin1Char(' ')).size() < caption.size(); ++i) {
                     if (i > first && paper.texts[i].at.y() <= paper.texts[i - 1].at.y())
                         break;
                     parts.append(paper.texts[i].text);
@@ -526,8 +563,9 @@ private Q_SLOTS:
         const double bandLine = lastLineOf(QStringLiteral("Входящее состояние на начало"));
         const double columnLine = lastLineOf(QStringLiteral("Количество товара"));
         QVERIFY2(bandLine >= 0 && columnLine >= 0, qPrintable(all));
-        const auto row = std::find_if(paper.texts.begin(), paper.texts.end(),
-                                      [](const auto& text) { return text.text == QStringLiteral("Продукты"); });
+        const auto row = std::find_if(paper.texts.begin(), paper.texts.end(), [](const auto& text) {
+            return text.text == QStringLiteral("Продукты");
+        });
         QVERIFY(row != paper.texts.end());
         QVERIFY(columnLine > bandLine);
         QVERIFY(row->at.y() > columnLine);
@@ -544,10 +582,10 @@ private Q_SLOTS:
                                         << 230.0 << QVector<double>{100, 70, 60};
         QTest::newRow("no room") << QVector<double>{500, 40} << QVector<double>{0, 90} << 400.0
                                  << QVector<double>{500, 40};
-        QTest::newRow("never narrowed") << QVector<double>{100, 40} << QVector<double>{10, 20} << 400.0
-                                        << QVector<double>{100, 40};
-        QTest::newRow("needs unknown") << QVector<double>{100, 40} << QVector<double>{} << 400.0
-                                       << QVector<double>{100, 40};
+        QTest::newRow("never narrowed")
+            << QVector<double>{100, 40} << QVector<double>{10, 20} << 400.0 << QVector<double>{100, 40};
+        QTest::newRow("needs unknown")
+            << QVector<double>{100, 40} << QVector<double>{} << 400.0 << QVector<double>{100, 40};
     }
 
     // Would catch columns grown past the page, narrowed below the screen's widths, or the spare given to a
