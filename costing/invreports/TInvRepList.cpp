@@ -35,16 +35,18 @@ namespace {
 
 const QString RepListClass = QStringLiteral("TInvRepList");
 const QColor RepListShade(237, 236, 233);
+const QColor RepListFooter(218, 218, 218);
 
 QString repListKey() {
     return RegKeyPath() + QLatin1Char('\\') + RepListClass;
 }
 
-// One column of the table: field, title, shaded.
+// One column of the table: field, title, shaded, its title in bold.
 struct RepListColumn {
     QString field;
     QString title;
     bool shaded = false;
+    bool bold = false;
 };
 
 QVector<RepListColumn> repListColumns() {
@@ -59,24 +61,24 @@ QVector<RepListColumn> repListColumns() {
         {QStringLiteral("Inv2"), QStringLiteral("Себестоимость|Фактическая")},
         {CostDeltaField, QStringLiteral("Себестоимость|Разница")},
         {CostDeltaQtyField, QStringLiteral("Себестоимость|Разница на валу")},
-        {QStringLiteral("Price"), QStringLiteral("Отпускная цена"), true},
+        {QStringLiteral("Price"), QStringLiteral("Отпускная цена"), true, true},
         {QStringLiteral("Klishe_Inv1"), QStringLiteral("КЛИШЕ|Предвар. себест")},
         {QStringLiteral("Klishe_Inv2"), QStringLiteral("КЛИШЕ|Фактическая себестоимость")},
         {ClicheDeltaField, QStringLiteral("КЛИШЕ|Разница")},
-        {QStringLiteral("Klishe_Price"), QStringLiteral("КЛИШЕ|Отпускная цена")},
+        {QStringLiteral("Klishe_Price"), QStringLiteral("КЛИШЕ|Отпускная цена"), false, true},
     };
     // The stages alternate their shade, the hours' blocks starting shaded and the raw material's too.
     for (int s = 0; s < 4; ++s) {
         const QString group = QStringLiteral("ВРЕМЯ|") + StageTitles[s] + QLatin1Char('|');
         c.append({hoursField(StageParts[s], 1), group + QStringLiteral("Предварительное время"), s % 2 == 0});
         c.append({hoursField(StageParts[s], 2), group + QStringLiteral("Фактическое время"), s % 2 == 0});
-        c.append({hoursDeltaField(StageParts[s]), group + QStringLiteral("Разница"), s % 2 == 0});
+        c.append({hoursDeltaField(StageParts[s]), group + QStringLiteral("Разница"), s % 2 == 0, true});
     }
     for (int s = 0; s < 4; ++s) {
         const QString group = QStringLiteral("СЫРЬЕ|") + StageTitles[s] + QLatin1Char('|');
         c.append({rawField(StageParts[s], 1), group + QStringLiteral("Предварительное сырье"), s % 2 == 0});
         c.append({rawField(StageParts[s], 2), group + QStringLiteral("Фактическое сырье"), s % 2 == 0});
-        c.append({rawDeltaField(StageParts[s]), group + QStringLiteral("Разница"), s % 2 == 0});
+        c.append({rawDeltaField(StageParts[s]), group + QStringLiteral("Разница"), s % 2 == 0, true});
     }
     return c;
 }
@@ -158,12 +160,14 @@ TInvRepList::TInvRepList(QWidget* parent) : QWidget(parent), m_model(*DM->rsCA) 
         c.title = columns[i].title;
         if (columns[i].shaded)
             c.color = RepListShade;
+        c.titleBold = columns[i].bold;
         if (i >= FirstSummedColumn)
             c.footers = {DataGridFooterCell{DataGridFooterCell::Kind::Sum}};
         gridColumns.append(c);
     }
     RxDBGrid1->setColumns(gridColumns);
     RxDBGrid1->setFooterRowCount(1);
+    RxDBGrid1->setFooterColor(RepListFooter);
     layout->addWidget(RxDBGrid1, 1);
     m_lossLook = new LossCellDelegate(
         [this](int row, int column) {

@@ -399,7 +399,13 @@ void DataGrid::setColumnTitleColor(int i, const QColor& color) {
 int DataGrid::fittedWidth(int column) const {
     const QFontMetrics fm = m_view->fontMetrics();
     constexpr int titleExtra = 24; // the sort marker beside the title
-    int width = shapedTextWidth(fm, m_model->title(column).section(QLatin1Char('|'), -1)) + titleExtra;
+    const QString title = m_model->title(column).section(QLatin1Char('|'), -1);
+    int width = shapedTextWidth(fm, title) + titleExtra;
+    if (m_model->column(column).titleBold) {
+        QFont bold = m_view->font();
+        bold.setBold(true);
+        width = QFontMetrics(bold).horizontalAdvance(title) + titleExtra;
+    }
     if (m_model->isCheckColumn(column)) {
         width = qMax(width, style()->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, m_view) + CellPadding);
     } else {
@@ -1113,6 +1119,19 @@ void DataGrid::setFooterRowCount(int rows) {
 
 int DataGrid::footerRowCount() const {
     return m_footerRows;
+}
+
+void DataGrid::setFooterColor(const QColor& color) {
+    QPalette p = palette();
+    if (color.isValid())
+        p.setColor(QPalette::Window, color);
+    m_footer->setPalette(p);
+    m_footer->setAutoFillBackground(false);
+    m_footer->update();
+}
+
+QColor DataGrid::footerColor() const {
+    return m_footer->palette().color(QPalette::Window);
 }
 
 void DataGrid::setFooter(int column, int row, const DataGridFooterCell& footer) {

@@ -156,6 +156,9 @@ public:
     // --------------------------------------------------------------------------------------------
     void setFooterRowCount(int rows);
     int footerRowCount() const;
+    /// The footer rows' background; invalid: the window's.
+    void setFooterColor(const QColor& color);
+    QColor footerColor() const;
     void setFooter(int column, int row, const DataGridFooterCell& footer);
     /// Sums and counts follow the visible rows (recomputed after changes, when asked for).
     Value footerValue(int column, int row) const;

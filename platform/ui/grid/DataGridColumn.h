@@ -86,8 +86,9 @@ struct DataGridColumn {
     int tag = 0;                         // free for the owner; ContainsTag: the cells hold "a;b;c" lists
     QVector<DataGridFooterCell> footers; // by footer row
     DataGridFilter filter;
-    QColor titleColor; // the title's text; invalid: the header's
-    int cellRoom = 0; // pixels a cell needs beside its text (a button its owner draws in it)
+    QColor titleColor;      // the title's text; invalid: the header's
+    bool titleBold = false; // the title's last level in bold
+    int cellRoom = 0;       // pixels a cell needs beside its text (a button its owner draws in it)
 
     static constexpr int ContainsTag = -777;
 };

@@ -153,7 +153,8 @@ void DataGridHeader::paintEvent(QPaintEvent*) {
                 const int sortLevel = model()->headerData(s.logical, Qt::Horizontal, SortLevelRole).toInt();
                 const QVariant color = model()->headerData(s.logical, Qt::Horizontal, Qt::ForegroundRole);
                 paintCell(p, r, s.parts[level], marker, sortLevel, isVertical(s.logical),
-                          color.isValid() ? color.value<QColor>() : QColor());
+                          color.isValid() ? color.value<QColor>() : QColor(),
+                          model()->headerData(s.logical, Qt::Horizontal, BoldTitleRole).toBool());
                 ++i;
                 continue;
             }
@@ -173,16 +174,21 @@ void DataGridHeader::paintEvent(QPaintEvent*) {
 }
 
 void DataGridHeader::paintCell(QPainter& p, const QRect& r, const QString& text, int marker, int level,
-                               bool vertical, const QColor& textColor) const {
+                               bool vertical, const QColor& textColor, bool bold) const {
     QStyleOptionHeader opt;
     initStyleOption(&opt);
     opt.rect = r;
     if (textColor.isValid())
         opt.palette.setColor(QPalette::ButtonText, textColor);
+    // The style draws the label with the painter's font.
+    QFont font = p.font();
+    font.setBold(bold);
+    const QFontMetrics fm(font);
+    const QFont before = p.font();
+    p.setFont(font);
     bool wrapped = false;
     const QString shown =
-        vertical ? QString()
-                 : fittedTitle(fontMetrics(), text, r.width() - 2 * TitleMargin, r.height(), &wrapped);
+        vertical ? QString() : fittedTitle(fm, text, r.width() - 2 * TitleMargin, r.height(), &wrapped);
     opt.text = wrapped ? QString() : shown;
     opt.textAlignment = Qt::AlignCenter;
     opt.position = QStyleOptionHeader::Middle;
@@ -205,6 +211,7 @@ void DataGridHeader::paintCell(QPainter& p, const QRect& r, const QString& text,
         p.drawText(QRect(0, 0, r.height(), r.width()), Qt::AlignCenter, text);
         p.restore();
     }
+    p.setFont(before);
     if (marker != 1 && marker != 2)
         return;
     const int h = 5;

@@ -24,6 +24,8 @@ public:
         SortLevelRole,
         /// bool: the caption's last level is drawn upwards; the title row grows to hold it.
         VerticalTitleRole,
+        /// bool: the caption's last level is drawn in bold.
+        BoldTitleRole,
     };
 
     explicit DataGridHeader(QWidget* parent = nullptr);
@@ -65,7 +67,7 @@ private:
     /// Blank each side of a title, drawn and measured alike.
     static constexpr int TitleMargin = 3;
     void paintCell(QPainter& p, const QRect& r, const QString& text, int marker, int level,
-                   bool vertical = false, const QColor& textColor = QColor()) const;
+                   bool vertical = false, const QColor& textColor = QColor(), bool bold = false) const;
     bool isVertical(int logical) const;
     void titlesChanged();
     /// An upward caption's length, measured once per text and font: every reset of the rows asks for it.

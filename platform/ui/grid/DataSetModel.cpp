@@ -352,6 +352,8 @@ QVariant DataSetModel::headerData(int section, Qt::Orientation orientation, int 
         return m_columns[section].titleColor.isValid() ? QVariant(m_columns[section].titleColor) : QVariant();
     case DataGridHeader::VerticalTitleRole:
         return section >= 0 && section < m_columns.size() && m_columns[section].verticalTitle;
+    case DataGridHeader::BoldTitleRole:
+        return m_columns[section].titleBold;
     case DataGridHeader::SortLevelRole:
         if (m_sortKeys.size() < 2)
             return 0;

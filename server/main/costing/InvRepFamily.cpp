@@ -51,16 +51,20 @@ ProviderDef comparisonTable() {
         fields.append({name, FieldType::Float});
         select << QStringLiteral("p.%1_m4 / 10000.0").arg(name);
     };
-    // The unit cost planned and made are what the visas stored; the order's own "Inv1" and "Inv2" are its
-    // semi-finished lines' sums, another figure.
+    // The costs planned and made are what the visas stored: the order's own "Inv1" and "Inv2" are its
+    // semi-finished lines' sums, its "Klishe_Inv1" the plates' fact sum with their planned hours and its
+    // "Klishe_Inv2" a plate's unit cost, none of them the figures the columns compare; "Klishe_Price" is
+    // never written, the plates' price the visa takes from the accounting report is "KL_Price".
     const auto moneyOf = [&](const QString& name, const QString& column) {
         fields.append({name, FieldType::Float});
         select << QStringLiteral("p.%1_m4 / 10000.0").arg(column);
     };
     moneyOf(QStringLiteral("Inv1"), QStringLiteral("Inv_Prev"));
     moneyOf(QStringLiteral("Inv2"), QStringLiteral("Inv_Real"));
-    for (const char* m : {"Price", "Klishe_Inv1", "Klishe_Inv2", "Klishe_Price"})
-        money(QString::fromLatin1(m));
+    money(QStringLiteral("Price"));
+    moneyOf(QStringLiteral("Klishe_Inv1"), QStringLiteral("KL_PRev"));
+    moneyOf(QStringLiteral("Klishe_Inv2"), QStringLiteral("KL_Real"));
+    moneyOf(QStringLiteral("Klishe_Price"), QStringLiteral("KL_Price"));
     for (int stage = 0; stage < 4; ++stage) {
         const QString s = QString::fromLatin1(RepStages[stage]);
         // A stage's plan and fact durations are those of its section's time lines, summed.
@@ -75,7 +79,11 @@ ProviderDef comparisonTable() {
         const QString s = QString::fromLatin1(part);
         money(QStringLiteral("Raw_%1%2").arg(s, QStringLiteral("1")));
         money(QStringLiteral("Raw_%1%2").arg(s, QStringLiteral("2")));
-        money(QStringLiteral("Raw_%1Delta").arg(s));
+        // No one writes the stored difference: it is the plan less the fact, as the table's others are.
+        fields.append({QStringLiteral("Raw_%1Delta").arg(s), FieldType::Float});
+        select << QStringLiteral("CASE WHEN p.Raw_%1_m4 IS NULL AND p.Raw_%2_m4 IS NULL THEN NULL ELSE "
+                                 "(COALESCE(p.Raw_%1_m4, 0) - COALESCE(p.Raw_%2_m4, 0)) / 10000.0 END")
+                      .arg(s + QLatin1Char('1'), s + QLatin1Char('2'));
     }
     fields.append({QStringLiteral("xxx"), FieldType::Integer});
     select << QStringLiteral("CASE WHEN p.CheckDateFact IS NULL THEN 0 ELSE 1 END");

@@ -129,17 +129,21 @@ void tst_InvRepServer::tableListsTheOrdersOfThePeriod() {
     QCOMPARE(numbers(*m_admin, from, to, id), expected);
 }
 
-// Money in units; the plan and fact unit costs as the visas stored them (not the order's own "Inv1" and
-// "Inv2", its semi-finished lines' sums); the stage durations summed from the order's time lines of each
-// section, kept as date-times; the visa users' names, and the fact visa's state ("xxx") with the moments
-// the table's unvisa depends on.
+// Money in units; the plan and fact unit costs and cliché costs and the cliché's price as the visas stored
+// them (not the order's own "Inv1", "Inv2", "Klishe_Inv1", "Klishe_Inv2" and "Klishe_Price", other figures);
+// each stage's raw difference the plan less the fact, none when neither is stored; the stage durations summed
+// from the order's time lines of each section, kept as date-times; the visa users' names, and the fact visa's
+// state ("xxx") with the moments the table's unvisa depends on.
 void tst_InvRepServer::tableCarriesPlanAndFact() {
     const qint64 id = order(911, QDate(2030, 4, 1));
     const qint64 ole = DateTime::fromOle(0).ms;
     m_server->execute(
         QStringLiteral(
             "UPDATE Inv_Project SET Amount1 = 1000, Amount2 = 5, Inv1_m4 = 7, Inv2_m4 = 8, Inv_Prev_m4 = "
-            "1000000, Inv_Real_m4 = 1100000, Klishe_Inv1_m4 = 25000, Raw_Lam2_m4 = 123456, "
+            "1000000, Inv_Real_m4 = 1100000, Klishe_Inv1_m4 = 25000, Klishe_Inv2_m4 = 1, KL_PRev_m4 = "
+            "22000000, KL_Real_m4 = 23500000, KL_Price_m4 = 5000000, Raw_Lam1_m4 = 100000, Raw_Lam2_m4 = "
+            "123456, "
+            "Raw_Rez2_m4 = 20000, Raw_FormDelta_m4 = 9, "
             "Time_Print1 = ?, Time_RezDelta = ?, CheckDate = ?, id_Checker = ?, CheckDateFact = ?, "
             "id_CheckerFFF = ?, SendFact = ? WHERE id_Project = ?"),
         {ole + qint64(99) * 3600000, ole - 3600000, ole, DemoSeed::AdminUserId, ole, DemoSeed::AdminUserId,
@@ -164,9 +168,14 @@ void tst_InvRepServer::tableCarriesPlanAndFact() {
     QCOMPARE(f("Amount2").toDouble(), 5.0);
     QCOMPARE(f("Inv1").toDouble(), 100.0);
     QCOMPARE(f("Inv2").toDouble(), 110.0);
-    QCOMPARE(f("Klishe_Inv1").toDouble(), 2.5);
-    QVERIFY(f("Klishe_Inv2").isNull());
+    QCOMPARE(f("Klishe_Inv1").toDouble(), 2200.0);
+    QCOMPARE(f("Klishe_Inv2").toDouble(), 2350.0);
+    QCOMPARE(f("Klishe_Price").toDouble(), 500.0);
+    QCOMPARE(f("Raw_Lam1").toDouble(), 10.0);
     QCOMPARE(f("Raw_Lam2").toDouble(), 12.3456);
+    QCOMPARE(f("Raw_LamDelta").toDouble(), 10.0 - 12.3456);
+    QCOMPARE(f("Raw_RezDelta").toDouble(), -2.0);
+    QVERIFY(f("Raw_FormDelta").isNull());
     QCOMPARE(f("Time_Print1").toDateTime(), DateTime::fromOle(1.25));
     QCOMPARE(f("Time_Print2").toDateTime().ms, ole + qint64(20) * 3600000);
     QCOMPARE(f("Time_RezDelta").toDateTime().ms, ole - 3600000);

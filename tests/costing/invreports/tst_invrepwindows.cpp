@@ -9,15 +9,18 @@
 #include "costing/invreports/TInvDict.h"
 #include "costing/invreports/TInvRep.h"
 #include "costing/invreports/TInvRepList.h"
+#include "costing/orders/TInvMain.h"
 #include "costing/orders/model/TInvObj.h"
 #include "platform/data/Field.h"
 #include "platform/settings/UserStore.h"
 #include "platform/sheet/SpreadsheetOpener.h"
 #include "platform/ui/grid/DataGrid.h"
+#include "platform/ui/grid/DataGridHeader.h"
 #include "platform/ui/DialogService.h"
 #include "platform/ui/FlatStyle.h"
 #include "platform/ui/editors/NumberSpinBox.h"
 #include "platform/ui/SilentAbort.h"
+#include "platform/ui/grid/StringGrid.h"
 #include "server/db/demo/DemoSeed.h"
 #include "tests/support/ClientCase.h"
 #include "tests/support/DmFixture.h"
@@ -33,6 +36,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QTemporaryDir>
 #include <QtTest>
 #include <memory>
@@ -59,6 +63,7 @@ private Q_SLOTS:
     void cleanup();
     void tableMarksAndFiltersLosses();
     void tableShowsVisaedCostsAndStageHours();
+    void columnsReadTheVisaedOrder();
     void ordersOpenThroughTheCostingOpener();
     void unvisaAsksFirst();
     void exportWritesTheTable();
@@ -97,11 +102,10 @@ void tst_InvRepWindows::initTestCase() {
         server::DemoSeed::seedCosting(db);
     }
     const QString day = QString::number(DateTime::fromQDate(First).ms);
-    m_orders[801] =
-        order(801, QStringLiteral("Amount2 = 5, Inv_Prev_m4 = 1000000, Inv_Real_m4 = 1100000, "
-                                  "Klishe_Inv1_m4 = 20000, Klishe_Inv2_m4 = 30000, CheckDate = %1, "
-                                  "CheckDateFact = %1")
-                       .arg(day));
+    m_orders[801] = order(801, QStringLiteral("Amount2 = 5, Inv_Prev_m4 = 1000000, Inv_Real_m4 = 1100000, "
+                                              "KL_PRev_m4 = 20000, KL_Real_m4 = 30000, CheckDate = %1, "
+                                              "CheckDateFact = %1")
+                                   .arg(day));
     m_orders[802] = order(802, QStringLiteral("Amount2 = 10, Inv_Prev_m4 = 500000, Inv_Real_m4 = 400000"));
     m_orders[803] =
         order(803, QStringLiteral("Amount2 = 1, Inv_Prev_m4 = 100000, Inv_Real_m4 = 100040, CheckDate = %1, "
@@ -126,6 +130,7 @@ void tst_InvRepWindows::init() {
 void tst_InvRepWindows::cleanup() {
     test::deleteWindows<TInvRepList>();
     test::deleteWindows<TInvRep>();
+    test::deleteWindows<TInvMain>();
     Openers::get().ShowInvMain.reset();
     m_dm.reset();
     m_store.reset();
@@ -244,6 +249,107 @@ void tst_InvRepWindows::tableShowsVisaedCostsAndStageHours() {
     QCOMPARE(shown, (QStringList{"810", "33,57", "34,00", "-0,43", "-387,00", "5,00", "5,50", "-0,50",
                                  "30,00", "29,98", "", "0,00", "0,00"}));
     QVERIFY(w->cellMarked(0, grid->columnOfField(QStringLiteral("T_FormDelta"))));
+}
+
+// The demo's order 1001 of 1 000 bags, planned: plate-making 4 hours and 1 of mounting at 300 with two plates
+// at 500; printing 100 of film at 210 and 4 + 1 hours at 1 200; lamination and cutting 4 + 1 hours at 800 and
+// 500. Its plates made in 5 hours, its plan visaed through the costing window. Every column of its row read
+// by hand: the plan cliché cost is the preliminary page's 1 000 + 4 × 300 = 2 200, the fact one 5 × 300 =
+// 1 500; the plan unit cost (21 000 + 5 × 1 200 + 5 × 800 + 5 × 500 + 1 × 300) / 1 000 + 0,52 = 34,32, none
+// made; each stage's planned raw material less the none made. Would catch a column showing another stored
+// figure than its title names (the order's own "Klishe_Inv1", 1 500), a never written one, or titles and
+// footer drawn plainly.
+void tst_InvRepWindows::columnsReadTheVisaedOrder() {
+    const qint64 id =
+        m_server->scalar(QStringLiteral("SELECT id_Project FROM Inv_Project WHERE PrjNum = 1001")).toInt();
+    const QDate day =
+        m_server->scalar(QStringLiteral("SELECT PrjDate FROM Inv_Project WHERE id_Project = ?"), {id})
+            .toDateTime()
+            .toQDateTime()
+            .date();
+    ShowInvMain(nullptr, id, false, false);
+    auto* order = test::shownWindow<TInvMain>();
+    QVERIFY(order);
+    child<QTabWidget>(*order, "PageControl1")->setCurrentWidget(child<QWidget>(*order, "tsPred"));
+    auto* plan = child<StringGrid>(*order, "asgPrev");
+    const int clicheRow = plan->findRow(1, QStringLiteral("Себестоимость клише"));
+    QVERIFY(clicheRow > 0);
+    QCOMPARE(plan->cell(2, clicheRow), QStringLiteral("2200,00"));
+    ClientDataSet& times = order->model().times();
+    times.first();
+    QCOMPARE(times.fieldByName(QStringLiteral("Name"))->asString(), QStringLiteral("Изготовление форм"));
+    times.edit();
+    times.fieldByName(QStringLiteral("Val2"))->setValue(Value(5.0));
+    times.post();
+    child<QPushButton>(*order, "btnCalcInv")->click();
+    {
+        MessageScript script;
+        script.answer(MessageButton::Yes);
+        order->actions().aVisa->trigger();
+        QCOMPARE(script.texts(), QStringList{TInvMain::TxtSaveBeforeVisa});
+    }
+    QCOMPARE(test::shownWindow<TInvMain>(), nullptr);
+
+    ShowInvRepList(id, day, day);
+    auto* w = test::shownWindow<TInvRepList>();
+    QVERIFY(w);
+    auto* grid = child<DataGrid>(*w, "RxDBGrid1");
+    QCOMPARE(grid->dataSet()->recordCount(), 1);
+    QStringList shown;
+    for (int c = 0; c < grid->columnCount(); ++c)
+        shown << grid->columnTitle(c).section(QLatin1Char('|'), -2) + QStringLiteral(" = ") +
+                     grid->model()->index(0, c).data().toString();
+    const QStringList expected{
+        "№ заказа = 1001",
+        "Наименование = Пакет 20×30 с логотипом",
+        "Композиция = ПП 30 мкм / ламинат",
+        "Заказчик = ООО «Заказчик»",
+        "Количество|Предварительное = 1000,00",
+        "Количество|Фактическое = 0,00",
+        "Себестоимость|Предварительная = 34,32",
+        "Себестоимость|Фактическая = 0,00",
+        "Себестоимость|Разница = 34,32",
+        "Себестоимость|Разница на валу = 0,00",
+        "Отпускная цена = ",
+        "КЛИШЕ|Предвар. себест = 2200,00",
+        "КЛИШЕ|Фактическая себестоимость = 1500,00",
+        "КЛИШЕ|Разница = 700,00",
+        "КЛИШЕ|Отпускная цена = 0,00",
+        "Формный|Предварительное время = 5,00",
+        "Формный|Фактическое время = 5,00",
+        "Формный|Разница = ",
+        "Печати|Предварительное время = 5,00",
+        "Печати|Фактическое время = 0,00",
+        "Печати|Разница = 5,00",
+        "Ламинирования|Предварительное время = 5,00",
+        "Ламинирования|Фактическое время = 0,00",
+        "Ламинирования|Разница = 5,00",
+        "Резка|Предварительное время = 5,00",
+        "Резка|Фактическое время = 0,00",
+        "Резка|Разница = 5,00",
+        "Формный|Предварительное сырье = 1000,00",
+        "Формный|Фактическое сырье = 0,00",
+        "Формный|Разница = 1000,00",
+        "Печати|Предварительное сырье = 21000,00",
+        "Печати|Фактическое сырье = 0,00",
+        "Печати|Разница = 21000,00",
+        "Ламинирования|Предварительное сырье = ",
+        "Ламинирования|Фактическое сырье = 0,00",
+        "Ламинирования|Разница = 0,00",
+        "Резка|Предварительное сырье = ",
+        "Резка|Фактическое сырье = 0,00",
+        "Резка|Разница = 0,00",
+    };
+    QCOMPARE(shown, expected);
+    // The titles the table sets apart, and its footer on grey.
+    QStringList bold;
+    for (int c = 0; c < grid->columnCount(); ++c)
+        if (grid->model()->headerData(c, Qt::Horizontal, DataGridHeader::BoldTitleRole).toBool())
+            bold << grid->column(c).fieldName;
+    QCOMPARE(bold,
+             (QStringList{"Price", "Klishe_Price", "T_FormDelta", "T_PrintDelta", "T_LamDelta", "T_RezDelta",
+                          "Raw_FormDelta", "Raw_PrintDelta", "Raw_LamDelta", "Raw_RezDelta"}));
+    QCOMPARE(grid->footerColor(), QColor(218, 218, 218));
 }
 
 // Would catch the order opened by its number instead of its id, from the wrong row, or a command offered
