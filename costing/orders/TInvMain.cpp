@@ -36,8 +36,10 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSplitter>
 #include <QTabWidget>
+#include <QTableView>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -669,6 +671,9 @@ bool TInvMain::CheckHeader() {
 void TInvMain::fillCostGrid(StringGrid* grid, const QVector<costcalc::GridRow>& rows, bool fact) {
     const int col = grid->currentCol();
     const int row = grid->currentRow();
+    // The rows in view stay in view: a refresh is read where the user had scrolled to.
+    const int top = grid->view()->verticalScrollBar()->value();
+    const int left = grid->view()->horizontalScrollBar()->value();
     const int sections = TInvObj::SectionCount;
     const int total = sections + 2;
     grid->clearCells();
@@ -684,6 +689,7 @@ void TInvMain::fillCostGrid(StringGrid* grid, const QVector<costcalc::GridRow>& 
         const int y = r + 1;
         grid->setCell(1, y, gr.label);
         grid->setObject(1, y, QVariant(gr.kind));
+        grid->setCellAlignment(1, y, Qt::AlignRight | Qt::AlignVCenter);
         for (int c = 0; c <= sections; ++c) {
             const int x = c + 2;
             grid->setCell(x, y, costText(gr.cells[static_cast<size_t>(c)]));
@@ -706,6 +712,8 @@ void TInvMain::fillCostGrid(StringGrid* grid, const QVector<costcalc::GridRow>& 
     }
     if (col >= 0 && row >= 0)
         grid->setCurrentCell(qMin(col, grid->colCount() - 1), qMin(row, grid->rowCount() - 1));
+    grid->view()->verticalScrollBar()->setValue(top);
+    grid->view()->horizontalScrollBar()->setValue(left);
 }
 
 void TInvMain::FillFactGrid() {
@@ -732,10 +740,12 @@ void TInvMain::calcFact() {
 }
 
 void TInvMain::updateTariffs() {
-    guarded([this] {
-        WaitCursor wait;
-        m_model.updateHourPrices();
-    });
+    // Without the new hour prices the costing would only repeat the old ones.
+    if (!guarded([this] {
+            WaitCursor wait;
+            m_model.updateHourPrices();
+        }))
+        return;
     calcFact();
 }
 
@@ -890,6 +900,18 @@ void TInvMain::onOk() {
 }
 
 void TInvMain::onVisa(bool fact) {
+    // A visa saves the order and closes it: what was typed since the last save goes only when the user says
+    // so; "Нет" visas the order as it is stored.
+    putHeader();
+    if (m_model.holdsUnsavedEdits()) {
+        const MessageButton answer = DialogService::show(
+            MessageKind::Confirmation, CaptionSaveBeforeVisa, TxtSaveBeforeVisa,
+            MessageButton::Yes | MessageButton::No | MessageButton::Cancel, MessageButton::Cancel, this);
+        if (answer == MessageButton::Cancel || answer == MessageButton::None)
+            return;
+        if (answer == MessageButton::No && !guarded([&] { LoadOrder(m_notify, m_model.orderId(), false); }))
+            return;
+    }
     if (!CheckHeader())
         return;
     // Every line is walked, shown unfiltered; a line the user goes to correct stays so, and otherwise the

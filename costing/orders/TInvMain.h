@@ -68,6 +68,9 @@ public:
     inline static const QString TxtClearWares = QStringLiteral("Очистить перечень товаров?");
     inline static const QString CaptionClearWares = QStringLiteral("Подтвердите очистку");
     inline static const QString CaptionDeleteWare = QStringLiteral("Подтвердите удаление");
+    inline static const QString TxtSaveBeforeVisa =
+        QStringLiteral("Изменения заказа не сохранены. Сохранить их перед визированием?");
+    inline static const QString CaptionSaveBeforeVisa = QStringLiteral("Данные не были сохранены");
     inline static const QString TxtReportFirst = QStringLiteral("Сначала нажмите \"Пересчитать\"");
     inline static const QString TxtDetail = QStringLiteral("Детализация ");
     inline static const QString TxtProducts = QStringLiteral("Полуфабрикаты и готовая продукция");

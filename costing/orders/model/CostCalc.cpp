@@ -27,6 +27,13 @@ void setFactHours(TLineObj& s, const QVector<CostTimeLine>& times) {
 
 FactHeader computeFact(TInvObj& fact, const QVector<CostTimeLine>& times, const QVector<CostRawLine>& raws,
                        const QVector<CostOperRow>& opers, const FactTariffs& tariffs) {
+    const FactHeader h = computeFactQuantities(fact, times, raws, opers);
+    applyFactTariffs(fact, tariffs);
+    return h;
+}
+
+FactHeader computeFactQuantities(TInvObj& fact, const QVector<CostTimeLine>& times,
+                                 const QVector<CostRawLine>& raws, const QVector<CostOperRow>& opers) {
     TLineObj& plates = fact.sections[0];
     TLineObj& printing = fact.sections[1];
     TLineObj& lamination = fact.sections[2];
@@ -55,16 +62,21 @@ FactHeader computeFact(TInvObj& fact, const QVector<CostTimeLine>& times, const 
                 raw += F(costsum::rawFact(raws, mn));
         s.rawCost = raw;
     }
-    printing.statCost = F(printing.rawCost) > 0 ? F(tariffs.printExpense) : 0.0;
-    cutting.statCost = (F(tariffs.staples) + F(tariffs.tapes)) * F(cutting.outQty);
     FactHeader h;
     h.amount2 = F(cutting.outQty);
     h.inv1 = costsum::semiLines(raws, SemiFigure::PlanSum);
     h.klisheAmount = costsum::semiLines(raws, SemiFigure::PlanAmount);
     h.inv2 = costsum::semiLines(raws, SemiFigure::FactSum);
     h.klisheAmount2 = costsum::semiLines(raws, SemiFigure::FactAmount);
-    fact.chain(false);
     return h;
+}
+
+void applyFactTariffs(TInvObj& fact, const FactTariffs& tariffs) {
+    TLineObj& printing = fact.sections[1];
+    TLineObj& cutting = fact.sections[3];
+    printing.statCost = F(printing.rawCost) > 0 ? F(tariffs.printExpense) : 0.0;
+    cutting.statCost = (F(tariffs.staples) + F(tariffs.tapes)) * F(cutting.outQty);
+    fact.chain(false);
 }
 
 void refreshPlateCosts(TInvObj& fact, const QVector<CostRawLine>& raws) {

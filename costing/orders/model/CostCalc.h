@@ -41,6 +41,12 @@ inline constexpr qint64 FinishedProductRow = -1;
 /// raw lines, statistical costs from the tariffs. Chains the model (no copy) and answers the header figures.
 FactHeader computeFact(TInvObj& fact, const QVector<CostTimeLine>& times, const QVector<CostRawLine>& raws,
                        const QVector<CostOperRow>& opers, const FactTariffs& tariffs);
+/// The fact costing's part before the tariffs: hours, quantities and raw costs into the model, so that a
+/// tariff that cannot be read leaves them computed.
+FactHeader computeFactQuantities(TInvObj& fact, const QVector<CostTimeLine>& times,
+                                 const QVector<CostRawLine>& raws, const QVector<CostOperRow>& opers);
+/// The rest of it: the statistical costs from the tariffs, then the chain.
+void applyFactTariffs(TInvObj& fact, const FactTariffs& tariffs);
 /// Before the fact table is shown: the plate-making section's costs are the fact sum of the semi-finished
 /// product lines.
 void refreshPlateCosts(TInvObj& fact, const QVector<CostRawLine>& raws);

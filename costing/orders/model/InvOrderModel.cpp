@@ -302,8 +302,11 @@ void InvOrderModel::computeFact() {
         return of(m_connection.call(ravel::names::method::GetINV_Form,
                                     {Value(ravel::names::id::CostingBusiness), Value(code)}));
     };
+    // The tariffs are read after the hours and quantities: when one cannot be, those stay computed for the
+    // window to show, and the record is not touched.
+    const FactHeader h = costcalc::computeFactQuantities(m_fact, timeLines(), rawLines(), operations());
     const FactTariffs tariffs{tariff(PrintExpenseTariff), tariff(StaplesTariff), tariff(TapesTariff)};
-    const FactHeader h = costcalc::computeFact(m_fact, timeLines(), rawLines(), operations(), tariffs);
+    costcalc::applyFactTariffs(m_fact, tariffs);
     editing(m_order);
     setField(m_order, QStringLiteral("Amount2"), Value(h.amount2));
     setField(m_order, QStringLiteral("Inv1"), Value(h.inv1));
@@ -560,6 +563,19 @@ bool InvOrderModel::saveAndVisaAutomatically() {
         return false;
     QVector<Value> args{Value(m_orderId), Value(ravel::DateTime::now())};
     return m_connection.call(ravel::names::method::Inv_ProjectSetCheckDate, args).toInt() == 1;
+}
+
+bool InvOrderModel::holdsUnsavedEdits() {
+    if (isNew())
+        return false;
+    bool changed = false;
+    for (ClientDataSet* ds : {&m_order, &m_times, &m_wares}) {
+        if (!ds->active())
+            continue;
+        ds->checkBrowseMode();
+        changed = changed || ds->changeCount() > 0;
+    }
+    return changed;
 }
 
 bool InvOrderModel::visa(bool factVisa) {

@@ -89,6 +89,9 @@ public:
     /// error naming them. An order with a fact visa sends only its record's changes and answers true
     /// whatever the server did with them, refusal() then telling a refusal.
     bool save(bool recalcPlan, bool automatic);
+    /// Edits of a stored order not yet sent (its record's, its lines'), a pending edit posted first. A visa
+    /// asks about them before it saves.
+    bool holdsUnsavedEdits();
     /// Saves with the planned figures and sets the visa (the plan's or the fact's); true when the server set
     /// it.
     bool visa(bool factVisa);

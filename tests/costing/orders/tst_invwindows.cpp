@@ -35,7 +35,10 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScopeGuard>
+#include <QScrollBar>
 #include <QTabWidget>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QtTest>
 #include <memory>
@@ -82,6 +85,9 @@ private Q_SLOTS:
     void refusedLinesLeaveTheWindowAndNoOrder();
     void wareTwiceAndClearingTheShownLines();
     void automaticModeVisasOnlyWhatItSaved();
+    void visaAsksAboutUnsavedEdits_data();
+    void visaAsksAboutUnsavedEdits();
+    void costPagesLookAndKeepWhatWasComputed();
     void detailMenusOpenTheSectionsOperations();
     void reportPageReadBeforeItsExport();
     void listVisasAndDeletion();
@@ -595,6 +601,123 @@ void tst_InvWindows::automaticModeVisasOnlyWhatItSaved() {
     QVERIFY(
         m_server->scalar(QStringLiteral("SELECT CheckDate FROM Inv_Project WHERE id_Project = ?"), {refused})
             .isNull());
+}
+
+void tst_InvWindows::visaAsksAboutUnsavedEdits_data() {
+    QTest::addColumn<int>("number");
+    QTest::addColumn<bool>("edited");
+    QTest::addColumn<QList<MessageButton>>("answers");
+    QTest::addColumn<bool>("visaed");
+    QTest::addColumn<bool>("stored"); // the hours typed reached the server
+    QTest::newRow("untouched: no question") << 881 << false << QList<MessageButton>{} << true << false;
+    QTest::newRow("cancel: nothing sent")
+        << 882 << true << QList<MessageButton>{MessageButton::Cancel} << false << false;
+    QTest::newRow("no: the stored order visaed")
+        << 883 << true << QList<MessageButton>{MessageButton::No} << true << false;
+    QTest::newRow("yes: saved with the edits")
+        << 884 << true << QList<MessageButton>{MessageButton::Yes} << true << true;
+}
+
+// A visa saves and closes the order: fact hours typed a moment before go only when the user says so. Would
+// catch a visa that stores unsaved edits without asking, a "Нет" that stores them all the same, a cancel
+// that sends anything or drops what was typed, and a question put over an order nothing was changed in.
+void tst_InvWindows::visaAsksAboutUnsavedEdits() {
+    QFETCH(int, number);
+    QFETCH(bool, edited);
+    QFETCH(QList<MessageButton>, answers);
+    QFETCH(bool, visaed);
+    QFETCH(bool, stored);
+    const qint64 order = addOrder(number, false, false);
+    addLine(order, QStringLiteral("Пленка полипропиленовая"), 10, 210);
+    TInvMain* w = open(order, false);
+    QVERIFY(w);
+    QPointer<TInvMain> window(w);
+    const qint64 epoch = DateTime::fromOle(0).ms;
+    const auto factHours = [&] {
+        return m_server
+            ->scalar(QStringLiteral("SELECT SUM(Val - ?) / 3600000.0 FROM Inv_TimeItem WHERE id_Project = ?"),
+                     {epoch, order})
+            .toDouble();
+    };
+    const double hoursBefore = factHours();
+    if (edited)
+        typeInto(w->model().times(), 1, "Val2", Value(4.0)); // 1 hour stored
+    MessageScript script;
+    for (MessageButton b : answers)
+        script.answer(b);
+    actionOf(*w, "aVisa")->trigger();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    if (answers.isEmpty()) {
+        QCOMPARE(script.texts(), QStringList());
+    } else {
+        QCOMPARE(script.texts(), QStringList{TInvMain::TxtSaveBeforeVisa});
+        QCOMPARE(script.log()[0].caption, QStringLiteral("Данные не были сохранены"));
+        QVERIFY(script.log()[0].buttons == (MessageButton::Yes | MessageButton::No | MessageButton::Cancel));
+    }
+    QCOMPARE(window.isNull(), visaed);
+    if (!visaed)
+        QCOMPARE(fieldAt(w->model().times(), 1, "Val2").toDouble(), 4.0);
+    QCOMPARE(
+        !m_server->scalar(QStringLiteral("SELECT CheckDate FROM Inv_Project WHERE id_Project = ?"), {order})
+             .isNull(),
+        visaed);
+    QCOMPARE(factHours(), hoursBefore + (stored ? 3.0 : 0.0));
+    QCOMPARE(m_probe.heard.size(), visaed ? 1 : 0);
+}
+
+// The costing pages: labels right-aligned below the centred title row; a refresh keeps the rows in view; a
+// tariff that cannot be read ("Затраты") leaves the hours computed before it shown, and new hour prices
+// that cannot be read ("Обновить тарифы") run no costing over the old ones. Would catch an error that
+// throws away the whole costing, or one costing run after another failed.
+void tst_InvWindows::costPagesLookAndKeepWhatWasComputed() {
+    const qint64 order = addOrder(892, false, false);
+    TInvMain* w = open(order, false);
+    QVERIFY(w);
+    w->resize(700, 330);
+    child<QTabWidget>(*w, "PageControl1")->setCurrentWidget(child<QWidget>(*w, "tsTab"));
+    auto* fact = child<StringGrid>(*w, "asgInv");
+    QCoreApplication::processEvents();
+    const auto aligned = [&](int col, int row) {
+        return Qt::Alignment(fact->model()->index(row, col).data(Qt::TextAlignmentRole).toInt()) &
+               Qt::AlignHorizontal_Mask;
+    };
+    QCOMPARE(fact->cell(1, 0), QStringLiteral("Параметр"));
+    QVERIFY(aligned(1, 0) == Qt::AlignHCenter);
+    QVERIFY(aligned(2, 0) == Qt::AlignHCenter);
+    const int hoursRow = fact->findRow(1, QStringLiteral("Время факт вып-я заказа (часов)"));
+    QVERIFY(hoursRow > 0);
+    for (int row : {1, hoursRow, fact->rowCount() - 1})
+        for (int col : {1, 2, 6})
+            QVERIFY2(aligned(col, row) == Qt::AlignRight,
+                     qPrintable(QStringLiteral("%1/%2").arg(col).arg(row)));
+
+    QScrollBar* scroll = fact->view()->verticalScrollBar();
+    QVERIFY2(scroll->maximum() >= 4, "the fact table fits without scrolling: the window is too tall");
+    fact->setCurrentCell(2, 1); // the cell clicked, then scrolled away from
+    scroll->setValue(4);
+    child<QPushButton>(*w, "btnCalcInv")->click();
+    QCOMPARE(scroll->value(), 4);
+    const QString before = fact->cell(2, hoursRow); // the plate-making section's work hours
+
+    // The tariffs cannot be read while their table is away.
+    m_server->execute(QStringLiteral("ALTER TABLE Inv_Form RENAME TO Inv_Form_away"));
+    auto back = qScopeGuard(
+        [&] { m_server->execute(QStringLiteral("ALTER TABLE Inv_Form_away RENAME TO Inv_Form")); });
+    typeInto(w->model().times(), 1, "Val2", Value(5.0));
+    {
+        MessageScript script;
+        script.answer(MessageButton::Ok).answer(MessageButton::Ok);
+        child<QPushButton>(*w, "Button6")->click();
+        QCOMPARE(script.log().size(), 1);
+        QCOMPARE(fact->cell(2, hoursRow), before);
+    }
+    {
+        MessageScript script;
+        script.answer(MessageButton::Ok).answer(MessageButton::Ok);
+        child<QPushButton>(*w, "btnCalcInv")->click();
+        QCOMPARE(script.log().size(), 1);
+        QCOMPARE(fact->cell(2, hoursRow), QStringLiteral("5,00"));
+    }
 }
 
 // The fact page's items open the budget detail of their section (mode 2 to 4) for the number typed; the
