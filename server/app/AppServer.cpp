@@ -102,6 +102,7 @@ void AppServer::prepareDatabase(const Options& options) {
             DemoSeed::seedNewObjects(db);
             DemoSeed::seedDocuments(db);
             DemoSeed::seedOperations(db);
+            DemoSeed::seedOffset(db);
             DemoSeed::seedDocumentSamples(db);
             DemoSeed::seedCosting(db);
             DemoSeed::seedCostCategories(db);

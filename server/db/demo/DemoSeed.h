@@ -51,8 +51,10 @@ public:
     static void seedNewObjects(Database& db);
     /// Document organisations of the demo businesses with their banks and details.
     static void seedDocuments(Database& db);
-    /// A few operations of the demo businesses (finance, ware, offset) and a buffer of the administrator.
+    /// A few operations of the demo businesses (finance, ware) and a buffer of the administrator.
     static void seedOperations(Database& db);
+    /// An offset with the buyer of seedOperations' sale, for its act; tests add their own offsets.
+    static void seedOffset(Database& db);
     /// Printable documents of a demo operation, a document of each kind.
     static void seedDocumentSamples(Database& db);
     /// The costing business's production sections: their manufactures under the codes the costing asks

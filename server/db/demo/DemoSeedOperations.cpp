@@ -128,4 +128,21 @@ void DemoSeed::seedOperations(Database& db) {
     tr.commit();
 }
 
+// The buyer's debt for the sale set off against what the trade business owes it: an offset of 1 000,00 the day
+// after the partial payment, not visaed. Does nothing once an offset exists or before the sale does.
+void DemoSeed::seedOffset(Database& db) {
+    if (db.scalar(QStringLiteral("SELECT COUNT(*) FROM op_Oper2 WHERE OperVid = 4")).toInt() > 0 ||
+        db.scalar(QStringLiteral("SELECT COUNT(*) FROM op_Oper2 WHERE id_Oper = 5")).toInt() == 0)
+        return;
+    Transaction tr(db);
+    const qint64 date = at(2, 14, 11);
+    insertRows(db, QStringLiteral("op_Oper2"),
+               {"id_business", "OperVid", "OperTypeIn", "DateCreate", "DateLocal", "RealDataCreate",
+                "id_UserCreator", "Id_CurrencyOper", "PriceOper_m4", "RateOper", "RateMain", "id_Repr",
+                "id_ContrAgent", "Koeff", "OpComment"},
+               {{Trade, 4, true, date, date, date, Admin, Rub, m4(1000), 1.0, 1.0, Buyer, Buyer, 0,
+                 "Взаимозачет с покупателем"}});
+    tr.commit();
+}
+
 } // namespace ravel::server
