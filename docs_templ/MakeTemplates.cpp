@@ -738,8 +738,12 @@ void writeOffset(const QString& path) {
         wrapped(w, row, 3, 4, QString::fromLatin1(right), text);
         ++row;
     }
-    line(w, row + 1, QStringLiteral("____________________                         ____________________"),
-         text);
+    // Each side signs under its own name, whatever the column widths.
+    const QString signature = QStringLiteral("____________________");
+    line(w, row + 1, signature, text, 2);
+    w.setCell(row + 1, 3, Value(signature), text);
+    w.setCell(row + 1, 4, Value(), text);
+    w.merge({row + 1, 3, row + 1, 4});
     fitToPageWidth(w, 4);
     w.save(path);
 }

@@ -30,8 +30,9 @@ TInvDict::TInvDict(QWidget* parent) : QDialog(parent), m_model(*DM->rsCA) {
         auto* edit = new ravel::NumberSpinBox(this);
         edit->setObjectName(QString::fromLatin1(t.objectName));
         edit->setDecimals(t.decimals);
-        // Money as the costing shows it; the per-unit prices with what decimals they have.
-        edit->setDisplayFormat(t.decimals > 2 ? QStringLiteral(",0.##################")
+        // Money as the costing shows it; the per-unit prices with what decimals they have, no more: digits
+        // past those would show a stored 0.015 as the binary fraction's 0,014999999999999999.
+        edit->setDisplayFormat(t.decimals > 2 ? QStringLiteral(",0.") + QString(t.decimals, QLatin1Char('#'))
                                               : QStringLiteral(",0.00;-,0.00"));
         edit->setRange(-TariffLimit, TariffLimit);
         edit->setButtonSymbols(QAbstractSpinBox::NoButtons);

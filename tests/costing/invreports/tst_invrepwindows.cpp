@@ -502,6 +502,15 @@ void tst_InvRepWindows::tariffsReadAndWrittenTogether() {
     QCOMPARE(costing.markup, 0.3);
     m_server->execute(QStringLiteral("UPDATE Inv_Form SET Val = 0.52 WHERE id_business = ? AND Code = -13"),
                       {Costing});
+    // Tapes at the demo's 0,015 a unit read as typed, not as the binary fraction's 0,01499999….
+    m_server->execute(QStringLiteral("UPDATE Inv_Form SET Val = 0.015 WHERE id_business = ? AND Code = 11"),
+                      {Costing});
+    dialogs.add([](QDialog& d) {
+        QCOMPARE(child<NumberSpinBox>(d, "ceLent")->text(), QStringLiteral("0,015"));
+        QTest::mouseClick(child<QPushButton>(d, "btnOk"), Qt::LeftButton);
+    });
+    QVERIFY(ShowInvDict(Costing));
+    QCOMPARE(stored(11), 0.015);
 }
 
 // Would catch a window opened without its right, or order commands offered to a user who may not edit
