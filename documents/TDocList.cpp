@@ -225,10 +225,16 @@ TDocList* TDocList::instance() {
 
 void TDocList::SetParams(const Value& oper, const Value& business) {
     m_settingParams = true;
-    m_model.setParams(oper, business);
+    // Opened for a period with no business of its own, the list keeps the one its chooser holds: the
+    // archive's when the chooser follows it (a choice kept from one run to the next), or the one chosen
+    // before.
+    const bool noneGiven = !business.isNull() && business.toInt() == 0;
+    const Value shown =
+        noneGiven && fBsnSelector1->GetID_Bsn().toInt() > 0 ? fBsnSelector1->GetID_Bsn() : business;
+    m_model.setParams(oper, shown);
     pnlTop->setVisible(m_model.periodShown());
     if (m_model.periodShown())
-        fBsnSelector1->SetID_Bsn(business);
+        fBsnSelector1->SetID_Bsn(shown);
     ListBox1->setCurrentRow(DocListModel::allKindsIndex());
     m_settingParams = false;
     LoadList();

@@ -111,8 +111,9 @@ Value DocModel::operLineSum(const ClientDataSet& src) {
         return Value(Currency::fromDouble(s.toDouble()));
     const Value price = fieldValue(&src, QStringLiteral("PriceOper"));
     const Value amount = fieldValue(&src, QStringLiteral("AmountOper"));
-    return Value(Currency::fromDouble((price.isNull() ? 0.0 : price.toDouble()) *
-                                      (amount.isNull() ? 0.0 : amount.toDouble())));
+    // A line without an amount is charged its price, as the operation counts it.
+    const double units = amount.isNull() || amount.toDouble() == 0 ? 1.0 : amount.toDouble();
+    return Value(Currency::fromDouble((price.isNull() ? 0.0 : price.toDouble()) * units));
 }
 
 QString DocModel::keepWordGroups(const QString& text) {

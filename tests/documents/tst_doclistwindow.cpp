@@ -21,6 +21,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QtTest>
 
 namespace tst_doclistwindow {
@@ -158,6 +159,33 @@ private Q_SLOTS:
         QCOMPARE(kinds->currentItem()->text(), QStringLiteral("Заявка на склад"));
         QCOMPARE(column(rows, "Doc_Num"), QStringList{"З-1"});
         QCOMPARE(rows.param("@Doc_Invoice").toInt(), 0);
+    }
+
+    // The chooser set to follow the archive's business: the list opened again (as after a restart) from the
+    // main window shows that business's documents at once, and opening it again keeps the business shown.
+    // Would catch the main window's "no business" overriding the chooser's choice.
+    void followsTheArchiveAfterAReopening() {
+        TDocList* w = openList(Value(), Value(0));
+        QAction* follow = child<QAction>(*w, "miGetFromArc");
+        follow->setChecked(true);
+        delete w;
+        auto& current = m_fixture.dm().CurrentArcBusiness;
+        const auto before = current;
+        current = [] { return static_cast<int>(Trade); };
+        const auto restore = qScopeGuard([&] {
+            current = before;
+            if (TDocList* open = TDocList::instance()) {
+                child<QAction>(*open, "miGetFromArc")->setChecked(false);
+                delete open;
+            }
+        });
+        w = openList(Value(), Value(0));
+        QCOMPARE(w->businessSelector().GetID_Bsn().toInt(), Trade);
+        ClientDataSet& rows = *child<DataGrid>(*w, "RxDBGrid1")->dataSet();
+        QCOMPARE(column(rows, "Doc_Num"), (QStringList{"Н-1", "Н-2", "З-1"}));
+        QCOMPARE(openList(Value(), Value(0)), w);
+        QCOMPARE(w->businessSelector().GetID_Bsn().toInt(), Trade);
+        QCOMPARE(rows.visibleRowCount(), 3);
     }
 
     void textFilter_data() {

@@ -243,18 +243,23 @@ private Q_SLOTS:
     void sumOnlyLinesKept_data() {
         QTest::addColumn<bool>("bill");
         QTest::addColumn<Value>("quantity");
-        QTest::newRow("act, no quantity") << false << Value();
-        QTest::newRow("act, quantity 0") << false << Value(0.0);
-        QTest::newRow("bill, no quantity") << true << Value();
-        QTest::newRow("bill, quantity 0") << true << Value(0.0);
+        QTest::addColumn<Value>("systemSum"); // the line's sum in the business's currency, when it has one
+        QTest::newRow("act, no quantity") << false << Value() << Value(40.0);
+        QTest::newRow("act, quantity 0") << false << Value(0.0) << Value(40.0);
+        QTest::newRow("bill, no quantity") << true << Value() << Value(40.0);
+        QTest::newRow("bill, quantity 0") << true << Value(0.0) << Value(40.0);
+        QTest::newRow("act, priced only") << false << Value() << Value();
+        QTest::newRow("bill, priced only") << true << Value() << Value();
     }
     // A line charged by its sum alone (a service of 40 with no quantity) is billed and acted like any
-    // other: neither document drops it as the shipping documents drop a line with nothing left to ship.
+    // other: neither document drops it as the shipping documents drop a line with nothing left to ship,
+    // nor counts it 0 when it carries only its price, which the operation counts as its sum.
     void sumOnlyLinesKept() {
         QFETCH(bool, bill);
         QFETCH(Value, quantity);
+        QFETCH(Value, systemSum);
         DataPacket lines = test::operationLineFields();
-        lines.rows.append({QStringLiteral("Доставка"), quantity, QStringLiteral("усл"), 40.0, 40.0});
+        lines.rows.append({QStringLiteral("Доставка"), quantity, QStringLiteral("усл"), 40.0, systemSum});
         lines.rows.append({QStringLiteral("Монтаж"), 3.0, QStringLiteral("час (356)"), 40.0, 120.0});
         std::unique_ptr<TradeDocModel> m;
         if (bill)
