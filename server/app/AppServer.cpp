@@ -250,10 +250,10 @@ void AppServer::incomingConnection(qintptr socketDescriptor) {
         },
         Qt::DirectConnection);
     connect(
-        session, &Session::keptServing, this,
-        [this, id, address] {
+        session, &Session::stayed, this,
+        [this, id, address](bool spoke, bool serving) {
             const std::lock_guard lock(m_waitingMutex);
-            m_waiting.keep(id, address);
+            m_waiting.keep(id, address, spoke, serving);
         },
         Qt::DirectConnection);
     connect(

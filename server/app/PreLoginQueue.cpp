@@ -81,12 +81,13 @@ void PreLoginQueue::move(quint64 id, State to) {
     it->second.state = to;
 }
 
-void PreLoginQueue::keep(quint64 id, const QByteArray& address) {
+void PreLoginQueue::keep(quint64 id, const QByteArray& address, bool spoke, bool serving) {
     if (m_byAge.count(id))
         return;
-    m_byAge.emplace(id, Waiting{address, State::Serving, true});
-    m_all.serving.insert(id);
-    m_byAddress[address].serving.insert(id);
+    const State state = serving ? State::Serving : spoke ? State::Spoke : State::Silent;
+    m_byAge.emplace(id, Waiting{address, state, true});
+    m_all.of(state).insert(id);
+    m_byAddress[address].of(state).insert(id);
 }
 
 void PreLoginQueue::answered(quint64 id) {

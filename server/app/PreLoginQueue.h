@@ -50,9 +50,9 @@ public:
     void serving(quint64 id);
     /// The request was answered, the connection still not logged in: it is one that has spoken again.
     void served(quint64 id);
-    /// A connection chosen to make room whose request the server had taken in meanwhile stays: counted
-    /// again, over the share until it goes.
-    void keep(quint64 id, const QByteArray& address);
+    /// A connection chosen to make room stayed, its request in the server's hands (`serving`) or its client
+    /// gone on after its answered hello: counted again as it stands, over the share until it goes.
+    void keep(quint64 id, const QByteArray& address, bool spoke, bool serving);
     /// The connection logged in or ended.
     void leave(quint64 id);
     void clear();

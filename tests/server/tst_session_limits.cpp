@@ -463,7 +463,8 @@ void tst_SessionLimits::preLoginQueueMakesRoomByAgeAndAddress_data() {
     QTest::addColumn<int>("perAddress");
     // Connections numbered from 1 as they come: a letter, one from that address; "*N", connection N sent its
     // first request; "-N", it logs in; "+N", a request of it is in the server's hands; "=N", that request is
-    // answered; "!N", bytes of it wait unread by the server from now on; "^N", the server answered its hello.
+    // answered; "!N", bytes of it wait unread by the server from now on; "^N", the server answered its hello;
+    // "~N", chosen to make room, it stayed with its request in the server's hands.
     QTest::addColumn<QString>("events");
     QTest::addColumn<QList<quint64>>(
         "pushedOut"); // by each arrival, 0 for none, its own number: not taken in
@@ -493,6 +494,8 @@ void tst_SessionLimits::preLoginQueueMakesRoomByAgeAndAddress_data() {
     QTest::newRow("address full: a hello unread is no sign") << 10 << 2 << "a !1 a !2 a" << L{0, 0, 1};
     QTest::newRow("address full of connections the server is behind with: the newcomer goes")
         << 10 << 2 << "a ^1 !1 a ^2 !2 a" << L{0, 0, 3};
+    QTest::newRow("one that stayed counts again and is not closed while served")
+        << 10 << 2 << "a a a ~1 a ~2 a" << L{0, 0, 1, 2, 3};
     QTest::newRow("budget full of requests being served: the oldest of the address holding most")
         << 3 << 3 << "b +1 a +2 a +3 c" << L{0, 0, 0, 2};
 }
@@ -527,6 +530,9 @@ void tst_SessionLimits::preLoginQueueMakesRoomByAgeAndAddress() {
             break;
         case '^':
             q.answered(n);
+            break;
+        case '~':
+            q.keep(n, "a", false, true);
             break;
         default:
             got << q.admit(++id, e.toLatin1(), [&](quint64 waiting) { return unread.contains(waiting); });

@@ -31,6 +31,7 @@
 #include <algorithm>
 #include <climits>
 #include <sqlite3.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 namespace ravel::server {
@@ -516,10 +517,12 @@ void Session::firstRequestTimedOut() {
 void Session::dropUnlessLoggedIn() {
     if (m_hasPlace || m_closing || m_linger || m_shutDown)
         return;
-    // Chosen before the accepting thread heard that a request of it reached a worker: it stays, and is
-    // counted again.
-    if (m_owed) {
-        Q_EMIT keptServing();
+    // Chosen on what the accepting thread knew: one whose request reached a worker meanwhile, or whose client
+    // has gone on after the hello the server answered (its bytes wait unread), stays and is counted again.
+    int unread = 0;
+    if (m_owed || (m_admitted && m_socket &&
+                   ::ioctl(int(m_socket->socketDescriptor()), FIONREAD, &unread) == 0 && unread > 0)) {
+        Q_EMIT stayed(m_spoke, m_owed);
         return;
     }
     if (m_config.counters)

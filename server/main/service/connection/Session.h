@@ -88,7 +88,8 @@ public Q_SLOTS:
     /// running ends on its own (the session's thread).
     void shutDown();
     /// A connection that has not logged in makes room for a newer one: closed now, without a word. One that
-    /// logged in meanwhile stays, and so does one whose request reached a worker meanwhile (keptServing).
+    /// logged in meanwhile stays, and so does one whose request reached a worker or whose client went on
+    /// meanwhile (stayed).
     /// The session's thread.
     void dropUnlessLoggedIn();
 
@@ -104,8 +105,9 @@ Q_SIGNALS:
     /// still not logged in (the session's thread).
     void requestTakenIn();
     void requestAnswered();
-    /// Chosen to make room while a request of it was in the server's hands, it stays (the session's thread).
-    void keptServing();
+    /// Chosen to make room, it stays: a request of it was in the server's hands, or its client had gone on
+    /// (the session's thread).
+    void stayed(bool spoke, bool serving);
 
 private:
     void onReadyRead();
