@@ -335,7 +335,8 @@ void BM_BatchVisa(benchmark::State& state) {
         const qint64 since = DateTime::now().ms;
         timeBatch(state, true, [&] {
             list = frame.actions.visaList(selected);
-            out = frame.actions.runVisaChecked(list, [](const ArcActionsModel::Oper&) {});
+            out = frame.actions.runVisaChecked(list,
+                                               [](const ArcActionsModel::Oper&) { return AutoVisaOutcome(); });
             calls = 1;
         });
         if (f.opers.size() < Visas || list.size() != f.opers.size() || out.refused.id != 0 ||

@@ -37,6 +37,28 @@ public:
     int ModalResult() const { return m_modalResult; }
     void SetModalResult(int result) { m_modalResult = result; }
 
+    /// While on (an automatic visa, the editor not shown yet), a check's refusal is kept instead of shown:
+    /// a box over a hidden window opens in the screen's corner and names no operation.
+    void keepRefusals(bool on) {
+        m_keepRefusals = on;
+        m_keptCaption.clear();
+        m_keptText.clear();
+    }
+    /// Keeps the refusal when the editor the widget stands in keeps them; false when it is to be shown.
+    static bool keepRefusal(const QWidget* inside, const QString& caption, const QString& text) {
+        auto* editor = inside ? qobject_cast<IOper*>(inside->window()) : nullptr;
+        if (!editor || !editor->m_keepRefusals)
+            return false;
+        editor->m_keptCaption = caption;
+        editor->m_keptText = text;
+        return true;
+    }
+    const QString& keptCaption() const { return m_keptCaption; }
+    const QString& keptText() const { return m_keptText; }
+
 private:
     int m_modalResult = 0;
+    bool m_keepRefusals = false;
+    QString m_keptCaption;
+    QString m_keptText;
 };

@@ -43,21 +43,21 @@ bool AskVisaOper(QWidget* owner, const ClientDataSet& row) {
                                parent) == MessageButton::Yes;
 }
 
-void DoOperAction(QWidget* owner, ClientDataSet* header, const TOperParamz& params, int action,
+bool DoOperAction(QWidget* owner, ClientDataSet* header, const TOperParamz& params, int action,
                   bool mayVisa) {
     const int id = params.id_Oper;
     switch (action) {
     case M::Delete:
         if (failed(owner, M::deleteOper(*DM, id)))
-            return;
+            return false;
         break;
     case M::Visa:
         if (failed(owner, M::removesVisa(header) ? M::delVisa(*DM, id) : M::setVisa(*DM, id)))
-            return;
+            return false;
         break;
     case M::Mark:
         if (failed(owner, M::setState(*DM, id, M::newState(header))))
-            return;
+            return false;
         break;
     case M::Ship: {
         TOperParamz ship;
@@ -68,7 +68,7 @@ void DoOperAction(QWidget* owner, ClientDataSet* header, const TOperParamz& para
     case M::Ok:
         if (M::visaQuestionDue(*DM, header, mayVisa) && AskVisaOper(owner, *header) &&
             failed(owner, M::setVisa(*DM, id)))
-            return;
+            return false;
         break;
     default:
         break;
@@ -80,13 +80,18 @@ void DoOperAction(QWidget* owner, ClientDataSet* header, const TOperParamz& para
         form->raise();
         form->activateWindow();
     }
+    return true;
 }
 
-bool OperEditorClosed(QWidget* owner, TOperParamz params, IOper* editor) {
+bool OperEditorClosed(QWidget* owner, TOperParamz params, IOper* editor, bool* acted) {
+    bool done = false;
+    if (!acted)
+        acted = &done;
+    *acted = false;
     const int result = editor->ModalResult();
     ClientDataSet* header = editor->GetOperCDS();
     if (result == M::Delete) {
-        DoOperAction(owner, header, params, M::Delete, true);
+        *acted = DoOperAction(owner, header, params, M::Delete, true);
         return true;
     }
     if (!M::savesFirst(result))
@@ -110,6 +115,6 @@ bool OperEditorClosed(QWidget* owner, TOperParamz params, IOper* editor) {
     }
     double available = 0;
     const bool mayVisa = editor->CheckAmount(available);
-    DoOperAction(owner, header, params, result, mayVisa);
+    *acted = DoOperAction(owner, header, params, result, mayVisa);
     return true;
 }

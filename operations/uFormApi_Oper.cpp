@@ -123,15 +123,27 @@ void ShowOperEditor(QWidget* owner, const TOperParamz& params, IOper* editor) {
         editor->show();
         return;
     }
+    // In a batch the batch names a refusal with its operation and asks about the rest; alone, the refusal
+    // is shown over the editor, which stays open for the user to correct.
+    AutoVisaOutcome* batch = p.VisaOutcome;
     // The visa button may be offered where the server would refuse: the visa right is asked here as well.
     ClientDataSet* header = editor->GetOperCDS();
     if (!editor->GetbtnVisaEnabled() || !header || !OperCloseModel::hasVisaRight(*DM, *header)) {
+        const ravel::Field* kind = header && !header->isEmpty() ? header->findField("OperVid") : nullptr;
+        const QString reason = kind && kind->value().toInt() == operkind::WareOpening
+                                   ? OperTexts::TxtVisaOnlyInEditor
+                                   : OperTexts::TxtNoVisaRight;
+        if (batch) {
+            batch->caption = OperTexts::CapVisaImpossible;
+            batch->text = reason;
+            delete editor;
+            return;
+        }
         QString text = OperTexts::TxtCannotVisa;
         const ravel::Field* dateField =
             header && !header->isEmpty() ? header->findField("DateCreate") : nullptr;
         if (dateField) {
             const ravel::DateTime date = dateField->value().toDateTime();
-            const ravel::Field* kind = header->findField("OperVid");
             // Named as the archive shows it: its number, else its id.
             const ravel::Field* shown = header->findField("OperNum");
             const QString number = shown && !shown->value().toString().isEmpty()
@@ -140,9 +152,7 @@ void ShowOperEditor(QWidget* owner, const TOperParamz& params, IOper* editor) {
             text += u' ' +
                     OperTexts::TxtOperTitle.arg(
                         number, ravel::DisplayFormat::formatDateTime(date, QStringLiteral("dd.mm.yyyy"))) +
-                    QStringLiteral(".\r\n") +
-                    (kind && kind->value().toInt() == operkind::WareOpening ? OperTexts::TxtVisaOnlyInEditor
-                                                                            : OperTexts::TxtNoVisaRight);
+                    QStringLiteral(".\r\n") + reason;
         }
         DialogService::show(MessageKind::Error, OperTexts::CapVisaImpossible, text, MessageButton::Ok,
                             MessageButton::None, owner);
@@ -150,11 +160,23 @@ void ShowOperEditor(QWidget* owner, const TOperParamz& params, IOper* editor) {
     }
     QString text;
     QString caption;
-    if (editor->PrevViza(text, caption)) {
+    // A check's refusal is kept, not shown over the hidden editor, and shown below over the editor shown.
+    editor->keepRefusals(true);
+    const bool passes = editor->PrevViza(text, caption);
+    if (!passes && text.isEmpty() && !editor->keptText().isEmpty()) {
+        text = editor->keptText();
+        caption = editor->keptCaption();
+    }
+    editor->keepRefusals(false);
+    if (passes) {
         editor->SetModalResult(OperCloseModel::Visa);
         TOperParamz closing = p;
         closing.id_Oper = editor->GetID_Oper();
-        if (OperEditorClosed(owner, closing, editor)) {
+        bool visaed = false;
+        const bool closed = OperEditorClosed(owner, closing, editor, &visaed);
+        if (batch)
+            batch->visaed = visaed;
+        if (closed) {
             delete editor;
             return;
         }
@@ -164,6 +186,11 @@ void ShowOperEditor(QWidget* owner, const TOperParamz& params, IOper* editor) {
         return;
     }
     editor->show();
+    if (batch) {
+        batch->caption = caption;
+        batch->text = text;
+        return;
+    }
     if (text.isEmpty())
         return;
     postWindowMessage(owner, WM_USER + 14, p.id_Oper, p.is_Mirr ? 1 : 0);

@@ -360,13 +360,17 @@ void ArcActions::visaSelected() {
             // The server judges each operation as its editor would; only those whose check asks the user
             // open their editor. A refusal names the operation and its reason and asks about the rest.
             const auto goOn = [this](const ArcActionsModel::Oper& o, const QString& reason) {
-                const QString why = reason.isEmpty() ? T::TxtRefusedInEditor : reason;
                 return DialogService::show(MessageKind::Warning, OperTexts::TxtCannotVisa,
-                                           T::TxtAskGoOnVisa.arg(o.title, why),
+                                           T::TxtAskGoOnVisa.arg(o.title, reason),
                                            MessageButton::Yes | MessageButton::No, MessageButton::Yes,
                                            &m_frame) == MessageButton::Yes;
             };
-            run = m_model.runVisaChecked(list, autoVisa, goOn);
+            const auto inEditor = [this](const ArcActionsModel::Oper& o) {
+                AutoVisaOutcome outcome;
+                m_frame.OpenOperation(false, false, false, false, o.id, false, false, true, o.kind, &outcome);
+                return outcome;
+            };
+            run = m_model.runVisaChecked(list, inEditor, goOn);
         } else {
             ClosePrgForm();
             m_model.runVisa(list, autoVisa);
@@ -376,6 +380,12 @@ void ArcActions::visaSelected() {
     if (run.refused.id > 0 && run.editorStays)
         m_frame.OpenOperation(false, false, false, false, run.refused.id, false, false, false,
                               run.refused.kind);
+    {
+        // The rows show the visas stored before the count is read over them.
+        PrgFormCloser closer;
+        ShowPrgForm(&m_frame, -1, 0, T::TxtRefreshing);
+        m_frame.Refresh(id, mirr);
+    }
     if (batch) {
         for (const ArcActionsModel::Oper& o : closedDays)
             run.notVisaed.append(o.title + QStringLiteral(": ") + T::TxtDayClosed);
@@ -386,9 +396,6 @@ void ArcActions::visaSelected() {
         DialogService::show(run.notVisaed.isEmpty() ? MessageKind::Information : MessageKind::Warning,
                             T::CapVisaDone, text, MessageButton::Ok, MessageButton::Ok, &m_frame);
     }
-    PrgFormCloser closer;
-    ShowPrgForm(&m_frame, -1, 0, T::TxtRefreshing);
-    m_frame.Refresh(id, mirr);
 }
 
 void ArcActions::unvisaOne() {

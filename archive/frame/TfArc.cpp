@@ -801,7 +801,8 @@ void TfArc::SetViewOnly() {
 }
 
 void TfArc::OpenOperation(bool readOnly, bool correction, bool copy, bool deleteRequest, qint64 id_Oper,
-                          bool is_Mirr, bool reservation, bool autoViza, int kind) {
+                          bool is_Mirr, bool reservation, bool autoViza, int kind,
+                          AutoVisaOutcome* visaOutcome) {
     ClientDataSet* ds = m_model.dataSet();
     const bool rows = ds->active() && !ds->isEmpty();
     TOperParamz p;
@@ -810,6 +811,7 @@ void TfArc::OpenOperation(bool readOnly, bool correction, bool copy, bool delete
     p.is_Mirr = is_Mirr;
     p.ReadOnly = (readOnly || m_model.FReadOnly) && !copy;
     p.AutoViza = autoViza;
+    p.VisaOutcome = visaOutcome;
     p.IsRez = reservation;
     p.DelMode = deleteRequest && rows && ds->fieldByName("CheckDate")->value().isNull();
     p.Correct = correction;

@@ -2,6 +2,7 @@
 
 #include "archive/frame/ArcFilterActions.h"
 #include "archive/model/ArcModel.h"
+#include "core/model/TOperParamz.h"
 #include "core/model/TParamBlnc.h"
 #include "platform/ui/WindowMessage.h"
 
@@ -135,9 +136,11 @@ public:
     void SetShowExtColumns(bool value);
     void LoadGridLayout();
     void SaveGridLayout();
-    /// Opens one operation in the editor of its kind (-1: the current row's), this frame its owner.
+    /// Opens one operation in the editor of its kind (-1: the current row's), this frame its owner; an
+    /// automatic visa with visaOutcome tells its outcome there (a batch).
     void OpenOperation(bool readOnly, bool correction, bool copy, bool deleteRequest, qint64 id_Oper,
-                       bool is_Mirr, bool reservation, bool autoViza, int kind = -1);
+                       bool is_Mirr, bool reservation, bool autoViza, int kind = -1,
+                       AutoVisaOutcome* visaOutcome = nullptr);
     /// The value text of the cell column (grid columns counting the indicator as 0).
     void ShowCellValue(int column);
     void UpdateFilterButtons();

@@ -191,8 +191,7 @@ int ArcActionsModel::runVisa(const QVector<Oper>& list, const std::function<void
     return opened;
 }
 
-ArcActionsModel::VisaRun ArcActionsModel::runVisaChecked(const QVector<Oper>& list,
-                                                         const std::function<void(const Oper&)>& open,
+ArcActionsModel::VisaRun ArcActionsModel::runVisaChecked(const QVector<Oper>& list, const EditorVisa& inEditor,
                                                          const GoOn& goOn) {
     batchRunning() = true;
     struct BatchEnd {
@@ -239,18 +238,20 @@ ArcActionsModel::VisaRun ArcActionsModel::runVisaChecked(const QVector<Oper>& li
         const Oper& o = list[at];
         from = at + 1;
         if (codes[stop] == visaverdict::NeedsEditor) {
-            // The editor's automatic visa: a refusal there, with its own message, stops the batch through
-            // the archive's flag.
-            open(o);
+            // The editor's automatic visa: visaed only when the editor stored the visa; its refusal is
+            // named as the server's are. A refusing editor stays open for the user.
+            const AutoVisaOutcome outcome = inEditor(o);
+            // Messages the editor posted (the archive's stop among them) are spent before the batch goes on.
             QCoreApplication::sendPostedEvents();
-            if (batchRunning()) {
+            batchRunning() = true;
+            if (outcome.visaed) {
                 run.done.append(o.id);
                 continue;
             }
-            notVisaed(o, T::TxtRefusedInEditor);
-            if (!goesOn(at, o, QString()))
+            const QString reason = outcome.text.isEmpty() ? T::TxtRefusedInEditor : outcome.text;
+            notVisaed(o, reason);
+            if (!goesOn(at, o, reason))
                 break;
-            batchRunning() = true;
             continue;
         }
         const QPair<QString, QString> message = refusalMessage(codes[stop], args, o.kind);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/model/TOperParamz.h"
 #include "core/model/TParamBlnc.h"
 #include "platform/data/Value.h"
 
@@ -74,16 +75,17 @@ public:
         QString caption;
         QString text;
     };
-    /// Asked at a refusal that has operations after it, with the refused one and the reason (empty when
-    /// its editor said it); true goes on with the rest.
+    /// Asked at a refusal that has operations after it, with the refused one and the reason; true goes on
+    /// with the rest.
     using GoOn = std::function<bool(const Oper& refused, const QString& reason)>;
+    /// The automatic visa of one operation in its editor, and how it ended.
+    using EditorVisa = std::function<AutoVisaOutcome(const Oper&)>;
     /// Visas the listed operations in their order, each judged by the server as its editor judges it before
     /// an automatic visa, in one call for the run of operations the checks pass. An operation whose check
-    /// asks the user, or that only its editor can judge, goes through its editor (open). At a refusal the
-    /// user is asked whether to go on (goOn); the batch ends at the refusal not gone on from: the
-    /// operations after it are not visaed.
-    VisaRun runVisaChecked(const QVector<Oper>& list, const std::function<void(const Oper&)>& open,
-                           const GoOn& goOn = {});
+    /// asks the user, or that only its editor can judge, goes through its editor (inEditor) and counts as
+    /// visaed only when the editor stored its visa. At a refusal the user is asked whether to go on (goOn);
+    /// the batch ends at the refusal not gone on from: the operations after it are not visaed.
+    VisaRun runVisaChecked(const QVector<Oper>& list, const EditorVisa& inEditor, const GoOn& goOn = {});
     /// The refusal's caption and text for a batch answer (common/VisaVerdict.h) of an operation of kind;
     /// the stock refusal's line comes in args as the server fills it.
     static QPair<QString, QString> refusalMessage(char code, const QVector<ravel::Value>& args, int kind = 0);

@@ -2,6 +2,16 @@
 
 #include "platform/data/Value.h"
 
+#include <QString>
+
+/// How an automatic visa for a batch ended: visaed only when the visa was stored; a refusal's caption and
+/// text, which the batch shows naming the operation instead of the editor showing them.
+struct AutoVisaOutcome {
+    bool visaed = false;
+    QString caption;
+    QString text;
+};
+
 /// How an operation editor opens; passed and copied by value.
 struct TOperParamz {
     int id_Oper = -1;    // -1: a new operation; the closing editor writes the saved id back
@@ -16,6 +26,8 @@ struct TOperParamz {
     bool DelMode = false;
     bool IsRez = false;
     bool AutoViza = false; // visa without showing the editor
+    // With AutoViza, in a batch: the outcome is told here and a refusal is left to the batch to show.
+    AutoVisaOutcome* VisaOutcome = nullptr;
     int OwnerTag = 0;      // positive: the owner is told the negated id
     bool FromGen = false;
     bool OneWare = false; // with IsCopy: a one-line ware operation for the source

@@ -1,6 +1,7 @@
 #include "operations/finance/MoneyOperFrame.h"
 
 #include "catalogs/currencies/TfCurSelector.h"
+#include "core/IOper.h"
 #include "core/input/InputBoxes.h"
 #include "core/qdMyFunc.h"
 #include "operations/TfExtDataVal.h"
@@ -271,8 +272,9 @@ void MoneyOperFrame::focusControl(const QString& name) {
 }
 
 void MoneyOperFrame::showCheck(const ModelCheck& check) {
-    DialogService::show(MessageKind::Error, check.caption, check.text, MessageButton::Ok, MessageButton::None,
-                        this);
+    if (!IOper::keepRefusal(this, check.caption, check.text))
+        DialogService::show(MessageKind::Error, check.caption, check.text, MessageButton::Ok,
+                            MessageButton::None, this);
     focusControl(check.field);
 }
 

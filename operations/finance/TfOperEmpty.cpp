@@ -1,5 +1,6 @@
 #include "operations/finance/TfOperEmpty.h"
 
+#include "core/IOper.h"
 #include "core/Openers.h"
 #include "core/TDM.h"
 #include "core/input/TfBsnSelector.h"
@@ -141,8 +142,9 @@ bool TfOperEmpty::CheckData() {
     const ModelCheck check = m_model->CheckData(fBsnSelector1->GetID_Bsn(), fBsnSelector1->GetBsnName());
     if (check.passed())
         return true;
-    DialogService::show(MessageKind::Error, check.caption, check.text, MessageButton::Ok, MessageButton::None,
-                        this);
+    if (!IOper::keepRefusal(this, check.caption, check.text))
+        DialogService::show(MessageKind::Error, check.caption, check.text, MessageButton::Ok,
+                            MessageButton::None, this);
     if (check.field == MoneyControl::Business)
         fBsnSelector1->setFocus();
     else

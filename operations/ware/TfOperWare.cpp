@@ -2,6 +2,7 @@
 
 #include "catalogs/currencies/TfCurSelector.h"
 #include "common/Names.h"
+#include "core/IOper.h"
 #include "core/Openers.h"
 #include "core/TDM.h"
 #include "core/input/InputBoxes.h"
@@ -714,7 +715,7 @@ void TfOperWare::showCheck(const ModelCheck& c) {
         if (col >= 0)
             DBGridEh1->setCurrentColumn(col);
     }
-    if (!c.text.isEmpty())
+    if (!c.text.isEmpty() && !IOper::keepRefusal(this, c.caption, c.text))
         DialogService::show(MessageKind::Error, c.caption, c.text, MessageButton::Ok, MessageButton::None,
                             this);
     control->setFocus();

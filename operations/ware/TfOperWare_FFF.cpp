@@ -1,6 +1,7 @@
 #include "operations/ware/TfOperWare_FFF.h"
 
 #include "catalogs/currencies/TfCurSelector.h"
+#include "core/IOper.h"
 #include "core/TDM.h"
 #include "core/model/RegKeyPath.h"
 #include "core/model/TSelectedObj.h"
@@ -209,7 +210,9 @@ void TfOperWare_FFF::refresh() {
 }
 
 void TfOperWare_FFF::showCheck(const ModelCheck& c) {
-    DialogService::show(MessageKind::Error, c.caption, c.text, MessageButton::Ok, MessageButton::None, this);
+    if (!IOper::keepRefusal(this, c.caption, c.text))
+        DialogService::show(MessageKind::Error, c.caption, c.text, MessageButton::Ok, MessageButton::None,
+                            this);
     if (c.field == u"cbOperTypeIn")
         cbOperTypeIn->setFocus();
     else if (c.field == u"SrcName")

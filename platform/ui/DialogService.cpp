@@ -35,9 +35,10 @@ ScriptFailureHandler& failureHandler() {
 }
 
 // A box or dialog without an owner is placed where the window system likes (often the screen's corner):
-// it is centred over the window the user works in instead.
+// it is centred over the window the user works in instead. So is one given a window not shown (an editor
+// checking its operation before it shows itself, a window already closed): it has no place on the screen.
 QWidget* ownerWindow(QWidget* given) {
-    if (given)
+    if (given && given->window()->isVisible())
         return given;
     if (QWidget* modal = QApplication::activeModalWidget())
         return modal;

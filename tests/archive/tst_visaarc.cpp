@@ -1,6 +1,8 @@
 #include "archive/frame/TfArc.h"
 #include "core/TDM.h"
 #include "operations/OperEditorFactory.h"
+#include "operations/finance/FinanceEditors.h"
+#include "operations/ware/WareEditors.h"
 #include "platform/data/Field.h"
 #include "platform/ui/grid/DataGrid.h"
 #include "platform/ui/DialogService.h"
@@ -11,6 +13,7 @@
 #include "tests/support/TestMain.h"
 
 #include <QApplication>
+#include <QPointer>
 #include <QVBoxLayout>
 #include <QtTest>
 #include <optional>
@@ -54,6 +57,8 @@ private Q_SLOTS:
     void cleanup();
     void batchStopsAtTheFirstRefusal_data();
     void batchStopsAtTheFirstRefusal();
+    void editorsOwnCheckRefuses_data();
+    void editorsOwnCheckRefuses();
 
 private:
     TfArc* openFrame();
@@ -68,9 +73,13 @@ void tst_VisaArc::init() {
 }
 
 void tst_VisaArc::cleanup() {
+    QList<QPointer<QWidget>> editors;
     for (QWidget* w : QApplication::topLevelWidgets())
-        if (qobject_cast<PriceEditor*>(w))
-            delete w;
+        if (qobject_cast<IOper*>(w))
+            editors << w;
+    // An editor may take a window of its own along.
+    for (const QPointer<QWidget>& w : editors)
+        delete w.data();
     m_case.reset();
 }
 
@@ -171,12 +180,11 @@ void tst_VisaArc::batchStopsAtTheFirstRefusal_data() {
                                    << 0;
     QTest::newRow("its editor judges and visas") << "admin" << none << false << QList<qint64>{6, 7, 8} << true
                                                  << "VVV" << QStringList{done(3, 3)} << 1;
-    // The editor says its own reason; the batch then asks about the rest.
-    const QString inEditor = QStringLiteral("отказано при проверке в окне операции");
+    // The editor's reason is the batch's: named with the operation, not in a box of the editor's own.
     QTest::newRow("its editor judges and refuses")
         << "admin" << none << true << QList<qint64>{6, 7, 8} << false << "V--"
-        << QStringList{RefusingEditor::Text, ask(7, inEditor),
-                       done(1, 3, {"{7}: " + inEditor, "{8}: " + stopped})}
+        << QStringList{ask(7, RefusingEditor::Text),
+                       done(1, 3, {"{7}: " + RefusingEditor::Text, "{8}: " + stopped})}
         << 1;
 }
 
@@ -234,6 +242,65 @@ void tst_VisaArc::batchStopsAtTheFirstRefusal() {
     for (qint64 oper : selection)
         QCOMPARE(ds.lookup("id_Oper", Value(oper), "CheckDate").isNull(),
                  serverState({oper}) == QLatin1String("-"));
+}
+
+void tst_VisaArc::editorsOwnCheckRefuses_data() {
+    QTest::addColumn<QString>("login");
+    QTest::addColumn<bool>("goOn");
+    QTest::addColumn<QString>("after");
+    QTest::addColumn<QString>("listed"); // the end of the count, "{N}" standing for operation N
+    QTest::newRow("admin goes on") << "admin" << true << "V-V" << "Не завизированы:\r\n{7}: Не введен получатель";
+    QTest::newRow("user stops") << "user" << false << "V--"
+                                << "Не завизированы:\r\n{7}: Не введен получатель\r\n{8}: визирование "
+                                   "остановлено до неё";
+}
+
+// The real finance editor over operation 7, an expense without a recipient, which the server leaves to the
+// editor's check. Catches a refusal of that check counted as a visa ("3 из 3"), its box shown by the hidden
+// editor without the operation's name and without the question about the rest, and a grid that shows the
+// new visas only after "Обновить".
+void tst_VisaArc::editorsOwnCheckRefuses() {
+    QFETCH(QString, login);
+    QFETCH(bool, goOn);
+    QFETCH(QString, after);
+    QFETCH(QString, listed);
+    RegisterFinanceEditors();
+    RegisterWareEditors();
+    QVERIFY(m_case->logIn(login));
+    TfArc* frame = openFrame();
+    ClientDataSet& ds = *frame->model().dataSet();
+    const QList<qint64> selection{6, 7, 8};
+    test::child<DataGrid>(frame, "RxDBGrid1")->selectRows(test::rowsOfOperations(ds, selection));
+    const auto title = [&ds](qint64 oper) {
+        return QStringLiteral("№ %1 от %2")
+            .arg(ds.lookup("id_Oper", Value(oper), "OperNum").toString(),
+                 ds.lookup("id_Oper", Value(oper), "DateCreate").toDateTime().date().toString(u"dd.MM.yyyy"));
+    };
+    QString visaed = QStringLiteral("Завизировано операций: %1 из 3.").arg(after.count(u'V'));
+    for (qint64 oper : selection)
+        listed.replace(QStringLiteral("{%1}").arg(oper), title(oper));
+
+    MessageScript script;
+    script.answer(MessageButton::Yes).answer(goOn ? MessageButton::Yes : MessageButton::No).answer(
+        MessageButton::Ok);
+    frame->actions().aVizaSelected->trigger();
+    QCOMPARE(script.pending(), 0);
+    QCOMPARE(script.texts().mid(1),
+             (QStringList{QStringLiteral("Операция %1 не завизирована:\r\nНе введен получатель\r\n\r\n"
+                                         "Продолжить визирование остальных операций?")
+                              .arg(title(7)),
+                          visaed + QStringLiteral("\r\n") + listed}));
+    QCOMPARE(serverState(selection), after);
+    // The grid shows the visas stored, without "Обновить".
+    for (qint64 oper : selection)
+        QCOMPARE(ds.lookup("id_Oper", Value(oper), "CheckDate").isNull(),
+                 serverState({oper}) == QLatin1String("-"));
+    // The refusing editor stays open for the user to correct.
+    int shown = 0;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (qobject_cast<IOper*>(w) && w->isVisible())
+            ++shown;
+    QCOMPARE(shown, 1);
 }
 
 RAVEL_TEST_MAIN(tst_VisaArc)

@@ -9,6 +9,7 @@
 #include <QMainWindow>
 #include <QPointer>
 #include <QTest>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace tst_dialogservice {
@@ -163,6 +164,31 @@ private Q_SLOTS:
         });
         QCOMPARE(askName("x"), QString("<cancelled>"));
         QVERIFY(m_failures.isEmpty());
+    }
+
+    // A box given a window that is not shown (an editor checking before it shows itself) opened in the
+    // screen's corner, naming nothing the user could see.
+    void boxOverAHiddenWindowOpensOverTheShownOne() {
+        QMainWindow main;
+        main.setGeometry(200, 150, 900, 700);
+        main.show();
+        QWidget hidden;
+        auto* field = new QLineEdit(&hidden);
+        QPointer<QWidget> owner;
+        QRect box;
+        QTimer::singleShot(0, this, [&] {
+            QWidget* open = QApplication::activeModalWidget();
+            QVERIFY(open);
+            owner = open->parentWidget();
+            box = open->frameGeometry();
+            open->close();
+        });
+        DialogService::error(QStringLiteral("Не введен получатель"), QStringLiteral("Введены не все данные"),
+                             field);
+        QCOMPARE(owner.data(), &main);
+        // Over the window, near its middle (the box settles its width as it shows).
+        QVERIFY(main.frameGeometry().contains(box));
+        QVERIFY((box.center() - main.frameGeometry().center()).manhattanLength() < 60);
     }
 
     void dialogFailures_data() {
