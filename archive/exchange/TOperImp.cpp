@@ -96,15 +96,16 @@ void TOperImp::reloadReplicators() {
 }
 
 void TOperImp::ImportClick(const QString& answerPath) {
+    // The file first: an import clears both, and the file is what a press without one lacks.
+    if (edFile->text().trimmed().isEmpty()) {
+        DialogService::error(ExchangeTexts::NoFile, ExchangeTexts::CapNoFile, this);
+        edFile->setFocus();
+        return;
+    }
     const qint64 business = fBsnSelector1->GetID_Bsn().isNull() ? -1 : fBsnSelector1->GetID_Bsn().toInt();
     if (business < 0) {
         DialogService::error(ExchangeTexts::NoBusiness, ExchangeTexts::CapNoBusiness, this);
         fBsnSelector1->setFocus();
-        return;
-    }
-    if (edFile->text().trimmed().isEmpty()) {
-        DialogService::error(ExchangeTexts::NoFile, ExchangeTexts::CapNoFile, this);
-        edFile->setFocus();
         return;
     }
     const Value chosenReplicator = replicator();

@@ -27,6 +27,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QPushButton>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QVBoxLayout>
@@ -82,6 +83,7 @@ private Q_SLOTS:
     void exportOfAHundredOperationsWithExtraData();
     void importIntoAnotherBusinessByNames();
     void sameFileTwiceIsAnsweredAsImported();
+    void pressedAgainAfterAnImportRefuses();
     void operationsNotImportedAreNamed();
     void remoteFileGetsAnAnswerFile();
     void badFilesAreRefusedAndWriteNothing_data();
@@ -254,6 +256,36 @@ void tst_OperExp::exportOfAHundredOperationsWithExtraData() {
     w->DeleteClick();
     QCOMPARE(script.log().first().text, QStringLiteral("Удалить операции?"));
     QCOMPARE(w->model().operationRowCount(), ExportRows - 2);
+}
+
+// After an import clears the file and the business, "Импортировать" pressed again asked about visaing again
+// instead of refusing; the refusal names the file missing, the file first as it is what is imported.
+void tst_OperExp::pressedAgainAfterAnImportRefuses() {
+    const QString path = m_dir.filePath("trade.ads");
+    exportAll(path);
+    auto* w = ShowOperImp(nullptr, Value());
+    auto* file = ravel::test::child<QLineEdit>(w, "edFile");
+    file->setText(path);
+    ravel::test::child<TfBsnSelector>(w, "fBsnSelector1")->SetID_Bsn(ExchangeSeed::Production);
+    auto* button = ravel::test::child<QPushButton>(w, "btnImport");
+    {
+        MessageScript script;
+        script.answer(MessageButton::Yes).answer(MessageButton::Ok).answer(MessageButton::No);
+        QTest::mouseClick(button, Qt::LeftButton);
+        QCOMPARE(script.pending(), 0);
+        QCOMPARE(script.texts().value(2), QStringLiteral("Завизировать операции???"));
+    }
+    QVERIFY(file->text().isEmpty());
+    const int imported = count("SELECT COUNT(*) FROM op_Oper2 WHERE id_business = 2");
+    MessageScript script;
+    script.answer(MessageButton::Ok);
+    QTest::mouseClick(button, Qt::LeftButton);
+    QCOMPARE(script.pending(), 0);
+    QCOMPARE(script.log().size(), 1);
+    QCOMPARE(script.log().first().caption, QStringLiteral("Выберите файл"));
+    QCOMPARE(script.log().first().text, QStringLiteral("Не выбран файл данных."));
+    QCOMPARE(count("SELECT COUNT(*) FROM op_Oper2 WHERE id_business = 2"), imported);
+    delete w;
 }
 
 // Catches objects resolved in the sending business, extra values put into the sender's slots instead of
