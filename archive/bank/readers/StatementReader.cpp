@@ -72,6 +72,17 @@ QString cutPlace(const QString& fileName, int payment) {
     return QStringLiteral("%1 обрывается на платеже %2").arg(statement).arg(payment);
 }
 
+[[noreturn]] void refuseNoStatement(const QString& fileName) {
+    throw StatementError(QStringLiteral("%1 не является выпиской: в нём нет таблицы платежей с заголовком «%2».")
+                             .arg(fileWords(fileName), HeaderText));
+}
+
+// A tag's name as a message may show it: a file's stray bytes after a "<" are no name to show.
+QString shownTagName(const QString& name) {
+    static const QRegularExpression tagName(QStringLiteral("^/?[A-Za-z][A-Za-z0-9]{0,9}$"));
+    return tagName.match(name).hasMatch() ? QStringLiteral(" «%1»").arg(name) : QString();
+}
+
 QVector<StatementRow> scanHtml(const THyperParse& parse, const QString& fileName) {
     QVector<StatementRow> rows;
     StatementRow cur;
@@ -100,10 +111,15 @@ QVector<StatementRow> scanHtml(const THyperParse& parse, const QString& fileName
     for (int i = 0; i < parse.GetCount() && !tableClosed; ++i) {
         const THtmlInfo& t = parse.GetItem(i);
         if (t.IsTag) {
-            if (t.Unclosed)
-                throw StatementError(QStringLiteral("%1 внутри тега «%2»: файл не дописан.")
+            if (t.Unclosed) {
+                // Before the payments' header nothing says the file is a statement at all: a "<" that is
+                // never closed is as likely a file of another kind.
+                if (!header)
+                    refuseNoStatement(fileName);
+                throw StatementError(QStringLiteral("%1 внутри тега%2: файл не дописан.")
                                          .arg(cutPlace(fileName, rows.size() + (open ? 1 : 0)),
-                                              t.TagName.isEmpty() ? QStringLiteral("<") : t.TagName));
+                                              shownTagName(t.TagName)));
+            }
             if (!header)
                 continue;
             if (!inTable) {
@@ -168,9 +184,7 @@ QVector<StatementRow> scanHtml(const THyperParse& parse, const QString& fileName
         }
     }
     if (!header)
-        throw StatementError(
-            QStringLiteral("%1 не является выпиской: в нём нет таблицы платежей с заголовком «%2».")
-                .arg(fileWords(fileName), HeaderText));
+        refuseNoStatement(fileName);
     // A file cut inside the table would give its last payment half a comment and lose the rest.
     if (inTable && !tableClosed)
         throw StatementError(QStringLiteral("%1: таблица платежей не закрыта, файл не дописан.")

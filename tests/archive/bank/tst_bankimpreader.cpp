@@ -175,6 +175,10 @@ void tst_BankImpReader::htmlRefusesBadPayments_data() {
         << "Выписка обрывается на платеже 1: таблица платежей не закрыта, файл не дописан.";
     QTest::newRow("cut inside a tag") << two.left(two.indexOf(QStringLiteral("</td></tr>\n</table>")) + 3)
                                       << "Выписка обрывается на платеже 2 внутри тега «/T»: файл не дописан.";
+    // What follows a "<" is shown only when it can be a tag's name, never a file's stray bytes.
+    QTest::newRow("cut inside a tag of no name")
+        << two.left(two.indexOf(QStringLiteral("<tr><td>04.02.2025"))) + QStringLiteral("<\u00e9\u0001\u00ff")
+        << "Выписка обрывается на платеже 1 внутри тега: файл не дописан.";
     QTest::newRow("cut before the first payment")
         << two.left(two.indexOf(QStringLiteral("<td>03.02.2025")) + 2)
         << "Выписка обрывается до первого платежа внутри тега «T»: файл не дописан.";
@@ -315,6 +319,9 @@ void tst_BankImpReader::filesWithoutPaymentsAreRefusedByName_data() {
         << QByteArray("<html><body><h1>Новости</h1><p>Курс доллара вырос.</p><table><tr><td>1</td><td>2</td>"
                       "</tr></table></body></html>")
         << "Файл «%1» не является выпиской: в нём нет таблицы платежей с заголовком «Дата операции».";
+    QTest::newRow("random bytes opening a tag") << "bytes.htm" << QByteArray("\x9f\x02\xc8q<\xe2\x11z\x8d\x04\xf0")
+                                                << "Файл «%1» не является выпиской: в нём нет таблицы платежей с "
+                                                   "заголовком «Дата операции».";
     QTest::newRow("an HTML statement without payments")
         << "empty.htm"
         << htmlStatement({}).remove(QStringLiteral("<table><tr><td>Итого</td></tr></table>")).toUtf8()

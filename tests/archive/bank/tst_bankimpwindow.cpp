@@ -69,6 +69,7 @@ private Q_SLOTS:
     void damagedFileSendsNothing();
     void statementReadWholeOrRefused_data();
     void statementReadWholeOrRefused();
+    void fileThatIsNoStatementIsRefusedByName_data();
     void fileThatIsNoStatementIsRefusedByName();
     void previewShowsTheCounterpartyWritten_data();
     void previewShowsTheCounterpartyWritten();
@@ -338,14 +339,23 @@ void tst_BankImpWindow::statementReadWholeOrRefused() {
     QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM CA_Repr")), reprs);
 }
 
-// Catches a page that is no statement shown as an empty preview, offered for import and reported as a
-// success of nothing: it is refused by name before any question, and nothing is sent.
+void tst_BankImpWindow::fileThatIsNoStatementIsRefusedByName_data() {
+    QTest::addColumn<QByteArray>("data");
+    QTest::newRow("a page without the payments table")
+        << QStringLiteral("<html><body><h1>Новости</h1><p>Погода: ясно, без осадков.</p>"
+                          "<table><tr><td>утро</td><td>+5</td></tr></table></body></html>")
+               .toUtf8();
+    // Was refused as a statement cut inside a tag, the tag named by the file's raw bytes.
+    QTest::newRow("bytes with a \"<\" never closed")
+        << QByteArray("\x11\x83q7\xe9Zk\x02<\xc4\x9d\x05R\xf1;\x7f\xaa(\x10\xde\x80^@\xb7\x1dJ\xc9\x03s*\x98\xef\x14");
+}
+
+// Catches a file that is no statement shown as an empty preview, offered for import and reported as a
+// success of nothing, or refused as a cut statement: it is refused by name as no statement before any
+// question, and nothing is sent.
 void tst_BankImpWindow::fileThatIsNoStatementIsRefusedByName() {
-    const QString file =
-        write(QStringLiteral("news.html"),
-              QStringLiteral("<html><body><h1>Новости</h1><p>Погода: ясно, без осадков.</p>"
-                             "<table><tr><td>утро</td><td>+5</td></tr></table></body></html>")
-                  .toUtf8());
+    QFETCH(QByteArray, data);
+    const QString file = write(QStringLiteral("news.html"), data);
     const qint64 opers = count(QStringLiteral("SELECT COUNT(*) FROM op_Oper2"));
     TOperImp_solmar* w = open(file);
     MessageScript script;
