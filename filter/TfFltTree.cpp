@@ -140,7 +140,7 @@ void TfFltTree::ShowResult(const ravel::DataPacket& result,
     ravel::WaitCursor wait;
     dxTreeList->clearColumns();
     m_groups = groups;
-    m_tree.Build(result, static_cast<int>(groups.size()), aggCodes);
+    m_tree.Build(result, static_cast<int>(groups.size()), aggCodes, UFResultTree::KindLevels(groups));
     dxTreeList->addColumn(QString(), QStringLiteral("F"));
     for (int a = 0; a < aggCodes.size(); ++a)
         dxTreeList->addColumn(aggCaptions.value(a), QStringLiteral("F%1").arg(a));

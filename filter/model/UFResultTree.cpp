@@ -1,5 +1,6 @@
 #include "filter/model/UFResultTree.h"
 
+#include "common/OperKinds.h"
 #include "platform/data/DisplayFormat.h"
 
 #include <QHash>
@@ -67,9 +68,12 @@ struct TreeTotal {
     }
 };
 
-QString treeGroupText(const Value& v, FieldType type) {
+QString treeGroupText(const Value& v, FieldType type, bool kind) {
     if (v.isNull())
         return UFResultTree::EmptyText;
+    if (kind)
+        if (const QString caption = operkind::caption(static_cast<int>(v.toInt())); !caption.isEmpty())
+            return caption;
     if (type == FieldType::DateTime && v.kind() == Value::Kind::DateTime)
         return v.asDateTime().toQDateTime().toString(QStringLiteral("dd.MM.yyyy"));
     if (type == FieldType::Boolean)
@@ -121,7 +125,15 @@ QString UFResultTree::CellText(const Value& value) {
     }
 }
 
-void UFResultTree::Build(const DataPacket& result, int levels, const QVector<int>& aggCodes) {
+QVector<bool> UFResultTree::KindLevels(const QVector<UniverseFilterUnit2::TFltField>& groups) {
+    QVector<bool> kinds;
+    for (const UniverseFilterUnit2::TFltField& g : groups)
+        kinds << (!g.id_Prop.isNull() && g.FieldName.compare(u"OperVid", Qt::CaseInsensitive) == 0);
+    return kinds;
+}
+
+void UFResultTree::Build(const DataPacket& result, int levels, const QVector<int>& aggCodes,
+                         const QVector<bool>& kindLevels) {
     m_nodes.clear();
     m_top.clear();
     m_levels = levels;
@@ -145,7 +157,7 @@ void UFResultTree::Build(const DataPacket& result, int levels, const QVector<int
                 node = static_cast<int>(m_nodes.size());
                 UFTreeNode n;
                 n.group = v;
-                n.text = treeGroupText(v, m_levelTypes.value(k));
+                n.text = treeGroupText(v, m_levelTypes.value(k), kindLevels.value(k));
                 n.level = k;
                 n.parent = parent;
                 n.cells.resize(aggs);

@@ -46,8 +46,12 @@ public:
     inline static const QString AllText = QStringLiteral("Все операции");
 
     /// The result's first `levels` fields are the groups in grouping order, the next ones the aggregates
-    /// with their codes in order.
-    void Build(const ravel::DataPacket& result, int levels, const QVector<int>& aggCodes);
+    /// with their codes in order. A level marked in kindLevels groups by operation kind: its nodes show the
+    /// kinds' captions, as the archive does, and keep the codes as their groups.
+    void Build(const ravel::DataPacket& result, int levels, const QVector<int>& aggCodes,
+               const QVector<bool>& kindLevels = {});
+    /// Which grouping rows group by the operation's kind ("OperVid").
+    static QVector<bool> KindLevels(const QVector<UniverseFilterUnit2::TFltField>& groups);
 
     const QVector<UFTreeNode>& Nodes() const { return m_nodes; }
     const QVector<int>& TopLevel() const { return m_top; }

@@ -176,6 +176,8 @@ void tst_UFForm::operationsOfABranchListThatBranchOnly_data() {
     QTest::newRow("an empty counterparty") << PathCA << "null";
     QTest::newRow("a day with its time") << PathDate << "date";
     QTest::newRow("a counterparty") << PathCA << "object";
+    // Kinds showed as their codes (0, 2, 101 ...); the nodes read as the archive's kinds, and drill by code.
+    QTest::newRow("a kind") << QStringList{"Операция", "Вид операции"} << "kind";
 }
 
 void tst_UFForm::operationsOfABranchListThatBranchOnly() {
@@ -207,9 +209,26 @@ void tst_UFForm::operationsOfABranchListThatBranchOnly() {
         } else if (branch == "date" && !n.group.isNull()) {
             node = top;
             condition = "a.DateCreate = " + QString::number(n.group.asDateTime().ms);
+        } else if (branch == "kind" && !n.group.isNull()) {
+            node = top;
+            condition = "a.OperVid = " + QString::number(n.group.toInt());
         }
     }
     QVERIFY(node >= 0);
+    if (branch == "kind") {
+        QStringList shown, archive;
+        for (int top : result.TopLevel())
+            if (!result.Nodes()[top].all)
+                shown << result.Nodes()[top].text;
+        for (const Row& r : c.query("SELECT v.OperVidName FROM op_Vid v WHERE v.OperVid IN (SELECT OperVid "
+                                    "FROM v_ArcRow WHERE id_business = 1 AND id_Arc IS NULL) ORDER BY 1"))
+            archive << r[0].toString();
+        shown.sort();
+        QVERIFY(archive.size() >= 2);
+        QCOMPARE(shown, archive);
+        auto* view = child<TreeList>(*form, "dxTreeList");
+        QCOMPARE(view->topNode(0)->value(0).toString(), result.Nodes()[result.TopLevel().first()].text);
+    }
     auto* tree = child<TreeList>(*form, "dxTreeList");
     for (int i = 0; i < tree->topNodeCount(); ++i)
         if (tree->topNode(i)->userData().toInt() == node)

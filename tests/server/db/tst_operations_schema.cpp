@@ -1,3 +1,4 @@
+#include "common/OperKinds.h"
 #include "server/db/Database.h"
 #include "server/db/demo/DemoSeed.h"
 #include "server/db/MigrationRunner.h"
@@ -34,6 +35,7 @@ private Q_SLOTS:
     void extraDataPivotsIntoColumns();
     void reservationsCountWhatIsWrittenAndIssued();
     void everyShapeColumnComesFromTheView();
+    void kindCaptionsAreTheArchivesOwn();
 
 private:
     double scalar(const QString& sql, std::initializer_list<Value> args = {}) {
@@ -240,6 +242,18 @@ void tst_OperationsSchema::everyShapeColumnComesFromTheView() {
         ++rows;
     QCOMPARE(rows, 12);
     QCOMPARE(ArcRowShape::fields().size(), 142);
+}
+
+// The filter names kinds by the client's captions, the archive by the kinds table: a kind added or renamed
+// in one only would read differently in the two windows.
+void tst_OperationsSchema::kindCaptionsAreTheArchivesOwn() {
+    Statement st = m_db.prepare(QStringLiteral("SELECT OperVid, OperVidName FROM op_Vid ORDER BY OperVid"));
+    int kinds = 0;
+    while (st.step()) {
+        QCOMPARE(operkind::caption(static_cast<int>(st.columnInt(0))), st.columnText(1));
+        ++kinds;
+    }
+    QCOMPARE(kinds, 10);
 }
 
 RAVEL_TEST_GUILESS_MAIN(tst_OperationsSchema)
