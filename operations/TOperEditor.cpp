@@ -7,6 +7,7 @@
 #include "platform/ui/DialogService.h"
 
 #include <QCloseEvent>
+#include <QKeyEvent>
 
 TOperEditor::TOperEditor(QWidget* parent) : IOper(parent) {
     setWindowFlag(Qt::Window);
@@ -19,6 +20,7 @@ void TOperEditor::Initialize(QWidget* owner, const TOperParamz& params) {
     if (m_params.DelMode && m_params.id_Oper != -1)
         m_params.ReadOnly = true;
     InitEditor(m_params);
+    markLoaded();
 }
 
 void TOperEditor::closeWith(int result) {
@@ -60,6 +62,14 @@ void TOperEditor::closeEvent(QCloseEvent* event) {
         SetModalResult(OperCloseModel::None);
         event->ignore();
     }
+}
+
+void TOperEditor::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        closeWith(OperCloseModel::Cancel);
+        return;
+    }
+    IOper::keyPressEvent(event);
 }
 
 bool TOperEditor::closeQuery(QCloseEvent* event, const std::function<bool()>& saveOk) {

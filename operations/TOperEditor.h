@@ -30,7 +30,11 @@ public:
 protected:
     /// Loads the operation the parameters name and sets the window up.
     virtual void InitEditor(const TOperParamz& params) = 0;
+    /// Takes the operation as the loaded window shows it, to tell later whether anything was typed.
+    virtual void markLoaded() {}
     void closeEvent(QCloseEvent* event) override;
+    /// Escape no control took closes the window as its cancel button does.
+    void keyPressEvent(QKeyEvent* event) override;
     /// The close query of an editor closed without a result or with Cancel while it holds unsaved work:
     /// "Сохранить операцию?" — Cancel keeps the window, Yes runs what OK runs (saveOk) and goes on closing
     /// with OK when that passes, No closes. True when the close may go on.

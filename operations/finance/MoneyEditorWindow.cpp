@@ -74,7 +74,12 @@ bool MoneyEditorWindow::confirmOk() {
 }
 
 bool MoneyEditorWindow::holdsUnsavedWork() {
-    return btnOk->isEnabled() && m_frame->IsModified();
+    return btnOk->isEnabled() && m_frame->IsModified() && !m_frame->untouchedNew();
+}
+
+void MoneyEditorWindow::markLoaded() {
+    if (m_frame)
+        m_frame->markLoaded();
 }
 
 void MoneyEditorWindow::markClicked() {

@@ -38,6 +38,7 @@ protected:
     /// "Удалить" (withDelete), "OK" and cancelText at the row's end, each closing with its result.
     void addClosingButtons(EditorChrome& chrome, bool withDelete, const QString& cancelText);
     void closeEvent(QCloseEvent* event) override;
+    void markLoaded() override;
 
     QPushButton* btnVisa = nullptr;
     QPushButton* btnDelete = nullptr;

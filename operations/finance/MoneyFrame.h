@@ -16,6 +16,10 @@ public:
     virtual bool SaveWithConfirm() = 0;
     /// Edits not yet in the header count.
     virtual bool IsModified() = 0;
+    /// Takes the operation as the loaded frame shows it.
+    virtual void markLoaded() {}
+    /// A new operation nobody has typed into since markLoaded: closing it loses nothing.
+    virtual bool untouchedNew() { return false; }
     /// The dataset of the operation header.
     virtual ravel::ClientDataSet* operCDS() = 0;
 };

@@ -252,6 +252,16 @@ bool MoneyOperFrame::IsModified() {
     return m_model->IsModified();
 }
 
+void MoneyOperFrame::markLoaded() {
+    syncEdits();
+    m_model->markLoaded();
+}
+
+bool MoneyOperFrame::untouchedNew() {
+    syncEdits();
+    return m_model->untouchedNew();
+}
+
 QWidget* MoneyOperFrame::control(const QString& name) const {
     if (name == C::Type)
         return cbType;

@@ -38,6 +38,8 @@ public:
     bool SaveWithConfirm() override;
     /// Edits not yet in the header count.
     bool IsModified() override;
+    void markLoaded() override;
+    bool untouchedNew() override;
     ravel::ClientDataSet* operCDS() override;
     const MoneyOperModel& moneyModel() const override;
     void setExtDataEditable(bool on) override;

@@ -28,6 +28,14 @@ public:
     bool CheckData();
     bool SaveWithConfirm() override;
     bool IsModified() override { return m_model->IsModified(); }
+    void markLoaded() override {
+        StoreControls();
+        m_model->markLoaded();
+    }
+    bool untouchedNew() override {
+        StoreControls();
+        return m_model->untouchedNew();
+    }
     /// The controls into the header, then the store; raises the refusal's reason, nothing stored then.
     bool StoreOper();
     ravel::ClientDataSet* operCDS() override { return &m_model->cdsEmptyProp; }

@@ -238,7 +238,11 @@ void TOperWare::btnVisaClick() {
 }
 
 bool TOperWare::holdsUnsavedWork() {
-    return fOperWare1->IsModified();
+    return fOperWare1->IsModified() && !operation().untouchedNew();
+}
+
+void TOperWare::markLoaded() {
+    operation().markLoaded();
 }
 
 void TOperWare::closeEvent(QCloseEvent* event) {

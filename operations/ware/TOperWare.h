@@ -58,6 +58,7 @@ public:
 protected:
     void InitEditor(const TOperParamz& params) override;
     void closeEvent(QCloseEvent* event) override;
+    void markLoaded() override;
 
 private:
     /// The frame's operation, which the window saves, checks and reads.

@@ -136,7 +136,11 @@ ClientDataSet* TOperWare_FFF::GetOperCDS() {
 }
 
 bool TOperWare_FFF::holdsUnsavedWork() {
-    return fOperWare1->model().IsModified();
+    return fOperWare1->model().IsModified() && !fOperWare1->model().untouchedNew();
+}
+
+void TOperWare_FFF::markLoaded() {
+    fOperWare1->model().markLoaded();
 }
 
 void TOperWare_FFF::closeEvent(QCloseEvent* event) {

@@ -25,6 +25,7 @@ public:
 protected:
     void InitEditor(const TOperParamz& params) override;
     void closeEvent(QCloseEvent* event) override;
+    void markLoaded() override;
 
 private:
     TfOperWare_FFF* fOperWare1 = nullptr;

@@ -1,9 +1,13 @@
 #include "core/TDM.h"
 #include "core/mainwindow/TMainForm.h"
 #include "core/model/OptionFlags.h"
+#include "operations/TOperEditor.h"
 #include "operations/model/OperTexts.h"
 #include "operations/ware/TOperWare.h"
 #include "operations/ware/WareEditors.h"
+#include "operations/finance/FinanceEditors.h"
+#include "operations/uFormApi_Oper.h"
+#include "common/OperKinds.h"
 #include "platform/settings/UserStore.h"
 #include "platform/ui/DialogService.h"
 #include "tests/operations/OperFixture.h"
@@ -13,6 +17,7 @@
 #include <QApplication>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -42,6 +47,7 @@ private Q_SLOTS:
     void initTestCase() {
         UserStore::setCurrentDirectory(m_store.path());
         RegisterWareEditors();
+        RegisterFinanceEditors();
     }
     void init() {
         f.start();
@@ -51,7 +57,7 @@ private Q_SLOTS:
     void cleanup() {
         QList<QPointer<QWidget>> open;
         for (QWidget* w : QApplication::topLevelWidgets())
-            if (qobject_cast<TOperWare*>(w))
+            if (qobject_cast<IOper*>(w))
                 open.append(w);
         qDeleteAll(open);
         f.stop();
@@ -60,6 +66,9 @@ private Q_SLOTS:
     void editorWithTypedWorkAsksBeforeTheProgram_data();
     void editorWithTypedWorkAsksBeforeTheProgram();
     void editorWithoutChangesIsNotAsked();
+    void untouchedNewOperationClosesWithoutAQuestion_data();
+    void untouchedNewOperationClosesWithoutAQuestion();
+    void typedNewOperationAsks();
 
 private:
     /// The purchase of juice opened in its editor, its comment retyped when typed is set.
@@ -146,6 +155,71 @@ void tst_ProgramClose::editorWithoutChangesIsNotAsked() {
     boxes.answer(MessageButton::No);
     QVERIFY(!form.close());
     QCOMPARE(boxes.texts(), QStringList{TxtConfirmExit});
+    QVERIFY(editor && editor->isVisible());
+}
+
+TOperEditor* shownEditor() {
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* e = qobject_cast<TOperEditor*>(w); e && e->isVisible())
+            return e;
+    return nullptr;
+}
+
+void tst_ProgramClose::untouchedNewOperationClosesWithoutAQuestion_data() {
+    QTest::addColumn<int>("kind");
+    QTest::newRow("empty") << operkind::Empty;
+    QTest::newRow("ware") << operkind::Ware;
+    QTest::newRow("finance") << operkind::Finance;
+    QTest::newRow("offset") << operkind::Offset;
+    QTest::newRow("ware opening") << operkind::WareOpening;
+    QTest::newRow("finance opening") << operkind::FinanceOpening;
+}
+
+// A new operation opened and left as it opened asked "Сохранить операцию?" on Отмена and at the program's
+// exit (the rows made for it counted as typed work), and Escape did nothing.
+void tst_ProgramClose::untouchedNewOperationClosesWithoutAQuestion() {
+    QFETCH(int, kind);
+    TMainForm form;
+    form.show();
+    MessageScript boxes;
+    const auto open = [&form, kind]() -> QPointer<TOperEditor> {
+        if (!ShowOperOfKind(&form, kind, TOperParamz()))
+            return nullptr;
+        return shownEditor();
+    };
+    QPointer<TOperEditor> editor = open();
+    QVERIFY(editor);
+    QVERIFY(!editor->holdsUnsavedWork());
+    QTest::mouseClick(child<QPushButton>(editor.data(), "btnCancel"), Qt::LeftButton);
+    QTRY_VERIFY(!editor || !editor->isVisible());
+
+    editor = open();
+    QVERIFY(editor);
+    QTest::keyClick(editor.data(), Qt::Key_Escape);
+    QTRY_VERIFY(!editor || !editor->isVisible());
+    QCOMPARE(boxes.texts(), QStringList());
+
+    // At the program's exit only the program asks.
+    editor = open();
+    QVERIFY(editor);
+    boxes.answer(MessageButton::Yes);
+    QVERIFY(form.close());
+    QCOMPARE(boxes.texts(), QStringList{TxtConfirmExit});
+    QCOMPARE(f.server->scalar("SELECT COUNT(*) FROM op_Oper2").toInt(), qint64(9));
+}
+
+// What was typed into a new operation is still asked about, by Escape as by Отмена.
+void tst_ProgramClose::typedNewOperationAsks() {
+    TOperParamz p;
+    MessageScript boxes;
+    boxes.answer(MessageButton::Cancel);
+    ShowOperWare(nullptr, p);
+    QPointer<TOperEditor> editor = shownEditor();
+    QVERIFY(editor);
+    child<QPlainTextEdit>(editor.data(), "mmComment")->setPlainText(TypedComment);
+    QVERIFY(editor->holdsUnsavedWork());
+    QTest::keyClick(editor.data(), Qt::Key_Escape);
+    QCOMPARE(boxes.texts(), QStringList{OperTexts::TxtAskSave});
     QVERIFY(editor && editor->isVisible());
 }
 

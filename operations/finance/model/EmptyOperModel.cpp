@@ -55,6 +55,14 @@ void EmptyOperModel::LoadOper(const TOperParamz& params) {
     }
 }
 
+void EmptyOperModel::markLoaded() {
+    m_loaded.take(cdsEmptyProp);
+}
+
+bool EmptyOperModel::untouchedNew() const {
+    return m_params.id_Oper == -1 && !m_loaded.changed(cdsEmptyProp);
+}
+
 void EmptyOperModel::StoreControls(const Value& business, const QString& businessName) {
     cdsEmptyProp.edit();
     auto putIfDiffers = [this](const char* name, const Value& v) {

@@ -2,6 +2,7 @@
 
 #include "core/model/ModelCheck.h"
 #include "core/model/TOperParamz.h"
+#include "operations/model/LoadedRows.h"
 #include "platform/data/ClientDataSet.h"
 
 #include <QStringList>
@@ -30,8 +31,12 @@ public:
     /// The changed fields of a saved operation, closed by "изменены комментарии"; empty for a new one or
     /// an unchanged header.
     QStringList changeList(const ravel::Value& business, const QString& businessName);
-    /// Every close asks and every store writes.
+    /// Every store writes.
     bool IsModified() const { return true; }
+    /// Takes the operation as the editor opened it, once its controls are shown.
+    void markLoaded();
+    /// A new operation nobody has typed into since markLoaded: closing it loses nothing.
+    bool untouchedNew() const;
     /// "OP_EmptyAdd" or "OP_EmptyEdit" in one server transaction; a refusal raises an error with its
     /// reason, rolled back, and a new operation stays new.
     bool StoreOper(const ravel::Value& business);
@@ -45,4 +50,5 @@ public:
 private:
     DataModule& m_dm;
     TOperParamz m_params;
+    LoadedRows m_loaded;
 };

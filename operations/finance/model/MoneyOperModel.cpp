@@ -151,6 +151,17 @@ bool MoneyOperModel::storeHeader(bool withExt, bool withBudget) {
     return stored;
 }
 
+void MoneyOperModel::markLoaded() {
+    m_loadedHeader.take(cdsOperFin);
+    if (m_ext)
+        m_loadedExt.take(m_ext->cdsExtData);
+}
+
+bool MoneyOperModel::untouchedNew() const {
+    return isNew() && !m_loadedHeader.changed(cdsOperFin) && (!m_ext || !m_loadedExt.changed(m_ext->cdsExtData)) &&
+           (!m_budget || m_budget->PostAndGetChanges() == 0);
+}
+
 bool MoneyOperModel::IsModified() const {
     return isNew() || headerChanged() ||
            (m_ext && m_ext->cdsExtData.active() && m_ext->cdsExtData.changeCount() > 0) ||

@@ -2,6 +2,7 @@
 
 #include "core/model/ModelCheck.h"
 #include "core/model/TOperParamz.h"
+#include "operations/model/LoadedRows.h"
 #include "platform/data/ClientDataSet.h"
 
 #include <QStringList>
@@ -39,6 +40,10 @@ public:
     bool isNew() const { return m_params.id_Oper == -1; }
     /// New, or the header, extra data or budget lines changed since loading or the last store.
     bool IsModified() const;
+    /// Takes the operation as the editor opened it, once its controls are shown.
+    void markLoaded();
+    /// A new operation nobody has typed into since markLoaded: closing it loses nothing.
+    bool untouchedNew() const;
     /// Required controls are coloured once the user has pressed OK or a saved operation was loaded.
     bool highlight() const { return m_highlight; }
     void setHighlight(bool on) { m_highlight = on; }
@@ -91,4 +96,6 @@ protected:
     bool m_highlight = false;
     OperExtDataModel* m_ext;
     OperBudgetLinesModel* m_budget;
+    LoadedRows m_loadedHeader;
+    LoadedRows m_loadedExt;
 };

@@ -261,6 +261,19 @@ QStringList OperWareFFFModel::changeList() {
     return WareChangeList(cdsOperFin, cdsOperWare.changeCount() > 0, true);
 }
 
+void OperWareFFFModel::markLoaded() {
+    StoreControls();
+    m_loadedHeader.take(cdsOperFin);
+    m_loadedLines.take(cdsOperWare);
+}
+
+bool OperWareFFFModel::untouchedNew() {
+    if (FParamz.id_Oper != -1)
+        return false;
+    StoreControls();
+    return !m_loadedHeader.changed(cdsOperFin) && !m_loadedLines.changed(cdsOperWare);
+}
+
 bool OperWareFFFModel::IsModified() const {
     return FParamz.id_Oper == -1 || cdsOperFin.changeCount() > 0 || cdsOperWare.changeCount() > 0;
 }

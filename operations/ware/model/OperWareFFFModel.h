@@ -3,6 +3,7 @@
 #include "core/model/ModelCheck.h"
 #include "core/model/TOperParamz.h"
 #include "core/model/TSelectedObj.h"
+#include "operations/model/LoadedRows.h"
 #include "platform/data/ClientDataSet.h"
 
 #include <QStringList>
@@ -57,10 +58,16 @@ public:
     void StoreControls();
     QStringList changeList();
     bool IsModified() const;
+    /// Takes the operation as the editor opened it, once its controls are shown (their state stored).
+    void markLoaded();
+    /// A new operation nobody has typed into since markLoaded: closing it loses nothing.
+    bool untouchedNew();
     bool StoreOper();
 
 private:
     void CheckSameMeasure();
     DataModule& m_dm;
     double m_ratio = 1;
+    LoadedRows m_loadedHeader;
+    LoadedRows m_loadedLines;
 };

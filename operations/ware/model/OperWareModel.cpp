@@ -836,6 +836,21 @@ QStringList OperWareModel::changeList() {
     return WareChangeList(cdsOperFin, lines().changeCount() > 0, false);
 }
 
+void OperWareModel::markLoaded() {
+    StoreControls();
+    m_loadedHeader.take(cdsOperFin);
+    m_loadedLines.take(lines());
+    m_loadedExt.take(ext.cdsExtData);
+}
+
+bool OperWareModel::untouchedNew() {
+    if (FParamz.id_Oper != -1)
+        return false;
+    StoreControls();
+    return !m_loadedHeader.changed(cdsOperFin) && !m_loadedLines.changed(lines()) &&
+           !m_loadedExt.changed(ext.cdsExtData);
+}
+
 bool OperWareModel::IsModified() const {
     return FParamz.id_Oper == -1 || cdsOperFin.changeCount() > 0 || lines().changeCount() > 0 ||
            (ext.cdsExtData.active() && ext.cdsExtData.changeCount() > 0);

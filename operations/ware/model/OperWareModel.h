@@ -4,6 +4,7 @@
 #include "core/model/ModelCheck.h"
 #include "core/model/TOperParamz.h"
 #include "core/model/TSelectedObj.h"
+#include "operations/model/LoadedRows.h"
 #include "operations/ware/model/OneWareSettings.h"
 #include "operations/model/OperExtDataModel.h"
 #include "operations/ware/model/WareDefPrices.h"
@@ -140,6 +141,10 @@ public:
     /// The changed fields of an existing operation, in the order the confirmation lists them.
     QStringList changeList();
     bool IsModified() const;
+    /// Takes the operation as the editor opened it, once its controls are shown (their state stored).
+    void markLoaded();
+    /// A new operation nobody has typed into since markLoaded: closing it loses nothing.
+    bool untouchedNew();
     /// Sends header, lines and extra data in one server transaction; false when nothing was to send.
     bool StoreOper();
 
@@ -204,4 +209,7 @@ private:
     ravel::Value m_storedSource;
     /// "Отоварить": the new ware is created with the save, in its transaction.
     bool m_pendingWare = false;
+    LoadedRows m_loadedHeader;
+    LoadedRows m_loadedLines;
+    LoadedRows m_loadedExt;
 };
