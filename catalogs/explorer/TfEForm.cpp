@@ -190,8 +190,7 @@ TfEForm::TfEForm(QWidget* parent) : QWidget(parent), m_model(*DM) {
 }
 
 TfEForm::~TfEForm() {
-    ShowStatus(QString(), 1);
-    ShowStatus(QString(), 2);
+    // Its counts are its window's and go with it.
     try {
         saveState();
     } catch (...) {
@@ -262,7 +261,7 @@ void TfEForm::build(const TSelectedObj& preselection, const Value& bsn, const Va
     m_model.build(preselection, bsn, disabled, mask, func);
     createFrames();
     // A frame created behind the empty page reports its empty list; no page shows yet.
-    ShowStatus(QString(), 1);
+    ShowStatus(QString(), 1, this);
     fillTree();
 
     try {
@@ -428,8 +427,8 @@ void TfEForm::chooseNode(int index) {
         return;
     }
     if (view.page == Page::NoRights) {
-        ShowStatus(QString(), 1);
-        ShowStatus(QString(), 2);
+        ShowStatus(QString(), 1, this);
+        ShowStatus(QString(), 2, this);
         m_actions.aBsnProp->setEnabled(false);
         return;
     }
@@ -442,8 +441,8 @@ void TfEForm::chooseNode(int index) {
     switch (obj->Kind) {
     case objkind::Business:
         fTreeChItem1->ShowChildren(m_items[index]);
-        ShowStatus(QString(), 1);
-        ShowStatus(QString(), 2);
+        ShowStatus(QString(), 1, this);
+        ShowStatus(QString(), 2, this);
         break;
     case objkind::Account:
     case objkind::Warehouse:

@@ -23,6 +23,7 @@
 #include "platform/ui/UnsavedWork.h"
 
 #include <QAction>
+#include <QBoxLayout>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QGuiApplication>
@@ -677,12 +678,53 @@ void TMainForm::storeStatusText(QWidget* owner, int panel, const QString& text) 
         }
     }
     entry->texts[panel] = text;
-    // A child window that is not the active one keeps its texts for later; any other window shows them.
-    if (isChildWindow(owner) && owner != activeStatusOwner())
+    // A count belongs to the window it counts: a window of its own (an editor, a picker) shows its texts in
+    // a line of its own, as under the child window its count read as the child's. A window still being
+    // built keeps them for when it becomes a child.
+    if (owner && !isChildWindow(owner)) {
+        if (owner->isVisible()) {
+            showInOwnLine(owner, *entry);
+            return;
+        }
+        // Counted while it is built: shown once the window is, unless it has become a child by then.
+        QTimer::singleShot(0, owner, [this, owner = QPointer<QWidget>(owner)] {
+            if (!owner || !owner->isVisible() || isChildWindow(owner))
+                return;
+            for (const StatusTexts& t : std::as_const(m_statusTexts))
+                if (t.owner == owner)
+                    showInOwnLine(owner, t);
+        });
+        return;
+    }
+    // A child window that is not the active one keeps its texts for later.
+    if (owner && owner != activeStatusOwner())
         return;
     m_statusShown = owner;
     m_panels[panel]->setText(text);
     m_panels[panel]->repaint();
+}
+
+void TMainForm::showInOwnLine(QWidget* owner, const StatusTexts& texts) {
+    auto* line = owner->findChild<QStatusBar*>(QStringLiteral("ownStatusLine"), Qt::FindDirectChildrenOnly);
+    if (!line) {
+        auto* column = qobject_cast<QBoxLayout*>(owner->layout());
+        const bool any = std::any_of(texts.texts.begin() + 1, texts.texts.end(),
+                                     [](const QString& t) { return !t.isEmpty(); });
+        if (!column || column->direction() != QBoxLayout::TopToBottom || !any)
+            return;
+        line = new QStatusBar(owner);
+        line->setObjectName(QStringLiteral("ownStatusLine"));
+        line->setSizeGripEnabled(false);
+        for (int panel = 1; panel < m_panels.size(); ++panel) {
+            auto* label = new QLabel(line);
+            label->setObjectName(QStringLiteral("ownStatus%1").arg(panel));
+            line->addWidget(label, 1);
+        }
+        column->addWidget(line);
+    }
+    for (int panel = 1; panel < m_panels.size(); ++panel)
+        if (auto* label = line->findChild<QLabel*>(QStringLiteral("ownStatus%1").arg(panel)))
+            label->setText(texts.texts.value(panel));
 }
 
 void TMainForm::showStatusOf(QWidget* owner) {

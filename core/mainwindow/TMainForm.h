@@ -186,6 +186,8 @@ private:
     bool isChildWindow(const QWidget* owner) const;
     void storeStatusText(QWidget* owner, int panel, const QString& text);
     void showStatusOf(QWidget* owner);
+    struct StatusTexts;
+    void showInOwnLine(QWidget* owner, const StatusTexts& texts);
     QMenu* addMenu(QWidget* parent, const char* name, const QString& title);
 
     Actions m_actions;

@@ -21,6 +21,7 @@
 
 #include <QAction>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -33,6 +34,7 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
+#include <QVBoxLayout>
 #include <QtTest>
 
 namespace tst_mainform {
@@ -643,12 +645,20 @@ void tst_MainForm::statusTextsFollowTheActiveChild() {
     mdiOf(form)->setActiveSubWindow(currencies);
     QCOMPARE(form.StatusText(2), QStringLiteral("Курс"));
 
-    // A picker over the child shows its own count while it is open and takes it along when it closes.
+    // A picker over the child counts in a line of its own: under the child its count read as the child's
+    // ("Всего счетов: 1" over an archive). Counted while it is built, it shows the count once it shows.
     {
         QWidget picker;
         auto* pickerFrame = new QWidget(&picker);
+        (new QVBoxLayout(&picker))->addWidget(pickerFrame);
         ShowStatus("Всего товаров: 2", 2, pickerFrame);
-        QCOMPARE(form.StatusText(2), QStringLiteral("Всего товаров: 2"));
+        QCOMPARE(form.StatusText(2), QStringLiteral("Курс"));
+        picker.show();
+        QTRY_VERIFY(picker.findChild<QLabel*>("ownStatus2"));
+        QCOMPARE(picker.findChild<QLabel*>("ownStatus2")->text(), QStringLiteral("Всего товаров: 2"));
+        ShowStatus("Всего товаров: 1", 2, pickerFrame);
+        QCOMPARE(picker.findChild<QLabel*>("ownStatus2")->text(), QStringLiteral("Всего товаров: 1"));
+        QCOMPARE(form.StatusText(2), QStringLiteral("Курс"));
     }
     QCOMPARE(form.StatusText(2), QStringLiteral("Курс"));
 
