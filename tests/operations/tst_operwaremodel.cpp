@@ -103,6 +103,7 @@ private Q_SLOTS:
     void offsetPriceOfALineWithoutAmount();
     void oneWareIsCreatedWithTheSaveOnly();
     void lineSumsAsReadAndAsEdited();
+    void addedWareShowsTheAmountItIsPricedFor();
     void extraValuesKeptWhenThePlaceStaysInItsBusiness();
 
 private:
@@ -506,6 +507,32 @@ void tst_OperWareModel::oneWareIsCreatedWithTheSaveOnly() {
 // A line's sum, computed for every line read and again for a line edited: amount times price, the price
 // alone where the amount is none or nought, none without a price; a reservation's line shows what is still
 // to be written out of it. Catches the calculation reading another field's or another line's cells.
+// A sale line just added with «Добавить товар» showed its price as its sum and in the total under an empty
+// amount; it shows the one unit it is priced for, and another ware put over it keeps the amount typed.
+void tst_OperWareModel::addedWareShowsTheAmountItIsPricedFor() {
+    OperWareModel m(*DM);
+    TOperParamz p;
+    m.LoadOper(p);
+    m.setType(1);
+    m.setOwnObject(mainWarehouse());
+    bool ask = false;
+    m.setOtherObject(repr(Buyer), ask);
+    OperWareLines rules(m);
+    rules.putWare(Value(Sugar), QStringLiteral("Сахар"), false);
+    ClientDataSet& ds = m.lines();
+    const double price = ds.fieldByName("PriceOper")->value().toDouble();
+    QVERIFY(price > 0);
+    QCOMPARE(ds.fieldByName("AmountOper")->value().toDouble(), 1.0);
+    QCOMPARE(ds.fieldByName("SummOper2")->value().toDouble(), price);
+    QCOMPARE(m.GetPaySumm().toDouble(), price);
+    rules.setCell(QStringLiteral("AmountOper"), Value(3.0));
+    rules.putWare(Value(Juice), QStringLiteral("Сок яблочный"), true);
+    QCOMPARE(ds.recordCount(), 1);
+    QCOMPARE(ds.fieldByName("AmountOper")->value().toDouble(), 3.0);
+    QCOMPARE(ds.fieldByName("SummOper2")->value().toDouble(),
+             3.0 * ds.fieldByName("PriceOper")->value().toDouble());
+}
+
 void tst_OperWareModel::lineSumsAsReadAndAsEdited() {
     OperWareModel m(*DM);
     fill(m, true, Supplier,

@@ -63,6 +63,9 @@ void OperWareLines::putWare(const Value& goods, const QString& name, bool replac
             throw;
         }
         m.insertGuard = true;
+        // A line without an amount counts its price as its sum: a new line shows the one unit it is priced
+        // for, so that its amount, price and sum agree until the user types the amount.
+        f(ds, "AmountOper")->setValue(Value(1.0));
     }
     f(ds, "WareName")->setValue(Value(name));
     f(ds, "id_Goods")->setValue(goods);
