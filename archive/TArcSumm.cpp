@@ -110,7 +110,9 @@ TArcSumm::TArcSumm(QWidget* parent) : QWidget(parent, Qt::Window) {
             // The refusal has said why.
         } catch (const std::exception&) {
             GuardedApplication::reportCurrentException([this](const QString& message) {
-                DialogService::error(TxtExcelExportError + QStringLiteral("\r\n") + message, QString(), this);
+                DialogService::error(
+                    DialogService::joined(TxtExcelExportError + QStringLiteral("\r\n"), message), QString(),
+                    this);
             });
         }
     });

@@ -169,10 +169,11 @@ QString visaHistory(qint64 since, const QString& action = QStringLiteral("visa")
                      .arg(action, ids.join(QLatin1Char(',')))),
         {since});
     // And the operations as the action leaves them: visaed or not, and by whom.
-    const Value state = db.scalar(
-        QStringLiteral("SELECT COUNT(CheckDate) || '/' || COALESCE(group_concat(DISTINCT id_UserChecker), '') "
-                       "FROM op_Oper2 WHERE id_Oper IN (%1)")
-            .arg(ids.join(QLatin1Char(','))));
+    const Value state =
+        db.scalar(QStringLiteral(
+                      "SELECT COUNT(CheckDate) || '/' || COALESCE(group_concat(DISTINCT id_UserChecker), '') "
+                      "FROM op_Oper2 WHERE id_Oper IN (%1)")
+                      .arg(ids.join(QLatin1Char(','))));
     return v.toString() + QLatin1Char('/') + state.toString();
 }
 
@@ -335,8 +336,8 @@ void BM_BatchVisa(benchmark::State& state) {
         const qint64 since = DateTime::now().ms;
         timeBatch(state, true, [&] {
             list = frame.actions.visaList(selected);
-            out = frame.actions.runVisaChecked(list,
-                                               [](const ArcActionsModel::Oper&) { return AutoVisaOutcome(); });
+            out = frame.actions.runVisaChecked(
+                list, [](const ArcActionsModel::Oper&) { return AutoVisaOutcome(); });
             calls = 1;
         });
         if (f.opers.size() < Visas || list.size() != f.opers.size() || out.refused.id != 0 ||

@@ -135,7 +135,8 @@ void TOperImp::ImportClick(const QString& answerPath) {
         result = m_model.Import(business, chosenReplicator);
     } catch (const Error&) {
         GuardedApplication::reportCurrentException([this](const QString& message) {
-            DialogService::error(ExchangeTexts::ImpFailed.arg(message), ExchangeTexts::CapImpFailed, this);
+            DialogService::error(DialogService::joined(ExchangeTexts::ImpFailed, message),
+                                 ExchangeTexts::CapImpFailed, this);
         });
         return;
     }

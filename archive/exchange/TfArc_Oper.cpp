@@ -109,7 +109,8 @@ void TfArc_Oper::AddClick(const QDate& date) {
         run = m_model.Archive(before);
     } catch (const Error&) {
         GuardedApplication::reportCurrentException([this](const QString& message) {
-            DialogService::error(ExchangeTexts::ArcFailed.arg(message), ExchangeTexts::CapArc, this);
+            DialogService::error(DialogService::joined(ExchangeTexts::ArcFailed, message),
+                                 ExchangeTexts::CapArc, this);
         });
         m_model.Reload();
         updateActions();
@@ -174,8 +175,8 @@ void TfArc_Oper::LoadClick(const QStringList& files) {
             });
     } catch (const Error&) {
         GuardedApplication::reportCurrentException([this](const QString& message) {
-            DialogService::error(ExchangeTexts::ArcImpFailed.arg(message), ExchangeTexts::ArcImpCaption,
-                                 this);
+            DialogService::error(DialogService::joined(ExchangeTexts::ArcImpFailed, message),
+                                 ExchangeTexts::ArcImpCaption, this);
         });
         return;
     }

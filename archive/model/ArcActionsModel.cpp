@@ -191,8 +191,8 @@ int ArcActionsModel::runVisa(const QVector<Oper>& list, const std::function<void
     return opened;
 }
 
-ArcActionsModel::VisaRun ArcActionsModel::runVisaChecked(const QVector<Oper>& list, const EditorVisa& inEditor,
-                                                         const GoOn& goOn) {
+ArcActionsModel::VisaRun ArcActionsModel::runVisaChecked(const QVector<Oper>& list,
+                                                         const EditorVisa& inEditor, const GoOn& goOn) {
     batchRunning() = true;
     struct BatchEnd {
         bool& running;

@@ -236,8 +236,9 @@ void TAPOperList::CreateOperations() {
             return;
         }
         // An error that stopped the run is logged and worded as every other, under the row's words.
-        GuardedApplication::reportException(
-            result.error, [&](const QString& text) { show(result.errorHead + QLatin1Char('\n') + text); });
+        GuardedApplication::reportException(result.error, [&](const QString& text) {
+            show(DialogService::joined(result.errorHead + QLatin1Char('\n'), text));
+        });
         return;
     }
     hide();

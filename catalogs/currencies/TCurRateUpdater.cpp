@@ -274,8 +274,9 @@ void TCurRateUpdater::accept() {
         return;
     }
     // An error that stopped the save is logged and worded as every other, in this window's words.
-    GuardedApplication::reportException(m_model.failure(),
-                                        [&show](const QString& text) { show(crn::TxtRatesNotSaved + text); });
+    GuardedApplication::reportException(m_model.failure(), [&show](const QString& text) {
+        show(DialogService::joined(crn::TxtRatesNotSaved, text));
+    });
 }
 
 bool TCurRateUpdater::SaveRates() {

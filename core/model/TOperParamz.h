@@ -28,7 +28,7 @@ struct TOperParamz {
     bool AutoViza = false; // visa without showing the editor
     // With AutoViza, in a batch: the outcome is told here and a refusal is left to the batch to show.
     AutoVisaOutcome* VisaOutcome = nullptr;
-    int OwnerTag = 0;      // positive: the owner is told the negated id
+    int OwnerTag = 0; // positive: the owner is told the negated id
     bool FromGen = false;
     bool OneWare = false; // with IsCopy: a one-line ware operation for the source
     ravel::Value PayCurrency;

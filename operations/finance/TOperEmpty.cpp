@@ -53,8 +53,8 @@ bool TOperEmpty::storeInWindow() {
     } catch (const Error&) {
         GuardedApplication::reportCurrentException([this](const QString& message) {
             DialogService::show(MessageKind::Error, OperTexts::CapSaveQuestion,
-                                F::TxtEmptySaveFailed + message, MessageButton::Ok, MessageButton::None,
-                                this);
+                                DialogService::joined(F::TxtEmptySaveFailed, message), MessageButton::Ok,
+                                MessageButton::None, this);
         });
         return false;
     }

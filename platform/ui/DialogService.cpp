@@ -207,6 +207,23 @@ QString DialogService::withFullStop(const QString& message) {
     return message;
 }
 
+QString DialogService::joined(const QString& head, const QString& cause) {
+    const QString tail = withFullStop(cause.trimmed());
+    QString own = head;
+    while (own.endsWith(u' '))
+        own.chop(1);
+    if (own.isEmpty())
+        return tail;
+    if (tail.isEmpty())
+        return withFullStop(own);
+    if (own.endsWith(u'\n'))
+        return own + tail;
+    const QChar last = own.back();
+    if (last == u':' || last == u'.' || last == u'!' || last == u'?')
+        return own + u' ' + tail;
+    return own + QStringLiteral(". ") + tail;
+}
+
 void DialogService::showException(const QString& message, QWidget* parent) {
     error(withFullStop(message), {}, parent);
 }

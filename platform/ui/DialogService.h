@@ -61,6 +61,10 @@ public:
     /// stop added when the last character sorts after ".".
     static void showException(const QString& message, QWidget* parent = nullptr);
     static QString withFullStop(const QString& message);
+    /// A window's own words and the cause after them as one message: the head closed by a full stop
+    /// unless it ends in a mark or a line break of its own, the cause by one ("…произошла ошибка. Файл …
+    /// не найден.", not "…произошла ошибка Файл … не найден").
+    static QString joined(const QString& head, const QString& cause);
 };
 
 /// Runs a dialog modally and returns its result. Every modal run of the system goes through here so that

@@ -476,10 +476,10 @@ void tst_OperExp::badFilesAreRefusedAndWriteNothing_data() {
     QTest::newRow("a day the business has closed")
         << "closedDay"
         << "Импорт не выполнен, ни одна операция не сохранена: сервер не создал операцию № 1000 от "
-           "01.01.2023: день операции 01.01.2023 закрыт в этом бизнесе";
+           "01.01.2023: день операции 01.01.2023 закрыт в этом бизнесе.";
     QTest::newRow("unknown currency in the third call")
         << "unknownCurrency"
-        << "Импорт не выполнен, ни одна операция не сохранена: Валюта «XXX» не найдена";
+        << "Импорт не выполнен, ни одна операция не сохранена: Валюта «XXX» не найдена.";
 }
 
 // Catches a damaged or crafted file that reaches the server, and an import that fails halfway yet keeps

@@ -206,8 +206,8 @@ void tst_OperExpArc::archiveToFilesAndRestoreKeepsEveryFigure() {
         MessageScript script;
         script.answer(MessageButton::Ok);
         frame()->LoadClick({files.last()});
-        QCOMPARE(script.texts(), QStringList{"При импорте архива операций произошла ошибка Попытка повторно "
-                                             "импортировать операцию"});
+        QCOMPARE(script.texts(), QStringList{"При импорте архива операций произошла ошибка. Попытка повторно "
+                                             "импортировать операцию."});
     }
     QCOMPARE(count("SELECT COUNT(*) FROM op_Oper2 WHERE id_old_Oper >= 1000"), 1000);
 }
@@ -283,8 +283,8 @@ void tst_OperExpArc::restoreDialogReadsItsFilesInOrder() {
     MessageScript script;
     script.answer(MessageButton::Ok);
     frame()->LoadClick();
-    QCOMPARE(script.texts(), QStringList{"При импорте архива операций произошла ошибка Попытка повторно "
-                                         "импортировать операцию"});
+    QCOMPARE(script.texts(), QStringList{"При импорте архива операций произошла ошибка. Попытка повторно "
+                                         "импортировать операцию."});
     QCOMPARE(count("SELECT COUNT(*) FROM op_Oper2 WHERE id_old_Oper >= 1000"), 6);
 }
 
@@ -317,11 +317,11 @@ void tst_OperExpArc::restoreFailuresAreLoggedInTheWindowsWords() {
     const QString lost =
         QStringLiteral("Соединение с сервером приложений 127.0.0.1:%1 потеряно (сервер закрыл соединение)")
             .arg(m_server->port());
-    QCOMPARE(script.texts(), QStringList({"При импорте архива операций произошла ошибка Попытка повторно "
-                                          "импортировать операцию",
-                                          "При импорте архива операций произошла ошибка Ошибка связи с "
+    QCOMPARE(script.texts(), QStringList({"При импорте архива операций произошла ошибка. Попытка повторно "
+                                          "импортировать операцию.",
+                                          "При импорте архива операций произошла ошибка. Ошибка связи с "
                                           "сервером\r\n" +
-                                              lost}));
+                                              DialogService::withFullStop(lost)}));
     QCOMPARE(errors.entries(),
              QStringList({"Exception - Иванов Иван Иванович - Попытка повторно импортировать операцию",
                           "ESocketError - Иванов Иван Иванович - " + lost}));
@@ -373,7 +373,7 @@ void tst_OperExpArc::partFileNamesEndAtTheirLastNumber() {
 void tst_OperExpArc::badArchiveFilesAreRefusedAndWriteNothing_data() {
     QTest::addColumn<QString>("fault");
     QTest::addColumn<QString>("message");
-    const QString head = QStringLiteral("При импорте архива операций произошла ошибка ");
+    const QString head = QStringLiteral("При импорте архива операций произошла ошибка. ");
     const QString bad = head + QStringLiteral("Файл «bad.aex» не является файлом архива операций: ");
     QTest::newRow("flipped byte") << "flip" << bad + "Файл данных поврежден: контрольная сумма не сходится";
     QTest::newRow("truncated") << "cut" << bad + "Файл данных обрывается: он записан не полностью";
@@ -455,7 +455,7 @@ void tst_OperExpArc::badArchiveFilesAreRefusedAndWriteNothing() {
     MessageScript script;
     script.answer(MessageButton::Ok);
     frame()->LoadClick({path});
-    QCOMPARE(script.texts(), QStringList{message});
+    QCOMPARE(script.texts(), QStringList{DialogService::withFullStop(message)});
     QCOMPARE(count("SELECT COUNT(*) FROM op_Oper2"), before);
 }
 

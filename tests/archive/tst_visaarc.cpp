@@ -249,7 +249,8 @@ void tst_VisaArc::editorsOwnCheckRefuses_data() {
     QTest::addColumn<bool>("goOn");
     QTest::addColumn<QString>("after");
     QTest::addColumn<QString>("listed"); // the end of the count, "{N}" standing for operation N
-    QTest::newRow("admin goes on") << "admin" << true << "V-V" << "Не завизированы:\r\n{7}: Не введен получатель";
+    QTest::newRow("admin goes on") << "admin" << true << "V-V"
+                                   << "Не завизированы:\r\n{7}: Не введен получатель";
     QTest::newRow("user stops") << "user" << false << "V--"
                                 << "Не завизированы:\r\n{7}: Не введен получатель\r\n{8}: визирование "
                                    "остановлено до неё";
@@ -281,8 +282,9 @@ void tst_VisaArc::editorsOwnCheckRefuses() {
         listed.replace(QStringLiteral("{%1}").arg(oper), title(oper));
 
     MessageScript script;
-    script.answer(MessageButton::Yes).answer(goOn ? MessageButton::Yes : MessageButton::No).answer(
-        MessageButton::Ok);
+    script.answer(MessageButton::Yes)
+        .answer(goOn ? MessageButton::Yes : MessageButton::No)
+        .answer(MessageButton::Ok);
     frame->actions().aVizaSelected->trigger();
     QCOMPARE(script.pending(), 0);
     QCOMPARE(script.texts().mid(1),

@@ -391,8 +391,8 @@ void tst_RateUpdate::lostServerIsToldAsSuchAndLogged() {
     MessageScript msgs;
     msgs.answer(MessageButton::Yes).answer(MessageButton::Ok);
     w->accept();
-    QCOMPARE(msgs.texts(),
-             (QStringList{TxtSaveNewRates, TxtRatesNotSaved + "Ошибка связи с сервером\r\n" + lost}));
+    QCOMPARE(msgs.texts(), (QStringList{TxtSaveNewRates, TxtRatesNotSaved + "Ошибка связи с сервером\r\n" +
+                                                             DialogService::withFullStop(lost)}));
     QCOMPARE(msgs.log().last().caption, CapRatesNotSaved);
     QCOMPARE(errors.entries(), QStringList{"ESocketError - " + m_dm->FIO + " - " + lost});
     QVERIFY(w->isVisible());

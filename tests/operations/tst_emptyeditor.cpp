@@ -136,7 +136,7 @@ void tst_EmptyEditor::refusedStoreKeepsTheWindowAndText() {
     boxes.answer(MessageButton::Ok);
     test::child<QPushButton>(e, visa ? "btnVisa" : "btnOk")->click();
     Fx::settle();
-    QCOMPARE(boxes.log().last().text, F::TxtEmptySaveFailed + reason);
+    QCOMPARE(boxes.log().last().text, DialogService::withFullStop(F::TxtEmptySaveFailed + reason));
     QCOMPARE(Fx::editor<TOperEmpty>(), e);
     QCOMPARE(description->toPlainText(), QStringLiteral("Очень важный текст"));
     QCOMPARE(m_fx.lastOper(), before);

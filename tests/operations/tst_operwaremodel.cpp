@@ -4,7 +4,6 @@
 #include "operations/ware/model/OperWareModel.h"
 #include "operations/ware/model/WareTexts.h"
 #include "tests/operations/OperFixture.h"
-#include "operations/model/OperTexts.h"
 #include "tests/support/TestMain.h"
 
 #include <QSet>
@@ -267,7 +266,7 @@ void tst_OperWareModel::checkDataMessagesInOrder() {
     QCOMPARE(questions, asked.isEmpty() ? QStringList() : QStringList{asked});
     if (distrib)
         QCOMPARE(c.field, missing == Missing::FormalDistrib ? QStringLiteral("lcFormalDistrib")
-                                                             : QStringLiteral("lcFuncDistrib"));
+                                                            : QStringLiteral("lcFuncDistrib"));
 }
 
 // The confirmation of an existing operation lists the changed fields only, in the editor's order, with
@@ -407,8 +406,8 @@ void tst_OperWareModel::postingsEqualWhatTheEditorShowed() {
 void tst_OperWareModel::saleLinesTakeTheCostOfTheirOwnWare() {
     OperWareModel m(*DM);
     fill(m, false, Buyer,
-         {{Juice, "Сок яблочный", 2, 120}, {Sugar, "Сахар", 3, 95}, {Juice, "Сок яблочный", 1, 120}}, Value(1),
-         QStringLiteral("RUB"));
+         {{Juice, "Сок яблочный", 2, 120}, {Sugar, "Сахар", 3, 95}, {Juice, "Сок яблочный", 1, 120}},
+         Value(1), QStringLiteral("RUB"));
     QVERIFY(m.StoreOper());
     OperWareModel again(*DM);
     TOperParamz p;

@@ -73,8 +73,9 @@ QString cutPlace(const QString& fileName, int payment) {
 }
 
 [[noreturn]] void refuseNoStatement(const QString& fileName) {
-    throw StatementError(QStringLiteral("%1 не является выпиской: в нём нет таблицы платежей с заголовком «%2».")
-                             .arg(fileWords(fileName), HeaderText));
+    throw StatementError(
+        QStringLiteral("%1 не является выпиской: в нём нет таблицы платежей с заголовком «%2».")
+            .arg(fileWords(fileName), HeaderText));
 }
 
 // A tag's name as a message may show it: a file's stray bytes after a "<" are no name to show.
@@ -116,9 +117,9 @@ QVector<StatementRow> scanHtml(const THyperParse& parse, const QString& fileName
                 // never closed is as likely a file of another kind.
                 if (!header)
                     refuseNoStatement(fileName);
-                throw StatementError(QStringLiteral("%1 внутри тега%2: файл не дописан.")
-                                         .arg(cutPlace(fileName, rows.size() + (open ? 1 : 0)),
-                                              shownTagName(t.TagName)));
+                throw StatementError(
+                    QStringLiteral("%1 внутри тега%2: файл не дописан.")
+                        .arg(cutPlace(fileName, rows.size() + (open ? 1 : 0)), shownTagName(t.TagName)));
             }
             if (!header)
                 continue;

@@ -45,7 +45,7 @@ inline const QString ImpNoKey = QStringLiteral("строка %1 файла — �
 inline const QString ImpMirrorOnly = QStringLiteral("в файле только зеркальная сторона операции");
 inline const QString ImpMore = QStringLiteral("… и ещё %1");
 inline const QString CapImpDone = QStringLiteral("Импорт завершен");
-inline const QString ImpFailed = QStringLiteral("Импорт не выполнен, ни одна операция не сохранена: %1");
+inline const QString ImpFailed = QStringLiteral("Импорт не выполнен, ни одна операция не сохранена:");
 inline const QString CapImpFailed = QStringLiteral("Ошибка импорта");
 inline const QString AskVisa = QStringLiteral("Завизировать операции???");
 inline const QString VisaRefused = QStringLiteral("Не завизировано (нет прав или операция закрыта): %1");
@@ -62,7 +62,7 @@ inline const QString ArcCapNoDate = QStringLiteral("Не введены данн
 inline const QString ArcRunning = QStringLiteral("Идет архивация данных...");
 inline const QString ArcDone = QStringLiteral("Архивация завершена");
 inline const QString ArcNothing = QStringLiteral("Нет операций, созданных до этой даты: архив не создан");
-inline const QString ArcFailed = QStringLiteral("Архивация не выполнена, операции остались на месте: %1");
+inline const QString ArcFailed = QStringLiteral("Архивация не выполнена, операции остались на месте:");
 inline const QString ArcAskDel = QStringLiteral("Удалить данные?");
 inline const QString ArcAskDel2 = QStringLiteral(
     "Удаленные операции невозможно будет восстановить, если заранее не сделать экспорт архива");
@@ -79,7 +79,7 @@ inline const QString ArcImpOpen = QStringLiteral("Открыть");
 inline const QString ArcImpRemove = QStringLiteral("Удалить");
 inline const QString ArcImpAgain = QStringLiteral("Попытка повторно импортировать операцию");
 inline const QString ArcImpError = QStringLiteral("Ошибка при импорте операций");
-inline const QString ArcImpFailed = QStringLiteral("При импорте архива операций произошла ошибка %1");
+inline const QString ArcImpFailed = QStringLiteral("При импорте архива операций произошла ошибка");
 inline const QString ArcImpDone = QStringLiteral("Импорт завершен");
 
 } // namespace ExchangeTexts

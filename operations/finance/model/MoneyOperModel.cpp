@@ -158,7 +158,8 @@ void MoneyOperModel::markLoaded() {
 }
 
 bool MoneyOperModel::untouchedNew() const {
-    return isNew() && !m_loadedHeader.changed(cdsOperFin) && (!m_ext || !m_loadedExt.changed(m_ext->cdsExtData)) &&
+    return isNew() && !m_loadedHeader.changed(cdsOperFin) &&
+           (!m_ext || !m_loadedExt.changed(m_ext->cdsExtData)) &&
            (!m_budget || m_budget->PostAndGetChanges() == 0);
 }
 

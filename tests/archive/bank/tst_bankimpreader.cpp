@@ -319,9 +319,10 @@ void tst_BankImpReader::filesWithoutPaymentsAreRefusedByName_data() {
         << QByteArray("<html><body><h1>Новости</h1><p>Курс доллара вырос.</p><table><tr><td>1</td><td>2</td>"
                       "</tr></table></body></html>")
         << "Файл «%1» не является выпиской: в нём нет таблицы платежей с заголовком «Дата операции».";
-    QTest::newRow("random bytes opening a tag") << "bytes.htm" << QByteArray("\x9f\x02\xc8q<\xe2\x11z\x8d\x04\xf0")
-                                                << "Файл «%1» не является выпиской: в нём нет таблицы платежей с "
-                                                   "заголовком «Дата операции».";
+    QTest::newRow("random bytes opening a tag")
+        << "bytes.htm" << QByteArray("\x9f\x02\xc8q<\xe2\x11z\x8d\x04\xf0")
+        << "Файл «%1» не является выпиской: в нём нет таблицы платежей с "
+           "заголовком «Дата операции».";
     QTest::newRow("an HTML statement without payments")
         << "empty.htm"
         << htmlStatement({}).remove(QStringLiteral("<table><tr><td>Итого</td></tr></table>")).toUtf8()

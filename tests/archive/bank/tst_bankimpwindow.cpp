@@ -346,8 +346,8 @@ void tst_BankImpWindow::fileThatIsNoStatementIsRefusedByName_data() {
                           "<table><tr><td>утро</td><td>+5</td></tr></table></body></html>")
                .toUtf8();
     // Was refused as a statement cut inside a tag, the tag named by the file's raw bytes.
-    QTest::newRow("bytes with a \"<\" never closed")
-        << QByteArray("\x11\x83q7\xe9Zk\x02<\xc4\x9d\x05R\xf1;\x7f\xaa(\x10\xde\x80^@\xb7\x1dJ\xc9\x03s*\x98\xef\x14");
+    QTest::newRow("bytes with a \"<\" never closed") << QByteArray(
+        "\x11\x83q7\xe9Zk\x02<\xc4\x9d\x05R\xf1;\x7f\xaa(\x10\xde\x80^@\xb7\x1dJ\xc9\x03s*\x98\xef\x14");
 }
 
 // Catches a file that is no statement shown as an empty preview, offered for import and reported as a

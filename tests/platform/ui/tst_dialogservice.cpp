@@ -134,6 +134,41 @@ private Q_SLOTS:
         QCOMPARE(script.log().at(0).caption, QString("Учет"));
     }
 
+    // A window's words and the cause after them ran together: "…произошла ошибка Файл … не найден".
+    void joinedMessagesKeepTheirSentences_data() {
+        QTest::addColumn<QString>("head");
+        QTest::addColumn<QString>("cause");
+        QTest::addColumn<QString>("joined");
+        QTest::newRow("a head without a mark")
+            << "При импорте архива операций произошла ошибка"
+            << "Файл «a.aex» не найден"
+            << "При импорте архива операций произошла ошибка. Файл «a.aex» "
+               "не найден.";
+        QTest::newRow("a head ending in a colon and a blank") << "Новые курсы валют не сохранены: "
+                                                              << "сервер отказал"
+                                                              << "Новые курсы валют не сохранены: "
+                                                                 "сервер отказал.";
+        QTest::newRow("a head of its own sentence") << "Создание остановлено."
+                                                    << "Нет прав."
+                                                    << "Создание остановлено. Нет прав.";
+        QTest::newRow("a head ending its line") << "Произошла ошибка при выгрузке данных в Excel\r\n"
+                                                << "Excel не найден"
+                                                << "Произошла ошибка при выгрузке данных в Excel\r\nExcel "
+                                                   "не найден.";
+        QTest::newRow("a cause in brackets keeps them last") << "Ошибка"
+                                                             << "(код 5)"
+                                                             << "Ошибка. (код 5)";
+        QTest::newRow("no cause") << "Импорт не выполнен"
+                                  << ""
+                                  << "Импорт не выполнен.";
+    }
+    void joinedMessagesKeepTheirSentences() {
+        QFETCH(QString, head);
+        QFETCH(QString, cause);
+        QFETCH(QString, joined);
+        QCOMPARE(DialogService::joined(head, cause), joined);
+    }
+
     void scriptedDialogIsFilledAndAccepted() {
         ModalScript script;
         script.add([](QDialog& d) {
