@@ -5,8 +5,8 @@
 #include "core/model/TOperParamz.h"
 #include "core/model/TSelectedObj.h"
 #include "operations/model/LoadedRows.h"
-#include "operations/ware/model/OneWareSettings.h"
 #include "operations/model/OperExtDataModel.h"
+#include "operations/ware/model/OneWareSettings.h"
 #include "operations/ware/model/WareDefPrices.h"
 #include "platform/data/ClientDataSet.h"
 
