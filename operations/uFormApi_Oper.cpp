@@ -189,6 +189,7 @@ void ShowOperEditor(QWidget* owner, const TOperParamz& params, IOper* editor) {
     if (batch) {
         batch->caption = caption;
         batch->text = text;
+        batch->editor = editor;
         return;
     }
     if (text.isEmpty())

@@ -18,13 +18,14 @@
 #include "operations/wizards/uFormApi_Wiz.h"
 #include "platform/data/Error.h"
 #include "platform/data/Field.h"
-#include "platform/ui/grid/DataGrid.h"
 #include "platform/ui/DialogService.h"
 #include "platform/ui/GuardedSlot.h"
 #include "platform/ui/SilentAbort.h"
+#include "platform/ui/grid/DataGrid.h"
 
 #include <QAction>
 #include <QMenu>
+#include <QPointer>
 #include <QToolBar>
 #include <QToolButton>
 
@@ -349,6 +350,8 @@ void ArcActions::visaSelected() {
         m_frame.OpenOperation(false, false, false, false, o.id, false, false, true, o.kind);
     };
     ArcActionsModel::VisaRun run;
+    // The last editor that refused, brought to the front once the count is read.
+    QPointer<QWidget> refusing;
     bool batch = false;
     QVector<ArcActionsModel::Oper> closedDays;
     {
@@ -365,9 +368,11 @@ void ArcActions::visaSelected() {
                                            MessageButton::Yes | MessageButton::No, MessageButton::Yes,
                                            &m_frame) == MessageButton::Yes;
             };
-            const auto inEditor = [this](const ArcActionsModel::Oper& o) {
+            const auto inEditor = [this, &refusing](const ArcActionsModel::Oper& o) {
                 AutoVisaOutcome outcome;
                 m_frame.OpenOperation(false, false, false, false, o.id, false, false, true, o.kind, &outcome);
+                if (outcome.editor)
+                    refusing = qobject_cast<QWidget*>(outcome.editor.data());
                 return outcome;
             };
             run = m_model.runVisaChecked(list, inEditor, goOn);
@@ -395,6 +400,10 @@ void ArcActions::visaSelected() {
                     run.notVisaed.join(QStringLiteral("\r\n"));
         DialogService::show(run.notVisaed.isEmpty() ? MessageKind::Information : MessageKind::Warning,
                             T::CapVisaDone, text, MessageButton::Ok, MessageButton::Ok, &m_frame);
+    }
+    if (refusing && refusing->isVisible()) {
+        refusing->raise();
+        refusing->activateWindow();
     }
 }
 

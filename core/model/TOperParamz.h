@@ -2,6 +2,8 @@
 
 #include "platform/data/Value.h"
 
+#include <QObject>
+#include <QPointer>
 #include <QString>
 
 /// How an automatic visa for a batch ended: visaed only when the visa was stored; a refusal's caption and
@@ -10,6 +12,8 @@ struct AutoVisaOutcome {
     bool visaed = false;
     QString caption;
     QString text;
+    /// The refusing editor, left open for the user.
+    QPointer<QObject> editor;
 };
 
 /// How an operation editor opens; passed and copied by value.

@@ -20,7 +20,6 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
-
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -30,8 +29,8 @@ using namespace ravel;
 namespace {
 
 // The windows a user opens before leaving: the archive, an editor, the imports.
-const char* const OpenedCommands[] = {"aArc", "aCreateWare", "aCreateFin", "aOperBuff", "aBCImp", "aOperImp",
-                                      "aBsnImp"};
+const char* const OpenedCommands[] = {"aArc",   "aCreateWare", "aCreateFin", "aOperBuff",
+                                      "aBCImp", "aOperImp",    "aBsnImp"};
 
 // What each way out does in the child process.
 enum class Exit { Menu, CloseBox };
@@ -68,7 +67,8 @@ int childMain(int argc, char** argv, const ChildArgs& args) {
         QObject::connect(timer, &QTimer::timeout, &form, [&form, &boxes, timer, step, args] {
             const int n = (*step)++;
             if (n < int(std::size(OpenedCommands))) {
-                if (QAction* a = form.findChild<QAction*>(QString::fromLatin1(OpenedCommands[n])); a && a->isEnabled())
+                if (QAction* a = form.findChild<QAction*>(QString::fromLatin1(OpenedCommands[n]));
+                    a && a->isEnabled())
                     a->trigger();
                 return;
             }
@@ -88,9 +88,8 @@ int childMain(int argc, char** argv, const ChildArgs& args) {
             std::fflush(stdout);
             boxes.reset(); // a script replaced in place would be unregistered by its predecessor's destructor
             boxes = std::make_unique<MessageScript>();
-            // The two new operations' editors ask about their work first ("Нет": dropped), then the
-            // program asks.
-            boxes->answer(MessageButton::No).answer(MessageButton::No).answer(MessageButton::Yes);
+            // The two new operations' editors hold nothing typed and ask nothing: only the program asks.
+            boxes->answer(MessageButton::Yes);
             if (args.exit == Exit::Menu)
                 form.actions().aExit->trigger();
             else
@@ -154,7 +153,8 @@ void tst_ClientExit::leavingEndsTheProcessCleanly() {
     QByteArray out;
     if (restart) {
         QTRY_VERIFY_WITH_TIMEOUT((out += client.readAllStandardOutput()).contains("ready") ||
-                                     client.state() == QProcess::NotRunning, 30000);
+                                     client.state() == QProcess::NotRunning,
+                                 30000);
         server.restart();
         QFile(go).open(QIODevice::WriteOnly);
     }
@@ -168,8 +168,8 @@ void tst_ClientExit::leavingEndsTheProcessCleanly() {
     QVERIFY2(finished, QByteArray("the client did not end within 30 s of leaving:\n" + err).constData());
     QCOMPARE(client.exitStatus(), QProcess::NormalExit);
     QVERIFY2(client.exitCode() == 0, err.constData());
-    for (const char* fault : {"malloc", "free()", "corrupted", "double free", "AddressSanitizer",
-                              "runtime error", "QObject::"})
+    for (const char* fault :
+         {"malloc", "free()", "corrupted", "double free", "AddressSanitizer", "runtime error", "QObject::"})
         QVERIFY2(!err.contains(fault), err.constData());
     // The walk really had the windows open when it left.
     for (const char* window : {"TArc", "TOperWare", "TOperBuff", "TBCImp"})
