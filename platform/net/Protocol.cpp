@@ -2182,6 +2182,18 @@ quint32 FrameReader::announced() const {
     return pending() < FrameHeaderSize ? 0 : qFromBigEndian<quint32>(m_buffer.constData() + m_pos);
 }
 
+void FrameReader::reserveAnnounced() {
+    const quint32 len = announced();
+    if (len == 0 || len > m_max)
+        return;
+    if (m_pos > 0) {
+        // The bytes of frames taken already go first, so that the room is the frame's alone.
+        m_buffer.remove(0, m_pos);
+        m_pos = 0;
+    }
+    m_buffer.reserve(FrameHeaderSize + qsizetype(len));
+}
+
 bool FrameReader::next(QByteArray* payload) {
     if (pending() < FrameHeaderSize)
         return false;

@@ -250,6 +250,9 @@ public:
     qsizetype pending() const { return m_buffer.size() - m_pos; }
     /// The length the next frame announced once its header is in (0 before); not checked against the limit.
     quint32 announced() const;
+    /// Makes room for the whole of the frame whose header is in, so that its bytes are not copied as the
+    /// buffer grows; nothing before the header or over the limit.
+    void reserveAnnounced();
     quint32 maxFrameSize() const { return m_max; }
     void setMaxFrameSize(quint32 max) { m_max = max; }
 

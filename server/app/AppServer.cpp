@@ -27,9 +27,13 @@ namespace ravel::server {
 namespace {
 // After an accept error (out of descriptors) the server pauses accepting this long, then tries again.
 constexpr int AcceptRetryMs = 500;
-// At least four of the largest frames: the frames' half holds one whole at twice its length.
+// At least five of the largest frames: the large requests' part of the frames' half (seven eighths) holds one
+// whole at twice its length.
 qint64 sharedMemory(const ServerLimits& limits) {
-    return qMax<qint64>(limits.requestMemoryBytes, 4 * qint64(limits.frameBytes));
+    return qMax<qint64>(limits.requestMemoryBytes, 5 * qint64(limits.frameBytes));
+}
+qint64 halfOfShared(const ServerLimits& limits) {
+    return sharedMemory(limits) / 2;
 }
 // The sessions' I/O threads and the workers wait in Qt's own poll loop, not GLib's: GLib wakes a thread's
 // loop with a write to its eventfd at every event posted to it and at every socket notifier turned on or
@@ -47,7 +51,8 @@ QHostAddress peerOf(qintptr socketDescriptor) {
 
 AppServer::AppServer(Options options, QObject* parent)
     : QTcpServer(parent), m_options(std::move(options)), m_throttle(m_options.loginThrottle),
-      m_requestMemory(sharedMemory(m_options.limits) / 2), m_frameMemory(sharedMemory(m_options.limits) / 2),
+      m_requestMemory(halfOfShared(m_options.limits), halfOfShared(m_options.limits) / SmallReserveShare),
+      m_frameMemory(halfOfShared(m_options.limits), halfOfShared(m_options.limits) / SmallReserveShare),
       m_sessionCap(qMax(1, m_options.limits.maxConnections)),
       m_places(m_sessionCap, m_options.limits.sessionsPerUser),
       m_waiting({m_options.limits.preLoginConnections, m_options.limits.preLoginPerAddress}),
@@ -155,6 +160,13 @@ void AppServer::start(const QHostAddress& host, quint16 port) {
         m_workers = std::make_unique<WorkerPool>(m_config.transactions.workers);
         m_config.workers = m_workers.get();
     }
+    if (!m_passwordChecks) {
+        // Half the processors at most hash passwords, half of those for one address.
+        const int slots = m_options.passwordCheckSlots > 0 ? m_options.passwordCheckSlots
+                                                           : std::max(1, m_workers->size() / 2);
+        m_passwordChecks = std::make_unique<PasswordChecks>(slots, std::max(1, slots / 2));
+        m_config.passwordChecks = m_passwordChecks.get();
+    }
     if (m_ioThreads.empty()) {
         const int n = ioThreadsFor(m_workers->size());
         for (int i = 0; i < n; ++i) {
@@ -216,6 +228,7 @@ void AppServer::incomingConnection(qintptr socketDescriptor) {
     if (oldest)
         dropWaiting(oldest);
     auto* session = new Session(m_config, socketDescriptor);
+    session->setPeerKey(address);
     // Round the I/O threads in turn: sessions come and go alike, so each holds about as many.
     const IoThread& io = m_ioThreads[m_nextIo++ % m_ioThreads.size()];
     session->moveToThread(io.thread);

@@ -7,6 +7,7 @@
 #include "server/db/WriteGate.h"
 #include "server/db/WriteGroup.h"
 #include "server/main/rights/LoginThrottle.h"
+#include "server/main/rights/PasswordChecks.h"
 #include "server/main/service/ServiceRegistry.h"
 #include "server/main/service/connection/RequestMemory.h"
 #include "server/main/service/connection/ServerConfig.h"
@@ -52,6 +53,8 @@ public:
         bool serveFilter = true; // false: the filter object is missing, as on a server without it
         ServerLimits limits;
         LoginThrottle::Settings loginThrottle;
+        /// Passwords hashed at once (PasswordChecks); 0: half the workers.
+        int passwordCheckSlots = 0;
         /// The certificate and key (PEM); empty: the pair beside the database, made on the first start.
         QString certificateFile;
         QString keyFile;
@@ -86,6 +89,8 @@ public:
     /// Safe from any thread.
     const LoginThrottle& loginThrottle() const { return m_throttle; }
     const ServerCounters& counters() const { return m_counters; }
+    /// The turns at hashing a password, from start() on (safe from any thread).
+    const PasswordChecks* passwordChecks() const { return m_passwordChecks.get(); }
     /// The memory requests share while they are decoded and run, and the frames while they are taken in:
     /// half of `ServerLimits::requestMemoryBytes` each.
     const RequestMemory& requestMemory() const { return m_requestMemory; }
@@ -122,6 +127,7 @@ private:
     std::unique_ptr<ConnectionPool> m_connections;   // from start() on, outliving every session
     std::unique_ptr<WriteGroup> m_writeGroup;        // from start() on, ended before its connections
     std::unique_ptr<WorkerPool> m_workers;           // from start() on, outliving every session
+    std::unique_ptr<PasswordChecks> m_passwordChecks; // from start() on, outliving every session
     struct IoThread {
         QThread* thread;
         QObject* context; // lives in the thread: what the server asks of its sessions runs there

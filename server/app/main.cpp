@@ -100,9 +100,9 @@ int main(int argc, char** argv)
     const QCommandLineOption frameOpt = number("max-request", frameHelp.constData(),
                                                defaults.frameBytes / (1024 * 1024));
     const QByteArray memoryHelp =
-        QStringLiteral("MiB the requests arriving and being decoded share, half each (%1); a request decodes "
-                       "into at most %2 bytes per byte it is long and waits up to %3 s for room, else is "
-                       "refused.")
+        QStringLiteral("MiB the requests arriving and being decoded share, half each (%1), an eighth of each "
+                       "kept for requests of 64 KiB or less; a request decodes into at most %2 bytes per byte "
+                       "it is long and waits up to %3 s for room, else is refused.")
             .arg(defaults.requestMemoryBytes / (1024 * 1024))
             .arg(ravel::server::DecodeBytesPerFrameByte)
             .arg(defaults.requestMemoryWaitMs / 1000)

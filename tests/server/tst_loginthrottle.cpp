@@ -1,7 +1,12 @@
 #include "server/main/rights/LoginThrottle.h"
+#include "server/main/rights/PasswordChecks.h"
 #include "tests/support/TestMain.h"
 
 #include <QtTest>
+#include <atomic>
+#include <optional>
+#include <thread>
+#include <vector>
 
 namespace tst_loginthrottle {
 
@@ -16,6 +21,8 @@ private Q_SLOTS:
     void namesAreFoldedAndSuccessClearsOnlyItsName();
     void quietNamesAreForgotten();
     void memoryStaysBounded();
+    void namesAreCountedApartAtEachAddress();
+    void passwordTurnsGoFirstToAddressesCheckingFewest();
 
 private:
     qint64 m_now = 0;
@@ -83,6 +90,68 @@ void tst_LoginThrottle::memoryStaysBounded() {
     // A name longer than any real one still makes one small entry.
     t.recordFailure(QString(1000000, QLatin1Char('a')));
     QCOMPARE(t.size(), 4);
+}
+
+// Guesses of one name from one address slow that name there only: the real user elsewhere is not held. New
+// names from one address each start free, but the address's own count slows them all past its free failures;
+// a success clears its name at its address, never the address's count.
+void tst_LoginThrottle::namesAreCountedApartAtEachAddress() {
+    LoginThrottle t = make({.freeFailures = 1,
+                            .firstDelayMs = 100,
+                            .maxDelayMs = 400,
+                            .addressFreeFailures = 4,
+                            .addressFirstDelayMs = 1000,
+                            .addressMaxDelayMs = 3000});
+    const QByteArray flood("\x7f\0\0\x02", 4);
+    const QByteArray office("\x7f\0\0\x03", 4);
+    t.recordFailure("admin", flood);
+    t.recordFailure("admin", flood);
+    QCOMPARE(t.delayMs("admin", flood), 100);
+    QCOMPARE(t.delayMs("admin", office), 0);
+    QCOMPARE(t.delayMs("other", flood), 0); // two failures of the address are free
+
+    for (int i = 0; i < 3; ++i)
+        t.recordFailure(QStringLiteral("new%1").arg(i), flood);
+    QCOMPARE(t.delayMs("new9", flood), 1000); // the fifth failure of the address
+    t.recordFailure("new10", flood);
+    QCOMPARE(t.delayMs("new11", flood), 2000);
+    t.recordFailure("new12", flood);
+    t.recordFailure("new13", flood);
+    QCOMPARE(t.delayMs("admin", flood), 3000);
+    QCOMPARE(t.delayMs("new11", office), 0);
+
+    t.recordSuccess("admin", office);
+    t.recordSuccess("admin", flood);
+    QCOMPARE(t.delayMs("admin", flood), 3000); // the address's count stays
+    m_now += 15 * 60 * 1000;
+    QCOMPARE(t.delayMs("admin", flood), 0);
+}
+
+// One turn to check a password, held; five waiters of one address in line, then one of another address:
+// the next turn goes to the newcomer, whose address checks nothing, and then the first address's in order.
+void tst_LoginThrottle::passwordTurnsGoFirstToAddressesCheckingFewest() {
+    PasswordChecks checks(1, 1);
+    const QByteArray flood("flood");
+    std::optional<PasswordChecks::Turn> held;
+    held.emplace(checks, flood);
+    std::atomic<int> order{0};
+    std::vector<int> served(6, 0);
+    std::vector<std::thread> waiters;
+    for (int i = 0; i < 6; ++i) {
+        waiters.emplace_back([&, i] {
+            const PasswordChecks::Turn turn(checks, i < 5 ? flood : QByteArray("office"));
+            served[size_t(i)] = ++order;
+        });
+        QTRY_COMPARE(checks.waiting(), i + 1);
+    }
+    QCOMPARE(order.load(), 0);
+    held.reset();
+    for (std::thread& w : waiters)
+        w.join();
+    QCOMPARE(served[5], 1);
+    QCOMPARE(served, (std::vector<int>{2, 3, 4, 5, 6, 1}));
+    QCOMPARE(checks.peakRunning(), 1);
+    QCOMPARE(checks.running(), 0);
 }
 
 RAVEL_TEST_GUILESS_MAIN(tst_LoginThrottle)

@@ -4,6 +4,7 @@
 #include "server/app/DescriptorBudget.h"
 #include "server/app/PreLoginQueue.h"
 #include "server/db/demo/DemoSeed.h"
+#include "server/db/WorkerPool.h"
 #include "server/main/service/ServiceRegistry.h"
 #include "server/main/service/connection/RequestMemory.h"
 #include "server/main/service/connection/Session.h"
@@ -25,6 +26,9 @@ using namespace ravel::server;
 
 constexpr int WideRows = 30000;
 constexpr int WideText = 1000;
+
+// "Test_Held" answers once this is set.
+std::atomic<bool> heldLetGo{false};
 
 // An echo for big requests and a provider whose answer is far bigger than any socket buffer.
 void addLimitFamily(ServiceRegistry& reg) {
@@ -48,6 +52,19 @@ void addLimitFamily(ServiceRegistry& reg) {
                    false,
                    false,
                    [](Session&, QVector<Value>& a) { return Value(qint64(a[0].toString().size())); },
+                   {}});
+    reg.addMethod({"Test_Held",
+                   1,
+                   10'000'000,
+                   false,
+                   false,
+                   [](Session&, QVector<Value>& a) {
+                       // Holds its decoded arguments, and so its request memory, until the test lets go.
+                       const WorkerPool::Blocked blocked;
+                       while (!heldLetGo.load())
+                           std::this_thread::sleep_for(std::chrono::milliseconds(5));
+                       return Value(qint64(a.size()));
+                   },
                    {}});
     reg.addProvider(test::wideProvider(WideRows, WideText));
 }
@@ -155,6 +172,7 @@ private Q_SLOTS:
     void disabledOrDeletedUserIsRefusedAtTheNextCall();
     void activeUserAnswerEndsWithItsTransaction();
     void repeatedWrongPasswordsAreSlowedPerName();
+    void loginFloodFromOneAddressLeavesOthersServed();
     void unreadAnswerStaysBoundedInTheServer();
     void clientThatNeverReadsIsDropped();
     void sessionWhoseStartFailsClosesItsConnection();
@@ -167,6 +185,9 @@ private Q_SLOTS:
     void costlyRequestIsRefusedAsItDecodes();
     void requestsAtOnceShareOneBudget();
     void framesBeingSentClaimTheirMemoryFromTheirHeader();
+    void smallClaimsHaveALaneOfTheirOwn();
+    void smallRequestsPassWhileLargeOnesHoldTheMemory_data();
+    void smallRequestsPassWhileLargeOnesHoldTheMemory();
 
 private:
     void start(const std::function<void(AppServer::Options&)>& adjust);
@@ -686,22 +707,81 @@ void tst_SessionLimits::repeatedWrongPasswordsAreSlowedPerName() {
         o.loginThrottle.maxDelayMs = 40;
     });
     const LoginThrottle& throttle = m_server->loginThrottle();
+    const QByteArray here = PreLoginQueue::addressKey(QHostAddress::LocalHost);
     SocketConnection c(names::MainObject);
     m_server->configure(c);
     c.open();
     const QList<int> expected{0, 0, 0, 0, 10, 20, 40, 40};
     for (int delay : expected) {
-        QCOMPARE(throttle.delayMs("admin"), delay);
-        QCOMPARE(throttle.delayMs("nobody"), delay);
+        QCOMPARE(throttle.delayMs("admin", here), delay);
+        QCOMPARE(throttle.delayMs("nobody", here), delay);
         QCOMPARE(c.call(names::method::DoLogin, {" Admin ", "wrong"}).toInt(), 0);
         QCOMPARE(c.call(names::method::DoLogin, {"nobody", "wrong"}).toInt(), 0);
     }
-    QCOMPARE(throttle.delayMs("ADMIN"), 40);
-    QCOMPARE(throttle.delayMs("user"), 0);
+    QCOMPARE(throttle.delayMs("ADMIN", here), 40);
+    QCOMPARE(throttle.delayMs("user", here), 0);
 
     QCOMPARE(c.call(names::method::DoLogin, {"admin", "admin"}).toInt(), 1);
-    QCOMPARE(throttle.delayMs("admin"), 0);
-    QCOMPARE(throttle.delayMs("nobody"), 40);
+    QCOMPARE(throttle.delayMs("admin", here), 0);
+    QCOMPARE(throttle.delayMs("nobody", here), 40);
+}
+
+// One address floods logins, wrong passwords for "admin" and made-up names, on more connections than there
+// are workers, with more checks waiting than there are turns: a logged-in user's request is answered and the
+// real admin logs in from another address, neither held behind the flood's password checks or back-off.
+void tst_SessionLimits::loginFloodFromOneAddressLeavesOthersServed() {
+    start([](AppServer::Options& o) {
+        o.transactions.workers = 2;
+        o.passwordCheckSlots = 1;
+        o.passwordIterations = 20000; // a check of some milliseconds: the flood's wait for turns
+        o.loginThrottle.firstDelayMs = 100;
+        o.loginThrottle.maxDelayMs = 1000;
+        o.loginThrottle.addressFreeFailures = 8;
+        o.loginThrottle.addressFirstDelayMs = 50;
+        o.loginThrottle.addressMaxDelayMs = 200;
+    });
+    SocketConnection user(names::MainObject);
+    login(user, "user", "user");
+
+    std::atomic<bool> stop{false};
+    std::atomic<int> failed{0};
+    std::thread flood([&] {
+        std::vector<std::unique_ptr<RawPeer>> peers;
+        for (int i = 0; i < 16; ++i)
+            peers.push_back(std::make_unique<RawPeer>(m_server->port()));
+        for (int round = 0; !stop.load(); ++round) {
+            for (size_t i = 0; i < peers.size(); ++i) {
+                const QString name = i % 2 ? QStringLiteral("admin") : QStringLiteral("n%1-%2").arg(i).arg(round);
+                for (int k = 0; k < 4; ++k)
+                    peers[i]->send(net::RequestOp::Call, names::method::DoLogin,
+                                   {Value(name), Value(QStringLiteral("wrong"))});
+            }
+            for (auto& p : peers) {
+                for (int k = 0; k < 4; ++k)
+                    failed += p->next(30000).result.toInt() == 0 ? 1 : 0;
+            }
+        }
+    });
+    const QByteArray here = PreLoginQueue::addressKey(QHostAddress::LocalHost);
+    const QByteArray there = PreLoginQueue::addressKey(QHostAddress("127.0.0.2"));
+    const LoginThrottle& throttle = m_server->loginThrottle();
+    QTRY_VERIFY_WITH_TIMEOUT(throttle.delayMs("admin", here) > 0 && throttle.delayMs("anyone", here) > 0, 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(m_server->passwordChecks().waiting() > 2, 20000);
+
+    QCOMPARE(user.call(names::method::FIO).toString(), QStringLiteral("Петров Пётр Петрович"));
+    QCOMPARE(throttle.delayMs("admin", there), 0);
+    std::unique_ptr<RawPeer> admin = RawPeer::silent(m_server->port(), QHostAddress("127.0.0.2"));
+    QVERIFY(admin->connected());
+    QVERIFY(admin->encrypt());
+    QVERIFY(admin->login("admin", "admin"));
+    admin->send(net::RequestOp::Call, names::method::FIO);
+    QCOMPARE(admin->next().result.toString(), QStringLiteral("Иванов Иван Иванович"));
+
+    stop = true;
+    flood.join();
+    QVERIFY(failed.load() > 16);
+    QCOMPARE(m_server->passwordChecks().peakRunning(), 1);
+    QVERIFY(throttle.delayMs("admin", here) > 0);
 }
 
 // A client that does not read makes the streaming session wait, not pile the answer up in memory; once
@@ -864,7 +944,7 @@ void tst_SessionLimits::requestMemoryIsTakenInArrivalOrder() {
 void tst_SessionLimits::costlyRequestIsRefusedAsItDecodes_data() {
     QTest::addColumn<QString>("shape");
     QTest::addColumn<int>("items");
-    // Each a frame of a few MiB whose decoded form would take well over the 24 MiB the server may spend.
+    // Each a frame of a few MiB whose decoded form would take well over the 32 MiB the server may spend.
     QTest::newRow("null arguments") << "nulls" << 3'000'000;
     QTest::newRow("one-letter texts") << "texts" << 1'500'000;
     QTest::newRow("batch items") << "batch" << 150'000;
@@ -877,7 +957,7 @@ void tst_SessionLimits::costlyRequestIsRefusedAsItDecodes_data() {
 void tst_SessionLimits::costlyRequestIsRefusedAsItDecodes() {
     QFETCH(QString, shape);
     QFETCH(int, items);
-    constexpr qint64 Budget = 24ll * 1024 * 1024;
+    constexpr qint64 Budget = 32ll * 1024 * 1024;
     start([](AppServer::Options& o) {
         o.limits.frameBytes = 6 * 1024 * 1024;
         o.limits.requestMemoryBytes = Budget;
@@ -895,12 +975,12 @@ void tst_SessionLimits::costlyRequestIsRefusedAsItDecodes() {
     const net::Reply r = peer.next();
     QCOMPARE(r.kind, net::Reply::Kind::Error);
     QCOMPARE(r.id, quint64(7));
-    // The bound is the half of the budget that decoding may take.
+    // The bound is the large requests' part of the half of the budget that decoding may take.
     const QString prefix = QStringLiteral("Запрос слишком велик: для его разбора серверу нужно больше ");
     QVERIFY2(r.errorMessage.startsWith(prefix) && r.errorMessage.endsWith(QStringLiteral(" МБ памяти")),
              qPrintable(r.errorMessage));
     const int mb = r.errorMessage.mid(prefix.size()).section(QLatin1Char(' '), 0, 0).toInt();
-    QVERIFY2(mb == 12, qPrintable(r.errorMessage));
+    QVERIFY2(mb == 14, qPrintable(r.errorMessage)); // 16 MiB less the small requests' eighth
     // The frame in the test's hands and the server's, and the budget: nothing like the decoded form.
     const qint64 grown = peakResidentBytes() - before;
     QVERIFY2(grown < Budget + 4 * qint64(frame.size()) + 16 * 1024 * 1024,
@@ -920,13 +1000,13 @@ void tst_SessionLimits::costlyRequestIsRefusedAsItDecodes() {
 // Requests decoding on several connections at once take their memory from one budget: each waits its turn,
 // all are answered, and together they never held more than the budget.
 void tst_SessionLimits::requestsAtOnceShareOneBudget() {
-    constexpr qint64 Budget = 64ll * 1024 * 1024;
+    constexpr qint64 Budget = 80ll * 1024 * 1024;
     start([](AppServer::Options& o) {
         o.limits.frameBytes = 16 * 1024 * 1024;
         o.limits.requestMemoryBytes = Budget;
     });
-    // About 1 MiB on the wire and some 25 MiB decoded each, against the 32 MiB half of the budget that
-    // decoding may take: they decode one after the other.
+    // About 1 MiB on the wire and some 25 MiB decoded each, against the 35 MiB of the budget's half that
+    // large requests may take to decode: they decode one after the other.
     const QString text(512 * 1024, QLatin1Char('x'));
     std::vector<std::unique_ptr<RawPeer>> peers;
     for (int i = 0; i < 4; ++i) {
@@ -954,7 +1034,7 @@ void tst_SessionLimits::requestsAtOnceShareOneBudget() {
         QCOMPARE(answer.kind, net::Reply::Kind::Done);
         QCOMPARE(answer.result.toInt(), text.size());
     }
-    QVERIFY2(m_server->requestMemory().peak() <= Budget / 2,
+    QVERIFY2(m_server->requestMemory().peak() <= m_server->requestMemory().largeCapacity(),
              qPrintable(QString::number(m_server->requestMemory().peak())));
     QVERIFY(m_server->requestMemory().peak() > Budget / 4);
     QVERIFY(m_server->frameMemory().peak() <= Budget / 2);
@@ -1010,6 +1090,103 @@ void tst_SessionLimits::framesBeingSentClaimTheirMemoryFromTheirHeader() {
     QCOMPARE(refused, QStringLiteral("Сервер занят разбором других больших запросов: повторите позже"));
     QTRY_COMPARE(m_server->requestMemory().inUse() + m_server->frameMemory().inUse(),
                  0); // returned once answered
+}
+
+// Large claims leave the small lane its reserve and small claims do not line up behind large ones: with a
+// large claim waiting for room, a small one that fits is granted at once; small ones may use what large
+// ones leave; a large claim over the large part never waits.
+void tst_SessionLimits::smallClaimsHaveALaneOfTheirOwn() {
+    using Lane = RequestMemory::Lane;
+    RequestMemory pool(100, 20);
+    QCOMPARE(pool.largeCapacity(), 80);
+    QVERIFY(!pool.acquire(81, QDeadlineTimer(QDeadlineTimer::Forever)));
+    QVERIFY(pool.acquire(70, QDeadlineTimer(0)));
+    QVERIFY(!pool.acquire(20, QDeadlineTimer(0))); // 90 in all would leave the small lane only 10
+
+    std::atomic<bool> bigGot{false};
+    std::thread big([&] {
+        QVERIFY(pool.acquire(30, QDeadlineTimer(10000)));
+        bigGot = true;
+        pool.release(30);
+    });
+    QTRY_COMPARE(pool.waitingClaims(), 1);
+    // The small lane: granted past the large claim in line, up to the whole pool.
+    QVERIFY(pool.acquire(10, QDeadlineTimer(0), Lane::Small));
+    QVERIFY(pool.acquire(20, QDeadlineTimer(0), Lane::Small));
+    QCOMPARE(pool.inUse(), 100);
+    QVERIFY(!pool.acquire(1, QDeadlineTimer(0), Lane::Small));
+    QVERIFY(!bigGot.load());
+    pool.release(70);
+    // 30 of the small lane held: the large part has 80, the whole 70 left.
+    big.join();
+    QVERIFY(bigGot.load());
+    pool.release(30, Lane::Small);
+    QCOMPARE(pool.inUse(), 0);
+    QVERIFY(pool.peak() <= 100);
+
+    RequestMemory::Hold small;
+    QVERIFY(small.take(pool, 90, QDeadlineTimer(0), Lane::Small));
+    QVERIFY(!pool.acquire(20, QDeadlineTimer(0))); // what small ones hold counts for the whole
+    small.shrinkTo(0);
+    QCOMPARE(pool.inUse(), 0);
+}
+
+void tst_SessionLimits::smallRequestsPassWhileLargeOnesHoldTheMemory_data() {
+    QTest::addColumn<bool>("trickled");
+    // Large frames sent slowly: some hold the frames' memory, the rest wait in line for it.
+    QTest::newRow("frames being taken in") << true;
+    // Large requests decoded and running: together they hold the decoding's memory.
+    QTest::newRow("requests decoded") << false;
+}
+
+// While large requests hold every byte of the memory large ones may take and more wait for it, a logged-in
+// user's small request is answered, and so is a new login from another address, before any large one is.
+void tst_SessionLimits::smallRequestsPassWhileLargeOnesHoldTheMemory() {
+    QFETCH(bool, trickled);
+    constexpr qint64 Budget = 40ll * 1024 * 1024;
+    heldLetGo = false;
+    const auto letGo = qScopeGuard([] { heldLetGo = true; }); // a failing test lets the server stop
+    start([](AppServer::Options& o) {
+        o.limits.frameBytes = 4 * 1024 * 1024;
+        o.limits.requestMemoryBytes = Budget;
+    });
+    SocketConnection admin(names::MainObject);
+    login(admin, "admin", "admin");
+
+    net::Request r;
+    r.id = 5;
+    r.object = names::MainObject;
+    r.name = QStringLiteral("Test_Held");
+    // Trickled: 7 MiB claimed from the frames' 17.5 MiB large part each, two at a time. Decoded: about
+    // 12 MiB each from the decoding's, one at a time.
+    r.args = trickled ? QVector<Value>{Value(QByteArray(3500 * 1024, 'x'))} : QVector<Value>(400'000, Value());
+    const QByteArray frame = net::frameRequest(r);
+    std::vector<std::unique_ptr<RawPeer>> peers;
+    for (int i = 0; i < 6; ++i) {
+        peers.push_back(std::make_unique<RawPeer>(m_server->port()));
+        QVERIFY(peers.back()->login("user", "user"));
+        peers.back()->write(trickled ? frame.left(64 * 1024) : frame);
+    }
+    const RequestMemory& pool = trickled ? m_server->frameMemory() : m_server->requestMemory();
+    QTRY_VERIFY_WITH_TIMEOUT(pool.capacity() - pool.inUse() < 10 * 1024 * 1024, 20000);
+    QTRY_VERIFY(pool.waitingClaims() > 0 || !trickled);
+
+    QCOMPARE(admin.call(names::method::FIO).toString(), QStringLiteral("Иванов Иван Иванович"));
+    std::unique_ptr<RawPeer> elsewhere = RawPeer::silent(m_server->port(), QHostAddress("127.0.0.2"));
+    QVERIFY(elsewhere->connected());
+    QVERIFY(elsewhere->encrypt());
+    QVERIFY(elsewhere->login("user", "user"));
+
+    heldLetGo = true;
+    for (auto& p : peers) {
+        if (trickled)
+            p->write(frame.mid(64 * 1024));
+        const net::Reply a = p->next(30000);
+        QCOMPARE(a.kind, net::Reply::Kind::Done);
+        QCOMPARE(a.result.toInt(), qint64(r.args.size()));
+    }
+    QCOMPARE(m_server->counters().requestsRefusedForMemory.load(), 0);
+    QTRY_COMPARE(m_server->requestMemory().inUse() + m_server->frameMemory().inUse(), 0);
 }
 
 RAVEL_TEST_GUILESS_MAIN(tst_SessionLimits)

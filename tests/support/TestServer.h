@@ -83,6 +83,7 @@ public:
     std::shared_ptr<void> holdListener();
     /// Thread-safe parts of the server the limit tests look into.
     const server::LoginThrottle& loginThrottle() const { return m_server->loginThrottle(); }
+    const server::PasswordChecks& passwordChecks() const { return *m_server->passwordChecks(); }
     const server::ServerCounters& counters() const { return m_server->counters(); }
     const server::RequestMemory& requestMemory() const { return m_server->requestMemory(); }
     const server::RequestMemory& frameMemory() const { return m_server->frameMemory(); }

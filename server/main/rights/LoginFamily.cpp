@@ -5,11 +5,13 @@
 #include "server/db/Transaction.h"
 #include "server/db/WorkerPool.h"
 #include "server/main/rights/LoginThrottle.h"
+#include "server/main/rights/PasswordChecks.h"
 #include "server/main/service/ServerFault.h"
 #include "server/main/service/ServiceRegistry.h"
 #include "server/main/service/connection/Session.h"
 
 #include <QThread>
+#include <optional>
 
 namespace ravel::server {
 
@@ -44,10 +46,12 @@ void rehashIfDue(Session& s, qint64 id, const Row& stored, const QString& passwo
 Value doLogin(Session& s, QVector<Value>& a)
 {
     const QString login = a[0].toString();
-    // Slowed by the name alone, before anything about it is looked up: an unknown name waits the same.
+    const QByteArray& address = s.peerKey();
+    // Slowed by the name at this address and by the address's failures, before anything about the name is
+    // looked up: an unknown name waits the same.
     LoginThrottle* throttle = s.config().loginThrottle;
     if (throttle) {
-        if (const int wait = throttle->delayMs(login); wait > 0) {
+        if (const int wait = throttle->delayMs(login, address); wait > 0) {
             // A flood of wrong passwords must not keep the workers from the other sessions.
             const WorkerPool::Blocked blocked;
             QThread::msleep(static_cast<unsigned long>(wait));
@@ -61,24 +65,33 @@ Value doLogin(Session& s, QVector<Value>& a)
     s.releaseConnection();
     qint64 id = 0;
     bool ok = false;
-    if (rows.size() != 1) {
-        // Same work as a real check, so a missing name cannot be told from a wrong password by the time.
-        PasswordHash::verify(a[1].toString(), QByteArray(PasswordHash::HashBytes, 0),
-                             QByteArray(PasswordHash::SaltBytes, 0), s.config().passwordIterations);
-    } else {
-        const Row& r = rows.first();
-        id = r[0].toInt();
-        ok = PasswordHash::verify(a[1].toString(), r[1].toBytes(), r[2].toBytes(),
-                                  static_cast<int>(r[3].toInt()))
-             && !(s.loggedIn() && s.userId() != id);
+    {
+        // A few checks at once, shared fairly between addresses: a flood of logins neither takes every
+        // processor nor holds another address's login behind it.
+        std::optional<PasswordChecks::Turn> turn;
+        if (PasswordChecks* checks = s.config().passwordChecks)
+            turn.emplace(*checks, address);
+        // The hash is bounded by the turns, not by the workers: the logged-in sessions' requests keep those.
+        const WorkerPool::Blocked hashing;
+        if (rows.size() != 1) {
+            // Same work as a real check, so a missing name cannot be told from a wrong password by the time.
+            PasswordHash::verify(a[1].toString(), QByteArray(PasswordHash::HashBytes, 0),
+                                 QByteArray(PasswordHash::SaltBytes, 0), s.config().passwordIterations);
+        } else {
+            const Row& r = rows.first();
+            id = r[0].toInt();
+            ok = PasswordHash::verify(a[1].toString(), r[1].toBytes(), r[2].toBytes(),
+                                      static_cast<int>(r[3].toInt()))
+                 && !(s.loggedIn() && s.userId() != id);
+        }
     }
     if (!ok) {
         if (throttle)
-            throttle->recordFailure(login);
+            throttle->recordFailure(login, address);
         return Value(0);
     }
     if (throttle)
-        throttle->recordSuccess(login);
+        throttle->recordSuccess(login, address);
     rehashIfDue(s, id, rows.first(), a[1].toString());
     s.bindUser(id);
     return Value(1);

@@ -15,51 +15,67 @@ LoginThrottle::LoginThrottle(Settings settings, std::function<qint64()> clock)
     m_elapsed.start();
 }
 
-QString LoginThrottle::key(const QString& login) {
+QString LoginThrottle::key(const QString& login, const QByteArray& address) {
     // The fold the login lookup uses (fold() in SQL): "Admin " and "ADMIN" are one name.
-    return login.trimmed().toUpper().left(KeyLength);
+    const QString name = login.trimmed().toUpper().left(KeyLength);
+    return address.isEmpty() ? name : QString::fromLatin1(address.toHex()) + QLatin1Char('/') + name;
 }
 
 qint64 LoginThrottle::now() const {
     return m_clock ? m_clock() : m_elapsed.elapsed();
 }
 
-int LoginThrottle::delayFor(int failures) const {
-    if (failures <= m_settings.freeFailures)
+int LoginThrottle::delayFor(int failures, int free, int first, int max) {
+    if (failures <= free)
         return 0;
-    qint64 delay = m_settings.firstDelayMs;
-    for (int i = m_settings.freeFailures + 1; i < failures && delay < m_settings.maxDelayMs; ++i)
+    qint64 delay = first;
+    for (int i = free + 1; i < failures && delay < max; ++i)
         delay *= 2;
-    return static_cast<int>(qMin<qint64>(delay, m_settings.maxDelayMs));
+    return static_cast<int>(qMin<qint64>(delay, max));
 }
 
-int LoginThrottle::delayMs(const QString& login) const {
-    const QString k = key(login);
-    QMutexLocker lock(&m_mutex);
-    const auto it = m_entries.constFind(k);
-    if (it == m_entries.cend() || now() - it->lastFailureMs >= m_settings.forgetAfterMs)
+int LoginThrottle::delayOf(const Entries& entries, const QString& k, int free, int first, int max) const {
+    const auto it = entries.constFind(k);
+    if (it == entries.cend() || now() - it->lastFailureMs >= m_settings.forgetAfterMs)
         return 0;
-    return delayFor(it->failures);
+    return delayFor(it->failures, free, first, max);
 }
 
-void LoginThrottle::recordFailure(const QString& login) {
-    const QString k = key(login);
+int LoginThrottle::delayMs(const QString& login, const QByteArray& address) const {
+    const QString k = key(login, address);
     QMutexLocker lock(&m_mutex);
+    const Settings& s = m_settings;
+    int delay = delayOf(m_entries, k, s.freeFailures, s.firstDelayMs, s.maxDelayMs);
+    if (!address.isEmpty())
+        delay = qMax(delay, delayOf(m_addresses, QString::fromLatin1(address.toHex()), s.addressFreeFailures,
+                                    s.addressFirstDelayMs, s.addressMaxDelayMs));
+    return delay;
+}
+
+void LoginThrottle::failed(Entries& entries, const QString& k) {
     const qint64 t = now();
-    auto it = m_entries.find(k);
-    if (it != m_entries.end() && t - it->lastFailureMs >= m_settings.forgetAfterMs)
+    auto it = entries.find(k);
+    if (it != entries.end() && t - it->lastFailureMs >= m_settings.forgetAfterMs)
         it->failures = 0;
-    if (it == m_entries.end()) {
-        makeRoom(t);
-        it = m_entries.insert(k, Entry{});
+    if (it == entries.end()) {
+        makeRoom(entries, t);
+        it = entries.insert(k, Entry{});
     }
     if (it->failures < std::numeric_limits<int>::max())
         ++it->failures;
     it->lastFailureMs = t;
 }
 
-void LoginThrottle::recordSuccess(const QString& login) {
-    const QString k = key(login);
+void LoginThrottle::recordFailure(const QString& login, const QByteArray& address) {
+    const QString k = key(login, address);
+    QMutexLocker lock(&m_mutex);
+    failed(m_entries, k);
+    if (!address.isEmpty())
+        failed(m_addresses, QString::fromLatin1(address.toHex()));
+}
+
+void LoginThrottle::recordSuccess(const QString& login, const QByteArray& address) {
+    const QString k = key(login, address);
     QMutexLocker lock(&m_mutex);
     m_entries.remove(k);
 }
@@ -69,24 +85,24 @@ int LoginThrottle::size() const {
     return static_cast<int>(m_entries.size());
 }
 
-void LoginThrottle::makeRoom(qint64 t) {
-    if (m_entries.size() < m_settings.maxNames)
+void LoginThrottle::makeRoom(Entries& entries, qint64 t) {
+    if (entries.size() < m_settings.maxNames)
         return;
-    for (auto it = m_entries.begin(); it != m_entries.end();) {
+    for (auto it = entries.begin(); it != entries.end();) {
         if (t - it->lastFailureMs >= m_settings.forgetAfterMs)
-            it = m_entries.erase(it);
+            it = entries.erase(it);
         else
             ++it;
     }
-    if (m_entries.size() < m_settings.maxNames)
+    if (entries.size() < m_settings.maxNames)
         return;
     // Still full of live names: the one quietest longest goes.
-    auto oldest = m_entries.begin();
-    for (auto it = m_entries.begin(); it != m_entries.end(); ++it) {
+    auto oldest = entries.begin();
+    for (auto it = entries.begin(); it != entries.end(); ++it) {
         if (it->lastFailureMs < oldest->lastFailureMs)
             oldest = it;
     }
-    m_entries.erase(oldest);
+    entries.erase(oldest);
 }
 
 } // namespace ravel::server

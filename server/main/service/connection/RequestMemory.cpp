@@ -26,20 +26,28 @@ bool waitFor(std::condition_variable& cv, std::unique_lock<std::mutex>& lock, QD
 
 } // namespace
 
-bool RequestMemory::acquire(qint64 bytes, QDeadlineTimer deadline) {
+bool RequestMemory::acquire(qint64 bytes, QDeadlineTimer deadline, Lane lane) {
     if (bytes <= 0)
         return true;
-    if (bytes > m_capacity)
+    const bool large = lane == Lane::Large;
+    if (bytes > (large ? largeCapacity() : m_capacity))
         return false;
     std::unique_lock lock(m_mutex);
-    // Tickets keep arrival order: a large request is not passed over forever by small ones.
+    // Tickets keep arrival order within a lane: a large request is not passed over forever by large ones
+    // smaller than itself, and small ones never line up behind a large one.
+    std::set<quint64>& line = m_waiting[large ? 0 : 1];
     const quint64 ticket = m_nextTicket++;
-    m_waiting.insert(ticket);
-    auto myTurn = [&] { return *m_waiting.begin() == ticket && m_inUse + bytes <= m_capacity; };
+    line.insert(ticket);
+    auto myTurn = [&] {
+        return *line.begin() == ticket && m_inUse + bytes <= m_capacity &&
+               (!large || m_largeInUse + bytes <= largeCapacity());
+    };
     const bool got = waitFor(m_freed, lock, deadline, myTurn);
-    m_waiting.erase(ticket);
+    line.erase(ticket);
     if (got) {
         m_inUse += bytes;
+        if (large)
+            m_largeInUse += bytes;
         m_peak = std::max(m_peak, m_inUse);
     }
     // The next in line may fit now, or may be first now that this one gave up.
@@ -76,12 +84,14 @@ bool RequestMemory::waitToBeEldest(quint64 turn, QDeadlineTimer deadline) {
     return waitFor(m_freed, lock, deadline, [&] { return eldestLocked(turn); });
 }
 
-void RequestMemory::release(qint64 bytes) {
+void RequestMemory::release(qint64 bytes, Lane lane) {
     if (bytes <= 0)
         return;
     {
         std::lock_guard lock(m_mutex);
         m_inUse -= bytes;
+        if (lane == Lane::Large)
+            m_largeInUse -= bytes;
     }
     m_freed.notify_all();
 }
@@ -98,19 +108,20 @@ qint64 RequestMemory::peak() const {
 
 int RequestMemory::waitingClaims() const {
     std::lock_guard lock(m_mutex);
-    return static_cast<int>(m_waiting.size());
+    return static_cast<int>(m_waiting[0].size() + m_waiting[1].size());
 }
 
-bool RequestMemory::Hold::take(RequestMemory& pool, qint64 bytes, QDeadlineTimer deadline) {
+bool RequestMemory::Hold::take(RequestMemory& pool, qint64 bytes, QDeadlineTimer deadline, Lane lane) {
     shrinkTo(0);
     m_pool = nullptr;
+    m_lane = lane;
     return grow(pool, bytes, deadline);
 }
 
 bool RequestMemory::Hold::grow(RequestMemory& pool, qint64 bytes, QDeadlineTimer deadline) {
     if (m_pool && m_pool != &pool)
         return false;
-    if (!pool.acquire(bytes, deadline))
+    if (!pool.acquire(bytes, deadline, m_lane))
         return false;
     m_pool = &pool;
     m_bytes += std::max<qint64>(bytes, 0);
@@ -120,8 +131,13 @@ bool RequestMemory::Hold::grow(RequestMemory& pool, qint64 bytes, QDeadlineTimer
 void RequestMemory::Hold::shrinkTo(qint64 bytes) {
     if (!m_pool || bytes >= m_bytes)
         return;
-    m_pool->release(m_bytes - std::max<qint64>(bytes, 0));
+    m_pool->release(m_bytes - std::max<qint64>(bytes, 0), m_lane);
     m_bytes = std::max<qint64>(bytes, 0);
+    if (m_bytes == 0) {
+        // Empty, it belongs to no pool or lane: a later grow() claims as a large request.
+        m_pool = nullptr;
+        m_lane = Lane::Large;
+    }
 }
 
 } // namespace ravel::server

@@ -13,6 +13,7 @@ namespace ravel::server {
 
 class ConnectionPool;
 class LoginThrottle;
+class PasswordChecks;
 class RequestMemory;
 class ServiceRegistry;
 class SessionPlaces;
@@ -32,6 +33,7 @@ struct ServerConfig {
     QHash<CaselessName, const ServiceRegistry*> objects; // by object name, in any case
     ServerLimits limits;
     LoginThrottle* loginThrottle = nullptr; // none: failed logins are not slowed
+    PasswordChecks* passwordChecks = nullptr; // turns at hashing a password; none: every worker may hash
     ServerCounters* counters = nullptr;
     SessionPlaces* places = nullptr;         // the logged-in sessions' places; none: no cap
     RequestMemory* requestMemory = nullptr;  // requests being decoded and run; none: no memory bound

@@ -8,6 +8,14 @@ namespace ravel::server {
 /// list takes 32 bytes where the smallest on the wire takes one; a request that would need more is refused.
 inline constexpr qint64 DecodeBytesPerFrameByte = 40;
 
+/// A request this long or shorter is small: its frame and decoding take memory from the small requests' lane
+/// (RequestMemory), never waiting behind large ones. A login, a "FIO", an open with its parameters are far
+/// under it.
+inline constexpr qint64 SmallFrameBytes = 64 * 1024;
+
+/// The part of each half of the request memory that large requests leave to small ones.
+inline constexpr int SmallReserveShare = 8; // one eighth
+
 /// What one connection may cost the server. A time-out of 0 means none.
 struct ServerLimits {
     /// A request before the login: nothing an anonymous peer sends needs more.
@@ -15,7 +23,9 @@ struct ServerLimits {
     /// A request after the login (the largest change packets).
     quint32 frameBytes = 16 * 1024 * 1024;
     /// What all requests being taken in, decoded and run at once may take: each frame twice its length from
-    /// its header on, its decoded form as it decodes. At least four of the largest frames (raised to that).
+    /// its header on, its decoded form as it decodes. Half for the frames, half for the decoding, an eighth of
+    /// each kept for small requests. At least five of the largest frames (raised to that), so that the large
+    /// requests' part of the frames' half holds the largest at twice its length.
     qint64 requestMemoryBytes = 512ll * 1024 * 1024;
     /// How long a request waits for room in that memory before it is refused.
     int requestMemoryWaitMs = 30 * 1000;

@@ -889,7 +889,7 @@ bool Session::nextReadAhead(QByteArray& payload) {
         m_reader.pending() < net::FrameHeaderSize + qsizetype(announced))
         return false;
     if (RequestMemory* pool = m_config.frameMemory;
-        pool && !m_frameMemory.take(*pool, 2 * qint64(announced), QDeadlineTimer(0)))
+        pool && !m_frameMemory.take(*pool, 2 * qint64(announced), QDeadlineTimer(0), laneOf(announced)))
         return false;
     if (!m_reader.next(&payload))
         return false;
@@ -1005,6 +1005,10 @@ void Session::flushOutbox() {
     m_outbox.setSocketUnsent(unsentBytes());
 }
 
+RequestMemory::Lane Session::laneOf(quint32 announced) {
+    return announced <= SmallFrameBytes ? RequestMemory::Lane::Small : RequestMemory::Lane::Large;
+}
+
 QDeadlineTimer Session::memoryDeadline() const {
     const int wait = m_config.limits.requestMemoryWaitMs;
     return wait > 0 ? QDeadlineTimer(wait) : QDeadlineTimer(0);
@@ -1013,17 +1017,24 @@ QDeadlineTimer Session::memoryDeadline() const {
 bool Session::claimFrame() {
     RequestMemory* pool = m_config.frameMemory;
     const quint32 announced = m_reader.announced();
-    if (!pool || announced == 0 || announced > m_reader.maxFrameSize() || m_frameMemory.held() > 0)
+    if (!pool || announced == 0 || announced > m_reader.maxFrameSize())
         return true;
+    if (m_frameMemory.held() > 0) {
+        reserveFrame(); // a claim a worker waited for
+        return true;
+    }
     // The frame's bytes in the reader's buffer and their copy as the payload.
     const qint64 bytes = 2 * qint64(announced);
-    if (m_frameMemory.take(*pool, bytes, QDeadlineTimer(0)))
+    const RequestMemory::Lane lane = laneOf(announced);
+    if (m_frameMemory.take(*pool, bytes, QDeadlineTimer(0), lane)) {
+        reserveFrame();
         return true;
+    }
     // No room now: a worker waits for it, so that the session's thread goes on with the others.
     m_inRequest = true;
     m_config.workers->run(
-        [this, pool, bytes] {
-            m_claimRefused = !m_frameMemory.take(*pool, bytes, memoryDeadline());
+        [this, pool, bytes, lane] {
+            m_claimRefused = !m_frameMemory.take(*pool, bytes, memoryDeadline(), lane);
             workDone();
         },
         [this](const std::exception_ptr&) {
@@ -1031,6 +1042,13 @@ bool Session::claimFrame() {
             workDone();
         });
     return false;
+}
+
+void Session::reserveFrame() {
+    // The whole frame's room at once: a buffer grown as the bytes come would copy itself at each doubling
+    // and leave the copies in the allocator, several times the frame at its end.
+    if (m_reader.announced() > SmallFrameBytes)
+        m_reader.reserveAnnounced();
 }
 
 void Session::dropFrame(QByteArray& payload) {
@@ -1072,12 +1090,30 @@ bool Session::decode(QByteArray& payload, net::Request& request, RequestMemory::
     // decoding waits for a step; a younger one starts over once it is eldest, so none holds memory while
     // waiting for another's.
     const QDeadlineTimer deadline = memoryDeadline();
-    DecodeTurn turn(*pool);
     net::DecodeBudget budget;
+    if (payload.size() <= SmallFrameBytes) {
+        // A small request claims all it may decode into at once, in the small requests' lane: it never waits
+        // holding memory, so it needs no turn among the large ones and never waits behind them.
+        budget.limit = qint64(payload.size()) * DecodeBytesPerFrameByte;
+        budget.granted = budget.limit;
+        try {
+            if (!memory.take(*pool, budget.limit, deadline, RequestMemory::Lane::Small))
+                throw ServerFault(BusyText);
+            request = net::decodeRequest(payload, budget);
+        } catch (const net::RequestTooCostly& e) {
+            return refuseDecode(payload, memory, e.id(), ServerFault(e.message()));
+        } catch (const ServerFault& busy) {
+            return refuseDecode(payload, memory, net::peekRequestId(payload), busy);
+        }
+        memory.shrinkTo(budget.spent);
+        return true;
+    }
+    DecodeTurn turn(*pool);
     try {
         for (;;) {
             budget = net::DecodeBudget();
-            budget.limit = std::min(qint64(payload.size()) * DecodeBytesPerFrameByte, pool->capacity());
+            budget.limit =
+                std::min(qint64(payload.size()) * DecodeBytesPerFrameByte, pool->largeCapacity());
             budget.granted = 0;
             budget.more = [&](net::DecodeBudget& b, qint64 needed) {
                 const qint64 step = std::min(std::max(needed, DecodeClaimStep), b.limit - b.granted);
@@ -1099,20 +1135,20 @@ bool Session::decode(QByteArray& payload, net::Request& request, RequestMemory::
             }
         }
     } catch (const net::RequestTooCostly& e) {
-        memory.shrinkTo(0);
-        dropFrame(payload);
-        const ServerFault refusal(e.message());
-        sendError(e.id(), refusal.className(), refusal.message());
-        return false;
+        return refuseDecode(payload, memory, e.id(), ServerFault(e.message()));
     } catch (const ServerFault& busy) {
-        memory.shrinkTo(0);
-        const quint64 id = net::peekRequestId(payload);
-        dropFrame(payload);
-        sendError(id, busy.className(), busy.message());
-        return false;
+        return refuseDecode(payload, memory, net::peekRequestId(payload), busy);
     }
     memory.shrinkTo(budget.spent);
     return true;
+}
+
+bool Session::refuseDecode(QByteArray& payload, RequestMemory::Hold& memory, quint64 id,
+                           const ServerFault& refusal) {
+    memory.shrinkTo(0);
+    dropFrame(payload);
+    sendError(id, refusal.className(), refusal.message());
+    return false;
 }
 
 bool Session::waitForRoom() {

@@ -30,6 +30,7 @@ class ServiceRegistry;
 struct MethodDef;
 struct ProviderDef;
 class ProviderSink;
+class ServerFault;
 
 /// One client connection: its logged-in user, its held transaction and what it keeps between requests.
 /// Its socket and timers live in one of the server's I/O threads, shared with other sessions; each whole
@@ -65,6 +66,11 @@ public:
     /// The answers of the rights checks, kept while a batch runs.
     CheckMemo& checks() { return m_checks; }
     const ServerConfig& config() const { return m_config; }
+
+    /// What the peer's address counts as (PreLoginQueue::addressKey): failed logins and password checks are
+    /// limited by it. Set before start().
+    const QByteArray& peerKey() const { return m_peerKey; }
+    void setPeerKey(const QByteArray& key) { m_peerKey = key; }
 
     bool loggedIn() const { return m_userId.has_value(); }
     /// The logged-in user; throws ServerFault before the login.
@@ -152,8 +158,14 @@ private:
     /// The request of a whole frame, its memory claimed from the shared pool; false when it was refused for
     /// memory (answered, the connection kept). Throws ProtocolError for a broken frame.
     bool decode(QByteArray& payload, net::Request& request, RequestMemory::Hold& memory);
+    /// A decoding refused for memory: answered by its id, its bytes and claims given back; false.
+    bool refuseDecode(QByteArray& payload, RequestMemory::Hold& memory, quint64 id, const ServerFault& refusal);
     /// A frame refused for memory: its bytes and claim given back.
     void dropFrame(QByteArray& payload);
+    /// The reader takes room for the whole of a large frame whose memory was claimed.
+    void reserveFrame();
+    /// Which lane of the shared memory a frame of that length takes.
+    static RequestMemory::Lane laneOf(quint32 announced);
     /// Claims the memory of a frame whose header came, before its body is taken in; false when reading stops
     /// for now: a worker waits for the room (reading goes on once it came) or there was none in time (the
     /// connection is then closed with a word).
@@ -246,6 +258,7 @@ private:
 
     const ServerConfig& m_config;
     qintptr m_descriptor; // -1 once the socket owns it
+    QByteArray m_peerKey;
     QTcpSocket* m_socket = nullptr;
     net::FrameReader m_reader;
     QMutex m_readerLock; // the session's thread feeds the reader while a worker may take a frame from it
