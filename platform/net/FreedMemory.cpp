@@ -9,16 +9,24 @@
 
 namespace ravel {
 
-void keepFreedMemory() {
+void keepFreedMemory(int mapFromBytes) {
     static std::once_flag once;
-    std::call_once(once, [] {
+    std::call_once(once, [mapFromBytes] {
 #if defined(__GLIBC__)
         constexpr int MiB = 1024 * 1024;
         mallopt(M_TRIM_THRESHOLD, 64 * MiB);
         mallopt(M_TOP_PAD, 16 * MiB);
-        mallopt(M_MMAP_THRESHOLD, 32 * MiB);
+        mallopt(M_MMAP_THRESHOLD, mapFromBytes);
+#else
+        (void)mapFromBytes;
 #endif
     });
+}
+
+void giveFreedMemoryBack() {
+#if defined(__GLIBC__)
+    malloc_trim(0);
+#endif
 }
 
 } // namespace ravel

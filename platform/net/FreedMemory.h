@@ -6,8 +6,15 @@ namespace ravel {
 /// once. A request or answer of many rows allocates and frees megabytes in small blocks; with the C
 /// library's defaults the freed top of each thread's heap goes back to the system past 128 KiB and blocks
 /// past 128 KiB are mapped afresh, so the next such request faults all of it in again page by page, which
-/// costs more than reading its rows. Freed memory above 64 MiB per heap still goes back. Call once, early;
-/// later calls change nothing.
-void keepFreedMemory();
+/// costs more than reading its rows. Freed memory above 64 MiB per heap still goes back. Blocks of
+/// `mapFromBytes` or more are mapped apart and go back as they are freed: a server taking in requests of
+/// megabytes passes less, so that they never stay in a thread's heap where other threads cannot reuse them.
+/// Call once, early; later calls change nothing.
+void keepFreedMemory(int mapFromBytes = 32 * 1024 * 1024);
+
+/// Hands the free memory of every thread's heap back to the system (what keepFreedMemory keeps), for after a
+/// burst of large requests: the process does not stay at its peak. Takes some milliseconds; safe from any
+/// thread.
+void giveFreedMemoryBack();
 
 } // namespace ravel

@@ -27,6 +27,10 @@ namespace ravel::server {
 namespace {
 // After an accept error (out of descriptors) the server pauses accepting this long, then tries again.
 constexpr int AcceptRetryMs = 500;
+// Blocks the allocator maps apart in the server.
+constexpr int LargeBlockBytes = 1024 * 1024;
+// How long after a burst's end its memory is given back.
+constexpr int TrimDelayMs = 200;
 // At least five of the largest frames: the large requests' part of the frames' half (seven eighths) holds one
 // whole at twice its length.
 qint64 sharedMemory(const ServerLimits& limits) {
@@ -57,7 +61,33 @@ AppServer::AppServer(Options options, QObject* parent)
       m_places(m_sessionCap, m_options.limits.sessionsPerUser),
       m_waiting({m_options.limits.preLoginConnections, m_options.limits.preLoginPerAddress}),
       m_main(names::MainObject), m_filter(names::FilterObject) {
-    keepFreedMemory();
+    // A large request's frame and decoded texts (megabytes, rare) are mapped apart and given back as they
+    // are freed; the answers' chunks and rows stay far under it.
+    keepFreedMemory(LargeBlockBytes);
+    // What a burst of large requests took goes back to the system once it ends: the allocator would keep it
+    // in every thread's heap, the server staying at its peak. A moment later, once the last request's values
+    // are gone too, on a worker as a task of its own: the trim takes milliseconds, and one serves the ends
+    // of both halves and of the requests that end meanwhile.
+    const auto burstEnded = [this] {
+        if (m_trimQueued.exchange(true))
+            return;
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                QTimer::singleShot(TrimDelayMs, this, [this] {
+                    m_trimQueued = false;
+                    if (!m_workers)
+                        return;
+                    m_workers->run([this] {
+                        giveFreedMemoryBack();
+                        ++m_counters.memoryGivenBack;
+                    });
+                });
+            },
+            Qt::QueuedConnection);
+    };
+    m_requestMemory.onBurstEnd(halfOfShared(m_options.limits) / SmallReserveShare, burstEnded);
+    m_frameMemory.onBurstEnd(halfOfShared(m_options.limits) / SmallReserveShare, burstEnded);
     registerMainService(m_main);
     if (m_options.extraMain)
         m_options.extraMain(m_main);

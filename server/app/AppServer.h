@@ -20,6 +20,7 @@
 #include <QPointer>
 #include <QTcpServer>
 #include <algorithm>
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -126,6 +127,7 @@ private:
     std::unique_ptr<WalCheckpointer> m_checkpointer; // from start() on, outliving every session
     std::unique_ptr<ConnectionPool> m_connections;   // from start() on, outliving every session
     std::unique_ptr<WriteGroup> m_writeGroup;        // from start() on, ended before its connections
+    std::atomic<bool> m_trimQueued{false};           // freed memory is to be given back (outlives m_workers)
     std::unique_ptr<WorkerPool> m_workers;           // from start() on, outliving every session
     std::unique_ptr<PasswordChecks> m_passwordChecks; // from start() on, outliving every session
     struct IoThread {

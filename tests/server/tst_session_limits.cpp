@@ -14,6 +14,10 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
+#include <QTcpServer>
+#include <QTemporaryDir>
+#include <QThread>
 #include <QSslSocket>
 #include <QtTest>
 #include <atomic>
@@ -186,6 +190,7 @@ private Q_SLOTS:
     void requestsAtOnceShareOneBudget();
     void framesBeingSentClaimTheirMemoryFromTheirHeader();
     void smallClaimsHaveALaneOfTheirOwn();
+    void burstOfLargeFramesStaysWithinTheBudget();
     void smallRequestsPassWhileLargeOnesHoldTheMemory_data();
     void smallRequestsPassWhileLargeOnesHoldTheMemory();
 
@@ -1187,6 +1192,126 @@ void tst_SessionLimits::smallRequestsPassWhileLargeOnesHoldTheMemory() {
     }
     QCOMPARE(m_server->counters().requestsRefusedForMemory.load(), 0);
     QTRY_COMPARE(m_server->requestMemory().inUse() + m_server->frameMemory().inUse(), 0);
+}
+
+// The resident size of a process, and the most it was since its peak was last reset (then reset again).
+struct Resident {
+    qint64 now = 0;
+    qint64 peak = 0;
+};
+Resident residentOf(qint64 pid) {
+    Resident r;
+    QFile f(QStringLiteral("/proc/%1/status").arg(pid));
+    if (f.open(QIODevice::ReadOnly)) {
+        for (const QByteArray& line : f.readAll().split('\n')) {
+            if (line.startsWith("VmRSS:"))
+                r.now = line.mid(6).trimmed().split(' ').value(0).toLongLong() * 1024;
+            else if (line.startsWith("VmHWM:"))
+                r.peak = line.mid(6).trimmed().split(' ').value(0).toLongLong() * 1024;
+        }
+    }
+    QFile reset(QStringLiteral("/proc/%1/clear_refs").arg(pid));
+    if (reset.open(QIODevice::WriteOnly))
+        reset.write("5");
+    return r;
+}
+
+// Many sessions send a large frame each at once, three times the budget in all, to the server program
+// started on its own (so that only the server is measured): it grows by no more than the budget and a fixed
+// margin (the connections' buffers), and once the burst is over it gives the memory back. Before, every
+// thread's heap kept the copies a frame made as its buffer grew, and the server grew by several times the
+// budget and stayed there.
+void tst_SessionLimits::burstOfLargeFramesStaysWithinTheBudget() {
+    constexpr qint64 MiB = 1024 * 1024;
+    constexpr int BudgetMiB = 32;
+    constexpr int Senders = 24;
+    const QString program = QCoreApplication::applicationDirPath() + QStringLiteral("/ravel-appserver");
+    if (!QFile::exists(program))
+        QSKIP("the server program is not built");
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    // A free port: one the system hands out, closed again.
+    quint16 port = 0;
+    {
+        QTcpServer probe;
+        QVERIFY(probe.listen(QHostAddress::LocalHost));
+        port = probe.serverPort();
+    }
+    QProcess server;
+    server.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    server.start(program, {QStringLiteral("--db"), dir.filePath(QStringLiteral("burst.db")), QStringLiteral("--demo"),
+                           QStringLiteral("--plain"), QStringLiteral("--port"), QString::number(port),
+                           QStringLiteral("--max-request"), QStringLiteral("4"), QStringLiteral("--request-memory"),
+                           QString::number(BudgetMiB)});
+    QVERIFY(server.waitForStarted());
+    const auto stop = qScopeGuard([&] {
+        server.terminate();
+        if (!server.waitForFinished(10000))
+            server.kill();
+    });
+    const auto connectPlain = [port](QTcpSocket& s) {
+        for (int tries = 0; tries < 400; ++tries) {
+            s.connectToHost(QHostAddress::LocalHost, port);
+            if (s.waitForConnected(1000))
+                return true;
+            s.abort();
+            QThread::msleep(50);
+        }
+        return false;
+    };
+    const auto nextReply = [](QTcpSocket& s, net::FrameReader& reader, int waitMs) {
+        QByteArray payload;
+        for (;;) {
+            if (reader.next(&payload))
+                return net::decodeReply(payload);
+            if (s.bytesAvailable() == 0 && !s.waitForReadyRead(waitMs) && s.bytesAvailable() == 0)
+                return net::Reply();
+            reader.feed(s.readAll());
+        }
+    };
+    net::Request login;
+    login.id = 1;
+    login.object = names::MainObject;
+    login.name = names::method::DoLogin;
+    login.args = {Value(QStringLiteral("user")), Value(QStringLiteral("user"))};
+    std::vector<std::unique_ptr<QTcpSocket>> peers;
+    std::vector<net::FrameReader> readers(Senders);
+    for (int i = 0; i < Senders; ++i) {
+        peers.push_back(std::make_unique<QTcpSocket>());
+        QVERIFY(connectPlain(*peers.back()));
+        peers.back()->write(net::frameRequest(login));
+    }
+    for (size_t i = 0; i < peers.size(); ++i)
+        QCOMPARE(nextReply(*peers[i], readers[i], 30000).result.toInt(), 1);
+    // A text decodes into twice its length; "FIO" then refuses the argument it does not take.
+    net::Request r;
+    r.id = 2;
+    r.object = names::MainObject;
+    r.name = names::method::FIO;
+    r.args = {Value(QString(int(3900 * 1024), QLatin1Char('x')))};
+    const QByteArray frame = net::frameRequest(r);
+    r.args.clear();
+    const Resident before = residentOf(server.processId());
+    for (auto& p : peers)
+        p->write(frame);
+    int answered = 0;
+    for (size_t i = 0; i < peers.size(); ++i) {
+        const net::Reply a = nextReply(*peers[i], readers[i], 45000);
+        QVERIFY2(a.kind == net::Reply::Kind::Error && a.errorMessage.contains(QStringLiteral("аргументов")),
+                 qPrintable(a.errorMessage));
+        ++answered;
+    }
+    QCOMPARE(answered, Senders);
+    const Resident burst = residentOf(server.processId());
+    const qint64 grown = burst.peak - before.now;
+    // The margin: each connection's socket buffer and what the process's threads set up for the burst.
+    QVERIFY2(grown < (BudgetMiB + 24) * MiB, qPrintable(QStringLiteral("%1 MiB").arg(grown / MiB)));
+    peers.clear();
+    qint64 kept = 0;
+    // What stays: the threads the waits for memory started (they end after half a minute idle); the heaps
+    // kept 46 MiB here before.
+    QTRY_VERIFY2_WITH_TIMEOUT((kept = residentOf(server.processId()).now - before.now) < 32 * MiB,
+                              qPrintable(QStringLiteral("%1 MiB kept").arg(kept / MiB)), 10000);
 }
 
 RAVEL_TEST_GUILESS_MAIN(tst_SessionLimits)

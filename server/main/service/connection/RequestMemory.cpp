@@ -49,6 +49,7 @@ bool RequestMemory::acquire(qint64 bytes, QDeadlineTimer deadline, Lane lane) {
         if (large)
             m_largeInUse += bytes;
         m_peak = std::max(m_peak, m_inUse);
+        m_burstBytes = std::max(m_burstBytes, m_inUse);
     }
     // The next in line may fit now, or may be first now that this one gave up.
     m_freed.notify_all();
@@ -84,16 +85,28 @@ bool RequestMemory::waitToBeEldest(quint64 turn, QDeadlineTimer deadline) {
     return waitFor(m_freed, lock, deadline, [&] { return eldestLocked(turn); });
 }
 
+void RequestMemory::onBurstEnd(qint64 bytes, std::function<void()> action) {
+    m_burstFrom = bytes;
+    m_burstEnd = std::move(action);
+}
+
 void RequestMemory::release(qint64 bytes, Lane lane) {
     if (bytes <= 0)
         return;
+    bool burstEnded = false;
     {
         std::lock_guard lock(m_mutex);
         m_inUse -= bytes;
         if (lane == Lane::Large)
             m_largeInUse -= bytes;
+        if (m_inUse == 0) {
+            burstEnded = m_burstEnd && m_burstBytes >= m_burstFrom;
+            m_burstBytes = 0;
+        }
     }
     m_freed.notify_all();
+    if (burstEnded)
+        m_burstEnd();
 }
 
 qint64 RequestMemory::inUse() const {

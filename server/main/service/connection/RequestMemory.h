@@ -4,6 +4,7 @@
 #include <QtGlobal>
 
 #include <condition_variable>
+#include <functional>
 #include <mutex>
 #include <set>
 
@@ -37,6 +38,10 @@ public:
     qint64 peak() const;
     /// Claims in line for room now, of both lanes.
     int waitingClaims() const;
+
+    /// Called (outside the pool's lock, on the thread that gave the last claim back) each time the pool
+    /// empties after it held `bytes` or more since it last did: a burst has ended. Set before the pool is used.
+    void onBurstEnd(qint64 bytes, std::function<void()> action);
 
     /// A large decoding's place in line; endDecode() when it is done.
     quint64 beginDecode();
@@ -77,6 +82,9 @@ private:
     qint64 m_inUse = 0;
     qint64 m_largeInUse = 0;
     qint64 m_peak = 0;
+    qint64 m_burstBytes = 0; // the most held since the pool was last empty
+    qint64 m_burstFrom = 0;
+    std::function<void()> m_burstEnd;
     quint64 m_nextTicket = 0;
     std::set<quint64> m_waiting[2]; // by lane
     quint64 m_nextDecode = 0;

@@ -23,6 +23,8 @@ struct ServerCounters {
     std::atomic<qint64> requestsRefusedForMemory{0};
     /// Requests a worker ran straight after the read before them, their frames whole in the session's reader.
     std::atomic<qint64> requestsRunAhead{0};
+    /// Times the freed memory of a burst of large requests was given back to the system.
+    std::atomic<qint64> memoryGivenBack{0};
 
     void notePeakUnsent(qint64 bytes) {
         qint64 seen = peakUnsentBytes.load();
