@@ -737,13 +737,17 @@ void tst_SessionLimits::repeatedWrongPasswordsAreSlowedPerName() {
 void tst_SessionLimits::loginFloodFromOneAddressLeavesOthersServed() {
     start([](AppServer::Options& o) {
         o.transactions.workers = 2;
+        // Two database connections, waited for 1 s at most: a flood's login that kept one through its
+        // back-off would leave the user's request none.
+        o.transactions.connections = 2;
+        o.transactions.busyTimeoutMs = 1000;
         o.passwordCheckSlots = 1;
         o.passwordIterations = 20000; // a check of some milliseconds: the flood's wait for turns
         o.loginThrottle.firstDelayMs = 100;
-        o.loginThrottle.maxDelayMs = 1000;
+        o.loginThrottle.maxDelayMs = 2000;
         o.loginThrottle.addressFreeFailures = 8;
-        o.loginThrottle.addressFirstDelayMs = 50;
-        o.loginThrottle.addressMaxDelayMs = 200;
+        o.loginThrottle.addressFirstDelayMs = 500;
+        o.loginThrottle.addressMaxDelayMs = 2000;
     });
     SocketConnection user(names::MainObject);
     login(user, "user", "user");
@@ -773,7 +777,8 @@ void tst_SessionLimits::loginFloodFromOneAddressLeavesOthersServed() {
     QTRY_VERIFY_WITH_TIMEOUT(throttle.delayMs("admin", here) > 0 && throttle.delayMs("anyone", here) > 0, 20000);
     QTRY_VERIFY_WITH_TIMEOUT(m_server->passwordChecks().waiting() > 2, 20000);
 
-    QCOMPARE(user.call(names::method::FIO).toString(), QStringLiteral("Петров Пётр Петрович"));
+    for (int i = 0; i < 3; ++i)
+        QCOMPARE(user.call(names::method::FIO).toString(), QStringLiteral("Петров Пётр Петрович"));
     QCOMPARE(throttle.delayMs("admin", there), 0);
     std::unique_ptr<RawPeer> admin = RawPeer::silent(m_server->port(), QHostAddress("127.0.0.2"));
     QVERIFY(admin->connected());

@@ -52,7 +52,9 @@ Value doLogin(Session& s, QVector<Value>& a)
     LoginThrottle* throttle = s.config().loginThrottle;
     if (throttle) {
         if (const int wait = throttle->delayMs(login, address); wait > 0) {
-            // A flood of wrong passwords must not keep the workers from the other sessions.
+            // A flood of wrong passwords must keep neither the workers nor the database connections from the
+            // other sessions: the request borrowed one before it ran.
+            s.releaseConnection();
             const WorkerPool::Blocked blocked;
             QThread::msleep(static_cast<unsigned long>(wait));
         }
