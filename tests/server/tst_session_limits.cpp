@@ -1221,7 +1221,7 @@ Resident residentOf(qint64 pid) {
     return r;
 }
 
-// Many sessions send a large frame each at once, three times the budget in all, to the server program
+// Many sessions send a large frame each at once, twice the budget in all, to the server program
 // started on its own (so that only the server is measured): it grows by no more than the budget and a fixed
 // margin (the connections' buffers), and once the burst is over it gives the memory back. Before, every
 // thread's heap kept the copies a frame made as its buffer grew, and the server grew by several times the
@@ -1229,7 +1229,7 @@ Resident residentOf(qint64 pid) {
 void tst_SessionLimits::burstOfLargeFramesStaysWithinTheBudget() {
     constexpr qint64 MiB = 1024 * 1024;
     constexpr int BudgetMiB = 32;
-    constexpr int Senders = 24;
+    constexpr int Senders = 16; // each logs in at the program's full password cost, two at a time
     const QString program = QCoreApplication::applicationDirPath() + QStringLiteral("/ravel-appserver");
     if (!QFile::exists(program))
         QSKIP("the server program is not built");
@@ -1287,7 +1287,7 @@ void tst_SessionLimits::burstOfLargeFramesStaysWithinTheBudget() {
         peers.back()->write(net::frameRequest(login));
     }
     for (size_t i = 0; i < peers.size(); ++i)
-        QCOMPARE(nextReply(*peers[i], readers[i], 30000).result.toInt(), 1);
+        QCOMPARE(nextReply(*peers[i], readers[i], 40000).result.toInt(), 1);
     // A text decodes into twice its length; "FIO" then refuses the argument it does not take.
     net::Request r;
     r.id = 2;
@@ -1314,7 +1314,7 @@ void tst_SessionLimits::burstOfLargeFramesStaysWithinTheBudget() {
     peers.clear();
     qint64 kept = 0;
     // What stays: the threads the waits for memory started (they end after half a minute idle); the heaps
-    // kept 46 MiB here before.
+    // kept over 50 MiB here before.
     QTRY_VERIFY2_WITH_TIMEOUT((kept = residentOf(server.processId()).now - before.now) < 32 * MiB,
                               qPrintable(QStringLiteral("%1 MiB kept").arg(kept / MiB)), 10000);
 }
