@@ -31,6 +31,16 @@ Editor* placedEditor(Editor* e, QFormLayout* form, const QString& label, const Q
     return e;
 }
 
+// A name or an address editor is as wide as its text (a long address stops at twice the width every such
+// field has), so that the window at its own size shows the name whole.
+int docTextMinimum(const QLineEdit& e) {
+    const QFontMetrics fm = e.fontMetrics();
+    const int least = fm.averageCharWidth() * 32;
+    // The frame and margins around the text, as the editor's own size hint counts them.
+    const int frame = e.sizeHint().width() - fm.horizontalAdvance(QLatin1Char('x')) * 17;
+    return qBound(least, fm.horizontalAdvance(e.text()) + frame + 2, least * 2);
+}
+
 } // namespace
 
 QLineEdit* DocFieldEditors::addText(QFormLayout* form, const QString& label, const QString& field, int size) {
@@ -38,7 +48,7 @@ QLineEdit* DocFieldEditors::addText(QFormLayout* form, const QString& label, con
     e->setMaxLength(size);
     // Names and addresses must be readable without scrolling through the field.
     if (size >= 100)
-        e->setMinimumWidth(e->fontMetrics().averageCharWidth() * 32);
+        e->setMinimumWidth(docTextMinimum(*e));
     m_texts.insert(field, e);
     return e;
 }
@@ -53,6 +63,8 @@ NumberSpinBox* DocFieldEditors::addMoney(QFormLayout* form, const QString& label
     auto* e = placedEditor(new NumberSpinBox(m_owner), form, label, field);
     e->setDecimals(2);
     e->setRange(-1e12, 1e12);
+    // Sums read as the printed forms and the lists write them, grouped by thousands.
+    e->setGroupSeparatorShown(true);
     m_sums.insert(field, e);
     return e;
 }
@@ -71,6 +83,8 @@ void DocFieldEditors::show(const ClientDataSet& header) {
         const Value v = header.fieldByName(it.key())->value();
         it.value()->setText(docFieldIsBankCode(it.key()) ? BankCodeText(v) : v.toString());
         it.value()->setCursorPosition(0); // a long name is read from its start
+        if (it.value()->maxLength() >= 100)
+            it.value()->setMinimumWidth(docTextMinimum(*it.value()));
     }
     for (auto it = m_dates.cbegin(); it != m_dates.cend(); ++it) {
         const Value v = header.fieldByName(it.key())->value();

@@ -3,15 +3,11 @@
 #include "core/TDM.h"
 #include "documents/model/DocNames.h"
 #include "platform/data/Field.h"
-#include "platform/ui/GuardedSlot.h"
 
 #include <QComboBox>
-#include <QFont>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QLineEdit>
-#include <QPushButton>
 
 using namespace ravel;
 namespace AF = actclfield;
@@ -27,20 +23,10 @@ TActCL::TActCL(QWidget* notify) : TFieldDocForm(notify, m_model), m_model(*DM) {
         auto* box =
             new QGroupBox(n == 1 ? QStringLiteral("Организация") : QStringLiteral("Контрагент"), this);
         auto* form = new QFormLayout(box);
-        QLineEdit* name = addText(nullptr, QString(), AF::side("OrgName", n), 255);
-        if (n == 1) {
-            BitBtn3 = new QPushButton(QStringLiteral("..."), this);
-            BitBtn3->setObjectName(QStringLiteral("BitBtn3"));
-            QFont bold = BitBtn3->font();
-            bold.setBold(true);
-            BitBtn3->setFont(bold);
-            auto* row = new QHBoxLayout;
-            row->addWidget(name, 1);
-            row->addWidget(BitBtn3);
-            form->addRow(QStringLiteral("Название"), row);
-        } else {
-            form->addRow(QStringLiteral("Название"), name);
-        }
+        // The own organisation is chosen with the narrow chooser every document has: the name takes the row.
+        form->addRow(QStringLiteral("Название"),
+                     n == 1 ? addChooser(AF::side("OrgName", 1), "BitBtn3", [this] { BitBtn3Click(); })
+                            : addText(nullptr, QString(), AF::side("OrgName", 2), 255));
         addMoney(form, QStringLiteral("Задолженность"), AF::side("Summ", n));
         addText(form, QStringLiteral("Основание"), AF::side("Doc", n), 1000);
         addText(form, QStringLiteral("Должность"), AF::side("Post", n), 255);
@@ -52,7 +38,6 @@ TActCL::TActCL(QWidget* notify) : TFieldDocForm(notify, m_model), m_model(*DM) {
     addMoney(bottom, QStringLiteral("Сумма взаимозачета"), AF::Summ);
     body()->addLayout(bottom);
     body()->addStretch(1);
-    connectGuarded(BitBtn3, &QPushButton::clicked, this, &TActCL::BitBtn3Click);
     resize(760, 420);
 }
 

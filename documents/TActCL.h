@@ -3,8 +3,6 @@
 #include "documents/TFieldDocForm.h"
 #include "documents/model/OffsetActModel.h"
 
-class QPushButton;
-
 /// The offset act's window: date, number and currency; for the organisation and the counterparty their
 /// name, debt, contracts, post and signatory; the sum set off.
 class TActCL : public TFieldDocForm {
@@ -18,7 +16,6 @@ private:
     void BitBtn3Click();
 
     OffsetActModel m_model;
-    QPushButton* BitBtn3 = nullptr;
 };
 
 /// The opener: right 26, then the window of the record's act, non-modal.

@@ -10,6 +10,7 @@
 #include "server/db/demo/DemoSeed.h"
 #include "tests/documents/DocWindowFixture.h"
 #include "tests/documents/PrintCheck.h"
+#include "tests/support/ShownNumber.h"
 #include "tests/support/TestMain.h"
 #include "tests/support/TestServer.h"
 #include "tests/support/Widgets.h"
@@ -163,6 +164,9 @@ private Q_SLOTS:
         w = openWindow(&notify, again, nullptr);
         QVERIFY(w);
         QCOMPARE(w->windowTitle(), QStringLiteral("Акт взимозачета №АВЗ-3"));
+        // The sums read back grouped by thousands, as the lists and the printed act write them.
+        QCOMPARE(child<NumberSpinBox>(*w, "edSumm1")->text(), test::shown("1 234.50"));
+        QCOMPARE(child<NumberSpinBox>(*w, "edSumm")->text(), test::shown("5 000.00"));
         child<QLineEdit>(*w, "edName1")->setText(QStringLiteral("Белова И.Н."));
         MessageScript script;
         script.answer(MessageButton::Yes);
@@ -175,6 +179,25 @@ private Q_SLOTS:
         h.close();
         h.open();
         QCOMPARE(h.fieldByName("Name1")->asString(), QStringLiteral("Белова И.Н."));
+    }
+
+    // Would catch an organisation's name cut at the window's own size («ООО «Торговый дом «Северн»): with the
+    // cursor at its end the editor has not scrolled, so its start is in view too.
+    void organisationNameShownWhole() {
+        Notified notify;
+        ClientDataSet oper;
+        makeOffset(oper, Value(5000.0), Value());
+        TActCL* w = openWindow(&notify, forOper(), &oper);
+        QVERIFY(w);
+        QVERIFY(QTest::qWaitForWindowExposed(w));
+        for (const char* name : {"edOrgName1", "edOrgName2"}) {
+            auto* e = child<QLineEdit>(*w, name);
+            QVERIFY(!e->text().isEmpty());
+            e->setCursorPosition(int(e->text().size()));
+            const QRect cursor = e->inputMethodQuery(Qt::ImCursorRectangle).toRect();
+            QVERIFY2(cursor.center().x() >= e->fontMetrics().horizontalAdvance(e->text()), name);
+        }
+        w->close();
     }
 
     // The filled act against its golden file: the debts in figures with the currency and its hundredths
