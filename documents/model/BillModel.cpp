@@ -100,9 +100,11 @@ QVector<DocMarker> BillModel::printMarkers(const QDate& today, const DocDateWord
         return DocMarker{QString::fromLatin1(name), v};
     };
     // The recipient's name and bank wrap in their merged cells, which no spreadsheet grows by itself: their
-    // rows grow to hold them, or a long bank name prints without its town.
+    // rows grow to hold them, or a long bank name prints without its town. A wrap parts word groups only
+    // («г. Москва» stays on one line).
     const auto requisite = [&text](const char* name, const QString& field) {
-        return DocMarker{QString::fromLatin1(name), QString(QLatin1Char('\'') + text(field)), true};
+        return DocMarker{QString::fromLatin1(name), QString(QLatin1Char('\'') + keepWordGroups(text(field))),
+                         true};
     };
     return {
         requisite("^OrgName", QStringLiteral("OrgName")),
@@ -110,7 +112,7 @@ QVector<DocMarker> BillModel::printMarkers(const QDate& today, const DocDateWord
         marker("^Doc_NumAdv",
                QString(QStringLiteral("Счет №") + text(docfield::DocNum) + QStringLiteral(" от ") +
                        words.formatDate(DocDateWords::Format, value(docfield::DocDate)))),
-        marker("^AddressAdv", QString(QStringLiteral("Адрес: ") + text(servicefield::Address))),
+        marker("^AddressAdv", keepWordGroups(QStringLiteral("Адрес: ") + text(servicefield::Address))),
         marker("^KPPAdv", QString(QStringLiteral("КПП: ") + daccCodeText(value(daccfield::KPP)))),
         // The sentence carries its sum in figures: a reader checks the words against it.
         marker("^TotalAmount",

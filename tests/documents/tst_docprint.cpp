@@ -353,7 +353,7 @@ private Q_SLOTS:
     }
 
     // Would catch a recipient or bank too long for its merged cell printed as one line's height: the town
-    // after the bank's name was cut off the paper.
+    // after the bank's name was cut off the paper; and the bank wrapped inside a word group («г. / Москва»).
     void billLongRequisitesGrowTheirRows() {
         DataPacket header = billHeader();
         Row row = header.rows[0];
@@ -366,7 +366,7 @@ private Q_SLOTS:
         QVERIFY(!path.isEmpty());
         QCOMPARE(test::cellsOffPaper(path), QStringList());
         XlsxTemplate sheet(path);
-        QCOMPARE(sheet.cellText(4, 3), QStringLiteral("ПАО «Банк Сбережений», г. Москва"));
+        QCOMPARE(sheet.cellText(4, 3), QStringLiteral("ПАО «Банк Сбережений», г.\u00A0Москва"));
     }
 };
 
