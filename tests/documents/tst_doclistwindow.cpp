@@ -129,6 +129,13 @@ private Q_SLOTS:
                         .match(grid->model()->data(grid->model()->index(r, 2), Qt::DisplayRole).toString())
                         .hasMatch());
         QVERIFY(rows.param("@DateFrom").isNull());
+        // Every kind's name is read whole («Акт взаимозачета», not «Акт взаимозаче…»).
+        QVERIFY(QTest::qWaitForWindowExposed(w));
+        const QFontMetrics fm = grid->view()->fontMetrics();
+        for (int r = 0; r < grid->model()->rowCount(); ++r) {
+            const QString kind = grid->model()->data(grid->model()->index(r, 0), Qt::DisplayRole).toString();
+            QVERIFY2(fm.horizontalAdvance(kind) < grid->columnWidth(0), qPrintable(kind));
+        }
         QCOMPARE(child<QLabel>(*w, "lbCount")->text(), QStringLiteral("Всего документов: 9"));
         QVERIFY(w->actions().aEdit->isEnabled());
 
