@@ -710,6 +710,10 @@ void TInvMain::fillCostGrid(StringGrid* grid, const QVector<costcalc::GridRow>& 
         }
         grid->setCellBold(1, y, boldKind(gr.kind));
     }
+    // The labels, the sections' names and the figures are read whole, the bold ones too: the columns widen
+    // to them, a user's wider width stays.
+    for (int c = 1; c <= total; ++c)
+        grid->widenColumnToTexts(c);
     if (col >= 0 && row >= 0)
         grid->setCurrentCell(qMin(col, grid->colCount() - 1), qMin(row, grid->rowCount() - 1));
     grid->view()->verticalScrollBar()->setValue(top);

@@ -456,23 +456,41 @@ bool StringGrid::isColHidden(int col) const {
 }
 
 void StringGrid::autoSizeColumns(int minWidth, int maxWidth, int maxRows) {
-    const QFontMetrics fm = m_view->fontMetrics();
     const int rows = maxRows < 0 ? rowCount() : qMin(rowCount(), fixedRows() + maxRows);
     // A report repeats its texts (dates, kinds, comments) down a column: each is measured once.
-    QHash<QString, int> measured;
-    for (int c = 0; c < colCount(); ++c) {
-        int w = minWidth;
-        for (int r = 0; r < rows; ++r) {
-            const QString& text = m_model->text(c, r);
-            if (text.isEmpty() || cellBlock(c, r).width() > 1)
-                continue;
-            auto it = measured.constFind(text);
-            if (it == measured.cend())
-                it = measured.insert(text, fm.horizontalAdvance(text));
-            w = qMax(w, it.value() + 10);
-        }
-        setColWidth(c, qMin(w, maxWidth));
+    QHash<QString, int> measured[2];
+    for (int c = 0; c < colCount(); ++c)
+        setColWidth(c, qMin(textsWidth(c, rows, minWidth, measured), maxWidth));
+}
+
+void StringGrid::widenColumnToTexts(int col, int maxWidth) {
+    if (col < 0 || col >= colCount())
+        return;
+    QHash<QString, int> measured[2];
+    const int w = qMin(textsWidth(col, rowCount(), 0, measured), maxWidth);
+    if (w > colWidth(col))
+        setColWidth(col, w);
+}
+
+int StringGrid::textsWidth(int col, int rows, int minWidth, QHash<QString, int> (&measured)[2]) const {
+    const QFontMetrics fm = m_view->fontMetrics();
+    QFont boldFont = m_view->font();
+    boldFont.setBold(true);
+    const QFontMetrics bfm(boldFont);
+    int w = minWidth;
+    for (int r = 0; r < rows; ++r) {
+        const QString& text = m_model->text(col, r);
+        if (text.isEmpty() || cellBlock(col, r).width() > 1)
+            continue;
+        // A bold text is wider than the same text plain: measured as it is drawn.
+        const bool bold = m_model->look(col, r).bold;
+        QHash<QString, int>& cache = measured[bold ? 1 : 0];
+        auto it = cache.constFind(text);
+        if (it == cache.cend())
+            it = cache.insert(text, (bold ? bfm : fm).horizontalAdvance(text));
+        w = qMax(w, it.value() + 10);
     }
+    return w;
 }
 
 void StringGrid::setColAlignment(int col, Qt::Alignment a) {

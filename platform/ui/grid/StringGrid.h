@@ -107,6 +107,9 @@ public:
     /// Fits every column to its widest text (merged blocks aside) among the fixed rows and, when maxRows is
     /// not negative, the first maxRows rows below them.
     void autoSizeColumns(int minWidth = 20, int maxWidth = 600, int maxRows = -1);
+    /// Widens the column to its widest text among all rows (bold cells measured bold, merged blocks aside),
+    /// never beyond maxWidth; a column already wider keeps its width.
+    void widenColumnToTexts(int col, int maxWidth = 600);
 
     void setColAlignment(int col, Qt::Alignment a);
     Qt::Alignment colAlignment(int col) const;
@@ -172,6 +175,9 @@ private:
     RowGroup* groupAt(int headRow);
     int renderPages(QPainter* painter, QPrinter* printer) const;
     QPixmap pictureAt(int col, int row) const;
+    // The widest text of the column's first rows plus its margin, at least minWidth; measured texts are
+    // kept by weight (plain, bold) in measured.
+    int textsWidth(int col, int rows, int minWidth, QHash<QString, int> (&measured)[2]) const;
 
     StringGridModel* m_model = nullptr;
     QTableView* m_view = nullptr;

@@ -262,6 +262,17 @@ void tst_InvWindows::newOrderIsSavedAndOpensEqual() {
     const int unitRow = plan->findRow(1, QStringLiteral("Итого стоимость единицы продукции"));
     QVERIFY(unitRow > 0);
     QCOMPARE(plan->cell(6, unitRow), QStringLiteral("43,12"));
+    // Every label and section name, the bold ones too, is read whole in its column.
+    for (StringGrid* g : {fact, plan}) {
+        QFont bold = g->view()->font();
+        bold.setBold(true);
+        for (int c = 1; c < g->colCount(); ++c)
+            for (int r = 0; r < g->rowCount(); ++r) {
+                const QFontMetrics fm =
+                    g->model()->look(c, r).bold ? QFontMetrics(bold) : g->view()->fontMetrics();
+                QVERIFY2(fm.horizontalAdvance(g->cell(c, r)) < g->colWidth(c), qPrintable(g->cell(c, r)));
+            }
+    }
     QPointer<TInvMain> first(w);
     child<QPushButton>(*w, "btnOk")->click();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

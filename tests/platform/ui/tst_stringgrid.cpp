@@ -56,6 +56,33 @@ private Q_SLOTS:
         QVERIFY(!g.object(4, 6).isValid());
     }
 
+    // Would catch a bold label measured in the plain font (its last letters cut), a fit that narrows a
+    // column the user widened, and one past its cap.
+    void columnsFitTheirBoldTexts() {
+        StringGrid g;
+        g.setColCount(2);
+        g.setRowCount(3);
+        const QString label = QStringLiteral("Итого стоимость единицы продукции");
+        g.setCell(0, 1, label);
+        g.setCellBold(0, 1, true);
+        g.setCell(0, 2, QStringLiteral("Тираж"));
+        QFont bold = g.view()->font();
+        bold.setBold(true);
+        const int boldWidth = QFontMetrics(bold).horizontalAdvance(label);
+        QVERIFY(boldWidth > g.view()->fontMetrics().horizontalAdvance(label));
+        g.autoSizeColumns();
+        QVERIFY(g.colWidth(0) > boldWidth);
+        g.setColWidth(0, 100);
+        g.widenColumnToTexts(0);
+        QVERIFY(g.colWidth(0) > boldWidth);
+        g.setColWidth(0, boldWidth + 50);
+        g.widenColumnToTexts(0);
+        QCOMPARE(g.colWidth(0), boldWidth + 50);
+        g.setColWidth(0, 20);
+        g.widenColumnToTexts(0, 80);
+        QCOMPARE(g.colWidth(0), 80);
+    }
+
     // A change of the column count keeps every cell at its column and row; the cells live in one block,
     // where a cell read at its old offset would come from another row.
     void columnCountChangesKeepCellsInPlace() {
