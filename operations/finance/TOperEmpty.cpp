@@ -1,6 +1,7 @@
 #include "operations/finance/TOperEmpty.h"
 
 #include "common/Funcs.h"
+#include "common/OperKinds.h"
 #include "common/OperRights.h"
 #include "core/TDM.h"
 #include "operations/finance/TfOperEmpty.h"
@@ -17,7 +18,7 @@ using namespace ravel;
 namespace F = FinTexts;
 using M = OperCloseModel;
 
-TOperEmpty::TOperEmpty(QWidget* parent) : MoneyEditorWindow(OperTexts::KindEmpty, parent) {
+TOperEmpty::TOperEmpty(QWidget* parent) : MoneyEditorWindow(operkind::caption(operkind::Empty), parent) {
     fOperEmpty1 = new TfOperEmpty(this);
     fOperEmpty1->setObjectName(QStringLiteral("fOperEmpty1"));
     EditorChrome chrome = placeFrame(fOperEmpty1, fOperEmpty1, nullptr);

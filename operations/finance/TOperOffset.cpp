@@ -1,6 +1,7 @@
 #include "operations/finance/TOperOffset.h"
 
 #include "common/Funcs.h"
+#include "common/OperKinds.h"
 #include "common/OperRights.h"
 #include "core/qdMyFunc.h"
 #include "operations/finance/TfOperOffset.h"
@@ -16,7 +17,7 @@ using namespace ravel;
 namespace F = FinTexts;
 
 TOperOffset::TOperOffset(QWidget* parent)
-    : MoneyMenuEditor({OperTexts::KindOffset, operkind::Offset, func::VisaOffset, F::CapOffsetNew,
+    : MoneyMenuEditor({operkind::caption(operkind::Offset), operkind::Offset, func::VisaOffset, F::CapOffsetNew,
                        F::CapOffsetNum, &Openers::ShowActCLForOper, true},
                       parent) {
     fOperOffset1 = new TfOperOffset(this);

@@ -1,6 +1,7 @@
 #include "operations/model/OperOldDataModel.h"
 
 #include "common/Names.h"
+#include "common/OperKinds.h"
 #include "common/OperRights.h"
 #include "core/model/ServerTrans.h"
 #include "operations/model/OperTexts.h"
@@ -59,15 +60,11 @@ void OperOldDataModel::LoadOperOldData(int id_Oper) {
 QString OperOldDataModel::kindName(int operVid) {
     switch (operVid) {
     case operkind::Empty:
-        return OperTexts::KindEmpty;
     case operkind::Ware:
-        return OperTexts::KindWare;
     case operkind::Finance:
-        return OperTexts::KindFin;
     case operkind::Service:
-        return OperTexts::KindService;
     case operkind::Offset:
-        return OperTexts::KindOffset;
+        return operkind::caption(operVid);
     case operkind::Reservation:
         return OperTexts::KindReservation;
     default:

@@ -67,12 +67,7 @@ inline const QString TxtAskUnvisa = QStringLiteral("Снять визирова�
 inline const QString CapUnvisaError = QStringLiteral("Произошла ошибка при снятии визирования");
 inline const QString TxtUnvisaError = QStringLiteral("Ошибка при снятии визирования");
 
-// Kind names of the property list; the reservation's is ours.
-inline const QString KindEmpty = QStringLiteral("Пустая");
-inline const QString KindWare = QStringLiteral("Складская");
-inline const QString KindFin = QStringLiteral("Финансовая");
-inline const QString KindService = QStringLiteral("Услуга");
-inline const QString KindOffset = QStringLiteral("Взаимозачет");
+// The reservation's name in the property list (the other kinds' are operkind::caption).
 inline const QString KindReservation = QStringLiteral("Резерв");
 
 // The property list and the revisions dialog.
