@@ -17,8 +17,8 @@ using namespace ravel;
 namespace F = FinTexts;
 
 TOperOffset::TOperOffset(QWidget* parent)
-    : MoneyMenuEditor({operkind::caption(operkind::Offset), operkind::Offset, func::VisaOffset, F::CapOffsetNew,
-                       F::CapOffsetNum, &Openers::ShowActCLForOper, true},
+    : MoneyMenuEditor({operkind::caption(operkind::Offset), operkind::Offset, func::VisaOffset,
+                       F::CapOffsetNew, F::CapOffsetNum, &Openers::ShowActCLForOper, true},
                       parent) {
     fOperOffset1 = new TfOperOffset(this);
     fOperOffset1->setObjectName(QStringLiteral("fOperOffset1"));
