@@ -57,8 +57,9 @@ QString invMainKey(const QString& suffix = {}) {
     return RegKeyPath() + QLatin1Char('\\') + InvMainClass + suffix;
 }
 
+// Grouped by thousands as every figure shown («2 200,00»); the export reads the group marks back.
 QString costText(const CostNum& v) {
-    return v ? DisplayFormat::formatFloat(*v, QStringLiteral("0.00")) : QString();
+    return v ? DisplayFormat::formatFloat(*v, QStringLiteral("#,##0.00")) : QString();
 }
 
 QLineEdit* invEdit(QWidget* parent, const char* name, bool readOnly = false) {

@@ -197,7 +197,7 @@ void InvOrderModel::load(qint64 orderId, bool copy) {
         m_order.post();
     }
     m_order.first();
-    showLineFormats(m_times, {QStringLiteral("TimePricePlan")}, QStringLiteral("0.00"));
+    showLineFormats(m_times, {QStringLiteral("TimePricePlan")}, QStringLiteral("#,##0.00"));
     showWareFormats(m_wares);
 }
 

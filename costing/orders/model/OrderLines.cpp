@@ -152,8 +152,10 @@ void setUpTimeFields(ClientDataSet& times) {
     hoursTypedInto(lineCalcField(times, "Val2", FieldType::Float, hours), "Val");
     lineCalcField(times, "ValPlanShown", FieldType::String, {}, FieldKind::Calculated);
     lineCalcField(times, "ValShown", FieldType::String, {}, FieldKind::Calculated);
-    lineCalcField(times, "SummPlan", FieldType::Float, hours, FieldKind::Calculated);
-    lineCalcField(times, "SummF", FieldType::Float, hours, FieldKind::Calculated);
+    // Sums of money are grouped by thousands, as everywhere they are shown.
+    const QString money = QStringLiteral("#,##0.00");
+    lineCalcField(times, "SummPlan", FieldType::Float, money, FieldKind::Calculated);
+    lineCalcField(times, "SummF", FieldType::Float, money, FieldKind::Calculated);
     lineCalcField(times, "rrr", FieldType::Float, hours, FieldKind::Calculated);
     lineCalcField(times, "rrrPPP", FieldType::Float, hours, FieldKind::Calculated);
     times.onCalcFields = timeLineCalc();

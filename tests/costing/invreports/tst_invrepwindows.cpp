@@ -24,6 +24,7 @@
 #include "server/db/demo/DemoSeed.h"
 #include "tests/support/ClientCase.h"
 #include "tests/support/DmFixture.h"
+#include "tests/support/ShownNumber.h"
 #include "tests/support/TestMain.h"
 #include "tests/support/Widgets.h"
 #include "tests/support/WorkbookDump.h"
@@ -274,7 +275,7 @@ void tst_InvRepWindows::columnsReadTheVisaedOrder() {
     auto* plan = child<StringGrid>(*order, "asgPrev");
     const int clicheRow = plan->findRow(1, QStringLiteral("Себестоимость клише"));
     QVERIFY(clicheRow > 0);
-    QCOMPARE(plan->cell(2, clicheRow), QStringLiteral("2200,00"));
+    QCOMPARE(plan->cell(2, clicheRow), test::shown("2 200.00"));
     ClientDataSet& times = order->model().times();
     times.first();
     QCOMPARE(times.fieldByName(QStringLiteral("Name"))->asString(), QStringLiteral("Изготовление форм"));
