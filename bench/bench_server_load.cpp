@@ -114,6 +114,8 @@ test::TestServer& started(std::unique_ptr<test::TestServer>& s, int passwordIter
         // none may make room for another before it has logged in.
         o.limits.preLoginConnections = 1000;
         o.limits.preLoginPerAddress = 1000;
+        // Every client logs in as the demo administrator, as many users would.
+        o.limits.sessionsPerUser = 1000;
         s = std::make_unique<test::TestServer>(o);
     }
     return *s;
