@@ -319,7 +319,8 @@ void BM_Closing(benchmark::State& state) {
 BENCHMARK(BM_BalanceDirect)->Unit(benchmark::kMillisecond)->MinTime(3)->UseRealTime();
 BENCHMARK(BM_Balance)->Unit(benchmark::kMillisecond)->MinTime(3)->UseRealTime();
 BENCHMARK(BM_TreeFill)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Closing)->Unit(benchmark::kMillisecond)->Iterations(1);
+// A closing takes the rate gaps away: it runs once, whatever the repetitions asked.
+BENCHMARK(BM_Closing)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(1);
 
 int main(int argc, char** argv) {
     return bench::runWindowBenchmarks(argc, argv, [] {
