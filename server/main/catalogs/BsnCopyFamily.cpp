@@ -88,7 +88,17 @@ QString scopeCondition(const QString& groupColumn, qint64 scope) {
         return QString();
     if (scope < 0)
         return QStringLiteral(" AND %1 IS NULL").arg(groupColumn);
-    return QStringLiteral(" AND %1 = %2").arg(groupColumn).arg(scope);
+    return QStringLiteral(" AND %1 = ?").arg(groupColumn);
+}
+
+// The source's live rows of a scoped step: the business bound first, a group's id after it.
+QVector<Row> scopedRows(Copy& c, const QString& sql, qint64 scope) {
+    Row binds{Value(c.source)};
+    if (scope > 0)
+        binds.append(Value(scope));
+    Statement st = c.db().prepare(sql);
+    st.bindAll(binds);
+    return st.all();
 }
 
 struct CopiedTable {
@@ -102,12 +112,13 @@ struct CopiedTable {
 // name the target already has stays the target's own.
 void copyObjects(Copy& c, const CopiedTable& t, const IdMap* groups, qint64 scope) {
     const QString cols = t.columns.join(QStringLiteral(", "));
-    const QVector<Row> rows = c.db().query(
+    const QVector<Row> rows = scopedRows(
+        c,
         QStringLiteral(
             "SELECT Name, NameKey, %1, %2 FROM %3 WHERE id_business = ? AND COALESCE(Disabled, 0) = 0%5 "
             "ORDER BY %4")
             .arg(cols, t.group, t.table, t.key, scopeCondition(t.group, scope)),
-        {c.source});
+        scope);
     QString marks;
     for (int i = 0; i < t.columns.size(); ++i)
         marks += QStringLiteral(", ?");
@@ -131,12 +142,13 @@ void copyObjects(Copy& c, const CopiedTable& t, const IdMap* groups, qint64 scop
 }
 
 void copyCounterparties(Copy& c, const IdMap* groups, qint64 scope) {
-    const QVector<Row> parties = c.db().query(
+    const QVector<Row> parties = scopedRows(
+        c,
         QStringLiteral("SELECT id_ContrAgent, Name, NameKey, Addr, Descr, ShowInRoot, id_CAGroup "
                        "FROM CA_ContrAgent WHERE id_business = ? AND COALESCE(Disabled, 0) = 0%1 "
                        "ORDER BY id_ContrAgent")
             .arg(scopeCondition(QStringLiteral("id_CAGroup"), scope)),
-        {c.source});
+        scope);
     for (const Row& p : parties) {
         if (c.taken(QStringLiteral("CA_ContrAgent"), p[2]))
             continue;
