@@ -142,13 +142,13 @@ void copyObjects(Copy& c, const CopiedTable& t, const IdMap* groups, qint64 scop
 }
 
 void copyCounterparties(Copy& c, const IdMap* groups, qint64 scope) {
-    const QVector<Row> parties = scopedRows(
-        c,
-        QStringLiteral("SELECT id_ContrAgent, Name, NameKey, Addr, Descr, ShowInRoot, id_CAGroup "
-                       "FROM CA_ContrAgent WHERE id_business = ? AND COALESCE(Disabled, 0) = 0%1 "
-                       "ORDER BY id_ContrAgent")
-            .arg(scopeCondition(QStringLiteral("id_CAGroup"), scope)),
-        scope);
+    const QVector<Row> parties =
+        scopedRows(c,
+                   QStringLiteral("SELECT id_ContrAgent, Name, NameKey, Addr, Descr, ShowInRoot, id_CAGroup "
+                                  "FROM CA_ContrAgent WHERE id_business = ? AND COALESCE(Disabled, 0) = 0%1 "
+                                  "ORDER BY id_ContrAgent")
+                       .arg(scopeCondition(QStringLiteral("id_CAGroup"), scope)),
+                   scope);
     for (const Row& p : parties) {
         if (c.taken(QStringLiteral("CA_ContrAgent"), p[2]))
             continue;
