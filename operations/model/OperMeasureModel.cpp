@@ -26,7 +26,8 @@ MeasureChoice OperMeasureModel::current() const {
         return c;
     c.id_Measure = cdsWMes.fieldByName(QStringLiteral("id_Measure"))->value();
     c.shortName = cdsWMes.fieldByName(QStringLiteral("ShortName"))->asString();
-    const bool based = !cdsWMes.fieldByName(QStringLiteral("id_BaseMeasure"))->value().isNull();
-    c.koef = based ? cdsWMes.fieldByName(QStringLiteral("Koef"))->value().toDouble() : 1.0;
+    // The server's coefficient: counted against the ware's own measure, which need not be a base one.
+    const Value koef = cdsWMes.fieldByName(QStringLiteral("RealKoef"))->value();
+    c.koef = koef.isNull() ? 1.0 : koef.toDouble();
     return c;
 }

@@ -64,20 +64,29 @@ void tst_LineSelectors::measureChoiceCountsItsBase_data() {
     QTest::addColumn<qint64>("measure");
     QTest::addColumn<QString>("shortName");
     QTest::addColumn<double>("koef");
-    QTest::newRow("pack of ten pieces") << 3ll << 100ll << "упак" << 10.0;
-    QTest::newRow("piece: no base, 1") << 3ll << 99ll << "шт" << 1.0;
-    QTest::newRow("gram of a kilogram") << 1ll << 2ll << "г" << 0.001;
-    QTest::newRow("kilogram whose coefficient says otherwise") << 1ll << 1ll << "кг" << 1.0;
+    QTest::addColumn<QString>("catalog");
+    const QString none;
+    QTest::newRow("pack of ten pieces") << 3ll << 100ll << "упак" << 10.0 << none;
+    QTest::newRow("piece: no base, 1") << 3ll << 99ll << "шт" << 1.0 << none;
+    QTest::newRow("gram of a kilogram") << 1ll << 2ll << "г" << 0.001 << none;
+    QTest::newRow("kilogram whose coefficient says otherwise") << 1ll << 1ll << "кг" << 1.0 << none;
+    // Counted against the ware's own measure, as the server stores the line.
+    const QString inPacks = QStringLiteral("UPDATE PL_Goods SET id_Measure = 100 WHERE id_Goods = 3");
+    QTest::newRow("piece of a ware kept in packs") << 3ll << 99ll << "шт" << 0.1 << inPacks;
+    QTest::newRow("pack of a ware kept in packs") << 3ll << 100ll << "упак" << 1.0 << inPacks;
 }
 
-// Catches a coefficient taken from a measure without a base (it counts 1 whatever it holds) and a cursor
-// not put on the current measure.
+// Catches a coefficient taken from a measure without a base (it counts 1 whatever it holds), one not
+// counted against the ware's own measure, and a cursor not put on the current measure.
 void tst_LineSelectors::measureChoiceCountsItsBase() {
     QFETCH(qint64, ware);
     QFETCH(qint64, measure);
     QFETCH(QString, shortName);
     QFETCH(double, koef);
+    QFETCH(QString, catalog);
     m_server->exec("UPDATE PL_Measure SET Koef = 5 WHERE id_Measure = 1");
+    if (!catalog.isEmpty())
+        m_server->exec(catalog);
     OperMeasureModel model(*DM);
     model.open(Value(ware), Value(measure));
     const MeasureChoice c = model.current();

@@ -69,10 +69,12 @@ qint64 WizBackToCAModel::revalueRest(double rate, const Value& wh) {
         const double b = lineValue("BackAmount");
         const double n = c.price - (p * b * rate - c.price * b) / c.amount;
         d -= (c.price - n) * c.amount;
-        m_oper.addLine(out, lineField("id_Goods"), lineField("id_Measure"), c.amount, std::abs(c.price),
-                       Value(), true, T::TxtReValOutError);
-        m_oper.addLine(in, lineField("id_Goods"), lineField("id_Measure"), c.amount, std::abs(n), Value(),
-                       false, T::TxtReValInError);
+        // The stock and its cost count in the ware's own measure, whatever measure the return was in.
+        const Value measure = m_oper.wareMeasure(lineField("id_Goods"));
+        m_oper.addLine(out, lineField("id_Goods"), measure, c.amount, std::abs(c.price), Value(), true,
+                       T::TxtReValOutError);
+        m_oper.addLine(in, lineField("id_Goods"), measure, c.amount, std::abs(n), Value(), false,
+                       T::TxtReValInError);
     });
     m_oper.visa(out, T::TxtReValVisaError);
     m_oper.visa(in, T::TxtReValVisaError);

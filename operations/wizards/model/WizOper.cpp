@@ -104,6 +104,11 @@ void WizOper::visa(qint64 id_Oper, const QString& failText) const {
         throw ravel::Error(failText);
 }
 
+ravel::Value WizOper::wareMeasure(const ravel::Value& ware) const {
+    QVector<Value> args{ware, Value(), Value()};
+    return connection().call(names::method::PL_WareMeasureGet, args).toInt() == 1 ? args[1] : Value();
+}
+
 WizOper::Cost WizOper::costOf(const Value& ware, const Value& warehouse) const {
     Value price, extra;
     Cost c;

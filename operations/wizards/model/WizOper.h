@@ -62,6 +62,8 @@ public:
         double amount = 0;
     };
     Cost costOf(const ravel::Value& ware, const ravel::Value& warehouse) const;
+    /// The ware's own measure ("PL_WareMeasureGet"), in which costOf counts; Null when it has none.
+    ravel::Value wareMeasure(const ravel::Value& ware) const;
 
 private:
     ravel::ServerConnection& connection() const;

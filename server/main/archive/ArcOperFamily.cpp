@@ -5,6 +5,7 @@
 #include "common/OperHeaderFields.h"
 #include "server/db/Database.h"
 #include "server/main/archive/ImportedOper.h"
+#include "server/main/operations/LineMeasure.h"
 #include "server/main/operations/OperRecord.h"
 #include "server/main/service/FamilyCommon.h"
 #include "server/main/service/Figures.h"
@@ -289,16 +290,8 @@ Value restoreLine(Session& s, QVector<Value>& a) {
     if (owner.isNull() || owner.toInt() != op.first()[0].toInt())
         throw ServerFault(QStringLiteral("Товар с кодом %1 не найден в бизнесе").arg(goods.toInt()));
     const Value measure = ImportedOper::id(m("id_Measure"), QStringLiteral("id_Measure"));
-    // The line's measure against the ware's, as the editors store it.
-    const Value koef =
-        measure.isNull()
-            ? Value()
-            : db.scalar(QStringLiteral(
-                            "SELECT lm.Koef / NULLIF(wm.Koef, 0) FROM v_WareMeasure lm "
-                            "JOIN v_WareMeasure wm ON wm.id_Goods = lm.id_Goods "
-                            "JOIN PL_Goods g ON g.id_Goods = lm.id_Goods AND g.id_Measure = wm.id_Measure "
-                            "WHERE lm.id_Goods = ? AND lm.id_Measure = ?"),
-                        {goods, measure});
+    // The line's measure against the ware's, as every line is stored.
+    const Value koef = LineMeasure::koef(db, goods, measure);
     if (!measure.isNull() && koef.isNull() &&
         db.scalar(QStringLiteral("SELECT COUNT(*) FROM PL_Measure WHERE id_Measure = ?"), {measure})
                 .toInt() == 0)

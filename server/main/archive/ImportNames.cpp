@@ -2,6 +2,7 @@
 
 #include "server/db/Database.h"
 #include "server/main/archive/ImportedOper.h"
+#include "server/main/operations/LineMeasure.h"
 #include "server/main/service/FamilyCommon.h"
 #include "server/main/service/ServerFault.h"
 #include "server/main/service/packets/ArgValue.h"
@@ -241,11 +242,7 @@ ImportNames::Ware ImportNames::wareOf(const QString& name, const QString& catego
         if (w.measure.isNull())
             ImportedOper::measureNotOfWare(measureName.trimmed(), name.trimmed());
     }
-    w.koef =
-        m_db.scalar(QStringLiteral("SELECT lm.Koef / NULLIF(wm.Koef, 0) FROM v_WareMeasure lm "
-                                   "JOIN v_WareMeasure wm ON wm.id_Goods = lm.id_Goods AND wm.id_Measure = ? "
-                                   "WHERE lm.id_Goods = ? AND lm.id_Measure = ?"),
-                    {wareMeasure, w.goods, w.measure});
+    w.koef = LineMeasure::koef(m_db, w.goods, w.measure);
     m_wares.insert(wareKey, w);
     return w;
 }

@@ -5,6 +5,7 @@
 #include "server/db/Database.h"
 #include "server/main/catalogs/WareFamily.h"
 #include "server/main/operations/ArcRowShape.h"
+#include "server/main/operations/LineMeasure.h"
 #include "server/main/operations/OperBudgetLines.h"
 #include "server/main/operations/OperRecord.h"
 #include "server/main/operations/WareStockRule.h"
@@ -187,7 +188,10 @@ void checkLine(PacketRow& row) {
     if (!refused.isEmpty())
         row.refuse(refused);
     const Value amount = row.value(QStringLiteral("AmountOper"));
-    const Value koef = row.value(QStringLiteral("RealKoef"));
+    const Value sentKoef = row.value(QStringLiteral("RealKoef"));
+    const Value koef = LineMeasure::koef(db, goods, row.value(QStringLiteral("id_Measure")), sentKoef);
+    if (!Value::sameValue(koef, sentKoef))
+        row.set(QStringLiteral("RealKoef"), koef);
     // Not a field of the packet: stored as the column keeps it.
     const Value base =
         amount.isNull() ? Value() : Value(amount.toDouble() * (koef.isNull() ? 1.0 : koef.toDouble()));

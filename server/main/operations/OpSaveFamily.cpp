@@ -7,6 +7,7 @@
 #include "server/main/operations/ArcRowShape.h"
 #include "server/main/operations/OperHeaderArgs.h"
 #include "server/main/operations/OperRecord.h"
+#include "server/main/operations/SettleFamily.h"
 #include "server/main/operations/WareStockRule.h"
 #include "server/main/service/Figures.h"
 #include "server/main/service/ServerFault.h"
@@ -112,6 +113,7 @@ Value editOper(Session& s, QVector<Value>& a) {
         return OperRecord::Refused;
     Database& db = s.db();
     const QString before = OperRecord::snapshot(db, head->id);
+    h.dropRatesOfChangedCurrencies(db, head->id);
     h.fillRates(db, head->moment);
     const EditShape& shape = editShape();
     Row values;
@@ -148,6 +150,7 @@ Value editOper(Session& s, QVector<Value>& a) {
         st.exec();
     }
     h.writeExtra(db, head->id);
+    SettleFamily::followPayment(s, head->id);
     // A changed direction or place moves the stored lines with it; the lines saved along with the header
     // are judged with it.
     WareStockRule::settle(s, head->id);

@@ -4,7 +4,9 @@
 #include "common/OperRights.h"
 #include "server/db/Database.h"
 #include "server/main/operations/ArcRowShape.h"
+#include "server/main/operations/LineMeasure.h"
 #include "server/main/operations/OperRecord.h"
+#include "server/main/operations/SettleFamily.h"
 #include "server/main/operations/VisaBatch.h"
 #include "server/main/operations/WareStockRule.h"
 #include "server/main/service/FamilyCommon.h"
@@ -144,6 +146,7 @@ Value deleteOper(Session& s, QVector<Value>& a) {
         QStringLiteral(
             "UPDATE op_Oper2 SET Deleted = 1, DateDeleted = ?, id_UserDeleted = ? WHERE id_Oper = ?"),
         {now(), s.userId(), o->id});
+    SettleFamily::followPayment(s, o->id);
     // A receipt whose wares were issued since may not go.
     WareStockRule::settle(s, o->id);
     return 1;
@@ -163,6 +166,7 @@ Value replaceDate(Session& s, QVector<Value>& a) {
         return 1;
     OperRecord::record(s, o->id, QStringLiteral("move"));
     s.db().execute(QStringLiteral("UPDATE op_Oper2 SET DateCreate = ? WHERE id_Oper = ?"), {moved, o->id});
+    SettleFamily::followPayment(s, o->id);
     return 1;
 }
 
@@ -255,6 +259,7 @@ Value acceptRevision(Session& s, QVector<Value>& a) {
             {o.id, rev.id});
     }
     dropRevision(s, rev.id);
+    SettleFamily::followPayment(s, o.id);
     return 1;
 }
 
@@ -345,7 +350,8 @@ ProviderDef operProp() {
     return sqlProvider(QString(names::provider::dsOperProp), fields, sql);
 }
 
-// The measures a line of the ware may take: its own and those sharing its base.
+// The measures a line of the ware may take: its own and those sharing its base, each with the
+// coefficient a line in it is stored with.
 ProviderDef wareMeasures() {
     return sqlProvider(
         QString(names::provider::dsWMes),
@@ -354,12 +360,15 @@ ProviderDef wareMeasures() {
          {"ShortName", FieldType::String, 10},
          {"id_BaseMeasure", FieldType::Integer},
          {"Koef", FieldType::Float},
-         {"Disabled", FieldType::Boolean}},
-        QStringLiteral("SELECT m.id_Measure, m.Name, m.ShortName, m.id_BaseMeasure, m.Koef, m.Disabled "
+         {"Disabled", FieldType::Boolean},
+         {"RealKoef", FieldType::Float}},
+        QStringLiteral("SELECT m.id_Measure, m.Name, m.ShortName, m.id_BaseMeasure, m.Koef, m.Disabled, %1 "
                        "FROM v_WareMeasure wm JOIN PL_Measure m ON m.id_Measure = wm.id_Measure "
                        "JOIN PL_Goods g ON g.id_Goods = wm.id_Goods "
+                       "JOIN PL_Measure gm ON gm.id_Measure = g.id_Measure "
                        "JOIN v_UserBsn ub ON ub.id_business = g.id_business AND ub.id_User = :session_user "
-                       "WHERE wm.id_Goods = :id_Goods ORDER BY m.Name, m.id_Measure"));
+                       "WHERE wm.id_Goods = :id_Goods ORDER BY m.Name, m.id_Measure")
+            .arg(LineMeasure::koefSql(QStringLiteral("m"), QStringLiteral("gm"))));
 }
 
 Access operationAccess(const int* funcs, size_t count, const Value& refused) {

@@ -207,6 +207,21 @@ void OperHeaderArgs::fillRates(Database& db, qint64 moment) {
         set(QStringLiteral("RateSys"), Figures::rateAt(db, sys, bsn, moment));
 }
 
+void OperHeaderArgs::dropRatesOfChangedCurrencies(Database& db, qint64 id) {
+    const QVector<Row> stored = db.query(
+        QStringLiteral("SELECT Id_CurrencyOper, Id_CurrencySys FROM op_Oper2 WHERE id_Oper = ?"), {id});
+    if (stored.isEmpty())
+        return;
+    const struct {
+        const char* currency;
+        const char* rate;
+        int column;
+    } pairs[] = {{"Id_CurrencyOper", "RateOper", 0}, {"Id_CurrencySys", "RateSys", 1}};
+    for (const auto& p : pairs)
+        if (!Value::sameValue(value(QLatin1String(p.currency)), stored.first()[p.column]))
+            set(QLatin1String(p.rate), Value());
+}
+
 void OperHeaderArgs::writeExtra(Database& db, qint64 id) const {
     for (int i = 0; i < ExtraCount; ++i) {
         const Value& v = m_extra[i];

@@ -34,6 +34,9 @@ public:
 
     /// Fills RateOper and RateSys left 0 or Null from the rates at the moment; RateInv from its currency.
     void fillRates(Database& db, qint64 moment);
+    /// An edit of operation id: a rate whose currency differs from the stored one is dropped, so that
+    /// fillRates gives the new currency's rate instead of the old one's that the editor carried.
+    void dropRatesOfChangedCurrencies(Database& db, qint64 id);
     /// Stores the extra-data values: an unassigned one keeps what is stored, Null clears it.
     void writeExtra(Database& db, qint64 id) const;
 

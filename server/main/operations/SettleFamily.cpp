@@ -21,6 +21,37 @@ namespace {
 // leaves that payment alone.
 const QString PaymentOffsetComment = QStringLiteral("Зачет платежа - авт.");
 
+// What an offset of a payment takes from it (p): the payment's settlement, the other way round.
+struct Followed {
+    const char* column;
+    const char* value;
+};
+const Followed FollowedFields[] = {
+    {"OperTypeIn", "1 - p.OperTypeIn"},
+    {"DateCreate", "p.DateCreate"},
+    {"Id_CurrencyOper", "COALESCE(p.Id_CurrencySys, p.Id_CurrencyOper)"},
+    {"PriceOper_m4", "CASE WHEN p.Id_CurrencySys IS NOT NULL THEN p.SummSys_m4 ELSE p.PriceOper_m4 END"},
+    {"RateOper", "CASE WHEN p.Id_CurrencySys IS NOT NULL THEN p.RateSys ELSE p.RateOper END"},
+    {"RateMain", "p.RateMain"},
+    {"id_Repr", "p.id_Repr"},
+    {"id_ContrAgent", "p.id_ContrAgent"},
+    {"VatIn", "COALESCE(p.VatIn, 1)"},
+};
+
+QString followedColumns(const QString& prefix = QString()) {
+    QStringList out;
+    for (const Followed& f : FollowedFields)
+        out << prefix + QLatin1String(f.column);
+    return out.join(QStringLiteral(", "));
+}
+
+QString followedValues() {
+    QStringList out;
+    for (const Followed& f : FollowedFields)
+        out << QLatin1String(f.value);
+    return out.join(QStringLiteral(", "));
+}
+
 Value currencyParam(const Params& params) {
     const Value c = paramValue(params, QStringLiteral("@Id_Currency"));
     return c.isNull() || c.isUnassigned() || c.toInt() <= 0 ? Value() : Value(c.toInt());
@@ -114,15 +145,12 @@ Value offPayment(Session& s, QVector<Value>& a) {
             "AND NOT EXISTS (SELECT 1 FROM op_Oper2 c WHERE c.id_OperParent = p.id_Oper "
             "AND c.OperVid = {Offset} AND c.Deleted = 0 AND c.OpComment = ?) ORDER BY p.DateCreate")),
         {ca, PaymentOffsetComment});
-    Statement insert = db.prepare(withKinds(QStringLiteral(
-        "INSERT INTO op_Oper2 (id_business, OperVid, OperTypeIn, Correct, DateCreate, DateLocal, "
-        "RealDataCreate, id_UserCreator, Id_CurrencyOper, PriceOper_m4, RateOper, RateMain, id_Repr, "
-        "id_ContrAgent, Koeff, id_OperParent, OperState, OpComment, VatIn, AutoGen) "
-        "SELECT p.id_business, {Offset}, 1 - p.OperTypeIn, 0, p.DateCreate, ?, p.DateCreate, ?, "
-        "COALESCE(p.Id_CurrencySys, p.Id_CurrencyOper), "
-        "CASE WHEN p.Id_CurrencySys IS NOT NULL THEN p.SummSys_m4 ELSE p.PriceOper_m4 END, "
-        "CASE WHEN p.Id_CurrencySys IS NOT NULL THEN p.RateSys ELSE p.RateOper END, p.RateMain, p.id_Repr, "
-        "p.id_ContrAgent, 0, p.id_Oper, 0, ?, COALESCE(p.VatIn, 1), 0 FROM op_Oper2 p WHERE p.id_Oper = ?")));
+    Statement insert = db.prepare(withKinds(
+        QStringLiteral("INSERT INTO op_Oper2 (id_business, OperVid, Correct, DateLocal, RealDataCreate, "
+                       "id_UserCreator, Koeff, id_OperParent, OperState, OpComment, AutoGen, %1) "
+                       "SELECT p.id_business, {Offset}, 0, ?, p.DateCreate, ?, 0, p.id_Oper, 0, ?, 0, %2 "
+                       "FROM op_Oper2 p WHERE p.id_Oper = ?")
+            .arg(followedColumns(), followedValues())));
     int made = 0;
     for (const Row& p : payments) {
         if (closedDay && p[1].toInt() / 86400000 <= *closedDay)
@@ -137,6 +165,41 @@ Value offPayment(Session& s, QVector<Value>& a) {
 }
 
 } // namespace
+
+void SettleFamily::followPayment(Session& s, qint64 id) {
+    Database& db = s.db();
+    // Children first: most operations have none, and the statement below is the only cost for them.
+    static const QString childrenSql = withKinds(
+        QStringLiteral(
+            "SELECT c.id_Oper, c.id_business, c.DateCreate, "
+            "p.Deleted = 0 AND p.HidedOper = 0 AND p.OperVid = {Finance} AND COALESCE(p.Koeff, 0) = 0 "
+            "AND p.id_Acc_Ext IS NULL AND p.id_ContrAgent IS NOT NULL, "
+            "(%1) IS (%2) "
+            "FROM op_Oper2 c JOIN op_Oper2 p ON p.id_Oper = c.id_OperParent "
+            "WHERE c.id_OperParent = ? AND c.OperVid = {Offset} AND c.OpComment = ? AND c.Deleted = 0 "
+            "AND c.HidedOper = 0 AND c.CheckDate IS NULL")
+            .arg(followedColumns(QStringLiteral("c.")), followedValues()));
+    const QVector<Row> children = db.query(childrenSql, {Value(id), Value(PaymentOffsetComment)});
+    for (const Row& c : children) {
+        const qint64 child = c[0].toInt();
+        const bool settles = c[3].toInt() != 0;
+        const bool same = c[4].toInt() != 0;
+        if ((settles && same) || Figures::blocked(db, c[1], c[2].toInt()))
+            continue;
+        if (!settles) {
+            OperRecord::record(s, child, QStringLiteral("delete"));
+            db.execute(QStringLiteral("UPDATE op_Oper2 SET Deleted = 1, DateDeleted = ?, id_UserDeleted = ? "
+                                      "WHERE id_Oper = ?"),
+                       {Value(DateTime::now().ms), Value(s.userId()), Value(child)});
+            continue;
+        }
+        OperRecord::record(s, child, QStringLiteral("edit"));
+        db.execute(QStringLiteral("UPDATE op_Oper2 SET (%1) = (SELECT %2 FROM op_Oper2 p WHERE p.id_Oper = "
+                                  "op_Oper2.id_OperParent) WHERE id_Oper = ?")
+                       .arg(followedColumns(), followedValues()),
+                   {Value(child)});
+    }
+}
 
 // Reads need the account or counterparty in a business the user sees; "OffPayment" writes operations of
 // the counterparty's business (the offset right is the handler's).

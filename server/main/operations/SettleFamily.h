@@ -1,8 +1,11 @@
 #pragma once
 
+#include <QtGlobal>
+
 namespace ravel::server {
 
 class ServiceRegistry;
+class Session;
 
 /// What the write-off and settling wizards read and ask: the balances of one account and the debts of one
 /// counterparty by currency ("dsAccSumm", "dsCASumm", from AccountFamily's figures), the first
@@ -11,6 +14,12 @@ class ServiceRegistry;
 class SettleFamily {
 public:
     static void registerIn(ServiceRegistry& reg);
+
+    /// After a write of operation id: the offsets "OffPayment" made for it, when it is a payment, are its
+    /// settlement seen from the other side and follow it (sum, currency, rate, moment, direction,
+    /// representative); a payment deleted or no longer a settlement takes them along. A visaed offset, or
+    /// one in a closed day, is left as it stands.
+    static void followPayment(Session& s, qint64 id);
 };
 
 } // namespace ravel::server

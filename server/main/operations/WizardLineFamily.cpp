@@ -3,6 +3,7 @@
 #include "common/Names.h"
 #include "common/OperRights.h"
 #include "server/db/Database.h"
+#include "server/main/operations/LineMeasure.h"
 #include "server/main/operations/OpDataFamily.h"
 #include "server/main/operations/OperRecord.h"
 #include "server/main/operations/WareStockRule.h"
@@ -50,14 +51,15 @@ Value addLine(Session& s, QVector<Value>& a) {
     WareStockRule::note(s, head->id);
     OperRecord::recordOnce(s, head->id, QStringLiteral("lines"));
     const double amount = a[3].toDouble();
-    const Value koef(1.0);
+    const Value koef = LineMeasure::koef(db, a[1], a[2], Value(1.0));
     const Value cost = OpDataFamily::lineCost(db, op, a[1], koef, a[4],
                                               a[6].toBool() || op[1].toInt() == 0 || unpricedGenerated);
     db.execute(QStringLiteral("INSERT INTO op_OperWare (id_Oper, id_Goods, id_Measure, RealKoef, AmountOper, "
                               "AmountOperBaseMS, PriceOper_m4, SummSys_m4, PriceInv_m4) "
                               "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
                {Value(head->id), Value(a[1].toInt()), a[2].isNull() ? Value() : Value(a[2].toInt()), koef,
-                Value(amount), Value(amount), m4OrNull(a[4]), m4OrNull(a[5]), m4OrNull(cost)});
+                Value(amount), Value(amount * koef.toDouble()), m4OrNull(a[4]), m4OrNull(a[5]),
+                m4OrNull(cost)});
     const qint64 line = db.lastInsertId();
     WareStockRule::judge(s, head->id);
     return Value(line);

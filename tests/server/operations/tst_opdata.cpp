@@ -219,15 +219,15 @@ void tst_OpData::lineEditedInOneCellKeepsItsStoredFigures() {
         "PriceOper_m4 FROM op_OperWare WHERE id_Oper = ?");
     Fx::openLines(lines, *c, in);
     lines.edit();
-    lines.fieldByName("RealKoef")->setValue(Value(2.5));
+    lines.fieldByName("id_Measure")->setValue(Value(2)); // grams
     lines.post();
     QCOMPARE(lines.applyUpdates(0), 0);
-    QCOMPARE(fx.server->scalar(figures, {in}).toString(), QStringLiteral("4.0/2.5/10.0/450000/450000"));
+    QCOMPARE(fx.server->scalar(figures, {in}).toString(), QStringLiteral("4.0/0.001/0.004/450000/450000"));
     lines.edit();
     lines.fieldByName("PriceOper")->setValue(Value(50.0));
     lines.post();
     QCOMPARE(lines.applyUpdates(0), 0);
-    QCOMPARE(fx.server->scalar(figures, {in}).toString(), QStringLiteral("4.0/2.5/10.0/450000/500000"));
+    QCOMPARE(fx.server->scalar(figures, {in}).toString(), QStringLiteral("4.0/0.001/0.004/450000/500000"));
 
     auto other = fx.admin();
     ClientDataSet theirs;
@@ -242,7 +242,7 @@ void tst_OpData::lineEditedInOneCellKeepsItsStoredFigures() {
     QCOMPARE(lines.applyUpdates(0), 1);
     QCOMPARE(lines.lastApplyResult().errors.first().message,
              QStringLiteral("Операция изменена другим пользователем после того, как была прочитана"));
-    QCOMPARE(fx.server->scalar(figures, {in}).toString(), QStringLiteral("6.0/2.5/15.0/450000/500000"));
+    QCOMPARE(fx.server->scalar(figures, {in}).toString(), QStringLiteral("6.0/0.001/0.006/450000/500000"));
 }
 
 // Catches written-out and issued amounts taken from other wares or from unvisaed children.
