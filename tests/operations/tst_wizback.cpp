@@ -34,6 +34,7 @@ private Q_SLOTS:
     void cleanup() { m_fx.stopClosingWizards(); }
     void returnToSupplierRevaluesTheStockLeft();
     void returnToSupplierRefusedMidRunLeavesNothing();
+    void returnInPacksRevaluesTheStockLeftInPieces();
     void returnChecks_data();
     void returnChecks();
     void wrongOperationOpensNoWindow_data();
@@ -111,6 +112,43 @@ void tst_WizBack::returnToSupplierRevaluesTheStockLeft() {
     QCOMPARE(after.price, a - (80 * 20 - a * 20) / 20);
     QCOMPARE(m_fx.owner->heard.size(), 1);
     QCOMPARE(m_fx.owner->heard[0].wParam, ops[3]);
+}
+
+// A return in packs of juice kept in pieces: the stock left is revalued in pieces, the measure its stock
+// and average count in. In packs the write-off would take ten times the stock, and the run be refused.
+void tst_WizBack::returnInPacksRevaluesTheStockLeftInPieces() {
+    WizHeader h;
+    h.id_business = Value(Fx::Trade);
+    h.OperTypeIn = true;
+    h.Id_CurrencyOper = Value(Fx::Rub);
+    h.id_Repr = Value(Fx::Supplier);
+    h.id_Warehouse = Value(Fx::Warehouse);
+    h.Id_CurrencyInv = Value(Fx::Rub);
+    h.OpComment = QStringLiteral("Закупка сока упаковками");
+    const WizOper oper(*DM);
+    const qint64 receipt = oper.addHeader(h, QStringLiteral("header"));
+    oper.addLine(receipt, Value(Fx::Juice), Value(100), 2, 1100, Value(), false, QStringLiteral("line"));
+    const double stockBefore = m_fx.stock(Fx::Juice).amount;
+    const qint64 mark = m_fx.lastOper();
+    ShowWizBackToCA(m_fx.owner.get(), receipt);
+    auto* w = Fx::wizard<TWizBackToCA>();
+    QVERIFY(w);
+    TfWizBackToCA* f = test::child<TfWizBackToCA>(w, "fWizBackToCA1");
+    WizBackToCAModel& m = f->model();
+    m.setBackAmount(1);
+    m.FRepr = Fx::supplier();
+    f->showRepr();
+    MessageScript boxes;
+    test::child<QPushButton>(w, "btnOk")->click();
+    Fx::settle();
+    QVERIFY2(boxes.log().isEmpty(), qPrintable(boxes.texts().join('\n')));
+    QCOMPARE(m_fx.stock(Fx::Juice).amount, stockBefore - 10);
+    const QString revalued = QStringLiteral(
+        "SELECT GROUP_CONCAT(w.id_Measure || '/' || w.AmountOperBaseMS) FROM op_OperWare w JOIN op_Oper2 o "
+        "ON o.id_Oper = w.id_Oper WHERE o.id_Oper > ? AND o.OpComment = ?");
+    const QString left = QString::number(stockBefore - 10, 'f', 1);
+    QCOMPARE(m_fx.server->scalar(revalued, {Value(mark), Value(T::CmtBackToCAReVal)}).toString(),
+             QStringLiteral("99/%1,99/%1").arg(left));
 }
 
 // The revaluation of the stock left names a representative of another business: its write-off header is

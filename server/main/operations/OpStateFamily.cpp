@@ -5,6 +5,7 @@
 #include "server/db/Database.h"
 #include "server/main/operations/ArcRowShape.h"
 #include "server/main/operations/LineMeasure.h"
+#include "server/main/operations/OperHeaderArgs.h"
 #include "server/main/operations/OperRecord.h"
 #include "server/main/operations/SettleFamily.h"
 #include "server/main/operations/VisaBatch.h"
@@ -166,6 +167,8 @@ Value replaceDate(Session& s, QVector<Value>& a) {
         return 1;
     OperRecord::record(s, o->id, QStringLiteral("move"));
     s.db().execute(QStringLiteral("UPDATE op_Oper2 SET DateCreate = ? WHERE id_Oper = ?"), {moved, o->id});
+    // Rates are those of the operation's moment: a new offset given its source's day takes that day's.
+    OperHeaderArgs::rateAtMoment(s.db(), o->id, moved);
     SettleFamily::followPayment(s, o->id);
     return 1;
 }

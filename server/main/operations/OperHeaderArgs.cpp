@@ -222,6 +222,22 @@ void OperHeaderArgs::dropRatesOfChangedCurrencies(Database& db, qint64 id) {
             set(QLatin1String(p.rate), Value());
 }
 
+void OperHeaderArgs::rateAtMoment(Database& db, qint64 id, qint64 moment) {
+    const QVector<Row> op =
+        db.query(QStringLiteral("SELECT o.id_business, o.Id_CurrencyOper, o.Id_CurrencySys, "
+                                "o.Id_CurrencyInv, b.Id_Currency FROM op_Oper2 o JOIN "
+                                "Bsn_Business b ON b.id_business = o.id_business "
+                                "WHERE o.id_Oper = ?"),
+                 {id});
+    if (op.isEmpty())
+        return;
+    const Row& o = op.first();
+    db.execute(QStringLiteral("UPDATE op_Oper2 SET RateOper = ?, RateSys = ?, RateInv = ?, RateMain = ? "
+                              "WHERE id_Oper = ?"),
+               {Figures::rateAt(db, o[1], o[0], moment), Figures::rateAt(db, o[2], o[0], moment),
+                Figures::rateAt(db, o[3], o[0], moment), Figures::rateAt(db, o[4], o[0], moment), id});
+}
+
 void OperHeaderArgs::writeExtra(Database& db, qint64 id) const {
     for (int i = 0; i < ExtraCount; ++i) {
         const Value& v = m_extra[i];

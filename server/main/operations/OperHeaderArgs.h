@@ -37,6 +37,8 @@ public:
     /// An edit of operation id: a rate whose currency differs from the stored one is dropped, so that
     /// fillRates gives the new currency's rate instead of the old one's that the editor carried.
     void dropRatesOfChangedCurrencies(Database& db, qint64 id);
+    /// An operation moved to another moment: its four rates are those of its currencies there.
+    static void rateAtMoment(Database& db, qint64 id, qint64 moment);
     /// Stores the extra-data values: an unassigned one keeps what is stored, Null clears it.
     void writeExtra(Database& db, qint64 id) const;
 

@@ -41,6 +41,8 @@ private Q_SLOTS:
     void measureChooserOffersTheStoredCoefficient();
     void rateFollowsItsCurrency_data();
     void rateFollowsItsCurrency();
+    void movedOperationTakesTheRatesOfItsDay_data();
+    void movedOperationTakesTheRatesOfItsDay();
     void paymentOffsetFollowsItsPayment_data();
     void paymentOffsetFollowsItsPayment();
 
@@ -194,6 +196,44 @@ void tst_DerivedFigures::rateFollowsItsCurrency() {
         QCOMPARE(
             m_fx.server->scalar("SELECT OperSumCalced FROM op_ArcLine WHERE id_Oper = ?", {id}).toDouble(),
             100.0 * rate);
+}
+
+void tst_DerivedFigures::movedOperationTakesTheRatesOfItsDay_data() {
+    QTest::addColumn<bool>("sys");
+    QTest::newRow("operation currency") << false;
+    QTest::newRow("offset currency") << true;
+}
+
+// Catches an operation moved to another day ("OP_ReplaceDate_CH", which gives a new offset its source's
+// day) keeping the rates of the moment it was created.
+void tst_DerivedFigures::movedOperationTakesTheRatesOfItsDay() {
+    QFETCH(bool, sys);
+    QVector<Value> a = Fx::addArgs();
+    a[6] = 0.0;
+    if (sys) {
+        a[7] = Fx::Usd;
+        a[8] = 1.0;
+    } else {
+        a[4] = Fx::Usd;
+    }
+    const qint64 id = m_fx.add(*m_c, a);
+    QVERIFY(id > 0);
+    const QString column = sys ? QStringLiteral("RateSys") : QStringLiteral("RateOper");
+    const QString rate = "SELECT " + column + " FROM op_Oper2 WHERE id_Oper = ?";
+    QCOMPARE(m_fx.server->scalar(rate, {Value(id)}).toDouble(), 91.0);
+    const qint64 at = m_fx.count("SELECT DateCreate FROM op_Oper2 WHERE id_Oper = ?", {Value(id)});
+    const qint64 nextDay = DateTime{at + 86400000}.dayStart().ms;
+    m_fx.server->execute("INSERT INTO Crn_Rate (Id_Currency, id_business, DateAssign, Rate, Value) "
+                         "VALUES (?, ?, ?, 95.0, 1)",
+                         {Value(Fx::Usd), Value(Fx::Trade), Value(nextDay)});
+    QCOMPARE(m_c->call("OP_ReplaceDate_CH", {Value(id), Value(DateTime{nextDay})}).toInt(), qint64(1));
+    QCOMPARE(m_fx.server->scalar(rate, {Value(id)}).toDouble(), 95.0);
+    QCOMPARE(m_fx.server->scalar("SELECT RateMain FROM op_Oper2 WHERE id_Oper = ?", {Value(id)}).toDouble(),
+             1.0);
+    if (!sys)
+        QCOMPARE(m_fx.server->scalar("SELECT OperSumCalced FROM op_ArcLine WHERE id_Oper = ?", {Value(id)})
+                     .toDouble(),
+                 9500.0);
 }
 
 // How a case corrects the payment.
