@@ -22,6 +22,7 @@ constexpr qint64 Pack = 100;
 constexpr int NewLine = 0;
 constexpr int MeasureChanged = 1;
 constexpr int WizardLine = 2;
+constexpr int ImportedLine = 3; // "DCh_OperWare": ware and measure by name
 
 class tst_DerivedFigures : public QObject {
     Q_OBJECT
@@ -90,7 +91,12 @@ void tst_DerivedFigures::lineCoefficientFollowsItsMeasure_data() {
     QTest::newRow("piece of a ware kept in packs")
         << QStringLiteral("UPDATE PL_Goods SET id_Measure = 100 WHERE id_Goods = 3") << NewLine << Juice
         << Piece << 5.0 << QStringLiteral("0.1/0.5");
+    QTest::newRow("imported line in grams")
+        << none << ImportedLine << Sugar << Gram << 500.0 << QStringLiteral("0.001/0.5");
     // A base measure counts 1 whatever its Koef holds.
+    QTest::newRow("imported grams of a kilogram whose Koef says otherwise")
+        << QStringLiteral("UPDATE PL_Measure SET Koef = 5 WHERE id_Measure = 1") << ImportedLine << Sugar
+        << Gram << 500.0 << QStringLiteral("0.001/0.5");
     QTest::newRow("gram of a kilogram whose Koef says otherwise")
         << QStringLiteral("UPDATE PL_Measure SET Koef = 5 WHERE id_Measure = 1") << NewLine << Sugar << Gram
         << 500.0 << QStringLiteral("0.001/0.5");
@@ -112,6 +118,19 @@ void tst_DerivedFigures::lineCoefficientFollowsItsMeasure() {
     if (road == WizardLine) {
         QVector<Value> args{oper, goods, measure, amount, 40.0, Value(), false};
         QVERIFY(m_c->call("OP_OperWareAdd_BackToCA", args).toInt() > 0);
+    } else if (road == ImportedLine) {
+        const auto name = [&](const char* table, const char* key, qint64 id) {
+            return m_fx.server->scalar(QStringLiteral("SELECT Name FROM %1 WHERE %2 = ?").arg(table, key),
+                                       {Value(id)});
+        };
+        QVector<Value> args{oper,
+                            Value(),
+                            name("PL_Goods", "id_Goods", goods),
+                            name("PL_Measure", "id_Measure", measure),
+                            amount,
+                            40.0,
+                            Value()};
+        QVERIFY(m_c->call("DCh_OperWare", args).toInt() > 0);
     } else {
         ClientDataSet lines;
         Fx::openLines(lines, *m_c, -1);
