@@ -115,7 +115,8 @@ void tst_WizBack::returnToSupplierRevaluesTheStockLeft() {
 }
 
 // A return in packs of juice kept in pieces: the stock left is revalued in pieces, the measure its stock
-// and average count in. In packs the write-off would take ten times the stock, and the run be refused.
+// and average count in (in packs the write-off would take ten times the stock, and the run be refused),
+// by what the pack's ten pieces took out at the average.
 void tst_WizBack::returnInPacksRevaluesTheStockLeftInPieces() {
     WizHeader h;
     h.id_business = Value(Fx::Trade);
@@ -128,7 +129,8 @@ void tst_WizBack::returnInPacksRevaluesTheStockLeftInPieces() {
     const WizOper oper(*DM);
     const qint64 receipt = oper.addHeader(h, QStringLiteral("header"));
     oper.addLine(receipt, Value(Fx::Juice), Value(100), 2, 1100, Value(), false, QStringLiteral("line"));
-    const double stockBefore = m_fx.stock(Fx::Juice).amount;
+    const Fx::Stock before = m_fx.stock(Fx::Juice);
+    const double stockBefore = before.amount;
     const qint64 mark = m_fx.lastOper();
     ShowWizBackToCA(m_fx.owner.get(), receipt);
     auto* w = Fx::wizard<TWizBackToCA>();
@@ -142,7 +144,11 @@ void tst_WizBack::returnInPacksRevaluesTheStockLeftInPieces() {
     test::child<QPushButton>(w, "btnOk")->click();
     Fx::settle();
     QVERIFY2(boxes.log().isEmpty(), qPrintable(boxes.texts().join('\n')));
-    QCOMPARE(m_fx.stock(Fx::Juice).amount, stockBefore - 10);
+    const Fx::Stock after = m_fx.stock(Fx::Juice);
+    QCOMPARE(after.amount, stockBefore - 10);
+    // The stock's value drops by what the pack cost, whatever the average took out with it.
+    const double drop = before.amount * before.price - after.amount * after.price;
+    QVERIFY2(std::abs(drop - 1100) < 0.01, qPrintable(QString::number(drop, 'f', 4)));
     const QString revalued = QStringLiteral(
         "SELECT GROUP_CONCAT(w.id_Measure || '/' || w.AmountOperBaseMS) FROM op_OperWare w JOIN op_Oper2 o "
         "ON o.id_Oper = w.id_Oper WHERE o.id_Oper > ? AND o.OpComment = ?");

@@ -67,7 +67,10 @@ qint64 WizBackToCAModel::revalueRest(double rate, const Value& wh) {
             return;
         const double p = lineValue("PriceOper");
         const double b = lineValue("BackAmount");
-        const double n = c.price - (p * b * rate - c.price * b) / c.amount;
+        // The average counts per unit of the ware's own measure, the return in the line's.
+        const Value koef = lineField("RealKoef");
+        const double units = b * (koef.isNull() ? 1.0 : koef.toDouble());
+        const double n = c.price - (p * b * rate - c.price * units) / c.amount;
         d -= (c.price - n) * c.amount;
         // The stock and its cost count in the ware's own measure, whatever measure the return was in.
         const Value measure = m_oper.wareMeasure(lineField("id_Goods"));
