@@ -44,13 +44,13 @@ private Q_SLOTS:
     void quantityTypedInTheGridIsTheReturn();
 
 private:
-    /// A second receipt of 10 juice at 110, written through the wizards' own server calls.
-    qint64 receiveJuice();
+    /// A second receipt of juice (10 pieces at 110 unless told) through the wizards' own server calls.
+    qint64 receiveJuice(qint64 measure = 99, double amount = 10, double price = 110);
 
     test::WizFixture m_fx;
 };
 
-qint64 tst_WizBack::receiveJuice() {
+qint64 tst_WizBack::receiveJuice(qint64 measure, double amount, double price) {
     WizHeader h;
     h.id_business = Value(Fx::Trade);
     h.OperTypeIn = true;
@@ -61,7 +61,7 @@ qint64 tst_WizBack::receiveJuice() {
     h.OpComment = QStringLiteral("Закупка сока");
     const WizOper oper(*DM);
     const qint64 id = oper.addHeader(h, QStringLiteral("header"));
-    oper.addLine(id, Value(Fx::Juice), Value(99), 10, 110, Value(), false, QStringLiteral("line"));
+    oper.addLine(id, Value(Fx::Juice), Value(measure), amount, price, Value(), false, QStringLiteral("line"));
     return id;
 }
 
@@ -118,17 +118,7 @@ void tst_WizBack::returnToSupplierRevaluesTheStockLeft() {
 // and average count in (in packs the write-off would take ten times the stock, and the run be refused),
 // by what the pack's ten pieces took out at the average.
 void tst_WizBack::returnInPacksRevaluesTheStockLeftInPieces() {
-    WizHeader h;
-    h.id_business = Value(Fx::Trade);
-    h.OperTypeIn = true;
-    h.Id_CurrencyOper = Value(Fx::Rub);
-    h.id_Repr = Value(Fx::Supplier);
-    h.id_Warehouse = Value(Fx::Warehouse);
-    h.Id_CurrencyInv = Value(Fx::Rub);
-    h.OpComment = QStringLiteral("Закупка сока упаковками");
-    const WizOper oper(*DM);
-    const qint64 receipt = oper.addHeader(h, QStringLiteral("header"));
-    oper.addLine(receipt, Value(Fx::Juice), Value(100), 2, 1100, Value(), false, QStringLiteral("line"));
+    const qint64 receipt = receiveJuice(100, 2, 1100); // two packs
     const Fx::Stock before = m_fx.stock(Fx::Juice);
     const double stockBefore = before.amount;
     const qint64 mark = m_fx.lastOper();
