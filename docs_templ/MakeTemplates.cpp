@@ -561,7 +561,7 @@ void writeFinalAct(const QString& path) {
     line(w, row, QStringLiteral("^TotalSummAdv"), words, 8);
     w.setRowHeight(row, 26);
     ++row;
-    w.setCell(row, 1, Value(QStringLiteral("Итого с НДС:")), plain());
+    w.setCell(row, 1, Value(QStringLiteral("^TotalSummCaption")), plain());
     w.merge({row, 1, row, 2});
     CellFormat sum = plain(10, true);
     sum.numberFormat = QStringLiteral("#,##0.00");
@@ -575,9 +575,13 @@ void writeFinalAct(const QString& path) {
          words, 8);
     w.setRowHeight(row, 26);
     row += 2;
-    w.setCell(row, 1, Value(QStringLiteral("^performerAdv")), plain());
+    // A full name beside the signature line wraps under it rather than run off the paper.
+    CellFormat signer = plain();
+    signer.wrap = true;
+    signer.vAlign = VAlign::Top;
+    w.setCell(row, 1, Value(QStringLiteral("^performerAdv")), signer);
     w.merge({row, 1, row, 4});
-    w.setCell(row, 5, Value(QStringLiteral("^CusPersonAdv")), plain());
+    w.setCell(row, 5, Value(QStringLiteral("^CusPersonAdv")), signer);
     w.merge({row, 5, row, 8});
     fitToPageWidth(w, 8, 8);
     w.save(path);

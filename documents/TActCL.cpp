@@ -21,7 +21,7 @@ TActCL::TActCL(QWidget* notify) : TFieldDocForm(notify, m_model), m_model(*DM) {
     auto* sides = new QHBoxLayout;
     for (int n : {1, 2}) {
         auto* box =
-            new QGroupBox(n == 1 ? QStringLiteral("Организация") : QStringLiteral("Контрагент"), this);
+            new QGroupBox(n == 1 ? OffsetTexts::GrpOrg : OffsetTexts::GrpCounterparty, this);
         auto* form = new QFormLayout(box);
         // The own organisation is chosen with the narrow chooser every document has: the name takes the row.
         form->addRow(QStringLiteral("Название"),

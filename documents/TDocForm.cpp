@@ -29,6 +29,7 @@
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
@@ -68,7 +69,12 @@ TDocForm::TDocForm(QWidget* notify, DocModel& model)
     btnOk->setObjectName(QStringLiteral("btnOk"));
     btnCancel = new QPushButton(DocTexts::BtnCancel, this);
     btnCancel->setObjectName(QStringLiteral("btnCancel"));
+    lblOkUnavailable = new QLabel(this);
+    lblOkUnavailable->setObjectName(QStringLiteral("lblOkUnavailable"));
+    lblOkUnavailable->setWordWrap(true);
+    lblOkUnavailable->hide();
     bottom->addWidget(RxSpeedButton1);
+    bottom->addWidget(lblOkUnavailable, 1);
     bottom->addStretch(1);
     bottom->addWidget(btnOk);
     bottom->addWidget(btnCancel);
@@ -98,6 +104,9 @@ void TDocForm::LoadDoc(const TDocPrintParams& params, ClientDataSet* header, Cli
     m_model.load(params, header, lines);
     setWindowTitle(m_model.caption());
     btnOk->setEnabled(m_model.okEnabled());
+    // A disabled OK says why beside it: the document of an unsaved operation can only be printed.
+    lblOkUnavailable->setText(m_model.okUnavailable());
+    lblOkUnavailable->setVisible(!m_model.okEnabled());
     showFields();
     if (DBGridEh1)
         LoadEhGridLayout(DBGridEh1, registryKey(m_model.kind().gridKey));

@@ -9,6 +9,7 @@
 class DocModel;
 struct ModelCheck;
 class QAction;
+class QLabel;
 class QMenu;
 class QPushButton;
 class QToolBar;
@@ -89,6 +90,8 @@ private:
     QMenu* PopupMenu1 = nullptr;
     QPushButton* btnOk = nullptr;
     QPushButton* btnCancel = nullptr;
+    QLabel* lblOkUnavailable = nullptr; // why OK is disabled
+
     ravel::DataGrid* DBGridEh1 = nullptr;
     bool m_okPressed = false;
 };

@@ -1,5 +1,6 @@
 #include "core/export/ExcelTemplate.h"
 
+#include "core/model/NoVatTexts.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/NumberParser.h"
 #include "platform/sheet/SheetLayout.h"
@@ -18,11 +19,6 @@ namespace ravel {
 namespace {
 
 const double kLineHeight = 12.75; // points of one line of the templates' default font
-
-const QString& noVat() {
-    static const QString s = QStringLiteral("без НДС");
-    return s;
-}
 
 CellRange wholeSheet(const CellRange& area) {
     return area.isValid() ? area : CellRange{1, 1, 1048576, 16384};
@@ -141,7 +137,7 @@ Value FieldToExcelValue(const Field& field) {
             const bool isVat = name.compare(QLatin1String("VAT"), Qt::CaseInsensitive) == 0;
             const bool isVatVal = name.compare(QLatin1String("VATVAL"), Qt::CaseInsensitive) == 0;
             if ((isVat || isVatVal) && !v.isNull() && v.toCurrency().units == 0)
-                return Value(noVat());
+                return Value(NoVatTexts::Cell);
             if (isVat && !v.isNull() && v.toCurrency().units > 0 && !field.displayFormat().isEmpty())
                 return Value(QStringLiteral("'  ") + field.displayText());
             return v.isNull() ? Value() : Value(v.toCurrency());

@@ -3,7 +3,9 @@
 #include "common/Names.h"
 #include "core/model/BankCode.h"
 #include "core/model/DataModule.h"
+#include "core/model/NoVatTexts.h"
 #include "documents/model/DocNames.h"
+#include "documents/model/DocTexts.h"
 #include "platform/data/DisplayFormat.h"
 #include "platform/data/Field.h"
 
@@ -80,21 +82,26 @@ QVector<Value> BillModel::saveArguments() const {
     return args;
 }
 
-QStringList BillModel::requiredFields() const {
-    return {docfield::DocDate,      F::OrgName,
-            servicefield::Address,  daccfield::INN,
-            daccfield::KPP,         daccfield::BIK,
-            QStringLiteral("Bank"), QStringLiteral("Acc1"),
-            QStringLiteral("Acc2"), servicefield::Customer,
-            daccfield::Payer,       QStringLiteral("Buh"),
-            QStringLiteral("Chif")};
+QVector<QPair<QString, QString>> BillModel::requiredFields() const {
+    return {{docfield::DocDate, DocTexts::ChangeDocDate},
+            {F::OrgName, QStringLiteral("Название")},
+            {servicefield::Address, QStringLiteral("Адрес")},
+            {daccfield::INN, QStringLiteral("ИНН")},
+            {daccfield::KPP, QStringLiteral("КПП")},
+            {daccfield::BIK, QStringLiteral("БИК")},
+            {QStringLiteral("Bank"), QStringLiteral("Банк получателя")},
+            {QStringLiteral("Acc1"), QStringLiteral("Рас. счет №")},
+            {QStringLiteral("Acc2"), QStringLiteral("Корр. счет №")},
+            {servicefield::Customer, QStringLiteral("Заказчик")},
+            {daccfield::Payer, QStringLiteral("Плательщик")},
+            {QStringLiteral("Buh"), QStringLiteral("Главный бухгалтер")},
+            {QStringLiteral("Chif"), QStringLiteral("Руководитель предприятия")}};
 }
 
 QVector<DocMarker> BillModel::printMarkers(const QDate& today, const DocDateWords& words) const {
     Q_UNUSED(today);
     const qint64 summ = linesTotal();
     const double total = std::round(static_cast<double>(summ) / 100.0) / 100.0;
-    const bool withVat = headerVAT() != 0;
     const auto text = [this](const QString& field) { return value(field).toString(); };
     const auto marker = [](const char* name, const Value& v) {
         return DocMarker{QString::fromLatin1(name), v};
@@ -126,9 +133,9 @@ QVector<DocMarker> BillModel::printMarkers(const QDate& today, const DocDateWord
         marker("^TotalSumm2", total),
         marker("^ChifAdv", signerInBrackets(text(QStringLiteral("Chif")))),
         marker("^BuhAdv", signerInBrackets(text(QStringLiteral("Buh")))),
-        // A bill without VAT says so instead of stating a VAT of nothing.
-        marker("^VATCaption", withVat ? QStringLiteral("В т.ч. НДС:") : QStringLiteral("Без налога (НДС)")),
-        marker("^TotalVAT", withVat ? Value(vatOfTotal().vat) : Value(QStringLiteral("-"))),
+        // A bill without VAT says so in the caption, with a dash for the sum.
+        marker("^VATCaption", chargesVat() ? QStringLiteral("В т.ч. НДС:") : NoVatTexts::Caption),
+        marker("^TotalVAT", chargesVat() ? Value(vatOfTotal().vat) : Value(QStringLiteral("-"))),
         marker("^customerAdv", QString(QStringLiteral("Заказчик: ") + text(servicefield::Customer))),
         marker("^PayerAdv", QString(QStringLiteral("Плательщик: ") + text(daccfield::Payer))),
         // The bank code keeps its leading zeros: nine digits as a text, not a number.

@@ -16,7 +16,7 @@ protected:
     void takeRepr(const Repr& repr, const ravel::Value& name) override;
     void takeOrg(const DocOrgChoice& org, bool byDefault) override;
     QVector<ravel::Value> saveArguments() const override;
-    QStringList requiredFields() const override;
+    QVector<QPair<QString, QString>> requiredFields() const override;
     QVector<DocMarker> printMarkers(const QDate& today, const DocDateWords& words) const override;
 };
 

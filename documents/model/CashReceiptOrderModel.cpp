@@ -175,8 +175,15 @@ QVector<Value> CashReceiptOrderModel::saveArguments() const {
     return args;
 }
 
-QStringList CashReceiptOrderModel::requiredFields() const {
-    return {PF::OrgName, docfield::DocDate, PF::Summ, PF::DocCur, PF::VAT, PF::Payer, PF::Buh, PF::Casser};
+QVector<QPair<QString, QString>> CashReceiptOrderModel::requiredFields() const {
+    return {{PF::OrgName, QStringLiteral("Организация")},
+            {docfield::DocDate, DocTexts::ChangeDocDate},
+            {PF::Summ, QStringLiteral("Сумма")},
+            {PF::DocCur, QStringLiteral("Валюта")},
+            {PF::VAT, QStringLiteral("НДС (%)")},
+            {PF::Payer, QStringLiteral("Принято от")},
+            {PF::Buh, QStringLiteral("Главный бухгалтер")},
+            {PF::Casser, QStringLiteral("Кассир")}};
 }
 
 QVector<QPair<QString, QString>> CashReceiptOrderModel::confirmedFields() const {

@@ -30,7 +30,7 @@ protected:
     bool readsOperationLines(const ravel::ClientDataSet* oper) const override;
     void loaded() override;
     QVector<ravel::Value> saveArguments() const override;
-    QStringList requiredFields() const override;
+    QVector<QPair<QString, QString>> requiredFields() const override;
     QVector<QPair<QString, QString>> confirmedFields() const override;
     QVector<DocMarker> printMarkers(const QDate& today, const DocDateWords& words) const override;
 

@@ -3,6 +3,7 @@
 #include "common/Names.h"
 #include "core/model/DataModule.h"
 #include "documents/model/DocNames.h"
+#include "documents/model/DocTexts.h"
 #include "platform/data/Field.h"
 
 #include <cmath>
@@ -51,14 +52,14 @@ QVector<Value> CompletionActModel::saveArguments() const {
     return args;
 }
 
-QStringList CompletionActModel::requiredFields() const {
-    return {docfield::DocDate,
-            F::OrgName,
-            F::DocCur,
-            servicefield::Address,
-            servicefield::Customer,
-            QStringLiteral("CusPerson"),
-            QStringLiteral("performer")};
+QVector<QPair<QString, QString>> CompletionActModel::requiredFields() const {
+    return {{docfield::DocDate, DocTexts::ChangeDocDate},
+            {F::OrgName, QStringLiteral("Название")},
+            {F::DocCur, QStringLiteral("Валюта")},
+            {servicefield::Address, QStringLiteral("Адрес")},
+            {servicefield::Customer, QStringLiteral("Заказчик")},
+            {QStringLiteral("CusPerson"), QStringLiteral("Представитель заказчика")},
+            {QStringLiteral("performer"), QStringLiteral("Представитель исполнителя")}};
 }
 
 QVector<DocMarker> CompletionActModel::printMarkers(const QDate& today, const DocDateWords& words) const {
@@ -79,14 +80,19 @@ QVector<DocMarker> CompletionActModel::printMarkers(const QDate& today, const Do
         marker("^AddressAdv", QString(QStringLiteral("Адрес: ") + text(servicefield::Address))),
         marker("^TotalSummAdv", QString(QStringLiteral("Всего оказано услуг на сумму: ") + sumInWords(summ))),
         marker("^customerAdv", QString(QStringLiteral("Заказчик: ") + text(servicefield::Customer))),
-        marker("^CusPersonAdv",
-               QString(QStringLiteral("Заказчик:________________") + text(QStringLiteral("CusPerson")))),
-        marker("^performerAdv",
-               QString(QStringLiteral("Исполнитель:________________") + text(QStringLiteral("performer")))),
+        // The signatories' full names wrap in their merged cells: their row grows to hold them.
+        DocMarker{QStringLiteral("^CusPersonAdv"),
+                  QString(QStringLiteral("Заказчик:________________") + text(QStringLiteral("CusPerson"))), true},
+        DocMarker{QStringLiteral("^performerAdv"),
+                  QString(QStringLiteral("Исполнитель:________________") + text(QStringLiteral("performer"))),
+                  true},
         marker("^TotalSumm", cents),
         marker("^TotalSumm2", cents),
+        // The total under the words names the VAT it holds, or that it holds none.
+        marker("^TotalSummCaption",
+               chargesVat() ? QStringLiteral("Итого с НДС:") : QStringLiteral("Итого без НДС:")),
         marker("^AmSum", Value(std::round(linesSum(F::Amount) * 100.0) / 100.0)),
-        marker("^TotalVAT", Value(vatOfTotal().vat)),
+        marker("^TotalVAT", printedVat(vatOfTotal().vat)),
         // The «Итого» row's sum without VAT, beside the VAT and the sum with it.
         marker("^TotalwoVAT", Value(vatOfTotal().withoutVat)),
     };

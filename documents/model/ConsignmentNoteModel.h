@@ -23,7 +23,7 @@ protected:
     /// The rates are the lines' pick list: a new note's lines without a rate take the default one.
     void readRates(bool fresh) override;
     QVector<ravel::Value> saveArguments() const override;
-    QStringList requiredFields() const override;
+    QVector<QPair<QString, QString>> requiredFields() const override;
     QVector<DocMarker> printMarkers(const QDate& today, const DocDateWords& words) const override;
     QString linesMarker() const override { return QStringLiteral("^Code"); }
 };

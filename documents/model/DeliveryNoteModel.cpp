@@ -4,6 +4,7 @@
 #include "core/model/DataModule.h"
 #include "core/model/SummToWords.h"
 #include "documents/model/DocNames.h"
+#include "documents/model/DocTexts.h"
 #include "platform/data/Field.h"
 
 #include <cmath>
@@ -66,11 +67,14 @@ void DeliveryNoteModel::takeRepr(const Repr& repr, const Value& name) {
 }
 
 void DeliveryNoteModel::takeLine(const ClientDataSet& src) {
-    const Field* measure = src.findField(QStringLiteral("MeasureName"));
-    const QString m = measure ? measure->asString() : QString();
+    takeOperMeasure(src);
+}
+
+void DeliveryNoteModel::takeMeasure(const Value& measure, const QString& name) {
+    const auto [shown, code] = measureParts(measure, name);
     ClientDataSet& out = lines();
-    out.fieldByName(QStringLiteral("MesName"))->setValue(DataModule::StripBracketPart(m));
-    out.fieldByName(QStringLiteral("MesCode"))->setValue(DataModule::BracketPart(m));
+    out.fieldByName(QStringLiteral("MesName"))->setValue(shown.isEmpty() ? Value() : Value(shown));
+    out.fieldByName(QStringLiteral("MesCode"))->setValue(code.isEmpty() ? Value() : Value(code));
 }
 
 void DeliveryNoteModel::takeOrg(const DocOrgChoice& org, bool byDefault) {
@@ -91,8 +95,13 @@ QVector<Value> DeliveryNoteModel::saveArguments() const {
     return packedArguments<V_Inv>(&PackInv);
 }
 
-QStringList DeliveryNoteModel::requiredFields() const {
-    return {docfield::DocDate, F::OrgName, F::RCName, F::PayerName};
+QVector<QPair<QString, QString>> DeliveryNoteModel::requiredFields() const {
+    // The three parties' names share the label «Название»: their groups tell them apart.
+    const auto name = [](const QString& group) -> QString { return group + QStringLiteral(": Название"); };
+    return {{docfield::DocDate, DocTexts::ChangeDocDate},
+            {F::OrgName, name(TradeTexts::GrpSender)},
+            {F::RCName, name(TradeTexts::GrpReceiver)},
+            {F::PayerName, name(TradeTexts::GrpPayer)}};
 }
 
 QVector<DocMarker> DeliveryNoteModel::printMarkers(const QDate& today, const DocDateWords& words) const {
@@ -124,6 +133,6 @@ QVector<DocMarker> DeliveryNoteModel::printMarkers(const QDate& today, const Doc
         marker("^AmountTT", linesSum(F::Amount)),
         marker("^woVATTT", split.withoutVat),
         marker("^SummOper2TT", total),
-        marker("^TotalVAT", split.vat),
+        marker("^TotalVAT", printedVat(split.vat)),
     };
 }

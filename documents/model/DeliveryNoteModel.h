@@ -13,9 +13,10 @@ public:
 protected:
     void takeRepr(const Repr& repr, const ravel::Value& name) override;
     void takeLine(const ravel::ClientDataSet& src) override;
+    void takeMeasure(const ravel::Value& measure, const QString& name) override;
     void takeOrg(const DocOrgChoice& org, bool byDefault) override;
     QVector<ravel::Value> saveArguments() const override;
-    QStringList requiredFields() const override;
+    QVector<QPair<QString, QString>> requiredFields() const override;
     QVector<DocMarker> printMarkers(const QDate& today, const DocDateWords& words) const override;
 };
 

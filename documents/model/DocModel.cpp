@@ -62,6 +62,10 @@ QString DocModel::caption() const {
     return text;
 }
 
+QString DocModel::okUnavailable() const {
+    return okEnabled() ? QString() : DocTexts::TxtOperNotSaved;
+}
+
 QString DocModel::printTitle() const {
     return m_kind.printName + QStringLiteral(" №") + fieldValue(&m_header, docfield::DocNum).toString();
 }
@@ -139,6 +143,28 @@ QString DocModel::keepWordGroups(const QString& text) {
 QString DocModel::signerInBrackets(const QString& name) {
     const QString trimmed = name.trimmed();
     return trimmed.isEmpty() ? QString() : QLatin1Char('(') + trimmed + QLatin1Char(')');
+}
+
+void DocModel::takeMeasure(const Value& measure, const QString& name) {
+    Q_UNUSED(measure);
+    m_lines.fieldByName(FieldMesName)->setValue(name.isEmpty() ? Value() : Value(name));
+}
+
+QString DocModel::measureCode(const Value& measure) {
+    if (measure.isNull())
+        return QString();
+    const qint64 id = measure.toInt();
+    if (const auto it = m_measureCodes.constFind(id); it != m_measureCodes.cend())
+        return *it;
+    ClientDataSet rec;
+    rec.setProvider(m_session.rsCA, names::provider::dsGetMeasure);
+    rec.setParam(QStringLiteral("Id"), id);
+    rec.setParam(QStringLiteral("CallType"), 1);
+    rec.open();
+    const Field* okei = rec.isEmpty() ? nullptr : rec.findField(QStringLiteral("OKEI"));
+    const QString code = okei ? okei->asString().trimmed() : QString();
+    m_measureCodes.insert(id, code);
+    return code;
 }
 
 QString DocModel::operMeasure(const ClientDataSet& src) {
@@ -245,14 +271,24 @@ ModelCheck DocModel::okCheck() {
 }
 
 ModelCheck DocModel::checkDoc() {
-    for (const QString& name : requiredFields()) {
+    QString first;
+    QStringList missing;
+    for (const auto& [name, caption] : requiredFields()) {
         const Value v = value(name);
         const bool empty = v.isNull() ||
                            (v.kind() == Value::Kind::String && v.asString().trimmed().isEmpty()) ||
                            (v.kind() == Value::Kind::DateTime && v.toDateTime().toOle() <= 0);
-        if (empty)
-            return ModelCheck::fail(DocTexts::CapNotFilled, DocTexts::TxtNotFilled, name);
+        if (!empty)
+            continue;
+        if (first.isEmpty())
+            first = name;
+        missing.append(caption);
     }
+    // Every empty field named, one a line (a caption may hold commas: «Фамилия, имя, отчество»).
+    if (!missing.isEmpty())
+        return ModelCheck::fail(
+            DocTexts::CapNotFilled,
+            DocTexts::TxtNotFilled + QStringLiteral(":\n") + missing.join(QLatin1Char('\n')), first);
     if (m_kind.hasLines()) {
         postPending(m_lines);
         if (m_lines.isEmpty())
@@ -322,7 +358,7 @@ void DocModel::appendWare(qint64 ware, const QString& name) {
     m_lines.fieldByName(FieldWareName)->setValue(name);
     QVector<Value> args{ware, Value(), Value()};
     if (m_session.rsCA->call(names::method::PL_WareMeasureGet, args).toInt() == 1)
-        m_lines.fieldByName(FieldMesName)->setValue(args[2]);
+        takeMeasure(args[1], args[2].toString());
     wareAdded(ware);
     m_lines.post();
 }

@@ -8,6 +8,7 @@
 #include "platform/data/ClientDataSet.h"
 
 #include <QDate>
+#include <QHash>
 #include <QPair>
 #include <QStringList>
 #include <QVector>
@@ -40,6 +41,8 @@ public:
     bool readOnly() const { return m_params.ReadOnly; }
     /// OK is offered for a saved operation or an existing document.
     bool okEnabled() const { return m_params.id_Oper > 0 || m_params.id_Doc > 0; }
+    /// Why OK is not offered, as the window says beside it; empty when it is.
+    QString okUnavailable() const;
     /// The document's name and number as its print preview is titled: "Счет №С-9".
     QString printTitle() const;
     QString caption() const;
@@ -51,7 +54,8 @@ public:
 
     /// What OK asks before everything else (the warehouse order's shipping date); passes by default.
     virtual ModelCheck okCheck();
-    /// The required fields, then at least one line; the field of a line refusal is LinesField.
+    /// The required fields, then at least one line; the field of a line refusal is LinesField. A refusal of
+    /// the fields names every empty one and focuses the first.
     ModelCheck checkDoc();
     static inline const QString LinesField = QStringLiteral("#lines");
     /// An address or requisites as printed: a number kept with the word it numbers ("офис 12", "р/с 4070…")
@@ -96,12 +100,18 @@ protected:
     virtual void loaded() {}
     /// The save method's arguments, the document id first.
     virtual QVector<ravel::Value> saveArguments() const = 0;
-    /// Required header fields, in the order they are checked.
-    virtual QStringList requiredFields() const = 0;
+    /// Required header fields with their captions as the window labels them, in the order they are checked.
+    virtual QVector<QPair<QString, QString>> requiredFields() const = 0;
     /// The header fields an existing document's confirmation lists, with their captions.
     virtual QVector<QPair<QString, QString>> confirmedFields() const;
     /// Further fields of a line added by "Добавить товар".
     virtual void wareAdded(qint64 ware) { Q_UNUSED(ware); }
+    /// The measure of the line being filled, its catalog id (Null when unknown) and its name: by default the
+    /// name into "MesName".
+    virtual void takeMeasure(const ravel::Value& measure, const QString& name);
+    /// The measure's code of the catalog ("OKEI" of "dsGetMeasure"), each measure asked once; empty for
+    /// none or a measure unknown.
+    QString measureCode(const ravel::Value& measure);
     /// The document's computed markers; the lines marker and the lines copy come from the base.
     virtual QVector<DocMarker> printMarkers(const QDate& today, const DocDateWords& words) const = 0;
     virtual QString linesMarker() const { return QStringLiteral("^Numb"); }
@@ -140,4 +150,5 @@ private:
     ravel::ClientDataSet m_header;
     ravel::ClientDataSet m_lines;
     ravel::ClientDataSet m_printLines; // the lines with their number "Numb"
+    QHash<qint64, QString> m_measureCodes;
 };

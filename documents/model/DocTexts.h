@@ -18,6 +18,8 @@ inline const QString TxtSaveLinesError = QStringLiteral("Ошибка при с�
 inline const QString CapConfirmDelete = QStringLiteral("Подтвердите удаление");
 inline const QString CapConfirmClear = QStringLiteral("Подтвердите очистку");
 inline const QString TxtClearLines = QStringLiteral("Очистить перечень товаров?");
+inline const QString TxtOperNotSaved = QStringLiteral(
+    "Операция не сохранена: документ можно распечатать, а сохранить — после сохранения операции");
 
 inline const QString BtnPrint = QStringLiteral("Распечатать");
 inline const QString MiOpen = QStringLiteral("Открыть...");

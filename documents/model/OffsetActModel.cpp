@@ -98,13 +98,25 @@ QVector<Value> OffsetActModel::saveArguments() const {
     return args;
 }
 
-QStringList OffsetActModel::requiredFields() const {
-    QStringList list{docfield::DocDate, AF::side("OrgName", 1), AF::DocCur};
-    for (const char* name : {"Summ", "Doc", "Post", "Name"})
-        list << AF::side(name, 1);
-    for (const char* name : {"OrgName", "Summ", "Doc", "Post", "Name"})
-        list << AF::side(name, 2);
-    list << AF::Summ;
+QVector<QPair<QString, QString>> OffsetActModel::requiredFields() const {
+    // Both sides label their fields alike: the side's group names them apart.
+    const std::pair<const char*, const char*> sideFields[] = {{"OrgName", "Название"},
+                                                              {"Summ", "Задолженность"},
+                                                              {"Doc", "Основание"},
+                                                              {"Post", "Должность"},
+                                                              {"Name", "Сотрудник"}};
+    const auto caption = [](int n, const char* label) -> QString {
+        return (n == 1 ? OffsetTexts::GrpOrg : OffsetTexts::GrpCounterparty) + QStringLiteral(": ") +
+               QString::fromUtf8(label);
+    };
+    QVector<QPair<QString, QString>> list{{docfield::DocDate, DocTexts::ChangeDocDate},
+                                          {AF::side("OrgName", 1), caption(1, "Название")},
+                                          {AF::DocCur, QStringLiteral("Валюта")}};
+    for (int n : {1, 2})
+        for (const auto& [field, label] : sideFields)
+            if (n == 2 || QLatin1String(field) != QLatin1String("OrgName"))
+                list.append({AF::side(field, n), caption(n, label)});
+    list.append({AF::Summ, QStringLiteral("Сумма взаимозачета")});
     return list;
 }
 

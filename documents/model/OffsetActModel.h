@@ -19,7 +19,7 @@ protected:
     void prefill(const ravel::ClientDataSet* oper, ravel::ClientDataSet* operLines) override;
     void loaded() override;
     QVector<ravel::Value> saveArguments() const override;
-    QStringList requiredFields() const override;
+    QVector<QPair<QString, QString>> requiredFields() const override;
     QVector<QPair<QString, QString>> confirmedFields() const override;
     QVector<DocMarker> printMarkers(const QDate& today, const DocDateWords& words) const override;
 
@@ -38,3 +38,9 @@ inline QString side(const char* name, int n) {
     return QString::fromLatin1(name) + QString::number(n);
 }
 } // namespace actclfield
+
+namespace OffsetTexts {
+// The groups of the two sides, whose fields are labelled alike.
+inline const QString GrpOrg = QStringLiteral("Организация");
+inline const QString GrpCounterparty = QStringLiteral("Контрагент");
+} // namespace OffsetTexts

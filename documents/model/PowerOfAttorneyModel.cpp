@@ -4,6 +4,7 @@
 #include "core/model/BankCode.h"
 #include "core/model/DataModule.h"
 #include "documents/model/DocNames.h"
+#include "documents/model/DocTexts.h"
 #include "platform/data/Field.h"
 
 using namespace ravel;
@@ -98,13 +99,23 @@ QVector<Value> PowerOfAttorneyModel::saveArguments() const {
     return args;
 }
 
-QStringList PowerOfAttorneyModel::requiredFields() const {
-    return {docfield::DocDate,        warrantfield::DateTo,     QStringLiteral("FIO"),
-            QStringLiteral("Post"),   warrantfield::Customer,   QStringLiteral("PspSer"),
-            QStringLiteral("PspNum"), warrantfield::PspDate,    QStringLiteral("PspOwner"),
-            warrantfield::OrgName,    QStringLiteral("BIK"),    QStringLiteral("Bank"),
-            QStringLiteral("Acc"),    QStringLiteral("CorAcc"), QStringLiteral("Buh"),
-            QStringLiteral("Chif")};
+QVector<QPair<QString, QString>> PowerOfAttorneyModel::requiredFields() const {
+    return {{docfield::DocDate, DocTexts::ChangeDocDate},
+            {warrantfield::DateTo, QStringLiteral("Срок действия")},
+            {QStringLiteral("FIO"), QStringLiteral("Фамилия, имя, отчество")},
+            {QStringLiteral("Post"), QStringLiteral("Должность")},
+            {warrantfield::Customer, QStringLiteral("Поставщик")},
+            {QStringLiteral("PspSer"), QStringLiteral("Серия паспорта")},
+            {QStringLiteral("PspNum"), QStringLiteral("Номер паспорта")},
+            {warrantfield::PspDate, QStringLiteral("Дата выдачи")},
+            {QStringLiteral("PspOwner"), QStringLiteral("Кем выдан")},
+            {warrantfield::OrgName, QStringLiteral("Организация")},
+            {QStringLiteral("BIK"), QStringLiteral("БИК")},
+            {QStringLiteral("Bank"), QStringLiteral("Банк")},
+            {QStringLiteral("Acc"), QStringLiteral("Рас. счет №")},
+            {QStringLiteral("CorAcc"), QStringLiteral("Кор. счет")},
+            {QStringLiteral("Buh"), QStringLiteral("Главный бухгалтер")},
+            {QStringLiteral("Chif"), QStringLiteral("Руководитель предприятия")}};
 }
 
 QVector<QPair<QString, QString>> PowerOfAttorneyModel::confirmedFields() const {

@@ -3,6 +3,7 @@
 #include "common/Names.h"
 #include "core/model/BankCode.h"
 #include "core/model/DataModule.h"
+#include "core/model/NoVatTexts.h"
 #include "documents/model/DocMoneyText.h"
 #include "documents/model/DocNames.h"
 #include "platform/data/Field.h"
@@ -52,6 +53,22 @@ TradeDocModel::VatOfTotal TradeDocModel::vatOfTotal() const {
 
 double TradeDocModel::headerVAT() const {
     return value(tradefield::VAT).toDouble();
+}
+
+Value TradeDocModel::printedVat(double vat) const {
+    return chargesVat() ? Value(vat) : Value(NoVatTexts::Cell);
+}
+
+QPair<QString, QString> TradeDocModel::measureParts(const Value& measure, const QString& name) {
+    QString code = DataModule::BracketPart(name);
+    if (code.isEmpty())
+        code = measureCode(measure);
+    return {DataModule::StripBracketPart(name), code};
+}
+
+void TradeDocModel::takeOperMeasure(const ClientDataSet& src) {
+    takeMeasure(tradeOperValue(&src, QStringLiteral("id_Measure")),
+                tradeOperValue(&src, QStringLiteral("MeasureName")).toString());
 }
 
 void TradeDocModel::addVatLineFields(bool withoutVat) {

@@ -97,6 +97,17 @@ protected:
     /// number; each ware is asked once.
     QVector<ravel::Value> wareDetails(const ravel::Value& goods);
     double headerVAT() const;
+    /// Whether the header's rate charges VAT; at rate 0 the paper says there is none wherever a VAT stands.
+    bool chargesVat() const { return headerVAT() != 0; }
+    /// A VAT total as the totals print it: the sum, or at rate 0 what the lines print in its place
+    /// ("без НДС") instead of a VAT of nothing.
+    ravel::Value printedVat(double vat) const;
+    /// A measure's name without its bracketed code, and the code: the bracketed one, or the catalog's when
+    /// the name carries none ("кг" of code 166 gives "кг" and "166").
+    QPair<QString, QString> measureParts(const ravel::Value& measure, const QString& name);
+    /// Takes the line's measure through takeMeasure, from the operation line's "id_Measure" and
+    /// "MeasureName".
+    void takeOperMeasure(const ravel::ClientDataSet& src);
     /// The lines' internally calculated fields of the arithmetic: price, rate, VAT and the memory of the
     /// last calculation, and the sum without VAT when asked.
     void addVatLineFields(bool withoutVat = true);

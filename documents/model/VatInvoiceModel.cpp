@@ -3,6 +3,7 @@
 #include "common/Names.h"
 #include "core/model/DataModule.h"
 #include "documents/model/DocNames.h"
+#include "documents/model/DocTexts.h"
 #include "platform/data/Field.h"
 
 #include <cmath>
@@ -93,12 +94,19 @@ void VatInvoiceModel::takeRepr(const Repr& repr, const Value& name) {
 
 void VatInvoiceModel::takeLine(const ClientDataSet& src) {
     ClientDataSet& out = lines();
-    const Field* measure = src.findField(QStringLiteral("MeasureName"));
-    out.fieldByName(QStringLiteral("MesName"))->setValue(measure ? measure->value() : Value());
+    takeOperMeasure(src);
     const Field* goods = src.findField(QStringLiteral("id_Goods"));
     const QVector<Value> ware = wareDetails(goods ? goods->value() : Value());
     out.fieldByName(QStringLiteral("GTD"))->setValue(ware[0]);
     out.fieldByName(QStringLiteral("Country"))->setValue(ware[1]);
+}
+
+void VatInvoiceModel::takeMeasure(const Value& measure, const QString& name) {
+    // The line keeps the measure as its name and its code in brackets, which the print shows apart.
+    const auto [shown, code] = measureParts(measure, name);
+    const QString text =
+        code.isEmpty() ? name.trimmed() : shown + QStringLiteral(" (") + code + QLatin1Char(')');
+    lines().fieldByName(QStringLiteral("MesName"))->setValue(text.isEmpty() ? Value() : Value(text));
 }
 
 void VatInvoiceModel::takeOrg(const DocOrgChoice& org, bool byDefault) {
@@ -119,8 +127,10 @@ QVector<Value> VatInvoiceModel::saveArguments() const {
     return packedArguments<V_AF>(&PackAF);
 }
 
-QStringList VatInvoiceModel::requiredFields() const {
-    return {docfield::DocDate, F::DocCur, F::OrgName, affield::SenderName, F::RCName, affield::BayerName};
+QVector<QPair<QString, QString>> VatInvoiceModel::requiredFields() const {
+    return {{docfield::DocDate, DocTexts::ChangeDocDate}, {F::DocCur, QStringLiteral("Валюта")},
+            {F::OrgName, QStringLiteral("Продавец")},     {affield::SenderName, TradeTexts::GrpSender},
+            {F::RCName, TradeTexts::GrpReceiver},         {affield::BayerName, QStringLiteral("Покупатель")}};
 }
 
 QString VatInvoiceModel::currencyLine() const {
@@ -162,10 +172,10 @@ QVector<DocMarker> VatInvoiceModel::printMarkers(const QDate& today, const DocDa
         marker("^BayerINNAdv",
                QString(QStringLiteral("ИНН/КПП покупателя: ") + pair("Bayer_INN", "Bayer_KPP"))),
         // Totals go in as numbers to two decimals; the template's cells format them.
-        marker("^VATValTT", std::round(linesSum(F::VATVal) * 100.0) / 100.0),
+        marker("^VATValTT", printedVat(std::round(linesSum(F::VATVal) * 100.0) / 100.0)),
         marker("^SummOper2TT", std::round(total * 100.0) / 100.0),
         // The form names the currency in full with its numeric code: "Российский рубль, 643".
         marker("^DocCurNameAdv", currencyLine()),
-        marker("^TotalVAT", total * vat / (100.0 + vat)),
+        marker("^TotalVAT", printedVat(total * vat / (100.0 + vat))),
     };
 }

@@ -3,6 +3,7 @@
 #include "common/Names.h"
 #include "core/model/DataModule.h"
 #include "documents/model/DocNames.h"
+#include "documents/model/DocTexts.h"
 #include "platform/data/Field.h"
 
 using namespace ravel;
@@ -79,8 +80,8 @@ QVector<Value> WHOrdModel::saveArguments() const {
             value(docfield::Business)};
 }
 
-QStringList WHOrdModel::requiredFields() const {
-    return {docfield::DocDate, whordfield::Payer};
+QVector<QPair<QString, QString>> WHOrdModel::requiredFields() const {
+    return {{docfield::DocDate, WHOrdTexts::LblDate}, {whordfield::Payer, WHOrdTexts::LblPayer}};
 }
 
 QVector<DocMarker> WHOrdModel::printMarkers(const QDate& today, const DocDateWords& words) const {

@@ -15,7 +15,7 @@ public:
 protected:
     void prefill(const ravel::ClientDataSet* oper, ravel::ClientDataSet* operLines) override;
     QVector<ravel::Value> saveArguments() const override;
-    QStringList requiredFields() const override;
+    QVector<QPair<QString, QString>> requiredFields() const override;
     QVector<DocMarker> printMarkers(const QDate& today, const DocDateWords& words) const override;
 };
 

@@ -4,9 +4,9 @@
 #include "documents/model/OffsetActModel.h"
 #include "platform/data/Field.h"
 #include "platform/ui/DialogService.h"
+#include "platform/ui/WindowMessage.h"
 #include "platform/ui/editors/NumberSpinBox.h"
 #include "platform/ui/editors/OptionalDateEdit.h"
-#include "platform/ui/WindowMessage.h"
 #include "server/db/demo/DemoSeed.h"
 #include "tests/documents/DocWindowFixture.h"
 #include "tests/documents/PrintCheck.h"
@@ -17,6 +17,7 @@
 #include "tests/support/WorkbookDump.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -125,9 +126,32 @@ private Q_SLOTS:
         QCOMPARE(model.caption(), QStringLiteral("Новый акт взимозачета"));
     }
 
-    // Every field is required: OK on a new act stops at the first side's debt; typed in full, the act is
-    // saved and read back as typed. Opened again, a change of a signatory's name alone is asked about and
-    // saved.
+    // Would catch an OK greyed out without a word why: the act of an offset not saved yet says beside it that
+    // it can be printed and saved once the operation is; over a saved offset nothing is said.
+    void unsavedOffsetSaysWhyOkIsOff() {
+        Notified notify;
+        ClientDataSet oper;
+        makeOffset(oper, Value(5000.0), Value());
+        TActCL* w = openWindow(&notify, test::DocWindowFixture::forOperation(-1), &oper);
+        QVERIFY(w);
+        QVERIFY(!child<QPushButton>(*w, "btnOk")->isEnabled());
+        QVERIFY(w->actions().N2->isEnabled());
+        auto* why = child<QLabel>(*w, "lblOkUnavailable");
+        QVERIFY(why->isVisible());
+        QCOMPARE(why->text(),
+                 QStringLiteral("Операция не сохранена: документ можно распечатать, а сохранить — "
+                                "после сохранения операции"));
+        w->close();
+        w = openWindow(&notify, forOper(), &oper);
+        QVERIFY(w);
+        QVERIFY(child<QPushButton>(*w, "btnOk")->isEnabled());
+        QVERIFY(!child<QLabel>(*w, "lblOkUnavailable")->isVisible());
+        w->close();
+    }
+
+    // Every field is required: OK on a new act names the empty ones and stops at the first side's debt;
+    // typed in full, the act is saved and read back as typed. Opened again, a change of a signatory's name
+    // alone is asked about and saved.
     void typedActReadsBack() {
         Notified notify;
         ClientDataSet oper;
@@ -138,7 +162,12 @@ private Q_SLOTS:
             MessageScript script;
             script.answer(MessageButton::Ok);
             QTest::mouseClick(child<QPushButton>(*w, "btnOk"), Qt::LeftButton);
-            QCOMPARE(script.texts(), QStringList{"Введены не все данные. Заполните все неоходимые поля"});
+            // Every empty field named, each side's by its group.
+            QCOMPARE(script.texts(), QStringList{"Введены не все данные. Заполните все неоходимые поля:\n"
+                                                 "Организация: Задолженность\nОрганизация: Основание\n"
+                                                 "Организация: Должность\nОрганизация: Сотрудник\n"
+                                                 "Контрагент: Задолженность\nКонтрагент: Основание\n"
+                                                 "Контрагент: Должность\nКонтрагент: Сотрудник"});
             QVERIFY(w->isVisible());
             QCOMPARE(w->focusWidget(), child<NumberSpinBox>(*w, "edSumm1"));
         }

@@ -156,7 +156,8 @@ private Q_SLOTS:
             MessageScript msgs;
             msgs.answer(MessageButton::Ok);
             QTest::mouseClick(child<QPushButton>(*w, "btnOk"), Qt::LeftButton);
-            QCOMPARE(msgs.texts(), QStringList{"Введены не все данные. Заполните все неоходимые поля"});
+            QCOMPARE(msgs.texts(),
+                     QStringList{"Введены не все данные. Заполните все неоходимые поля:\nПоставщик"});
         }
         QVERIFY(w->isVisible());
         QCOMPARE(w->focusWidget(), child<QLineEdit>(*w, "edcustomer"));

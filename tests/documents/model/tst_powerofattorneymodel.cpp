@@ -212,14 +212,23 @@ private Q_SLOTS:
     }
 
     void requiredFieldsInOrder_data() {
-        QTest::addColumn<QString>("empty");
-        for (const char* f : {"DateTo", "FIO", "customer", "PspDate", "BIK", "Chif"})
-            QTest::newRow(f) << QString::fromLatin1(f);
+        QTest::addColumn<QStringList>("empty");
+        QTest::addColumn<QString>("named");
+        const std::pair<const char*, const char*> single[] = {
+            {"DateTo", "Срок действия"}, {"FIO", "Фамилия, имя, отчество"}, {"customer", "Поставщик"},
+            {"PspDate", "Дата выдачи"},  {"BIK", "БИК"},                     {"Chif", "Руководитель предприятия"}};
+        for (const auto& [field, caption] : single)
+            QTest::newRow(field) << QStringList{QString::fromLatin1(field)} << QString::fromUtf8(caption);
+        // Named in the order they are checked, however they were emptied; the first takes the focus.
+        QTest::newRow("the bank and the passport date")
+            << QStringList{"CorAcc", "Bank", "PspDate", "Acc", "BIK"}
+            << QStringLiteral("Дата выдачи\nБИК\nБанк\nРас. счет №\nКор. счет");
     }
-    // With every other field filled, OK stops at the one left empty; a supplier left empty by an operation
-    // without a representative stops it too.
+    // With every other field filled, OK stops at the ones left empty and names each of them under the
+    // message; a supplier left empty by an operation without a representative stops it too.
     void requiredFieldsInOrder() {
-        QFETCH(QString, empty);
+        QFETCH(QStringList, empty);
+        QFETCH(QString, named);
         const auto m = loadNew(Value(QStringLiteral("ООО Бета")), true, true);
         ClientDataSet& h = m->header();
         h.edit();
@@ -230,12 +239,14 @@ private Q_SLOTS:
         h.post();
         QVERIFY(m->checkDoc().passed());
         h.edit();
-        h.fieldByName(empty)->setValue(Value());
+        for (const QString& f : empty)
+            h.fieldByName(f)->setValue(Value());
         h.post();
         const ModelCheck c = m->checkDoc();
         QVERIFY(!c.passed());
-        QCOMPARE(c.field, empty);
-        QCOMPARE(c.text, QStringLiteral("Введены не все данные. Заполните все неоходимые поля"));
+        QCOMPARE(c.caption, QStringLiteral("Введены не все данные"));
+        QCOMPARE(c.text, QStringLiteral("Введены не все данные. Заполните все неоходимые поля:\n") + named);
+        QCOMPARE(c.field, empty.size() == 1 ? empty[0] : QStringLiteral("PspDate"));
     }
 
     // A saved power of attorney whose consumer alone was edited asks with the line of "Организация".
