@@ -74,7 +74,7 @@ TDocForm::TDocForm(QWidget* notify, DocModel& model)
     lblOkUnavailable->setWordWrap(true);
     lblOkUnavailable->hide();
     bottom->addWidget(RxSpeedButton1);
-    bottom->addWidget(lblOkUnavailable, 1);
+    bottom->addWidget(lblOkUnavailable, 4); // the most of the row, so that the words keep to one line
     bottom->addStretch(1);
     bottom->addWidget(btnOk);
     bottom->addWidget(btnCancel);
