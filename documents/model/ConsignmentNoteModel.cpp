@@ -5,7 +5,6 @@
 #include "core/model/SummToWords.h"
 #include "documents/model/DocMoneyText.h"
 #include "documents/model/DocNames.h"
-#include "documents/model/DocTexts.h"
 #include "platform/data/Field.h"
 
 #include <cmath>
@@ -112,12 +111,7 @@ QVector<Value> ConsignmentNoteModel::saveArguments() const {
 }
 
 QVector<QPair<QString, QString>> ConsignmentNoteModel::requiredFields() const {
-    // The three parties' names share the label «Название»: their groups tell them apart.
-    const auto name = [](const QString& group) -> QString { return group + QStringLiteral(": Название"); };
-    return {{docfield::DocDate, DocTexts::ChangeDocDate},
-            {F::OrgName, name(TradeTexts::GrpSender)},
-            {F::RCName, name(TradeTexts::GrpReceiver)},
-            {F::PayerName, name(TradeTexts::GrpPayer)}};
+    return partiesRequired();
 }
 
 QVector<DocMarker> ConsignmentNoteModel::printMarkers(const QDate& today, const DocDateWords& words) const {

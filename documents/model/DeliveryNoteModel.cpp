@@ -4,7 +4,6 @@
 #include "core/model/DataModule.h"
 #include "core/model/SummToWords.h"
 #include "documents/model/DocNames.h"
-#include "documents/model/DocTexts.h"
 #include "platform/data/Field.h"
 
 #include <cmath>
@@ -96,12 +95,7 @@ QVector<Value> DeliveryNoteModel::saveArguments() const {
 }
 
 QVector<QPair<QString, QString>> DeliveryNoteModel::requiredFields() const {
-    // The three parties' names share the label «Название»: their groups tell them apart.
-    const auto name = [](const QString& group) -> QString { return group + QStringLiteral(": Название"); };
-    return {{docfield::DocDate, DocTexts::ChangeDocDate},
-            {F::OrgName, name(TradeTexts::GrpSender)},
-            {F::RCName, name(TradeTexts::GrpReceiver)},
-            {F::PayerName, name(TradeTexts::GrpPayer)}};
+    return partiesRequired();
 }
 
 QVector<DocMarker> DeliveryNoteModel::printMarkers(const QDate& today, const DocDateWords& words) const {

@@ -6,6 +6,7 @@
 #include "core/model/NoVatTexts.h"
 #include "documents/model/DocMoneyText.h"
 #include "documents/model/DocNames.h"
+#include "documents/model/DocTexts.h"
 #include "platform/data/Field.h"
 #include "platform/net/ServerConnection.h"
 
@@ -197,6 +198,15 @@ void TradeDocModel::applyCurrencyNames() {
     setValue(tradefield::DocCurName, m_currencies.fieldByName(tradefield::DocCurName)->value());
     setValue(tradefield::DocCurPartName, m_currencies.fieldByName(tradefield::DocCurPartName)->value());
     header().post();
+}
+
+QVector<QPair<QString, QString>> TradeDocModel::partiesRequired() const {
+    // The three parties' names share the label «Название»: their groups tell them apart.
+    const auto name = [](const QString& group) -> QString { return group + QStringLiteral(": Название"); };
+    return {{docfield::DocDate, DocTexts::ChangeDocDate},
+            {tradefield::OrgName, name(TradeTexts::GrpSender)},
+            {tradefield::RCName, name(TradeTexts::GrpReceiver)},
+            {tradefield::PayerName, name(TradeTexts::GrpPayer)}};
 }
 
 void TradeDocModel::takeReprSides(const Repr& r, const Value& name) {

@@ -91,6 +91,9 @@ protected:
     virtual void readRates(bool fresh);
 
     void setRates(const QStringList& rates) { m_rates = rates; }
+    /// The required fields of the notes that name a consignor, a consignee and a payer: the date and the
+    /// three parties' names.
+    QVector<QPair<QString, QString>> partiesRequired() const;
     /// The consignee and the payer, both from the representative.
     void takeReprSides(const Repr& repr, const ravel::Value& name);
     /// A ware's "Doc_GoodsGetProp": customs declaration, country, code, price-list number, article and card

@@ -50,12 +50,13 @@ ProviderDef docCurrencies() {
 
 const QString ListSumFormat = QStringLiteral("#,##0.00");
 
-// The other party of each kind, as its header names it.
+// The other party of each kind, as its header names it: the power of attorney's is its supplier
+// ("customer"), not its consumer, who is the own firm unless typed over.
 const QString OtherParty =
     QStringLiteral("CASE d.DocType WHEN 1 THEN COALESCE(d.Payer, d.customer) WHEN 2 THEN d.OrgName2 WHEN 3 "
                    "THEN d.Bayer_Name "
                    "WHEN 4 THEN d.customer WHEN 5 THEN COALESCE(d.Payer_Name, d.RC_Name) WHEN 6 THEN d.Payer "
-                   "WHEN 7 THEN COALESCE(d.OrgName2, d.FIO) WHEN 8 THEN COALESCE(d.Payer_Name, d.RC_Name) "
+                   "WHEN 7 THEN COALESCE(d.customer, d.FIO) WHEN 8 THEN COALESCE(d.Payer_Name, d.RC_Name) "
                    "WHEN 9 THEN d.Payer END");
 // The sum of each kind: the cash receipt and offset act keep it in the header, the kinds with priced lines
 // sum them; the warehouse order and the power of attorney have none.

@@ -95,10 +95,10 @@ void tst_DocList::documentsOfAnOperation() {
              (QStringList{"Type", "DocName", "ID", "Doc_Num", "Doc_Date", "OrgName", "ExtInfo", "id_Oper"}));
     const QString rub = QStringLiteral("руб.");
     const QList<std::tuple<qint64, QString, QString>> expected{
-        {1, "Счет", "3\u00A0350,00 " + rub + " — ООО «Покупатель»"},
-        {2, "Акт взаимозачета", "3\u00A0350,00 " + rub + " — ООО «Покупатель»"},
-        {7, "Доверенность", "ООО «Покупатель»"},
-        {9, "Заявка на склад", "ООО «Покупатель»"},
+        {1, "Счет", "3\u00A0350,00 " + rub + " — ООО «Ромашка»"},
+        {2, "Акт взаимозачета", "3\u00A0350,00 " + rub + " — ООО «Ромашка»"},
+        {7, "Доверенность", "ООО «Ромашка»"},
+        {9, "Заявка на склад", "ООО «Ромашка»"},
     };
     for (const auto& [id, name, info] : expected) {
         QVERIFY(ds.locate("ID", Value(id)));
