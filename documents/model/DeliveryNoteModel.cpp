@@ -77,10 +77,11 @@ void DeliveryNoteModel::takeMeasure(const Value& measure, const QString& name) {
 }
 
 void DeliveryNoteModel::takeOrg(const DocOrgChoice& org, bool byDefault) {
+    Q_UNUSED(byDefault);
     setValue(F::OrgId, org.id);
-    // The default organisation is named with its codes; a chosen one as the list names it.
-    setValue(F::OrgName,
-             byDefault ? Value(invWithCodes(org.OrgName.toString(), org.INN, org.KPP)) : org.OrgName);
+    // Named with its codes, chosen or by default: the note keeps no field of its own for them, and a
+    // consignor chosen again would print without its INN and KPP.
+    setValue(F::OrgName, invWithCodes(org.OrgName.toString(), org.INN, org.KPP));
     setValue(QStringLiteral("Address"), org.Address);
     setValue(QStringLiteral("OKPO"), org.OKPO);
     setValue(QStringLiteral("OKPD"), org.OKPD);

@@ -170,6 +170,23 @@ private Q_SLOTS:
                      qPrintable(text + QStringLiteral("\n\n") + lines.join('\n')));
     }
 
+    // Would catch a delivery note whose consignor, chosen again from the list, prints without its INN and
+    // KPP: the note keeps them in the name only.
+    void chosenConsignorKeepsItsCodes() {
+        const auto m = open(model<DeliveryNoteModel>(), -1, Sale);
+        auto* note = dynamic_cast<DeliveryNoteModel*>(m.get());
+        QVERIFY(note);
+        const auto firm = [this](const char* column) {
+            return m_server->scalar(
+                QStringLiteral("SELECT %1 FROM Doc_Org WHERE id_Doc_Org = 1").arg(QLatin1String(column)));
+        };
+        note->applyOrg({Value(1), firm("OrgName"), firm("INN"), firm("KPP"), firm("Chif"), firm("Buh"),
+                        firm("OKPO"), firm("OKPD"), firm("Address")});
+        const QStringList lines = printed(*m);
+        const QString consignor = firmPapers()[3].texts[0];
+        QVERIFY2(!lineHolding(lines, consignor).isEmpty(), qPrintable(lines.join('\n')));
+    }
+
     void everySeededDocumentPassesItsCheck_data() {
         QTest::addColumn<int>("doc");
         for (int doc = 1; doc <= 9; ++doc)
