@@ -137,6 +137,11 @@ QString DocModel::keepWordGroups(const QString& text) {
             abbreviation.match(out.mid(wordStart, i - wordStart)).hasMatch())
             out[i] = QChar(u'\u00A0');
     }
+    // A slash inside a lower-case abbreviation ("р/с", "корр/с") is no place to break a line: a word joiner,
+    // which prints nothing, holds its halves together. One between a name and an address may still part.
+    static const QRegularExpression slash(
+        QStringLiteral("(?<!\\p{L})(\\p{Ll}{1,4})/(\\p{Ll}{1,4})(?!\\p{L})"));
+    out.replace(slash, QStringLiteral("\\1/\u2060\\2"));
     return out;
 }
 

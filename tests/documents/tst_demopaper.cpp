@@ -112,7 +112,7 @@ class tst_DemoPaper : public QObject {
     }
 
     // The filled sheet's texts a row a line, its cells joined by " | " without the empty ones at its end,
-    // no-break spaces read as blanks.
+    // no-break spaces read as blanks and the word joiners, which print nothing, left out.
     QStringList printed(DocModel& m) {
         const QString path = m_dir.filePath(QStringLiteral("paper.xlsx"));
         FillDocWorkbook(m, path, QDate(2026, 3, 12));
@@ -120,6 +120,7 @@ class tst_DemoPaper : public QObject {
         static const QRegularExpression emptyTail(QStringLiteral("( \\|\\s*)+$"));
         for (QString& line : lines) {
             line.replace(QChar(0x00A0), QLatin1Char(' '));
+            line.remove(QChar(0x2060));
             line.remove(emptyTail);
         }
         return lines;

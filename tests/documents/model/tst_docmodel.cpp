@@ -428,17 +428,22 @@ private Q_SLOTS:
         QTest::newRow("an account and a bank code stay with their words")
             << "ООО Альфа, р/с 40702810000000000001 в ПАО «Банк», БИК 044525225, корр. сч. "
                "30101810400000000225"
-            << "ООО Альфа, р/с~40702810000000000001 в ПАО «Банк», БИК~044525225, "
+            << "ООО Альфа, р/^с~40702810000000000001 в ПАО «Банк», БИК~044525225, "
                "корр.~сч.~30101810400000000225";
+        QTest::newRow("an abbreviation's slash holds, a name's may part")
+            << "ООО Бета/Тверь, корр/с 3010"
+            << "ООО Бета/Тверь, корр/^с~3010";
         QTest::newRow("a closing blank stays") << "д. "
                                                << "д. ";
     }
-    // Would catch an address whose wrapped line parts a number from its word ("офис / 12").
+    // Would catch an address whose wrapped line parts a number from its word ("офис / 12") or an account's
+    // abbreviation at its slash ("р/" / "с 4070…"). "~" stands for a no-break space, "^" for a word joiner.
     void keepWordGroups() {
         QFETCH(QString, address);
         QFETCH(QString, printed);
-        QCOMPARE(DocModel::keepWordGroups(address),
-                 QString(printed).replace(QLatin1Char('~'), QChar(u'\u00A0')));
+        QCOMPARE(DocModel::keepWordGroups(address), QString(printed)
+                                                        .replace(QLatin1Char('~'), QChar(u'\u00A0'))
+                                                        .replace(QLatin1Char('^'), QChar(u'\u2060')));
     }
 };
 
