@@ -114,6 +114,8 @@ void CashReceiptOrderModel::prefill(const ClientDataSet* oper, ClientDataSet* op
         return;
     setValue(PF::OrgId, org.id_Doc_Org);
     setValue(PF::OrgName, org.Name);
+    // Its OKPO too, as a chosen one gives it: the order printed «ОКПО» blank though the record holds it.
+    setValue(PF::OKPO, org.OKPO);
     setValue(PF::Buh, org.Accountant);
     header().post();
 }

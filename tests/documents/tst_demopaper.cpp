@@ -82,6 +82,7 @@ QVector<FirmPaper> firmPapers() {
          model<DeliveryNoteModel>(),
          5,
          {QStringLiteral("ООО «Торговый дом «Северный», ИНН 7715123456, КПП 771501001, ") + requisites}},
+        {"cash receipt order", model<CashReceiptOrderModel>(), 6, {QStringLiteral("ОКПО | 12345678")}},
         {"power of attorney",
          model<PowerOfAttorneyModel>(),
          7,
@@ -184,7 +185,7 @@ private Q_SLOTS:
         note->applyOrg({Value(1), firm("OrgName"), firm("INN"), firm("KPP"), firm("Chif"), firm("Buh"),
                         firm("OKPO"), firm("OKPD"), firm("Address")});
         const QStringList lines = printed(*m);
-        const QString consignor = firmPapers()[3].texts[0];
+        const QString consignor = firmPapers()[3].texts[0]; // the delivery note's
         QVERIFY2(!lineHolding(lines, consignor).isEmpty(), qPrintable(lines.join('\n')));
     }
 

@@ -4,9 +4,9 @@
 #include "documents/model/CashReceiptOrderModel.h"
 #include "platform/data/Field.h"
 #include "platform/ui/DialogService.h"
+#include "platform/ui/WindowMessage.h"
 #include "platform/ui/editors/NumberSpinBox.h"
 #include "platform/ui/editors/OptionalDateEdit.h"
-#include "platform/ui/WindowMessage.h"
 #include "server/db/demo/DemoSeed.h"
 #include "tests/documents/DocWindowFixture.h"
 #include "tests/documents/PrintCheck.h"
@@ -128,7 +128,7 @@ private Q_SLOTS:
     }
     // A new order sums its operation: a finance operation's price or system sum, a ware operation's lines
     // by their sums in the operation's or the system currency; sums without VAT get it added at the
-    // organisation's rate; the VAT in the sum follows.
+    // organisation's rate; the VAT in the sum follows. The default organisation gives its OKPO too.
     void newOrderSum() {
         QFETCH(Oper, oper);
         QFETCH(QVector<QVector<double>>, lines);
@@ -149,7 +149,7 @@ private Q_SLOTS:
         QCOMPARE(h.fieldByName("OrgName")->asString(), QStringLiteral("ООО «Торговый дом «Северный»"));
         QCOMPARE(h.fieldByName("Buh")->asString(), QStringLiteral("Белова Ирина Николаевна"));
         QCOMPARE(h.fieldByName("Casser")->asString(), QStringLiteral("Кузьмина Ольга Сергеевна"));
-        QVERIFY(h.fieldByName("OKPO")->isNull());
+        QCOMPARE(h.fieldByName("OKPO")->asString(), QStringLiteral("12345678"));
     }
 
     void presetTexts_data() {
@@ -261,7 +261,8 @@ private Q_SLOTS:
     }
     // The filled order against its golden file: the sum in words and in figures in "^From" and "^From2"
     // (the figures grouped by thousands, one blank before the kopecks: "1 234 руб. 56 коп."), their VAT
-    // line only at a rate above 0, the receipt's number and date in words, "без НДС" at rate 0.
+    // line only at a rate above 0, the receipt's number and date in words, "без НДС" at rate 0, the default
+    // organisation's OKPO.
     void filledWorkbookMatchesGolden() {
         QFETCH(QString, rate);
         QFETCH(QString, golden);

@@ -148,9 +148,10 @@ void DemoSeed::seedDocumentSamples(Database& db) {
                               "OrgName2 = OrgName, Address2 = Address, INN2 = ? WHERE id_Doc = 7"),
                {DateTime::fromDate(2019, 5, 14).ms, saleDay(0) + 10LL * 86400000, inn, firm.value(6), chief,
                 accountant, inn});
-    db.execute(QStringLiteral("UPDATE Doc_Doc SET BasePM = 'Оплата по счету № 1', Buh = ?, Casser = "
-                              "'Кузьмина Ольга Сергеевна' WHERE id_Doc = 6"),
-               {accountant});
+    db.execute(
+        QStringLiteral("UPDATE Doc_Doc SET BasePM = 'Оплата по счету № 1', Buh = ?, OKPO = ?, Casser = "
+                       "'Кузьмина Ольга Сергеевна' WHERE id_Doc = 6"),
+        {accountant, firm.value(6)});
     const Value kg = db.scalar(QStringLiteral("SELECT OKEI FROM PL_Measure WHERE id_Measure = 1"));
     const Value piece =
         db.scalar(QStringLiteral("SELECT OKEI FROM PL_Measure WHERE id_Measure = ?"), {PieceMeasureId});
