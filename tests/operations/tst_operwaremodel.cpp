@@ -76,6 +76,16 @@ void fill(OperWareModel& m, bool incoming, qint64 other, const QVector<Ware>& wa
     m.operCurName = currencyName;
 }
 
+TSelectedObj riverside() {
+    TSelectedObj s = mainWarehouse();
+    s.ID = Value(9801);
+    s.Name = QStringLiteral("Склад на Заречной");
+    return s;
+}
+
+// A change made in a reopened receipt's editor.
+using ReceiptEdit = std::function<void(OperWareModel&, OperWareLines&)>;
+
 double serverStock(qint64 goods) {
     Value price, extra;
     double stock = 0;
@@ -104,6 +114,8 @@ private Q_SLOTS:
     void lineSumsAsReadAndAsEdited();
     void addedWareShowsTheAmountItIsPricedFor();
     void extraValuesKeptWhenThePlaceStaysInItsBusiness();
+    void correctedReceiptCostsItsNewPrice_data();
+    void correctedReceiptCostsItsNewPrice();
 
 private:
     OperFixture f;
@@ -617,6 +629,78 @@ void tst_OperWareModel::extraValuesKeptWhenThePlaceStaysInItsBusiness() {
     QCOMPARE(contract().toString(), QStringLiteral("Договор 5"));
     m.ext.LoadExtDataVal(Value(), m.header("id_business"));
     QCOMPARE(contract().toString(), QStringLiteral("Договор 5"));
+}
+
+void tst_OperWareModel::correctedReceiptCostsItsNewPrice_data() {
+    QTest::addColumn<bool>("dollars");
+    QTest::addColumn<bool>("atRiverside");
+    QTest::addColumn<ReceiptEdit>("edit");
+    QTest::addColumn<QString>("corrected");
+    QTest::newRow("price") << false << false << ReceiptEdit([](OperWareModel&, OperWareLines& rules) {
+        rules.setCell(QStringLiteral("PriceOper"), Value(50.0));
+    }) << "50.0/5000.0";
+    // Ten packs of ten at 500 a pack.
+    QTest::newRow("measure") << false << false << ReceiptEdit([](OperWareModel&, OperWareLines& rules) {
+        double price = 0;
+        rules.setMeasure(Value(100), QStringLiteral("упак"), 10.0, price);
+        rules.setCell(QStringLiteral("AmountOper"), Value(10.0));
+        rules.setCell(QStringLiteral("PriceOper"), Value(500.0));
+    }) << "500.0/5000.0";
+    QTest::newRow("warehouse") << false << true << ReceiptEdit([](OperWareModel& m, OperWareLines& rules) {
+        m.setOwnObject(mainWarehouse());
+        rules.setCell(QStringLiteral("PriceOper"), Value(50.0));
+    }) << "50.0/5000.0";
+    // 0,50 dollars at the demo's 91 are 45,50 roubles; at 100, 50.
+    QTest::newRow("rate") << true << false << ReceiptEdit([](OperWareModel& m, OperWareLines&) {
+        m.setHeader("RateOper", Value(100.0));
+        m.postHeader();
+    }) << "50.0/5000.0";
+}
+
+// Catches a reopened receipt saved with the cost of its first save: 100 pieces of water at 45,50 corrected
+// to 50 a piece; the archive then costs it 5 000, the editor of the next sale shows 50 and stores 30 pieces
+// at 1 500, and 70 pieces at 50 are left.
+void tst_OperWareModel::correctedReceiptCostsItsNewPrice() {
+    QFETCH(bool, dollars);
+    QFETCH(bool, atRiverside);
+    QFETCH(ReceiptEdit, edit);
+    QFETCH(QString, corrected);
+    f.server->execute("INSERT INTO WH_WareHouse (id_Warehouse, id_business, Name, NameKey) "
+                      "VALUES (9801, 1, 'Склад на Заречной', 'СКЛАД НА ЗАРЕЧНОЙ')");
+    qint64 id = -1;
+    {
+        OperWareModel m(*DM);
+        fill(m, true, Supplier, {{Water, "Вода минеральная", 100, dollars ? 0.5 : 45.5}},
+             Value(dollars ? Usd : 1), dollars ? QStringLiteral("USD") : QStringLiteral("RUB"));
+        if (atRiverside)
+            m.setOwnObject(riverside());
+        QVERIFY(m.StoreOper());
+        id = m.GetOperID();
+    }
+    const QString stored =
+        QStringLiteral("SELECT PriceInv || '/' || CRN_OperSum_Inv FROM v_ArcRow WHERE id_Oper = ?");
+    QCOMPARE(f.server->scalar(stored, {Value(id)}).toString(), QStringLiteral("45.5/4550.0"));
+    {
+        OperWareModel m(*DM);
+        TOperParamz p;
+        p.id_Oper = static_cast<int>(id);
+        m.LoadOper(p);
+        OperWareLines rules(m);
+        edit(m, rules);
+        QVERIFY(m.StoreOper());
+    }
+    QCOMPARE(f.server->scalar(stored, {Value(id)}).toString(), corrected);
+
+    OperWareModel sale(*DM);
+    fill(sale, false, Buyer, {{Water, "Вода минеральная", 30, 95}}, Value(1), QStringLiteral("RUB"));
+    QCOMPARE(sale.lines().fieldByName("PriceInv")->value(), Value(50.0));
+    QVERIFY(sale.StoreOper());
+    QCOMPARE(f.server->scalar(stored, {Value(sale.GetOperID())}).toString(), QStringLiteral("50.0/1500.0"));
+    Value price, extra;
+    double stock = 0;
+    DM->GetDefPrice(Water, Value(OperFixture::Warehouse), price, extra, stock);
+    QCOMPARE(stock, 70.0);
+    QCOMPARE(price.toDouble(), 50.0);
 }
 
 RAVEL_TEST_GUILESS_MAIN(tst_OperWareModel)

@@ -8,7 +8,7 @@
 #include "server/main/archive/ImportNames.h"
 #include "server/main/archive/ImportedOper.h"
 #include "server/main/archive/OperImportBatch.h"
-#include "server/main/catalogs/WareFamily.h"
+#include "server/main/operations/OpDataFamily.h"
 #include "server/main/operations/OperRecord.h"
 #include "server/main/operations/WareStockRule.h"
 #include "server/main/service/FamilyCommon.h"
@@ -57,27 +57,9 @@ Value importLine(Session& s, QVector<Value>& a) {
     const Value amount = ImportedOper::number(a[4], QStringLiteral("AmountOper"));
     const Value price = ImportedOper::number(a[5], QStringLiteral("PriceOper"));
     const Value summ = ImportedOper::number(a[6], QStringLiteral("SummSys"));
-    const QVector<Row> op =
-        db.query(QStringLiteral(
-                     "SELECT OperTypeIn, id_Warehouse, id_Manufact, RateOper, "
-                     "COALESCE(NULLIF(RateInv, 0), NULLIF(RateMain, 0), 1), COALESCE(NULLIF(RateMain, 0), 1) "
-                     "FROM op_Oper2 WHERE id_Oper = ?"),
-                 {Value(head->id)});
-    const Row& o = op.first();
+    const Row op = OpDataFamily::lineHeader(db, head->id);
     const double k = w.koef.isNull() ? 1.0 : w.koef.toDouble();
-    Value cost;
-    if (o[0].toInt() != 0) {
-        if (!price.isNull() && !o[3].isNull())
-            cost = Value(price.toDouble() * o[3].toDouble() / o[4].toDouble());
-    } else {
-        const Value place = o[1].isNull() ? o[2] : o[1];
-        if (!place.isNull()) {
-            const WareStock stock =
-                WareFamily::stockOf(db, w.goods.toInt(), place, head->business, head->moment);
-            if (!stock.price.isNull())
-                cost = Value(stock.price.toDouble() * k * o[5].toDouble() / o[4].toDouble());
-        }
-    }
+    const Value cost = OpDataFamily::lineCost(db, op, w.goods, w.koef, price, op[1].toInt() == 0);
     auto m4 = [](const Value& v) {
         return v.isNull() ? v : Value(static_cast<qint64>(std::llround(v.toDouble() * 10000)));
     };

@@ -10,6 +10,8 @@
 #include "server/main/service/connection/Session.h"
 #include "server/main/service/packets/IdList.h"
 
+#include <functional>
+
 namespace ravel::server {
 
 namespace {
@@ -90,24 +92,11 @@ ProviderDef defPricesProvider() {
     return def;
 }
 
-} // namespace
-
-WareStock WareFamily::stockOf(Database& db, qint64 goods, const Value& warehouse, qint64 business,
-                              qint64 moment) {
+// Value / stock over the postings `where` selects (after "FROM v_PostWare WHERE"), else the last incoming.
+WareStock averageOver(Database& db, const QString& where, const std::function<void(Statement&)>& bindAll) {
     WareStock out;
-    const QString place = warehouse.isNull() ? QStringLiteral("ObjKind IN ('W', 'M') AND id_business = :bsn")
-                                             : QStringLiteral("ObjKind = 'W' AND ObjId = :wh");
-    const QString where =
-        QStringLiteral(" FROM v_PostWare WHERE id_Goods = :g AND DateCreate <= :t AND ") + place;
-    auto bindAll = [&](Statement& st) {
-        st.bind(":g", Value(goods));
-        st.bind(":t", Value(moment));
-        if (warehouse.isNull())
-            st.bind(":bsn", Value(business));
-        else
-            st.bind(":wh", Value(warehouse.toInt()));
-    };
-    Statement sum = db.prepare(QStringLiteral("SELECT TOTAL(Qty), TOTAL(SummBsn_m4)") + where);
+    const QString from = QStringLiteral(" FROM v_PostWare WHERE ") + where;
+    Statement sum = db.prepare(QStringLiteral("SELECT TOTAL(Qty), TOTAL(SummBsn_m4)") + from);
     bindAll(sum);
     sum.step();
     out.amount = sum.columnDouble(0);
@@ -117,12 +106,43 @@ WareStock WareFamily::stockOf(Database& db, qint64 goods, const Value& warehouse
         return out;
     }
     Statement last =
-        db.prepare(QStringLiteral("SELECT SummBsn_m4, Qty") + where +
+        db.prepare(QStringLiteral("SELECT SummBsn_m4, Qty") + from +
                    QStringLiteral(" AND Qty > 0 ORDER BY DateCreate DESC, id_OperWare DESC LIMIT 1"));
     bindAll(last);
     if (last.step() && last.columnDouble(1) > StockEpsilon)
         out.price = last.columnDouble(0) / last.columnDouble(1) / 10000.0;
     return out;
+}
+
+} // namespace
+
+WareStock WareFamily::stockOf(Database& db, qint64 goods, const Value& warehouse, qint64 business,
+                              qint64 moment) {
+    const QString place = warehouse.isNull() ? QStringLiteral("ObjKind IN ('W', 'M') AND id_business = :bsn")
+                                             : QStringLiteral("ObjKind = 'W' AND ObjId = :wh");
+    return averageOver(db, QStringLiteral("id_Goods = :g AND DateCreate <= :t AND ") + place,
+                       [&](Statement& st) {
+                           st.bind(":g", Value(goods));
+                           st.bind(":t", Value(moment));
+                           if (warehouse.isNull())
+                               st.bind(":bsn", Value(business));
+                           else
+                               st.bind(":wh", Value(warehouse.toInt()));
+                       });
+}
+
+WareStock WareFamily::stockAt(Database& db, qint64 goods, char kind, qint64 place, qint64 moment,
+                              qint64 except) {
+    return averageOver(db,
+                       QStringLiteral("id_Goods = :g AND DateCreate <= :t AND ObjKind = :k AND ObjId = :p "
+                                      "AND id_Oper <> :x"),
+                       [&](Statement& st) {
+                           st.bind(":g", Value(goods));
+                           st.bind(":t", Value(moment));
+                           st.bind(":k", Value(QString(QLatin1Char(kind))));
+                           st.bind(":p", Value(place));
+                           st.bind(":x", Value(except));
+                       });
 }
 
 void WareFamily::registerIn(ServiceRegistry& reg) {

@@ -20,6 +20,10 @@ struct WareFamily {
     /// incoming line. Without the postings view (no operations yet) the stock is 0 and the price Null.
     static WareStock stockOf(Database& db, qint64 goods, const Value& warehouse, qint64 business,
                              qint64 moment);
+    /// The same at one own place of either kind ('W' a warehouse, 'M' a manufacture), without the postings
+    /// of operation `except` (0: none): what a line of that operation is costed against.
+    static WareStock stockAt(Database& db, qint64 goods, char kind, qint64 place, qint64 moment,
+                             qint64 except);
 };
 
 } // namespace ravel::server

@@ -19,6 +19,7 @@
 #include "server/main/service/packets/PacketRow.h"
 #include "server/main/service/packets/PacketWriter.h"
 
+#include <cmath>
 #include <set>
 
 namespace ravel::server {
@@ -175,6 +176,21 @@ bool movesStock(const PacketRow& row, const Value& baseAmount) {
     return !Value::sameValue(baseAmount, stored);
 }
 
+// A cost sent with a line is what the client read with it, unless the client costs the line on purpose and
+// set it now: a new line, a cost changed, or a line whose ware and measure stay (an edited price or amount
+// keeps the cost the line was given). Anything else is costed again from the line as stored now, and so is
+// a line whose coefficient the server corrected (the cost sent was for another unit).
+bool keepsSentCost(const PacketRow& row, const Row& op, bool koefCorrected) {
+    if (koefCorrected || !OpDataFamily::costSetByClient(op) || row.value(QStringLiteral("PriceInv")).isNull())
+        return false;
+    if (row.kind() == RowChange::Kind::Insert || row.changed(QStringLiteral("PriceInv")))
+        return true;
+    for (const char* f : {"id_Goods", "id_Measure", "RealKoef", "id_Oper"})
+        if (row.changed(QString::fromLatin1(f)))
+            return false;
+    return true;
+}
+
 void checkLine(PacketRow& row) {
     if (row.kind() == RowChange::Kind::Delete) {
         WareStockRule::note(row.session(), row.stamp().toInt());
@@ -198,7 +214,10 @@ void checkLine(PacketRow& row) {
     if (movesStock(row, base))
         WareStockRule::note(row.session(), row.stamp().toInt());
     row.set(QStringLiteral("AmountOperBaseMS"), base);
-    if (row.value(QStringLiteral("PriceInv")).isNull())
+    // A line without a coefficient holds one base unit.
+    const double sentFactor = sentKoef.isNull() ? 1.0 : sentKoef.toDouble();
+    const bool koefCorrected = !koef.isNull() && koef.toDouble() != sentFactor;
+    if (!keepsSentCost(row, op, koefCorrected))
         row.set(QStringLiteral("PriceInv"),
                 OpDataFamily::lineCost(db, op, goods, koef, row.value(QStringLiteral("PriceOper")),
                                        op[1].toInt() == 0));
@@ -297,7 +316,8 @@ bool OpDataFamily::hasLines(int kind) {
 Row OpDataFamily::lineHeader(Database& db, qint64 id_Oper) {
     const QVector<Row> ops = db.query(
         QStringLiteral("SELECT id_business, OperTypeIn, id_Warehouse, id_Manufact, RateOper, RateInv, "
-                       "COALESCE(NULLIF(RateMain, 0), 1), DateCreate FROM op_Oper2 WHERE id_Oper = ?"),
+                       "COALESCE(NULLIF(RateMain, 0), 1), DateCreate, id_Repr, id_Repr_Ex, id_Oper "
+                       "FROM op_Oper2 WHERE id_Oper = ?"),
         {Value(id_Oper)});
     if (ops.isEmpty())
         OperRecord::noSuchOperation(id_Oper);
@@ -333,13 +353,46 @@ Value OpDataFamily::lineCost(Database& db, const Row& op, const Value& goods, co
             return Value();
         return Value(price.toDouble() * op[4].toDouble() / rateInv);
     }
-    const Value place = op[2].isNull() ? op[3] : op[2];
-    if (place.isNull())
+    const bool warehouse = !op[2].isNull();
+    const Value place = warehouse ? op[2] : op[3];
+    if (place.isNull() || goods.isNull())
         return Value();
-    const WareStock stock = WareFamily::stockOf(db, goods.toInt(), place, op[0].toInt(), op[7].toInt());
+    // The operation's own lines make no part of its cost: a line edited is costed as when it was first
+    // saved, not against its own old cost.
+    const WareStock stock = WareFamily::stockAt(db, goods.toInt(), warehouse ? 'W' : 'M', place.toInt(),
+                                                op[7].toInt(), op[10].toInt());
     if (stock.price.isNull())
         return Value();
     return Value(stock.price.toDouble() * koef * op[6].toDouble() / rateInv);
+}
+
+bool OpDataFamily::costSetByClient(const Row& op) {
+    return op[1].toInt() == 0 && !op[2].isNull() && (!op[8].isNull() || !op[9].isNull());
+}
+
+Row OpDataFamily::costBasis(Database& db, qint64 id_Oper) {
+    const Row op = lineHeader(db, id_Oper);
+    return {op[1], op[2], op[3], op[4], op[5], op[6], op[7], Value(costSetByClient(op))};
+}
+
+void OpDataFamily::recostLines(Database& db, qint64 id_Oper) {
+    const Row op = lineHeader(db, id_Oper);
+    const QVector<Row> lines =
+        db.query(QStringLiteral("SELECT id_OperWare, id_Goods, RealKoef, PriceOper_m4 / 10000.0, PriceInv_m4 "
+                                "FROM op_OperWare WHERE id_Oper = ?"),
+                 {Value(id_Oper)});
+    Statement put =
+        db.prepare(QStringLiteral("UPDATE op_OperWare SET PriceInv_m4 = ? WHERE id_OperWare = ?"));
+    for (const Row& l : lines) {
+        const Value cost = lineCost(db, op, l[1], l[2], l[3], op[1].toInt() == 0);
+        const Value m4 =
+            cost.isNull() ? Value() : Value(static_cast<qint64>(std::llround(cost.toDouble() * 10000.0)));
+        if (Value::sameValue(m4, l[4]))
+            continue;
+        put.bindAll({m4, l[0]});
+        put.exec();
+        put.reset();
+    }
 }
 
 void OpDataFamily::registerIn(ServiceRegistry& reg) {

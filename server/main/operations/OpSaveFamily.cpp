@@ -5,6 +5,7 @@
 #include "common/OperHeaderFields.h"
 #include "server/db/Database.h"
 #include "server/main/operations/ArcRowShape.h"
+#include "server/main/operations/OpDataFamily.h"
 #include "server/main/operations/OperHeaderArgs.h"
 #include "server/main/operations/OperRecord.h"
 #include "server/main/operations/SettleFamily.h"
@@ -16,6 +17,8 @@
 #include "server/main/service/access/Access.h"
 #include "server/main/service/access/RightsGuard.h"
 #include "server/main/service/connection/Session.h"
+
+#include <algorithm>
 
 namespace ravel::server {
 
@@ -143,11 +146,18 @@ Value editOper(Session& s, QVector<Value>& a) {
     if (!changedSets.isEmpty()) {
         // Stock can move only with a changed column (direction, place, kind, deletion).
         WareStockRule::note(s, head->id);
+        const bool lines = OpDataFamily::hasLines(head->kind);
+        const Row basis = lines ? OpDataFamily::costBasis(db, head->id) : Row();
         changedValues << head->id;
         Statement st = db.prepare(QStringLiteral("UPDATE op_Oper2 SET %1 WHERE id_Oper = ?")
                                       .arg(changedSets.join(QStringLiteral(", "))));
         st.bindAll(changedValues);
         st.exec();
+        // A header saved alone still re-costs the lines it moved or repriced.
+        if (lines &&
+            !std::ranges::equal(basis, OpDataFamily::costBasis(db, head->id),
+                                [](const Value& a, const Value& b) { return Value::sameValue(a, b); }))
+            OpDataFamily::recostLines(db, head->id);
     }
     h.writeExtra(db, head->id);
     SettleFamily::followPayment(s, head->id);

@@ -5,6 +5,7 @@
 #include "server/db/Database.h"
 #include "server/main/operations/ArcRowShape.h"
 #include "server/main/operations/LineMeasure.h"
+#include "server/main/operations/OpDataFamily.h"
 #include "server/main/operations/OperHeaderArgs.h"
 #include "server/main/operations/OperRecord.h"
 #include "server/main/operations/SettleFamily.h"
@@ -170,6 +171,9 @@ Value replaceDate(Session& s, QVector<Value>& a) {
     // Rates are those of the operation's moment: a new offset given its source's day takes that day's.
     OperHeaderArgs::rateAtMoment(s.db(), o->id, moved);
     SettleFamily::followPayment(s, o->id);
+    // Its lines are costed at those rates, an outgoing one at the average on its new day.
+    if (OpDataFamily::hasLines(o->kind))
+        OpDataFamily::recostLines(s.db(), o->id);
     return 1;
 }
 
@@ -263,6 +267,9 @@ Value acceptRevision(Session& s, QVector<Value>& a) {
     }
     dropRevision(s, rev.id);
     SettleFamily::followPayment(s, o.id);
+    // The revision's lines were costed beside the operation's own, which they now replace.
+    if (OpDataFamily::hasLines(o.kind))
+        OpDataFamily::recostLines(s.db(), o.id);
     return 1;
 }
 

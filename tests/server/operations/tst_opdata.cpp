@@ -205,8 +205,8 @@ void tst_OpData::lineWithoutCostGetsOne() {
 }
 
 // Catches a base amount or cost made from cells an edit did not send: a line changed in one cell travels
-// as that cell alone, and the line's figures still come from what it stores. An edit over a line someone
-// else changed meanwhile is refused and stores nothing.
+// as that cell alone, and the line's figures still come from what it stores (a receipt's cost follows its
+// price). An edit over a line someone else changed meanwhile is refused and stores nothing.
 void tst_OpData::lineEditedInOneCellKeepsItsStoredFigures() {
     auto c = fx.admin();
     const qint64 in = wareOper(*c, true);
@@ -227,7 +227,7 @@ void tst_OpData::lineEditedInOneCellKeepsItsStoredFigures() {
     lines.fieldByName("PriceOper")->setValue(Value(50.0));
     lines.post();
     QCOMPARE(lines.applyUpdates(0), 0);
-    QCOMPARE(fx.server->scalar(figures, {in}).toString(), QStringLiteral("4.0/0.001/0.004/450000/500000"));
+    QCOMPARE(fx.server->scalar(figures, {in}).toString(), QStringLiteral("4.0/0.001/0.004/500000/500000"));
 
     auto other = fx.admin();
     ClientDataSet theirs;
@@ -242,7 +242,7 @@ void tst_OpData::lineEditedInOneCellKeepsItsStoredFigures() {
     QCOMPARE(lines.applyUpdates(0), 1);
     QCOMPARE(lines.lastApplyResult().errors.first().message,
              QStringLiteral("Операция изменена другим пользователем после того, как была прочитана"));
-    QCOMPARE(fx.server->scalar(figures, {in}).toString(), QStringLiteral("6.0/0.001/0.006/450000/500000"));
+    QCOMPARE(fx.server->scalar(figures, {in}).toString(), QStringLiteral("6.0/0.001/0.006/500000/500000"));
 }
 
 // Catches written-out and issued amounts taken from other wares or from unvisaed children.
