@@ -8,6 +8,7 @@
 #include "server/main/archive/ImportNames.h"
 #include "server/main/archive/ImportStock.h"
 #include "server/main/archive/ImportedOper.h"
+#include "server/main/catalogs/WareFamily.h"
 #include "server/main/operations/OperRecord.h"
 #include "server/main/operations/WareStockRule.h"
 #include "server/main/service/FamilyCommon.h"
@@ -299,7 +300,16 @@ void Batch::addLine(const NewOper& op, const Row& l, QVector<ImportStock::Postin
         if (!price.isNull() && !op.rateOper.isNull())
             cost = Value(price.toDouble() * op.rateOper.toDouble() / op.rateInv);
     } else if (!op.place.isNull()) {
-        const Value average = m_stock.price(w.goods.toInt(), op.place.toInt(), op.moment);
+        Value average;
+        if (!op.warehouse.isNull()) {
+            average = m_stock.price(w.goods.toInt(), op.place.toInt(), op.moment);
+        } else {
+            // A manufacture is a place of its own, which the staged stock does not follow: what the call
+            // wrote so far is stored first and the manufacture's average read as a line packet reads it.
+            flush();
+            average =
+                WareFamily::stockAt(m_db, w.goods.toInt(), 'M', op.place.toInt(), op.moment, op.id).price;
+        }
         if (!average.isNull())
             cost = Value(average.toDouble() * k * op.rateMain / op.rateInv);
     }

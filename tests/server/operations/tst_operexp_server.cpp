@@ -61,6 +61,7 @@ private Q_SLOTS:
     void refusedImportWritesNothing_data();
     void refusedImportWritesNothing();
     void linesAndExtraValuesByName();
+    void lineOutOfAManufactureCostsItsAverage();
     void missingObjectsAwaitApproval();
     void oneLineOrValueMore();
     void oneCallEqualsOneOperationACall_data();
@@ -363,6 +364,25 @@ void tst_OperExpServer::linesAndExtraValuesByName() {
         QVERIFY2(e.message().contains(QStringLiteral("не хватает 1")), qPrintable(e.message()));
     }
     QCOMPARE(count("SELECT COUNT(*) FROM op_Oper2"), before);
+}
+
+// Catches an outgoing line of a manufacture costed at the warehouse of the manufacture's number (none here,
+// so no cost), or without what the same call brought in: 10 kg at 30 into the shop, 4 taken out.
+void tst_OperExpServer::lineOutOfAManufactureCostsItsAverage() {
+    Batch b;
+    for (const bool in : {true, false}) {
+        Row& r = b.ops[wareOper(b, in ? 21 : 22, in, QString())];
+        r[cWarehouse] = Value();
+        r[cManufact] = nameOf(m_f, "MN_Manufact", "id_Manufact", 1);
+    }
+    const QString sugar = nameOf(m_f, "PL_Goods", "id_Goods", ExchangeSeed::Sugar);
+    const QString kg = nameOf(m_f, "PL_Measure", "id_Measure", 1);
+    b.lines = {{Value(0), Value(), sugar, kg, 10.0, 30.0, Value()},
+               {Value(1), Value(), sugar, kg, 4.0, 45.0, Value()}};
+    const QVector<Row> answers = import(*m_admin, ExchangeSeed::Production, b);
+    QVERIFY(answers[1][0].toInt() > 0);
+    QCOMPARE(count("SELECT PriceInv_m4 FROM op_OperWare WHERE id_Oper = ?", {answers[1][0]}), 300000);
+    QCOMPARE(keptRowsDiffer(), QString());
 }
 
 // Catches a missing object refused instead of created, one created approved or in another business, an
