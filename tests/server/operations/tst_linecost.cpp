@@ -30,6 +30,7 @@ private Q_SLOTS:
     void correctedReceiptCostsWhatItsPriceNowIs_data();
     void correctedReceiptCostsWhatItsPriceNowIs();
     void outgoingLineFollowsItsPlace();
+    void movedOutgoingLineTakesTheAverageOfItsDay();
     void costSetOnPurposeIsKeptOnlyWhileItsLineStays();
 
 private:
@@ -249,6 +250,26 @@ void tst_LineCost::outgoingLineFollowsItsPlace() {
     shop[15] = Fx::Shop;
     QCOMPARE(fx.edit(*c, off, shop), qint64(1));
     QCOMPARE(archived(*c, off), QStringLiteral("70/1400"));
+}
+
+// Catches an outgoing line left at the average of the day it was moved from: the main warehouse holds
+// 100 kg at 50 from two days back and 100 at 70 from today; a write-off of 10 today costs 60, moved to
+// yesterday 50.
+void tst_LineCost::movedOutgoingLineTakesTheAverageOfItsDay() {
+    auto c = fx.admin();
+    const qint64 early = save(*c, wareArgs(true, Fx::Warehouse, Supplier), 100, 50);
+    QVERIFY(early > 0);
+    const qint64 today =
+        DateTime{fx.count("SELECT DateCreate FROM op_Oper2 WHERE id_Oper = ?", {Value(early)})}.dayStart().ms;
+    const qint64 day = 86400000;
+    QCOMPARE(c->call("OP_ReplaceDate_CH", {Value(early), Value(DateTime{today - 2 * day})}).toInt(),
+             qint64(1));
+    QVERIFY(save(*c, wareArgs(true, Fx::Warehouse, Supplier), 100, 70) > 0);
+    const qint64 off = save(*c, wareArgs(false, Fx::Warehouse, Value()), 10, 0);
+    QVERIFY(off > 0);
+    QCOMPARE(archived(*c, off), QStringLiteral("60/600"));
+    QCOMPARE(c->call("OP_ReplaceDate_CH", {Value(off), Value(DateTime{today - day})}).toInt(), qint64(1));
+    QCOMPARE(archived(*c, off), QStringLiteral("50/500"));
 }
 
 // Catches the client's deliberate cost of a sale to a representative overridden, and a cost carried back
