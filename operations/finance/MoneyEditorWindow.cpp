@@ -74,7 +74,7 @@ bool MoneyEditorWindow::confirmOk() {
 }
 
 bool MoneyEditorWindow::holdsUnsavedWork() {
-    return btnOk->isEnabled() && m_frame->IsModified() && !m_frame->untouchedNew();
+    return btnOk->isEnabled() && m_frame->IsModified() && !m_frame->untouched();
 }
 
 void MoneyEditorWindow::markLoaded() {

@@ -18,8 +18,9 @@ public:
     virtual bool IsModified() = 0;
     /// Takes the operation as the loaded frame shows it.
     virtual void markLoaded() {}
-    /// A new operation nobody has typed into since markLoaded: closing it loses nothing.
-    virtual bool untouchedNew() { return false; }
+    /// An operation, new or stored, nobody has typed into since markLoaded: closing it loses nothing. What
+    /// loading and the controls wrote into its rows counts for nothing.
+    virtual bool untouched() { return false; }
     /// The dataset of the operation header.
     virtual ravel::ClientDataSet* operCDS() = 0;
 };

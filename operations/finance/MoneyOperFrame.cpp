@@ -257,9 +257,9 @@ void MoneyOperFrame::markLoaded() {
     m_model->markLoaded();
 }
 
-bool MoneyOperFrame::untouchedNew() {
+bool MoneyOperFrame::untouched() {
     syncEdits();
-    return m_model->untouchedNew();
+    return m_model->untouched();
 }
 
 QWidget* MoneyOperFrame::control(const QString& name) const {

@@ -39,7 +39,7 @@ public:
     /// Edits not yet in the header count.
     bool IsModified() override;
     void markLoaded() override;
-    bool untouchedNew() override;
+    bool untouched() override;
     ravel::ClientDataSet* operCDS() override;
     const MoneyOperModel& moneyModel() const override;
     void setExtDataEditable(bool on) override;

@@ -34,6 +34,14 @@ public:
         StoreControls();
         return m_model->IsModified();
     }
+    void markLoaded() override {
+        StoreControls();
+        m_model->markLoaded();
+    }
+    bool untouched() override {
+        StoreControls();
+        return m_model->untouched();
+    }
     ravel::ClientDataSet* operCDS() override { return &m_model->cdsOperFin; }
     void RefreshState();
     /// The budget lines of the operation, the one thing besides the comment it lets change.

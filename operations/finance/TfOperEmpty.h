@@ -32,9 +32,9 @@ public:
         StoreControls();
         m_model->markLoaded();
     }
-    bool untouchedNew() override {
+    bool untouched() override {
         StoreControls();
-        return m_model->untouchedNew();
+        return m_model->untouched();
     }
     /// The controls into the header, then the store; raises the refusal's reason, nothing stored then.
     bool StoreOper();

@@ -8,9 +8,9 @@ namespace ravel {
 class ClientDataSet;
 }
 
-/// The rows of a dataset as an editor opened them. A new operation's change log holds the rows made for it
-/// and the defaults written into them, so the log cannot tell an untouched editor from one typed into; the
-/// rows as opened can.
+/// The rows of a dataset as an editor opened them. The change log holds the rows made for a new operation,
+/// the defaults written into them and what loading and the controls wrote into a stored one, so the log
+/// cannot tell an untouched editor from one typed into; the rows as opened can.
 class LoadedRows {
 public:
     void take(const ravel::ClientDataSet& ds);

@@ -11,16 +11,16 @@
 #include "operations/model/OperFields.h"
 #include "operations/model/OperStateService.h"
 #include "operations/model/OperTexts.h"
-#include "operations/ware/model/WareTexts.h"
 #include "operations/uFormApi_Oper.h"
 #include "operations/ware/TfOperWare.h"
+#include "operations/ware/model/WareTexts.h"
 #include "platform/data/DisplayFormat.h"
 #include "platform/data/Error.h"
 #include "platform/net/SocketConnection.h"
-#include "platform/ui/grid/DataGrid.h"
 #include "platform/ui/DialogService.h"
 #include "platform/ui/GuardedSlot.h"
 #include "platform/ui/WindowMessage.h"
+#include "platform/ui/grid/DataGrid.h"
 
 #include <QCloseEvent>
 #include <QComboBox>
@@ -238,7 +238,7 @@ void TOperWare::btnVisaClick() {
 }
 
 bool TOperWare::holdsUnsavedWork() {
-    return fOperWare1->IsModified() && !operation().untouchedNew();
+    return fOperWare1->IsModified() && !operation().untouched();
 }
 
 void TOperWare::markLoaded() {

@@ -6,8 +6,8 @@
 #include "operations/model/OperCloseModel.h"
 #include "operations/model/OperFields.h"
 #include "operations/model/OperTexts.h"
-#include "operations/ware/model/WareTexts.h"
 #include "operations/ware/TfOperWare_FFF.h"
+#include "operations/ware/model/WareTexts.h"
 #include "platform/ui/DialogService.h"
 #include "platform/ui/GuardedSlot.h"
 
@@ -136,7 +136,7 @@ ClientDataSet* TOperWare_FFF::GetOperCDS() {
 }
 
 bool TOperWare_FFF::holdsUnsavedWork() {
-    return fOperWare1->model().IsModified() && !fOperWare1->model().untouchedNew();
+    return fOperWare1->model().IsModified() && !fOperWare1->model().untouched();
 }
 
 void TOperWare_FFF::markLoaded() {

@@ -8,17 +8,18 @@
 #include "core/qdMyFunc.h"
 #include "core/settings/GridLayout.h"
 #include "operations/EditorParts.h"
+#include "operations/TfOperOldData.h"
 #include "operations/model/OperTexts.h"
-#include "operations/ware/model/WareTexts.h"
 #include "operations/ware/CommentEdit.h"
 #include "operations/ware/WareFrameParts.h"
 #include "operations/ware/WareLineColumns.h"
+#include "operations/ware/model/WareTexts.h"
 #include "platform/data/DisplayFormat.h"
 #include "platform/data/NumberParser.h"
-#include "platform/ui/grid/ActionColumn.h"
-#include "platform/ui/grid/DataGrid.h"
 #include "platform/ui/DialogService.h"
 #include "platform/ui/GuardedSlot.h"
+#include "platform/ui/grid/ActionColumn.h"
+#include "platform/ui/grid/DataGrid.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -44,7 +45,8 @@ TfOperWare_FFF::TfOperWare_FFF(QWidget* parent) : QWidget(parent), m_model(*DM) 
     layout->setContentsMargins(0, 0, 0, 0);
     PageControl1 = new QTabWidget(this);
     layout->addWidget(PageControl1);
-    PageControl1->addTab(new QWidget, OperTexts::TabSource);
+    fOperOldData1 = new TfOperOldData;
+    PageControl1->addTab(fOperOldData1, OperTexts::TabSource);
     auto* data = new QWidget;
     PageControl1->addTab(data, OperTexts::TabData);
     auto* info = new QWidget;
@@ -103,6 +105,7 @@ TfOperWare_FFF::TfOperWare_FFF(QWidget* parent) : QWidget(parent), m_model(*DM) 
     new QFormLayout(info);
 
     const std::pair<QObject*, const char*> names[] = {{PageControl1, "PageControl1"},
+                                                      {fOperOldData1, "fOperOldData1"},
                                                       {lblSrc, "lblSrc"},
                                                       {edSrcName, "edSrcName"},
                                                       {BitBtn4, "BitBtn4"},
@@ -162,6 +165,7 @@ QString TfOperWare_FFF::layoutKey() const {
 
 void TfOperWare_FFF::LoadOper(const TOperParamz& params) {
     m_model.LoadOper(params);
+    fOperOldData1->setRows(m_model.oldData.rows());
     const QVector<DataGridColumn> columns = wareGridColumns({});
     // Sums as every window writes them ("1 800,00"), typed plain; amounts as the ware editor shows them.
     for (const char* n : {"PriceOper", "SummSys", "PriceInv", "SummOper2"})

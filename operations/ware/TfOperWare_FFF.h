@@ -1,7 +1,7 @@
 #pragma once
 
-#include "operations/ware/model/OperWareFFFModel.h"
 #include "operations/ware/WareFrameParts.h"
+#include "operations/ware/model/OperWareFFFModel.h"
 
 #include <QWidget>
 
@@ -13,6 +13,7 @@ class QPlainTextEdit;
 class QPushButton;
 class QTabWidget;
 class TfCurSelector;
+class TfOperOldData;
 namespace ravel {
 class ActionColumn;
 class DataGrid;
@@ -60,6 +61,7 @@ private:
     QString layoutKey() const;
 
     QTabWidget* PageControl1 = nullptr;
+    TfOperOldData* fOperOldData1 = nullptr;
     QComboBox* cbOperTypeIn = nullptr;
     QLabel* lblSrc = nullptr;
     QLineEdit* edSrcName = nullptr;

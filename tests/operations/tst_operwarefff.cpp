@@ -1,12 +1,14 @@
 #include "catalogs/currencies/TfCurSelector.h"
 #include "core/TDM.h"
+#include "operations/TfOperOldData.h"
 #include "operations/model/OperTexts.h"
-#include "operations/ware/model/WareTexts.h"
 #include "operations/uFormApi_Oper.h"
 #include "operations/ware/TOperWare_FFF.h"
 #include "operations/ware/TfOperWare_FFF.h"
 #include "operations/ware/WareEditors.h"
+#include "operations/ware/model/WareTexts.h"
 #include "platform/ui/DialogService.h"
+#include "platform/ui/grid/StringGrid.h"
 #include "tests/operations/OperFixture.h"
 #include "tests/support/TestMain.h"
 #include "tests/support/Widgets.h"
@@ -117,6 +119,31 @@ void tst_OperWareFFF::openingBalanceOfTwoLines() {
     QCOMPARE(fr->model().cdsOperWare.recordCount(), 2);
     QCOMPARE(child<QLineEdit>(fr, "edSrcName")->text(), QStringLiteral("Основной склад"));
     QVERIFY(!fr->model().IsModified());
+    // "Исходные данные" shows the stored balance (it stayed blank); a new one has nothing to show there.
+    const auto sourceData = [](TfOperWare_FFF* frame) {
+        const StringGrid& grid = *child<TfOperOldData>(frame, "fOperOldData1")->grid();
+        QStringList lines;
+        for (int r = 1; r < grid.rowCount(); ++r)
+            lines << grid.cell(0, r) + QStringLiteral(": ") + grid.cell(1, r);
+        return lines;
+    };
+    const QStringList shown = sourceData(fr);
+    QVERIFY2(shown.contains(OperTexts::LblWarehouse + QStringLiteral(": Основной склад")),
+             qPrintable(shown.join('|')));
+    QVERIFY2(shown.contains(
+                 OperTexts::LblBusiness + QStringLiteral(": ") +
+                 f.server->scalar("SELECT Name FROM Bsn_Business WHERE id_business = ?", {OperFixture::Trade})
+                     .toString()),
+             qPrintable(shown.join('|')));
+    QVERIFY2(shown.contains(OperTexts::LblSumm + QStringLiteral(": 951 руб.")), qPrintable(shown.join('|')));
+    ShowOperWare_FFF(nullptr, TOperParamz());
+    TOperWare_FFF* fresh = nullptr;
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (auto* e = qobject_cast<TOperWare_FFF*>(top);
+            e && e != w && !e->testAttribute(Qt::WA_DeleteOnClose))
+            fresh = e;
+    QVERIFY(fresh);
+    QCOMPARE(sourceData(child<TfOperWare_FFF>(fresh, "fOperWare1")), QStringList());
 }
 
 void tst_OperWareFFF::aWareStandsOnceAndACurrencyIsNeeded() {

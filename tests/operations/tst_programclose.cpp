@@ -68,6 +68,8 @@ private Q_SLOTS:
     void editorWithoutChangesIsNotAsked();
     void untouchedNewOperationClosesWithoutAQuestion_data();
     void untouchedNewOperationClosesWithoutAQuestion();
+    void untouchedStoredOperationClosesWithoutAQuestion_data();
+    void untouchedStoredOperationClosesWithoutAQuestion();
     void typedNewOperationAsks();
 
 private:
@@ -206,6 +208,74 @@ void tst_ProgramClose::untouchedNewOperationClosesWithoutAQuestion() {
     QVERIFY(form.close());
     QCOMPARE(boxes.texts(), QStringList{TxtConfirmExit});
     QCOMPARE(f.server->scalar("SELECT COUNT(*) FROM op_Oper2").toInt(), qint64(9));
+}
+
+void tst_ProgramClose::untouchedStoredOperationClosesWithoutAQuestion_data() {
+    QTest::addColumn<int>("kind");
+    QTest::newRow("ware") << operkind::Ware;
+    QTest::newRow("finance") << operkind::Finance;
+    QTest::newRow("ware opening") << operkind::WareOpening;
+    QTest::newRow("finance opening") << operkind::FinanceOpening;
+    QTest::newRow("offset") << operkind::Offset;
+    QTest::newRow("empty") << operkind::Empty;
+}
+
+// A stored operation opened and left as it opened asked "Сохранить операцию?" on Отмена, on Escape and at
+// the program's exit (what loading and the controls wrote into its rows counted as typed work; the demo's
+// ware opening balance among them), and a generated one asked after its refused visa. Typed work is still
+// asked about.
+void tst_ProgramClose::untouchedStoredOperationClosesWithoutAQuestion() {
+    QFETCH(int, kind);
+    if (kind == operkind::Offset) {
+        server::Database db;
+        db.open(f.server->dbPath());
+        server::DemoSeed::seedOffset(db);
+    }
+    if (kind == operkind::Empty)
+        f.server->execute(
+            "INSERT INTO op_Oper2 (id_business, OperVid, OperTypeIn, Correct, DateCreate, DateLocal, "
+            "RealDataCreate, Koeff, id_UserCreator, OpComment) SELECT id_business, 0, 1, 0, "
+            "DateCreate, DateLocal, RealDataCreate, 0, id_UserCreator, 'Пустая' FROM op_Oper2 "
+            "WHERE id_Oper = 4");
+    const qint64 id =
+        f.server
+            ->scalar("SELECT MIN(id_Oper) FROM op_Oper2 WHERE OperVid = ? AND CheckDate IS NULL "
+                     "AND Deleted = 0",
+                     {kind})
+            .toInt();
+    QVERIFY(id > 0);
+    TMainForm form;
+    form.show();
+    MessageScript boxes;
+    const auto open = [&form, kind, id]() -> QPointer<TOperEditor> {
+        TOperParamz p;
+        p.id_Oper = static_cast<int>(id);
+        if (!ShowOperOfKind(&form, kind, p))
+            return nullptr;
+        return shownEditor();
+    };
+    QPointer<TOperEditor> editor = open();
+    QVERIFY(editor);
+    QVERIFY(!editor->holdsUnsavedWork());
+    QTest::mouseClick(child<QPushButton>(editor.data(), "btnCancel"), Qt::LeftButton);
+    QTRY_VERIFY(!editor || !editor->isVisible());
+
+    editor = open();
+    QVERIFY(editor);
+    QTest::keyClick(editor.data(), Qt::Key_Escape);
+    QTRY_VERIFY(!editor || !editor->isVisible());
+    QCOMPARE(boxes.texts(), QStringList());
+
+    // Typed work is asked about.
+    editor = open();
+    QVERIFY(editor);
+    auto* comment = editor->findChild<QPlainTextEdit*>();
+    QVERIFY(comment);
+    comment->setPlainText(comment->toPlainText() + QStringLiteral(" (исправлено)"));
+    QVERIFY(editor->holdsUnsavedWork());
+    boxes.answer(MessageButton::No).answer(MessageButton::Yes);
+    QVERIFY(form.close());
+    QCOMPARE(boxes.texts(), (QStringList{OperTexts::TxtAskSave, TxtConfirmExit}));
 }
 
 // What was typed into a new operation is still asked about, by Escape as by Отмена.

@@ -59,8 +59,8 @@ void EmptyOperModel::markLoaded() {
     m_loaded.take(cdsEmptyProp);
 }
 
-bool EmptyOperModel::untouchedNew() const {
-    return m_params.id_Oper == -1 && !m_loaded.changed(cdsEmptyProp);
+bool EmptyOperModel::untouched() const {
+    return !m_loaded.changed(cdsEmptyProp);
 }
 
 void EmptyOperModel::StoreControls(const Value& business, const QString& businessName) {
@@ -126,6 +126,8 @@ bool EmptyOperModel::StoreOper(const Value& business) {
     if (adding)
         m_params.id_Oper = static_cast<int>(answer);
     cdsEmptyProp.mergeChangeLog();
+    // What is stored is what a later close compares with.
+    markLoaded();
     return true;
 }
 

@@ -35,8 +35,9 @@ public:
     bool IsModified() const { return true; }
     /// Takes the operation as the editor opened it, once its controls are shown.
     void markLoaded();
-    /// A new operation nobody has typed into since markLoaded: closing it loses nothing.
-    bool untouchedNew() const;
+    /// An operation, new or stored, nobody has typed into since markLoaded: closing it loses nothing. What
+    /// loading and the controls wrote into its rows counts for nothing.
+    bool untouched() const;
     /// "OP_EmptyAdd" or "OP_EmptyEdit" in one server transaction; a refusal raises an error with its
     /// reason, rolled back, and a new operation stays new.
     bool StoreOper(const ravel::Value& business);

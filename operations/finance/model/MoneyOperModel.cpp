@@ -148,6 +148,9 @@ bool MoneyOperModel::storeHeader(bool withExt, bool withBudget) {
     const bool stored = SaveOperRecord(*m_dm.rsCA, id, cdsOperFin, nullptr, withExt ? m_ext : nullptr,
                                        withBudget ? m_budget : nullptr, true);
     m_params.id_Oper = static_cast<int>(id);
+    // What is stored is what a later close compares with.
+    if (stored)
+        markLoaded();
     return stored;
 }
 
@@ -157,9 +160,8 @@ void MoneyOperModel::markLoaded() {
         m_loadedExt.take(m_ext->cdsExtData);
 }
 
-bool MoneyOperModel::untouchedNew() const {
-    return isNew() && !m_loadedHeader.changed(cdsOperFin) &&
-           (!m_ext || !m_loadedExt.changed(m_ext->cdsExtData)) &&
+bool MoneyOperModel::untouched() const {
+    return !m_loadedHeader.changed(cdsOperFin) && (!m_ext || !m_loadedExt.changed(m_ext->cdsExtData)) &&
            (!m_budget || m_budget->PostAndGetChanges() == 0);
 }
 

@@ -42,8 +42,9 @@ public:
     bool IsModified() const;
     /// Takes the operation as the editor opened it, once its controls are shown.
     void markLoaded();
-    /// A new operation nobody has typed into since markLoaded: closing it loses nothing.
-    bool untouchedNew() const;
+    /// An operation, new or stored, nobody has typed into since markLoaded: closing it loses nothing. What
+    /// loading and the controls wrote into its rows counts for nothing.
+    bool untouched() const;
     /// Required controls are coloured once the user has pressed OK or a saved operation was loaded.
     bool highlight() const { return m_highlight; }
     void setHighlight(bool on) { m_highlight = on; }

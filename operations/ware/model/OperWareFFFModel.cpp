@@ -34,7 +34,7 @@ void postRow(ClientDataSet& ds) {
 
 } // namespace
 
-OperWareFFFModel::OperWareFFFModel(DataModule& dm) : m_dm(dm) {
+OperWareFFFModel::OperWareFFFModel(DataModule& dm) : oldData(*dm.rsCA), m_dm(dm) {
     cdsOperFin.setProvider(m_dm.rsCA, names::provider::dsOperProp_v2);
     cdsOperWare.setProvider(m_dm.rsCA, names::provider::dsOperWare);
     cdsFormal.setProvider(m_dm.rsCA, names::provider::dsFormal);
@@ -96,6 +96,8 @@ void OperWareFFFModel::LoadOper(const TOperParamz& params) {
     cdsOperWare.setParam(OperTexts::ParOper, Value(FParamz.id_Oper));
     cdsOperWare.open();
     CheckSameMeasure();
+    if (FParamz.id_Oper != -1)
+        oldData.LoadOperOldData(FParamz.id_Oper);
     if (FParamz.Correct || FParamz.IsCopy) {
         FParamz.id_Oper = -1;
         CopyWareLines(cdsOperWare);
@@ -267,9 +269,7 @@ void OperWareFFFModel::markLoaded() {
     m_loadedLines.take(cdsOperWare);
 }
 
-bool OperWareFFFModel::untouchedNew() {
-    if (FParamz.id_Oper != -1)
-        return false;
+bool OperWareFFFModel::untouched() {
     StoreControls();
     return !m_loadedHeader.changed(cdsOperFin) && !m_loadedLines.changed(cdsOperWare);
 }
@@ -287,5 +287,7 @@ bool OperWareFFFModel::StoreOper() {
     SaveOperRecord(*m_dm.rsCA, id, cdsOperFin, readOnly() ? nullptr : &cdsOperWare, nullptr, nullptr, true);
     FParamz.id_Oper = static_cast<int>(id);
     cdsOperFin.mergeChangeLog();
+    // What is stored is what a later close compares with.
+    markLoaded();
     return true;
 }

@@ -4,6 +4,7 @@
 #include "core/model/TOperParamz.h"
 #include "core/model/TSelectedObj.h"
 #include "operations/model/LoadedRows.h"
+#include "operations/model/OperOldDataModel.h"
 #include "platform/data/ClientDataSet.h"
 
 #include <QStringList>
@@ -23,6 +24,8 @@ public:
     ravel::ClientDataSet cdsOperWare;
     ravel::ClientDataSet cdsFormal;
     ravel::ClientDataSet cdsFunc;
+    /// "Исходные данные": the stored operation (the copied or corrected one for a copy) as its properties.
+    OperOldDataModel oldData;
 
     TOperParamz FParamz;
     bool FHighlight = false;
@@ -60,8 +63,9 @@ public:
     bool IsModified() const;
     /// Takes the operation as the editor opened it, once its controls are shown (their state stored).
     void markLoaded();
-    /// A new operation nobody has typed into since markLoaded: closing it loses nothing.
-    bool untouchedNew();
+    /// An operation, new or stored, nobody has typed into since markLoaded: closing it loses nothing. What
+    /// loading and the controls wrote into its rows counts for nothing.
+    bool untouched();
     bool StoreOper();
 
 private:

@@ -843,9 +843,7 @@ void OperWareModel::markLoaded() {
     m_loadedExt.take(ext.cdsExtData);
 }
 
-bool OperWareModel::untouchedNew() {
-    if (FParamz.id_Oper != -1)
-        return false;
+bool OperWareModel::untouched() {
     StoreControls();
     return !m_loadedHeader.changed(cdsOperFin) && !m_loadedLines.changed(lines()) &&
            !m_loadedExt.changed(ext.cdsExtData);
@@ -936,6 +934,8 @@ bool OperWareModel::StoreOper() {
     if (extra)
         ext.cdsExtData.mergeChangeLog();
     rememberStored();
+    // What is stored is what a later close compares with.
+    markLoaded();
     return true;
 }
 

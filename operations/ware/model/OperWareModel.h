@@ -143,8 +143,9 @@ public:
     bool IsModified() const;
     /// Takes the operation as the editor opened it, once its controls are shown (their state stored).
     void markLoaded();
-    /// A new operation nobody has typed into since markLoaded: closing it loses nothing.
-    bool untouchedNew();
+    /// An operation, new or stored, nobody has typed into since markLoaded: closing it loses nothing. What
+    /// loading and the controls wrote into its rows counts for nothing.
+    bool untouched();
     /// Sends header, lines and extra data in one server transaction; false when nothing was to send.
     bool StoreOper();
 
