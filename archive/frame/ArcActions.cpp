@@ -4,6 +4,7 @@
 #include "archive/frame/ActionItems.h"
 #include "archive/frame/ArcConfirm.h"
 #include "archive/frame/ArcRowCommands.h"
+#include "archive/frame/BatchVisaView.h"
 #include "archive/frame/TfArc.h"
 #include "archive/model/ArcActionRules.h"
 #include "archive/model/ArcActionTexts.h"
@@ -363,10 +364,7 @@ void ArcActions::visaSelected() {
             // The server judges each operation as its editor would; only those whose check asks the user
             // open their editor. A refusal names the operation and its reason and asks about the rest.
             const auto goOn = [this](const ArcActionsModel::Oper& o, const QString& reason) {
-                return DialogService::show(MessageKind::Warning, OperTexts::TxtCannotVisa,
-                                           T::TxtAskGoOnVisa.arg(o.title, reason),
-                                           MessageButton::Yes | MessageButton::No, MessageButton::Yes,
-                                           &m_frame) == MessageButton::Yes;
+                return batchvisaview::askGoOn(&m_frame, o, reason);
             };
             const auto inEditor = [this, &refusing](const ArcActionsModel::Oper& o) {
                 AutoVisaOutcome outcome;
@@ -394,12 +392,8 @@ void ArcActions::visaSelected() {
     if (batch) {
         for (const ArcActionsModel::Oper& o : closedDays)
             run.notVisaed.append(o.title + QStringLiteral(": ") + T::TxtDayClosed);
-        QString text = T::TxtVisaCount.arg(run.done.size()).arg(run.total + closedDays.size());
-        if (!run.notVisaed.isEmpty())
-            text += QStringLiteral("\r\n") + T::TxtNotVisaed + QStringLiteral("\r\n") +
-                    run.notVisaed.join(QStringLiteral("\r\n"));
-        DialogService::show(run.notVisaed.isEmpty() ? MessageKind::Information : MessageKind::Warning,
-                            T::CapVisaDone, text, MessageButton::Ok, MessageButton::Ok, &m_frame);
+        batchvisaview::showEnd(&m_frame, T::CapVisaDone,
+                               T::TxtVisaCount.arg(run.done.size()).arg(run.total + closedDays.size()), run);
     }
     if (refusing && refusing->isVisible()) {
         refusing->raise();

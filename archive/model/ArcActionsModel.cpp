@@ -10,15 +10,10 @@
 #include "core/model/ServerTrans.h"
 #include "operations/model/OperStateService.h"
 #include "operations/model/OperTexts.h"
-#include "operations/ware/model/OperWareModel.h"
-#include "operations/ware/model/WareTexts.h"
 #include "platform/data/ClientDataSet.h"
-#include "platform/data/DisplayFormat.h"
 #include "platform/net/SocketConnection.h"
 
-#include <QCoreApplication>
 #include <QSet>
-#include <tuple>
 
 using namespace ravel;
 namespace T = ArcActionTexts;
@@ -125,13 +120,7 @@ QVector<ArcActionsModel::Oper> ArcActionsModel::visaList(const QVector<int>& row
         if (!ids.add(idAt(r)))
             continue;
         // Named as the archive shows it: its number column, else its id.
-        const Value shown = at(r, "OperNum");
-        const QString number =
-            shown.isNull() || shown.toString().isEmpty() ? QString::number(idAt(r)) : shown.toString();
-        const Oper o{idAt(r), kind,
-                     OperTexts::TxtOperTitle.arg(
-                         number, DisplayFormat::formatDateTime(at(r, "DateCreate").toDateTime(),
-                                                               QStringLiteral("dd.mm.yyyy")))};
+        const Oper o{idAt(r), kind, BatchVisa::titleOf(at(r, "OperNum"), idAt(r), at(r, "DateCreate"))};
         // A closed day's operation would only be refused, and its editor would end the batch.
         if (!blockedAt(r))
             list.append(o);
@@ -193,101 +182,9 @@ int ArcActionsModel::runVisa(const QVector<Oper>& list, const std::function<void
 
 ArcActionsModel::VisaRun ArcActionsModel::runVisaChecked(const QVector<Oper>& list,
                                                          const EditorVisa& inEditor, const GoOn& goOn) {
-    batchRunning() = true;
-    struct BatchEnd {
-        bool& running;
-        ~BatchEnd() { running = false; }
-    } end{batchRunning()};
-    VisaRun run;
-    run.total = static_cast<int>(list.size());
-    const auto notVisaed = [&run](const Oper& o, const QString& reason) {
-        run.notVisaed.append(o.title + QStringLiteral(": ") + reason);
-    };
-    // At a refusal the user chooses whether the rest goes on; the last operation has no rest to ask about.
-    const auto goesOn = [&](qsizetype at, const Oper& o, const QString& reason) {
-        return at + 1 < list.size() && goOn && goOn(o, reason);
-    };
-    qsizetype from = 0;
-    while (from < list.size() && batchRunning()) {
-        step(static_cast<int>(from), static_cast<int>(list.size()), T::TxtVisaing);
-        QList<qint64> ids;
-        ids.reserve(list.size() - from);
-        for (qsizetype i = from; i < list.size(); ++i)
-            ids.append(list[i].id);
-        QVector<Value> args{
-            Value(IdPack::pack(ids)), m_dm.id_User, Value(true), Value(), Value(), Value(), Value()};
-        const Value answer = m_dm.rsCA->call(QString(names::method::OP_OperSetCheckDateList), args);
-        QByteArray codes = answer.kind() == Value::Kind::Bytes ? answer.asBytes() : QByteArray();
-        // An answer of another length is a refusal of the whole call: the first operation is refused.
-        if (codes.size() != ids.size())
-            codes = QByteArray(1, visaverdict::Refused);
-        qsizetype stop = -1;
-        for (qsizetype i = 0; i < codes.size() && stop < 0; ++i) {
-            if (codes[i] == visaverdict::Visaed)
-                run.done.append(ids[i]);
-            else if (codes[i] == visaverdict::NoEditor)
-                notVisaed(list[from + i], T::TxtNoEditorKind);
-            else if (visaverdict::stops(codes[i]))
-                stop = i;
-        }
-        if (stop < 0) {
-            from = list.size();
-            break;
-        }
-        const qsizetype at = from + stop;
-        const Oper& o = list[at];
-        from = at + 1;
-        if (codes[stop] == visaverdict::NeedsEditor) {
-            // The editor's automatic visa: visaed only when the editor stored the visa; its refusal is
-            // named as the server's are. A refusing editor stays open for the user.
-            const AutoVisaOutcome outcome = inEditor(o);
-            // Messages the editor posted (the archive's stop among them) are spent before the batch goes on.
-            QCoreApplication::sendPostedEvents();
-            batchRunning() = true;
-            if (outcome.visaed) {
-                run.done.append(o.id);
-                continue;
-            }
-            const QString reason = outcome.text.isEmpty() ? T::TxtRefusedInEditor : outcome.text;
-            notVisaed(o, reason);
-            if (!goesOn(at, o, reason))
-                break;
-            continue;
-        }
-        const QPair<QString, QString> message = refusalMessage(codes[stop], args, o.kind);
-        notVisaed(o, message.second);
-        if (goesOn(at, o, message.second))
-            continue;
-        run.refused = o;
-        run.editorStays = codes[stop] != visaverdict::CannotVisa && codes[stop] != visaverdict::Refused;
-        std::tie(run.caption, run.text) = message;
-        break;
-    }
-    for (qsizetype i = from; i < list.size(); ++i)
-        notVisaed(list[i], T::TxtNotReached);
-    return run;
-}
-
-QPair<QString, QString> ArcActionsModel::refusalMessage(char code, const QVector<Value>& args, int kind) {
-    switch (code) {
-    case visaverdict::CannotVisa:
-        return {OperTexts::CapVisaImpossible,
-                kind == operkind::WareOpening ? OperTexts::TxtVisaOnlyInEditor : OperTexts::TxtNoVisaRight};
-    case visaverdict::ReprNoCounterparty:
-        return {OperTexts::CapVisaImpossible, WareTexts::TxtReprNoCA};
-    case visaverdict::Incomplete:
-        return {OperTexts::CapVisaImpossible, OperTexts::TxtIncomplete};
-    case visaverdict::NoCurrency:
-        return {OperTexts::CapVisaImpossible, WareTexts::TxtNoCurVisa};
-    case visaverdict::Stock:
-        if (args.size() >= 7)
-            return {QString(), OperWareModel::stockText(args[3].toString(), args[4].toDouble(),
-                                                        args[5].toDouble(), args[6].toString())};
-        break;
-    default:
-        break;
-    }
-    return {OperTexts::CapVisaFailed, OperTexts::TxtVisaFailed};
+    BatchVisa batch(m_dm, &batchRunning());
+    batch.progress = progress;
+    return batch.run(list, inEditor, goOn);
 }
 
 ArcActionsModel::Outcome ArcActionsModel::runUnvisa(const QList<qint64>& ids) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "archive/model/BatchVisa.h"
 #include "core/model/TOperParamz.h"
 #include "core/model/TParamBlnc.h"
 #include "platform/data/Value.h"
@@ -24,13 +25,7 @@ class ClientDataSet;
 class ArcActionsModel {
 public:
     /// An operation of a batch and its kind.
-    struct Oper {
-        qint64 id = 0;
-        int kind = 0;
-        /// Its number and date, as the batch's messages name it.
-        QString title;
-        friend bool operator==(const Oper&, const Oper&) = default;
-    };
+    using Oper = VisaOper;
     /// How a batch ended: operations the server changed and those it refused.
     struct Outcome {
         QList<qint64> done;
@@ -62,33 +57,12 @@ public:
     /// Opens each listed operation for its automatic visa while the archive's batch runs; answers how many
     /// were opened. The editor refusing a visa stops the archive's batch (its message clears the flag).
     int runVisa(const QVector<Oper>& list, const std::function<void(const Oper&)>& open);
-    /// How a batch visa ended: the operations visaed, those not visaed each with its reason, and the
-    /// refusal that ended it.
-    struct VisaRun {
-        QList<qint64> done;
-        /// "№ 12 от 01.02.2025: the reason", in the list's order.
-        QStringList notVisaed;
-        int total = 0;
-        Oper refused;
-        /// The editor stays open for the user, as after a refused automatic visa of its own.
-        bool editorStays = false;
-        QString caption;
-        QString text;
-    };
-    /// Asked at a refusal that has operations after it, with the refused one and the reason; true goes on
-    /// with the rest.
-    using GoOn = std::function<bool(const Oper& refused, const QString& reason)>;
-    /// The automatic visa of one operation in its editor, and how it ended.
-    using EditorVisa = std::function<AutoVisaOutcome(const Oper&)>;
-    /// Visas the listed operations in their order, each judged by the server as its editor judges it before
-    /// an automatic visa, in one call for the run of operations the checks pass. An operation whose check
-    /// asks the user, or that only its editor can judge, goes through its editor (inEditor) and counts as
-    /// visaed only when the editor stored its visa. At a refusal the user is asked whether to go on (goOn);
-    /// the batch ends at the refusal not gone on from: the operations after it are not visaed.
+    using VisaRun = ::VisaRun;
+    using GoOn = BatchVisa::GoOn;
+    using EditorVisa = BatchVisa::EditorVisa;
+    /// The batch visa (BatchVisa) of the listed operations; the editor refusing a visa ends it through the
+    /// archive's stop message as well.
     VisaRun runVisaChecked(const QVector<Oper>& list, const EditorVisa& inEditor, const GoOn& goOn = {});
-    /// The refusal's caption and text for a batch answer (common/VisaVerdict.h) of an operation of kind;
-    /// the stock refusal's line comes in args as the server fills it.
-    static QPair<QString, QString> refusalMessage(char code, const QVector<ravel::Value>& args, int kind = 0);
     /// Removes the visas in one server call that checks each operation as the single removal does; the
     /// removed ones are cleared in the local rows in one pass, the refused ones are left as they are.
     /// Nothing is read again.

@@ -1,5 +1,6 @@
 #include "autoposting/accruals/TAPNOper.h"
 
+#include "archive/frame/BatchVisaView.h"
 #include "autoposting/generation/MissingValueDelegate.h"
 #include "autoposting/generation/SelectionSumBar.h"
 #include "autoposting/model/ApTexts.h"
@@ -9,9 +10,9 @@
 #include "core/model/RegKeyPath.h"
 #include "core/model/TOperParamz.h"
 #include "operations/uFormApi_Oper.h"
-#include "platform/ui/grid/DataGrid.h"
 #include "platform/ui/DialogService.h"
 #include "platform/ui/GuardedSlot.h"
+#include "platform/ui/grid/DataGrid.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -29,7 +30,6 @@ namespace {
 
 // The light yellow of the sums to accrue.
 const QColor AccruedColor = QColor(0xFF, 0xFF, 0xAA);
-constexpr int AccrualKind = 102;
 
 } // namespace
 
@@ -168,22 +168,26 @@ void TAPNOper::CreateExecute() {
             grid->setFocus();
         return;
     }
-    if (const QString refused = CreateOperations(); !refused.isEmpty()) {
-        DialogService::show(MessageKind::Error, aptext::CapRunError, refused, MessageButton::Ok,
-                            MessageButton::Ok, this);
+    const Outcome out = CreateOperations();
+    const QString count = aptext::CreatedCount.arg(out.created).arg(out.visa.done.size());
+    if (!out.refused.isEmpty()) {
+        DialogService::show(MessageKind::Error, aptext::CapRunError,
+                            out.refused + QStringLiteral("\r\n") + count + BatchVisa::notVisaedText(out.visa),
+                            MessageButton::Ok, MessageButton::Ok, this);
         return;
     }
+    batchvisaview::showEnd(this, aptext::ApnOperCaption, count, out.visa);
     accept();
 }
 
-QString TAPNOper::CreateOperations() {
+TAPNOper::Outcome TAPNOper::CreateOperations() {
     ClientDataSet& rows = m_model.rows();
     PrgFormCloser closer;
     const int count = rows.recordCount();
     ShowPrgForm(this, 0, 0, aptext::CreatingOperations, 0, count);
     const QList<qint64> answers = m_model.accrueAll();
     QList<qint64> created;
-    QString refused;
+    Outcome out;
     for (int i = 0; i < answers.size(); ++i) {
         if (answers[i] > 0)
             created.append(answers[i]);
@@ -191,25 +195,32 @@ QString TAPNOper::CreateOperations() {
             continue;
         // A refused line stops the run at its row: nothing after it is accrued, nothing of it visaed.
         rows.setRecNo(i + 1);
-        refused = aptext::AccrualRefused.arg(rows.fieldByName(QStringLiteral("NAme"))->value().toString(),
-                                             rows.fieldByName(QStringLiteral("AccName"))->value().toString());
+        out.refused =
+            aptext::AccrualRefused.arg(rows.fieldByName(QStringLiteral("NAme"))->value().toString(),
+                                       rows.fieldByName(QStringLiteral("AccName"))->value().toString());
         break;
     }
-    ShowPrgForm(this, 0, 0, aptext::Visaing, count, count);
+    out.created = static_cast<int>(created.size());
     // Lines another run accrued for this due date are left to that run's visa.
-    m_model.visaAll(created, [this](qint64 id) { VisaOperation(id); });
+    out.visa = m_model.visaAll(
+        created, [this](const VisaOper& o) { return VisaOperation(o); },
+        [this](const VisaOper& o, const QString& reason) { return batchvisaview::askGoOn(this, o, reason); },
+        [this](int i, int n, const QString& text) { ShowPrgForm(this, 0, 0, text, i, n); });
     rows.first();
-    return refused;
+    return out;
 }
 
-void TAPNOper::VisaOperation(qint64 id) {
+AutoVisaOutcome TAPNOper::VisaOperation(const VisaOper& op) {
+    AutoVisaOutcome outcome;
     TOperParamz p;
     InitOperParamz(p);
-    p.id_Oper = static_cast<int>(id);
+    p.id_Oper = static_cast<int>(op.id);
     p.AutoViza = true;
+    p.VisaOutcome = &outcome;
     p.FromGen = true;
     p.OwnerTag = 0;
-    ShowOperOfKind(nullptr, AccrualKind, p);
+    ShowOperOfKind(nullptr, op.kind, p);
+    return outcome;
 }
 
 void ShowAPNOper(QWidget*, int group, qint64 business) {

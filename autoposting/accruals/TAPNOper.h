@@ -35,9 +35,16 @@ public:
     void DelExecute();
 
 private:
-    /// Accrues every row in order; the message of a refused row, which ends the run there.
-    QString CreateOperations();
-    void VisaOperation(qint64 id);
+    /// What a run did: the message of a refused row, which ended it there, the operations created and how
+    /// their visa went.
+    struct Outcome {
+        QString refused;
+        int created = 0;
+        VisaRun visa;
+    };
+    /// Accrues every row in order and visas what was created.
+    Outcome CreateOperations();
+    AutoVisaOutcome VisaOperation(const VisaOper& op);
     void rowChanged();
     void currencyChosen(int index);
 

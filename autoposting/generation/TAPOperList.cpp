@@ -1,5 +1,6 @@
 #include "autoposting/generation/TAPOperList.h"
 
+#include "archive/frame/BatchVisaView.h"
 #include "autoposting/generation/KindIconDelegate.h"
 #include "autoposting/generation/MissingValueDelegate.h"
 #include "autoposting/generation/SelectionSumBar.h"
@@ -13,11 +14,11 @@
 #include "operations/uFormApi_Oper.h"
 #include "platform/data/Error.h"
 #include "platform/data/RewordedError.h"
-#include "platform/ui/grid/DataGrid.h"
 #include "platform/ui/DialogService.h"
 #include "platform/ui/GuardedApplication.h"
 #include "platform/ui/GuardedSlot.h"
 #include "platform/ui/NamedAction.h"
+#include "platform/ui/grid/DataGrid.h"
 
 #include <QAction>
 #include <QTableView>
@@ -29,8 +30,8 @@ using namespace ravel;
 
 namespace {
 
-// What the editors and the run tell each other's windows.
-constexpr int MsgStopVisa = WM_USER + 14;
+// What the run tells its owner once it has created and visaed. A refused visa needs no stop message: the
+// batch visa asks the user at the refusal.
 constexpr int MsgGenerated = WM_USER + 16;
 
 } // namespace
@@ -203,33 +204,32 @@ void TAPOperList::DelExecute() {
     rowChanged();
 }
 
-void TAPOperList::windowMessage(WindowMessage& message) {
-    if (message.message() == MsgStopVisa)
-        m_goOn = false;
-}
-
-void TAPOperList::VisaOperation(const ApOperListModel::Created& op) {
+AutoVisaOutcome TAPOperList::VisaOperation(const VisaOper& op) {
+    AutoVisaOutcome outcome;
     TOperParamz p;
     InitOperParamz(p);
     p.id_Oper = static_cast<int>(op.id);
     p.AutoViza = true;
+    p.VisaOutcome = &outcome;
     p.OwnerTag = 1;
     p.FromGen = true;
     ShowOperOfKind(m_owner.data(), op.kind, p);
+    return outcome;
 }
 
 void TAPOperList::CreateOperations() {
-    m_goOn = true;
     const ApOperListModel::Result result = m_model.create();
     rowChanged();
-    qint64 last = 0;
+    const int created = static_cast<int>(result.created.size());
     if (!result.failure.isEmpty()) {
         // Created before the refusal: committed, left for the user to visa; the rest stays listed.
         if (!Options().FStayHere)
             postWindowMessage(m_owner.data(), MsgGenerated, 0, 0);
-        const auto show = [this](const QString& text) {
-            DialogService::show(MessageKind::Error, QString(), text, MessageButton::Ok, MessageButton::Ok,
-                                this);
+        const QString made =
+            created > 0 ? QStringLiteral("\r\n") + aptext::CreatedCount.arg(created).arg(0) : QString();
+        const auto show = [this, &made](const QString& text) {
+            DialogService::show(MessageKind::Error, QString(), text + made, MessageButton::Ok,
+                                MessageButton::Ok, this);
         };
         if (!result.error) {
             show(result.failure);
@@ -242,25 +242,46 @@ void TAPOperList::CreateOperations() {
         return;
     }
     hide();
+    // The last refusing editor, brought to the front once the count is read.
+    QPointer<QWidget> refusing;
+    VisaRun run;
     try {
         PrgFormCloser closer;
-        const int count = static_cast<int>(result.created.size());
-        for (int i = 0; i < count; ++i) {
-            if (!m_goOn)
-                break;
-            ShowPrgForm(this, 0, 0, aptext::Visaing, i, count);
-            last = result.created[i].id;
-            VisaOperation(result.created[i]);
-        }
+        const auto inEditor = [this, &refusing](const VisaOper& o) {
+            AutoVisaOutcome outcome = VisaOperation(o);
+            if (outcome.editor)
+                refusing = qobject_cast<QWidget*>(outcome.editor.data());
+            return outcome;
+        };
+        const auto goOn = [this](const VisaOper& o, const QString& reason) {
+            return batchvisaview::askGoOn(m_owner ? m_owner.data() : this, o, reason);
+        };
+        run = m_model.visa(result.created, inEditor, goOn, [this](int i, int n, const QString& text) {
+            ShowPrgForm(this, 0, 0, text, i, n);
+        });
     } catch (...) {
         if (!Options().FStayHere)
-            postWindowMessage(m_owner.data(), MsgGenerated, last, 0);
+            postWindowMessage(m_owner.data(), MsgGenerated, 0, 0);
         // The hidden window would otherwise stay behind and keep the next run from starting.
         deleteLater();
         throw;
     }
+    // The operation the server refused stays open for the user, as after its own automatic visa.
+    if (run.refused.id > 0 && run.editorStays) {
+        TOperParamz p;
+        InitOperParamz(p);
+        p.id_Oper = static_cast<int>(run.refused.id);
+        p.FromGen = true;
+        ShowOperOfKind(m_owner.data(), run.refused.kind, p);
+    }
     if (!Options().FStayHere)
-        postWindowMessage(m_owner.data(), MsgGenerated, last, 0);
+        postWindowMessage(m_owner.data(), MsgGenerated, run.last, 0);
+    batchvisaview::showEnd(m_owner ? m_owner.data() : nullptr, aptext::ApOperListCaption,
+                           aptext::CreatedCount.arg(created).arg(run.done.size()), run);
+    if (refusing && refusing->isVisible()) {
+        refusing->raise();
+        refusing->activateWindow();
+    }
     close();
 }
 

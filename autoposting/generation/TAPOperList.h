@@ -34,7 +34,8 @@ public:
     ApOperListModel& model() { return m_model; }
 
     void BuildList(QWidget* owner, qint64 sourceOper);
-    /// "Создать": creates the operations, hides the window, visas them and tells the owner.
+    /// "Создать": creates the operations, hides the window, visas them as the archive's batch visa does,
+    /// tells the owner and says what was created and visaed.
     void CreateOperations();
     void DelExecute();
     /// Shows, hides and titles the extra-data columns by the business's dictionary, around the grid layout
@@ -42,12 +43,10 @@ public:
     void SetExtDataColumns(qint64 business);
     ravel::DataGrid& listGrid() const { return *grid; }
 
-protected:
-    void windowMessage(ravel::WindowMessage& message) override;
-
 private:
     void rowChanged();
-    void VisaOperation(const ApOperListModel::Created& op);
+    /// The automatic visa of one created operation in its editor, owned by the run's owner.
+    AutoVisaOutcome VisaOperation(const VisaOper& op);
 
     ravel::DataGrid* grid = nullptr;
     Actions m_actions;
@@ -55,7 +54,6 @@ private:
     RunGridLayout m_layout{nullptr, QString()};
     KeptPlacement m_placement;
     QPointer<QWidget> m_owner;
-    bool m_goOn = false;
 };
 
 /// The generation run for a saved operation; mode above 0 ends it at once.

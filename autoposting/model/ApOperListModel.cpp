@@ -220,6 +220,17 @@ ApOperListModel::Result ApOperListModel::create() {
     return result;
 }
 
+VisaRun ApOperListModel::visa(const QVector<Created>& created, const BatchVisa::EditorVisa& inEditor,
+                              const BatchVisa::GoOn& goOn, const BatchVisa::Progress& progress) {
+    QVector<VisaOper> list;
+    list.reserve(created.size());
+    for (const Created& c : created)
+        list.append({c.id, c.kind, QString()});
+    BatchVisa batch(m_session);
+    batch.progress = progress;
+    return batch.run(list, inEditor, goOn);
+}
+
 bool ApOperListModel::missingValue(const ClientDataSet& rows, int visibleRow, const QString& field) {
     auto value = [&](const char* name) {
         const int at = rows.fieldIndex(QString::fromLatin1(name));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "archive/model/BatchVisa.h"
 #include "platform/data/ClientDataSet.h"
 
 #include <QString>
@@ -53,6 +54,11 @@ public:
     void removeCurrent();
     /// Creates the operations in order, stopping at the first refusal.
     Result create();
+    /// Visas the created operations in their order by the batch visa, as "Визировать выделенное" of the
+    /// archive does: a refusal is named and asked about (goOn), an operation only its editor judges goes to
+    /// inEditor.
+    VisaRun visa(const QVector<Created>& created, const BatchVisa::EditorVisa& inEditor,
+                 const BatchVisa::GoOn& goOn, const BatchVisa::Progress& progress = {});
 
     /// The list's cell of field in a visible row lacks a value the operation needs (a red frame): the
     /// counterparty of a representative, the business, the essence, a distribution of an operation whose

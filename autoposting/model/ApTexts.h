@@ -71,6 +71,8 @@ inline const QString WareLineRefused = QStringLiteral("Ошибка при со�
 inline const QString HeaderRefused =
     QStringLiteral("Операция \"%1\" (строка %2) не создана: сервер отказал. Создание остановлено.");
 inline const QString Visaing = QStringLiteral("Визирование операций");
+// What a generation or an accrual run made, its closing message.
+inline const QString CreatedCount = QStringLiteral("Создано операций: %1, завизировано: %2");
 inline const QString RunOpen =
     QStringLiteral("Окно генерации операций уже открыто: закройте его, прежде чем начинать новую генерацию.");
 

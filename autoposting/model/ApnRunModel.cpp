@@ -5,7 +5,7 @@
 #include "common/Funcs.h"
 #include "common/IdPack.h"
 #include "common/Names.h"
-#include "common/VisaVerdict.h"
+#include "common/OperKinds.h"
 #include "core/model/DataModule.h"
 #include "platform/net/ServerConnection.h"
 
@@ -98,24 +98,15 @@ QList<qint64> ApnRunModel::accrueAll() {
     return answers;
 }
 
-void ApnRunModel::visaAll(const QList<qint64>& ids, const std::function<void(qint64)>& openEditor) {
-    qsizetype from = 0;
-    while (from < ids.size()) {
-        const QList<qint64> rest = ids.mid(from);
-        const Value answer = m_session.rsCA->call(names::method::OP_OperSetCheckDateList,
-                                                  {IdPack::pack(rest), m_session.id_User, Value(true)});
-        QByteArray codes = answer.kind() == Value::Kind::Bytes ? answer.asBytes() : QByteArray();
-        // An answer of another length refuses the whole call: the first operation goes to its editor.
-        if (codes.size() != rest.size())
-            codes = QByteArray(1, visaverdict::Refused);
-        qsizetype stop = 0;
-        while (stop < codes.size() && !visaverdict::stops(codes[stop]))
-            ++stop;
-        if (stop == codes.size())
-            return;
-        openEditor(rest[stop]);
-        from += stop + 1;
-    }
+VisaRun ApnRunModel::visaAll(const QList<qint64>& ids, const BatchVisa::EditorVisa& inEditor,
+                             const BatchVisa::GoOn& goOn, const BatchVisa::Progress& progress) {
+    QVector<VisaOper> list;
+    list.reserve(ids.size());
+    for (qint64 id : ids)
+        list.append({id, operkind::FinanceOpening, QString()});
+    BatchVisa batch(m_session);
+    batch.progress = progress;
+    return batch.run(list, inEditor, goOn);
 }
 
 bool ApnRunModel::needsValue(const ClientDataSet& rows, int visibleRow, const QString& field) {

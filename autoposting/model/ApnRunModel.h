@@ -1,5 +1,6 @@
 #pragma once
 
+#include "archive/model/BatchVisa.h"
 #include "core/model/ModelCheck.h"
 #include "platform/data/ClientDataSet.h"
 
@@ -29,10 +30,11 @@ public:
     /// common/AccrualAnswer.h (0 no longer due: another run took it; -1 refused, where the run stopped,
     /// the rows before it accrued; -2 not reached). A refusal of the whole call refuses the first row.
     QList<qint64> accrueAll();
-    /// Visas the operations in their order. An operation the server's checks do not pass (one that only its
-    /// editor can judge, or that cannot be visaed) goes to openEditor, whose automatic visa decides and
-    /// says why; the rest are sent again after it.
-    void visaAll(const QList<qint64>& ids, const std::function<void(qint64)>& openEditor);
+    /// Visas the operations made, in their order, by the batch visa, as "Визировать выделенное" of the
+    /// archive does: a refusal is named and asked about (goOn), an operation only its editor judges goes to
+    /// inEditor.
+    VisaRun visaAll(const QList<qint64>& ids, const BatchVisa::EditorVisa& inEditor,
+                    const BatchVisa::GoOn& goOn, const BatchVisa::Progress& progress = {});
 
     /// The cell of field in a visible row of the due lines is one the user fills (a red frame): the base
     /// sum and the result currency of a percentage line.

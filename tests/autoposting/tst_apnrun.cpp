@@ -7,8 +7,8 @@
 #include "operations/finance/FinanceEditors.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/settings/UserStore.h"
-#include "platform/ui/grid/DataGrid.h"
 #include "platform/ui/DialogService.h"
+#include "platform/ui/grid/DataGrid.h"
 #include "tests/support/ClientCase.h"
 #include "tests/support/TestMain.h"
 #include "tests/support/Widgets.h"
@@ -80,7 +80,8 @@ void tst_ApnRun::seedGroup() {
 }
 
 // The percentage line stops the run first for its base sum, then for its currency; completed, every line
-// becomes one operation of kind 102 with its sum, visaed, and the next run finds nothing due.
+// becomes one operation of kind 102 with its sum, visaed, the run says so, and the next run finds nothing
+// due.
 void tst_ApnRun::checksThenAccruesEachLineOnceAndVisas() {
     QVERIFY(m_case->logIn(QStringLiteral("admin")));
     {
@@ -101,7 +102,7 @@ void tst_ApnRun::checksThenAccruesEachLineOnceAndVisas() {
             QCOMPARE(leftEdge(1, apnfield::CurrencyName2), QColor(Qt::red));
             QVERIFY(leftEdge(0, apnfield::Base) != QColor(Qt::red));
             MessageScript box;
-            box.answer(MessageButton::Ok).answer(MessageButton::Ok);
+            box.answer(MessageButton::Ok).answer(MessageButton::Ok).answer(MessageButton::Ok);
             run.actions().aCreate->trigger();
             QCOMPARE(rows.recNo(), 2);
             rows.edit();
@@ -123,6 +124,8 @@ void tst_ApnRun::checksThenAccruesEachLineOnceAndVisas() {
                      QStringLiteral("руб."));
             run.actions().aCreate->trigger();
             QCOMPARE(d.result(), int(QDialog::Accepted));
+            QCOMPARE(box.texts().last(), aptext::CreatedCount.arg(3).arg(3));
+            QCOMPARE(box.log().last().caption, aptext::ApnOperCaption);
         });
         ShowAPNOper(nullptr, -1, Trade);
         QCOMPARE(modal.pending(), 0);
@@ -147,11 +150,12 @@ void tst_ApnRun::aLineDroppedFromTheRunWaitsForTheNextDueDate() {
         auto& run = static_cast<TAPNOper&>(d);
         run.model().rows().setRecNo(2);
         MessageScript box;
-        box.answer(MessageButton::Yes);
+        box.answer(MessageButton::Yes).answer(MessageButton::Ok);
         run.actions().aDel->trigger();
         QCOMPARE(box.texts(), (QStringList{aptext::AskDeleteOperation}));
         QCOMPARE(run.model().rows().recordCount(), 2);
         run.actions().aCreate->trigger();
+        QCOMPARE(box.texts().last(), aptext::CreatedCount.arg(2).arg(2));
     });
     ShowAPNOper(nullptr, 1, Trade);
     QCOMPARE(count("SELECT COUNT(*) FROM op_Oper2 WHERE OpComment = 'автоначисление'"), qint64(2));
@@ -161,8 +165,8 @@ void tst_ApnRun::aLineDroppedFromTheRunWaitsForTheNextDueDate() {
 }
 
 // A fourth line; the user drops the percentage line, and the third is deleted on the server while the window
-// is open. The run accrues and visas the first, stops at the third with its message, leaves the fourth due
-// and the window open.
+// is open. The run accrues and visas the first, stops at the third with its message and what it made,
+// leaves the fourth due and the window open.
 void tst_ApnRun::aRefusedLineStopsTheRunAtItsRow() {
     m_case->server->execute(
         "INSERT INTO APN_AccList (id_APN_AccList, id_APN_Obj, id_Acc, ASumm_m4, Id_Currency) "
@@ -182,7 +186,8 @@ void tst_ApnRun::aRefusedLineStopsTheRunAtItsRow() {
         const QString account =
             m_case->server->scalar("SELECT Name FROM Acc_Acc WHERE id_Acc = ?", {m_account}).toString();
         QCOMPARE(box.texts(), (QStringList{aptext::AskDeleteOperation,
-                                           aptext::AccrualRefused.arg("Проценты по вкладу", account)}));
+                                           aptext::AccrualRefused.arg("Проценты по вкладу", account) +
+                                               "\r\n" + aptext::CreatedCount.arg(1).arg(1)}));
         const bool stayed = d.isVisible() && d.result() != int(QDialog::Accepted);
         d.reject();
         QVERIFY(stayed);

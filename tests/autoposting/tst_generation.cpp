@@ -8,15 +8,16 @@
 #include "autoposting/model/ApTexts.h"
 #include "core/grid/ArcRowLook.h"
 #include "core/model/RegKeyPath.h"
+#include "operations/TOperEditor.h"
 #include "operations/finance/FinanceEditors.h"
 #include "operations/uFormApi_Oper.h"
 #include "operations/ware/TOperWare.h"
 #include "operations/ware/WareEditors.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/settings/UserStore.h"
-#include "platform/ui/grid/DataGrid.h"
 #include "platform/ui/DialogService.h"
 #include "platform/ui/GuardedApplication.h"
+#include "platform/ui/grid/DataGrid.h"
 #include "tests/autoposting/ApWindowCase.h"
 #include "tests/support/ClientCase.h"
 #include "tests/support/LoggedErrors.h"
@@ -26,6 +27,7 @@
 #include <QAction>
 #include <QImage>
 #include <QPointer>
+#include <QPushButton>
 #include <QSpinBox>
 #include <QTableView>
 #include <QtTest>
@@ -57,10 +59,15 @@ private Q_SLOTS:
     void wareRowsOfOneTemplateMakeOneOperation();
     void wareEditorStartsTheRunAlsoWhenNothingMatches();
     void archiveRowStartsTheRunAndShowsWhatItCreated();
+    void aRefusedVisaIsNamedAskedAboutAndCounted_data();
+    void aRefusedVisaIsNamedAskedAboutAndCounted();
 
 private:
-    qint64 addTemplate(const QString& name, int ord, const QString& comment = {});
+    qint64 addTemplate(const QString& name, int ord, const QString& comment = {},
+                       const QList<int>& codes = {1, 2, 6, 7, 8, 9, 3, 4, 14, 15});
     TAPOperList* generate();
+    /// "Создать" with the answers given to the boxes it shows; the texts shown.
+    QStringList create(TAPOperList& w, const QList<MessageButton>& answers = {MessageButton::Ok});
     qint64 count(const QString& sql) const { return m_case->server->scalar(sql).toInt(); }
     QStringList names(TAPOperList& w) const;
 
@@ -87,18 +94,19 @@ void tst_Generation::init() {
 }
 
 void tst_Generation::cleanup() {
-    test::deleteTopLevels<TAPOperList, TOperWare>();
+    test::deleteTopLevels<TAPOperList, TOperEditor>();
     delete TArc::instance();
     m_case.reset();
 }
 
-qint64 tst_Generation::addTemplate(const QString& name, int ord, const QString& comment) {
+qint64 tst_Generation::addTemplate(const QString& name, int ord, const QString& comment,
+                                   const QList<int>& codes) {
     m_case->server->execute(
         "INSERT INTO AP_ObjItem (id_AP_Obj, OperVid, OperTypeIn, Correct, OpName, OrdNum) "
         "VALUES (?, 2, 1, 0, ?, ?)",
         {m_cond, name, ord});
     const qint64 item = count("SELECT MAX(id_ObjItem) FROM AP_ObjItem");
-    for (int code : {1, 2, 6, 7, 8, 9, 3, 4, 14, 15})
+    for (int code : codes)
         m_case->server->execute("INSERT INTO AP_Oper (id_ObjItem, ExtID, ParamType) VALUES (?, ?, 0)",
                                 {item, code});
     if (!comment.isEmpty())
@@ -114,6 +122,15 @@ qint64 tst_Generation::addTemplate(const QString& name, int ord, const QString& 
 TAPOperList* tst_Generation::generate() {
     GenerateAPOperations(m_case->host.get(), m_source, 0);
     return TAPOperList::instance();
+}
+
+QStringList tst_Generation::create(TAPOperList& w, const QList<MessageButton>& answers) {
+    MessageScript box;
+    for (MessageButton b : answers)
+        box.answer(b);
+    w.actions().aCreate->trigger();
+    QCoreApplication::processEvents();
+    return box.texts();
 }
 
 QStringList tst_Generation::names(TAPOperList& w) const {
@@ -136,8 +153,7 @@ void tst_Generation::createsEachOperationOnceAndVisasIt() {
     TAPOperList* w = generate();
     QVERIFY(w && w->isVisible());
     QCOMPARE(names(*w), (QStringList{"1:Первая", "2:Вторая"}));
-    w->actions().aCreate->trigger();
-    QCoreApplication::processEvents();
+    QCOMPARE(create(*w), QStringList{aptext::CreatedCount.arg(2).arg(2)});
     const QString children =
         QStringLiteral("FROM op_Oper2 WHERE id_OperParent = %1 AND AutoGen = 1").arg(m_source);
     QCOMPARE(count("SELECT COUNT(*) " + children), qint64(2));
@@ -160,11 +176,12 @@ void tst_Generation::refusedHeaderStopsAtItsRowAndCreatingAgainRepeatsNothing() 
     TAPOperList* w = generate();
     QVERIFY(w);
     {
-        MessageScript box;
-        box.answer(MessageButton::Ok);
-        w->actions().aCreate->trigger();
-        QCOMPARE(box.texts().size(), 1);
-        QVERIFY(box.texts().first().startsWith(aptext::HeaderRefused.arg(QStringLiteral("Вторая")).arg(2)));
+        // The run says what it made before the refusal.
+        const QStringList texts = create(*w);
+        QCOMPARE(texts.size(), 1);
+        QVERIFY(texts.first().startsWith(aptext::HeaderRefused.arg(QStringLiteral("Вторая")).arg(2)));
+        QVERIFY2(texts.first().endsWith("\r\n" + aptext::CreatedCount.arg(1).arg(0)),
+                 qPrintable(texts.first()));
     }
     QCOMPARE(TAPOperList::instance(), w);
     QCOMPARE(names(*w), (QStringList{"1:Вторая"}));
@@ -172,8 +189,7 @@ void tst_Generation::refusedHeaderStopsAtItsRowAndCreatingAgainRepeatsNothing() 
         QStringLiteral("SELECT COUNT(*) FROM op_Oper2 WHERE id_OperParent = %1").arg(m_source);
     QCOMPARE(count(children), qint64(1));
     m_case->server->execute("DROP TRIGGER refuse_generated");
-    w->actions().aCreate->trigger();
-    QCoreApplication::processEvents();
+    QCOMPARE(create(*w), QStringList{aptext::CreatedCount.arg(1).arg(1)});
     QCOMPARE(count(children), qint64(2));
     QCOMPARE(count(children + " AND OpComment = 'отказ'"), qint64(1));
 }
@@ -332,8 +348,7 @@ void tst_Generation::aCorrectedSumIsTheSumSent() {
     rows.edit();
     rows.fieldByName(QStringLiteral("SummOper_F"))->setValue(123.45);
     rows.post();
-    w->actions().aCreate->trigger();
-    QCoreApplication::processEvents();
+    create(*w);
     QCOMPARE(
         count(QStringLiteral("SELECT PriceOper_m4 FROM op_Oper2 WHERE id_OperParent = %1").arg(m_source)),
         qint64(1234500));
@@ -347,8 +362,7 @@ void tst_Generation::aTemplateDateReachesTheCreatedOperation() {
         {item, QString::number(ms)});
     TAPOperList* w = generate();
     QVERIFY(w);
-    w->actions().aCreate->trigger();
-    QCoreApplication::processEvents();
+    create(*w);
     QCOMPARE(count(QStringLiteral("SELECT x.DateVal FROM op_OperExtData x JOIN op_Oper2 o ON o.id_Oper = "
                                   "x.id_Oper WHERE o.id_OperParent = %1 AND x.Type = 3 AND x.NumPrm = 2")
                        .arg(m_source)),
@@ -380,14 +394,25 @@ void tst_Generation::wareRowsOfOneTemplateMakeOneOperation() {
     TAPOperList* w = generate();
     QVERIFY(w);
     QCOMPARE(names(*w), (QStringList{"1:Списание", "2:Списание", "3:Списание", "4:Оплата"}));
+    // The ware operation's visa is refused (its lines have no price): asked about, gone on from, and told.
+    const QStringList texts = create(*w, {MessageButton::Yes, MessageButton::Ok});
+    QCOMPARE(texts.size(), 2);
+    QVERIFY2(texts.last().startsWith(aptext::CreatedCount.arg(2).arg(1) + "\r\nНе завизированы:\r\n") &&
+                 texts.last().endsWith(QStringLiteral(": Не введена цена")),
+             qPrintable(texts.join('|')));
+    // Its editor stays open over the stored operation, and closed as it is asks nothing (the prices its
+    // load put into the lines counted as typed work).
+    QPointer<TOperWare> editor;
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (auto* e = qobject_cast<TOperWare*>(top); e && e->isVisible())
+            editor = e;
+    QVERIFY(editor);
     {
-        // Should the ware operation's visa be refused, its editor says why and the run goes on.
-        MessageScript box;
-        box.answer(MessageButton::Ok).answer(MessageButton::Ok);
-        w->actions().aCreate->trigger();
-        box.clear();
+        MessageScript none;
+        QTest::mouseClick(test::child<QPushButton>(editor.data(), "btnCancel"), Qt::LeftButton);
+        QTRY_VERIFY(!editor || !editor->isVisible());
+        QCOMPARE(none.texts(), QStringList());
     }
-    QCoreApplication::processEvents();
     const QString children = QStringLiteral("FROM op_Oper2 WHERE id_OperParent = %1").arg(ware);
     QCOMPARE(count("SELECT COUNT(*) " + children), qint64(2));
     QCOMPARE(count("SELECT COUNT(*) FROM op_OperWare WHERE id_Oper IN (SELECT id_Oper " + children + ")"),
@@ -445,12 +470,74 @@ void tst_Generation::archiveRowStartsTheRunAndShowsWhatItCreated() {
     TAPOperList* w = TAPOperList::instance();
     QVERIFY(w && w->isVisible());
     QCOMPARE(names(*w), (QStringList{"1:Первая"}));
-    w->actions().aCreate->trigger();
-    QCoreApplication::processEvents();
+    create(*w);
     const qint64 created =
         count(QStringLiteral("SELECT MAX(id_Oper) FROM op_Oper2 WHERE id_OperParent = %1").arg(m_source));
     QVERIFY(created > 0);
     QVERIFY(rows.locate(QStringLiteral("id_Oper"), Value(created)));
+}
+
+void tst_Generation::aRefusedVisaIsNamedAskedAboutAndCounted_data() {
+    QTest::addColumn<bool>("goOn");
+    QTest::newRow("Да goes on") << true;
+    QTest::newRow("Нет stops") << false;
+}
+
+// The second of three generated payments has no recipient: the server leaves it to its editor, which refuses
+// the visa. Catches a refusal that names neither the operation nor its reason, a run that goes on without
+// the user's word (its stop sent to the owner while the run listened on itself), a run that ends without
+// saying what it created and visaed, and the refusing editor over the stored operation asking
+// "Сохранить операцию?" when closed as it is.
+void tst_Generation::aRefusedVisaIsNamedAskedAboutAndCounted() {
+    QFETCH(bool, goOn);
+    addTemplate(QStringLiteral("Первая"), 0);
+    addTemplate(QStringLiteral("Без получателя"), 1, QString(), {1, 4, 14, 15});
+    addTemplate(QStringLiteral("Третья"), 2);
+    TAPOperList* w = generate();
+    QVERIFY(w);
+    const QStringList texts = create(*w, {goOn ? MessageButton::Yes : MessageButton::No, MessageButton::Ok});
+    const QString children = QStringLiteral("FROM op_Oper2 WHERE id_OperParent = %1").arg(m_source);
+    QCOMPARE(count("SELECT COUNT(*) " + children), qint64(3));
+    const auto idOf = [&](int n) {
+        return count(
+            QStringLiteral("SELECT id_Oper %1 ORDER BY id_Oper LIMIT 1 OFFSET %2").arg(children).arg(n));
+    };
+    const auto title = [this](qint64 id) {
+        const QString number =
+            m_case->server
+                ->scalar("SELECT b.Num || '-' || o.id_Oper FROM op_Oper2 o JOIN Bsn_Business b "
+                         "ON b.id_business = o.id_business WHERE o.id_Oper = ?",
+                         {id})
+                .toString();
+        const DateTime date{
+            m_case->server->scalar("SELECT DateCreate FROM op_Oper2 WHERE id_Oper = ?", {id}).toInt()};
+        return QStringLiteral("№ %1 от %2").arg(number, date.date().toString(u"dd.MM.yyyy"));
+    };
+    const QString reason = QStringLiteral("Не введен получатель");
+    QString left = title(idOf(1)) + ": " + reason;
+    if (!goOn)
+        left += "\r\n" + title(idOf(2)) + QStringLiteral(": визирование остановлено до неё");
+    QCOMPARE(texts, (QStringList{
+                        QStringLiteral("Операция %1 не завизирована:\r\n%2\r\n\r\nПродолжить визирование "
+                                       "остальных операций?")
+                            .arg(title(idOf(1)), reason),
+                        aptext::CreatedCount.arg(3).arg(goOn ? 2 : 1) + "\r\nНе завизированы:\r\n" + left}));
+    const QString visaed = children + " AND id_UserChecker IS NOT NULL";
+    QCOMPARE(count("SELECT COUNT(*) " + visaed), qint64(goOn ? 2 : 1));
+    QCOMPARE(count("SELECT COUNT(*) " + visaed + " AND id_Oper = " + QString::number(idOf(1))), qint64(0));
+    // The refusing editor stays open over the stored operation and closes as it is without a question.
+    TOperEditor* editor = nullptr;
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (auto* e = qobject_cast<TOperEditor*>(top); e && e->isVisible())
+            editor = e;
+    QVERIFY(editor);
+    QCOMPARE(editor->GetID_Oper(), int(idOf(1)));
+    QPointer<TOperEditor> guard(editor);
+    MessageScript none;
+    QTest::mouseClick(test::child<QPushButton>(editor, "btnCancel"), Qt::LeftButton);
+    QTRY_VERIFY(!guard || !guard->isVisible());
+    QCOMPARE(none.texts(), QStringList());
+    QCOMPARE(count("SELECT COUNT(*) " + children), qint64(3));
 }
 
 RAVEL_TEST_RUN(tst_Generation, ravel::GuardedApplication)
