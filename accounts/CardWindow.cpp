@@ -21,8 +21,8 @@
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/Field.h"
 #include "platform/ui/GuardedSlot.h"
-#include "platform/ui/grid/StringGrid.h"
 #include "platform/ui/WaitCursor.h"
+#include "platform/ui/grid/StringGrid.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -63,7 +63,7 @@ const CardKind Settlements{"Balance", "Расчет с контрагентом"
     HideColumns | ClientExport | OpensEmpty | EscapeCloses | CaptionNamesOwner, {798, 572}};
 const CardKind SettlementsV2{"Balance_v2", "Расчет с контрагентом", CardOwnerKind::Counterparty,
     CardGrid::Currencies, "qz26TBalance_v2", nullptr, "Balance_v2", "Взаиморасчеты с контрагентом ",
-    DateMenu | ColumnSet | OpensEmpty | EscapeCloses | LoadsOnChoice, {775, 436}};
+    DateMenu | ColumnSet | OpensEmpty | EscapeCloses, {775, 436}};
 // The list's height is kept under the class's key, the place under the window's.
 const CardKind AccountsCard{"AccCard_Adv", "Движение по счетам", CardOwnerKind::AccountList,
     CardGrid::Postings, "AccCard_Adv", "TAccCard_Adv", nullptr, nullptr, GridExport, {926, 600}};
@@ -477,10 +477,12 @@ void CardWindow::chooseAccount() {
         TSelectedObj chosen;
         if (!acccard::chooseAccount(this, FParams.id_Acc, chosen))
             return;
-        // Nothing is asked until the refresh.
         edObjName->setText(chosen.Name);
         FParams = acccard::chosenAccount(chosen, *dtFrom, *dtTo);
         setBusiness(chosen.id_Bsn);
+        // Read at once: rows of the former owner, or none, under the new owner's name would be printed and
+        // exported as the chosen one's.
+        loadOne(FParams);
     } catch (const std::exception&) {
         GuardedApplication::reportCurrentException(this);
     }
@@ -502,8 +504,7 @@ void CardWindow::chooseCounterparty() {
                                   : m_currencies->accountInfo(id.toInt(), &known, &business);
         if (seen)
             setBusiness(business);
-        if (has(CardFeature::LoadsOnChoice))
-            loadOne(FParams);
+        loadOne(FParams);
     } catch (const std::exception&) {
         GuardedApplication::reportCurrentException(this);
     }

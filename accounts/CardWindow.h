@@ -35,9 +35,8 @@ enum class CardFeature {
     GridExport = 0x20,    // "Экспорт в Excel" on the grid's pop-up menu, under the window's title
     OpensEmpty = 0x40,    // an operation of kind 0 opens in its window too
     EscapeCloses = 0x80,
-    LoadsOnChoice = 0x100,     // a chosen owner is read at once, not at the refresh
-    CaptionNamesOwner = 0x200, // the caption ends with the owner's name once read
-    OwnerWithBusiness = 0x400, // the user's only owner is named with its business
+    CaptionNamesOwner = 0x100, // the caption ends with the owner's name once read
+    OwnerWithBusiness = 0x200, // the user's only owner is named with its business
 };
 Q_DECLARE_FLAGS(CardFeatures, CardFeature)
 Q_DECLARE_OPERATORS_FOR_FLAGS(CardFeatures)

@@ -16,9 +16,9 @@
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/DisplayFormat.h"
 #include "platform/settings/UserStore.h"
-#include "platform/ui/grid/DataGrid.h"
 #include "platform/ui/DialogService.h"
 #include "platform/ui/SilentAbort.h"
+#include "platform/ui/grid/DataGrid.h"
 #include "platform/ui/grid/StringGrid.h"
 #include "tests/support/ClientCase.h"
 #include "tests/support/DmFixture.h"
@@ -213,9 +213,9 @@ QWidget* tst_AccountOpeners::openFromMenu(const char* command, const char* login
     return shownOf(kind);
 }
 
-// Catches a card from the menu that cannot be pointed at an account: "..." offers the accounts, the chosen
-// one's name shows at once, nothing is asked before the refresh, and the refresh shows its movements over
-// the pickers' period.
+// Catches a card from the menu that cannot be pointed at an account: "..." offers the accounts, and the
+// chosen one's name and its movements over the pickers' period show at once (a card that waited for the
+// refresh printed the chosen account's title over no rows).
 void tst_AccountOpeners::menuCardChoosesAnAccountAndShowsItsMovements() {
     QWidget* shown = openFromMenu("aAccCard_v2", "user", Window::Card);
     QVERIFY(shown);
@@ -246,14 +246,11 @@ void tst_AccountOpeners::menuCardChoosesAnAccountAndShowsItsMovements() {
         prompt = test::child<QLabel>(d, "Label1")->text();
         test::child<QPushButton>(d, "btnOk")->click();
     });
+    test::child<QDateEdit>(*card, "dtFrom")->setDate(QDate(2024, 1, 1));
+    test::child<QDateEdit>(*card, "dtTo")->setDate(QDate(2024, 3, 31));
     test::child<QToolButton>(*card, "BitBtn1")->click();
     QCOMPARE(prompt, "Выбран счет " + cash);
     QCOMPARE(test::child<QLineEdit>(*card, "edObjName")->text(), cash);
-    QVERIFY(!card->model().hasResult());
-
-    test::child<QDateEdit>(*card, "dtFrom")->setDate(QDate(2024, 1, 1));
-    test::child<QDateEdit>(*card, "dtTo")->setDate(QDate(2024, 3, 31));
-    test::child<QToolButton>(*card, "BitBtn2")->click();
     QVERIFY(card->model().hasResult());
     QCOMPARE(card->model().rows().param("@id_Acc").toInt(), Fx::Cash);
     QCOMPARE(card->model().rows().param("@DateFrom").toDateTime(), DateTime::fromDate(2024, 1, 1));

@@ -678,8 +678,9 @@ void tst_Balance::doubleClickOpensReadOnly() {
     QCOMPARE(opened.is_Mirr, false);
 }
 
-// "..." takes a counterparty of any business: the second version reads it at once, the first waits for
-// the refresh button; both follow the chosen counterparty's business.
+// "..." takes a counterparty of any business and both versions read it at once (the first one waited for
+// the refresh button and printed the chosen name over the former counterparty's rows); both follow the
+// chosen counterparty's business.
 void tst_Balance::chosenCounterparty() {
     QString asked;
     Openers::get().SelectCA.set([&](Value& id, QString& name, const Value&, const Value& bsn, int func) {
@@ -701,8 +702,6 @@ void tst_Balance::chosenCounterparty() {
     auto first = std::make_unique<TBalance>();
     first->Open(period(BalBuyer, QDate(2024, 1, 1), QDate(2024, 3, 31)));
     child<QToolButton>(*first, "BitBtn1")->click();
-    QCOMPARE(first->model().rows().param("@id_ContrAgent").toInt(), BalBuyer);
-    child<QToolButton>(*first, "BitBtn2")->click();
     QCOMPARE(first->model().rows().param("@id_ContrAgent").toInt(), BalSupplier);
     QCOMPARE(first->model().rows().param("@DateTo").toDateTime(),
              DateTime::fromDate(2024, 3, 31, 23, 59, 59, 999));
