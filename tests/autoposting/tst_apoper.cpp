@@ -579,8 +579,15 @@ void tst_APOper::conditionAndTemplateMadeHereGenerateTheOperation() {
     TAPOperList* list = TAPOperList::instance();
     QVERIFY(list);
     QCOMPARE(list->model().rows().recordCount(), 1);
-    list->actions().aCreate->trigger();
-    QCoreApplication::processEvents();
+    {
+        MessageScript boxes;
+        boxes.answer(MessageButton::Ok);
+        list->actions().aCreate->trigger();
+        QCoreApplication::processEvents();
+        QCOMPARE(boxes.texts().size(), 1);
+        QVERIFY2(boxes.texts().first().startsWith(aptext::CreatedCount.arg(1).arg("")),
+                 qPrintable(boxes.texts().first()));
+    }
     QCOMPARE(m_case->server
                  ->scalar(QStringLiteral("SELECT OperVid || '|' || OperTypeIn || '|' || id_Acc || '|' || "
                                          "PriceOper_m4 || '|' || Id_CurrencyOper || '|' || OpComment FROM "
