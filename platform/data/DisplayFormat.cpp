@@ -203,6 +203,14 @@ QString DisplayFormat::formatFloat(double v, const QString& format) {
     return render(p, negative && !zero, intDigits, fracDigits);
 }
 
+int DisplayFormat::shownDecimals(const QString& format, bool negative) {
+    if (format.isEmpty())
+        return -1;
+    const ReadNumberFormat& read = readNumberFormat(format);
+    const size_t section = negative && read.count > 1 && !read.empty[1] ? 1 : 0;
+    return read.patterns[section].fracDigits;
+}
+
 QString DisplayFormat::formatCurrency(Currency v, const QString& format) {
     if (format.isEmpty())
         return formatCurrency(v, QStringLiteral("0.####"));

@@ -20,12 +20,17 @@ public:
     /// The one shape of a date a user reads, and of a date shown with its time.
     static constexpr QLatin1StringView DateShape{"dd.mm.yyyy"};
     static constexpr QLatin1StringView DateTimeShape{"dd.mm.yyyy hh:nn"};
+    /// The one shape of a sum of money a user reads ("4 550,00"), the archive's.
+    static constexpr QLatin1StringView MoneyShape{"### ### ##0.00"};
 
     /// Digit placeholders 0 and #, one "." for the decimal mark, "," or a blank anywhere in the integer part
     /// for grouping by three ("### ##0.00" groups a million too), other characters between placeholders
     /// kept in place; "pos;neg;zero" sections. A number rounded to zero has no sign.
     /// An empty format gives the general form: up to 15 significant digits, no grouping ("1234,5").
     static QString formatFloat(double v, const QString& format);
+    /// The decimals the format shows of a number of this sign (its section's); -1 for the general form,
+    /// which shows every digit held.
+    static int shownDecimals(const QString& format, bool negative = false);
     /// Rounded half away from zero in integers; an empty format gives every decimal held ("12,5").
     static QString formatCurrency(Currency v, const QString& format);
     /// d dd m mm mmm mmmm yy yyyy h hh n nn s ss z zzz; "m" after "h" means minutes; '...' literal text.

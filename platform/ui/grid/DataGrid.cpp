@@ -1,9 +1,10 @@
 #include "platform/ui/grid/DataGrid.h"
 
+#include "platform/data/ShownSum.h"
+#include "platform/ui/GuardedSlot.h"
 #include "platform/ui/grid/DataGridFooter.h"
 #include "platform/ui/grid/DataGridFrozenView.h"
 #include "platform/ui/grid/DataGridHeader.h"
-#include "platform/ui/GuardedSlot.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -1177,9 +1178,20 @@ Value DataGrid::footerValue(int column, int row) const {
         return ds->aggregate(QString::fromLatin1(fn) + QLatin1Char('(') + f->fieldName() + QLatin1Char(')'));
     };
     switch (cell.kind) {
-    case DataGridFooterCell::Kind::Sum:
-        v = agg("SUM");
+    case DataGridFooterCell::Kind::Sum: {
+        // The figures as the cells show them: a reader's sum of the column and the footer agree.
+        const QString shown = c.displayFormat.isEmpty() && f ? f->displayFormat() : c.displayFormat;
+        if (shown.isEmpty() || !f || !f->isNumeric() || !ds || !ds->active()) {
+            v = agg("SUM");
+            break;
+        }
+        ShownSum sum(shown);
+        const int fi = f->index();
+        for (int r = 0, n = ds->visibleRowCount(); r < n; ++r)
+            sum.add(ds->valueAt(r, fi));
+        v = sum.total();
         break;
+    }
     case DataGridFooterCell::Kind::Count:
         v = ds && ds->active() ? ds->aggregate(QStringLiteral("COUNT(*)")) : Value();
         break;

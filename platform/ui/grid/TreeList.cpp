@@ -2,9 +2,10 @@
 
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/DisplayFormat.h"
+#include "platform/data/ShownSum.h"
+#include "platform/ui/GuardedSlot.h"
 #include "platform/ui/grid/DataGridFooter.h"
 #include "platform/ui/grid/DataGridHeader.h"
-#include "platform/ui/GuardedSlot.h"
 #include "platform/ui/grid/PrintWidths.h"
 
 #include <QFontMetrics>
@@ -685,12 +686,13 @@ Value TreeList::footerValue(int col) const {
     if (col < 0 || col >= m_columns.size() || m_columns[col].footer == TreeListColumn::Footer::None)
         return Value();
     qint64 count = 0;
-    double sum = 0;
+    // The figures as the cells show them: a reader's sum of the column and the footer agree.
+    ShownSum sum(cellFormat(col));
     const auto take = [&count, &sum](const Value& v) {
         if (v.isNull())
             return;
         ++count;
-        sum += v.toDouble();
+        sum.add(v);
     };
     if (!m_columns[col].footerField.isEmpty() && m_ds && m_ds->active()) {
         const int f = m_ds->fieldIndex(m_columns[col].footerField);
@@ -703,17 +705,21 @@ Value TreeList::footerValue(int col) const {
     }
     if (m_columns[col].footer == TreeListColumn::Footer::Count)
         return Value(count);
-    return count > 0 ? Value(sum) : Value();
+    const Value total = sum.total();
+    return total.isNull() ? Value() : Value(total.toDouble());
 }
 
 QString TreeList::footerText(int col) const {
     const Value v = footerValue(col);
     if (v.isNull())
         return QString();
-    if (v.kind() == Value::Kind::Float)
-        return DisplayFormat::formatFloat(v.asFloat(), m_columns[col].footerFormat.isEmpty()
-                                                           ? QStringLiteral("0.00")
-                                                           : m_columns[col].footerFormat);
+    if (v.kind() == Value::Kind::Float) {
+        // A sum is shown as its cells are, unless the column gives its footer a format of its own.
+        QString format = m_columns[col].footerFormat;
+        if (format.isEmpty())
+            format = cellFormat(col);
+        return DisplayFormat::formatFloat(v.asFloat(), format.isEmpty() ? QStringLiteral("0.00") : format);
+    }
     return v.toString();
 }
 
@@ -1097,16 +1103,20 @@ QString TreeList::cellText(const TreeListNode* node, int col) const {
     return formattedText(node, col);
 }
 
+QString TreeList::cellFormat(int col) const {
+    if (!m_columns[col].displayFormat.isEmpty() || !m_ds)
+        return m_columns[col].displayFormat;
+    const Field* f = m_ds->findField(m_columns[col].fieldName);
+    return f ? f->displayFormat() : QString();
+}
+
 QString TreeList::formattedText(const TreeListNode* node, int col) const {
     const Value v = node->value(col);
     if (v.isNull() || col < 0 || col >= m_columns.size())
         return QString();
     if (m_ds) {
-        if (const Field* f = m_ds->findField(m_columns[col].fieldName)) {
-            const QString fmt =
-                m_columns[col].displayFormat.isEmpty() ? f->displayFormat() : m_columns[col].displayFormat;
-            return f->formatText(v, fmt);
-        }
+        if (const Field* f = m_ds->findField(m_columns[col].fieldName))
+            return f->formatText(v, cellFormat(col));
     }
     return DisplayFormat::formatValue(v, m_columns[col].displayFormat);
 }

@@ -67,7 +67,7 @@ struct TreeListColumn {
     QString displayFormat;   // for the data-bound mode; empty: the field's own
     Footer footer = Footer::None;
     QString footerField;  // data-bound mode: the footer sums this field over every row, not the leaves
-    QString footerFormat; // empty: "0.00"
+    QString footerFormat; // empty: the cells' displayFormat, else "0.00"
 };
 
 /// Where a cell is drawn: its owner may colour the screen and the paper differently.
@@ -263,6 +263,8 @@ private:
     void followDataSetCursor();
     QString columnName(int col) const;
     QString formattedText(const TreeListNode* node, int col) const;
+    /// The format the column's cells are shown in: its own, else its field's.
+    QString cellFormat(int col) const;
     int renderPages(QPrinter* printer, QPainter* painter) const;
     void applySort();
     void applyPageSetup(QPrinter* printer) const;

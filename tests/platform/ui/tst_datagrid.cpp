@@ -376,6 +376,54 @@ private Q_SLOTS:
         QCOMPARE(grid->footerValue(col("Summ"), 0).toDouble(), 200.01);
     }
 
+    // Would catch a footer that adds the figures held rather than those shown: 11 archive rows gave «Сумма»
+    // 30 681,18 by hand against 30 681,19 in the footer. The column's cells, the field's format or the
+    // footer's own: the cells' digits decide, whatever the footer is shown in; a sum without a shown
+    // format adds as held.
+    void footerSumsTheFiguresAsShown_data() {
+        QTest::addColumn<QString>("fieldFormat");
+        QTest::addColumn<QString>("columnFormat");
+        QTest::addColumn<QString>("footerFormat");
+        QTest::addColumn<QString>("footer");
+        const QString money = QStringLiteral("### ### ##0.00");
+        QTest::newRow("field's format") << money << QString() << QString() << test::shown("3,000.03");
+        QTest::newRow("column's format over the field's")
+            << QStringLiteral("0.000") << money << QString() << test::shown("3,000.03");
+        QTest::newRow("footer's own format shows the cells' sum")
+            << money << QString() << QStringLiteral("0.000") << QStringLiteral("3000,030");
+        QTest::newRow("no format: as held")
+            << QString() << QString() << QStringLiteral("0.000") << QStringLiteral("3000,018");
+    }
+    void footerSumsTheFiguresAsShown() {
+        QFETCH(QString, fieldFormat);
+        QFETCH(QString, columnFormat);
+        QFETCH(QString, footerFormat);
+        QFETCH(QString, footer);
+        DataPacket p;
+        p.fields = {{QStringLiteral("Summ"), FieldType::Float, 0, 0}};
+        for (double v : {1000.006, 1000.006, 1000.006})
+            p.rows.append({Value(v)});
+        ClientDataSet rows;
+        rows.setData(p);
+        rows.fieldByName(QStringLiteral("Summ"))->setDisplayFormat(fieldFormat);
+        DataGrid g;
+        DataGridColumn summ;
+        summ.fieldName = QStringLiteral("Summ");
+        summ.displayFormat = columnFormat;
+        summ.footers = {DataGridFooterCell{DataGridFooterCell::Kind::Sum, {}, {}, footerFormat}};
+        g.setColumns({summ});
+        g.setFooterRowCount(1);
+        g.setDataSet(&rows);
+        QCOMPARE(g.footerText(0, 0), footer);
+        // An edit counts as it is shown too.
+        rows.first();
+        rows.edit();
+        rows.fieldByName(QStringLiteral("Summ"))->setValue(Value(0.004));
+        rows.post();
+        if (!fieldFormat.isEmpty())
+            QCOMPARE(g.footerValue(0, 0).toDouble(), 2000.02);
+    }
+
     // Would catch a refused value leaving the dataset in edit state.
     void refusedEditCancels() {
         QVERIFY(!grid->model()->setData(grid->model()->index(0, col("Summ")), QStringLiteral("abc"),

@@ -1,7 +1,9 @@
 #include "platform/data/ClientDataSet.h"
+#include "platform/data/DisplayFormat.h"
 #include "platform/ui/grid/PrintWidths.h"
 #include "platform/ui/grid/TreeList.h"
 #include "tests/platform/ui/PaperPrinter.h"
+#include "tests/support/ShownNumber.h"
 #include "tests/support/TestMain.h"
 
 #include <QHeaderView>
@@ -152,6 +154,22 @@ private Q_SLOTS:
         QCOMPARE(ds->fieldByName(QStringLiteral("Name"))->asString(), QStringLiteral("sales"));
         QVERIFY(ds->locate(QStringLiteral("id"), Value(121)));
         QCOMPARE(tree->currentNode(), tree->nodeByKey(Value(121)));
+    }
+
+    // Would catch the analysis's footer adding the figures held (0,015 shown "0,02") while its leaves show
+    // 0,01 each, and a footer shown in another shape than its cells («4550,00» under «4 550,00»).
+    void footerSumsTheLeavesAsShownInTheirShape() {
+        TreeList t;
+        TreeListColumn sum;
+        sum.caption = QStringLiteral("Сумма");
+        sum.footer = TreeListColumn::Footer::Sum;
+        sum.displayFormat = QString(DisplayFormat::MoneyShape);
+        const int col = t.addColumn(sum);
+        t.setFooterVisible(true);
+        TreeListNode* group = t.addNode(nullptr, {Value(4550.0)}); // a group line: not a leaf, not added
+        for (double v : {0.005, 0.005, 0.005, 4549.984})
+            t.addNode(group, {Value(v)});
+        QCOMPARE(t.footerText(col), test::shown("4 550.01"));
     }
 
     // Would catch a rebuild that forgets what the user opened or a footer that does not follow edits.
