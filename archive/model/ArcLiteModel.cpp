@@ -35,6 +35,7 @@ struct CloseOnExit {
 
 ArcLiteModel::ArcLiteModel(DataModule& dm, QObject* parent) : QObject(parent), m_dm(dm) {
     cdsArcLite.setProvider(dm.rsCA, names::provider::dsBlnDetail);
+    cdsArcLite.setNumberedFields(QStringLiteral("OperNum"));
     cdsExtDataDict.setProvider(dm.rsCA, names::provider::dsExtDataDict);
     for (const char* name : {"@id_business", "@DateFrom", "@DateTo", "@isRawZ", "@isNotRawZ", "@isCRN",
                              "@isUp", "@isDown", "@isInFromManuf", "@id_Manufact"})

@@ -73,6 +73,9 @@ ArcModel::ArcModel(DataModule& dm, QObject* parent) : QObject(parent), m_dm(dm) 
     cdsArc.setProvider(dm.rsCA, names::provider::dsArc2);
     cdsArcBy_Ones.setProvider(dm.rsCA, names::provider::dsArcBy_Ones);
     cdsExtDataDict.setProvider(dm.rsCA, names::provider::dsExtDataDict);
+    // "01-9" comes before "01-10" and "01-24", as a user reads operation numbers.
+    for (ClientDataSet* ds : {&cdsArc, &cdsArcBy_Ones})
+        ds->setNumberedFields(QStringLiteral("OperNum"));
     cdsArc.addField(QStringLiteral("Rent"), FieldType::Float, 0, FieldKind::Calculated);
     for (const char* name : {"SummOperIn", "SummOperOut", "SummSysIn", "SummSysOut"})
         cdsArc.addField(QString::fromLatin1(name), FieldType::Float, 0, FieldKind::Calculated);

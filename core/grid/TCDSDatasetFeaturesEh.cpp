@@ -82,14 +82,22 @@ void TCDSDatasetFeaturesEh::buildList(DataGrid& grid, int column, QStringList& i
         return;
     // A bookmark, not the record number: the rows come back in another order.
     const Bookmark mark = ds->currentRow() >= 0 ? ds->bookmark() : -1;
-    const IndexDef* current = ds->currentIndex();
-    const IndexDef previous = current ? *current : IndexDef();
-    // However the list ends, the grid shows its rows as before: filter, order and record.
+    const QVector<IndexDef> previousDefs = ds->indexDefs();
+    const QString previousIndex = ds->indexName();
+    const QString previousFields = ds->indexFieldNames();
+    // However the list ends, the grid shows its rows as before: filter, order and record. The list's own
+    // index goes again: left behind, it sorted the rows unasked and was kept as the user's sort.
     const auto restore = [&] {
         ClosePrgForm();
         filterBy(*ds, grid.datasetFilterText());
-        if (!previous.fields.isEmpty())
-            onlyIndex(*ds, previous);
+        ds->setIndexName(QString());
+        ds->clearIndexes();
+        for (const IndexDef& d : previousDefs)
+            ds->addIndex(d.name, d.fields, d.descFields, d.caseInsFields, d.options);
+        if (!previousIndex.isEmpty())
+            ds->setIndexName(previousIndex);
+        else if (!previousFields.isEmpty())
+            ds->setIndexFieldNames(previousFields);
         if (mark >= 0 && ds->bookmarkValid(mark))
             ds->gotoBookmark(mark);
         ds->enableControls();

@@ -1421,12 +1421,14 @@ std::vector<TableSort::Key> ClientDataSet::sortKeys() const {
         def.fields = m_indexFieldNames;
     const QStringList desc = splitNames(def.descFields);
     const QStringList ci = splitNames(def.caseInsFields);
+    const QStringList numbered = splitNames(m_numberedFields);
     std::vector<TableSort::Key> keys;
     for (const QString& n : splitNames(def.fields)) {
         TableSort::Key k;
         k.column = fieldByName(n)->m_index;
         k.desc = (def.options & IndexDef::Descending) || containsName(desc, n);
         k.ci = (def.options & IndexDef::CaseInsensitive) || containsName(ci, n);
+        k.numbered = containsName(numbered, n);
         keys.push_back(k);
     }
     return keys;

@@ -171,6 +171,9 @@ public:
     QString indexFieldNames() const;
     /// The index the rows are in, nullptr for the arrival order.
     const IndexDef* currentIndex() const;
+    /// Text fields "A;B" whose digit runs every index orders as numbers (TextOrder::compareNumbered): a
+    /// document's number "01-9" before "01-10". Kept across opens; given before the rows are sorted.
+    void setNumberedFields(const QString& fields) { m_numberedFields = fields; }
 
     // --- filter -----------------------------------------------------------------------------------------
     /// Parses at once: throws DataSetError on a malformed text or an unknown field (when fields exist).
@@ -423,10 +426,10 @@ private:
                       const QVector<FieldDef>& fields, RowChange& c) const;
     /// Puts a modified or deleted row's changed cells back as read.
     void restoreOriginal(int phys, const OriginalCells& cells);
-    QVector<int> m_natural;     // live physical rows in arrival order
+    QVector<int> m_natural;                // live physical rows in arrival order
     mutable signed char m_naturalRun = -1; // naturalIsRun(), -1 after naturalChanged()
-    QVector<int> m_view;        // visible physical rows in index order
-    mutable QVector<int> m_pos; // physical row -> view position, -1 when hidden
+    QVector<int> m_view;                   // visible physical rows in index order
+    mutable QVector<int> m_pos;            // physical row -> view position, -1 when hidden
     mutable bool m_posValid = false;
     mutable signed char m_viewRun = -1; // viewIsRun() once worked out after a change, -1 until then
 
@@ -457,6 +460,7 @@ private:
     QVector<IndexDef> m_indexDefs;
     QString m_indexName;
     QString m_indexFieldNames;
+    QString m_numberedFields;
 
     QString m_filterText;
     bool m_filtered = false;

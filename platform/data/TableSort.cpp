@@ -16,7 +16,7 @@ constexpr qint64 kHi = std::numeric_limits<qint64>::max();
 
 // The rank of every pool entry the rows use, under the key's case rule; equal texts share a rank. Only
 // the entries in use are ranked, so a filtered view of a big table sorts no more texts than it shows.
-std::vector<quint32> textRanks(const TableColumn& col, const QVector<int>& rows, bool ci) {
+std::vector<quint32> textRanks(const TableColumn& col, const QVector<int>& rows, bool ci, bool numbered) {
     const TextPool& pool = col.texts();
     std::vector<quint32> rank(pool.count(), 0);
     std::vector<quint32> used;
@@ -34,11 +34,12 @@ std::vector<quint32> textRanks(const TableColumn& col, const QVector<int>& rows,
         const auto v = pool.at(id);
         return QStringView(v.data(), static_cast<qsizetype>(v.size()));
     };
+    const auto order = numbered ? &TextOrder::compareNumbered : &TextOrder::compare;
     std::sort(used.begin(), used.end(),
-              [&](quint32 a, quint32 b) { return TextOrder::compare(view(a), view(b), cs) < 0; });
+              [&](quint32 a, quint32 b) { return order(view(a), view(b), cs) < 0; });
     quint32 next = 0;
     for (size_t i = 0; i < used.size(); ++i) {
-        if (i > 0 && TextOrder::compare(view(used[i - 1]), view(used[i]), cs) != 0)
+        if (i > 0 && order(view(used[i - 1]), view(used[i]), cs) != 0)
             ++next;
         rank[used[i]] = next;
     }
@@ -54,7 +55,7 @@ bool orderedKeys(const RowTable& table, const QVector<int>& rows, const TableSor
         return false;
     std::vector<quint32> ranks;
     if (col.kind() == Kind::String)
-        ranks = textRanks(col, rows, key.ci);
+        ranks = textRanks(col, rows, key.ci, key.numbered);
     out->resize(static_cast<size_t>(rows.size()));
     const qint64 nullKey = key.desc ? kHi : kLo;
     for (qsizetype i = 0; i < rows.size(); ++i) {
@@ -125,7 +126,10 @@ void sortMany(QVector<int>& rows, const std::vector<std::vector<qint64>>& keys) 
 }
 
 int compareValues(const Value& a, const Value& b, const TableSort::Key& k) {
-    const int r = Value::compare(a, b, k.ci);
+    const int r = k.numbered && a.kind() == Value::Kind::String && b.kind() == Value::Kind::String
+                      ? TextOrder::compareNumbered(a.asString(), b.asString(),
+                                                   k.ci ? Qt::CaseInsensitive : Qt::CaseSensitive)
+                      : Value::compare(a, b, k.ci);
     return k.desc ? -r : r;
 }
 

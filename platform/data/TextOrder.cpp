@@ -79,4 +79,53 @@ int TextOrder::compare(QStringView a, QStringView b, Qt::CaseSensitivity cs) {
     return isYo(pa[firstTie]) ? 1 : -1;
 }
 
+namespace {
+
+bool isDigitUnit(QChar c) {
+    return c.unicode() >= u'0' && c.unicode() <= u'9';
+}
+
+qsizetype runEnd(QStringView t, qsizetype from, bool digits) {
+    while (from < t.size() && isDigitUnit(t[from]) == digits)
+        ++from;
+    return from;
+}
+
+} // namespace
+
+int TextOrder::compareNumbered(QStringView a, QStringView b, Qt::CaseSensitivity cs) {
+    qsizetype i = 0;
+    qsizetype j = 0;
+    while (i < a.size() && j < b.size()) {
+        const bool digitA = isDigitUnit(a[i]);
+        if (digitA != isDigitUnit(b[j]))
+            return compare(a.sliced(i), b.sliced(j), cs); // they differ at their first units
+        const qsizetype endA = runEnd(a, i, digitA);
+        const qsizetype endB = runEnd(b, j, digitA);
+        if (digitA) {
+            // Leading zeros aside, a longer run is a bigger number; of equal length the digits decide.
+            while (i + 1 < endA && a[i] == u'0')
+                ++i;
+            while (j + 1 < endB && b[j] == u'0')
+                ++j;
+            if (endA - i != endB - j)
+                return endA - i < endB - j ? -1 : 1;
+            if (const int r = a.sliced(i, endA - i).compare(b.sliced(j, endB - j)); r != 0)
+                return r < 0 ? -1 : 1;
+        } else {
+            const qsizetype common = std::min(endA - i, endB - j);
+            if (const int r = compare(a.sliced(i, common), b.sliced(j, common), cs); r != 0)
+                return r;
+            // One text goes on with letters where the other has digits or ends: their next units decide.
+            if (endA - i != endB - j)
+                return compare(a.sliced(i + common), b.sliced(j + common), cs);
+        }
+        i = endA;
+        j = endB;
+    }
+    if (i < a.size() || j < b.size())
+        return i < a.size() ? 1 : -1;
+    return compare(a, b, cs);
+}
+
 } // namespace ravel

@@ -15,6 +15,10 @@ public:
     static bool less(QStringView a, QStringView b, Qt::CaseSensitivity cs = Qt::CaseSensitive) {
         return compare(a, b, cs) < 0;
     }
+    /// The order of texts that hold numbers, such as a document's number "01-9": each run of digits
+    /// compares as the number it writes ("01-9" before "01-10"), the rest as compare() does; texts equal so
+    /// ("01-9" and "01-09") fall back to compare().
+    static int compareNumbered(QStringView a, QStringView b, Qt::CaseSensitivity cs = Qt::CaseSensitive);
 };
 
 } // namespace ravel

@@ -280,8 +280,11 @@ void tst_TCDSDatasetFeaturesEh::valueListRestoresIndexFilterAndRecord() {
     QCOMPARE(ds.fieldByName("id_Oper")->asInteger(), 4);
     QCOMPARE(ds.filter(), QStringLiteral(" [id_Oper] > 1 "));
     QVERIFY(!ds.controlsDisabled());
-    // Without an index before, the rows stay sorted by the listed column.
-    QCOMPARE(ds.indexName(), QStringLiteral("ixName"));
+    // Without an index before, the rows keep the order they came in: the list's index sorted them unasked,
+    // and the archive then kept it as the user's sort, its marker on «Номер» after a restart.
+    QVERIFY(ds.indexName().isEmpty());
+    QVERIFY(ds.indexDefs().isEmpty());
+    QCOMPARE(visibleIds(ds), (QVector<qint64>{2, 3, 4, 5}));
 
     grid.setSortKeys({{2, true}});
     grid.filterValues(0);

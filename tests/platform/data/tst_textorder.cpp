@@ -42,6 +42,9 @@ private Q_SLOTS:
     void comparisons_data();
     void comparisons();
     void filterRangeTakesYoWithYe();
+    void numberedComparisons_data();
+    void numberedComparisons();
+    void numberedFieldSortsAndPlacesAsNumbers();
 };
 
 void TestTextOrder::indexOrder_data() {
@@ -130,6 +133,81 @@ void TestTextOrder::filterRangeTakesYoWithYe() {
     for (ds.first(); !ds.eof(); ds.next())
         seen << ds.field(0)->asString();
     QCOMPARE(seen, (QStringList{"Ёлка", "Ель", "Еж"}));
+}
+
+void TestTextOrder::numberedComparisons_data() {
+    QTest::addColumn<QString>("a");
+    QTest::addColumn<QString>("b");
+    QTest::addColumn<int>("expected");
+
+    QTest::newRow("9 before 10") << "01-9"
+                                 << "01-10" << -1;
+    QTest::newRow("10 before 24") << "01-10"
+                                  << "01-24" << -1;
+    QTest::newRow("first group decides") << "2-100"
+                                         << "10-1" << -1;
+    QTest::newRow("plain numbers") << "99"
+                                   << "100" << -1;
+    QTest::newRow("leading zeros count last") << "01-09"
+                                              << "01-9" << -1;
+    QTest::newRow("same") << "01-9"
+                          << "01-9" << 0;
+    QTest::newRow("letters between as text") << "А-2"
+                                             << "Б-1" << -1;
+    QTest::newRow("yo beside ye still") << "Ёлка 2"
+                                        << "Ель 1" << -1;
+    QTest::newRow("shorter prefix first") << "01"
+                                          << "01-1" << -1;
+    QTest::newRow("digit against letter by code") << "A1"
+                                                  << "AB" << -1;
+    QTest::newRow("dash against digit by code") << "A-"
+                                                << "A1" << -1;
+    QTest::newRow("no digits as compare") << "Ель"
+                                          << "Жук" << -1;
+    QTest::newRow("long runs beyond 64 bits") << "1-18446744073709551616"
+                                              << "1-99999999999999999999" << -1;
+}
+
+// Would catch operation numbers ordered as texts ("01-10" before "01-9") or an order that is no order
+// (a and b both before the other).
+void TestTextOrder::numberedComparisons() {
+    QFETCH(QString, a);
+    QFETCH(QString, b);
+    QFETCH(int, expected);
+    QCOMPARE(TextOrder::compareNumbered(a, b), expected);
+    QCOMPARE(TextOrder::compareNumbered(b, a), -expected);
+}
+
+// Would catch a numbered field whose index still orders texts, an index of another field that took the
+// numbered order, or a row written into a numbered index at its text's place.
+void TestTextOrder::numberedFieldSortsAndPlacesAsNumbers() {
+    ClientDataSet ds;
+    ds.setNumberedFields(QStringLiteral("OperNum"));
+    ds.addField(QStringLiteral("OperNum"), FieldType::String, 20);
+    ds.addField(QStringLiteral("Other"), FieldType::String, 20);
+    ds.createDataSet();
+    for (const char* number : {"01-24", "01-9", "01-10", "02-1", "01-100"}) {
+        ds.append();
+        ds.field(0)->setValue(QString::fromLatin1(number));
+        ds.field(1)->setValue(QString::fromLatin1(number));
+        ds.post();
+    }
+    const auto order = [&ds](int field) {
+        QStringList out;
+        for (ds.first(); !ds.eof(); ds.next())
+            out << ds.field(field)->asString();
+        return out;
+    };
+    ds.addIndex(QStringLiteral("ixOther"), QStringLiteral("Other"));
+    ds.setIndexName(QStringLiteral("ixOther"));
+    QCOMPARE(order(1), (QStringList{"01-10", "01-100", "01-24", "01-9", "02-1"}));
+    ds.addIndex(QStringLiteral("ixNum"), QStringLiteral("OperNum"), QStringLiteral("OperNum"));
+    ds.setIndexName(QStringLiteral("ixNum"));
+    QCOMPARE(order(0), (QStringList{"02-1", "01-100", "01-24", "01-10", "01-9"}));
+    ds.append();
+    ds.field(0)->setValue(QStringLiteral("01-11"));
+    ds.post();
+    QCOMPARE(order(0), (QStringList{"02-1", "01-100", "01-24", "01-11", "01-10", "01-9"}));
 }
 
 RAVEL_TEST_GUILESS_MAIN(TestTextOrder)
