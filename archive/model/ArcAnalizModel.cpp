@@ -3,6 +3,7 @@
 #include "archive/model/ArcTexts.h"
 #include "platform/data/DisplayFormat.h"
 #include "platform/data/Field.h"
+#include "platform/data/ShownSum.h"
 
 #include <QMap>
 #include <functional>
@@ -125,11 +126,13 @@ void ArcAnalizModel::format(const Progress& progress) {
     QVector<Field*> moments;
     for (int i = 0; i < cdsData2.fieldCount(); ++i) {
         Field* f = cdsData2.field(i);
-        if (f->dataType() == FieldType::DateTime) {
+        if (f->dataType() == FieldType::DateTime && ArcShowsTimeOfDay(f->fieldName())) {
             f->setDisplayFormat(DisplayFormat::DateTimeShape);
             moments.append(f);
+        } else if (f->dataType() == FieldType::DateTime) {
+            f->setDisplayFormat(DisplayFormat::DateShape);
         } else if (isFloating(f->dataType())) {
-            f->setDisplayFormat(QStringLiteral("0.00"));
+            f->setDisplayFormat(DisplayFormat::MoneyShape);
         }
     }
     const int rows = cdsData2.recordCount();
@@ -155,7 +158,10 @@ void ArcAnalizModel::format(const Progress& progress) {
 void ArcAnalizModel::addSums(QHash<QString, double>& sums, int row) const {
     for (const Column& c : m_columns)
         if (c.isFloat)
-            sums[c.field] += cdsData2.valueAt(row, cdsData2.fieldIndex(c.field)).toDouble();
+            // Each figure as its cell shows it, so that a group's sum is the sum of its lines as shown.
+            sums[c.field] += static_cast<double>(ShownSum::shownUnits(
+                                 cdsData2.valueAt(row, cdsData2.fieldIndex(c.field)).toDouble(), 2)) /
+                             100.0;
 }
 
 QVector<ArcAnalizModel::Group> ArcAnalizModel::groupBy(const QStringList& fields) const {
@@ -227,7 +233,7 @@ QString ArcAnalizModel::summaryText(const QHash<QString, double>& sums) const {
             continue;
         seen << c.field;
         parts << label + QLatin1Char('=') +
-                     DisplayFormat::formatFloat(sums.value(c.field), QStringLiteral("0.00"));
+                     DisplayFormat::formatFloat(sums.value(c.field), DisplayFormat::MoneyShape);
     }
     return QLatin1Char('[') + parts.join(QStringLiteral(", ")) + QLatin1Char(']');
 }

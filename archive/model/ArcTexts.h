@@ -4,6 +4,13 @@
 
 // The archive's user texts, each spelt once.
 
+/// The archive's fields that hold the moment an operation was written: shown with the time of day; the
+/// archive's other dates are days.
+inline bool ArcShowsTimeOfDay(const QString& fieldName) {
+    return fieldName.compare(QLatin1String("DateCreate"), Qt::CaseInsensitive) == 0 ||
+           fieldName.compare(QLatin1String("RealDataCreate"), Qt::CaseInsensitive) == 0;
+}
+
 inline const QString CapArc = QStringLiteral("Архив операций");
 inline const QString TxtRecordCount = QStringLiteral("Всего записей: ");
 inline const QString TxtCellValue = QStringLiteral("Значение: ");

@@ -3,6 +3,7 @@
 #include "common/Names.h"
 #include "core/model/DataModule.h"
 #include "core/model/DataSetOpening.h"
+#include "platform/data/DisplayFormat.h"
 #include "platform/data/Field.h"
 #include "platform/net/ServerConnection.h"
 
@@ -31,5 +32,5 @@ void BJDetModel::openOrderCosts(const QString& orderNumber, int mode) {
                               {QStringLiteral("@Mode"), Value(mode)}});
     for (int i = 0; i < m_orderCosts.fieldCount(); ++i)
         if (Field* f = m_orderCosts.field(i); f->dataType() == FieldType::Float)
-            f->setDisplayFormat(QStringLiteral("0.00"));
+            f->setDisplayFormat(DisplayFormat::MoneyShape);
 }

@@ -12,12 +12,13 @@
 #include "core/qdMyFunc.h"
 #include "core/settings/FormPlacement.h"
 #include "core/settings/GridLayout.h"
+#include "platform/data/DisplayFormat.h"
 #include "platform/data/Field.h"
 #include "platform/settings/UserStore.h"
-#include "platform/ui/grid/DataGrid.h"
 #include "platform/ui/DialogService.h"
 #include "platform/ui/GuardedSlot.h"
 #include "platform/ui/WaitCursor.h"
+#include "platform/ui/grid/DataGrid.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -215,7 +216,9 @@ TfWare::TfWare(QWidget* parent) : QWidget(parent), m_model(*DM) {
     for (int i = 1; i < RxDBGrid1->columnCount(); ++i) {
         ravel::DataGridColumn c = RxDBGrid1->column(i);
         if (c.fieldName != QLatin1String("MeasureName")) {
-            c.displayFormat = QStringLiteral("0.00");
+            const bool money =
+                c.fieldName == QLatin1String("TotalSum") || c.fieldName == QLatin1String("Price");
+            c.displayFormat = money ? QString(ravel::DisplayFormat::MoneyShape) : QStringLiteral("0.00");
             RxDBGrid1->setColumn(i, c);
         }
     }

@@ -5,6 +5,7 @@
 #include "core/model/RegKeyPath.h"
 #include "core/qdMyFunc.h"
 #include "costing/movement/model/MovTexts.h"
+#include "platform/data/DisplayFormat.h"
 #include "platform/settings/UserStore.h"
 #include "platform/ui/editors/DateEdit.h"
 #include "platform/ui/grid/TreeList.h"
@@ -45,7 +46,8 @@ int addFigure(TreeList& tree, int band, const QString& caption, const QString& f
     c.fieldName = field;
     c.band = band;
     c.width = width;
-    c.displayFormat = figuresFormat;
+    c.displayFormat =
+        moneyFields().contains(field) ? QString(ravel::DisplayFormat::MoneyShape) : figuresFormat;
     return tree.addColumn(c);
 }
 
@@ -75,11 +77,15 @@ QToolButton* newButton(QWidget* parent, const char* name, const QString& caption
 
 QStringList figureFields(bool reserves) {
     using namespace movfield;
-    QStringList out{TotalSumOld,   TotalSumIn,     TotalSumOut, TotalSum, TotalAmountOld,
-                    TotalAmountIn, TotalAmountOut, TotalAmount, AvgPrice};
+    QStringList out{TotalAmountOld, TotalAmountIn, TotalAmountOut, TotalAmount};
     if (reserves)
         out << TotalAmountRez << TotalSumRez << AmountDelta;
     return out;
+}
+
+QStringList moneyFields() {
+    using namespace movfield;
+    return {TotalSumOld, TotalSumIn, TotalSumOut, TotalSum, AvgPrice};
 }
 
 void buildColumns(TreeList& tree, const MovTreeFields& fields, bool reserves) {

@@ -40,8 +40,10 @@ constexpr int ListLimit = 40;
 /// The ids of one kind a list holds (Null when none or no list).
 ravel::Value idsOf(const TfObjList* list, int kind);
 
-/// The fields of the movement figures, which a host's display format reaches.
+/// The fields of the movement's quantities, which a host's display format reaches ("0.##").
 QStringList figureFields(bool reserves);
+/// The fields of the movement's money (sums and the average price): always shown as money.
+QStringList moneyFields();
 /// The bands and columns of a movement tree: the reserve band only on the one-warehouse frame. The tree
 /// starts sorted by the closing sum, draws ware and category pictures and (one warehouse) red rows.
 void buildColumns(ravel::TreeList& tree, const MovTreeFields& fields, bool reserves);

@@ -8,8 +8,8 @@
 #include "platform/data/ClientDataSet.h"
 #include "platform/ui/GuardedSlot.h"
 #include "platform/ui/NamedAction.h"
-#include "platform/ui/grid/TreeList.h"
 #include "platform/ui/WaitCursor.h"
+#include "platform/ui/grid/TreeList.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -138,10 +138,9 @@ void MovTreeFrame::closeTree() {
     movframe::saveLayout(*dxDBTreeList1, *Splitter1, *this, treeKey());
 }
 
-void MovTreeFrame::SetFiguresFormat(const QString& format, bool withAvgPrice) {
+void MovTreeFrame::SetFiguresFormat(const QString& format) {
     for (const QString& field : movframe::figureFields(cbRez != nullptr))
-        if (withAvgPrice || field != movfield::AvgPrice)
-            dxDBTreeList1->setColumnDisplayFormat(dxDBTreeList1->columnByField(field), format);
+        dxDBTreeList1->setColumnDisplayFormat(dxDBTreeList1->columnByField(field), format);
 }
 
 void MovTreeFrame::showPeriod(const QDate& from, const QDate& to) {

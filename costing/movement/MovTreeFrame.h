@@ -52,9 +52,9 @@ public:
     void LocateNode(qint64 wareId, qint64 categoryId);
     /// The focused row's ware and category keys.
     MovNodeKeys FocusedKeys() const;
-    /// The display format of the movement figures (a host may show "0.##"); the average price keeps its
-    /// own unless withAvgPrice.
-    void SetFiguresFormat(const QString& format, bool withAvgPrice = true);
+    /// The display format of the movement's quantities (a host may show "0.##"); sums and the average
+    /// price are money and keep its shape.
+    void SetFiguresFormat(const QString& format);
     /// Enables the context menu's commands for the focused row, as opening the menu does.
     virtual void UpdateTreeCommands();
 

@@ -3,8 +3,8 @@
 #include "core/TDM.h"
 #include "costing/movement/model/MovTexts.h"
 #include "platform/ui/GuardedSlot.h"
-#include "platform/ui/grid/TreeList.h"
 #include "platform/ui/WaitCursor.h"
+#include "platform/ui/grid/TreeList.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -25,7 +25,7 @@ const MovFrameShape wareUnFrameShape{"fMov_WareUn1",
 } // namespace
 
 TfMov_WareUn::TfMov_WareUn(QWidget* parent) : MovTreeFrame(parent, wareUnFrameShape), m_model(*DM) {
-    SetFiguresFormat(QStringLiteral("0.##"), false);
+    SetFiguresFormat(QStringLiteral("0.##"));
     showData(m_model.rows(), m_model.opers());
     loadTreeLayout();
     BitBtn2->setEnabled(false);

@@ -6,12 +6,13 @@
 #include "core/model/RegKeyPath.h"
 #include "costing/movement/MovFrameParts.h"
 #include "costing/treereports/model/TreeRptRules.h"
+#include "platform/data/DisplayFormat.h"
 #include "platform/settings/UserStore.h"
 #include "platform/ui/DialogService.h"
 #include "platform/ui/GuardedSlot.h"
 #include "platform/ui/NamedAction.h"
-#include "platform/ui/grid/TreeList.h"
 #include "platform/ui/WaitCursor.h"
+#include "platform/ui/grid/TreeList.h"
 
 #include <QAction>
 #include <QApplication>
@@ -43,7 +44,7 @@ int avgColumn(ravel::TreeList& t, const QString& caption, const QString& field, 
     c.band = band;
     c.width = width;
     if (figure)
-        c.displayFormat = QStringLiteral("0.00");
+        c.displayFormat = ravel::DisplayFormat::MoneyShape;
     return t.addColumn(c);
 }
 

@@ -11,8 +11,8 @@
 #include "platform/settings/UserStore.h"
 #include "platform/ui/GuardedSlot.h"
 #include "platform/ui/NamedAction.h"
-#include "platform/ui/grid/TreeList.h"
 #include "platform/ui/WaitCursor.h"
+#include "platform/ui/grid/TreeList.h"
 
 #include <QAction>
 #include <QApplication>
@@ -399,8 +399,8 @@ int TreeRptWindow::addColumn(const QString& caption, const QString& field, int b
     c.band = band;
     c.width = width;
     c.visible = visible;
-    c.displayFormat = field == QLatin1String("DateFirstOper") ? QString(ravel::DisplayFormat::DateShape)
-                                                              : QStringLiteral("0.00");
+    c.displayFormat = field == QLatin1String("DateFirstOper") ? ravel::DisplayFormat::DateShape
+                                                              : ravel::DisplayFormat::MoneyShape;
     return dxDBTreeList1->addColumn(c);
 }
 

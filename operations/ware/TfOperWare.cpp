@@ -21,6 +21,7 @@
 #include "operations/ware/WareFrameParts.h"
 #include "operations/ware/WareLineColumns.h"
 #include "operations/ware/model/WareTexts.h"
+#include "platform/data/DisplayFormat.h"
 #include "platform/net/SocketConnection.h"
 #include "platform/settings/IniFile.h"
 #include "platform/settings/UserStore.h"
@@ -535,7 +536,7 @@ void TfOperWare::afterLoad() {
             DBGridEh1->setColumnVisible(c, false);
     for (const char* money : {"PriceOper", "SummSys", "PriceInv"})
         if (Field* f = ds.findField(QString::fromLatin1(money)))
-            f->setDisplayFormat(QStringLiteral("0.00"));
+            f->setDisplayFormat(DisplayFormat::MoneyShape);
     if (Field* f = ds.findField(QStringLiteral("SummOper2")))
         f->setDisplayFormat(QStringLiteral("#,##0.00"));
     DBGridEh1->setDataSet(&ds);

@@ -134,7 +134,7 @@ void tst_FinOper::paymentOverTheBalanceAsksFirst() {
     TOperFin* e = openNew();
     fill(test::child<TfOperFin>(e, "fOperFin1"), "600000");
     const qint64 before = m_fx.lastOper();
-    const QString question = F::TxtOverBalance.arg("Расчетный счет", Value(held).toString());
+    const QString question = F::TxtOverBalance.arg("Расчетный счет", "494\u00A0000,00");
     {
         MessageScript boxes;
         boxes.answer(MessageButton::Yes); // correct the sum

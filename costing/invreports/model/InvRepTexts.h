@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/data/DisplayFormat.h"
+
 #include <QString>
 #include <QStringList>
 #include <array>
@@ -53,7 +55,7 @@ inline const QStringList FilterItems = {QStringLiteral("Показывать в�
 inline const QString FilmLossFilter = QStringLiteral("INV_DeltaVal<=-0.005");
 inline const QString ClicheLossFilter = QStringLiteral("KL_Delta<=-0.005");
 
-/// The figures' format of the table and of the report.
-inline const QString FigureFormat = QStringLiteral("0.00");
+/// The figures' format of the table and of the report: money's.
+inline const QString FigureFormat = QString(ravel::DisplayFormat::MoneyShape);
 
 } // namespace invrep

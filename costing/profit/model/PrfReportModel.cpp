@@ -4,6 +4,7 @@
 #include "core/model/DataModule.h"
 #include "costing/profit/model/PrfKinds.h"
 #include "costing/profit/model/PrfTexts.h"
+#include "platform/data/DisplayFormat.h"
 #include "platform/data/Field.h"
 #include "platform/net/ServerConnection.h"
 
@@ -30,7 +31,7 @@ PrfReportModel::PrfReportModel(DataModule& dm, Kind kind) : m_kind(kind), m_user
     m_rows.afterOpen = [](ClientDataSet& ds) {
         for (const char* name : PrfSumFields)
             if (Field* f = ds.findField(QString::fromLatin1(name)))
-                f->setDisplayFormat(QStringLiteral("0.00"));
+                f->setDisplayFormat(DisplayFormat::MoneyShape);
     };
 }
 

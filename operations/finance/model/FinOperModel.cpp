@@ -296,7 +296,7 @@ QString FinOperModel::overBalanceQuestion() {
     QVector<Value> args{Value(account.toInt()), Value()};
     const Value held = m_dm.rsCA->call(names::method::UN_AccSumm, args);
     return FinTexts::TxtOverBalance.arg(text(in ? "ReprName" : "SrcName"),
-                                        DisplayFormat::formatValue(held, QString()));
+                                        DisplayFormat::formatValue(held, DisplayFormat::MoneyShape));
 }
 
 ModelCheck FinOperModel::conversionAllowed(const MoneyControls& c) {
