@@ -9,15 +9,16 @@
 #include "operations/uFormApi_Oper.h"
 #include "platform/data/DisplayFormat.h"
 #include "platform/data/Field.h"
-#include "platform/ui/grid/DataGrid.h"
 #include "platform/ui/GuardedSlot.h"
-#include "platform/ui/grid/TreeList.h"
 #include "platform/ui/WaitCursor.h"
+#include "platform/ui/grid/DataGrid.h"
+#include "platform/ui/grid/TreeList.h"
 
 #include <QComboBox>
 #include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QKeySequence>
 #include <QPushButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -57,6 +58,7 @@ TArcAnaliz::TArcAnaliz(QWidget* parent) : QWidget(parent, Qt::Window) {
     bottom->addWidget(m_status);
     bottom->addStretch();
     auto* close = new QPushButton(QStringLiteral("Закрыть"), this);
+    close->setShortcut(QKeySequence(Qt::Key_Escape)); // Escape closes it, as it closes the editors
     bottom->addWidget(close);
     layout->addLayout(bottom);
 
@@ -115,9 +117,10 @@ void TArcAnaliz::BuildFromGrid(DataGrid& grid) {
         col.band = band;
         if (c.isFloat) {
             col.footer = TreeListColumn::Footer::Sum;
-            col.displayFormat = QStringLiteral("0.00");
+            col.displayFormat = DisplayFormat::MoneyShape;
         } else if (c.isDateTime) {
-            col.displayFormat = DisplayFormat::DateTimeShape;
+            col.displayFormat =
+                ArcShowsTimeOfDay(c.field) ? DisplayFormat::DateTimeShape : DisplayFormat::DateShape;
         }
         dxDBGrid1->addColumn(col);
         cbGroup->addItem((c.band.isEmpty() ? QString() : c.band + QStringLiteral(" | ")) + c.caption,
@@ -204,6 +207,19 @@ void TArcAnaliz::fitColumns() {
             width += indent * static_cast<int>(m_grouping.size() + 1);
         dxDBGrid1->setColumnWidth(col, width);
     }
+    // A group's line runs over the whole row: the last column widens until the longest one is read whole.
+    if (first < 0 || m_grouping.isEmpty())
+        return;
+    int longest = 0;
+    for (TreeListNode* node : dxDBGrid1->allNodes())
+        if (!node->userData().isValid())
+            longest = qMax(longest, fm.horizontalAdvance(dxDBGrid1->cellText(node, first)) +
+                                        indent * (node->level() + 1) + padding);
+    int total = 0;
+    for (int col : shown)
+        total += dxDBGrid1->columnWidth(col);
+    if (total < longest)
+        dxDBGrid1->setColumnWidth(shown.last(), dxDBGrid1->columnWidth(shown.last()) + longest - total);
 }
 
 QString TArcAnaliz::statusText() const {

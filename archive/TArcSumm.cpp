@@ -16,6 +16,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeySequence>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -98,6 +99,7 @@ TArcSumm::TArcSumm(QWidget* parent) : QWidget(parent, Qt::Window) {
     auto* buttons = new QHBoxLayout;
     auto* excel = new QPushButton(QStringLiteral("В Excel"), this);
     auto* close = new QPushButton(QStringLiteral("Закрыть"), this);
+    close->setShortcut(QKeySequence(Qt::Key_Escape)); // Escape closes it, as it closes the editors
     buttons->addWidget(excel);
     buttons->addStretch();
     buttons->addWidget(close);

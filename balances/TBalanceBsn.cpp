@@ -29,6 +29,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPrintPreviewDialog>
+#include <QKeySequence>
 #include <QPushButton>
 #include <QScopedValueRollback>
 #include <QTreeWidget>
@@ -154,6 +155,7 @@ TBalanceBsn::TBalanceBsn(QWidget* parent) : QWidget(parent, Qt::Window), m_model
     btnExcel = new QPushButton(QStringLiteral("В Excel"), this);
     btnExcel->setObjectName(QStringLiteral("btnExcel"));
     btnClose = new QPushButton(QStringLiteral("Закрыть"), this);
+    btnClose->setShortcut(QKeySequence(Qt::Key_Escape)); // Escape closes it, as it closes the editors
     btnClose->setObjectName(QStringLiteral("btnClose"));
     bottom->addWidget(btnPreview);
     bottom->addWidget(btnExcel);

@@ -11,6 +11,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QKeySequence>
 #include <QPushButton>
 #include <QScopedValueRollback>
 #include <QVBoxLayout>
@@ -43,6 +44,7 @@ TBlnDetailBase::TBlnDetailBase(const QString& formName, QWidget* parent)
     bottom->addWidget(edTotal);
     bottom->addStretch(1);
     btnClose = new QPushButton(QStringLiteral("Закрыть"), this);
+    btnClose->setShortcut(QKeySequence(Qt::Key_Escape)); // Escape closes it, as it closes the editors
     btnClose->setObjectName(QStringLiteral("btnClose"));
     bottom->addWidget(btnClose);
     layout->addLayout(bottom);

@@ -15,13 +15,13 @@
 #include "documents/model/DocTexts.h"
 #include "platform/data/Error.h"
 #include "platform/data/Field.h"
-#include "platform/ui/grid/DataGrid.h"
 #include "platform/ui/DialogService.h"
-#include "platform/ui/grid/GridCellKeys.h"
 #include "platform/ui/GuardedSlot.h"
 #include "platform/ui/SilentAbort.h"
 #include "platform/ui/WaitCursor.h"
 #include "platform/ui/WindowMessage.h"
+#include "platform/ui/grid/DataGrid.h"
+#include "platform/ui/grid/GridCellKeys.h"
 
 #include <QAbstractSpinBox>
 #include <QAction>
@@ -210,6 +210,12 @@ void TDocForm::closeEvent(QCloseEvent* event) {
 }
 
 void TDocForm::keyPressEvent(QKeyEvent* event) {
+    // Escape closes a document as it closes an editor: its close asks about unsaved changes.
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        close();
+        event->accept();
+        return;
+    }
     if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && focusWidget() != DBGridEh1) {
         storeFields();
         event->accept();

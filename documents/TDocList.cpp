@@ -8,15 +8,16 @@
 #include "core/model/RegKeyPath.h"
 #include "core/settings/FormPlacement.h"
 #include "core/settings/GridLayout.h"
+#include "documents/DocListKept.h"
 #include "documents/model/DocTexts.h"
 #include "platform/data/Error.h"
 #include "platform/data/RewordedError.h"
-#include "platform/ui/grid/DataGrid.h"
-#include "platform/ui/editors/DateEdit.h"
 #include "platform/ui/DialogService.h"
 #include "platform/ui/GuardedSlot.h"
 #include "platform/ui/SilentAbort.h"
 #include "platform/ui/WaitCursor.h"
+#include "platform/ui/editors/DateEdit.h"
+#include "platform/ui/grid/DataGrid.h"
 
 #include <QAction>
 #include <QDateEdit>
@@ -75,7 +76,8 @@ QDateEdit* docListDate(QWidget* parent, const char* name) {
 
 } // namespace
 
-TDocList::TDocList(QWidget* parent) : QWidget(parent), m_model(*DM) {
+TDocList::TDocList(QWidget* parent)
+    : QWidget(parent), m_model(*DM), m_placement(this, RegKeyPath() + QStringLiteral("\\TDocList")) {
     setObjectName(QStringLiteral("DocList"));
     setWindowTitle(DocListTexts::Caption);
     setAttribute(Qt::WA_DeleteOnClose);
@@ -90,6 +92,17 @@ TDocList::TDocList(QWidget* parent) : QWidget(parent), m_model(*DM) {
     top->addWidget(new QLabel(QStringLiteral("по"), pnlTop));
     dtTo = docListDate(pnlTop, "dtTo");
     top->addWidget(dtTo);
+    // The days and the business of the list of a period as the user left them, else today.
+    try {
+        const DocListKept kept = DocListKept::read(docListKey());
+        if (kept.from.isValid() && kept.to.isValid()) {
+            dtFrom->setDate(kept.from);
+            dtTo->setDate(kept.to);
+        }
+        m_keptBusiness = kept.business;
+    } catch (const std::exception&) {
+        // An unreadable store leaves today and the business given.
+    }
     fBsnSelector1 = new TfBsnSelector(pnlTop);
     fBsnSelector1->setObjectName(QStringLiteral("fBsnSelector1"));
     fBsnSelector1->SetUID(Value(func::Documents));
@@ -214,6 +227,10 @@ TDocList::~TDocList() {
     try {
         SaveGridLayout(RxDBGrid1, docListKey());
         SaveSplitter(Splitter1, docListKey());
+        if (m_model.periodShown())
+            DocListKept{dtFrom->date(), dtTo->date(),
+                        m_model.business().isNull() ? 0 : m_model.business().toInt()}
+                .write(docListKey());
     } catch (const std::exception&) {
         // A lost layout is not worth an error while a window closes.
     }
@@ -229,8 +246,11 @@ void TDocList::SetParams(const Value& oper, const Value& business) {
     // archive's when the chooser follows it (a choice kept from one run to the next), or the one chosen
     // before.
     const bool noneGiven = !business.isNull() && business.toInt() == 0;
-    const Value shown =
-        noneGiven && fBsnSelector1->GetID_Bsn().toInt() > 0 ? fBsnSelector1->GetID_Bsn() : business;
+    Value shown = business;
+    if (noneGiven && fBsnSelector1->GetID_Bsn().toInt() > 0)
+        shown = fBsnSelector1->GetID_Bsn();
+    else if (noneGiven && m_keptBusiness > 0)
+        shown = Value(m_keptBusiness); // the one the list showed when it was last closed
     m_model.setParams(oper, shown);
     pnlTop->setVisible(m_model.periodShown());
     if (m_model.periodShown())

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/settings/KeptPlacement.h"
 #include "documents/model/DocListModel.h"
 
 #include <QWidget>
@@ -60,6 +61,8 @@ private:
     QMenu* PopupMenu1 = nullptr;
     Actions m_actions;
     DocListModel m_model;
+    KeptPlacement m_placement;
+    qint64 m_keptBusiness = 0; // the business the list of a period showed when it was last closed
     bool m_settingParams = false;
 };
 

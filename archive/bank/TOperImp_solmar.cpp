@@ -17,6 +17,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QKeySequence>
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QTableWidget>
@@ -53,6 +54,7 @@ TOperImp_solmar::TOperImp_solmar(QWidget* parent) : QWidget(parent, Qt::Window),
     btnImport = new QPushButton(QStringLiteral("Импортировать"), this);
     btnImport->setObjectName(QStringLiteral("btnImport"));
     btnExit = new QPushButton(QStringLiteral("Выход"), this);
+    btnExit->setShortcut(QKeySequence(Qt::Key_Escape)); // Escape closes it, as it closes the editors
     btnExit->setObjectName(QStringLiteral("btnExit"));
     lblCount = new QLabel(this);
     lblCount->setObjectName(QStringLiteral("lblCount"));
@@ -65,6 +67,8 @@ TOperImp_solmar::TOperImp_solmar(QWidget* parent) : QWidget(parent, Qt::Window),
                                      QStringLiteral("Комментарий"), QStringLiteral("ИНН")});
     grid->setColumnHidden(4, true);
     grid->setColumnHidden(5, true);
+    // The titles read whole before a file's rows come («Номер докум», not «Номер до…»).
+    grid->resizeColumnsToContents();
     grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grid->setSelectionBehavior(QAbstractItemView::SelectRows);
     grid->setSelectionMode(QAbstractItemView::ExtendedSelection);

@@ -17,6 +17,7 @@
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QKeySequence>
 #include <QPushButton>
 #include <QToolButton>
 
@@ -51,6 +52,7 @@ TOperImp::TOperImp(QWidget* parent) : QWidget(parent, Qt::Window), m_model(*DM) 
     btnImport = new QPushButton(QStringLiteral("Импортировать"), left);
     btnImport->setObjectName(QStringLiteral("btnImport"));
     btnExit = new QPushButton(QStringLiteral("Выход"), left);
+    btnExit->setShortcut(QKeySequence(Qt::Key_Escape)); // Escape closes it, as it closes the editors
     btnExit->setObjectName(QStringLiteral("btnExit"));
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(btnImport);

@@ -20,6 +20,7 @@
 #include "platform/data/Error.h"
 #include "platform/data/Field.h"
 #include "platform/ui/DialogService.h"
+#include "platform/ui/FlowToolBar.h"
 #include "platform/ui/GuardedSlot.h"
 #include "platform/ui/SilentAbort.h"
 #include "platform/ui/grid/DataGrid.h"
@@ -27,7 +28,6 @@
 #include <QAction>
 #include <QMenu>
 #include <QPointer>
-#include <QToolBar>
 #include <QToolButton>
 
 using namespace ravel;
@@ -153,7 +153,7 @@ void ArcActions::openRow(bool readOnly, bool correction, bool copy, bool deleteR
                           autoViza);
 }
 
-void ArcActions::buildMenus(QMenu& gridMenu, QMenu& ratesMenu, QToolBar& toolBar) {
+void ArcActions::buildMenus(QMenu& gridMenu, QMenu& ratesMenu, FlowToolBar& toolBar) {
     QMenu* grid = &gridMenu;
     const TfArc::Actions& a = m_frame.actions();
     // After the creation submenu: the items on the current operation and its documents.

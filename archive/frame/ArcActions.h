@@ -8,11 +8,11 @@
 
 class QAction;
 class QMenu;
-class QToolBar;
 class TfArc;
 namespace ravel {
 class DataGrid;
-}
+class FlowToolBar;
+} // namespace ravel
 
 /// The archive frame's actions on operations: their menus, enabled states, questions, progress window and
 /// refreshes around ArcActionsModel. Owned by the frame.
@@ -24,7 +24,7 @@ public:
 
     /// Puts the actions into the frame's grid menu before its rates submenu, and makes the visa button of
     /// its bar drop down the two visas.
-    void buildMenus(QMenu& gridMenu, QMenu& rates, QToolBar& toolBar);
+    void buildMenus(QMenu& gridMenu, QMenu& rates, ravel::FlowToolBar& toolBar);
     ArcActionsModel& model() { return m_model; }
     /// The enabled states of the governed actions for the current row and the selection.
     void updateStates();

@@ -31,6 +31,7 @@
 #include "platform/data/DisplayFormat.h"
 #include "platform/settings/UserStore.h"
 #include "platform/ui/FlowLayout.h"
+#include "platform/ui/FlowToolBar.h"
 #include "platform/ui/GuardedSlot.h"
 #include "platform/ui/WaitCursor.h"
 #include "platform/ui/editors/DateEdit.h"
@@ -429,14 +430,13 @@ void TfArc::applyArcFormats(ClientDataSet& ds, bool keepOwn) {
             continue;
         QString format;
         if (f->isNumeric() && f->dataType() != FieldType::Integer) {
-            format = QStringLiteral("### ### ##0.00");
+            format = DisplayFormat::MoneyShape;
             f->setEditFormat(QStringLiteral("0"));
         } else if (f->dataType() == FieldType::DateTime) {
             format = DisplayFormat::DateShape;
         }
-        for (const char* name : {"DateCreate", "RealDataCreate"})
-            if (f->fieldName().compare(QLatin1String(name), Qt::CaseInsensitive) == 0)
-                format = DisplayFormat::DateTimeShape;
+        if (ArcShowsTimeOfDay(f->fieldName()))
+            format = DisplayFormat::DateTimeShape;
         if (format.isEmpty() || f->displayFormat() == format)
             continue;
         f->setDisplayFormat(format);
@@ -448,14 +448,16 @@ void TfArc::applyArcFormats(ClientDataSet& ds, bool keepOwn) {
 }
 
 void TfArc::buildToolBars() {
-    ToolBar1 = new QToolBar(this);
+    // Its buttons wrap onto a second row in a narrow window rather than hide behind an overflow arrow.
+    ToolBar1 = new FlowToolBar(this);
     ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
-    ToolBar1->setToolButtonStyle(Qt::ToolButtonTextOnly);
     auto* createButton = new QToolButton(ToolBar1);
     createButton->setText(QStringLiteral("Создать"));
     createButton->setMenu(PopupMenu1);
     createButton->setPopupMode(QToolButton::InstantPopup);
-    m_createButton = ToolBar1->addWidget(createButton);
+    createButton->setAutoRaise(true);
+    ToolBar1->addWidget(createButton);
+    m_createButton = createButton;
     m_createButton->setVisible(false);
     addActionItems(ToolBar1,
                    {m_actions.aNewCopyOper2, m_actions.aProperty, nullptr, m_actions.aDelete, nullptr,

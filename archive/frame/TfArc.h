@@ -23,7 +23,8 @@ class QToolBar;
 class QToolButton;
 namespace ravel {
 class DataGrid;
-}
+class FlowToolBar;
+} // namespace ravel
 
 /// The archive frame: the grid of archive rows that the archive window and other windows embed, with its
 /// date panel, parameter menus, actions and status texts. A view over ArcModel; the editors it opens get it
@@ -182,7 +183,7 @@ private:
     ArcModel m_model;
     Actions m_actions;
     ravel::DataGrid* RxDBGrid1 = nullptr;
-    QToolBar* ToolBar1 = nullptr;
+    ravel::FlowToolBar* ToolBar1 = nullptr;
     QWidget* pnDate = nullptr;
     QDateEdit* dtFrom = nullptr;
     QDateEdit* dtTo = nullptr;
@@ -202,7 +203,7 @@ private:
     QVector<QToolButton*> m_filterButtons;
     QLabel* m_status[3] = {};
     QSplitter* m_splitter = nullptr;
-    QAction* m_createButton = nullptr;
+    QWidget* m_createButton = nullptr;
     ArcActions* m_operActions = nullptr;
     ArcBudgetMenu* m_budgetMenu = nullptr;
     mutable QString m_formClass;

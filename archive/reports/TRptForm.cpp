@@ -11,6 +11,7 @@
 #include "platform/ui/WaitCursor.h"
 
 #include <QHBoxLayout>
+#include <QKeySequence>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -27,6 +28,7 @@ TRptForm::TRptForm(OperList list, QWidget* parent) : QWidget(parent), m_model(*D
     setWindowTitle(m_model.kind().caption);
     fRptFrame1 = new TfRptFrame(m_model, m_model.kind().className, this);
     btnClose = new QPushButton(QStringLiteral("Закрыть"), this);
+    btnClose->setShortcut(QKeySequence(Qt::Key_Escape)); // Escape closes it, as it closes the editors
     btnClose->setObjectName(QStringLiteral("btnClose"));
     auto* bottom = new QHBoxLayout;
     bottom->addStretch();

@@ -21,6 +21,7 @@
 #include "platform/ui/grid/DataGrid.h"
 
 #include <QAction>
+#include <QKeyEvent>
 #include <QTableView>
 #include <QToolBar>
 #include <QToolButton>
@@ -202,6 +203,16 @@ void TAPOperList::DelExecute() {
         return;
     m_model.removeCurrent();
     rowChanged();
+}
+
+void TAPOperList::keyPressEvent(QKeyEvent* event) {
+    // Escape closes the list as it closes an editor; nothing is created then.
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        close();
+        event->accept();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 AutoVisaOutcome TAPOperList::VisaOperation(const VisaOper& op) {

@@ -43,6 +43,9 @@ public:
     void SetExtDataColumns(qint64 business);
     ravel::DataGrid& listGrid() const { return *grid; }
 
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+
 private:
     void rowChanged();
     /// The automatic visa of one created operation in its editor, owned by the run's owner.

@@ -8,6 +8,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
+#include <QKeySequence>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -36,6 +37,7 @@ TWareFinder::TWareFinder(QWidget* parent) : WareFinderBase(parent, false) {
     lbWare->setText(QStringLiteral("Название"));
     lbCtg->setText(QStringLiteral("Название категории"));
     btnClose = new QPushButton(QStringLiteral("Закрыть"), this);
+    btnClose->setShortcut(QKeySequence(Qt::Key_Escape)); // Escape closes it, as it closes the editors
     btnClose->setObjectName(QStringLiteral("btnClose"));
     auto* buttons = new QVBoxLayout;
     buttons->addWidget(btnSearch);

@@ -8,6 +8,7 @@
 #include "platform/ui/grid/DataGrid.h"
 
 #include <QHBoxLayout>
+#include <QKeySequence>
 #include <QPushButton>
 #include <QScreen>
 #include <QSet>
@@ -59,6 +60,7 @@ TValListDistinct::TValListDistinct(QWidget* parent) : QWidget(parent, Qt::Window
     btnExcel = new QPushButton(QStringLiteral("В Excel"), this);
     btnExcel->setObjectName(QStringLiteral("btnExcel"));
     btnClose = new QPushButton(QStringLiteral("Закрыть"), this);
+    btnClose->setShortcut(QKeySequence(Qt::Key_Escape)); // Escape closes it, as it closes the editors
     btnClose->setObjectName(QStringLiteral("btnClose"));
     bottom->addWidget(btnExcel);
     bottom->addStretch();

@@ -86,10 +86,12 @@ int FlowLayout::arrange(const QRect& rect, bool apply) const {
             rowHeight = 0;
         }
         const int width = qMin(hint.width(), area.width());
+        // A widget that wraps itself (a row of buttons) is as tall as its rows at the width it gets.
+        const int height = item->hasHeightForWidth() ? item->heightForWidth(width) : hint.height();
         if (apply)
-            item->setGeometry(QRect(QPoint(x, y), QSize(width, hint.height())));
+            item->setGeometry(QRect(QPoint(x, y), QSize(width, height)));
         x += width + spacing();
-        rowHeight = qMax(rowHeight, hint.height());
+        rowHeight = qMax(rowHeight, height);
     }
     const QMargins m = contentsMargins();
     return y + rowHeight - rect.y() + m.bottom();

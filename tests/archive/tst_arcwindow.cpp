@@ -14,6 +14,7 @@
 #include "platform/net/SocketConnection.h"
 #include "platform/settings/UserStore.h"
 #include "platform/ui/DialogService.h"
+#include "platform/ui/FlowToolBar.h"
 #include "platform/ui/SilentAbort.h"
 #include "platform/ui/WindowMessage.h"
 #include "platform/ui/grid/DataGrid.h"
@@ -320,18 +321,24 @@ void tst_ArcWindow::analysisShowsMomentsWholeAndItsPasses() {
                  qPrintable(tree->cellText(node, created)));
 }
 
-// Would catch the last commands of the tool bar («ГЕНЕРАЦИЯ») hidden behind an overflow arrow when the
-// window is narrower than the bars' row.
+// Would catch the last commands of the tool bar («Настройка», «Параметры», «В начало», «ГЕНЕРАЦИЯ»)
+// hidden behind an overflow arrow when the window is narrower than the bars' row, down to half a screen.
 void tst_ArcWindow::narrowFrameWrapsItsBarsInsteadOfHidingCommands() {
     TfArc* frame = openFrame();
-    auto* bar = test::child<QToolBar>(frame, "ToolBar1");
-    QWidget* gen = bar->widgetForAction(frame->actions().aGen);
-    QVERIFY(gen);
-    for (int width : {1600, 1100}) {
+    auto* bar = test::child<FlowToolBar>(frame, "ToolBar1");
+    const TfArc::Actions& a = frame->actions();
+    for (int width : {1600, 1100, 800}) {
         m_host->resize(width, 600);
         QCoreApplication::processEvents();
-        QVERIFY2(gen->isVisible(), qPrintable(QString::number(width)));
-        QVERIFY2(bar->rect().contains(gen->geometry()), qPrintable(QString::number(width)));
+        for (QAction* command : {a.aSettings, a.aParams, a.aFirst, a.aGen}) {
+            QWidget* button = bar->widgetForAction(command);
+            QVERIFY(button);
+            const QString at = QString::number(width) + QLatin1Char(' ') + command->text();
+            QVERIFY2(button->isVisible(), qPrintable(at));
+            QVERIFY2(bar->rect().contains(button->geometry()), qPrintable(at));
+            QVERIFY2(frame->rect().contains(button->mapTo(frame, button->rect().bottomRight())),
+                     qPrintable(at));
+        }
         for (const char* name : {"pnDate", "ToolBar2"})
             QVERIFY2(frame->rect().contains(test::child<QWidget>(frame, name)->geometry()), name);
     }

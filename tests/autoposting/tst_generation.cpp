@@ -61,6 +61,7 @@ private Q_SLOTS:
     void archiveRowStartsTheRunAndShowsWhatItCreated();
     void aRefusedVisaIsNamedAskedAboutAndCounted_data();
     void aRefusedVisaIsNamedAskedAboutAndCounted();
+    void escapeClosesTheListCreatingNothing();
 
 private:
     qint64 addTemplate(const QString& name, int ord, const QString& comment = {},
@@ -538,6 +539,20 @@ void tst_Generation::aRefusedVisaIsNamedAskedAboutAndCounted() {
     QTRY_VERIFY(!guard || !guard->isVisible());
     QCOMPARE(none.texts(), QStringList());
     QCOMPARE(count("SELECT COUNT(*) " + children), qint64(3));
+}
+
+// Would catch «Генерация операций» deaf to Escape, which closes the editors, or an Escape that creates.
+void tst_Generation::escapeClosesTheListCreatingNothing() {
+    addTemplate(QStringLiteral("Первая"), 0);
+    const qint64 before = count(QStringLiteral("SELECT COUNT(*) FROM op_Oper2"));
+    QPointer<TAPOperList> w = generate();
+    QVERIFY(w);
+    w->activateWindow();
+    w->listGrid().view()->setFocus();
+    QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : w.data(), Qt::Key_Escape);
+    QTRY_VERIFY(w.isNull());
+    QVERIFY(!TAPOperList::instance());
+    QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM op_Oper2")), before);
 }
 
 RAVEL_TEST_RUN(tst_Generation, ravel::GuardedApplication)

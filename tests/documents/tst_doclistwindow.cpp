@@ -6,8 +6,9 @@
 #include "documents/model/DocTexts.h"
 #include "documents/uFormApi_Doc.h"
 #include "platform/data/Field.h"
-#include "platform/ui/grid/DataGrid.h"
+#include "platform/settings/UserStore.h"
 #include "platform/ui/DialogService.h"
+#include "platform/ui/grid/DataGrid.h"
 #include "server/db/demo/DemoSeed.h"
 #include "tests/documents/DocWindowFixture.h"
 #include "tests/support/TestMain.h"
@@ -22,6 +23,7 @@
 #include <QListWidget>
 #include <QRegularExpression>
 #include <QScopeGuard>
+#include <QTemporaryDir>
 #include <QtTest>
 
 namespace tst_doclistwindow {
@@ -55,6 +57,7 @@ class tst_DocListWindow : public QObject {
 
     test::DocWindowFixture m_fixture;
     QDate m_today;
+    std::unique_ptr<QTemporaryDir> m_store;
 
     qint64 store(const StoredDoc& d, const Value& oper) {
         m_fixture.server().execute(
@@ -105,6 +108,11 @@ private Q_SLOTS:
     void cleanupTestCase() {
         Openers::get().clear();
         m_fixture.stop();
+    }
+    void init() {
+        // Each case from a store of its own: the list keeps its days and business there.
+        m_store = std::make_unique<QTemporaryDir>();
+        UserStore::setCurrentDirectory(m_store->filePath(QStringLiteral("store")));
     }
     void cleanup() {
         if (TDocList* w = TDocList::instance())
@@ -193,6 +201,25 @@ private Q_SLOTS:
         QCOMPARE(openList(Value(), Value(0)), w);
         QCOMPARE(w->businessSelector().GetID_Bsn().toInt(), Trade);
         QCOMPARE(rows.visibleRowCount(), 3);
+    }
+
+    // The days and the business the user set on the list of a period are there when it is opened again (as
+    // after a restart), and the list of an operation, which shows neither, leaves them as they were. Would
+    // catch a list back at today with no business every time it opens.
+    void keepsItsDaysAndBusinessAcrossAReopening() {
+        const QDate yesterday = m_today.addDays(-1);
+        TDocList* w = openTradeToday();
+        child<QDateEdit>(*w, "dtFrom")->setDate(yesterday);
+        child<QDateEdit>(*w, "dtTo")->setDate(yesterday);
+        delete w;
+        delete openList(Value(m_fixture.oper()), Value());
+
+        w = openList(Value(), Value(0));
+        QCOMPARE(child<QDateEdit>(*w, "dtFrom")->date(), yesterday);
+        QCOMPARE(child<QDateEdit>(*w, "dtTo")->date(), yesterday);
+        QCOMPARE(w->businessSelector().GetID_Bsn().toInt(), Trade);
+        ClientDataSet& rows = *child<DataGrid>(*w, "RxDBGrid1")->dataSet();
+        QCOMPARE(column(rows, "Doc_Num"), QStringList{"П-1"});
     }
 
     void textFilter_data() {

@@ -17,6 +17,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QTemporaryDir>
@@ -239,6 +240,24 @@ private Q_SLOTS:
         const qint64 id = notify.saved()[0];
         QCOMPARE(server.scalar("SELECT COUNT(*) FROM Doc_Doc").toInt(), docs + 1);
         QCOMPARE(server.scalar("SELECT COUNT(*) FROM Doc_Ware WHERE id_Doc = ?", {id}).toInt(), 2);
+    }
+
+    // Would catch «Новая накладная» deaf to Escape, which closes the editors, from a field being typed in,
+    // or an Escape that saves what was typed.
+    void escapeClosesWithoutSaving() {
+        Notified notify;
+        test::TestServer& server = m_fixture.server();
+        const qint64 docs = server.scalar("SELECT COUNT(*) FROM Doc_Doc").toInt();
+        QPointer<TInv> w = openWindow(&notify, test::DocWindowFixture::forOperation(m_oper));
+        QVERIFY(w);
+        QCOMPARE(w->windowTitle(), QStringLiteral("Новая накладная"));
+        auto* number = child<QLineEdit>(*w, "edDoc_Num");
+        number->setFocus();
+        QTest::keyClicks(number, QStringLiteral("Н-77"));
+        QTest::keyClick(number, Qt::Key_Escape);
+        QTRY_VERIFY(w.isNull());
+        QVERIFY(notify.saved().isEmpty());
+        QCOMPARE(server.scalar("SELECT COUNT(*) FROM Doc_Doc").toInt(), docs);
     }
 };
 

@@ -72,6 +72,7 @@ private Q_SLOTS:
     void tariffsReadAndWrittenTogether();
     void refusedWithoutTheRights();
     void materialNormsNeedTheReport();
+    void tableKeepsItsSizeAcrossAReopening();
 
 private:
     qint64 order(int number, const QString& set);
@@ -559,6 +560,22 @@ void tst_InvRepWindows::materialNormsNeedTheReport() {
              qPrintable(script.log().first().text));
     QVERIFY2(script.log().last().text.startsWith(QStringLiteral("Excel не установлен!")),
              qPrintable(script.log().last().text));
+}
+
+// Would catch the comparison table opening at the size it was made with every time (703x264) rather than
+// the one the user gave it when it was last closed.
+void tst_InvRepWindows::tableKeepsItsSizeAcrossAReopening() {
+    QPointer<TInvRepList> w = openTable();
+    QVERIFY(w);
+    QVERIFY(QTest::qWaitForWindowExposed(w.data()));
+    const QSize given(720, 450);
+    w->resize(given);
+    QCoreApplication::processEvents();
+    w->close();
+    QTRY_VERIFY(w.isNull());
+    w = openTable();
+    QVERIFY(w);
+    QCOMPARE(w->size(), given);
 }
 
 RAVEL_TEST_MAIN(tst_InvRepWindows)
