@@ -312,7 +312,7 @@ void tst_ArcModel::analysisGroupSumsEqualTheSumsWindowTotals() {
     // The sale's group: two lines of 950 and 2400.
     for (const ArcAnalizModel::Group& g : groups)
         if (g.value.toInt() == 1)
-            QVERIFY2(analysis.summaryText(g.sums).contains("Сумма=" + test::shown("7350.00")),
+            QVERIFY2(analysis.summaryText(g.sums).contains("Сумма=" + test::shown("7,350.00")),
                      qPrintable(analysis.summaryText(g.sums)));
     QCOMPARE(ArcSummModel::totalText(-1234567.5), test::shown("-1 234 567.50"));
 }

@@ -272,7 +272,7 @@ void tst_ArcWindow::analysisGroupsByTheVisaReadably() {
     }
     QCOMPARE(groups, (QStringList{"Виза: Нет", "Виза: Да"}));
     // The sale, the one visaed operation, in two lines of 950 and 2400.
-    QVERIFY2(tree->cellText(tree->topNode(1), 0).contains("Сумма=3350,00"),
+    QVERIFY2(tree->cellText(tree->topNode(1), 0).contains("Сумма=3\u00A0350,00"),
              qPrintable(tree->cellText(tree->topNode(1), 0)));
     QCOMPARE(tree->topNode(1)->childCount(), 2);
     for (int i = 0; i < 2; ++i)

@@ -253,7 +253,7 @@ private Q_SLOTS:
         QCOMPARE(w->windowTitle(), QStringLiteral("Новая накладная"));
         auto* number = child<QLineEdit>(*w, "edDoc_Num");
         number->setFocus();
-        QTest::keyClicks(number, QStringLiteral("Н-77"));
+        number->insert(QStringLiteral("Н-77")); // typed: QTest types Latin letters alone
         QTest::keyClick(number, Qt::Key_Escape);
         QTRY_VERIFY(w.isNull());
         QVERIFY(notify.saved().isEmpty());

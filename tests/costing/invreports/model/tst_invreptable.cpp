@@ -238,8 +238,9 @@ void tst_InvRepTable::lossReportSums_data() {
     QTest::newRow("losses of both kinds")
         << QVector<QVector<double>>{{100, 110, 5, none, 2.5}, {10, 12, 100, 4, 3}, {7, 7, 1, 1, 1.5}}
         << QStringList{"-250,00", "-3,00", "-253,00"};
-    QTest::newRow("no grouping by thousands") << QVector<QVector<double>>{{0, 12.5, 100, none, none}}
-                                              << QStringList{"-1250,00", "0,00", "-1250,00"};
+    // Money as every window shows it, thousands grouped.
+    QTest::newRow("thousands grouped") << QVector<QVector<double>>{{0, 12.5, 100, none, none}}
+                                       << QStringList{"-1\u00A0250,00", "0,00", "-1\u00A0250,00"};
 }
 
 void tst_InvRepTable::lossReportSums() {
