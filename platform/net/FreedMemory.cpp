@@ -9,16 +9,17 @@
 
 namespace ravel {
 
-void keepFreedMemory(int mapFromBytes) {
+void keepFreedMemory(int mapFromBytes, int trimFromBytes, int padBytes) {
     static std::once_flag once;
-    std::call_once(once, [mapFromBytes] {
+    std::call_once(once, [=] {
 #if defined(__GLIBC__)
-        constexpr int MiB = 1024 * 1024;
-        mallopt(M_TRIM_THRESHOLD, 64 * MiB);
-        mallopt(M_TOP_PAD, 16 * MiB);
+        mallopt(M_TRIM_THRESHOLD, trimFromBytes);
+        mallopt(M_TOP_PAD, padBytes);
         mallopt(M_MMAP_THRESHOLD, mapFromBytes);
 #else
         (void)mapFromBytes;
+        (void)trimFromBytes;
+        (void)padBytes;
 #endif
     });
 }

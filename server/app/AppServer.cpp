@@ -29,6 +29,9 @@ namespace {
 constexpr int AcceptRetryMs = 500;
 // Blocks the allocator maps apart in the server.
 constexpr int LargeBlockBytes = 1024 * 1024;
+// A thread's heap hands its free top back past this, down to the pad (also its room beyond each growth).
+constexpr int HeapTrimBytes = 16 * 1024 * 1024;
+constexpr int HeapPadBytes = 2 * 1024 * 1024;
 // How long after a burst's end its memory is given back.
 constexpr int TrimDelayMs = 200;
 // At least five of the largest frames: the large requests' part of the frames' half (seven eighths) holds one
@@ -62,8 +65,9 @@ AppServer::AppServer(Options options, QObject* parent)
       m_waiting({m_options.limits.preLoginConnections, m_options.limits.preLoginPerAddress}),
       m_main(names::MainObject), m_filter(names::FilterObject) {
     // A large request's frame and decoded texts (megabytes, rare) are mapped apart and given back as they
-    // are freed; the answers' chunks and rows stay far under it.
-    keepFreedMemory(LargeBlockBytes);
+    // are freed; the answers' chunks and rows stay far under it. Each worker's heap keeps at most its trim
+    // free: a login flood or a burst leaves tens of threads whose heaps a full trim does not reach.
+    keepFreedMemory(LargeBlockBytes, HeapTrimBytes, HeapPadBytes);
     // What a burst of large requests took goes back to the system once it ends: the allocator would keep it
     // in every thread's heap, the server staying at its peak. A moment later, once the last request's values
     // are gone too, on a worker as a task of its own: the trim takes milliseconds, and one serves the ends
