@@ -36,6 +36,12 @@
 //   200 clients. The 1-client run makes about 50 calls a second, so its p99 is nearly its worst call:
 //   RAVEL_BENCH_SECONDS=10 gives it more.
 //
+// BM_LoginBurst/logins:30: an office's 30 clients behind one address, connected first, log in at once as
+//   the demo administrator on the login server (the real hash). Its floor is the password checks its turns
+//   (half the workers) can run side by side, ceil(30 / turns) times one check alone in this process
+//   ("floor_s", "check_ms", "turns"); "burst_s" the wall time from the first login sent to the last answer,
+//   "x_floor" their ratio. Logins of one address queued one at a time make it about the turns times its floor.
+//
 // What bounds the mix: in a closed loop of C clients Little's law gives C = X * R (X calls answered a
 //   second, R the mean time of a call); with the write gate saturated X is at most 3 / turn (a third of the
 //   calls write), so the wait grows with C whatever the order calls are served in, until a turn is short
@@ -266,6 +272,64 @@ void BM_Logins(benchmark::State& state) {
 }
 BENCHMARK(BM_Logins)->ArgName("clients")->Arg(1)->Arg(8)->Iterations(1)->UseManualTime()->Unit(
     benchmark::kMillisecond);
+
+// --- logins at once from one address ---------------------------------------------------------------------
+
+// One password check at the login server's cost, alone in this process: the median of a few.
+double oneCheckSeconds() {
+    static const double seconds = [] {
+        const server::PasswordHash h = server::PasswordHash::make(QStringLiteral("admin"));
+        std::vector<double> runs;
+        for (int i = 0; i < 5; ++i) {
+            const Clock::time_point t = Clock::now();
+            if (!server::PasswordHash::verify(QStringLiteral("admin"), h.hash, h.salt, h.iterations))
+                throw std::runtime_error("the hash does not verify");
+            runs.push_back(static_cast<double>(nsSince(t)) / 1e9);
+        }
+        return bench::median(runs);
+    }();
+    return seconds;
+}
+
+void BM_LoginBurst(benchmark::State& state) {
+    const int logins = static_cast<int>(state.range(0));
+    test::TestServer& server = loginServer();
+    const int turns = server.passwordChecks().slots();
+    const double floor = std::ceil(static_cast<double>(logins) / turns) * oneCheckSeconds();
+    for (auto _ : state) {
+        std::vector<std::unique_ptr<SocketConnection>> conns;
+        for (int i = 0; i < logins; ++i) {
+            conns.push_back(std::make_unique<SocketConnection>(names::MainObject));
+            server.configure(*conns.back());
+            conns.back()->open();
+        }
+        std::latch go(1);
+        std::atomic<int> refused{0};
+        std::vector<std::thread> threads;
+        const Clock::time_point start = Clock::now();
+        for (auto& c : conns)
+            threads.emplace_back([&, conn = c.get()] {
+                go.wait();
+                if (adminLogin(*conn).toInt() != 1)
+                    ++refused;
+            });
+        go.count_down();
+        for (std::thread& t : threads)
+            t.join();
+        const double seconds = static_cast<double>(nsSince(start)) / 1e9;
+        state.SetIterationTime(seconds);
+        if (refused.load() > 0) {
+            state.SkipWithError("login refused");
+            return;
+        }
+        state.counters["burst_s"] = seconds;
+        state.counters["check_ms"] = oneCheckSeconds() * 1e3;
+        state.counters["turns"] = turns;
+        state.counters["floor_s"] = floor;
+        state.counters["x_floor"] = seconds / floor;
+    }
+}
+BENCHMARK(BM_LoginBurst)->ArgName("logins")->Arg(30)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // --- the mix ----------------------------------------------------------------------------------------------
 

@@ -195,10 +195,10 @@ void AppServer::start(const QHostAddress& host, quint16 port) {
         m_config.workers = m_workers.get();
     }
     if (!m_passwordChecks) {
-        // Half the processors at most hash passwords, half of those for one address.
+        // Half the processors at most hash passwords.
         const int slots = m_options.passwordCheckSlots > 0 ? m_options.passwordCheckSlots
                                                            : std::max(1, m_workers->size() / 2);
-        m_passwordChecks = std::make_unique<PasswordChecks>(slots, std::max(1, slots / 2));
+        m_passwordChecks = std::make_unique<PasswordChecks>(slots);
         m_config.passwordChecks = m_passwordChecks.get();
     }
     if (m_ioThreads.empty()) {

@@ -237,5 +237,9 @@ int main(int argc, char** argv)
     std::signal(SIGTERM, quitOnSignal);
     const int rc = app.exec();
     server.stop();
+    // What the password checks' turns allowed shows whether logins waited for processors or for turns.
+    if (const ravel::server::PasswordChecks* checks = server.passwordChecks())
+        std::printf("ravel-appserver: stopped; %llu passwords checked, at most %d at once of %d turns\n",
+                    static_cast<unsigned long long>(checks->given()), checks->peakRunning(), checks->slots());
     return rc;
 }

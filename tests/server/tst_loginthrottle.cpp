@@ -23,6 +23,8 @@ private Q_SLOTS:
     void memoryStaysBounded();
     void namesAreCountedApartAtEachAddress();
     void passwordTurnsGoFirstToAddressesCheckingFewest();
+    void passwordTurnsLeaveNoneFreeWhileSomeoneWaits_data();
+    void passwordTurnsLeaveNoneFreeWhileSomeoneWaits();
 
 private:
     qint64 m_now = 0;
@@ -130,7 +132,7 @@ void tst_LoginThrottle::namesAreCountedApartAtEachAddress() {
 // One turn to check a password, held; five waiters of one address in line, then one of another address:
 // the next turn goes to the newcomer, whose address checks nothing, and then the first address's in order.
 void tst_LoginThrottle::passwordTurnsGoFirstToAddressesCheckingFewest() {
-    PasswordChecks checks(1, 1);
+    PasswordChecks checks(1);
     const QByteArray flood("flood");
     std::optional<PasswordChecks::Turn> held;
     held.emplace(checks, flood);
@@ -151,6 +153,53 @@ void tst_LoginThrottle::passwordTurnsGoFirstToAddressesCheckingFewest() {
     QCOMPARE(served[5], 1);
     QCOMPARE(served, (std::vector<int>{2, 3, 4, 5, 6, 1}));
     QCOMPARE(checks.peakRunning(), 1);
+    QCOMPARE(checks.running(), 0);
+}
+
+void tst_LoginThrottle::passwordTurnsLeaveNoneFreeWhileSomeoneWaits_data() {
+    QTest::addColumn<int>("slots");
+    QTest::addColumn<QByteArray>("addresses"); // one letter a login, in the order they come
+    QTest::addColumn<int>("atOnce");           // checking before any ends
+    QTest::addColumn<QList<int>>("order"); // each login's rank at getting its turn, once they end
+    // An office behind one router, nobody else waiting: every turn is its own.
+    QTest::newRow("one address takes every turn") << 3 << QByteArray("ooooo") << 3
+                                                  << QList<int>{1, 2, 3, 4, 5};
+    // The flood holds both turns; the office's login takes the first that ends, before the flood's waiters.
+    QTest::newRow("a newcomer goes before the flood's line") << 2 << QByteArray("ffffo") << 2
+                                                             << QList<int>{1, 2, 4, 5, 3};
+    // Both waiting, one turn: they take it in turn, whoever came first.
+    QTest::newRow("two addresses alternate") << 1 << QByteArray("aaabb") << 1
+                                             << QList<int>{1, 3, 5, 2, 4};
+}
+
+// Logins that hold their turn until the test lets them all go, then end as soon as they are served.
+void tst_LoginThrottle::passwordTurnsLeaveNoneFreeWhileSomeoneWaits() {
+    QFETCH(int, slots);
+    QFETCH(QByteArray, addresses);
+    QFETCH(int, atOnce);
+    QFETCH(QList<int>, order);
+    PasswordChecks checks(slots);
+    std::atomic<bool> letGo{false};
+    std::atomic<int> served{0};
+    QList<int> rank(addresses.size(), 0);
+    std::vector<std::thread> logins;
+    for (int i = 0; i < addresses.size(); ++i) {
+        logins.emplace_back([&, i] {
+            const PasswordChecks::Turn turn(checks, addresses.mid(i, 1));
+            rank[i] = ++served;
+            while (!letGo.load())
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        });
+        // In line or checking before the next comes.
+        QTRY_COMPARE(checks.running() + checks.waiting(), i + 1);
+    }
+    QCOMPARE(checks.running(), atOnce);
+    QCOMPARE(checks.waiting(), int(addresses.size()) - atOnce);
+    letGo = true;
+    for (std::thread& t : logins)
+        t.join();
+    QCOMPARE(rank, order);
+    QCOMPARE(checks.peakRunning(), atOnce);
     QCOMPARE(checks.running(), 0);
 }
 

@@ -191,6 +191,7 @@ private Q_SLOTS:
     void framesBeingSentClaimTheirMemoryFromTheirHeader();
     void smallClaimsHaveALaneOfTheirOwn();
     void burstOfLargeFramesStaysWithinTheBudget();
+    void loginsFromOneAddressTakeEveryTurn();
     void smallRequestsPassWhileLargeOnesHoldTheMemory_data();
     void smallRequestsPassWhileLargeOnesHoldTheMemory();
 
@@ -1221,6 +1222,98 @@ Resident residentOf(qint64 pid) {
     return r;
 }
 
+// The server program started on its own with a fresh demo database, plain TCP, on a free port: what it does
+// is measured apart from the test's own threads. Stopped (as by a signal) at the end.
+class ServerProgram {
+public:
+    bool start(const QStringList& options) {
+        const QString program = QCoreApplication::applicationDirPath() + QStringLiteral("/ravel-appserver");
+        if (!QFile::exists(program) || !m_dir.isValid())
+            return false;
+        // A free port: one the system hands out, closed again.
+        {
+            QTcpServer probe;
+            if (!probe.listen(QHostAddress::LocalHost))
+                return false;
+            m_port = probe.serverPort();
+        }
+        m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        m_process.start(program, QStringList{QStringLiteral("--db"), m_dir.filePath(QStringLiteral("program.db")),
+                                             QStringLiteral("--demo"), QStringLiteral("--plain"),
+                                             QStringLiteral("--port"), QString::number(m_port)} +
+                                     options);
+        return m_process.waitForStarted();
+    }
+    ~ServerProgram() { stop(); }
+    qint64 pid() const { return m_process.processId(); }
+    /// Stops it as SIGTERM does; what it printed.
+    QString stop() {
+        if (m_process.state() != QProcess::NotRunning) {
+            m_process.terminate();
+            if (!m_process.waitForFinished(10000))
+                m_process.kill();
+        }
+        return QString::fromUtf8(m_process.readAllStandardOutput());
+    }
+    bool connect(QTcpSocket& s) const {
+        for (int tries = 0; tries < 400; ++tries) {
+            s.connectToHost(QHostAddress::LocalHost, m_port);
+            if (s.waitForConnected(1000))
+                return true;
+            s.abort();
+            QThread::msleep(50);
+        }
+        return false;
+    }
+    /// A peer of the program: its socket and what it has read.
+    struct Peer {
+        QTcpSocket socket;
+        net::FrameReader reader;
+        /// Sent now, not when its answer is awaited (nothing else writes a socket of this thread's).
+        bool send(const QByteArray& frame) {
+            socket.write(frame);
+            while (socket.bytesToWrite() > 0)
+                if (!socket.waitForBytesWritten(30000))
+                    return false;
+            return true;
+        }
+        net::Reply next(int waitMs) {
+            QByteArray payload;
+            for (;;) {
+                if (reader.next(&payload))
+                    return net::decodeReply(payload);
+                if (socket.bytesAvailable() == 0 && !socket.waitForReadyRead(waitMs) && socket.bytesAvailable() == 0)
+                    return net::Reply();
+                reader.feed(socket.readAll());
+            }
+        }
+    };
+    /// `count` peers connected, each sent a login as `user` at once; empty when one could not connect.
+    std::vector<std::unique_ptr<Peer>> loggingIn(int count, const QString& user) const {
+        net::Request login;
+        login.id = 1;
+        login.object = names::MainObject;
+        login.name = names::method::DoLogin;
+        login.args = {Value(user), Value(user)};
+        const QByteArray frame = net::frameRequest(login);
+        std::vector<std::unique_ptr<Peer>> peers;
+        for (int i = 0; i < count; ++i) {
+            peers.push_back(std::make_unique<Peer>());
+            if (!connect(peers.back()->socket))
+                return {};
+        }
+        for (auto& p : peers)
+            if (!p->send(frame))
+                return {};
+        return peers;
+    }
+
+private:
+    QTemporaryDir m_dir;
+    QProcess m_process;
+    quint16 m_port = 0;
+};
+
 // Many sessions send a large frame each at once, twice the budget in all, to the server program
 // started on its own (so that only the server is measured): it grows by no more than the budget and a fixed
 // margin (the connections' buffers), and once the burst is over it gives the memory back. Before, every
@@ -1229,65 +1322,15 @@ Resident residentOf(qint64 pid) {
 void tst_SessionLimits::burstOfLargeFramesStaysWithinTheBudget() {
     constexpr qint64 MiB = 1024 * 1024;
     constexpr int BudgetMiB = 32;
-    constexpr int Senders = 16; // each logs in at the program's full password cost, two at a time
-    const QString program = QCoreApplication::applicationDirPath() + QStringLiteral("/ravel-appserver");
-    if (!QFile::exists(program))
+    constexpr int Senders = 16; // each logs in at the program's full password cost
+    ServerProgram server;
+    if (!server.start({QStringLiteral("--max-request"), QStringLiteral("4"), QStringLiteral("--request-memory"),
+                       QString::number(BudgetMiB)}))
         QSKIP("the server program is not built");
-    QTemporaryDir dir;
-    QVERIFY(dir.isValid());
-    // A free port: one the system hands out, closed again.
-    quint16 port = 0;
-    {
-        QTcpServer probe;
-        QVERIFY(probe.listen(QHostAddress::LocalHost));
-        port = probe.serverPort();
-    }
-    QProcess server;
-    server.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    server.start(program, {QStringLiteral("--db"), dir.filePath(QStringLiteral("burst.db")), QStringLiteral("--demo"),
-                           QStringLiteral("--plain"), QStringLiteral("--port"), QString::number(port),
-                           QStringLiteral("--max-request"), QStringLiteral("4"), QStringLiteral("--request-memory"),
-                           QString::number(BudgetMiB)});
-    QVERIFY(server.waitForStarted());
-    const auto stop = qScopeGuard([&] {
-        server.terminate();
-        if (!server.waitForFinished(10000))
-            server.kill();
-    });
-    const auto connectPlain = [port](QTcpSocket& s) {
-        for (int tries = 0; tries < 400; ++tries) {
-            s.connectToHost(QHostAddress::LocalHost, port);
-            if (s.waitForConnected(1000))
-                return true;
-            s.abort();
-            QThread::msleep(50);
-        }
-        return false;
-    };
-    const auto nextReply = [](QTcpSocket& s, net::FrameReader& reader, int waitMs) {
-        QByteArray payload;
-        for (;;) {
-            if (reader.next(&payload))
-                return net::decodeReply(payload);
-            if (s.bytesAvailable() == 0 && !s.waitForReadyRead(waitMs) && s.bytesAvailable() == 0)
-                return net::Reply();
-            reader.feed(s.readAll());
-        }
-    };
-    net::Request login;
-    login.id = 1;
-    login.object = names::MainObject;
-    login.name = names::method::DoLogin;
-    login.args = {Value(QStringLiteral("user")), Value(QStringLiteral("user"))};
-    std::vector<std::unique_ptr<QTcpSocket>> peers;
-    std::vector<net::FrameReader> readers(Senders);
-    for (int i = 0; i < Senders; ++i) {
-        peers.push_back(std::make_unique<QTcpSocket>());
-        QVERIFY(connectPlain(*peers.back()));
-        peers.back()->write(net::frameRequest(login));
-    }
-    for (size_t i = 0; i < peers.size(); ++i)
-        QCOMPARE(nextReply(*peers[i], readers[i], 40000).result.toInt(), 1);
+    std::vector<std::unique_ptr<ServerProgram::Peer>> peers = server.loggingIn(Senders, QStringLiteral("user"));
+    QCOMPARE(int(peers.size()), Senders);
+    for (auto& p : peers)
+        QCOMPARE(p->next(40000).result.toInt(), 1);
     // A text decodes into twice its length; "FIO" then refuses the argument it does not take.
     net::Request r;
     r.id = 2;
@@ -1296,27 +1339,46 @@ void tst_SessionLimits::burstOfLargeFramesStaysWithinTheBudget() {
     r.args = {Value(QString(int(3900 * 1024), QLatin1Char('x')))};
     const QByteArray frame = net::frameRequest(r);
     r.args.clear();
-    const Resident before = residentOf(server.processId());
+    const Resident before = residentOf(server.pid());
     for (auto& p : peers)
-        p->write(frame);
+        QVERIFY(p->send(frame));
     int answered = 0;
-    for (size_t i = 0; i < peers.size(); ++i) {
-        const net::Reply a = nextReply(*peers[i], readers[i], 45000);
+    for (auto& p : peers) {
+        const net::Reply a = p->next(45000);
         QVERIFY2(a.kind == net::Reply::Kind::Error && a.errorMessage.contains(QStringLiteral("аргументов")),
                  qPrintable(a.errorMessage));
         ++answered;
     }
     QCOMPARE(answered, Senders);
-    const Resident burst = residentOf(server.processId());
+    const Resident burst = residentOf(server.pid());
     const qint64 grown = burst.peak - before.now;
     // The margin: each connection's socket buffer and what the process's threads set up for the burst.
     QVERIFY2(grown < (BudgetMiB + 24) * MiB, qPrintable(QStringLiteral("%1 MiB").arg(grown / MiB)));
     peers.clear();
     qint64 kept = 0;
-    // What stays: the threads the waits for memory started (they end after half a minute idle); the heaps
-    // kept over 50 MiB here before.
-    QTRY_VERIFY2_WITH_TIMEOUT((kept = residentOf(server.processId()).now - before.now) < 32 * MiB,
+    // What stays: the threads the waits for turns and memory started (they end after half a minute idle).
+    // The heaps kept over 50 MiB here once; then each thread's heap kept its free top, 30-50 MiB in all.
+    QTRY_VERIFY2_WITH_TIMEOUT((kept = residentOf(server.pid()).now - before.now) < 16 * MiB,
                               qPrintable(QStringLiteral("%1 MiB kept").arg(kept / MiB)), 10000);
+}
+
+// An office's 30 clients behind one address log in at once, nobody else waiting: their password checks take
+// every turn the server has, not one at a time, so that the logins take the checks the turns run side by side
+// (the time is bench_server_load's). The program, as it stops, says how many ran at once.
+void tst_SessionLimits::loginsFromOneAddressTakeEveryTurn() {
+    constexpr int Logins = 30;
+    ServerProgram server;
+    // Four workers: two turns, whatever the host's cores.
+    if (!server.start({QStringLiteral("--workers"), QStringLiteral("4")}))
+        QSKIP("the server program is not built");
+    std::vector<std::unique_ptr<ServerProgram::Peer>> peers = server.loggingIn(Logins, QStringLiteral("user"));
+    QCOMPARE(int(peers.size()), Logins);
+    for (auto& p : peers)
+        QCOMPARE(p->next(120000).result.toInt(), 1);
+    peers.clear();
+    const QString said = server.stop();
+    QVERIFY2(said.contains(QStringLiteral("stopped; %1 passwords checked, at most 2 at once of 2 turns").arg(Logins)),
+             qPrintable(said));
 }
 
 RAVEL_TEST_GUILESS_MAIN(tst_SessionLimits)

@@ -6,8 +6,7 @@
 
 namespace ravel::server {
 
-PasswordChecks::PasswordChecks(int slots, int perAddress)
-    : m_slots(std::max(1, slots)), m_perAddress(std::clamp(perAddress, 1, std::max(1, slots))) {}
+PasswordChecks::PasswordChecks(int slots) : m_slots(std::max(1, slots)) {}
 
 PasswordChecks::Turn::Turn(PasswordChecks& checks, const QByteArray& address)
     : m_checks(checks), m_address(address) {
@@ -20,12 +19,12 @@ PasswordChecks::Turn::~Turn() {
 
 PasswordChecks::Line::const_iterator PasswordChecks::chosenLocked() const {
     auto chosen = m_line.cend();
-    int fewest = m_perAddress;
+    int fewest = 0;
     quint64 longestAgo = 0;
     for (auto it = m_line.cbegin(); it != m_line.cend(); ++it) {
         const int now = m_byAddress.value(it->address);
         const quint64 served = m_lastServed.value(it->address);
-        if (now < fewest || (now == fewest && chosen != m_line.cend() && served < longestAgo)) {
+        if (chosen == m_line.cend() || now < fewest || (now == fewest && served < longestAgo)) {
             fewest = now;
             longestAgo = served;
             chosen = it;
@@ -75,6 +74,11 @@ int PasswordChecks::running() const {
 int PasswordChecks::peakRunning() const {
     const std::lock_guard lock(m_mutex);
     return m_peak;
+}
+
+quint64 PasswordChecks::given() const {
+    const std::lock_guard lock(m_mutex);
+    return m_turns;
 }
 
 int PasswordChecks::waiting() const {

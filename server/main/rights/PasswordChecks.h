@@ -13,11 +13,14 @@ namespace ravel::server {
 /// Turns at checking a password (a slow hash): a few at once, so that a flood of logins takes only part of
 /// the processors, and given out fairly between addresses, so that one address's flood never holds another's
 /// login behind it: a free turn goes to a waiter of the address that checks fewest now, of those the one
-/// served longest ago (or never), its earliest waiter. An address checks at most `perAddress` at once. A worker waiting for its turn or checking lends its place
-/// to the pool meanwhile, so that the logged-in sessions' requests keep every worker. Safe from any thread.
+/// served longest ago (or never), its earliest waiter. No turn stays free while someone waits: an address
+/// alone (an office behind one router) checks as many at once as there are turns, and another address's
+/// login waits at most for the first of them to end. A worker waiting for its turn or checking lends its
+/// place to the pool meanwhile, so that the logged-in sessions' requests keep every worker. Safe from any
+/// thread.
 class PasswordChecks {
 public:
-    PasswordChecks(int slots, int perAddress);
+    explicit PasswordChecks(int slots);
     PasswordChecks(const PasswordChecks&) = delete;
     PasswordChecks& operator=(const PasswordChecks&) = delete;
 
@@ -40,6 +43,8 @@ public:
     int peakRunning() const;
     /// Checks waiting for a turn now.
     int waiting() const;
+    /// Turns given so far.
+    quint64 given() const;
 
 private:
     struct Waiter {
@@ -52,7 +57,6 @@ private:
     Line::const_iterator chosenLocked() const;
 
     const int m_slots;
-    const int m_perAddress;
     mutable std::mutex m_mutex;
     std::condition_variable m_freed;
     Line m_line;
