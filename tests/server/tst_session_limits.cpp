@@ -9,13 +9,12 @@
 #include "server/main/service/connection/RequestMemory.h"
 #include "server/main/service/connection/Session.h"
 #include "tests/server/RawPeer.h"
+#include "tests/server/ServerProgram.h"
 #include "tests/support/TestMain.h"
 #include "tests/support/TestServer.h"
 
 #include <QDir>
 #include <QFile>
-#include <QProcess>
-#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QSslSocket>
@@ -191,7 +190,6 @@ private Q_SLOTS:
     void framesBeingSentClaimTheirMemoryFromTheirHeader();
     void smallClaimsHaveALaneOfTheirOwn();
     void burstOfLargeFramesStaysWithinTheBudget();
-    void loginsFromOneAddressTakeEveryTurn();
     void smallRequestsPassWhileLargeOnesHoldTheMemory_data();
     void smallRequestsPassWhileLargeOnesHoldTheMemory();
 
@@ -1222,98 +1220,6 @@ Resident residentOf(qint64 pid) {
     return r;
 }
 
-// The server program started on its own with a fresh demo database, plain TCP, on a free port: what it does
-// is measured apart from the test's own threads. Stopped (as by a signal) at the end.
-class ServerProgram {
-public:
-    bool start(const QStringList& options) {
-        const QString program = QCoreApplication::applicationDirPath() + QStringLiteral("/ravel-appserver");
-        if (!QFile::exists(program) || !m_dir.isValid())
-            return false;
-        // A free port: one the system hands out, closed again.
-        {
-            QTcpServer probe;
-            if (!probe.listen(QHostAddress::LocalHost))
-                return false;
-            m_port = probe.serverPort();
-        }
-        m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        m_process.start(program, QStringList{QStringLiteral("--db"), m_dir.filePath(QStringLiteral("program.db")),
-                                             QStringLiteral("--demo"), QStringLiteral("--plain"),
-                                             QStringLiteral("--port"), QString::number(m_port)} +
-                                     options);
-        return m_process.waitForStarted();
-    }
-    ~ServerProgram() { stop(); }
-    qint64 pid() const { return m_process.processId(); }
-    /// Stops it as SIGTERM does; what it printed.
-    QString stop() {
-        if (m_process.state() != QProcess::NotRunning) {
-            m_process.terminate();
-            if (!m_process.waitForFinished(10000))
-                m_process.kill();
-        }
-        return QString::fromUtf8(m_process.readAllStandardOutput());
-    }
-    bool connect(QTcpSocket& s) const {
-        for (int tries = 0; tries < 400; ++tries) {
-            s.connectToHost(QHostAddress::LocalHost, m_port);
-            if (s.waitForConnected(1000))
-                return true;
-            s.abort();
-            QThread::msleep(50);
-        }
-        return false;
-    }
-    /// A peer of the program: its socket and what it has read.
-    struct Peer {
-        QTcpSocket socket;
-        net::FrameReader reader;
-        /// Sent now, not when its answer is awaited (nothing else writes a socket of this thread's).
-        bool send(const QByteArray& frame) {
-            socket.write(frame);
-            while (socket.bytesToWrite() > 0)
-                if (!socket.waitForBytesWritten(30000))
-                    return false;
-            return true;
-        }
-        net::Reply next(int waitMs) {
-            QByteArray payload;
-            for (;;) {
-                if (reader.next(&payload))
-                    return net::decodeReply(payload);
-                if (socket.bytesAvailable() == 0 && !socket.waitForReadyRead(waitMs) && socket.bytesAvailable() == 0)
-                    return net::Reply();
-                reader.feed(socket.readAll());
-            }
-        }
-    };
-    /// `count` peers connected, each sent a login as `user` at once; empty when one could not connect.
-    std::vector<std::unique_ptr<Peer>> loggingIn(int count, const QString& user) const {
-        net::Request login;
-        login.id = 1;
-        login.object = names::MainObject;
-        login.name = names::method::DoLogin;
-        login.args = {Value(user), Value(user)};
-        const QByteArray frame = net::frameRequest(login);
-        std::vector<std::unique_ptr<Peer>> peers;
-        for (int i = 0; i < count; ++i) {
-            peers.push_back(std::make_unique<Peer>());
-            if (!connect(peers.back()->socket))
-                return {};
-        }
-        for (auto& p : peers)
-            if (!p->send(frame))
-                return {};
-        return peers;
-    }
-
-private:
-    QTemporaryDir m_dir;
-    QProcess m_process;
-    quint16 m_port = 0;
-};
-
 // Many sessions send a large frame each at once, twice the budget in all, to the server program
 // started on its own (so that only the server is measured): it grows by no more than the budget and a fixed
 // margin (the connections' buffers), and once the burst is over it gives the memory back. Before, every
@@ -1323,11 +1229,11 @@ void tst_SessionLimits::burstOfLargeFramesStaysWithinTheBudget() {
     constexpr qint64 MiB = 1024 * 1024;
     constexpr int BudgetMiB = 32;
     constexpr int Senders = 16; // each logs in at the program's full password cost
-    ServerProgram server;
+    test::ServerProgram server;
     if (!server.start({QStringLiteral("--max-request"), QStringLiteral("4"), QStringLiteral("--request-memory"),
                        QString::number(BudgetMiB)}))
         QSKIP("the server program is not built");
-    std::vector<std::unique_ptr<ServerProgram::Peer>> peers = server.loggingIn(Senders, QStringLiteral("user"));
+    std::vector<std::unique_ptr<test::ServerProgram::Peer>> peers = server.loggingIn(Senders, QStringLiteral("user"));
     QCOMPARE(int(peers.size()), Senders);
     for (auto& p : peers)
         QCOMPARE(p->next(40000).result.toInt(), 1);
@@ -1360,25 +1266,6 @@ void tst_SessionLimits::burstOfLargeFramesStaysWithinTheBudget() {
     // The heaps kept over 50 MiB here once; then each thread's heap kept its free top, 30-50 MiB in all.
     QTRY_VERIFY2_WITH_TIMEOUT((kept = residentOf(server.pid()).now - before.now) < 16 * MiB,
                               qPrintable(QStringLiteral("%1 MiB kept").arg(kept / MiB)), 10000);
-}
-
-// An office's 30 clients behind one address log in at once, nobody else waiting: their password checks take
-// every turn the server has, not one at a time, so that the logins take the checks the turns run side by side
-// (the time is bench_server_load's). The program, as it stops, says how many ran at once.
-void tst_SessionLimits::loginsFromOneAddressTakeEveryTurn() {
-    constexpr int Logins = 30;
-    ServerProgram server;
-    // Four workers: two turns, whatever the host's cores.
-    if (!server.start({QStringLiteral("--workers"), QStringLiteral("4")}))
-        QSKIP("the server program is not built");
-    std::vector<std::unique_ptr<ServerProgram::Peer>> peers = server.loggingIn(Logins, QStringLiteral("user"));
-    QCOMPARE(int(peers.size()), Logins);
-    for (auto& p : peers)
-        QCOMPARE(p->next(120000).result.toInt(), 1);
-    peers.clear();
-    const QString said = server.stop();
-    QVERIFY2(said.contains(QStringLiteral("stopped; %1 passwords checked, at most 2 at once of 2 turns").arg(Logins)),
-             qPrintable(said));
 }
 
 RAVEL_TEST_GUILESS_MAIN(tst_SessionLimits)
