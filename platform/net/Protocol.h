@@ -20,6 +20,12 @@ constexpr quint32 MaxFrameSize = 256u * 1024u * 1024u;
 constexpr int RowsPerChunk = 2000;
 /// Bytes of a retry key (see Request::retryKey).
 constexpr int RetryKeySize = 16;
+
+/// The class of the error frame (request id 0) with which the server ends a logged-in session on its own,
+/// its place taken by a new login after the session was long silent: unlike its other refusals, the client
+/// shows the words and logs in again on a new connection at its next request.
+inline constexpr QLatin1StringView SessionClosedClass{"ESessionClosed"};
+
 /// Rows of arguments one batch call item may carry (see Request::argRows).
 constexpr int MaxCallRows = 65536;
 /// Rows a read in a batch may answer: its answer is one message with the batch's, not streamed.

@@ -1,5 +1,7 @@
 #include "platform/net/SocketConnection.h"
 
+#include "platform/net/KeepAlive.h"
+
 #include <QDeadlineTimer>
 #include <QRandomGenerator>
 #include <QScopeGuard>
@@ -109,6 +111,9 @@ bool SocketConnection::connectOnce() {
                                   .arg(address(m_host, m_port), reason));
     }
     m_socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
+    // A server gone without a word (its machine off, the network changed) is found between two requests,
+    // so that the next one connects again at once instead of waiting out its time-out.
+    net::KeepAlive().applyTo(m_socket->socketDescriptor());
     return !m_trust->plain && secure();
 }
 
@@ -202,9 +207,13 @@ void SocketConnection::ensureOpen() {
         throw ConnectionError(
             QStringLiteral("Нет соединения с сервером приложений %1").arg(address(m_host, m_port)));
     }
-    // Not closed by us: the server went away between two requests.
-    if (!connected())
+    // Not closed by us: the server went away between two requests, or closed a session long silent.
+    if (!connected()) {
+        if (const std::optional<net::Reply> words = closingWords();
+            words && words->errorClass == net::SessionClosedClass)
+            dropRefused(*words);
         dropLost(QStringLiteral("Соединение с сервером приложений %1 потеряно").arg(address(m_host, m_port)));
+    }
 }
 
 void SocketConnection::dropWith(const QString& message) {
@@ -215,10 +224,21 @@ void SocketConnection::dropWith(const QString& message) {
 
 void SocketConnection::sendFailed(const QString& fallback, bool expired) {
     // A server that refused the connection must not be asked again; a connection merely lost may be.
-    const QString why = refusalOr(fallback);
-    if (expired || why != fallback)
-        dropWith(why);
-    dropLost(why);
+    if (const std::optional<net::Reply> words = closingWords())
+        dropRefused(*words);
+    if (expired)
+        dropWith(fallback);
+    dropLost(fallback);
+}
+
+void SocketConnection::dropRefused(const net::Reply& words) {
+    if (words.errorClass != net::SessionClosedClass)
+        dropWith(words.errorMessage);
+    // The server closed the session on its own: the request that finds it says so, the next logs in again.
+    close();
+    m_lost = false;
+    m_sessionLost = true;
+    throw ConnectionError(words.errorMessage);
 }
 
 void SocketConnection::dropLost(const QString& message) {
@@ -258,20 +278,20 @@ net::Reply SocketConnection::readReply() {
     }
 }
 
-QString SocketConnection::refusalOr(const QString& fallback) {
-    // A server that refuses the connection says why in a last frame before it closes; that beats the
+std::optional<net::Reply> SocketConnection::closingWords() {
+    // A server that closes the connection says why in a last frame before it closes; that beats the
     // socket's own error text.
     m_reader.feed(m_socket->readAll());
     QByteArray payload;
     try {
         while (m_reader.next(&payload)) {
-            const net::Reply r = net::decodeReply(payload);
+            net::Reply r = net::decodeReply(payload);
             if (r.id == 0 && r.kind == net::Reply::Kind::Error)
-                return r.errorMessage;
+                return r;
         }
     } catch (const net::ProtocolError&) {
     }
-    return fallback;
+    return std::nullopt;
 }
 
 net::Reply SocketConnection::exchange(const net::Request& request,
@@ -369,7 +389,7 @@ net::Reply SocketConnection::readReplyTo(quint64 id) {
     // Request id 0: the server refuses the connection as a whole (overloaded, request too large,
     // time-out) and closes it.
     if (reply.id == 0 && reply.kind == net::Reply::Kind::Error)
-        dropWith(reply.errorMessage);
+        dropRefused(reply);
     if (reply.id != id)
         dropWith(QStringLiteral("Нарушен протокол обмена с сервером: ответ на чужой запрос"));
     return reply;

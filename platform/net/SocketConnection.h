@@ -29,7 +29,9 @@ namespace ravel {
 /// The end of the outermost held level is resent the same way: the server answers a commit it made from its
 /// store and one it never made (its session rolled back) with an error saying the changes were not stored.
 /// A loss that could not be restored then (the server still down) or could not be resent (a held
-/// transaction) is restored by the next request, until a restore succeeds or the server refuses.
+/// transaction) is restored by the next request, until a restore succeeds or the server refuses. A session
+/// the server closed on its own, silent long while its place was needed, is a loss the request that finds
+/// it reports in the server's words; the next request restores it.
 class SocketConnection : public QObject, public ServerConnection {
     Q_OBJECT
 public:
@@ -114,7 +116,11 @@ private:
     void noteTransactionCall(const QString& method, bool began);
     net::Reply readReply();
     [[noreturn]] void dropWith(const QString& message);
-    QString refusalOr(const QString& fallback);
+    /// The frame in which a server that closes the connection says why (request id 0), if it came.
+    std::optional<net::Reply> closingWords();
+    /// The server's refusal of the connection (request id 0): said, and never asked again, but for a session
+    /// the server closed on its own (net::SessionClosedClass), which the next request logs in again.
+    [[noreturn]] void dropRefused(const net::Reply& words);
     /// The connection itself went away (not a time-out, not a broken stream).
     [[noreturn]] void dropLost(const QString& message);
     [[noreturn]] void sendFailed(const QString& fallback, bool expired);

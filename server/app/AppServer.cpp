@@ -61,7 +61,7 @@ AppServer::AppServer(Options options, QObject* parent)
       m_requestMemory(halfOfShared(m_options.limits), halfOfShared(m_options.limits) / SmallReserveShare),
       m_frameMemory(halfOfShared(m_options.limits), halfOfShared(m_options.limits) / SmallReserveShare),
       m_sessionCap(qMax(1, m_options.limits.maxConnections)),
-      m_places(m_sessionCap, m_options.limits.sessionsPerUser),
+      m_places(m_sessionCap, m_options.limits.sessionsPerUser, m_options.limits.silentSessionMs),
       m_waiting({m_options.limits.preLoginConnections, m_options.limits.preLoginPerAddress}),
       m_main(names::MainObject), m_filter(names::FilterObject) {
     // A large request's frame and decoded texts (megabytes, rare) are mapped apart and given back as they
@@ -245,6 +245,9 @@ void AppServer::incomingConnection(qintptr socketDescriptor) {
         return;
     }
     const quint64 id = ++m_nextSession;
+    // A client gone without a word (power cut, sleeping laptop) is found by the system within minutes and its
+    // session ends as if closed; a system that refuses leaves the connection working without.
+    m_options.limits.keepAlive.applyTo(socketDescriptor);
     // Never refused for those that have not logged in: the oldest of them makes room instead, so connections
     // that stay silent cannot keep a client out. The logged-in sessions' limit is met at the login.
     quint64 oldest = 0;

@@ -59,14 +59,31 @@ int main(int argc, char** argv)
     };
     const QCommandLineOption maxConnOpt =
         number("max-connections",
-               "Logged-in sessions at once (500); a login over it is refused. Connections that have not "
-               "logged in do not count.",
+               "Logged-in sessions at once (500); a login over it takes the place of a session long silent "
+               "(--silent-session), else is refused. Connections that have not logged in do not count.",
                defaults.maxConnections);
     const QCommandLineOption perUserOpt =
         number("max-sessions-per-user",
-               "Logged-in sessions of one user at once (32); a tenth of --max-connections stays besides for "
-               "users' first sessions and administrators.",
+               "Logged-in sessions of one user at once (32), one long silent giving its place to the next; a "
+               "tenth of --max-connections stays besides for users' first sessions and administrators.",
                defaults.sessionsPerUser);
+    const QCommandLineOption silentOpt = number(
+        "silent-session",
+        "Seconds after which a logged-in session that sends nothing, no request of it running, may give "
+        "its place to a login with the right password that finds none free: the one silent longest is "
+        "closed, its client told at its next request (60). While there is room nobody's is taken.",
+        defaults.silentSessionMs / 1000);
+    const QByteArray keepAliveHelp =
+        QStringLiteral(
+            "Seconds a connection may be quiet before the system asks whether its peer is still "
+            "there; unanswered %1 times %2 s apart, the peer is taken as gone and its session closed "
+            "(%3, 0: never asked).")
+            .arg(defaults.keepAlive.probes)
+            .arg(defaults.keepAlive.intervalSeconds)
+            .arg(defaults.keepAlive.idleSeconds)
+            .toLatin1();
+    const QCommandLineOption keepAliveOpt =
+        number("keepalive", keepAliveHelp.constData(), defaults.keepAlive.idleSeconds);
     const QCommandLineOption preLoginOpt =
         number("max-pre-login",
                "Connections not yet logged in, at once (256); a new one over it closes the oldest of them, "
@@ -121,9 +138,27 @@ int main(int argc, char** argv)
                                                  "waiting before it is rolled back (30); keep it under "
                                                  "--busy-timeout."),
                                   QStringLiteral("seconds"), QStringLiteral("30"));
-    parser.addOptions({dbOpt, hostOpt, portOpt, nameOpt, demoOpt, maxConnOpt, perUserOpt, preLoginOpt,
-                       preLoginAddressOpt, handshakeTimeOpt, loginTimeOpt, requestTimeOpt, sendTimeOpt,
-                       loginFrameOpt, frameOpt, memoryOpt, busyOpt, idleOpt, ceilingOpt});
+    parser.addOptions({dbOpt,
+                       hostOpt,
+                       portOpt,
+                       nameOpt,
+                       demoOpt,
+                       maxConnOpt,
+                       perUserOpt,
+                       silentOpt,
+                       keepAliveOpt,
+                       preLoginOpt,
+                       preLoginAddressOpt,
+                       handshakeTimeOpt,
+                       loginTimeOpt,
+                       requestTimeOpt,
+                       sendTimeOpt,
+                       loginFrameOpt,
+                       frameOpt,
+                       memoryOpt,
+                       busyOpt,
+                       idleOpt,
+                       ceilingOpt});
     const QByteArray connectionsHelp =
         QStringLiteral("Database connections the sessions' requests share (%1: one per core).")
             .arg(ravel::server::ConnectionPool::defaultSize())
@@ -197,6 +232,8 @@ int main(int argc, char** argv)
     ravel::server::ServerLimits& limits = options.limits;
     limits.maxConnections = static_cast<int>(boundedOption(parser, maxConnOpt, 1, 100000));
     limits.sessionsPerUser = static_cast<int>(boundedOption(parser, perUserOpt, 1, 100000));
+    limits.silentSessionMs = static_cast<int>(boundedOption(parser, silentOpt, 0, Day) * 1000);
+    limits.keepAlive.idleSeconds = static_cast<int>(boundedOption(parser, keepAliveOpt, 0, 3600));
     limits.preLoginConnections = static_cast<int>(boundedOption(parser, preLoginOpt, 1, 100000));
     limits.preLoginPerAddress = static_cast<int>(boundedOption(parser, preLoginAddressOpt, 1, 100000));
     limits.handshakeTimeoutMs = static_cast<int>(boundedOption(parser, handshakeTimeOpt, 0, Day) * 1000);

@@ -31,6 +31,8 @@ public:
     /// A peer that connects, from `from` when given (a loopback address), and sends nothing, not even a TLS
     /// hello, until encrypt().
     static std::unique_ptr<RawPeer> silent(quint16 port, const QHostAddress& from = QHostAddress());
+    /// A peer of a plain server (`--plain`): a silent one that speaks without encrypt().
+    static std::unique_ptr<RawPeer> plain(quint16 port) { return silent(port); }
     /// The TLS handshake of a silent peer; false when it fails (the server closed the connection).
     bool encrypt();
     bool connected() const { return m_connected; }

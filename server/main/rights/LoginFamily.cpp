@@ -95,7 +95,7 @@ Value doLogin(Session& s, QVector<Value>& a)
     if (throttle)
         throttle->recordSuccess(login, address);
     rehashIfDue(s, id, rows.first(), a[1].toString());
-    s.bindUser(id);
+    s.bindUser(id, login);
     return Value(1);
 }
 

@@ -54,12 +54,12 @@ bool LingeringClose::admitted() {
     return true;
 }
 
-QByteArray LingeringClose::errorFrame(const QString& message) {
+QByteArray LingeringClose::errorFrame(const QString& message, const QString& errorClass) {
     const ServerFault refusal(message);
     net::Reply r;
     r.id = 0;
     r.kind = net::Reply::Kind::Error;
-    r.errorClass = refusal.className();
+    r.errorClass = errorClass.isEmpty() ? refusal.className() : errorClass;
     r.errorMessage = refusal.message();
     return net::frameReply(r);
 }

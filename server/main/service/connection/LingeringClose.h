@@ -22,8 +22,9 @@ public:
     LingeringClose(QTcpSocket* socket, const QByteArray& lastFrame, int graceMs, QObject* parent = nullptr,
                    const ServerTls* admitFirst = nullptr);
 
-    /// A whole error answer frame about the connection as such (request id 0).
-    static QByteArray errorFrame(const QString& message);
+    /// A whole error answer frame about the connection as such (request id 0); the class is the server's
+    /// own fault's unless given.
+    static QByteArray errorFrame(const QString& message, const QString& errorClass = QString());
 
 Q_SIGNALS:
     void done();

@@ -15,6 +15,8 @@ struct ServerCounters {
     std::atomic<qint64> slowClientsDropped{0};
     /// Logins refused because every logged-in session's place was taken.
     std::atomic<qint64> connectionsRefused{0};
+    /// Logged-in sessions, silent long, closed to make room for a login that found no place.
+    std::atomic<qint64> silentSessionsClosed{0};
     /// Connections not logged in closed to make room for newer ones.
     std::atomic<qint64> waitingDropped{0};
     /// Connections closed for sending no whole request within the handshake time-out.

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/net/KeepAlive.h"
+
 #include <QtGlobal>
 
 namespace ravel::server {
@@ -39,6 +41,13 @@ struct ServerLimits {
     /// Logged-in sessions of one user at once, far more than a person opens windows; a tenth of the places
     /// (at least one) is kept besides for users' first sessions and administrators (SessionPlaces).
     int sessionsPerUser = 32;
+    /// A logged-in session that has sent nothing for this long, no request of it in the server's hands, may
+    /// give its place to a login with the right password that would be refused for want of one, the one
+    /// silent longest first (SessionPlaces); while there is room nobody's is taken. Short enough that the
+    /// sessions of a frozen or sleeping client keep their user out a minute at most.
+    int silentSessionMs = 60 * 1000;
+    /// How the system finds a client gone without a word, on every accepted connection.
+    net::KeepAlive keepAlive;
     /// Connections not yet logged in, at once: a new one over it closes the oldest of them, one that has sent
     /// no request yet first.
     int preLoginConnections = 256;

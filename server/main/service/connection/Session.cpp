@@ -22,6 +22,7 @@
 #include "server/main/service/packets/SentNumber.h"
 #include "server/main/service/transactions/RequestLog.h"
 
+#include <QDateTime>
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QScopeGuard>
@@ -77,6 +78,13 @@ QString seconds(int ms) {
 
 QString loginTimeText(int ms) {
     return QStringLiteral("Вход не выполнен за %1 с: соединение закрыто").arg(seconds(ms));
+}
+
+QString takenAwayText(qint64 silentMs) {
+    return QStringLiteral(
+               "Сеанс закрыт сервером: от программы не было запросов с %1, а его место понадобилось "
+               "для нового входа. Повторите действие: программа войдет снова сама")
+        .arg(QDateTime::currentDateTime().addMSecs(-silentMs).toString(QStringLiteral("dd.MM.yyyy hh:mm")));
 }
 
 // A method that runs inside a write bracket: its answer is stored under the request's retry key.
@@ -445,6 +453,7 @@ void Session::start() {
         return;
     }
     m_descriptor = -1;
+    m_peerAddress = m_socket->peerAddress().toString();
     m_socket->setReadBufferSize(ReadChunkBytes);
     m_socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
     connect(m_socket, &QTcpSocket::readyRead, this, &Session::onReadyRead);
@@ -537,7 +546,17 @@ void Session::dropUnlessLoggedIn() {
 
 void Session::givePlaceBack() {
     if (m_hasPlace.exchange(false) && m_config.places)
-        m_config.places->giveBack(m_placeUser);
+        m_config.places->giveBack(m_place);
+}
+
+void Session::placeTakenAway(qint64 silentMs) {
+    if (m_closing || m_linger)
+        return;
+    if (m_inRequest) {
+        m_takenAwayText = takenAwayText(silentMs);
+        return;
+    }
+    closeWith(takenAwayText(silentMs), QString(net::SessionClosedClass));
 }
 
 void Session::onDisconnected() {
@@ -586,7 +605,7 @@ void Session::shutDown() {
         dropConnection();
 }
 
-void Session::closeWith(const QString& message) {
+void Session::closeWith(const QString& message, const QString& errorClass) {
     if (m_closing || m_linger || !m_socket)
         return;
     m_frameTimer->stop();
@@ -596,8 +615,8 @@ void Session::closeWith(const QString& message) {
     dropConnection();
     qInfo("session: closing a connection: %s", qPrintable(message));
     disconnect(m_socket, nullptr, this, nullptr);
-    m_linger = new LingeringClose(m_socket, LingeringClose::errorFrame(message), m_config.limits.lingerMs,
-                                  this, m_admitted ? nullptr : &m_config.tls);
+    m_linger = new LingeringClose(m_socket, LingeringClose::errorFrame(message, errorClass),
+                                  m_config.limits.lingerMs, this, m_admitted ? nullptr : &m_config.tls);
     connect(m_linger, &LingeringClose::done, this, &Session::endSession);
 }
 
@@ -651,22 +670,30 @@ qint64 Session::userId() const {
     return *m_userId;
 }
 
-void Session::bindUser(qint64 userId) {
+void Session::bindUser(qint64 userId, const QString& login) {
     // A session whose user was switched off may log in as another: the place is that user's to take.
-    if (m_hasPlace && m_placeUser != userId)
+    if (m_hasPlace && m_place && m_place->user() != userId)
         givePlaceBack();
-    // The first login takes a place among the logged-in sessions; one that finds none is answered and closed.
+    // The first login takes a place among the logged-in sessions, a silent session's when none is free; one
+    // that finds none is answered and closed.
     if (!m_hasPlace) {
         if (SessionPlaces* places = m_config.places) {
-            SessionPlaces::Grant grant = places->take(userId);
-            if (grant == SessionPlaces::Grant::AskAdmin)
-                grant = places->take(userId,
-                                     RightsCheck::holds(db(), userId, func::Admin, Value(func::NoBusiness)));
-            if (grant != SessionPlaces::Grant::Taken) {
+            SessionPlaces::Claim claim{
+                userId, login, m_peerAddress, [this](qint64 silentMs) {
+                    QMetaObject::invokeMethod(
+                        this,
+                        [this, silentMs] { onIoThread("placeTakenAway", [&] { placeTakenAway(silentMs); }); },
+                        Qt::QueuedConnection);
+                }};
+            SessionPlaces::Answer answer = places->take(claim);
+            if (answer.grant == SessionPlaces::Grant::AskAdmin)
+                answer = places->take(claim,
+                                      RightsCheck::holds(db(), userId, func::Admin, Value(func::NoBusiness)));
+            if (answer.grant != SessionPlaces::Grant::Taken) {
                 if (m_config.counters)
                     ++m_config.counters->connectionsRefused;
                 const QString text =
-                    grant == SessionPlaces::Grant::UserFull
+                    answer.grant == SessionPlaces::Grant::UserFull
                         ? QStringLiteral("Слишком много подключений пользователя: не более %1 "
                                          "одновременно; закройте лишние окна программы")
                               .arg(places->perUserCap())
@@ -674,8 +701,18 @@ void Session::bindUser(qint64 userId) {
                 inOwnThread([this, text] { closeWith(text); });
                 throw ServerFault(text);
             }
+            if (const std::optional<SessionPlaces::Closed>& c = answer.closed) {
+                if (m_config.counters)
+                    ++m_config.counters->silentSessionsClosed;
+                const QDateTime since = QDateTime::currentDateTime().addMSecs(-c->silentMs);
+                qInfo("session: closed a session of \"%s\" (user %lld) from %s, silent since %s (%lld s), "
+                      "to make room for a login of \"%s\" (user %lld) from %s",
+                      qPrintable(c->login), static_cast<long long>(c->user), qPrintable(c->address),
+                      qPrintable(since.toString(Qt::ISODate)), static_cast<long long>(c->silentMs / 1000),
+                      qPrintable(login), static_cast<long long>(userId), qPrintable(m_peerAddress));
+            }
+            m_place = std::move(answer.place);
         }
-        m_placeUser = userId;
         m_hasPlace = true;
         Q_EMIT userBound();
     }
@@ -732,6 +769,13 @@ void Session::readFrames() {
             break;
         }
     }
+    if (m_hasPlace && m_place) {
+        // Its place was taken: the close with its words is on its way.
+        if (m_place->takenAway())
+            return;
+        if (m_socket->bytesAvailable() > 0)
+            m_config.places->spoke(*m_place);
+    }
     const ServerLimits& limits = m_config.limits;
     QByteArray payload;
     // The socket holds at most ReadChunkBytes, so an announced length over the limit is refused before
@@ -782,6 +826,13 @@ void Session::readBehind() {
 }
 
 void Session::dispatch(QByteArray payload) {
+    // A request keeps the session's place from a new login; one that came as the place was taken goes
+    // unanswered but for the words its close brings.
+    if (m_hasPlace && m_place && !m_config.places->busy(*m_place)) {
+        payload = QByteArray();
+        m_frameMemory.shrinkTo(0);
+        return;
+    }
     // Until it is answered, a connection not logged in is not the one closed to make room for newer ones:
     // its login may wait for a worker and run long, and its client has done its part.
     if (!m_hasPlace && !std::exchange(m_owed, true))
@@ -958,6 +1009,8 @@ void Session::finishRequest() {
     // The answer first: the client may go on while the session tidies up.
     flushOutbox();
     m_inRequest = false;
+    if (m_hasPlace && m_place)
+        m_config.places->spoke(*m_place);
     m_turnTimer->stop();
     for (const auto& action : std::exchange(m_afterRequest, {}))
         action();
@@ -990,6 +1043,10 @@ void Session::finishRequest() {
     }
     if (std::exchange(m_loginDue, false) && !loggedIn()) {
         closeWith(loginTimeText(m_config.limits.loginTimeoutMs));
+        return;
+    }
+    if (!m_takenAwayText.isEmpty()) {
+        closeWith(m_takenAwayText, QString(net::SessionClosedClass));
         return;
     }
     onReadyRead();

@@ -8,6 +8,7 @@
 #include "server/main/service/connection/RequestMemory.h"
 #include "server/main/service/connection/ServerConfig.h"
 #include "server/main/service/connection/SessionOutbox.h"
+#include "server/main/service/connection/SessionPlaces.h"
 #include "server/main/service/transactions/CheckMemo.h"
 #include "server/main/service/transactions/HeldTransaction.h"
 
@@ -17,6 +18,7 @@
 #include <atomic>
 #include <exception>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -41,7 +43,7 @@ class ServerFault;
 /// the server's pool and given back at its end; a held transaction keeps its connection until it ends.
 /// Bounded by config().limits: request size (smaller before the login), time to complete the handshake and a
 /// first request, a request and the login, bytes waiting unsent. Its first login takes a place among the
-/// logged-in sessions (config().places), kept until it ends.
+/// logged-in sessions (config().places), kept until it ends or, silent long, a new login takes it.
 class Session : public QObject {
     Q_OBJECT
 public:
@@ -77,8 +79,9 @@ public:
     qint64 userId() const;
     /// Throws ServerFault, and closes the connection after the answer, when the session logs in for the
     /// first time and finds no place among the logged-in sessions: all taken, the user holds as many as
-    /// one may, or only the places kept for first sessions and administrators are left.
-    void bindUser(qint64 userId);
+    /// one may, or only the places kept for first sessions and administrators are left, and no session
+    /// silent long enough gives its place. `login`: the name it logged in with, for the server's log.
+    void bindUser(qint64 userId, const QString& login);
     /// A user id the client sent: Null, the session's own user or its negation are accepted and the
     /// session user is answered; anything else is refused.
     qint64 checkUserArg(const Value& v) const;
@@ -177,7 +180,10 @@ private:
     /// Ends the session now: rolls back and lets the thread go.
     void endSession();
     /// Refuses the connection as a whole: one error frame (request id 0), then the close.
-    void closeWith(const QString& message);
+    void closeWith(const QString& message, const QString& errorClass = QString());
+    /// A new login took the session's place: closed with words its client reads as a session to log in
+    /// again (the session's thread; after the request that runs, if one does).
+    void placeTakenAway(qint64 silentMs);
     /// A logged-in user disabled or deleted since is refused (and unbound) before the request runs.
     bool userStillActive(quint64 requestId);
     void startLoginTimer();
@@ -280,8 +286,10 @@ private:
     HeldTransaction m_held;
     CheckMemo m_checks;
     std::optional<qint64> m_userId;
-    // Whose the place is: written before m_hasPlace is set.
-    qint64 m_placeUser = 0;
+    // The place itself: written before m_hasPlace is set.
+    std::shared_ptr<SessionPlaces::Place> m_place;
+    QString m_peerAddress;   // for the log, from start() on
+    QString m_takenAwayText; // its place was taken while a request ran: closed with this after it
     bool m_userRevoked = false;
     bool m_closing = false;
     QTimer* m_frameTimer = nullptr;
