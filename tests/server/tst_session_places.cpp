@@ -41,18 +41,30 @@ struct LoginGate {
     std::atomic<bool> open{false};
 };
 
+// Counts the request held and waits until the gate opens.
+void holdAt(LoginGate& gate) {
+    ++gate.held;
+    // Bounded, so that a failed test cannot keep the server from stopping.
+    QElapsedTimer waited;
+    waited.start();
+    while (!gate.open && waited.elapsed() < 30000)
+        QThread::msleep(5);
+}
+
 void holdLogins(ServiceRegistry& reg, const std::shared_ptr<LoginGate>& gate) {
     MethodDef login = *reg.method(names::method::DoLogin);
     login.handler = [gate, inner = login.handler](Session& s, QVector<Value>& a) {
-        ++gate->held;
-        // Bounded, so that a failed test cannot keep the server from stopping.
-        QElapsedTimer waited;
-        waited.start();
-        while (!gate->open && waited.elapsed() < 30000)
-            QThread::msleep(5);
+        holdAt(*gate);
         return inner(s, a);
     };
     reg.replaceMethod(login);
+}
+
+// Two sessions of a user at most, silent after 300 ms.
+void fewSessionsSoonSilent(AppServer::Options& o) {
+    o.limits.maxConnections = 10;
+    o.limits.sessionsPerUser = 2;
+    o.limits.silentSessionMs = 300;
 }
 
 class tst_SessionPlaces : public QObject {
@@ -347,12 +359,7 @@ void tst_SessionPlaces::lastPlacesGoToFirstSessionsAndAdministrators() {
 // itself.
 void tst_SessionPlaces::silentSessionsMakeRoomForTheRightPassword() {
     QFETCH(bool, sawTheClose);
-    start([](AppServer::Options& o) {
-        o.limits.lingerMs = 500;
-        o.limits.maxConnections = 10;
-        o.limits.sessionsPerUser = 2;
-        o.limits.silentSessionMs = 300;
-    });
+    start(fewSessionsSoonSilent);
     std::vector<std::unique_ptr<SocketConnection>> mine;
     for (int i = 0; i < 2; ++i) {
         mine.push_back(login("user"));
@@ -410,10 +417,7 @@ void tst_SessionPlaces::silentSessionsMakeRoomForTheRightPassword_data() {
 void tst_SessionPlaces::sessionWhoseRequestRunsIsNotSilent() {
     m_gate = std::make_shared<LoginGate>();
     start([gate = m_gate](AppServer::Options& o) {
-        o.limits.lingerMs = 500;
-        o.limits.maxConnections = 10;
-        o.limits.sessionsPerUser = 2;
-        o.limits.silentSessionMs = 300;
+        fewSessionsSoonSilent(o);
         o.extraMain = [gate](ServiceRegistry& reg) {
             reg.addMethod({"Test_Wait",
                            0,
@@ -421,11 +425,7 @@ void tst_SessionPlaces::sessionWhoseRequestRunsIsNotSilent() {
                            false,
                            false,
                            [gate](Session&, QVector<Value>&) {
-                               ++gate->held;
-                               QElapsedTimer waited;
-                               waited.start();
-                               while (!gate->open && waited.elapsed() < 30000)
-                                   QThread::msleep(5);
+                               holdAt(*gate);
                                return Value(1);
                            },
                            {}});
