@@ -240,8 +240,10 @@ void tst_GoneClients::keepAliveIsOnBothEndsOfAConnection() {
 // on.
 void tst_GoneClients::stoppedClientsSessionsGiveWayToTheRightPassword() {
     constexpr int Cap = 3;
+    // Long beside a login's hash at the program's full cost on a busy host.
+    constexpr int SilentS = 5;
     ServerProgram server(m_db, {QStringLiteral("--max-sessions-per-user"), QString::number(Cap),
-                                QStringLiteral("--silent-session"), QStringLiteral("1")});
+                                QStringLiteral("--silent-session"), QString::number(SilentS)});
     QVERIFY(server.listening());
     const auto connect = [&] {
         std::unique_ptr<RawPeer> p = RawPeer::plain(server.port());
@@ -252,7 +254,12 @@ void tst_GoneClients::stoppedClientsSessionsGiveWayToTheRightPassword() {
         stopped.push_back(connect());
         QVERIFY(stopped.back());
         QVERIFY(stopped.back()->login("user", "user"));
-        // One after another: the first is the one silent longest.
+    }
+    // Each speaks, one after another: none is silent while the next login is checked, and the first is the
+    // one silent longest after.
+    for (const std::unique_ptr<RawPeer>& p : stopped) {
+        p->send(net::RequestOp::Call, names::method::id_User);
+        QCOMPARE(p->next().result.toInt(), server::DemoSeed::PlainUserId);
         QThread::msleep(20);
     }
     {
@@ -261,7 +268,7 @@ void tst_GoneClients::stoppedClientsSessionsGiveWayToTheRightPassword() {
         early->send(net::RequestOp::Call, names::method::DoLogin, {Value("user"), Value("user")});
         QCOMPARE(early->next(20000).errorMessage, userFullText(Cap));
     }
-    QThread::msleep(1100);
+    QThread::msleep(SilentS * 1000 + 100);
     {
         const std::unique_ptr<RawPeer> wrong = connect();
         QVERIFY(wrong);

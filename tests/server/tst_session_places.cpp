@@ -60,11 +60,12 @@ void holdLogins(ServiceRegistry& reg, const std::shared_ptr<LoginGate>& gate) {
     reg.replaceMethod(login);
 }
 
-// Two sessions of a user at most, silent after 300 ms.
+// Two sessions of a user at most, silent after a second: long beside a test login's hash on a busy host.
+constexpr int SoonSilentMs = 1000;
 void fewSessionsSoonSilent(AppServer::Options& o) {
     o.limits.maxConnections = 10;
     o.limits.sessionsPerUser = 2;
-    o.limits.silentSessionMs = 300;
+    o.limits.silentSessionMs = SoonSilentMs;
 }
 
 class tst_SessionPlaces : public QObject {
@@ -374,7 +375,7 @@ void tst_SessionPlaces::silentSessionsMakeRoomForTheRightPassword() {
     }
     // Just logged in: neither is silent long enough.
     expectRefused("user", userFullText(2));
-    QThread::msleep(400);
+    QThread::msleep(SoonSilentMs + 100);
     {
         const std::unique_ptr<SocketConnection> wrong = connect();
         QCOMPARE(wrong->call(names::method::DoLogin, {"user", "wrong"}).toInt(), 0);
@@ -437,7 +438,7 @@ void tst_SessionPlaces::sessionWhoseRequestRunsIsNotSilent() {
     QTRY_COMPARE_WITH_TIMEOUT(m_gate->held.load(), 1, 10000);
     test::RawPeer idle(m_server->port());
     QVERIFY(idle.login("user", "user"));
-    QThread::msleep(400);
+    QThread::msleep(SoonSilentMs + 100);
     const std::unique_ptr<SocketConnection> newcomer = login("user");
     QVERIFY(newcomer);
     const QList<net::Reply> told = idle.untilClosed();
