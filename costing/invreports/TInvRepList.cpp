@@ -23,6 +23,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
+#include <QShortcut>
 #include <QTableView>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -191,6 +192,8 @@ TInvRepList::TInvRepList(QWidget* parent) : QWidget(parent), m_model(*DM->rsCA) 
     m_actions.aUnvisa->setVisible(costing);
 
     connectGuarded(cbFilter, &QComboBox::currentIndexChanged, this, [this] { applyFilter(); });
+    // It has no close button: Escape closes it, as it closes the editors.
+    connect(new QShortcut(QKeySequence(Qt::Key_Escape), this), &QShortcut::activated, this, &QWidget::close);
     connectGuarded(RxDBGrid1, &DataGrid::currentRowChanged, this, [this] { updateActions(); });
     connectGuarded(RxDBGrid1, &DataGrid::rowActivated, this, [this] {
         if (m_actions.aEdit->isVisible() && m_actions.aEdit->isEnabled())

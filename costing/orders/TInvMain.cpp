@@ -30,6 +30,7 @@
 #include <QComboBox>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -184,6 +185,15 @@ TInvMain::TInvMain(QWidget* parent) : QWidget(parent, Qt::Window), m_model(*DM->
     LoadGridLayout(dbgBGP, invMainKey(QStringLiteral("dbgBGP")));
     LoadGridLayout(dbgB, invMainKey(QStringLiteral("dbgB")));
     LoadSplitter(Splitter1, invMainKey(QStringLiteral("Splitter")));
+}
+
+void TInvMain::keyPressEvent(QKeyEvent* event) {
+    // Escape no control took acts as Отмена, as in the other editors.
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        btnCancel->click();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 TInvMain::~TInvMain() {

@@ -7,6 +7,7 @@
 #include <functional>
 
 class QAction;
+class QKeyEvent;
 class QComboBox;
 class QLineEdit;
 class QMenu;
@@ -75,6 +76,9 @@ public:
     inline static const QString TxtDetail = QStringLiteral("Детализация ");
     inline static const QString TxtProducts = QStringLiteral("Полуфабрикаты и готовая продукция");
     inline static const QString CaptionProducts = QStringLiteral("Готовая продукция");
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void buildHeader(QWidget* panel);

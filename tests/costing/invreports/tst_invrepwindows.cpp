@@ -73,6 +73,7 @@ private Q_SLOTS:
     void refusedWithoutTheRights();
     void materialNormsNeedTheReport();
     void tableKeepsItsSizeAcrossAReopening();
+    void escapeClosesTheTable();
 
 private:
     qint64 order(int number, const QString& set);
@@ -576,6 +577,17 @@ void tst_InvRepWindows::tableKeepsItsSizeAcrossAReopening() {
     w = openTable();
     QVERIFY(w);
     QCOMPARE(w->size(), given);
+}
+
+// Would catch the comparison table, which has no close button, deaf to Escape while its rows have the focus.
+void tst_InvRepWindows::escapeClosesTheTable() {
+    QPointer<TInvRepList> w = openTable();
+    QVERIFY(w);
+    QVERIFY(QTest::qWaitForWindowExposed(w.data()));
+    auto* grid = child<DataGrid>(*w, "RxDBGrid1");
+    grid->setFocus();
+    QTest::keyClick(grid, Qt::Key_Escape);
+    QTRY_VERIFY(w.isNull());
 }
 
 RAVEL_TEST_MAIN(tst_InvRepWindows)

@@ -93,6 +93,7 @@ private Q_SLOTS:
     void listVisasAndDeletion();
     void listMovesToTheOrderSavedFromIt();
     void orderGoneMeanwhileIsSaid();
+    void escapeCancelsLikeCancel();
 
 private:
     qint64 addOrder(int number, bool planVisa, bool factVisa);
@@ -918,6 +919,23 @@ void tst_InvWindows::orderGoneMeanwhileIsSaid() {
     actionOf(*list, "aEdit")->trigger();
     QCOMPARE(script.texts(), QStringList{InvOrderModel::TxtNoOrder.arg(order) + QLatin1Char('.')});
     QCOMPARE(alive<TInvMain>(), 0);
+}
+
+// Would catch the order editor deaf to Escape, which closes the other editors, or an Escape that stores
+// what was typed: it closes as «Отмена» does, with no question and nothing saved.
+void tst_InvWindows::escapeCancelsLikeCancel() {
+    const qint64 before = m_server->scalar(QStringLiteral("SELECT COUNT(*) FROM Inv_Project")).toInt();
+    TInvMain* w = open(-1, false);
+    QVERIFY(w);
+    fillHeader(*w, QStringLiteral("850"), QStringLiteral("10"));
+    MessageScript script;
+    auto* number = child<QLineEdit>(*w, "edNum");
+    number->setFocus();
+    QTest::keyClick(number, Qt::Key_Escape);
+    QCOMPARE(script.log().size(), 0);
+    QCOMPARE(alive<TInvMain>(), 0);
+    QCOMPARE(m_server->scalar(QStringLiteral("SELECT COUNT(*) FROM Inv_Project")).toInt(), before);
+    QVERIFY(m_probe.heard.isEmpty());
 }
 
 RAVEL_TEST_MAIN(tst_InvWindows)
