@@ -16,6 +16,8 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QToolButton>
+#include <QApplication>
+#include <QKeyEvent>
 #include <algorithm>
 #include <exception>
 
@@ -105,6 +107,15 @@ void ApParamGrid::showRow(int key, bool shown, const QString& caption) {
     const int row = rowOf(key);
     setRowHidden(row, !shown);
     item(row, CaptionCol)->setText(caption);
+}
+
+void ApParamGrid::keyPressEvent(QKeyEvent* event) {
+    QWidget* focus = QApplication::focusWidget();
+    if (event->key() == Qt::Key_Escape && focus != this) {
+        event->accept();
+        return;
+    }
+    QTableWidget::keyPressEvent(event);
 }
 
 QComboBox* ApParamGrid::choiceBox(const char* name, const QVector<ApChoice>& items) {

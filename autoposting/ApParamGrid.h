@@ -9,6 +9,7 @@
 #include <functional>
 
 class QComboBox;
+class QKeyEvent;
 class QLineEdit;
 class QToolButton;
 class QWidget;
@@ -33,6 +34,13 @@ public:
     /// A read-only grid of `columns` columns named `name`, titled parameter and value.
     ApParamGrid(QWidget* parent, const QString& name, int columns);
     ~ApParamGrid() override;
+
+protected:
+    /// Esc in a cell's list stays with the list (an operator keeps its choice): the window's Отмена
+    /// does not take it.
+    void keyPressEvent(QKeyEvent* event) override;
+
+public:
 
     /// Reads the column widths kept under RegKeyPath() + "\" + the frame's class name followed by its
     /// window's + "\grid" now, and writes them there when the grid goes. A frame outside a window keeps

@@ -10,6 +10,7 @@
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QPushButton>
 #include <QScreen>
 #include <QVBoxLayout>
@@ -65,6 +66,14 @@ bool TApEditWindow::saveAndNotify() {
     }
     sendWindowMessage(m_notify.data(), WM_SAVED, savedId());
     return true;
+}
+
+void TApEditWindow::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        btnCancel->click();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void TApEditWindow::closeEvent(QCloseEvent* event) {

@@ -21,6 +21,8 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    /// Escape no control took acts as Отмена.
+    void keyPressEvent(QKeyEvent* event) override;
     /// Adds the editor's frame above the buttons.
     void setFrame(QWidget* frame);
     /// True when the data may be saved; shows why not otherwise.

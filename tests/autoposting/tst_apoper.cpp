@@ -60,6 +60,7 @@ private Q_SLOTS:
     void conditionAndTemplateMadeHereGenerateTheOperation();
     void escInTheEssenceSettlesWithTheCounterparty();
     void typingStartsInTheName();
+    void escapeAsksAsCancelDoes();
 
 private:
     TAPOper* open(qint64 id, bool copy = false);
@@ -639,6 +640,23 @@ void tst_APOper::typingStartsInTheName() {
     TAPOper* w = open(-1);
     QVERIFY(w);
     QCOMPARE(w->focusWidget(), test::child<QLineEdit>(*w, "edName"));
+}
+
+// Would catch the template editor deaf to Escape, which closes the other editors, or an Escape that closes
+// without the question «Отмена» asks: «Отмена» of the question keeps the window, «Нет» closes storing nothing.
+void tst_APOper::escapeAsksAsCancelDoes() {
+    TAPOper* w = open(-1);
+    QVERIFY(w);
+    auto* name = child<QLineEdit>(*w, "edName");
+    name->setText(QStringLiteral("Набрано"));
+    MessageScript box;
+    box.answer(MessageButton::Cancel).answer(MessageButton::No);
+    QTest::keyClick(name, Qt::Key_Escape);
+    QVERIFY(w->isVisible());
+    QTest::keyClick(name, Qt::Key_Escape);
+    QCOMPARE(box.texts(), (QStringList{aptext::AskSave, aptext::AskSave}));
+    QVERIFY(!w->isVisible());
+    QCOMPARE(count("SELECT COUNT(*) FROM AP_Oper"), qint64(0));
 }
 
 RAVEL_TEST_MAIN(tst_APOper)
