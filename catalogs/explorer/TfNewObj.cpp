@@ -1,4 +1,5 @@
 #include "catalogs/explorer/TfNewObj.h"
+#include "platform/ui/FlowToolBar.h"
 
 #include "catalogs/base/BusinessWindowState.h"
 #include "catalogs/base/model/CatalogFields.h"
@@ -32,7 +33,6 @@
 #include <QStyle>
 #include <QStyledItemDelegate>
 #include <QTableView>
-#include <QToolBar>
 #include <QVBoxLayout>
 
 using ravel::connectGuarded;
@@ -176,8 +176,9 @@ TfNewObj::TfNewObj(QWidget* parent) : QWidget(parent), m_model(*DM) {
          {m_actions.aEdit, m_actions.aDel, m_actions.aReLink, m_actions.aSelOne, m_actions.aUnSelOne})
         a->setEnabled(false);
 
-    ToolBar1 = new QToolBar(this);
-    ToolBar1->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    // Its buttons wrap onto a second row in a narrow window rather than hide «Удалить» behind an arrow.
+    ToolBar1 = new ravel::FlowToolBar(this);
+    ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
     ToolBar1->addAction(m_actions.aEdit);
     ToolBar1->addAction(m_actions.aDel);
     ToolBar1->addSeparator();

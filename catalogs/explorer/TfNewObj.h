@@ -11,11 +11,11 @@
 class QAction;
 class QLineEdit;
 class QMenu;
-class QToolBar;
 class TfBsnSelector;
 namespace ravel {
 class ClientDataSet;
 class DataGrid;
+class FlowToolBar;
 } // namespace ravel
 
 /// The catalog objects awaiting approval in one business: marking and approving them, editing, deleting a
@@ -74,7 +74,7 @@ protected:
 private:
     ravel::ClientDataSet* cdsNewObj = nullptr;
     TfBsnSelector* fBsnSelector1 = nullptr;
-    QToolBar* ToolBar1 = nullptr;
+    ravel::FlowToolBar* ToolBar1 = nullptr;
     QWidget* FilterPanel = nullptr;
     QLineEdit* FilterEdit = nullptr;
     ravel::DataGrid* RxDBGrid1 = nullptr;

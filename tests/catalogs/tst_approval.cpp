@@ -3,6 +3,7 @@
 #include "catalogs/explorer/TUnivSelector.h"
 #include "catalogs/explorer/TfEForm.h"
 #include "catalogs/explorer/TfNewObj.h"
+#include "platform/ui/FlowToolBar.h"
 #include "catalogs/explorer/model/NewObjModel.h"
 #include "catalogs/explorer/uFormApi_Obj.h"
 #include "catalogs/places/TWareHouseFrame.h"
@@ -56,6 +57,7 @@ private Q_SLOTS:
     void kindsWithoutRelinkOrEditor();
     void businessRemembered();
     void opensThroughMainWindowCommand();
+    void narrowWindowWrapsItsBarKeepingDelete();
 
 private:
     qint64 scalar(const QString& sql, std::initializer_list<Value> args = {}) {
@@ -256,6 +258,26 @@ void tst_Approval::opensThroughMainWindowCommand() {
     Openers::get().command(MainCommand::aNewObj)(nullptr);
     Openers::get().clear();
     QCOMPARE(rows, 5);
+}
+
+// Would catch «Удалить» and «Выход» hidden behind an overflow arrow when the window is narrower than the bar.
+void tst_Approval::narrowWindowWrapsItsBarKeepingDelete() {
+    TNewObj form;
+    TfNewObj& f = *test::child<TfNewObj>(form, "fNewObj1");
+    auto* bar = test::child<ravel::FlowToolBar>(f, "ToolBar1");
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    const int narrowest = bar->widgetForAction(f.actions().aEdit)->sizeHint().width() + 30;
+    for (int width : {800, narrowest}) {
+        form.resize(width, 500);
+        QCoreApplication::processEvents();
+        for (QAction* command : {f.actions().aEdit, f.actions().aDel, f.actions().aExit}) {
+            QWidget* button = bar->widgetForAction(command);
+            const QString at = QString::number(width) + QLatin1Char(' ') + command->text();
+            QVERIFY2(button && button->isVisible(), qPrintable(at));
+            QVERIFY2(f.rect().contains(button->mapTo(&f, button->rect().bottomRight())), qPrintable(at));
+        }
+    }
 }
 
 RAVEL_TEST_MAIN(tst_Approval)
