@@ -16,10 +16,6 @@ struct NumberParser::Parts {
 
 namespace {
 
-bool isBlank(QChar c) {
-    return c == u' ' || c == u'\t' || c == QChar(0x00A0) || c == QChar(0x202F) || c == QChar(0x2007);
-}
-
 bool isDigit(QChar c) {
     return c >= u'0' && c <= u'9';
 }
@@ -195,6 +191,10 @@ NumberParser::Status NumberParser::readCurrency(QStringView text, Currency* out)
     if (out)
         out->units = p.negative ? static_cast<qint64>(0 - v) : static_cast<qint64>(v);
     return Status::Number;
+}
+
+bool NumberParser::isBlank(QChar c) {
+    return c == u' ' || c == u'\t' || c == QChar(0x00A0) || c == QChar(0x202F) || c == QChar(0x2007);
 }
 
 bool NumberParser::isNumber(QStringView text) const {

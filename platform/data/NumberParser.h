@@ -35,6 +35,8 @@ public:
     /// Four decimals; a fifth rounds half away from zero, later ones are ignored.
     Status readCurrency(QStringView text, Currency* out) const;
     bool isNumber(QStringView text) const;
+    /// A blank the rules above take around a number and between its thousands: space, tab, no-break spaces.
+    static bool isBlank(QChar c);
 
     /// A short Russian sentence for a status other than Number, naming the text.
     static QString message(Status status, const QString& text);

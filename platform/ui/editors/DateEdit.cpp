@@ -1,5 +1,7 @@
 #include "platform/ui/editors/DateEdit.h"
 
+#include "platform/ui/editors/FieldNote.h"
+
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -30,6 +32,15 @@ DateEdit::DateEdit(const QDate& date, QWidget* parent) : QDateEdit(date, parent)
     setCalendarPopup(true);
 }
 
+QString DateEdit::fieldName() const {
+    return m_fieldName.isEmpty() ? FieldNote::captionOf(this) : m_fieldName;
+}
+
+QString DateEdit::problem(const QString& fieldName, const QString& text) {
+    const QString sentence = QStringLiteral("\"%1\" не является датой").arg(text.trimmed());
+    return fieldName.isEmpty() ? sentence : QStringLiteral("Поле «%1»: %2").arg(fieldName, sentence);
+}
+
 void DateEdit::keyPressEvent(QKeyEvent* event) {
     const QString typed = event->text();
     const bool plain = !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
@@ -37,12 +48,24 @@ void DateEdit::keyPressEvent(QKeyEvent* event) {
         return QDateEdit::keyPressEvent(event);
     const QChar key = typed.at(0);
     QLineEdit* line = lineEdit();
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && holdsNoDate()) {
+        // Taken by the dialog's default button, the date before the typing would be read as the one typed.
+        FieldNote::show(this, problem(fieldName(), line->text()));
+        event->accept();
+        return;
+    }
 
     // A part filled by its digits already moved the edit to the next one: the separator a person types
     // after them must not move it on again, or "31.12.2023" would put 12 into the year.
     if (isDateSeparator(key)) {
         const int at = line->hasSelectedText() ? line->selectionStart() : line->cursorPosition();
         if (at > 0 && isDateSeparator(line->text().at(at - 1))) {
+            event->accept();
+            return;
+        }
+        // Over a date that is none the toolkit would first make the day the month's last: it only moves on.
+        if (holdsNoDate()) {
+            selectPart(partAt(line->text(), at) + 1);
             event->accept();
             return;
         }
@@ -53,9 +76,10 @@ void DateEdit::keyPressEvent(QKeyEvent* event) {
 
     startTyping();
     const int at = line->hasSelectedText() ? line->selectionStart() : line->cursorPosition();
-    const bool inDay = partAt(line->text(), at) == 0;
+    const int part = partAt(line->text(), at);
+    const QString wasText = line->text();
     typeDigit(event);
-    if (inDay) {
+    if (part == 0) {
         // The day as typed, before a month or year typed after it may cut it to their length.
         const QString day = line->text().section(QLatin1Char('.'), 0, 0);
         if (day.size() == 2 && day.at(0).isDigit() && day.at(1).isDigit())
@@ -63,11 +87,64 @@ void DateEdit::keyPressEvent(QKeyEvent* event) {
     } else {
         keepTypedDay();
     }
+    if (!holdsNoDate()) {
+        // A date typed whole again takes the note away; a key refused at the caret leaves it.
+        if (line->text() != wasText && line->text() == textFromDateTime(dateTime()))
+            FieldNote::dismiss(this);
+        return;
+    }
+    FieldNote::show(this, problem(fieldName(), line->text()));
+    // A whole part moves on to the next, as it does where the text is a date: the year may still make one.
+    if (line->text().section(QLatin1Char('.'), part, part).size() == 2)
+        selectPart(part + 1);
+}
+
+// Through the line itself: the edit's own selecting of a section would first make the text a date.
+void DateEdit::selectPart(int part) {
+    QLineEdit* line = lineEdit();
+    const QString text = line->text();
+    if (part >= text.count(QLatin1Char('.')) + 1)
+        return;
+    int from = 0;
+    for (int i = 0; i < part; ++i)
+        from = static_cast<int>(text.indexOf(QLatin1Char('.'), from)) + 1;
+    const qsizetype end = text.indexOf(QLatin1Char('.'), from);
+    line->setSelection(from, static_cast<int>((end < 0 ? text.size() : end) - from));
 }
 
 void DateEdit::focusInEvent(QFocusEvent* event) {
     m_typedDay = 0;
+    m_entered = date();
     QDateEdit::focusInEvent(event);
+}
+
+void DateEdit::focusOutEvent(QFocusEvent* event) {
+    const QString refused = holdsNoDate() ? lineEdit()->text() : QString();
+    QDateEdit::focusOutEvent(event);
+    if (refused.isEmpty())
+        return;
+    setDate(m_entered);
+    // Shown once the focus left, the note stands its time under the field the user left.
+    FieldNote::show(this, problem(fieldName(), refused));
+}
+
+bool DateEdit::holdsNoDate() const {
+    const QString text = lineEdit()->text();
+    return text.size() == displayFormat().size() && text != textFromDateTime(dateTime()) &&
+           !QDate::fromString(text, displayFormat()).isValid();
+}
+
+QValidator::State DateEdit::validate(QString& input, int& pos) const {
+    const QString typed = input;
+    const QValidator::State state = QDateEdit::validate(input, pos);
+    // The toolkit makes a day its month or year lacks their last one: the text stays as typed, no date.
+    if (input != typed && typed.size() == displayFormat().size() &&
+        !QDate::fromString(typed, displayFormat()).isValid() &&
+        QDate::fromString(input, displayFormat()).isValid() && typed.mid(2) == input.mid(2)) {
+        input = typed;
+        return QValidator::Intermediate;
+    }
+    return state;
 }
 
 // A day the month or year then in the field cut (29 in February of 2026) comes back once the month and
@@ -127,7 +204,7 @@ bool DateEdit::overwriteAtCaret(const QString& digit) {
     const QDate typed = QDate::fromString(next, displayFormat());
     if (!typed.isValid() || typed < minimumDate() || typed > maximumDate()) {
         if (at > 0 && shown.at(at - 1).isDigit()) {
-            QApplication::beep();
+            FieldNote::show(this, problem(fieldName(), next));
             return true;
         }
         setSelectedSection(sectionAt(qMin(partAt(shown, at), sectionCount() - 1)));

@@ -2,20 +2,12 @@
 
 #include "platform/data/DisplayFormat.h"
 #include "platform/data/NumberParser.h"
+#include "platform/ui/editors/FieldNote.h"
+#include "platform/ui/editors/NumberField.h"
 
 #include <QLineEdit>
 
 namespace ravel {
-
-namespace {
-
-// What can stand in a number being typed; anything else is refused as it is typed.
-bool numberCharacter(QChar c) {
-    return (c >= u'0' && c <= u'9') || c == u'.' || c == u',' || c == u'-' || c == u'+' || c == u' ' ||
-           c == DisplayFormat::GroupMark || c == QChar(0x202F);
-}
-
-} // namespace
 
 NumberSpinBox::NumberSpinBox(QWidget* parent) : QDoubleSpinBox(parent) {}
 
@@ -41,9 +33,12 @@ double NumberSpinBox::valueFromText(const QString& text) const {
 }
 
 QValidator::State NumberSpinBox::validate(QString& input, int& /*pos*/) const {
-    for (const QChar c : input)
-        if (!numberCharacter(c))
-            return QValidator::Invalid;
+    if (NumberField::flaws(input, NumberField::Kind::Fraction) > 0) {
+        // Only a key of the user's is refused aloud; the box checks its own texts too.
+        if (hasFocus())
+            FieldNote::show(const_cast<NumberSpinBox*>(this), NumberField::refusal(m_fieldName));
+        return QValidator::Invalid;
+    }
     double v = 0;
     if (NumberParser().readDouble(input, &v) != NumberParser::Status::Number)
         return QValidator::Intermediate;

@@ -2,6 +2,7 @@
 
 #include "platform/data/ShownSum.h"
 #include "platform/ui/GuardedSlot.h"
+#include "platform/ui/grid/CellTyping.h"
 #include "platform/ui/grid/DataGridFooter.h"
 #include "platform/ui/grid/DataGridFrozenView.h"
 #include "platform/ui/grid/DataGridHeader.h"
@@ -168,6 +169,8 @@ DataGrid::DataGrid(QWidget* parent) : QWidget(parent) {
                             QAbstractItemView::AnyKeyPressed);
     m_view->installEventFilter(this);
     m_view->viewport()->installEventFilter(this);
+    m_typing = new CellTyping(m_model, this);
+    m_typing->watch(m_view);
 
     m_footer = new DataGridFooter(m_header, this);
     m_footer->setTextFunction([this](int col, int row) { return footerText(col, row); });
@@ -654,6 +657,7 @@ void DataGrid::setFrozenColumns(int n) {
             m_footer->update();
         });
         m_frozen->viewport()->installEventFilter(this);
+        m_typing->watch(m_frozen);
     }
     m_frozen->setFrozenCount(m_frozenCount);
 }

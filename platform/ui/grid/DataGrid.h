@@ -16,6 +16,7 @@ class QTableView;
 
 namespace ravel {
 
+class CellTyping;
 class DataGridFooter;
 class DataGridFrozenView;
 class DataGridHeader;
@@ -234,6 +235,7 @@ private:
 
     DataSetModel* m_model = nullptr;
     DataGridView* m_view = nullptr;
+    CellTyping* m_typing = nullptr;
     DataGridFrozenView* m_frozen = nullptr;
     int m_frozenCount = 0;
     QRect m_rect;

@@ -318,6 +318,8 @@ bool DataSetModel::setData(const QModelIndex& index, const QVariant& value, int 
         // A value the field refuses leaves the row as it was.
         if (m_ds->state() == DataSetState::Edit)
             m_ds->cancel();
+        if (!check && value.typeId() == QMetaType::QString)
+            Q_EMIT valueRefused(index, value.toString());
         return false;
     }
     return true;

@@ -98,6 +98,8 @@ Q_SIGNALS:
     /// Rows or values changed one by one, or the columns did: footers and counts are stale. A reset of the
     /// rows tells it by the model's reset (the dataset's content version says whether the rows changed).
     void contentChanged();
+    /// A text typed into a cell that its field does not take; the row is left as it was.
+    void valueRefused(const QModelIndex& index, const QString& text);
 
 private:
     void resetFromDataSet();

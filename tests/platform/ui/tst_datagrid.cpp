@@ -1,5 +1,7 @@
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/DisplayFormat.h"
+#include "platform/ui/DialogService.h"
+#include "platform/ui/editors/NumberField.h"
 #include "platform/ui/grid/DataGrid.h"
 #include "platform/ui/grid/DataGridHeader.h"
 #include "tests/support/ShownNumber.h"
@@ -431,6 +433,57 @@ private Q_SLOTS:
         QCOMPARE(ds->state(), DataSetState::Browse);
         grid->setReadOnly(true);
         QVERIFY(!(grid->model()->flags(grid->model()->index(0, col("Summ"))) & Qt::ItemIsEditable));
+    }
+
+    // Would catch a letter typed into a number cell taken until the cell is left (a price "4x5,5" became
+    // 0,00), and a half-typed number or a date that is none dropped at commit without a word.
+    void typedCellsKeepToTheirField() {
+        QTableView* view = grid->view();
+        const auto editor = [view] {
+            return qobject_cast<QLineEdit*>(view->indexWidget(view->currentIndex()));
+        };
+        ds->setCurrentRow(1);
+        grid->setCurrentColumn(col("Summ"));
+        view->setFocus();
+        QTest::keyClick(view, Qt::Key_4); // the key opens the cell's editor and is its first
+        QVERIFY(editor());
+        QTest::keyClicks(editor(), QStringLiteral("x5,5"));
+        QCOMPARE(editor()->text(), QStringLiteral("45,5"));
+        QCOMPARE(NumberField::note(editor())->text(),
+                 QStringLiteral("В поле «Summ» допускается только число"));
+        QTest::keyClick(editor(), Qt::Key_Return);
+        QTRY_COMPARE(ds->valueAt(1, ds->fieldIndex(QStringLiteral("Summ"))).toDouble(), 45.5);
+
+        struct Case {
+            const char* field;
+            QString typed;
+            QString said;
+        };
+        const Case cases[] = {
+            {"Summ", QStringLiteral("1 23"), QStringLiteral("Поле «Summ»: \"1 23\" не является числом")},
+            {"id_Oper", QStringLiteral("-"), QStringLiteral("Поле «id_Oper»: \"-\" не является числом")},
+            {"Dt", QStringLiteral("31.02.2026"),
+             QStringLiteral("Поле «Dt»: \"31.02.2026\" не является датой")},
+        };
+        for (const Case& c : cases) {
+            const Value before = ds->valueAt(1, ds->fieldIndex(QString::fromLatin1(c.field)));
+            grid->setCurrentColumn(col(c.field));
+            view->setFocus();
+            QTest::keyClick(view, Qt::Key_F2);
+            QVERIFY(editor());
+            editor()->selectAll();
+            QTest::keyClicks(editor(), c.typed);
+            MessageScript boxes;
+            boxes.answer(MessageButton::Ok);
+            QTest::keyClick(editor(), Qt::Key_Return);
+            QTRY_COMPARE(boxes.texts(), QStringList{c.said});
+            // The cell keeps its value and its editor the text, to be mended.
+            QVERIFY(Value::sameValue(ds->valueAt(1, ds->fieldIndex(QString::fromLatin1(c.field))), before));
+            QCOMPARE(view->currentIndex().column(), col(c.field));
+            QVERIFY(editor());
+            QCOMPARE(editor()->text(), c.typed);
+            QTest::keyClick(editor(), Qt::Key_Escape);
+        }
     }
 
     void multiLevelCaptions() {

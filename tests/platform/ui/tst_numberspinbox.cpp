@@ -58,7 +58,7 @@ void TestNumberSpinBox::readsWhatIsTyped_data() {
     QTest::newRow("no-break thousands") << QStringLiteral("1\u00A0234.5") << QValidator::Acceptable << 1234.5;
     QTest::newRow("mark still to come") << "12," << QValidator::Acceptable << 12.0;
     QTest::newRow("nothing yet") << "" << QValidator::Intermediate << 0.0;
-    QTest::newRow("two marks") << "1,2,3" << QValidator::Intermediate << 0.0;
+    QTest::newRow("two marks refused as typed") << "1,2,3" << QValidator::Invalid << 0.0;
     QTest::newRow("above the range") << "2000" << QValidator::Intermediate << 0.0;
     QTest::newRow("letters refused as typed") << "12a" << QValidator::Invalid << 0.0;
 }

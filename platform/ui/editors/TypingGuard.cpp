@@ -1,0 +1,45 @@
+#include "platform/ui/editors/TypingGuard.h"
+
+#include "platform/ui/editors/FieldNote.h"
+
+#include <QLineEdit>
+
+namespace ravel {
+
+namespace {
+
+const QString GuardName = QStringLiteral("TypingGuard");
+
+} // namespace
+
+TypingGuard::TypingGuard(QLineEdit* edit, Flaws flaws, const QString& fieldName, const QString& refusal)
+    : QObject(edit), m_edit(edit), m_flaws(flaws), m_fieldName(fieldName), m_refusal(refusal),
+      m_kept(edit->text()) {
+    setObjectName(GuardName);
+    // What the program puts there is kept as it is; a stale signal of a text already put back is not.
+    connect(edit, &QLineEdit::textChanged, this, [this](const QString& text) {
+        if (text == m_edit->text() && (!m_edit->isModified() || m_flaws(text) <= m_flaws(m_kept)))
+            m_kept = text;
+    });
+    connect(edit, &QLineEdit::textEdited, this, &TypingGuard::edited);
+}
+
+TypingGuard* TypingGuard::of(const QLineEdit* edit) {
+    return edit ? edit->findChild<TypingGuard*>(GuardName, Qt::FindDirectChildrenOnly) : nullptr;
+}
+
+void TypingGuard::edited(const QString& text) {
+    if (m_flaws(text) <= m_flaws(m_kept)) {
+        m_kept = text;
+        return;
+    }
+    const qsizetype added = text.size() - m_kept.size();
+    const qsizetype caret = qBound<qsizetype>(0, m_edit->cursorPosition() - added, m_kept.size());
+    m_edit->setText(m_kept);
+    m_edit->setCursorPosition(static_cast<int>(caret));
+    FieldNote::show(m_edit, m_refusal);
+}
+
+} // namespace ravel
+
+#include "moc_TypingGuard.cpp"

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+class QLineEdit;
+
+namespace ravel {
+
+/// Keeps what is typed, pasted or dropped into a line edit to what its rule lets in. The rule counts the
+/// flaws of a text; an edit that adds one is refused in place: the field keeps what it held and a
+/// `FieldNote` under it names the field. An edit that adds none passes, so removing a flaw is always
+/// allowed, and so is typing on in a text the program put there as it is. `DigitsOnly` and `NumberField`
+/// are its rules.
+class TypingGuard : public QObject {
+    Q_OBJECT
+public:
+    using Flaws = int (*)(const QString& text);
+
+    /// The guard lives as long as the edit; fieldName is the field's caption without its colon, refusal
+    /// the note's text.
+    TypingGuard(QLineEdit* edit, Flaws flaws, const QString& fieldName, const QString& refusal);
+
+    /// The guard of an edit, or nullptr.
+    static TypingGuard* of(const QLineEdit* edit);
+    const QString& fieldName() const { return m_fieldName; }
+    Flaws rule() const { return m_flaws; }
+
+private:
+    void edited(const QString& text);
+
+    QLineEdit* m_edit;
+    Flaws m_flaws;
+    QString m_fieldName;
+    QString m_refusal;
+    QString m_kept;
+};
+
+} // namespace ravel

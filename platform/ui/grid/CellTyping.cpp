@@ -1,0 +1,99 @@
+#include "platform/ui/grid/CellTyping.h"
+
+#include "platform/data/Field.h"
+#include "platform/ui/DialogService.h"
+#include "platform/ui/editors/DateEdit.h"
+#include "platform/ui/editors/NumberField.h"
+#include "platform/ui/editors/TypingGuard.h"
+#include "platform/ui/grid/DataSetModel.h"
+
+#include <QEvent>
+#include <QLineEdit>
+#include <QPersistentModelIndex>
+#include <QTableView>
+#include <QTimer>
+
+namespace ravel {
+
+CellTyping::CellTyping(DataSetModel* model, QObject* parent) : QObject(parent), m_model(model) {
+    connect(model, &DataSetModel::valueRefused, this, &CellTyping::refused);
+}
+
+void CellTyping::watch(QTableView* view) {
+    view->viewport()->installEventFilter(this);
+}
+
+bool CellTyping::eventFilter(QObject* watched, QEvent* event) {
+    // An editor comes in as a child of a viewport while it is being made; it is guarded when first shown,
+    // its text the cell's and before the key that opened it reaches it.
+    if (event->type() == QEvent::ChildAdded && qobject_cast<QTableView*>(watched->parent())) {
+        if (auto* w = qobject_cast<QWidget*>(static_cast<QChildEvent*>(event)->child()))
+            w->installEventFilter(this);
+    } else if (event->type() == QEvent::Show && !qobject_cast<QTableView*>(watched->parent())) {
+        auto* w = static_cast<QWidget*>(watched);
+        w->removeEventFilter(this);
+        if (auto* view = qobject_cast<QTableView*>(w->parentWidget() ? w->parentWidget()->parent() : nullptr))
+            guard(view, w);
+    }
+    return false;
+}
+
+void CellTyping::guard(QTableView* view, QWidget* editor) {
+    auto* edit = qobject_cast<QLineEdit*>(editor);
+    if (!edit || TypingGuard::of(edit))
+        return;
+    const QModelIndex index = view->indexAt(editor->geometry().center());
+    const Field* f = index.isValid() ? m_model->field(index.column()) : nullptr;
+    if (!f || view->indexWidget(index) != editor)
+        return;
+    m_editedIn = view;
+    switch (f->dataType()) {
+    case FieldType::Integer:
+    case FieldType::AutoInc:
+        NumberField::attach(edit, m_model->title(index.column()), NumberField::Kind::Whole);
+        break;
+    case FieldType::Float:
+    case FieldType::Currency:
+        NumberField::attach(edit, m_model->title(index.column()));
+        break;
+    default:
+        break;
+    }
+}
+
+void CellTyping::refused(const QModelIndex& index, const QString& text) {
+    const Field* f = m_model->field(index.column());
+    if (!f)
+        return;
+    const QString title = m_model->title(index.column());
+    const NumberParser numbers;
+    QString message;
+    switch (f->dataType()) {
+    case FieldType::Integer:
+    case FieldType::AutoInc:
+        message = NumberField::problem(title, numbers.readInteger(text, nullptr), text);
+        break;
+    case FieldType::Float:
+    case FieldType::Currency:
+        message = NumberField::problem(title, numbers.readDouble(text, nullptr), text);
+        break;
+    case FieldType::DateTime:
+        message = DateEdit::problem(title, text);
+        break;
+    default:
+        return;
+    }
+    // The editor that committed is still closing: the box and the editor opened again wait for it.
+    QTimer::singleShot(0, this, [this, cell = QPersistentModelIndex(index), text, message] {
+        QTableView* view = m_editedIn;
+        DialogService::warning(message, {}, view ? view->window() : nullptr);
+        if (!cell.isValid() || !view)
+            return;
+        view->setCurrentIndex(cell);
+        view->edit(cell);
+        if (auto* edit = qobject_cast<QLineEdit*>(view->indexWidget(cell)))
+            edit->setText(text);
+    });
+}
+
+} // namespace ravel
