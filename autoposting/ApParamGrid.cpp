@@ -6,9 +6,10 @@
 #include "core/settings/GridLayout.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/ui/DialogService.h"
-#include "platform/ui/grid/GridCellKeys.h"
 #include "platform/ui/GuardedSlot.h"
+#include "platform/ui/editors/NumberField.h"
 #include "platform/ui/editors/OptionalDateEdit.h"
+#include "platform/ui/grid/GridCellKeys.h"
 
 #include <QComboBox>
 #include <QFont>
@@ -173,6 +174,8 @@ QWidget* ApParamGrid::extraEditor(const ApExtraField& f, int maxLength,
     if (maxLength > 0)
         ed->setMaxLength(maxLength);
     const bool number = f.type == apcond::ExtraNumber;
+    if (number)
+        NumberField::attach(ed, f.name);
     connectGuarded(ed, &QLineEdit::textChanged, ed, [number, store](const QString& t) {
         store(t.isEmpty() ? Value() : number ? ApCondModel::numberOf(t) : Value(t));
     });

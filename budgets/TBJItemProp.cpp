@@ -11,6 +11,8 @@
 #include "platform/ui/DialogService.h"
 #include "platform/ui/GuardedSlot.h"
 #include "platform/ui/OkCancelRow.h"
+#include "platform/ui/editors/FieldNote.h"
+#include "platform/ui/editors/NumberField.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -63,6 +65,7 @@ TBJItemProp::TBJItemProp(QWidget* parent) : QDialog(parent), m_model(*DM) {
     const auto amount = [this, form](QLineEdit*& box, const char* name, const QString& label) {
         box = new QLineEdit(this);
         box->setObjectName(QString::fromLatin1(name));
+        NumberField::attach(box, label);
         form->addRow(label, box);
     };
     amount(DBEdit2, "DBEdit2", QStringLiteral("На начало"));
@@ -145,7 +148,8 @@ bool TBJItemProp::readAmounts() {
             continue;
         }
         if (s != NumberParser::Status::Number) {
-            DialogService::error(NumberParser::message(s, box->text()), bjtext::CapNotAllData, this);
+            DialogService::error(NumberParser::message(s, box->text(), FieldNote::captionOf(box)),
+                                 bjtext::CapNotAllData, this);
             box->setFocus();
             return false;
         }

@@ -8,10 +8,11 @@
 #include "platform/data/Error.h"
 #include "platform/net/ServerConnection.h"
 #include "platform/settings/UserStore.h"
-#include "platform/ui/editors/DateEdit.h"
 #include "platform/ui/DialogService.h"
 #include "platform/ui/GuardedSlot.h"
 #include "platform/ui/NamedAction.h"
+#include "platform/ui/editors/DateEdit.h"
+#include "platform/ui/editors/NumberField.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -27,7 +28,6 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QMimeData>
-#include <QRegularExpressionValidator>
 #include <QSignalBlocker>
 #include <QSplitter>
 #include <QTableWidget>
@@ -382,10 +382,7 @@ QWidget* TUFFrame::makeValueEditor(UFValueEditor kind, int which) {
         ed->setObjectName(QStringLiteral("edPar") + suffix);
         if (kind == UFValueEditor::Number) {
             ed->setAlignment(Qt::AlignRight);
-            // What NumberParser may read: a sign, digits grouped by blanks, one decimal mark.
-            static const QRegularExpression numberTyping(
-                QStringLiteral("^[+-]?[0-9 \\x{00A0}]*([.,][0-9]*)?$"));
-            ed->setValidator(new QRegularExpressionValidator(numberTyping, ed));
+            ravel::NumberField::attach(ed, {});
             ed->setText(NumberFieldText(value));
         } else {
             ed->setText(value);

@@ -8,6 +8,7 @@
 #include "platform/ui/DialogService.h"
 #include "platform/ui/GuardedSlot.h"
 #include "platform/ui/OkCancelRow.h"
+#include "platform/ui/editors/NumberField.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -59,9 +60,11 @@ TAPNItem::TAPNItem(QWidget* parent, const Value& id, const Value& group, qint64 
     cbCurrency->setObjectName(apnctl::Currency);
     edPrc = new QLineEdit(this);
     edPrc->setObjectName(apnctl::Rate);
-    lbSumm = new QLabel(QStringLiteral("Сумма"), this);
+    lbSumm = new QLabel(aptext::LblSum, this);
     lbCurrency = new QLabel(QStringLiteral("Валюта"), this);
-    lbPrc = new QLabel(QStringLiteral("Процент"), this);
+    lbPrc = new QLabel(aptext::LblPercent, this);
+    NumberField::attach(edSumm, aptext::LblSum);
+    NumberField::attach(edPrc, aptext::LblPercent);
     grid->addWidget(new QLabel(QStringLiteral("Группа"), this), 0, 0);
     grid->addWidget(cbGroup, 0, 1, 1, 3);
     grid->addWidget(new QLabel(QStringLiteral("Счет"), this), 1, 0);

@@ -8,8 +8,9 @@
 #include "platform/data/Error.h"
 #include "platform/ui/DialogService.h"
 #include "platform/ui/GuardedSlot.h"
-#include "platform/ui/editors/OptionalDateEdit.h"
 #include "platform/ui/WaitCursor.h"
+#include "platform/ui/editors/NumberField.h"
+#include "platform/ui/editors/OptionalDateEdit.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -188,6 +189,8 @@ void TfAPCond::buildRows() {
             AdvStringGrid1->setCellWidget(row, 2, op);
             AdvStringGrid1->setCellWidget(row, 3, first);
             AdvStringGrid1->setCellWidget(row, 4, second);
+            for (QLineEdit* e : {first, second})
+                NumberField::attach(e, oper ? aptext::SumOperCaption : aptext::SumSysCaption);
             (oper ? cbCondOper : cbCondSys) = op;
             (oper ? edOper1 : edSys1) = first;
             (oper ? edOper2 : edSys2) = second;

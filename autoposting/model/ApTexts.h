@@ -42,6 +42,9 @@ inline const QString NoDay = QStringLiteral("Не выбрано число");
 inline const QString NoGroup = QStringLiteral("Не выбрана группа");
 inline const QString NoAccount = QStringLiteral("Не выбран счет");
 inline const QString NoSum = QStringLiteral("Не введена сумма");
+// The captions of an accrual line's sum and rate, as its dialog shows them and its refusals name them.
+inline const QString LblSum = QStringLiteral("Сумма");
+inline const QString LblPercent = QStringLiteral("Процент");
 inline const QString NoCurrency = QStringLiteral("Не выбрана валюта");
 inline const QString NoPercent = QStringLiteral("Не введен процент");
 inline const QString KindFixed = QStringLiteral("Начислять фиксированную сумму");

@@ -5,6 +5,7 @@
 #include "common/Names.h"
 #include "core/model/DataModule.h"
 #include "platform/data/ClientDataSet.h"
+#include "platform/data/NumberParser.h"
 #include "platform/net/ServerConnection.h"
 
 using namespace ravel;
@@ -134,12 +135,20 @@ ModelCheck ApnListModel::checkLine(const ApnLine& line, const QString& sumText, 
         return fail(aptext::NoGroup, apnctl::Group);
     if (line.accountName.trimmed().isEmpty())
         return fail(aptext::NoAccount, apnctl::Account);
-    if (!line.percent && sumText.trimmed().isEmpty())
-        return fail(aptext::NoSum, apnctl::Sum);
-    if (!line.percent && line.currency.isNull())
-        return fail(aptext::NoCurrency, apnctl::Currency);
-    if (line.percent && rateText.trimmed().isEmpty())
-        return fail(aptext::NoPercent, apnctl::Rate);
+    const NumberParser numbers;
+    if (!line.percent) {
+        if (sumText.trimmed().isEmpty())
+            return fail(aptext::NoSum, apnctl::Sum);
+        if (const auto read = numbers.readDouble(sumText, nullptr); read != NumberParser::Status::Number)
+            return fail(NumberParser::message(read, sumText, aptext::LblSum), apnctl::Sum);
+        if (line.currency.isNull())
+            return fail(aptext::NoCurrency, apnctl::Currency);
+    } else {
+        if (rateText.trimmed().isEmpty())
+            return fail(aptext::NoPercent, apnctl::Rate);
+        if (const auto read = numbers.readDouble(rateText, nullptr); read != NumberParser::Status::Number)
+            return fail(NumberParser::message(read, rateText, aptext::LblPercent), apnctl::Rate);
+    }
     return ModelCheck::ok();
 }
 

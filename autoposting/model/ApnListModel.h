@@ -59,6 +59,8 @@ public:
 
     /// The stored line (id -1: a new line of the group); false when the server holds none.
     bool loadLine(ApnLine& line) const;
+    /// A fixed line needs its sum and currency, a percentage line its rate; a sum or rate that is no number
+    /// is refused naming its field, never sent as none (the server's answer to that names no cause).
     static ModelCheck checkLine(const ApnLine& line, const QString& sumText, const QString& rateText);
     /// "APN_AccListEdit" with the other kind's values Null: the line's id, Null when refused.
     ravel::Value saveLine(const ApnLine& line) const;

@@ -10,12 +10,12 @@
 #include "platform/ui/DialogService.h"
 #include "platform/ui/GuardedSlot.h"
 #include "platform/ui/WaitCursor.h"
+#include "platform/ui/editors/NumberField.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFormLayout>
 #include <QHBoxLayout>
-#include <QIntValidator>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QToolButton>
@@ -65,9 +65,10 @@ TCurProp::TCurProp(qint64 id, qint64 bsn, QWidget* parent) : QDialog(parent), m_
     edNumberCode->setMaxLength(3);
     edValue = new QLineEdit(this);
     edValue->setObjectName(QStringLiteral("edValue"));
-    edValue->setValidator(new QIntValidator(0, 1000000000, edValue));
+    NumberField::attach(edValue, crn::LblUnits, NumberField::Kind::Whole);
     edRate = new QLineEdit(this);
     edRate->setObjectName(QStringLiteral("edRate"));
+    NumberField::attach(edRate, crn::TxtRateLabel);
     btnPasteRate = new QToolButton(this);
     btnPasteRate->setObjectName(QStringLiteral("btnPasteRate"));
     btnPasteRate->setText(QStringLiteral("<<--"));
@@ -88,8 +89,8 @@ TCurProp::TCurProp(qint64 id, qint64 bsn, QWidget* parent) : QDialog(parent), m_
     form->addRow(QStringLiteral("Короткое название"), edShortName);
     form->addRow(QStringLiteral("Код ISO"), edISO);
     form->addRow(QStringLiteral("Цифровой код"), edNumberCode);
-    form->addRow(QStringLiteral("Единиц к обмену"), edValue);
-    form->addRow(QStringLiteral("Курс"), rateRow);
+    form->addRow(crn::LblUnits, edValue);
+    form->addRow(crn::TxtRateLabel, rateRow);
     form->addRow(QStringLiteral("Обновлять с сайта"), cbURL);
     form->addRow(QString(), chFastAccess);
     form->addRow(QString(), chAvForPay);
@@ -188,14 +189,14 @@ void TCurProp::accept() {
     const NumberParser numbers;
     const NumberParser::Status units = numbers.readInteger(edValue->text(), nullptr);
     if (edValue->isEnabled() && units != NumberParser::Status::Number && units != NumberParser::Status::Empty)
-        return void(Fail(NumberParser::message(units, edValue->text()), edValue));
+        return void(Fail(NumberParser::message(units, edValue->text(), crn::LblUnits), edValue));
     if (edValue->isEnabled() && unitsOf(edValue->text()) <= 0)
         return void(Fail(crn::TxtUnitsPositive, edValue));
     if (edRate->isEnabled() && edRate->text().trimmed().isEmpty())
         return void(Fail(crn::TxtNoRate, edRate));
     const NumberParser::Status rate = numbers.readDouble(edRate->text(), nullptr);
     if (edRate->isEnabled() && rate != NumberParser::Status::Number)
-        return void(Fail(NumberParser::message(rate, edRate->text()), edRate));
+        return void(Fail(NumberParser::message(rate, edRate->text(), crn::TxtRateLabel), edRate));
     StoreControls();
     const QStringList lines = m_model.changeLines();
     if (!ConfirmCatalogChanges(lines))

@@ -2,6 +2,7 @@
 
 #include "platform/data/NumberParser.h"
 #include "platform/ui/GuardedSlot.h"
+#include "platform/ui/editors/NumberField.h"
 #include "platform/ui/editors/OptionalDateEdit.h"
 
 #include <QActionGroup>
@@ -174,6 +175,7 @@ void TBaseGridFilter::showEditor(GridFilterEditor editor, bool withOperator, boo
     case GridFilterEditor::Number:
         if (!edNumber) {
             editorWidget(edNumber, "edNumber");
+            NumberField::attach(edNumber, {});
             connectGuarded(edNumber, &QLineEdit::textChanged, this, [this] { valueChanged(edNumber); });
         }
         shown = edNumber;

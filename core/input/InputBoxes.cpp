@@ -5,11 +5,13 @@
 #include "platform/data/DisplayFormat.h"
 #include "platform/data/NumberParser.h"
 #include "platform/settings/UserStore.h"
-#include "platform/ui/grid/DataGrid.h"
 #include "platform/ui/DialogService.h"
 #include "platform/ui/GuardedSlot.h"
-#include "platform/ui/editors/OptionalDateEdit.h"
 #include "platform/ui/WaitCursor.h"
+#include "platform/ui/editors/FieldNote.h"
+#include "platform/ui/editors/NumberField.h"
+#include "platform/ui/editors/OptionalDateEdit.h"
+#include "platform/ui/grid/DataGrid.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -116,12 +118,15 @@ double parseNumber(const QString& text) {
     return computeTyped(text, &v) ? v : 0;
 }
 
-// The message refusing a text where a number is required; empty when the text is one or an expression.
-QString numberProblem(const QString& text) {
+// The message refusing a text where a number is required, naming the box's field; empty when the text is
+// one or an expression.
+QString numberProblem(const QLineEdit* input) {
+    const QString text = input->text();
     double v = 0;
     if (computeTyped(text, &v))
         return {};
-    return ravel::NumberParser::message(ravel::NumberParser().readDouble(text, nullptr), text);
+    return ravel::NumberParser::message(ravel::NumberParser().readDouble(text, nullptr), text,
+                                        ravel::FieldNote::captionOf(input));
 }
 
 bool isTypedExpression(const QString& text) {
@@ -242,6 +247,8 @@ TFrmInputBox::TFrmInputBox(QWidget* parent, bool numeric, const QString& allowed
     RxCalcEdit1->setAlignment(Qt::AlignRight);
     Edit1->setVisible(!numeric);
     RxCalcEdit1->setVisible(numeric);
+    // Named by the prompt beside it, whatever the caller makes it.
+    ravel::NumberField::attach(RxCalcEdit1, {}, ravel::NumberField::Kind::Expression);
     Edit1->installEventFilter(this);
 
     auto* layout = new QVBoxLayout(this);
@@ -290,8 +297,8 @@ void TFrmInputBox::accept() {
         return rejectInput(this, input(), TxtNoBlanks, CapNoBlanks);
     if (text.isEmpty())
         return rejectInput(this, input(), TxtNoValue, QString());
-    if (m_numeric && !numberProblem(text).isEmpty())
-        return rejectInput(this, input(), numberProblem(text), CapNoData);
+    if (m_numeric && !numberProblem(RxCalcEdit1).isEmpty())
+        return rejectInput(this, input(), numberProblem(RxCalcEdit1), CapNoData);
     // The caller reads a number: a typed expression is handed over computed.
     if (m_numeric && isTypedExpression(text))
         RxCalcEdit1->setText(numberText(parseNumber(text), 4));
@@ -405,6 +412,7 @@ TFrmInputBoxDigit::TFrmInputBoxDigit(QWidget* parent, bool withDefault)
     RxCalcEdit1 = new QLineEdit(this);
     RxCalcEdit1->setObjectName(QStringLiteral("RxCalcEdit1"));
     RxCalcEdit1->setAlignment(Qt::AlignRight);
+    ravel::NumberField::attach(RxCalcEdit1, {}, ravel::NumberField::Kind::Expression);
     dxCalculator = new TCalculator(RxCalcEdit1, this);
     dxCalculator->setValue(0);
     connectGuarded(dxCalculator, &TCalculator::resultProduced, this,
@@ -442,9 +450,8 @@ bool TFrmInputBoxDigit::eventFilter(QObject* watched, QEvent* event) {
         if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
             // Enter confirms at once, without the empty-display check; a text that is no number is still
             // refused rather than taken as 0.
-            const QString text = RxCalcEdit1->text();
-            if (!text.isEmpty() && !numberProblem(text).isEmpty()) {
-                rejectInput(this, RxCalcEdit1, numberProblem(text), CapNoData);
+            if (!RxCalcEdit1->text().isEmpty() && !numberProblem(RxCalcEdit1).isEmpty()) {
+                rejectInput(this, RxCalcEdit1, numberProblem(RxCalcEdit1), CapNoData);
                 return true;
             }
             dxCalculator->evaluate();
@@ -489,8 +496,8 @@ double TFrmInputBoxDigit::result() const {
 void TFrmInputBoxDigit::accept() {
     if (RxCalcEdit1->text().isEmpty())
         return rejectInput(this, RxCalcEdit1, TxtNoNumber, CapNoData);
-    if (!numberProblem(RxCalcEdit1->text()).isEmpty())
-        return rejectInput(this, RxCalcEdit1, numberProblem(RxCalcEdit1->text()), CapNoData);
+    if (!numberProblem(RxCalcEdit1).isEmpty())
+        return rejectInput(this, RxCalcEdit1, numberProblem(RxCalcEdit1), CapNoData);
     dxCalculator->evaluate();
     QDialog::accept();
 }
@@ -706,6 +713,7 @@ TFrmInputBoxAP::TFrmInputBoxAP(QWidget* parent) : QDialog(parent) {
     grid->addWidget(Edit1, 0, 1);
     grid->addWidget(new QLabel(QStringLiteral("Значение"), this), 1, 0);
     grid->addWidget(RxCalcEdit2, 1, 1);
+    ravel::NumberField::attach(RxCalcEdit2, {}, ravel::NumberField::Kind::Expression);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(grid);
     layout->addLayout(buttonStrip(this, &btnOK, &btnCancel));
@@ -731,8 +739,8 @@ void TFrmInputBoxAP::accept() {
         return rejectInput(this, Edit1, TxtNoBlanks, CapNoBlanks);
     if (text.isEmpty())
         return rejectInput(this, Edit1, TxtNoValue, QString());
-    if (!numberProblem(RxCalcEdit2->text()).isEmpty())
-        return rejectInput(this, RxCalcEdit2, numberProblem(RxCalcEdit2->text()), CapNoData);
+    if (!numberProblem(RxCalcEdit2).isEmpty())
+        return rejectInput(this, RxCalcEdit2, numberProblem(RxCalcEdit2), CapNoData);
     QDialog::accept();
 }
 

@@ -10,6 +10,7 @@
 #include "platform/ui/DialogService.h"
 #include "platform/ui/GuardedSlot.h"
 #include "platform/ui/OkCancelRow.h"
+#include "platform/ui/editors/NumberField.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -92,6 +93,7 @@ TCRepCat_v2::TCRepCat_v2(QWidget* parent) : QDialog(parent), m_model(*DM) {
     form->addRow(QStringLiteral("Функц. распр."), catRow(this, lcFuncDistrib, cbFunc));
     DBEdit3 = catLine(this, "DBEdit3", false);
     form->addRow(QStringLiteral("План"), DBEdit3);
+    NumberField::attach(DBEdit3, QStringLiteral("План"));
     layout->addLayout(form);
     OkCancelRow::add(this, layout, [this] { onOk(); });
     resize(460, 320);
@@ -203,6 +205,8 @@ void TCRepCat_v2::chooseCounterparty() {
 }
 
 void TCRepCat_v2::onOk() {
+    if (!NumberField::check(DBEdit3))
+        return;
     if (const ModelCheck c = m_model.check(); !c.passed()) {
         DialogService::error(c.text, c.caption, this);
         DBEdit1->setFocus();

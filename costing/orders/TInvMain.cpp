@@ -16,15 +16,16 @@
 #include "platform/data/Error.h"
 #include "platform/data/Field.h"
 #include "platform/data/NumberParser.h"
-#include "platform/ui/grid/DataGrid.h"
 #include "platform/ui/DialogService.h"
 #include "platform/ui/GuardedSlot.h"
 #include "platform/ui/NamedAction.h"
-#include "platform/ui/editors/OptionalDateEdit.h"
 #include "platform/ui/SilentAbort.h"
-#include "platform/ui/grid/StringGrid.h"
 #include "platform/ui/WaitCursor.h"
 #include "platform/ui/WindowMessage.h"
+#include "platform/ui/editors/NumberField.h"
+#include "platform/ui/editors/OptionalDateEdit.h"
+#include "platform/ui/grid/DataGrid.h"
+#include "platform/ui/grid/StringGrid.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -240,6 +241,10 @@ void TInvMain::buildHeader(QWidget* panel) {
     put(1, 2, QStringLiteral("Количество факт."), DBEdit12);
     put(2, 0, QStringLiteral("Композиция"), edKomposit);
     put(2, 1, QStringLiteral("Проверил план"), DBEdit15);
+    // Named by their labels above.
+    NumberField::attach(edNum, {}, NumberField::Kind::Whole);
+    NumberField::attach(edAmount1, {});
+    NumberField::attach(DBEdit12, {});
     put(2, 2, QStringLiteral("Проверил факт"), DBEdit18);
     grid->setColumnStretch(1, 2);
     grid->setColumnStretch(3, 2);
@@ -665,6 +670,10 @@ void TInvMain::putHeader() {
 }
 
 bool TInvMain::CheckHeader() {
+    // A number half typed is named before the header reads it as none.
+    for (QLineEdit* e : {edNum, edAmount1, DBEdit12})
+        if (!NumberField::check(e))
+            return false;
     putHeader();
     const orderrec::HeaderCheck c = m_model.checkHeader();
     if (c.passed())

@@ -3,6 +3,7 @@
 #include "operations/EditorParts.h"
 #include "platform/data/DisplayFormat.h"
 #include "platform/data/NumberParser.h"
+#include "platform/ui/editors/NumberField.h"
 
 #include <QPalette>
 
@@ -15,7 +16,8 @@ void paintRequired(QWidget* control, bool missing) {
     control->setAutoFillBackground(missing);
 }
 
-MoneyEdit::MoneyEdit(QWidget* parent) : QLineEdit(parent) {
+MoneyEdit::MoneyEdit(const QString& fieldName, QWidget* parent) : QLineEdit(parent), m_fieldName(fieldName) {
+    NumberField::attach(this, fieldName);
     // What was typed reads back as every window shows the figure ("7200" becomes "7 200,00").
     connect(this, &QLineEdit::editingFinished, this, [this] {
         Value v;

@@ -5,12 +5,15 @@
 #include <QLineEdit>
 
 /// The sum edit of the money editors: shows a number as every window does ("1 800,00") and reads what
-/// people type (either decimal separator, blanks between thousands). Blank text is no sum (Null).
+/// people type (either decimal separator, blanks between thousands), refusing any other key in place
+/// (`NumberField`). Blank text is no sum (Null).
 class MoneyEdit : public QLineEdit {
     Q_OBJECT
 public:
-    explicit MoneyEdit(QWidget* parent = nullptr);
+    /// fieldName: the caption the refusals name.
+    MoneyEdit(const QString& fieldName, QWidget* parent);
 
+    const QString& fieldName() const { return m_fieldName; }
     void setValue(const ravel::Value& v);
     /// False when the text is not a number; value then keeps what it was.
     bool readValue(ravel::Value& value) const;
@@ -19,6 +22,9 @@ public:
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;
+
+private:
+    QString m_fieldName;
 };
 
 /// The required-field colour of any control.

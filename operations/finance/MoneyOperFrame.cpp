@@ -13,6 +13,7 @@
 #include "platform/data/NumberParser.h"
 #include "platform/ui/DialogService.h"
 #include "platform/ui/GuardedSlot.h"
+#include "platform/ui/editors/NumberField.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -59,7 +60,7 @@ QHBoxLayout* MoneyOperFrame::addSumPanel(QWidget* page, QVBoxLayout* layout) {
     pnlSum = new QWidget(page);
     auto* row = new QHBoxLayout(pnlSum);
     row->setContentsMargins(0, 0, 0, 0);
-    edSum = new MoneyEdit(pnlSum);
+    edSum = new MoneyEdit(OperTexts::LblSumm, pnlSum);
     row->addWidget(new QLabel(OperTexts::LblSumm, pnlSum));
     row->addWidget(edSum, 1);
     layout->addWidget(pnlSum);
@@ -189,10 +190,11 @@ void MoneyOperFrame::fillDistributions() {
 bool MoneyOperFrame::takeSum(MoneyEdit* edit, const char* field) {
     Value v;
     if (!edit->readValue(v)) {
+        // The text stays to be mended: put back, what was typed would be lost without a trace.
         DialogService::show(MessageKind::Error, QString(),
-                            NumberParser::message(NumberParser::Status::NotANumber, edit->text()),
+                            NumberParser::message(NumberParser().readDouble(edit->text(), nullptr),
+                                                  edit->text(), edit->fieldName()),
                             MessageButton::Ok, MessageButton::None, this);
-        edit->setValue(m_model->value(field));
         edit->setFocus();
         return false;
     }

@@ -47,7 +47,7 @@ TfOperCrnCh::TfOperCrnCh(QWidget* parent) : QWidget(parent), pages(EditorChrome:
     pnlSum = new QWidget(data);
     auto* sl = new QHBoxLayout(pnlSum);
     sl->setContentsMargins(0, 0, 0, 0);
-    edSum = new MoneyEdit(pnlSum);
+    edSum = new MoneyEdit(OperTexts::LblSumm, pnlSum);
     fCurSelector1 = new TfCurSelector(pnlSum);
     sl->addWidget(new QLabel(OperTexts::LblSumm, pnlSum));
     sl->addWidget(edSum, 1);

@@ -81,7 +81,7 @@ TfOperFin::TfOperFin(QWidget* parent) : MoneyOperFrame(parent) {
     pnlOffset = new QWidget(grpOffset);
     auto* pl = new QHBoxLayout(pnlOffset);
     pl->setContentsMargins(0, 0, 0, 0);
-    edSysSum = new MoneyEdit(pnlOffset);
+    edSysSum = new MoneyEdit(F::LblOffsetSum, pnlOffset);
     auto* btnSysBox = EditorChrome::toolButton(QStringLiteral("..."), pnlOffset);
     auto* btnConvertSys = EditorChrome::toolButton(QStringLiteral("="), pnlOffset, F::HintOffsetSum);
     auto* btnPasteSys = EditorChrome::toolButton(OperTexts::CapPasteButton, pnlOffset);

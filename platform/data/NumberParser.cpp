@@ -215,4 +215,9 @@ QString NumberParser::message(Status status, const QString& text) {
     return QString();
 }
 
+QString NumberParser::message(Status status, const QString& text, const QString& fieldName) {
+    return fieldName.isEmpty() ? message(status, text)
+                               : QStringLiteral("Поле «%1»: %2").arg(fieldName, message(status, text));
+}
+
 } // namespace ravel

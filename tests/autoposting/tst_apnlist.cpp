@@ -4,6 +4,7 @@
 #include "core/Openers.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/ui/DialogService.h"
+#include "platform/ui/editors/NumberField.h"
 #include "tests/support/ClientCase.h"
 #include "tests/support/TestMain.h"
 #include "tests/support/Widgets.h"
@@ -37,6 +38,7 @@ private Q_SLOTS:
     void aBusinessWithoutGroupsLeavesTheLinesClosed();
     void filterUpperCasesWhatIsTyped();
     void linesSendOnlyTheirKindsValues();
+    void aSumThatIsNoNumberIsNeverSent();
     void runsAskedForWithoutTheRightAreRefusedInWords();
 
 private:
@@ -221,14 +223,46 @@ void tst_ApnList::linesSendOnlyTheirKindsValues() {
     QCOMPARE(list->lines().recordCount(), 1);
 }
 
+// Would catch a line's sum typed "1q00" saved as none, which the server refused in words about the account
+// and the currency: the letter is refused as typed, and a sum half typed is named before anything is sent.
+void tst_ApnList::aSumThatIsNoNumberIsNeverSent() {
+    m_case->server->execute("INSERT INTO APN_Obj (id_APN_Obj, id_business, NAme, DayNum, Disabled) "
+                            "VALUES (1, 1, 'Вклад', 1, 0)");
+    const qint64 lines = count("SELECT COUNT(*) FROM APN_AccList");
+    TfAPNList* list = openList(Trade);
+    ModalScript modal;
+    modal.add([](QDialog& d) {
+        child<QToolButton>(d, "btnAcc")->click();
+        auto* cur = child<QComboBox>(d, "cbCurrency");
+        cur->setCurrentIndex(cur->findData(Rouble));
+        auto* sum = child<QLineEdit>(d, "edSumm");
+        d.show();
+        sum->setFocus();
+        QTest::keyClicks(sum, QStringLiteral("1q00"));
+        QCOMPARE(sum->text(), QStringLiteral("100"));
+        QCOMPARE(NumberField::note(sum)->text(), QStringLiteral("В поле «Сумма» допускается только число"));
+        sum->setText(QStringLiteral("1 00"));
+        MessageScript box;
+        box.answer(MessageButton::Ok);
+        d.accept();
+        QCOMPARE(box.texts(), QStringList{QStringLiteral("Поле «Сумма»: \"1 00\" не является числом")});
+        QVERIFY(d.isVisible());
+        d.reject();
+    });
+    list->lineActions().aAddItem->trigger();
+    QCOMPARE(modal.pending(), 0);
+    QCOMPARE(count("SELECT COUNT(*) FROM APN_AccList"), lines);
+}
+
 // Would catch "Начислить" and "Начислить все" doing nothing and saying nothing for a user who keeps the
 // groups but may not accrue (the run's own silence is for the main window's timer).
 void tst_ApnList::runsAskedForWithoutTheRightAreRefusedInWords() {
     m_case->server->exec("INSERT INTO APN_Obj (id_business, NAme, DayNum) VALUES (1, 'Вклад', 1)");
     TfAPNList* list = openList(Trade);
     QVERIFY(list->lineActions().aDoIt->isEnabled());
-    const QString refusal = QStringLiteral("У вас нет прав на операцию \"Начисление процентов\" в бизнесе ") +
-                            m_case->server->scalar("SELECT Name FROM Bsn_Business WHERE id_business = 1").toString();
+    const QString refusal =
+        QStringLiteral("У вас нет прав на операцию \"Начисление процентов\" в бизнесе ") +
+        m_case->server->scalar("SELECT Name FROM Bsn_Business WHERE id_business = 1").toString();
     for (QAction* run : {list->lineActions().aDoIt, list->lineActions().aDoAll}) {
         ModalScript none;
         MessageScript box;

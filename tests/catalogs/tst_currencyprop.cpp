@@ -182,11 +182,13 @@ void tst_CurrencyProp::inputChecks_data() {
     QTest::newRow("rate no number") << "Икс"
                                     << "X"
                                     << "1"
-                                    << "91 руб" << QStringLiteral("\"91 руб\" не является числом");
-    QTest::newRow("rate with two commas") << "Икс"
-                                          << "X"
-                                          << "1"
-                                          << "1,2,3" << QStringLiteral("\"1,2,3\" не является числом");
+                                    << "91 руб"
+                                    << QStringLiteral("Поле «Курс»: \"91 руб\" не является числом");
+    QTest::newRow("rate with two commas")
+        << "Икс"
+        << "X"
+        << "1"
+        << "1,2,3" << QStringLiteral("Поле «Курс»: \"1,2,3\" не является числом");
 }
 
 void tst_CurrencyProp::inputChecks() {

@@ -8,6 +8,7 @@
 #include "operations/uFormApi_Oper.h"
 #include "platform/data/Field.h"
 #include "platform/ui/DialogService.h"
+#include "platform/ui/editors/NumberField.h"
 #include "tests/operations/MoneyFixture.h"
 #include "tests/support/ShownNumber.h"
 #include "tests/support/TestMain.h"
@@ -16,6 +17,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDoubleSpinBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QtTest>
@@ -57,6 +59,7 @@ private Q_SLOTS:
     void paymentFromAnOffsetKeepsItsCents();
     void refusedSaveKeepsTheEditor();
     void typedSumReadsBackAsShown();
+    void typedSumKeepsToANumber();
 
 private:
     TOperFin* openNew();
@@ -333,6 +336,27 @@ void tst_FinOper::typedSumReadsBackAsShown() {
     QTest::keyClicks(sum, QStringLiteral("7 200"));
     QTest::keyClick(sum, Qt::Key_Return);
     QCOMPARE(sum->text(), test::shown("7 200.00"));
+}
+
+// Catches letters taken into the sum until it is left ("2x1a00"), and a sum half typed put back to the
+// stored one, or refused without naming the field.
+void tst_FinOper::typedSumKeepsToANumber() {
+    TOperFin* e = openNew();
+    QVERIFY(e);
+    auto* sum = test::child<QLineEdit>(test::child<TfOperFin>(e, "fOperFin1"), "edSum");
+    sum->setFocus();
+    QTest::keyClicks(sum, QStringLiteral("2x1a00"));
+    QCOMPARE(sum->text(), QStringLiteral("2100"));
+    const QLabel* note = NumberField::note(sum);
+    QVERIFY(note && note->isVisible());
+    QCOMPARE(note->text(), QStringLiteral("В поле «Сумма» допускается только число"));
+    sum->selectAll();
+    QTest::keyClicks(sum, QStringLiteral("1 23"));
+    MessageScript boxes;
+    boxes.answer(MessageButton::Ok);
+    QTest::keyClick(sum, Qt::Key_Return);
+    QCOMPARE(boxes.texts(), QStringList{QStringLiteral("Поле «Сумма»: \"1 23\" не является числом")});
+    QCOMPARE(sum->text(), QStringLiteral("1 23"));
 }
 
 // Catches a payment built from another operation that loses the payment's sum, currency or direction.

@@ -26,6 +26,7 @@ inline const QString TxtSaveNewRates = QStringLiteral("Сохранить нов
 inline const QString CapSaveNewRates = QStringLiteral("Сохранить данные?");
 inline const QString CapRateInput = QStringLiteral("Курс валюты ");
 inline const QString TxtRateLabel = QStringLiteral("Курс");
+inline const QString LblUnits = QStringLiteral("Единиц к обмену");
 inline const QString TxtRateNotPositive = QStringLiteral("Курс должен быть больше нуля");
 inline const QString CapRatesNotSaved = QStringLiteral("Курсы не сохранены");
 inline const QString TxtRatesNotSaved = QStringLiteral("Новые курсы валют не сохранены: ");

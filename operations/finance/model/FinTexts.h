@@ -25,6 +25,8 @@ inline const QString CapEmptyNum = QStringLiteral("Пустая операция
 inline const QString PageChildren = QStringLiteral("Созданные по ней операции");
 inline const QString LblObject = QStringLiteral("Объект");
 inline const QString GrpOffset = QStringLiteral("Зачетная сумма: ");
+// The offset sum's field as a refusal names it.
+inline const QString LblOffsetSum = QStringLiteral("Зачетная сумма");
 inline const QString LblFormalLong = QStringLiteral("Формальное распр.");
 inline const QString LblFuncLong = QStringLiteral("Функциональное распр.");
 inline const QString BtnPasteText = QStringLiteral("<--");

@@ -21,7 +21,7 @@ int notDigits(const QString& text) {
 } // namespace
 
 void DigitsOnly::attach(QLineEdit* edit, const QString& fieldName) {
-    new TypingGuard(edit, notDigits, fieldName, refusal(fieldName));
+    new TypingGuard(edit, notDigits, fieldName, refusal);
 }
 
 QString DigitsOnly::refusal(const QString& fieldName) {

@@ -59,6 +59,14 @@ int expressionFlaws(const QString& text) {
     return NumberField::flaws(text, NumberField::Kind::Expression);
 }
 
+QString fractionRefusal(const QString& fieldName) {
+    return NumberField::refusal(fieldName, NumberField::Kind::Fraction);
+}
+
+QString wholeRefusal(const QString& fieldName) {
+    return NumberField::refusal(fieldName, NumberField::Kind::Whole);
+}
+
 TypingGuard::Flaws flawsOf(NumberField::Kind kind) {
     switch (kind) {
     case NumberField::Kind::Whole:
@@ -78,16 +86,13 @@ int NumberField::flaws(const QString& text, Kind kind) {
 }
 
 void NumberField::attach(QLineEdit* edit, const QString& fieldName, Kind kind) {
-    new TypingGuard(edit, flawsOf(kind), fieldName, refusal(fieldName, kind));
+    new TypingGuard(edit, flawsOf(kind), fieldName, kind == Kind::Whole ? wholeRefusal : fractionRefusal);
 }
 
 QString NumberField::refusal(const QString& fieldName, Kind kind) {
-    return kind == Kind::Whole ? QStringLiteral("В поле «%1» допускается только целое число").arg(fieldName)
-                               : QStringLiteral("В поле «%1» допускается только число").arg(fieldName);
-}
-
-QString NumberField::problem(const QString& fieldName, NumberParser::Status status, const QString& text) {
-    return QStringLiteral("Поле «%1»: %2").arg(fieldName, NumberParser::message(status, text));
+    const QString what = kind == Kind::Whole ? QStringLiteral("целое число") : QStringLiteral("число");
+    return fieldName.isEmpty() ? QStringLiteral("Допускается только %1").arg(what)
+                               : QStringLiteral("В поле «%1» допускается только %2").arg(fieldName, what);
 }
 
 bool NumberField::check(QLineEdit* edit) {
@@ -101,7 +106,8 @@ bool NumberField::check(QLineEdit* edit) {
     if (status == NumberParser::Status::Number || status == NumberParser::Status::Empty)
         return true;
     edit->setFocus();
-    DialogService::warning(problem(guard->fieldName(), status, edit->text()), {}, edit->window());
+    DialogService::warning(NumberParser::message(status, edit->text(), guard->fieldName()), {},
+                           edit->window());
     return false;
 }
 

@@ -36,7 +36,9 @@ QValidator::State NumberSpinBox::validate(QString& input, int& /*pos*/) const {
     if (NumberField::flaws(input, NumberField::Kind::Fraction) > 0) {
         // Only a key of the user's is refused aloud; the box checks its own texts too.
         if (hasFocus())
-            FieldNote::show(const_cast<NumberSpinBox*>(this), NumberField::refusal(m_fieldName));
+            FieldNote::show(
+                const_cast<NumberSpinBox*>(this),
+                NumberField::refusal(m_fieldName.isEmpty() ? FieldNote::captionOf(this) : m_fieldName));
         return QValidator::Invalid;
     }
     double v = 0;

@@ -17,7 +17,7 @@ public:
     /// grouped when the group separator is shown.
     void setDisplayFormat(const QString& format);
     const QString& displayFormat() const { return m_format; }
-    /// The caption the refusal of a key names, without its colon.
+    /// The caption the refusal of a key names, without its colon; by default the label the window gives it.
     void setFieldName(const QString& name) { m_fieldName = name; }
 
     QString textFromValue(double value) const override;

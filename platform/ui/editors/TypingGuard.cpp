@@ -12,7 +12,7 @@ const QString GuardName = QStringLiteral("TypingGuard");
 
 } // namespace
 
-TypingGuard::TypingGuard(QLineEdit* edit, Flaws flaws, const QString& fieldName, const QString& refusal)
+TypingGuard::TypingGuard(QLineEdit* edit, Flaws flaws, const QString& fieldName, Refusal refusal)
     : QObject(edit), m_edit(edit), m_flaws(flaws), m_fieldName(fieldName), m_refusal(refusal),
       m_kept(edit->text()) {
     setObjectName(GuardName);
@@ -22,6 +22,10 @@ TypingGuard::TypingGuard(QLineEdit* edit, Flaws flaws, const QString& fieldName,
             m_kept = text;
     });
     connect(edit, &QLineEdit::textEdited, this, &TypingGuard::edited);
+}
+
+QString TypingGuard::fieldName() const {
+    return m_fieldName.isEmpty() ? FieldNote::captionOf(m_edit) : m_fieldName;
 }
 
 TypingGuard* TypingGuard::of(const QLineEdit* edit) {
@@ -37,7 +41,7 @@ void TypingGuard::edited(const QString& text) {
     const qsizetype caret = qBound<qsizetype>(0, m_edit->cursorPosition() - added, m_kept.size());
     m_edit->setText(m_kept);
     m_edit->setCursorPosition(static_cast<int>(caret));
-    FieldNote::show(m_edit, m_refusal);
+    FieldNote::show(m_edit, m_refusal(fieldName()));
 }
 
 } // namespace ravel

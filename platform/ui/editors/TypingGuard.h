@@ -16,14 +16,16 @@ class TypingGuard : public QObject {
     Q_OBJECT
 public:
     using Flaws = int (*)(const QString& text);
+    /// The note's text, naming the field.
+    using Refusal = QString (*)(const QString& fieldName);
 
-    /// The guard lives as long as the edit; fieldName is the field's caption without its colon, refusal
-    /// the note's text.
-    TypingGuard(QLineEdit* edit, Flaws flaws, const QString& fieldName, const QString& refusal);
+    /// The guard lives as long as the edit; fieldName is the field's caption without its colon, empty for
+    /// the label the window gives the field (`FieldNote::captionOf`, asked when a key is refused).
+    TypingGuard(QLineEdit* edit, Flaws flaws, const QString& fieldName, Refusal refusal);
 
     /// The guard of an edit, or nullptr.
     static TypingGuard* of(const QLineEdit* edit);
-    const QString& fieldName() const { return m_fieldName; }
+    QString fieldName() const;
     Flaws rule() const { return m_flaws; }
 
 private:
@@ -32,7 +34,7 @@ private:
     QLineEdit* m_edit;
     Flaws m_flaws;
     QString m_fieldName;
-    QString m_refusal;
+    Refusal m_refusal;
     QString m_kept;
 };
 

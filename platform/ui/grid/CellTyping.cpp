@@ -71,11 +71,11 @@ void CellTyping::refused(const QModelIndex& index, const QString& text) {
     switch (f->dataType()) {
     case FieldType::Integer:
     case FieldType::AutoInc:
-        message = NumberField::problem(title, numbers.readInteger(text, nullptr), text);
+        message = NumberParser::message(numbers.readInteger(text, nullptr), text, title);
         break;
     case FieldType::Float:
     case FieldType::Currency:
-        message = NumberField::problem(title, numbers.readDouble(text, nullptr), text);
+        message = NumberParser::message(numbers.readDouble(text, nullptr), text, title);
         break;
     case FieldType::DateTime:
         message = DateEdit::problem(title, text);
