@@ -216,8 +216,11 @@ QString NumberParser::message(Status status, const QString& text) {
 }
 
 QString NumberParser::message(Status status, const QString& text, const QString& fieldName) {
-    return fieldName.isEmpty() ? message(status, text)
-                               : QStringLiteral("Поле «%1»: %2").arg(fieldName, message(status, text));
+    QString said = message(status, text);
+    if (fieldName.isEmpty() || said.isEmpty())
+        return said;
+    said[0] = said[0].toLower();
+    return QStringLiteral("Поле «%1»: %2").arg(fieldName, said);
 }
 
 } // namespace ravel

@@ -41,7 +41,7 @@ public:
     /// A short Russian sentence for a status other than Number, naming the text.
     static QString message(Status status, const QString& text);
     /// The same, naming the field the text was typed into: "Поле «Цена»: "1 23" не является числом"
-    /// (without a name as above).
+    /// (without a name as above; empty for a number).
     static QString message(Status status, const QString& text, const QString& fieldName);
 
 private:

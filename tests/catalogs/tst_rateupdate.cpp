@@ -274,7 +274,7 @@ void tst_RateUpdate::typedRateThatIsNoRateIsRefused_data() {
     QTest::addColumn<QString>("message");
     QTest::addColumn<Value>("rate");
     const auto notANumber = [](const QString& text) {
-        return NumberParser::message(NumberParser::Status::NotANumber, text);
+        return NumberParser::message(NumberParser::Status::NotANumber, text, crn::TxtRateLabel);
     };
     QTest::newRow("letters") << "abc" << notANumber("abc") << Value();
     QTest::newRow("two decimal commas") << "1,2,3" << notANumber("1,2,3") << Value();

@@ -3,8 +3,8 @@
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/DataProvider.h"
 #include "platform/data/DisplayFormat.h"
-#include "platform/ui/grid/DataGrid.h"
 #include "platform/ui/DialogService.h"
+#include "platform/ui/grid/DataGrid.h"
 #include "tests/support/ShownNumber.h"
 #include "tests/support/TestMain.h"
 #include "tests/support/Widgets.h"
@@ -259,7 +259,8 @@ void tst_InputBoxes::numberBoxesRefuseTextThatIsNoNumber_data() {
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("message");
     QTest::addColumn<double>("result");
-    const QString noNumber = QStringLiteral("\"%1\" не является числом");
+    // Each box names its value's field by the prompt beside it.
+    const QString noNumber = QStringLiteral("Поле «Значение»: \"%1\" не является числом");
     // 0: the number box, 1: the calculator box by OK, 2: by Enter, 3: the name and value box.
     for (int box = 0; box < 4; ++box) {
         QTest::addRow("%d letters", box) << box << "12 руб" << noNumber.arg("12 руб") << 1234.5;
@@ -269,7 +270,7 @@ void tst_InputBoxes::numberBoxesRefuseTextThatIsNoNumber_data() {
             << box << "100-" << noNumber.arg("100-") << 1234.5;
         QTest::addRow("%d two signs", box) << box << "5+--2" << noNumber.arg("5+--2") << 1234.5;
     }
-    QTest::newRow("3 no value") << 3 << "" << QStringLiteral("Не введено число") << 1234.5;
+    QTest::newRow("3 no value") << 3 << "" << QStringLiteral("Поле «Значение»: не введено число") << 1234.5;
 }
 
 // Would catch a text that is no number taken as 0 instead of the box staying open with a message; the

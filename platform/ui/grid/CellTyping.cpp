@@ -78,11 +78,15 @@ void CellTyping::refused(const QModelIndex& index, const QString& text) {
         message = NumberParser::message(numbers.readDouble(text, nullptr), text, title);
         break;
     case FieldType::DateTime:
-        message = DateEdit::problem(title, text);
+        if (!Value(text).toDateTime().ms && !text.trimmed().isEmpty())
+            message = DateEdit::problem(title, text);
         break;
     default:
-        return;
+        break;
     }
+    // A number or a date the field refuses for a rule of its own is the window's to speak of.
+    if (message.isEmpty())
+        return;
     // The editor that committed is still closing: the box and the editor opened again wait for it.
     QTimer::singleShot(0, this, [this, cell = QPersistentModelIndex(index), text, message] {
         QTableView* view = m_editedIn;

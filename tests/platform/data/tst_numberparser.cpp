@@ -204,6 +204,15 @@ void TestNumberParser::messagesNameTheText() {
     QCOMPARE(NumberParser::message(Status::OutOfRange, QStringLiteral("1e400")),
              QStringLiteral("Число \"1e400\" вне допустимого диапазона"));
     QCOMPARE(NumberParser::message(Status::Number, QStringLiteral("1")), QString());
+    // Named with the field it was typed into, the sentence goes on after the name; a number is no message.
+    const QString price = QStringLiteral("Цена");
+    QCOMPARE(NumberParser::message(Status::NotANumber, QStringLiteral("1 23"), price),
+             QStringLiteral("Поле «Цена»: \"1 23\" не является числом"));
+    QCOMPARE(NumberParser::message(Status::Empty, QString(), price),
+             QStringLiteral("Поле «Цена»: не введено число"));
+    QCOMPARE(NumberParser::message(Status::Number, QStringLiteral("1"), price), QString());
+    QCOMPARE(NumberParser::message(Status::NotANumber, QStringLiteral("x"), QString()),
+             QStringLiteral("\"x\" не является числом"));
 }
 
 RAVEL_TEST_GUILESS_MAIN(TestNumberParser)
