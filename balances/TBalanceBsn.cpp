@@ -249,6 +249,8 @@ void TBalanceBsn::buildActions() {
     add(&Actions::aAccCard, "aAccCard", QStringLiteral("Карточка счета"), true);
     add(&Actions::aAccGroupCard, "aAccGroupCard", QStringLiteral("Карточка группы счетов"), true);
     add(&Actions::aSettlements, "aSettlements", QStringLiteral("Взаиморасчеты"), true);
+    add(&Actions::aSettleDebt, "aSettleDebt", baltext::SettleDebt, true);
+    add(&Actions::aOffPayment, "aOffPayment", baltext::OffPayment, true);
     add(&Actions::aMovWH, "aMovWH", QStringLiteral("Склад товаров"), true);
     pmTree->addSeparator();
     add(&Actions::aToRoot, "aToRoot", QStringLiteral("На первый уровень"), true);
@@ -282,6 +284,8 @@ void TBalanceBsn::buildActions() {
     connectGuarded(m_actions.aAccCard, &QAction::triggered, this, &TBalanceBsn::openAccCard);
     connectGuarded(m_actions.aAccGroupCard, &QAction::triggered, this, &TBalanceBsn::openAccGroupCard);
     connectGuarded(m_actions.aSettlements, &QAction::triggered, this, &TBalanceBsn::openSettlements);
+    connectGuarded(m_actions.aSettleDebt, &QAction::triggered, this, [this] { openSettling(false); });
+    connectGuarded(m_actions.aOffPayment, &QAction::triggered, this, [this] { openSettling(true); });
     connectGuarded(m_actions.aMovWH, &QAction::triggered, this, &TBalanceBsn::openMovWH);
     connectGuarded(m_actions.aToRoot, &QAction::triggered, this, [this] { setShowInRoot(true); });
     connectGuarded(m_actions.aFromRoot, &QAction::triggered, this, [this] { setShowInRoot(false); });
@@ -487,6 +491,10 @@ void TBalanceBsn::updateActions() {
     m_actions.aAccGroupCard->setVisible(has && balGiven(r.accGroup));
     m_actions.aSettlements->setVisible(has && balGiven(r.ca));
     m_actions.aMovWH->setVisible(has && balGiven(r.goods) && balGiven(r.wh));
+    // Offered where the main window's command is: the run's rights are the server's.
+    const bool settling = has && BalanceRules::settlingOffered(r) && Openers::get().ShowWizNoDeptCA.isSet();
+    m_actions.aSettleDebt->setEnabled(settling);
+    m_actions.aOffPayment->setEnabled(settling);
     m_actions.aToRoot->setEnabled(has && BalanceRules::firstLevelOffered(r, false));
     m_actions.aFromRoot->setEnabled(has && BalanceRules::firstLevelOffered(r, true));
     m_actions.aExpandBranch->setEnabled(has && node->childCount() > 0);
@@ -545,6 +553,13 @@ void TBalanceBsn::openSettlements() {
     TParamBlnc p = balanceCardParams(GetDateTo());
     p.id_ContrAgent = currentRow().ca;
     ShowBalance_v2(p);
+}
+
+void TBalanceBsn::openSettling(bool offPayment) {
+    const BalanceRow r = currentRow();
+    if (!BalanceRules::settlingOffered(r) || !Openers::get().ShowWizNoDeptCA)
+        return;
+    Openers::get().ShowWizNoDeptCA(BalanceRules::settlingRecord(fBsnSelector->GetID_Bsn(), r), offPayment);
 }
 
 void TBalanceBsn::openMovWH() {

@@ -34,6 +34,8 @@ public:
         QAction* aAccCard = nullptr;
         QAction* aAccGroupCard = nullptr;
         QAction* aSettlements = nullptr;
+        QAction* aSettleDebt = nullptr; // "Зачесть долг": the settling wizard on the row's counterparty
+        QAction* aOffPayment = nullptr; // "Зачесть платежи теми же днями": the same in payment-offset mode
         QAction* aMovWH = nullptr;
         QAction* aToRoot = nullptr;
         QAction* aFromRoot = nullptr;
@@ -81,6 +83,7 @@ private:
     void openAccCard();
     void openAccGroupCard();
     void openSettlements();
+    void openSettling(bool offPayment);
     void openMovWH();
     void preview();
     bool financial() const;

@@ -72,6 +72,18 @@ bool BalanceRules::firstLevelOffered(const BalanceRow& r, bool top) {
            realGroup(r.mnGroup) || realGroup(r.whGroup) || realGroup(r.caGroup);
 }
 
+bool BalanceRules::settlingOffered(const BalanceRow& r) {
+    return isSet(r.ca);
+}
+
+TParamBlnc BalanceRules::settlingRecord(const Value& business, const BalanceRow& r) {
+    TParamBlnc p;
+    InitParamBlnc(p);
+    p.id_business = business;
+    p.id_ContrAgent = r.ca;
+    return p;
+}
+
 bool BalanceRules::categoryDetailOffered(int ord) {
     static const int codes[] = {60, 80, 90, 91, 95, 98, 115, 140, 150, 160, 163};
     return std::find(std::begin(codes), std::end(codes), ord) != std::end(codes);

@@ -2,6 +2,7 @@
 
 #include "balances/model/BalanceRow.h"
 #include "core/model/TBlnDetailData.h"
+#include "core/model/TParamBlnc.h"
 
 #include <QString>
 
@@ -46,6 +47,11 @@ public:
     static int rootObject(const BalanceRow& r);
     /// Whether "На первый уровень" (top false) or "Убрать с первого уровня" (top true) is offered.
     static bool firstLevelOffered(const BalanceRow& r, bool top);
+
+    /// "Зачесть долг" and "Зачесть платежи теми же днями": a counterparty's row.
+    static bool settlingOffered(const BalanceRow& r);
+    /// The record the settling wizard opens with: the business and the row's counterparty.
+    static TParamBlnc settlingRecord(const ravel::Value& business, const BalanceRow& r);
 
     /// "Детализация" of the production form.
     static bool categoryDetailOffered(int ord);

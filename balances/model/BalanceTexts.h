@@ -17,6 +17,8 @@ inline const QString SearchHint = QStringLiteral("Введите текст дл
 inline const QString InfoCurrency = QStringLiteral("Валюта: ");
 inline const QString InfoUnvisaed = QStringLiteral(", не завизированных операций ");
 inline const QString ChangePrefix = QStringLiteral("Изменение ");
+inline const QString SettleDebt = QStringLiteral("Зачесть долг");
+inline const QString OffPayment = QStringLiteral("Зачесть платежи теми же днями");
 
 inline const QString DetailCaption = QStringLiteral("Детализация баланса");
 inline const QString RawCosts = QStringLiteral("Сырьевые затраты");

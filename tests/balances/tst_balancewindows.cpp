@@ -96,6 +96,7 @@ private Q_SLOTS:
     void searchGoesOnFromTheSelectedRow();
     void currencyColumnsFollowTheHeaderRows();
     void reloadFindsTheRowAgainByNameAndArticle();
+    void settlingCommandsOpenTheWizardOnTheRowsCounterparty();
 
 private:
     TBalanceBsn* openBalance(const Value& business, const Value& moment, int mode = 0);
@@ -591,6 +592,58 @@ void tst_BalanceWindows::reloadFindsTheRowAgainByNameAndArticle() {
     QVERIFY(group);
     QVERIFY(group->isExpanded());
     QVERIFY(w->currentRow().name != name);
+}
+
+// Would catch the settling commands offered on a row of no counterparty (a group, an account, an
+// article), the wizard opened in the other mode, or without the business or the row's counterparty.
+void tst_BalanceWindows::settlingCommandsOpenTheWizardOnTheRowsCounterparty() {
+    struct Opened {
+        qint64 business;
+        qint64 counterparty;
+        bool offPayment;
+    };
+    QVector<Opened> opened;
+    Openers::get().ShowWizNoDeptCA.set([&](const TParamBlnc& p, bool offPayment) {
+        opened.append({p.id_business.toInt(), p.id_ContrAgent.toInt(), offPayment});
+    });
+    TBalanceBsn* w = openBalance(Value(Trade), Value());
+    QVERIFY(w);
+    const TBalanceBsn::Actions& a = w->actions();
+    QCOMPARE(a.aSettleDebt->text(), QStringLiteral("Зачесть долг"));
+    QCOMPARE(a.aOffPayment->text(), QStringLiteral("Зачесть платежи теми же днями"));
+    auto* tree = child<TreeList>(*w, "dxDBTreeList1");
+    tree->expandAll();
+    TreeListNode* counterparty = nullptr;
+    int others = 0;
+    for (TreeListNode* n : tree->allNodes()) {
+        tree->setCurrentNode(n);
+        const BalanceRow r = w->rowOf(n);
+        const bool isCounterparty = !r.ca.isNull();
+        QCOMPARE(a.aSettleDebt->isEnabled(), isCounterparty);
+        QCOMPARE(a.aOffPayment->isEnabled(), isCounterparty);
+        if (isCounterparty && !counterparty && r.ord == 70)
+            counterparty = n;
+        others += isCounterparty ? 0 : 1;
+    }
+    QVERIFY(counterparty);
+    QVERIFY(others > 0);
+    // A disabled command opens nothing.
+    tree->setCurrentNode(articleNode(*w, 20));
+    a.aSettleDebt->trigger();
+    a.aOffPayment->trigger();
+    QVERIFY(opened.isEmpty());
+
+    tree->setCurrentNode(counterparty);
+    const qint64 ca = w->rowOf(counterparty).ca.toInt();
+    a.aSettleDebt->trigger();
+    a.aOffPayment->trigger();
+    QCOMPARE(opened.size(), 2);
+    QCOMPARE(opened[0].business, Trade);
+    QCOMPARE(opened[0].counterparty, ca);
+    QVERIFY(!opened[0].offPayment);
+    QCOMPARE(opened[1].business, Trade);
+    QCOMPARE(opened[1].counterparty, ca);
+    QVERIFY(opened[1].offPayment);
 }
 
 RAVEL_TEST_MAIN(tst_BalanceWindows)
