@@ -6,9 +6,11 @@
 #include "core/settings/FormPlacement.h"
 #include "core/settings/GridLayout.h"
 #include "platform/settings/UserStore.h"
-#include "platform/ui/grid/DataGrid.h"
 #include "platform/ui/DialogService.h"
 #include "platform/ui/GuardedSlot.h"
+#include "platform/ui/editors/NumberField.h"
+#include "platform/ui/editors/NumberSpinBox.h"
+#include "platform/ui/grid/DataGrid.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -17,7 +19,6 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
-#include <QSpinBox>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -58,8 +59,9 @@ TArcProp::TArcProp(QWidget* parent) : QDialog(parent) {
     auto* frozen = new QHBoxLayout(Panel3);
     frozen->setContentsMargins(0, 0, 0, 0);
     frozen->addWidget(new QLabel(QStringLiteral("Количество зафиксированных столбцов"), Panel3));
-    spFrozen = new QSpinBox(Panel3);
+    spFrozen = new NumberSpinBox(Panel3);
     spFrozen->setObjectName(QStringLiteral("spFrozen"));
+    spFrozen->setDecimals(0);
     spFrozen->setRange(-1, 100000);
     frozen->addWidget(spFrozen);
     cbShowExt = new QCheckBox(QStringLiteral("Отображать дополнительные параметры"), Panel3);
@@ -73,7 +75,10 @@ TArcProp::TArcProp(QWidget* parent) : QDialog(parent) {
     buttons->addButton(QStringLiteral("Отмена"), QDialogButtonBox::RejectRole);
     layout->addWidget(buttons);
 
-    connectGuarded(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connectGuarded(buttons, &QDialogButtonBox::accepted, this, [this] {
+        if (NumberField::checkAll(this))
+            accept();
+    });
     connectGuarded(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     connectGuarded(sbtTop, &QToolButton::clicked, this, [this] { moveSelected(-1); });
     connectGuarded(sbtDown, &QToolButton::clicked, this, [this] { moveSelected(1); });
@@ -90,7 +95,7 @@ TArcProp::TArcProp(QWidget* parent) : QDialog(parent) {
         LoadArchiveLayout(base + QStringLiteral("TfArc") + (bsn.isNull() ? QString() : bsn.toString()),
                           base + QStringLiteral("pmOperFilter"));
     });
-    connectGuarded(spFrozen, &QSpinBox::valueChanged, this, [this] { refreshBold(); });
+    connectGuarded(spFrozen, &NumberSpinBox::valueChanged, this, [this] { refreshBold(); });
     connectGuarded(ListBox1, &QListWidget::itemSelectionChanged, this, [this] { UpdateMoveButtons(); });
     connectGuarded(ListBox1->model(), &QAbstractItemModel::rowsMoved, this, [this] { refreshBold(); });
     LoadFormPlacement(this, RegKeyPath() + QLatin1Char('\\') + DialogKey);
@@ -116,7 +121,7 @@ void TArcProp::LoadColumns(DataGrid& grid) {
 }
 
 int TArcProp::frozenCount() const {
-    return qMax(0, spFrozen->value());
+    return qMax(0, static_cast<int>(spFrozen->value()));
 }
 
 void TArcProp::setFrozenCount(int count) {

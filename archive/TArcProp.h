@@ -5,10 +5,10 @@
 class QCheckBox;
 class QListWidget;
 class QPushButton;
-class QSpinBox;
 class QToolButton;
 namespace ravel {
 class DataGrid;
+class NumberSpinBox;
 }
 
 /// "Настройка списка операций": which columns of a grid show, in which order, and how many leading ones
@@ -35,7 +35,7 @@ public:
 
 private:
     QListWidget* ListBox1 = nullptr;
-    QSpinBox* spFrozen = nullptr;
+    ravel::NumberSpinBox* spFrozen = nullptr;
     QToolButton* sbtTop = nullptr;
     QToolButton* sbtDown = nullptr;
     QPushButton* btnLoad = nullptr;

@@ -17,19 +17,20 @@
 #include "platform/settings/UserStore.h"
 #include "platform/ui/DialogService.h"
 #include "platform/ui/GuardedSlot.h"
+#include "platform/ui/WaitCursor.h"
+#include "platform/ui/editors/NumberField.h"
 #include "platform/ui/editors/NumberSpinBox.h"
 #include "platform/ui/grid/TreeList.h"
-#include "platform/ui/WaitCursor.h"
 
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QHBoxLayout>
+#include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPrintPreviewDialog>
-#include <QKeySequence>
 #include <QPushButton>
 #include <QScopedValueRollback>
 #include <QTreeWidget>
@@ -434,6 +435,9 @@ void TBalanceBsn::Reload() {
 }
 
 void TBalanceBsn::reloadAndRelocate() {
+    // The least debt typed as no number is named, not read as the one before it.
+    if (!NumberField::checkAll(this))
+        return;
     TreeListNode* cur = dxDBTreeList1->currentNode();
     const QString name = cur ? rowOf(cur).name : QString();
     const int ord = cur ? rowOf(cur).ord : -1;

@@ -20,6 +20,7 @@
 #include "platform/ui/SilentAbort.h"
 #include "platform/ui/WaitCursor.h"
 #include "platform/ui/WindowMessage.h"
+#include "platform/ui/editors/NumberField.h"
 #include "platform/ui/grid/DataGrid.h"
 #include "platform/ui/grid/GridCellKeys.h"
 
@@ -176,6 +177,8 @@ bool TDocForm::ConfirmChanges() {
 }
 
 void TDocForm::onOk() {
+    if (!NumberField::checkAll(this))
+        return;
     storeFields();
     if (const ModelCheck c = m_model.okCheck(); !c.passed())
         return showCheck(c);
@@ -225,6 +228,9 @@ void TDocForm::keyPressEvent(QKeyEvent* event) {
 }
 
 void TDocForm::PrintDoc(int mode) {
+    // A sum typed as no number is named, never printed as the figure before it.
+    if (!NumberField::checkAll(this))
+        return;
     storeFields();
     try {
         if (mode == 0)

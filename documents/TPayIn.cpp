@@ -5,6 +5,7 @@
 #include "platform/data/DisplayFormat.h"
 #include "platform/data/Field.h"
 #include "platform/ui/GuardedSlot.h"
+#include "platform/ui/editors/NumberField.h"
 #include "platform/ui/editors/NumberSpinBox.h"
 
 #include <QComboBox>
@@ -49,6 +50,7 @@ TPayIn::TPayIn(QWidget* notify) : TFieldDocForm(notify, m_model), m_model(*DM) {
     addCurrency(form, QStringLiteral("Валюта"), m_model.currencies())->setMaxVisibleItems(8);
     cbVAT = payInCombo(this, "cbVAT");
     form->addRow(QStringLiteral("НДС (%)"), cbVAT);
+    NumberField::attach(cbVAT->lineEdit(), QStringLiteral("НДС (%)"));
     edVatVal = new QLineEdit(this);
     edVatVal->setObjectName(QStringLiteral("edVatVal"));
     edVatVal->setReadOnly(true);

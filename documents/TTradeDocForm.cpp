@@ -3,7 +3,9 @@
 #include "documents/model/DocNames.h"
 #include "documents/model/TradeDocModel.h"
 #include "platform/data/Field.h"
+#include "platform/data/NumberParser.h"
 #include "platform/ui/GuardedSlot.h"
+#include "platform/ui/editors/NumberField.h"
 
 #include <QComboBox>
 #include <QFormLayout>
@@ -22,6 +24,7 @@ void TTradeDocForm::addVATChoice(QFormLayout* form) {
     cbVAT->setObjectName(QStringLiteral("cbVAT"));
     cbVAT->setEditable(true);
     form->addRow(QStringLiteral("НДС (%)"), cbVAT);
+    NumberField::attach(cbVAT->lineEdit(), QStringLiteral("НДС (%)"));
     connectGuarded(cbVAT, &QComboBox::currentTextChanged, this, &TTradeDocForm::rateChosen);
 }
 
@@ -101,11 +104,12 @@ void TTradeDocForm::fillRates() {
 void TTradeDocForm::rateChosen(const QString& text) {
     if (m_showing || !m_trade.header().active() || m_trade.readOnly())
         return;
-    bool ok = false;
-    const double rate = QString(text).replace(QLatin1Char(','), QLatin1Char('.')).toDouble(&ok);
-    if (!ok && !text.trimmed().isEmpty())
+    double rate = 0;
+    const NumberParser::Status read = NumberParser().readDouble(text, &rate);
+    // A rate half typed ("1 2") is named when the field is left and at OK or print.
+    if (read != NumberParser::Status::Number && read != NumberParser::Status::Empty)
         return;
-    m_trade.setVAT(ok ? Value(rate) : Value());
+    m_trade.setVAT(read == NumberParser::Status::Number ? Value(rate) : Value());
 }
 
 void TTradeDocForm::showFields() {

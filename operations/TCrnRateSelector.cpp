@@ -3,6 +3,7 @@
 #include "core/TDM.h"
 #include "operations/model/OperTexts.h"
 #include "platform/ui/GuardedSlot.h"
+#include "platform/ui/editors/NumberField.h"
 #include "platform/ui/editors/NumberSpinBox.h"
 
 #include <QClipboard>
@@ -66,7 +67,11 @@ TCrnRateSelector::TCrnRateSelector(QWidget* parent)
     layout->addLayout(buttons);
     layout->setSizeConstraint(QLayout::SetFixedSize);
     btnOk->setDefault(true);
-    connectGuarded(btnOk, &QPushButton::clicked, this, &QDialog::accept);
+    // A rate typed as no number ("1 23", "-") is named, never read as the figure before it or as the old one.
+    connectGuarded(btnOk, &QPushButton::clicked, this, [this] {
+        if (NumberField::checkAll(this))
+            accept();
+    });
     connectGuarded(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
     connectGuarded(btnPasteOper, &QPushButton::clicked, this, [this] { paste(edOperRate); });
     connectGuarded(btnPasteSys, &QPushButton::clicked, this, [this] { paste(edSysRate); });

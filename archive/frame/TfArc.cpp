@@ -477,10 +477,14 @@ void TfArc::buildToolBars() {
     dateButton->setMenu(pmSetDate);
     dateButton->setPopupMode(QToolButton::InstantPopup);
     dateButton->setObjectName(QStringLiteral("btnDate"));
-    dtFrom = new ravel::DateEdit(pnDate);
-    dtFrom->setObjectName(QStringLiteral("dtFrom"));
-    dtTo = new ravel::DateEdit(pnDate);
-    dtTo->setObjectName(QStringLiteral("dtTo"));
+    auto* from = new ravel::DateEdit(pnDate);
+    from->setObjectName(QStringLiteral("dtFrom"));
+    from->setFieldName(FldDateFrom);
+    dtFrom = from;
+    auto* to = new ravel::DateEdit(pnDate);
+    to->setObjectName(QStringLiteral("dtTo"));
+    to->setFieldName(FldDateTo);
+    dtTo = to;
     for (QDateEdit* e : {dtFrom, dtTo}) {
         e->setCalendarPopup(true);
         e->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));

@@ -23,6 +23,9 @@ inline const QString CapOperFilter = QStringLiteral("Тип операций");
 inline const QString CapUserFilter = QStringLiteral("Обработчик");
 inline const QString CapVisaFilter = QStringLiteral("Визирование");
 inline const QString CapDateMenu = QStringLiteral("Дата");
+// The period's two dates beside «Дата», as a refusal names them.
+inline const QString FldDateFrom = QStringLiteral("Дата с");
+inline const QString FldDateTo = QStringLiteral("Дата по");
 inline const QString CapRates = QStringLiteral("Курсы валют");
 inline const QString HintPeriodPending =
     QStringLiteral("Период изменен: операции за него будут показаны после «Обновить»");

@@ -4,11 +4,11 @@
 #include "core/TDM.h"
 #include "platform/ui/DialogService.h"
 #include "platform/ui/OkCancelRow.h"
+#include "platform/ui/editors/NumberField.h"
 
 #include <QApplication>
 #include <QFormLayout>
 #include <QLineEdit>
-#include <QRegularExpressionValidator>
 #include <memory>
 
 using namespace ravel;
@@ -23,9 +23,8 @@ TAPNProp::TAPNProp(QWidget* parent, const Value& id, qint64 business)
     edName->setMaxLength(255);
     edDayNum = new QLineEdit(this);
     edDayNum->setObjectName(apnctl::Day);
-    // A day of the month as it is typed: a second digit that passes 31 is not taken.
-    edDayNum->setValidator(new QRegularExpressionValidator(
-        QRegularExpression(QStringLiteral("^(0?[1-9]|[12][0-9]|3[01]|0)$")), edDayNum));
+    // A day of the month: a key no whole number takes is refused aloud; the range is the check's at OK.
+    NumberField::attach(edDayNum, {}, NumberField::Kind::Whole);
     form->addRow(QStringLiteral("Название"), edName);
     form->addRow(QStringLiteral("Число, когда начислять"), edDayNum);
     form->addRow(OkCancelRow::add(this, nullptr).layout);
@@ -36,6 +35,8 @@ TAPNProp::TAPNProp(QWidget* parent, const Value& id, qint64 business)
 }
 
 void TAPNProp::accept() {
+    if (!NumberField::checkAll(this))
+        return;
     if (const ModelCheck c = ApnListModel::checkGroup(edName->text(), edDayNum->text()); !c.passed()) {
         DialogService::show(MessageKind::Error, c.caption, c.text, MessageButton::Ok, MessageButton::Ok,
                             this);

@@ -28,6 +28,9 @@ inline const QString AmountCaption = QStringLiteral("Количесто това
 inline const QString BaseOperSum = QStringLiteral("Сумм. опер.");
 inline const QString BaseSysSum = QStringLiteral("Сумм. зач.");
 inline const QString QuantityShort = QStringLiteral("Кол-во");
+// The formula's figures beside signs ("Кол-во * [ ] + [ ]"), as a refusal names them.
+inline const QString FldKoeff = QStringLiteral("Коэффициент");
+inline const QString FldAddend = QStringLiteral("Слагаемое");
 inline const QString Quantity = QStringLiteral("Количество");
 inline const QString OffsetByRate = QStringLiteral("Зачесть по курсу");
 

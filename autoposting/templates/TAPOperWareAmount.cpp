@@ -4,8 +4,9 @@
 #include "autoposting/model/SummEntry.h"
 #include "autoposting/templates/FormulaNumberBox.h"
 #include "platform/ui/DialogService.h"
-#include "platform/ui/editors/NumberSpinBox.h"
 #include "platform/ui/OkCancelRow.h"
+#include "platform/ui/editors/NumberField.h"
+#include "platform/ui/editors/NumberSpinBox.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -22,6 +23,9 @@ TAPOperWareAmount::TAPOperWareAmount(QWidget* parent) : QDialog(parent) {
     auto* row = new QHBoxLayout;
     edKoeff = new FormulaNumberBox(this, summfield::AmountKoeff);
     edAddend = new FormulaNumberBox(this, QStringLiteral("edAddend"));
+    // The labels beside them are the formula's signs, not names.
+    edKoeff->setFieldName(aptext::FldKoeff);
+    edAddend->setFieldName(aptext::FldAddend);
     row->addWidget(new QLabel(aptext::QuantityShort + QStringLiteral(" *"), this));
     row->addWidget(edKoeff);
     row->addWidget(new QLabel(QStringLiteral("+"), this));
@@ -45,6 +49,8 @@ double TAPOperWareAmount::addend() const {
 }
 
 void TAPOperWareAmount::accept() {
+    if (!NumberField::checkAll(this))
+        return;
     if (const ModelCheck c = WareAmountEntry{koeff(), addend()}.check(); !c.passed()) {
         DialogService::show(MessageKind::Error, c.caption, c.text, MessageButton::Ok, MessageButton::Ok,
                             this);

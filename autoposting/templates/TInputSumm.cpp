@@ -7,8 +7,9 @@
 #include "core/TDM.h"
 #include "platform/ui/DialogService.h"
 #include "platform/ui/GuardedSlot.h"
-#include "platform/ui/editors/NumberSpinBox.h"
 #include "platform/ui/OkCancelRow.h"
+#include "platform/ui/editors/NumberField.h"
+#include "platform/ui/editors/NumberSpinBox.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -75,12 +76,14 @@ TInputSumm::TInputSumm(QWidget* parent, const QString& caption, bool offsetSum) 
         cbLinZnak[i] = choiceBox(linear, QStringLiteral("cbLinZnak%1").arg(i + 1),
                                  {QString(), QStringLiteral("*"), QStringLiteral("/")});
         edLinKoeff[i] = new FormulaNumberBox(linear, koeffNames[i]);
+        edLinKoeff[i]->setFieldName(aptext::FldKoeff + QStringLiteral(" %1").arg(i + 1));
         lf->addWidget(new QLabel(labels[i], linear), i + 1, 0);
         lf->addWidget(cbLinZnak[i], i + 1, 1);
         lf->addWidget(edLinKoeff[i], i + 1, 2);
         connectGuarded(cbLinZnak[i], &QComboBox::currentIndexChanged, this, [this] { enableLinear(); });
     }
     edAddend = new FormulaNumberBox(linear, QStringLiteral("edAddend"));
+    edAddend->setFieldName(aptext::FldAddend);
     lf->addWidget(new QLabel(QStringLiteral("+"), linear), 4, 0);
     lf->addWidget(edAddend, 4, 2);
     chkInPercent = new QCheckBox(QStringLiteral("Коэффициенты указаны в процентах"), linear);
@@ -124,6 +127,7 @@ QWidget* TInputSumm::percentPage(PercentControls& c, const QString& suffix) {
     c.cnstButton->setText(QStringLiteral("..."));
     c.znak = choiceBox(byCnst, QStringLiteral("cbZnak") + suffix, {QStringLiteral("+"), QStringLiteral("-")});
     c.k = new FormulaNumberBox(byCnst, QStringLiteral("edK") + suffix);
+    c.k->setFieldName(aptext::FldKoeff);
     cf->addWidget(new QLabel(QStringLiteral("Параметр"), byCnst), 0, 0);
     cf->addWidget(c.cnstName, 0, 1);
     cf->addWidget(c.cnstButton, 0, 2);
@@ -241,6 +245,8 @@ SummEntry TInputSumm::entry() const {
 }
 
 void TInputSumm::accept() {
+    if (!NumberField::checkAll(this))
+        return;
     const QVector<ModelCheck> failed = entry().check();
     for (const ModelCheck& c : failed) {
         DialogService::show(MessageKind::Error, c.caption, c.text, MessageButton::Ok, MessageButton::Ok,

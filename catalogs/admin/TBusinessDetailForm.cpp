@@ -3,12 +3,12 @@
 #include "catalogs/admin/uFormApi_Admin.h"
 #include "core/TDM.h"
 #include "platform/ui/DialogService.h"
+#include "platform/ui/editors/NumberField.h"
 
 #include <QComboBox>
 #include <QFormLayout>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QRegularExpressionValidator>
 
 using namespace ravel;
 
@@ -23,8 +23,7 @@ TBusinessDetailForm::TBusinessDetailForm(QWidget* parent) : TDetailForm(parent),
     NumEdit = new QLineEdit(this);
     NumEdit->setObjectName(QStringLiteral("NumEdit"));
     NumEdit->setMaxLength(5);
-    NumEdit->setValidator(
-        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[-0-9]*")), NumEdit));
+    NumberField::attach(NumEdit, {}, NumberField::Kind::Whole);
     cbCrn = new QComboBox(this);
     cbCrn->setObjectName(QStringLiteral("cbCrn"));
     cbCrn->addItems({QStringLiteral("Рубли РФ"), QStringLiteral("Доллары США"), QStringLiteral("Евро"),

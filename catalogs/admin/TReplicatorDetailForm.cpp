@@ -6,12 +6,12 @@
 #include "core/TDM.h"
 #include "platform/ui/DialogService.h"
 #include "platform/ui/GuardedSlot.h"
+#include "platform/ui/editors/NumberField.h"
 
 #include <QCheckBox>
 #include <QFormLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QRegularExpressionValidator>
 
 using namespace ravel;
 
@@ -31,9 +31,8 @@ TReplicatorDetailForm::TReplicatorDetailForm(QWidget* parent) : TDetailForm(pare
     PasswordEdit->setEchoMode(QLineEdit::Password);
     DelPeriodEdit = new QLineEdit(this);
     DelPeriodEdit->setObjectName(QStringLiteral("DelPeriodEdit"));
-    // Days with up to two decimals, "." or "," whatever the locale; SaveData reads them with NumberParser.
-    DelPeriodEdit->setValidator(new QRegularExpressionValidator(
-        QRegularExpression(QStringLiteral("[0-9 \u00A0]{0,9}([.,][0-9]{0,2})?")), DelPeriodEdit));
+    // Days, "." or "," whatever the locale; SaveData reads them with NumberParser.
+    NumberField::attach(DelPeriodEdit, ReplicatorModel::DelPeriodCaption);
     DisabledCheckBox = new QCheckBox(QStringLiteral("Заблокировано:"), this);
     DisabledCheckBox->setObjectName(QStringLiteral("DisabledCheckBox"));
     businesses = new TListPair(this);
@@ -54,7 +53,7 @@ TReplicatorDetailForm::TReplicatorDetailForm(QWidget* parent) : TDetailForm(pare
     cl->addWidget(new QLabel(QStringLiteral("Выбранные бизнесы "), captions));
     fields->addRow(captions);
     fields->addRow(businesses);
-    addRequired(DelPeriodEdit, QStringLiteral("Период очистки базы"));
+    addRequired(DelPeriodEdit, ReplicatorModel::DelPeriodCaption);
     addRequired(PasswordEdit, QStringLiteral("Пароль"));
     addRequired(LoginEdit, QStringLiteral("Логин"));
     addRequired(ShortNameEdit, QStringLiteral("Краткое наименование"));

@@ -3,6 +3,7 @@
 #include "core/Openers.h"
 #include "platform/ui/DialogService.h"
 #include "platform/ui/GuardedSlot.h"
+#include "platform/ui/editors/NumberField.h"
 
 #include <QApplication>
 #include <QFormLayout>
@@ -85,7 +86,7 @@ bool TDetailForm::CheckRequired() {
 }
 
 void TDetailForm::OkClick() {
-    if (!btnOk->isEnabled() || !CheckRequired())
+    if (!btnOk->isEnabled() || !NumberField::checkAll(this) || !CheckRequired())
         return;
     if (!SaveData())
         return;

@@ -234,6 +234,13 @@ void TBaseGridFilter::showEditor(GridFilterEditor editor, bool withOperator, boo
     adjustSize();
 }
 
+void TBaseGridFilter::nameEditors(const QString& column) {
+    // The editors stand beside no label: a refusal names the column they filter.
+    for (QWidget* w : std::initializer_list<QWidget*>{edText, edNumber, edDate, edTime, cbChoice})
+        if (w)
+            w->setAccessibleName(column);
+}
+
 void TBaseGridFilter::hideEditor() {
     for (QWidget* w : std::initializer_list<QWidget*>{edText, edNumber, edDate, edTime, cbChoice, cbOperator})
         if (w)

@@ -83,6 +83,8 @@ protected:
     /// The editor and the operator box for a column kind, placed and shown; None hides them.
     void showEditor(GridFilterEditor editor, bool withOperator, bool integer);
     void hideEditor();
+    /// The editors are named after the column they filter, as a refusal names them.
+    void nameEditors(const QString& column);
     /// What the editors hold now.
     GridFilterValue currentValue() const;
     /// The caption red while a condition is in force, else in the window-text colour.

@@ -190,6 +190,7 @@ void TEhGridFilter::chooseColumn() {
     if (f) {
         const ColumnKind kind = kindOf(*m_grid, m_chosen);
         showEditor(kind.editor, kind.withOperator, kind.integer);
+        nameEditors(m_grid->columnTitle(m_chosen).section(QLatin1Char('|'), -1));
         m_chosenField = f->fieldName();
     } else {
         hideEditor();

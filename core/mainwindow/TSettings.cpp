@@ -7,6 +7,7 @@
 #include "platform/ui/DialogService.h"
 #include "platform/ui/GuardedSlot.h"
 #include "platform/ui/OkCancelRow.h"
+#include "platform/ui/editors/DigitsOnly.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
@@ -14,7 +15,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QRegularExpressionValidator>
 #include <QVBoxLayout>
 
 using ravel::connectGuarded;
@@ -29,9 +29,8 @@ TSettings::TSettings(bool connectionOnly, QWidget* parent) : QDialog(parent) {
     edServer->setObjectName(QStringLiteral("edServer"));
     edPort = new QLineEdit(pnlServer);
     edPort->setObjectName(QStringLiteral("edPort"));
-    // A whole number: "." and "," (and anything else that is not a digit) are not taken.
-    edPort->setValidator(
-        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), edPort));
+    // A whole number: "." and "," (and anything else that is not a digit) are refused aloud.
+    ravel::DigitsOnly::attach(edPort, QStringLiteral("Порт"));
     auto* lbServer = new QLabel(QStringLiteral("Сервер"), pnlServer);
     lbServer->setBuddy(edServer);
     auto* lbPort = new QLabel(QStringLiteral("Порт"), pnlServer);

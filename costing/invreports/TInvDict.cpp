@@ -3,9 +3,10 @@
 #include "common/Funcs.h"
 #include "core/TDM.h"
 #include "platform/ui/DialogService.h"
-#include "platform/ui/editors/NumberSpinBox.h"
 #include "platform/ui/OkCancelRow.h"
 #include "platform/ui/WaitCursor.h"
+#include "platform/ui/editors/NumberField.h"
+#include "platform/ui/editors/NumberSpinBox.h"
 
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -53,6 +54,8 @@ void TInvDict::load(qint64 business) {
 }
 
 void TInvDict::onOk() {
+    if (!ravel::NumberField::checkAll(this))
+        return;
     for (int i = 0; i < m_edits.size(); ++i)
         m_model.setValue(i, m_edits[i]->value());
     {

@@ -29,10 +29,10 @@
 
 #include <QApplication>
 #include <QDateEdit>
+#include <QDoubleSpinBox>
 #include <QLabel>
 #include <QListWidget>
 #include <QMenu>
-#include <QSpinBox>
 #include <QTableView>
 #include <QTableWidget>
 #include <QTemporaryDir>
@@ -416,7 +416,7 @@ void tst_ArcWindow::settingsDialogChangesTheGridOnOkOnly() {
     TArcProp dialog;
     dialog.LoadColumns(*grid);
     QCOMPARE(test::child<QListWidget>(dialog, "ListBox1")->count(), 83);
-    test::child<QSpinBox>(dialog, "spFrozen")->setValue(3);
+    test::child<QDoubleSpinBox>(dialog, "spFrozen")->setValue(3);
     QVERIFY(test::child<QListWidget>(dialog, "ListBox1")->item(2)->font().bold());
     QVERIFY(!test::child<QListWidget>(dialog, "ListBox1")->item(3)->font().bold());
     test::child<QListWidget>(dialog, "ListBox1")->item(0)->setSelected(true);
@@ -429,7 +429,7 @@ void tst_ArcWindow::settingsDialogChangesTheGridOnOkOnly() {
     // Nothing reaches the grid before OK.
     QCOMPARE(grid->columnPosition(grid->columnOfField("OperState")), 0);
     QVERIFY(grid->isColumnVisible(grid->columnOfField("OperVidName")));
-    test::child<QSpinBox>(dialog, "spFrozen")->setValue(-1);
+    test::child<QDoubleSpinBox>(dialog, "spFrozen")->setValue(-1);
     QCOMPARE(dialog.ApplyToGrid(*grid), 0);
     QCOMPARE(grid->columnPosition(grid->columnOfField("OperState")), 1);
     QVERIFY(!grid->isColumnVisible(grid->columnOfField("OperVidName")));

@@ -21,6 +21,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QtTest>
 
 namespace tst_actcl {
@@ -208,6 +209,62 @@ private Q_SLOTS:
         h.close();
         h.open();
         QCOMPARE(h.fieldByName("Name1")->asString(), QStringLiteral("Белова И.Н."));
+    }
+
+    // Would catch «1 23» typed as a side's debt saved as 1,00, and «-» as the offset sum printed as the sum
+    // before the typing («1 000 руб. 00 коп.»), without a word: OK and «Распечатать» name the field and
+    // the text, and neither save nor open the print preview.
+    void noNumberIsNeitherSavedNorPrinted() {
+        Notified notify;
+        ClientDataSet oper;
+        makeOffset(oper, Value(5000.0), Value());
+        TActCL* w = openWindow(&notify, forOper(), &oper);
+        QVERIFY(w);
+        QVERIFY(QTest::qWaitForWindowExposed(w));
+        typeAll(*w);
+        const auto typeInto = [w](const char* name, const QString& text) {
+            auto* box = child<NumberSpinBox>(*w, name);
+            box->setFocus();
+            box->selectAll();
+            QTest::keyClicks(box, text);
+            QTest::keyClick(box, Qt::Key_Tab);
+            return box;
+        };
+        NumberSpinBox* debt = typeInto("edSumm1", QStringLiteral("1 23"));
+        QCOMPARE(debt->text(), QStringLiteral("1 23"));
+        {
+            MessageScript script;
+            script.answer(MessageButton::Ok);
+            QTest::mouseClick(child<QPushButton>(*w, "btnOk"), Qt::LeftButton);
+            QCOMPARE(script.texts(), QStringList{"Поле «Задолженность»: \"1 23\" не является числом"});
+        }
+        QVERIFY(w->isVisible());
+        QVERIFY(notify.saved.isEmpty());
+        QCOMPARE(w->focusWidget(), debt);
+        debt->setValue(1234.5);
+
+        NumberSpinBox* sum = typeInto("edSumm", QStringLiteral("-"));
+        QStringList opened; // a print preview or any other modal window the print opened
+        QTimer watch;
+        watch.setInterval(20);
+        connect(&watch, &QTimer::timeout, [&opened] {
+            if (QWidget* modal = QApplication::activeModalWidget()) {
+                opened << QString::fromLatin1(modal->metaObject()->className());
+                modal->close();
+            }
+        });
+        watch.start();
+        {
+            MessageScript script;
+            script.answer(MessageButton::Ok);
+            w->actions().N2->trigger();
+            QCOMPARE(script.texts(), QStringList{"Поле «Сумма взаимозачета»: \"-\" не является числом"});
+        }
+        watch.stop();
+        QCOMPARE(opened, QStringList());
+        QCOMPARE(sum->text(), QStringLiteral("-"));
+        QCOMPARE(w->model().header().fieldByName("Summ")->value().toDouble(), 5000.0);
+        w->close();
     }
 
     // Would catch an organisation's name cut at the window's own size («ООО «Торговый дом «Северн»): with the

@@ -39,6 +39,8 @@ private Q_SLOTS:
     void ratesPerUnit();
     void rateDialogPastesOnlyNumbers_data();
     void rateDialogPastesOnlyNumbers();
+    void rateTypedAsNoNumberIsNamed_data();
+    void rateTypedAsNoNumberIsNamed();
     void reprDialogReturnsTheChosenRow();
 
 private:
@@ -180,6 +182,43 @@ void tst_LineSelectors::rateDialogPastesOnlyNumbers() {
         SelectCrnRates(Value(server::DemoSeed::TradeBusinessId), Value(1), Value(2), operRate, offsetRate));
     QCOMPARE(operRate, 1.0);
     QCOMPARE(offsetRate, sysRate);
+}
+
+void tst_LineSelectors::rateTypedAsNoNumberIsNamed_data() {
+    QTest::addColumn<QString>("typed");
+    QTest::newRow("a group cut short") << "1 23";
+    QTest::newRow("a sign alone") << "-";
+    QTest::newRow("two separators") << "1,2,3";
+}
+
+// Would catch «1 23» typed as the dollar's rate handed back as 1 (the offset sum then 100,00 for 100
+// dollars instead of 9 100,00), or «-» as the rate before, at OK without a word.
+void tst_LineSelectors::rateTypedAsNoNumberIsNamed() {
+    QFETCH(QString, typed);
+    double operRate = -1;
+    double offsetRate = -1;
+    MessageScript boxes;
+    ModalScript script;
+    script.add([&](QDialog& d) {
+        auto* rate = test::child<QDoubleSpinBox>(&d, "edSysRate");
+        QVERIFY(QTest::qWaitForWindowExposed(&d));
+        rate->setFocus();
+        rate->selectAll();
+        QTest::keyClicks(rate, typed);
+        boxes.answer(MessageButton::Ok);
+        test::child<QPushButton>(&d, "btnOk")->click();
+        QCOMPARE(boxes.texts(),
+                 QStringList{QStringLiteral("Поле «Курс»: \"%1\" не является числом").arg(typed)});
+        QVERIFY(d.isVisible());
+        QCOMPARE(rate->text(), typed);
+        QVERIFY(rate->hasFocus());
+        rate->selectAll();
+        QTest::keyClicks(rate, QStringLiteral("91"));
+        test::child<QPushButton>(&d, "btnOk")->click();
+    });
+    QVERIFY(
+        SelectCrnRates(Value(server::DemoSeed::TradeBusinessId), Value(1), Value(2), operRate, offsetRate));
+    QCOMPARE(offsetRate, 91.0);
 }
 
 // Catches the representative's counterparty or business lost on the way back, and a cancel that changes

@@ -56,7 +56,7 @@ ModelCheck ReplicatorModel::check(const ReplicatorRecord& r) {
     double period = 0;
     const NumberParser::Status read = NumberParser().readDouble(r.delPeriod, &period);
     if (read != NumberParser::Status::Number && read != NumberParser::Status::Empty)
-        return ModelCheck::fail(QString(), NumberParser::message(read, r.delPeriod),
+        return ModelCheck::fail(QString(), NumberParser::message(read, r.delPeriod, DelPeriodCaption),
                                 QStringLiteral("DelPeriod"));
     return ModelCheck::ok();
 }

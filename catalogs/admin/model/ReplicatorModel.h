@@ -32,6 +32,9 @@ class ReplicatorModel {
 public:
     explicit ReplicatorModel(DataModule& session);
 
+    /// The period field as a refusal names it.
+    static inline const QString DelPeriodCaption = QStringLiteral("Период очистки базы");
+
     /// Gives the list the replicators of every business ("dsReplicators").
     void bindList(ravel::ClientDataSet& list) const;
     /// Deletes the replicator; false when the server kept it.

@@ -1,10 +1,13 @@
 #include "platform/ui/editors/FieldNote.h"
 
+#include <QAbstractButton>
 #include <QEvent>
 #include <QFormLayout>
 #include <QLabel>
 #include <QLayout>
+#include <QScreen>
 #include <QTimer>
+#include <algorithm>
 
 namespace ravel {
 
@@ -19,10 +22,13 @@ const QString NoteGuardName = QStringLiteral("FieldNote");
 
 FieldNote::FieldNote(QWidget* field) : QObject(field), m_field(field) {
     setObjectName(NoteGuardName);
-    // A tool-tip window under the field: it is never clipped by the dialog and never activated.
-    m_label = new QLabel(field, Qt::ToolTip);
+    // A tool-tip window beside the field: it is never clipped by the dialog and never activated; a click
+    // goes through it to what lies under it, so that it never keeps the focus in the refused field.
+    m_label = new QLabel(field, Qt::ToolTip | Qt::WindowTransparentForInput | Qt::WindowDoesNotAcceptFocus);
     m_label->setObjectName(QStringLiteral("fieldNote"));
     m_label->setAttribute(Qt::WA_ShowWithoutActivating);
+    m_label->setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_label->setFocusPolicy(Qt::NoFocus);
     m_label->setForegroundRole(QPalette::ToolTipText);
     m_label->setBackgroundRole(QPalette::ToolTipBase);
     m_label->setAutoFillBackground(true);
@@ -40,7 +46,7 @@ void FieldNote::show(QWidget* field, const QString& text) {
         note = new FieldNote(field);
     note->m_label->setText(text);
     note->m_label->adjustSize();
-    note->m_label->move(field->mapToGlobal(QPoint(0, field->height() + 1)));
+    note->m_label->move(placeFor(field, note->m_label->size()));
     note->m_label->show();
     note->m_label->raise();
     note->m_timer->start(NoteShownMs);
@@ -86,6 +92,8 @@ QLayout* holderOf(QLayout* top, const QWidget* w) {
 QString FieldNote::captionOf(const QWidget* field) {
     if (!field)
         return {};
+    if (!field->accessibleName().isEmpty())
+        return field->accessibleName();
     for (const QLabel* label : field->window()->findChildren<QLabel*>())
         if (label->buddy() == field)
             return bareCaption(label);
@@ -105,6 +113,78 @@ QString FieldNote::captionOf(const QWidget* field) {
             break;
     }
     return {};
+}
+
+namespace {
+
+// The fields of the window a user can reach, but field and what holds it, in global coordinates.
+QList<QRect> reachableAround(const QWidget* field) {
+    QList<QRect> rects;
+    const QWidget* window = field->window();
+    for (const QWidget* w : window->findChildren<QWidget*>()) {
+        if (w == field || w->isWindow() || !w->isVisible() || !w->isEnabled() ||
+            w->focusPolicy() == Qt::NoFocus || field->isAncestorOf(w) || w->isAncestorOf(field))
+            continue;
+        // A child the window shows only in part (a field scrolled half away) counts by what is shown.
+        const QRect shown = w->visibleRegion().boundingRect();
+        if (!shown.isEmpty())
+            rects << QRect(w->mapToGlobal(shown.topLeft()), shown.size());
+    }
+    return rects;
+}
+
+// The push buttons in the window's lowest row of them ("OK", "Отмена"), left to right.
+QRect buttonRowOf(const QWidget* window) {
+    QRect row;
+    int bottom = -1;
+    for (const QAbstractButton* b : window->findChildren<QAbstractButton*>()) {
+        if (!b->isVisible() || !b->inherits("QPushButton"))
+            continue;
+        const QRect r(b->mapToGlobal(QPoint(0, 0)), b->size());
+        if (r.bottom() > bottom + r.height() / 2) {
+            row = r;
+            bottom = r.bottom();
+        } else if (qAbs(r.bottom() - bottom) <= r.height() / 2) {
+            row = row.united(r);
+        }
+    }
+    return row;
+}
+
+} // namespace
+
+QPoint FieldNote::placeFor(const QWidget* field, const QSize& size) {
+    const QRect f(field->mapToGlobal(QPoint(0, 0)), field->size());
+    const QWidget* window = field->window();
+    const QRect frame = window->frameGeometry();
+    const QRect inside(window->mapToGlobal(QPoint(0, 0)), window->size());
+    constexpr int Gap = 1;
+    QList<QPoint> places = {
+        {f.left(), f.bottom() + 1 + Gap},
+        {f.right() + 1 + Gap, f.top()},
+        {f.left(), f.top() - Gap - size.height()},
+        {f.left() - Gap - size.width(), f.top()},
+    };
+    if (const QRect row = buttonRowOf(window); !row.isEmpty())
+        places << QPoint(row.left() - 2 * Gap - size.width(), row.top() + (row.height() - size.height()) / 2);
+    const QList<QRect> fields = reachableAround(field);
+    for (const QPoint& at : places) {
+        const QRect note(at, size);
+        if (!inside.contains(note))
+            continue;
+        if (std::none_of(fields.cbegin(), fields.cend(),
+                         [&note](const QRect& r) { return r.intersects(note); }))
+            return at;
+    }
+    // Nowhere inside: below the window, or above it where the screen ends first.
+    const QScreen* screen = window->screen();
+    const QRect room = screen ? screen->availableGeometry() : QRect();
+    QPoint at(qMax(frame.left(), f.left()), frame.bottom() + 1 + Gap);
+    if (!room.isEmpty() && at.y() + size.height() > room.bottom())
+        at.setY(frame.top() - Gap - size.height());
+    if (!room.isEmpty())
+        at.setX(qBound(room.left(), at.x(), qMax(room.left(), room.right() - size.width())));
+    return at;
 }
 
 void FieldNote::hide() {

@@ -2,10 +2,11 @@
 
 #include "platform/ui/DialogService.h"
 #include "platform/ui/editors/FieldNote.h"
+#include "platform/ui/editors/NumberSpinBox.h"
 #include "platform/ui/editors/TypingGuard.h"
 
 #include <QLineEdit>
-#include <QRegularExpression>
+#include <QSet>
 
 namespace ravel {
 
@@ -13,26 +14,6 @@ namespace {
 
 bool isOperator(QChar c) {
     return c == u'+' || c == u'-' || c == u'*' || c == u'/';
-}
-
-// The order of a number being typed, as NumberParser reads it once it is whole; the grouping of thousands
-// is left to that reading, since "1 2" is on its way to "1 234".
-bool inOrder(const QString& text, NumberField::Kind kind) {
-    // The blanks of NumberParser::isBlank.
-    static const QString blanks = QStringLiteral(" \\t\\x{00A0}\\x{202F}\\x{2007}");
-    static const QString operand = QStringLiteral("[%1]*[+-]?[0-9%1]*(?:[.,][0-9]*)?[%1]*").arg(blanks);
-    static const QRegularExpression fraction(QStringLiteral("^%1$").arg(operand));
-    static const QRegularExpression whole(QStringLiteral("^[%1]*[+-]?[0-9%1]*$").arg(blanks));
-    static const QRegularExpression expression(QStringLiteral("^%1(?:[-+*/]%1)*$").arg(operand));
-    switch (kind) {
-    case NumberField::Kind::Fraction:
-        return fraction.match(text).hasMatch();
-    case NumberField::Kind::Whole:
-        return whole.match(text).hasMatch();
-    case NumberField::Kind::Expression:
-        return expression.match(text).hasMatch();
-    }
-    return false;
 }
 
 int foreign(const QString& text, NumberField::Kind kind) {
@@ -67,6 +48,17 @@ QString wholeRefusal(const QString& fieldName) {
     return NumberField::refusal(fieldName, NumberField::Kind::Whole);
 }
 
+// A blank field sends no number; the calculator reads its expression itself.
+QString fractionProblem(const QString& text, const QString& fieldName) {
+    const NumberParser::Status status = NumberParser().readDouble(text, nullptr);
+    return status == NumberParser::Status::Empty ? QString() : NumberParser::message(status, text, fieldName);
+}
+
+QString wholeProblem(const QString& text, const QString& fieldName) {
+    const NumberParser::Status status = NumberParser().readInteger(text, nullptr);
+    return status == NumberParser::Status::Empty ? QString() : NumberParser::message(status, text, fieldName);
+}
+
 TypingGuard::Flaws flawsOf(NumberField::Kind kind) {
     switch (kind) {
     case NumberField::Kind::Whole:
@@ -82,11 +74,14 @@ TypingGuard::Flaws flawsOf(NumberField::Kind kind) {
 } // namespace
 
 int NumberField::flaws(const QString& text, Kind kind) {
-    return foreign(text, kind) + (inOrder(text, kind) ? 0 : 1);
+    return foreign(text, kind);
 }
 
 void NumberField::attach(QLineEdit* edit, const QString& fieldName, Kind kind) {
-    new TypingGuard(edit, flawsOf(kind), fieldName, kind == Kind::Whole ? wholeRefusal : fractionRefusal);
+    new TypingGuard(edit, flawsOf(kind), fieldName, kind == Kind::Whole ? wholeRefusal : fractionRefusal,
+                    kind == Kind::Whole      ? wholeProblem
+                    : kind == Kind::Fraction ? fractionProblem
+                                             : nullptr);
 }
 
 QString NumberField::refusal(const QString& fieldName, Kind kind) {
@@ -95,20 +90,47 @@ QString NumberField::refusal(const QString& fieldName, Kind kind) {
                                : QStringLiteral("В поле «%1» допускается только %2").arg(fieldName, what);
 }
 
-bool NumberField::check(QLineEdit* edit) {
+QString NumberField::problem(const QWidget* field) {
+    if (const auto* box = qobject_cast<const NumberSpinBox*>(field))
+        return box->problem();
+    const auto* edit = qobject_cast<const QLineEdit*>(field);
     const TypingGuard* guard = TypingGuard::of(edit);
-    if (!guard || guard->rule() == expressionFlaws)
+    // Only a number's guard: the digits of a code are whole as they are typed.
+    if (!guard || (guard->rule() != fractionFlaws && guard->rule() != wholeFlaws))
+        return {};
+    return guard->problem();
+}
+
+bool NumberField::check(QWidget* field) {
+    const QString said = problem(field);
+    if (said.isEmpty())
         return true;
-    const NumberParser numbers;
-    const NumberParser::Status status = guard->rule() == wholeFlaws
-                                            ? numbers.readInteger(edit->text(), nullptr)
-                                            : numbers.readDouble(edit->text(), nullptr);
-    if (status == NumberParser::Status::Number || status == NumberParser::Status::Empty)
-        return true;
-    edit->setFocus();
-    DialogService::warning(NumberParser::message(status, edit->text(), guard->fieldName()), {},
-                           edit->window());
+    field->setFocus();
+    DialogService::warning(said, {}, field->window());
     return false;
+}
+
+bool NumberField::checkAll(QWidget* within) {
+    const auto reachable = [within](const QWidget* w) {
+        if (!w->isVisibleTo(within) || !w->isEnabled())
+            return false;
+        if (const auto* edit = qobject_cast<const QLineEdit*>(w))
+            return !edit->isReadOnly();
+        const auto* box = qobject_cast<const QAbstractSpinBox*>(w);
+        return box && !box->isReadOnly();
+    };
+    QSet<const QWidget*> seen;
+    for (QWidget* w = within->nextInFocusChain(); w && w != within && !seen.contains(w);
+         w = w->nextInFocusChain()) {
+        seen.insert(w);
+        if (within->isAncestorOf(w) && reachable(w) && !check(w))
+            return false;
+    }
+    // A field out of the chain (no focus of its own) is asked all the same.
+    for (QWidget* w : within->findChildren<QWidget*>())
+        if (!seen.contains(w) && reachable(w) && !check(w))
+            return false;
+    return true;
 }
 
 QLabel* NumberField::note(const QLineEdit* edit) {

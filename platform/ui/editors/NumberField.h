@@ -6,15 +6,17 @@
 
 class QLabel;
 class QLineEdit;
+class QWidget;
 
 namespace ravel {
 
-/// Keeps a line edit, a grid cell's editor or a spin box to a number as `NumberParser` reads it, from the
-/// first key: blanks around, an optional sign, digits with blanks between thousands, one decimal separator
-/// "," or "." (none in a whole number). A letter, a second separator or a sign after the digits is refused
-/// in place with a note naming the field (`TypingGuard`, `FieldNote`). What may stand half typed ("-",
-/// "1 23", "12,") is left to the reading at leaving or OK, which names the field too
-/// (`NumberParser::message`).
+/// Keeps a line edit, a grid cell's editor or a spin box to a number as `NumberParser` reads it: a key no
+/// number has (a letter, a "%", a separator in a whole number) is refused in place with a note naming the
+/// field (`TypingGuard`, `FieldNote`). Digits, blanks, signs and separators are let in as typed, in any
+/// order: a text they make that is no number ("-", "1 23", "1,2,3") is kept as typed and named with the field
+/// and the text (`NumberParser::message`) when the field is left, in a note, and at OK, in a box; it is never
+/// taken for the number part of it makes ("1,23" of "1,2,3"). `NumberSpinBox` keeps to the same rule, and
+/// `check` and `checkAll` ask both kinds of field alike.
 class NumberField {
 public:
     enum class Kind {
@@ -26,15 +28,22 @@ public:
     /// The guard lives as long as the edit; fieldName is the field's caption without its colon, empty for
     /// the label the window gives the field.
     static void attach(QLineEdit* edit, const QString& fieldName, Kind kind = Kind::Fraction);
-    /// What stands in text against the rule of kind: each character no number has, and one more when the
-    /// characters are out of a number's order. 0 for a number and for one still being typed.
+    /// What stands in text against the rule of kind: each character no number of kind has. 0 for a number,
+    /// for one still being typed and for digits and marks out of a number's order, which the reading names.
     static int flaws(const QString& text, Kind kind);
     /// "В поле «Цена» допускается только число" (only a whole number for a whole one; without a field
     /// name "Допускается только число").
     static QString refusal(const QString& fieldName, Kind kind = Kind::Fraction);
-    /// A guarded field holds a number or nothing; otherwise NumberParser's word naming the field is shown
-    /// in a message box, the field takes the focus (its text kept) and the answer is false. For OK.
-    static bool check(QLineEdit* edit);
+    /// "Поле «Цена»: "1 23" не является числом" for what a guarded line edit or a `NumberSpinBox` holds;
+    /// empty for a number (and for nothing in a line edit, which sends none), and for any other widget.
+    static QString problem(const QWidget* field);
+    /// A guarded field holds a number or nothing; otherwise its `problem` is shown in a message box, the
+    /// field takes the focus (its text kept) and the answer is false. For OK.
+    static bool check(QWidget* field);
+    /// `check` of every number field within that the user can reach (shown, enabled, not read-only), in the
+    /// order of the focus chain, up to the first that holds no number. Every OK, save and print that reads
+    /// a window's fields asks it first.
+    static bool checkAll(QWidget* within);
     /// The note of a refused key (`FieldNote`); nullptr until the first refusal.
     static QLabel* note(const QLineEdit* edit);
 };

@@ -403,7 +403,7 @@ void DataGrid::setColumnTitleColor(int i, const QColor& color) {
 int DataGrid::fittedWidth(int column) const {
     const QFontMetrics fm = m_view->fontMetrics();
     constexpr int titleExtra = 24; // the sort marker beside the title
-    const QString title = m_model->title(column).section(QLatin1Char('|'), -1);
+    const QString title = m_model->caption(column);
     int width = shapedTextWidth(fm, title) + titleExtra;
     if (m_model->column(column).titleBold) {
         QFont bold = m_view->font();

@@ -66,6 +66,9 @@ public:
     int fieldIndex(int column) const;
     /// The caption of a column: its title, else the field's display label.
     QString title(int column) const;
+    /// The caption as the user reads it over the column: a title under a band ("Проценты|От суммы") is its
+    /// last line ("От суммы").
+    QString caption(int column) const { return title(column).section(QLatin1Char('|'), -1); }
 
     void setReadOnly(bool on) { m_readOnly = on; }
     bool readOnly() const { return m_readOnly; }

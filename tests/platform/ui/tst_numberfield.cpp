@@ -7,6 +7,7 @@
 #include <QClipboard>
 #include <QLabel>
 #include <QLineEdit>
+#include <QVBoxLayout>
 #include <QtTest>
 
 namespace tst_numberfield {
@@ -26,6 +27,8 @@ private Q_SLOTS:
     void halfTypedNumberIsNamedAtOk_data();
     void halfTypedNumberIsNamedAtOk();
     void spinBoxNamesItsFieldToo();
+    void leavingNamesTheText();
+    void checkAllAsksTheFieldsAUserReaches();
 };
 
 using Kind = NumberField::Kind;
@@ -56,18 +59,17 @@ void TestNumberField::typedKeysAreKeptToANumber_data() {
     QTest::newRow("a sign first") << fraction << ""
                                   << "-12,5"
                                   << "-12,5" << false;
-    QTest::newRow("a second separator") << fraction << ""
-                                        << "1,2,3"
-                                        << "1,23" << true;
-    QTest::newRow("a comma after a point") << fraction << ""
-                                           << "1.2,3"
-                                           << "1.23" << true;
-    QTest::newRow("a sign after the digits") << fraction << ""
-                                             << "12-3"
-                                             << "123" << true;
-    QTest::newRow("a second sign") << fraction << ""
-                                   << "--1"
-                                   << "-1" << true;
+    // Marks out of a number's order are kept as typed, for the reading to name: refused one by one, "1,2,3"
+    // would stand as the number "1,23".
+    QTest::newRow("a second separator is left to the reading") << fraction << ""
+                                                               << "1,2,3"
+                                                               << "1,2,3" << false;
+    QTest::newRow("a comma after a point is left to the reading") << fraction << ""
+                                                                  << "1.2,3"
+                                                                  << "1.2,3" << false;
+    QTest::newRow("a sign after the digits is left to the reading") << fraction << ""
+                                                                    << "12-3"
+                                                                    << "12-3" << false;
     QTest::newRow("an exponent") << fraction << ""
                                  << "1e5"
                                  << "15" << true;
@@ -165,6 +167,10 @@ void TestNumberField::halfTypedNumberIsNamedAtOk_data() {
                                   << "Поле «Сумма»: \"-\" не является числом";
     QTest::newRow("a group cut short") << Kind::Fraction << "1 23"
                                        << "Поле «Сумма»: \"1 23\" не является числом";
+    QTest::newRow("two separators") << Kind::Fraction << "1,2,3"
+                                    << "Поле «Сумма»: \"1,2,3\" не является числом";
+    QTest::newRow("two signs") << Kind::Fraction << "--1"
+                               << "Поле «Сумма»: \"--1\" не является числом";
     QTest::newRow("a whole number with a fraction put there") << Kind::Whole << "1,5"
                                                               << "Поле «Сумма»: \"1,5\" не является числом";
 }
@@ -206,6 +212,70 @@ void TestNumberField::spinBoxNamesItsFieldToo() {
     const QLabel* note = box->findChild<QLabel*>(QStringLiteral("fieldNote"));
     QVERIFY(note && note->isVisible());
     QCOMPARE(note->text(), QStringLiteral("В поле «Курс» допускается только число"));
+}
+
+// Would catch a half-typed sum left without a word until OK, the note taken down by the leaving itself, or
+// the text changed by the guard.
+void TestNumberField::leavingNamesTheText() {
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    auto* edit = new QLineEdit(&window);
+    NumberField::attach(edit, QStringLiteral("Сумма"));
+    auto* next = new QLineEdit(&window);
+    layout->addWidget(edit);
+    layout->addWidget(next);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    edit->setFocus();
+    QTest::keyClicks(edit, QStringLiteral("1,2,3"));
+    QVERIFY(!NumberField::note(edit) || !NumberField::note(edit)->isVisible());
+    QTest::keyClick(edit, Qt::Key_Tab);
+    QVERIFY(next->hasFocus());
+    QTRY_VERIFY(NumberField::note(edit) && NumberField::note(edit)->isVisible());
+    QCOMPARE(NumberField::note(edit)->text(), QStringLiteral("Поле «Сумма»: \"1,2,3\" не является числом"));
+    QCOMPARE(edit->text(), QStringLiteral("1,2,3"));
+}
+
+// Would catch an OK that reads a box holding no number because the box is a spin box, or one that stops
+// at a field the user cannot reach (hidden on another page, switched off), or names a later field first.
+void TestNumberField::checkAllAsksTheFieldsAUserReaches() {
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    const auto lineEdit = [&](const QString& name, const QString& text) {
+        auto* e = new QLineEdit(&window);
+        NumberField::attach(e, name);
+        e->setText(text);
+        layout->addWidget(e);
+        return e;
+    };
+    const auto spinBox = [&](const QString& name, const QString& text) {
+        auto* b = new NumberSpinBox(&window);
+        b->setFieldName(name);
+        b->findChild<QLineEdit*>()->setText(text);
+        layout->addWidget(b);
+        return b;
+    };
+    lineEdit(QStringLiteral("Цена"), QStringLiteral("12,5"));
+    lineEdit(QStringLiteral("Скрыта"), QStringLiteral("-"))->hide();
+    spinBox(QStringLiteral("Выключена"), QStringLiteral("-"))->setEnabled(false);
+    lineEdit(QStringLiteral("Только чтение"), QStringLiteral("-"))->setReadOnly(true);
+    auto* days = spinBox(QStringLiteral("Дней"), QStringLiteral("1 23"));
+    days->setDecimals(0);
+    days->setRange(0, 1000);
+    lineEdit(QStringLiteral("Сумма"), QStringLiteral("1,2,3"));
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    // Typed once shown: showing a box puts its value's text there.
+    days->findChild<QLineEdit*>()->setText(QStringLiteral("1 23"));
+    MessageScript boxes;
+    boxes.answer(MessageButton::Ok);
+    QVERIFY(!NumberField::checkAll(&window));
+    QCOMPARE(boxes.texts(), QStringList{"Поле «Дней»: \"1 23\" не является числом"});
+    QVERIFY(days->hasFocus());
+    days->setValue(123);
+    boxes.answer(MessageButton::Ok);
+    QVERIFY(!NumberField::checkAll(&window));
+    QCOMPARE(boxes.texts().last(), QStringLiteral("Поле «Сумма»: \"1,2,3\" не является числом"));
 }
 
 RAVEL_TEST_MAIN(TestNumberField)
