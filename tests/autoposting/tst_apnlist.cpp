@@ -86,16 +86,22 @@ void tst_ApnList::groupsAreCheckedSavedAndDeleted() {
             d.accept();
             QCOMPARE(box.texts(), (QStringList{aptext::NoName, aptext::NoDay}));
             QCOMPARE(box.log().first().caption, aptext::CapNotAllEntered);
-            // The field takes a day of the month: 45 stops at its 4, and a 0 typed alone is refused.
+            // The field takes a day of the month: a letter is refused as typed, naming the field; 45 and a
+            // 0 are refused at OK.
             auto* day = child<QLineEdit>(d, "edDayNum");
-            QTest::keyClicks(day, QStringLiteral("45"));
-            QCOMPARE(day->text(), QStringLiteral("4"));
+            day->setFocus();
+            QTest::keyClicks(day, QStringLiteral("4x5"));
+            QCOMPARE(day->text(), QStringLiteral("45"));
+            QCOMPARE(NumberField::note(day)->text(),
+                     QStringLiteral("В поле «Число, когда начислять» допускается только целое число"));
+            MessageScript outOfMonth;
+            outOfMonth.answer(MessageButton::Ok).answer(MessageButton::Ok);
+            d.accept();
             day->clear();
             QTest::keyClicks(day, QStringLiteral("0"));
-            MessageScript zero;
-            zero.answer(MessageButton::Ok);
             d.accept();
-            QCOMPARE(zero.texts(), (QStringList{accrualanswer::DayOutOfRange}));
+            QCOMPARE(outOfMonth.texts(),
+                     (QStringList{accrualanswer::DayOutOfRange, accrualanswer::DayOutOfRange}));
             day->setText(QStringLiteral("31"));
             d.accept();
         });

@@ -15,9 +15,9 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QDoubleSpinBox>
 #include <QImage>
 #include <QLabel>
-#include <QSpinBox>
 #include <QTableView>
 #include <QtTest>
 #include <memory>
@@ -218,7 +218,7 @@ void tst_ApnRun::layoutIsKeptPerBusinessAndSetByTheSettingsDialog() {
         d.reject();
     });
     modal.add([](QDialog& settings) {
-        child<QSpinBox>(settings, "spFrozen")->setValue(2);
+        child<QDoubleSpinBox>(settings, "spFrozen")->setValue(2);
         settings.accept();
     });
     modal.add([&placed](QDialog& d) {

@@ -25,10 +25,10 @@
 #include "tests/support/Widgets.h"
 
 #include <QAction>
+#include <QDoubleSpinBox>
 #include <QImage>
 #include <QPointer>
 #include <QPushButton>
-#include <QSpinBox>
 #include <QTableView>
 #include <QtTest>
 #include <memory>
@@ -290,7 +290,7 @@ void tst_Generation::layoutIsKeptPerBusinessBelowTheDictionary() {
         grid.setColumnWidth(grid.columnOfField(QStringLiteral("OpName")), 233);
         ModalScript modal;
         modal.add([](QDialog& settings) {
-            ravel::test::child<QSpinBox>(settings, "spFrozen")->setValue(3);
+            ravel::test::child<QDoubleSpinBox>(settings, "spFrozen")->setValue(3);
             settings.accept();
         });
         w->actions().aSet->trigger();

@@ -14,8 +14,9 @@
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/Field.h"
 #include "platform/settings/UserStore.h"
-#include "platform/ui/grid/DataGrid.h"
 #include "platform/ui/DialogService.h"
+#include "platform/ui/editors/NumberField.h"
+#include "platform/ui/grid/DataGrid.h"
 #include "server/db/Database.h"
 #include "tests/catalogs/AdminFixture.h"
 #include "tests/support/DmFixture.h"
@@ -108,7 +109,20 @@ void tst_AdminGroups::replicatorsAddedEditedAndDeletedThroughTheWindow() {
         QCOMPARE(f.windowTitle(), QStringLiteral("Редактирование репликатора"));
         QVERIFY(!test::child<QLineEdit>(f, "PasswordEdit")->text().isEmpty());
         QCOMPARE(test::child<QLineEdit>(f, "DelPeriodEdit")->text(), QStringLiteral("15"));
-        test::child<QLineEdit>(f, "DelPeriodEdit")->setText("20,5"); // a decimal comma under any locale
+        // A letter is refused as it is typed, a text that is no number at OK, each naming the field.
+        auto* period = test::child<QLineEdit>(f, "DelPeriodEdit");
+        period->clear();
+        period->setFocus();
+        QTest::keyClicks(period, "1,2x,3");
+        QCOMPARE(period->text(), QStringLiteral("1,2,3"));
+        QCOMPARE(NumberField::note(period)->text(),
+                 QStringLiteral("В поле «Период очистки базы» допускается только число"));
+        MessageScript refused;
+        refused.answer(MessageButton::Ok);
+        f.OkClick();
+        QCOMPARE(refused.texts(), QStringList{"Поле «Период очистки базы»: \"1,2,3\" не является числом"});
+        QVERIFY(f.isVisible());
+        period->setText("20,5"); // a decimal comma under any locale
         test::child<QToolButton>(f, "btnRemoveAll")->click();
         f.OkClick();
     });

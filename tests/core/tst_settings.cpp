@@ -5,6 +5,7 @@
 #include "platform/net/ServerTrust.h"
 #include "platform/settings/UserStore.h"
 #include "platform/ui/DialogService.h"
+#include "platform/ui/editors/DigitsOnly.h"
 #include "tests/support/TestMain.h"
 #include "tests/support/Widgets.h"
 
@@ -226,8 +227,12 @@ private Q_SLOTS:
             child<QLineEdit>(dlg, "edServer")->selectAll();
             QTest::keyClicks(child<QLineEdit>(dlg, "edServer"), "office-srv");
             child<QLineEdit>(dlg, "edPort")->clear();
+            child<QLineEdit>(dlg, "edPort")->setFocus();
             QTest::keyClicks(child<QLineEdit>(dlg, "edPort"), "2.1,10");
             QCOMPARE(child<QLineEdit>(dlg, "edPort")->text(), QString("2110"));
+            // Refused aloud, naming the field.
+            QCOMPARE(ravel::DigitsOnly::note(child<QLineEdit>(dlg, "edPort"))->text(),
+                     QString("В поле «Порт» допускаются только цифры"));
             auto* ok = dlg.findChild<QPushButton*>("btnOK");
             QVERIFY(ok->isDefault());
             QCOMPARE(dlg.findChild<QPushButton*>("btnCancel")->text(), QString("Отмена"));

@@ -50,11 +50,11 @@ void CellTyping::guard(QTableView* view, QWidget* editor) {
     switch (f->dataType()) {
     case FieldType::Integer:
     case FieldType::AutoInc:
-        NumberField::attach(edit, m_model->caption(index.column()), NumberField::Kind::Whole);
+        NumberField::attach(edit, m_model->caption(index.column()).trimmed(), NumberField::Kind::Whole);
         break;
     case FieldType::Float:
     case FieldType::Currency:
-        NumberField::attach(edit, m_model->caption(index.column()));
+        NumberField::attach(edit, m_model->caption(index.column()).trimmed());
         break;
     default:
         break;
@@ -65,7 +65,7 @@ void CellTyping::refused(const QModelIndex& index, const QString& text) {
     const Field* f = m_model->field(index.column());
     if (!f)
         return;
-    const QString title = m_model->caption(index.column());
+    const QString title = m_model->caption(index.column()).trimmed();
     const NumberParser numbers;
     QString message;
     switch (f->dataType()) {

@@ -500,6 +500,18 @@ private Q_SLOTS:
         QCOMPARE(grid->header()->captionLevels(1), (QStringList{"Операция", "Код"}));
         QCOMPARE(grid->columnTitle(3), QStringLiteral("Dt"));
         QCOMPARE(grid->header()->sizeHint().height(), 2 * grid->header()->lineHeight());
+        // A refusal names the column by the line the user reads over it, not with its band.
+        QTableView* view = grid->view();
+        ds->setCurrentRow(0);
+        grid->setCurrentColumn(col("id_Oper"));
+        view->setFocus();
+        QTest::keyClick(view, Qt::Key_F2);
+        auto* code = qobject_cast<QLineEdit*>(view->indexWidget(view->currentIndex()));
+        QVERIFY(code);
+        QTest::keyClicks(code, QStringLiteral("x"));
+        QCOMPARE(NumberField::note(code)->text(),
+                 QStringLiteral("В поле «Код» допускается только целое число"));
+        QTest::keyClick(code, Qt::Key_Escape);
         grid->setFilterRowVisible(true);
         QVERIFY(grid->header()->sizeHint().height() > 2 * grid->header()->lineHeight());
         // Hiding the only two-level columns leaves one level.
