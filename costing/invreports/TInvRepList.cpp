@@ -52,7 +52,7 @@ struct RepListColumn {
 
 QVector<RepListColumn> repListColumns() {
     QVector<RepListColumn> c{
-        {NumberField, QStringLiteral("№ заказа")},
+        {invrep::NumberField, QStringLiteral("№ заказа")},
         {QStringLiteral("Name"), QStringLiteral("Наименование")},
         {QStringLiteral("Komposit"), QStringLiteral("Композиция")},
         {QStringLiteral("OwnName"), QStringLiteral("Заказчик")},
