@@ -208,7 +208,7 @@ void tst_LineSelectors::rateTypedAsNoNumberIsNamed() {
         boxes.answer(MessageButton::Ok);
         test::child<QPushButton>(&d, "btnOk")->click();
         QCOMPARE(boxes.texts(),
-                 QStringList{QStringLiteral("Поле «Курс»: \"%1\" не является числом").arg(typed)});
+                 QStringList{QStringLiteral("Поле «курс»: \"%1\" не является числом").arg(typed)});
         QVERIFY(d.isVisible());
         QCOMPARE(rate->text(), typed);
         QVERIFY(rate->hasFocus());
