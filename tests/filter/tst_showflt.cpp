@@ -388,9 +388,15 @@ void tst_ShowFlt::numberFieldTakesWhatReadsAsANumber() {
     QCOMPARE(edit->alignment() & Qt::AlignHorizontal_Mask, Qt::AlignRight);
     edit->selectAll();
     QTest::keyClicks(edit, "-1 2x34.5.6");
-    // Letters and a second decimal mark are refused as they are typed.
-    QCOMPARE(edit->text(), QStringLiteral("-1 234.56"));
+    // A letter is refused as it is typed; a second decimal mark stays as typed, and the condition takes no
+    // value from a text that is no number (never "-1234.56" of "-1 234.5.6").
+    QCOMPARE(edit->text(), QStringLiteral("-1 234.5.6"));
     const TFilterData& f = *frame->model().CurrentCondition();
+    QCOMPARE(f.Par1, QString());
+    QTest::keyClick(edit, Qt::Key_Backspace);
+    QTest::keyClick(edit, Qt::Key_Backspace);
+    QTest::keyClicks(edit, "6");
+    QCOMPARE(edit->text(), QStringLiteral("-1 234.56"));
     QCOMPARE(f.Par1, QStringLiteral("-1234.56"));
     QCOMPARE(gridTexts(*child<QTableWidget>(*frame, "CondGrid")).value(0),
              QStringLiteral("Сумма Больше  -1234,56"));

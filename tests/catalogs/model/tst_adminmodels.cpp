@@ -149,8 +149,8 @@ void tst_AdminModels::replicatorPeriod() {
     const ModelCheck c = ReplicatorModel::check(r);
     QCOMPARE(c.passed(), passed);
     if (!passed) {
-        double unused = 0;
-        QCOMPARE(c.text, NumberParser::message(NumberParser().readDouble(period, &unused), period));
+        // Named with the field, as the window's label reads.
+        QCOMPARE(c.text, QStringLiteral("Поле «Период очистки базы»: \"%1\" не является числом").arg(period));
         QCOMPARE(c.field, QStringLiteral("DelPeriod"));
     }
 }
