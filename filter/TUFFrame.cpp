@@ -382,7 +382,8 @@ QWidget* TUFFrame::makeValueEditor(UFValueEditor kind, int which) {
         ed->setObjectName(QStringLiteral("edPar") + suffix);
         if (kind == UFValueEditor::Number) {
             ed->setAlignment(Qt::AlignRight);
-            ravel::NumberField::attach(ed, {});
+            // Beside no label of its own: a refusal names the property the condition is on.
+            ravel::NumberField::attach(ed, f->Target ? f->Target->Name : QString());
             ed->setText(NumberFieldText(value));
         } else {
             ed->setText(value);

@@ -2,12 +2,14 @@
 #include "core/grid/TEhGridFilter.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/DataSetError.h"
-#include "platform/ui/grid/DataGrid.h"
+#include "platform/ui/editors/NumberField.h"
 #include "platform/ui/editors/OptionalDateEdit.h"
+#include "platform/ui/grid/DataGrid.h"
 #include "tests/support/TestMain.h"
 #include "tests/support/Widgets.h"
 
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QTimeEdit>
@@ -408,7 +410,10 @@ void tst_GridFilterStrip::currentRowKept() {
     choose(QStringLiteral("Сумма|Сумма"));
     auto* ops = child<QComboBox>(m_strip, "cbOperator");
     ops->setCurrentIndex(ops->findText(QStringLiteral(">=")));
-    QTest::keyClicks(child<QLineEdit>(m_strip, "edNumber"), QStringLiteral("5"));
+    QTest::keyClicks(child<QLineEdit>(m_strip, "edNumber"), QStringLiteral("x5"));
+    // The letter refused, naming the column the strip filters by its own line.
+    QCOMPARE(NumberField::note(child<QLineEdit>(m_strip, "edNumber"))->text(),
+             QStringLiteral("В поле «Сумма» допускается только число"));
     QCOMPARE(shownIds(*m_ds), (QList<int>{11, 12, 13, 17}));
     QCOMPARE(m_ds->fieldByName(QStringLiteral("id_Oper"))->value().toInt(), 17);
     // A filter that drops the row leaves the cursor where the dataset puts it; the row comes back with

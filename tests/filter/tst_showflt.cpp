@@ -10,6 +10,7 @@
 #include "platform/net/SocketConnection.h"
 #include "platform/settings/UserStore.h"
 #include "platform/ui/DialogService.h"
+#include "platform/ui/editors/NumberField.h"
 #include "server/db/demo/DemoSeed.h"
 #include "tests/support/TestMain.h"
 #include "tests/support/TestServer.h"
@@ -391,6 +392,7 @@ void tst_ShowFlt::numberFieldTakesWhatReadsAsANumber() {
     // A letter is refused as it is typed; a second decimal mark stays as typed, and the condition takes no
     // value from a text that is no number (never "-1234.56" of "-1 234.5.6").
     QCOMPARE(edit->text(), QStringLiteral("-1 234.5.6"));
+    QCOMPARE(NumberField::note(edit)->text(), QStringLiteral("В поле «Сумма» допускается только число"));
     const TFilterData& f = *frame->model().CurrentCondition();
     QCOMPARE(f.Par1, QString());
     QTest::keyClick(edit, Qt::Key_Backspace);
