@@ -17,6 +17,10 @@
 //   lines, extra values, budget lines, history rows and the picture the visa's row keeps, ids and clock
 //   aside), or aborts.
 // Both report p50_ms and p99_ms over their iterations (1,000 each) beside the mean; target p50 <= 5 ms.
+// What bounds the save beside its floor, printed after the runs: each of its six calls from the request to
+//   its whole answer as the client waits for it (the client's connection timed around every call, p50
+//   and p99 over the saves), their sum a save, and the processor time the client's own thread took a save
+//   (the datasets' deltas, encoding and decoding); the rest of the save is the server's and the hand-offs.
 #include "bench/BenchSupport.h"
 #include "common/Names.h"
 #include "core/TDM.h"
@@ -37,6 +41,8 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <map>
+#include <vector>
 
 using namespace ravel;
 
@@ -47,6 +53,67 @@ constexpr int Lines = 10;
 constexpr qint64 Trade = server::DemoSeed::TradeBusinessId;
 constexpr int CallsPerSave = 6;
 constexpr int WritesPerSave = 5;
+
+using SteadyClock = std::chrono::steady_clock;
+
+double msSince(SteadyClock::time_point t) {
+    return std::chrono::duration<double, std::milli>(SteadyClock::now() - t).count();
+}
+
+// The data module's connection with every call timed from the request to its whole answer, by the name it
+// calls (a method, or the provider whose rows or changes go): where a save's time goes.
+class TimedConnection : public ServerConnection {
+public:
+    explicit TimedConnection(ServerConnection& inner) : m_inner(inner) {}
+
+    void open() override { m_inner.open(); }
+    void close() override { m_inner.close(); }
+    bool connected() const override { return m_inner.connected(); }
+    using ServerConnection::call;
+    Value call(const QString& method, QVector<Value>& args) override {
+        return timed(method, [&] { return m_inner.call(method, args); });
+    }
+    std::vector<net::Reply> batch(std::vector<net::Request> items) override {
+        QStringList names;
+        for (const net::Request& item : items)
+            names << item.name;
+        return timed(names.join(QLatin1Char('+')), [&] { return m_inner.batch(std::move(items)); });
+    }
+    int heldTransactions() const override { return m_inner.heldTransactions(); }
+    DataPacket openProvider(const QString& provider, Params& params) override {
+        return timed(provider, [&] { return m_inner.openProvider(provider, params); });
+    }
+    ApplyResult applyUpdates(const QString& provider, const Params& params,
+                             const ChangePacket& changes) override {
+        return timed(provider, [&] { return m_inner.applyUpdates(provider, params, changes); });
+    }
+    bool packsInserts() const override { return m_inner.packsInserts(); }
+    // Reads sent ahead are the editor's loading, never a save's: passed on untimed.
+    quint64 sendOpen(const QString& provider, const Params& params) override {
+        return m_inner.sendOpen(provider, params);
+    }
+    bool takeOpen(quint64 ticket, DataPacket& packet, Params& params) override {
+        return m_inner.takeOpen(ticket, packet, params);
+    }
+    void dropOpen(quint64 ticket) override { m_inner.dropOpen(ticket); }
+    void beginSends() override { m_inner.beginSends(); }
+    void endSends() override { m_inner.endSends(); }
+
+    // The calls from here on, in the order made; cleared by each start.
+    void start() { m_calls.clear(); }
+    const std::vector<std::pair<QString, double>>& calls() const { return m_calls; }
+
+private:
+    template <typename Call> auto timed(const QString& name, Call call) -> decltype(call()) {
+        const SteadyClock::time_point t = SteadyClock::now();
+        auto answer = call();
+        m_calls.emplace_back(name, msSince(t));
+        return answer;
+    }
+
+    ServerConnection& m_inner;
+    std::vector<std::pair<QString, double>> m_calls;
+};
 
 struct Fixture {
     Fixture() {
@@ -64,10 +131,12 @@ struct Fixture {
         dm.rsCA->open();
         dm.rsCA->call("DoLogin", {"admin", "admin"});
         dm.id_User = dm.rsCA->call("id_User");
+        dm.rsCA = &timed;
     }
 
     test::TestServer server;
     TDM dm;
+    TimedConnection timed{*dm.mainSocket};
     QString saved; // what the last SaveOperRecord wrote (see written())
 };
 
@@ -177,12 +246,69 @@ struct Editor {
     }
 };
 
+double quantile(std::vector<double>& ms, int percent) {
+    std::sort(ms.begin(), ms.end());
+    return ms[std::min(ms.size() - 1, ms.size() * static_cast<size_t>(percent) / 100)];
+}
+
 void percentiles(benchmark::State& state, std::vector<double>& ms) {
     if (ms.empty())
         return;
-    std::sort(ms.begin(), ms.end());
-    state.counters["p50_ms"] = ms[ms.size() / 2];
-    state.counters["p99_ms"] = ms[std::min(ms.size() - 1, ms.size() * 99 / 100)];
+    state.counters["p50_ms"] = quantile(ms, 50);
+    state.counters["p99_ms"] = quantile(ms, 99);
+}
+
+// Each save's calls as the timed connection saw them, by their place in the save, and the client's own
+// processor time; printed after the runs.
+struct SaveParts {
+    std::vector<QString> names;              // of the first save; every later one must make the same calls
+    std::vector<std::vector<double>> callMs; // by place
+    std::vector<double> sumMs;
+    std::vector<double> clientCpuMs;
+    std::vector<double> saveMs;
+
+    void add(const std::vector<std::pair<QString, double>>& calls, double clientCpu, double save) {
+        if (names.empty()) {
+            for (const auto& c : calls)
+                names.push_back(c.first);
+            callMs.resize(calls.size());
+        }
+        if (calls.size() != names.size())
+            bench::fail("a save made other calls than the first save");
+        double sum = 0;
+        for (size_t i = 0; i < calls.size(); ++i) {
+            if (calls[i].first != names[i])
+                bench::fail("a save made other calls than the first save");
+            callMs[i].push_back(calls[i].second);
+            sum += calls[i].second;
+        }
+        sumMs.push_back(sum);
+        clientCpuMs.push_back(clientCpu);
+        saveMs.push_back(save);
+    }
+
+    void print() {
+        if (names.empty())
+            return;
+        std::vector<double> outside;
+        for (size_t i = 0; i < saveMs.size(); ++i)
+            outside.push_back(saveMs[i] - sumMs[i]);
+        std::printf("SaveOperRecord and its visa, p50 / p99 over %zu saves, ms:\n", saveMs.size());
+        const auto line = [](const QString& what, std::vector<double>& ms) {
+            std::printf("  %-34s %6.2f / %6.2f\n", qPrintable(what), quantile(ms, 50), quantile(ms, 99));
+        };
+        for (size_t i = 0; i < names.size(); ++i)
+            line(names[i], callMs[i]);
+        line(QStringLiteral("the %1 calls, a save's sum").arg(names.size()), sumMs);
+        line(QStringLiteral("the save outside its calls"), outside);
+        line(QStringLiteral("the whole save"), saveMs);
+        line(QStringLiteral("the client thread's processor"), clientCpuMs);
+    }
+};
+
+SaveParts& saveParts() {
+    static SaveParts p;
+    return p;
 }
 
 // The editor's OK: the new operation saved, then visaed; its id, -1 when the visa was refused.
@@ -207,6 +333,8 @@ void BM_SaveOperRecord(benchmark::State& state) {
     qint64 last = -1;
     for (auto _ : state) {
         editor.fill();
+        f.timed.start();
+        const double cpu = bench::Clock::threadSeconds();
         const auto start = std::chrono::steady_clock::now();
         const qint64 id = saveAndVisa(f, editor);
         const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
@@ -214,6 +342,7 @@ void BM_SaveOperRecord(benchmark::State& state) {
             bench::fail("the visa was refused");
         state.SetIterationTime(took.count());
         ms.push_back(took.count() * 1000);
+        saveParts().add(f.timed.calls(), (bench::Clock::threadSeconds() - cpu) * 1000, ms.back());
         if (ms.size() == 1 &&
             f.server.scalar("SELECT COUNT(*) FROM srv_Request").toInt() - logged != WritesPerSave)
             bench::fail(
@@ -292,5 +421,7 @@ BENCHMARK(BM_SaveDirect)->Iterations(Saves)->UseManualTime()->Unit(benchmark::kM
 } // namespace
 
 int main(int argc, char** argv) {
-    return ravel::bench::runBenchmarks(argc, argv);
+    const int code = ravel::bench::runBenchmarks(argc, argv);
+    saveParts().print();
+    return code;
 }

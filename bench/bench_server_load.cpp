@@ -23,9 +23,11 @@
 //   the whole process took (server and clients) per call, which varies less with the machine's load than
 //   the calls a second; "turn_us", a write's mean turn at the gate from given to left, and "gate_busy", the
 //   share of the run's time the gate was held. The baseline is the 1-client run: the
-//   same calls with nobody else on the server. Printed at the end, of the medians of the repetitions: read
-//   and write p99 at 50 clients over 1 client (target for writes: within 10x) and calls per second at 200 clients over 10 (target: at
-//   least 1). The server's requests borrow their database connections from its pool, sized by the cores
+//   same calls with nobody else on the server, run RAVEL_BENCH_SOLO_RUNS times (5) a repetition, its p99s
+//   the median of those runs' ("write_p99_min_us"/"write_p99_max_us" their range), so that one run slowed by
+//   the host is not the baseline. Printed at the end, of the medians of the runs: read and write p99 at 50
+//   clients over 1 client (target for writes: within 10x, said met or missed) and calls per second at 200
+//   clients over 10 (target: at least 1). The server's requests borrow their database connections from its pool, sized by the cores
 //   the process may use (RAVEL_BENCH_DB_CONNECTIONS sets another size), and run on as many workers
 //   (RAVEL_BENCH_WORKERS sets another number). RAVEL_BENCH_PLAIN=1 serves without TLS;
 //   RAVEL_BENCH_WRITES_PER_COMMIT sets how many writes one commit may take.
@@ -76,6 +78,7 @@
 #include <latch>
 #include <map>
 #include <memory>
+#include <string>
 #include <sys/resource.h>
 #include <thread>
 #include <utility>
@@ -434,8 +437,8 @@ private:
     std::chrono::milliseconds m_lead;
 };
 
-// What each run of the mix measured, by clients.
-// Each repetition's figures at one count of clients; what is printed and divided is their median.
+// What each run of the mix measured, by clients: the p99s of every run (a repetition of the lone client
+// makes several), the calls a second of every repetition; what is printed and divided is their median.
 struct MixFigures {
     std::vector<double> reads;
     std::vector<double> writes;
@@ -443,6 +446,16 @@ struct MixFigures {
     double readP99() const { return bench::median(reads); }
     double writeP99() const { return bench::median(writes); }
     double callsPerSecond() const { return bench::median(calls); }
+    // "median of 5 runs, 610-650 us"
+    std::string writeRuns() const {
+        if (writes.empty())
+            return {};
+        const auto [lo, hi] = std::minmax_element(writes.begin(), writes.end());
+        char text[96];
+        std::snprintf(text, sizeof text, "median of %zu run%s, %.0f-%.0f us", writes.size(),
+                      writes.size() == 1 ? "" : "s", *lo, *hi);
+        return text;
+    }
 };
 
 using MixByClients = std::map<int, MixFigures>;
@@ -457,22 +470,49 @@ MixByClients& pacedByClients() {
     return m;
 }
 
+// Runs of the lone client a repetition makes: each ratio divides by their median p99, so that one run
+// slowed by the host (a p99 of a few thousand calls is a handful of them) does not make the baseline.
+int soloRuns() {
+    const int n = qEnvironmentVariableIntValue("RAVEL_BENCH_SOLO_RUNS");
+    return n > 0 ? n : 5;
+}
+
 template <typename Client> void runMix(benchmark::State& state, MixByClients& byClients) {
     const int clients = static_cast<int>(state.range(0));
     mixServer();
     std::vector<ClientRun> runs;
     for (auto _ : state) {
         RunCost cost;
-        const double seconds = runClients<Client>(clients, runs, &cost, &mixServer().writeGate());
+        double seconds = 0;
+        // Every run's samples, and each run's p99s: with one client its p99s are the median of its runs'.
+        std::vector<ClientRun> all;
+        std::vector<double> readP99s;
+        std::vector<double> writeP99s;
+        for (int run = 0, count = clients == 1 ? soloRuns() : 1; run < count; ++run) {
+            RunCost one;
+            seconds += runClients<Client>(clients, runs, &one, &mixServer().writeGate());
+            if (reportErrors(state, runs))
+                return;
+            cost.cpuSeconds += one.cpuSeconds;
+            cost.gate.turns += one.gate.turns;
+            cost.gate.heldNs += one.gate.heldNs;
+            std::vector<qint64> runReads = merged(runs, &ClientRun::readNs);
+            std::vector<qint64> runWrites = merged(runs, &ClientRun::writeNs);
+            readP99s.push_back(percentile(runReads, 0.99) / 1e3);
+            writeP99s.push_back(percentile(runWrites, 0.99) / 1e3);
+            all.insert(all.end(), runs.begin(), runs.end());
+        }
         state.SetIterationTime(seconds);
-        if (reportErrors(state, runs))
-            return;
-        std::vector<qint64> reads = merged(runs, &ClientRun::readNs);
-        std::vector<qint64> writes = merged(runs, &ClientRun::writeNs);
-        std::vector<qint64> opens = merged(runs, &ClientRun::openNs);
-        const double readP99 = percentile(reads, 0.99) / 1e3;
-        const double writeP99 = percentile(writes, 0.99) / 1e3;
+        std::vector<qint64> reads = merged(all, &ClientRun::readNs);
+        std::vector<qint64> writes = merged(all, &ClientRun::writeNs);
+        std::vector<qint64> opens = merged(all, &ClientRun::openNs);
+        const double readP99 = bench::median(readP99s);
+        const double writeP99 = bench::median(writeP99s);
         const double callsPerSecond = static_cast<double>(reads.size() + writes.size()) / seconds;
+        if (writeP99s.size() > 1) {
+            state.counters["write_p99_min_us"] = *std::min_element(writeP99s.begin(), writeP99s.end());
+            state.counters["write_p99_max_us"] = *std::max_element(writeP99s.begin(), writeP99s.end());
+        }
         state.counters["read_p50_us"] = percentile(reads, 0.50) / 1e3;
         state.counters["read_p99_us"] = readP99;
         state.counters["write_p50_us"] = percentile(writes, 0.50) / 1e3;
@@ -488,8 +528,8 @@ template <typename Client> void runMix(benchmark::State& state, MixByClients& by
             state.counters["gate_busy"] = held / 1e9 / seconds;
         }
         MixFigures& f = byClients[clients];
-        f.reads.push_back(readP99);
-        f.writes.push_back(writeP99);
+        f.reads.insert(f.reads.end(), readP99s.begin(), readP99s.end());
+        f.writes.insert(f.writes.end(), writeP99s.begin(), writeP99s.end());
         f.calls.push_back(callsPerSecond);
         const auto one = byClients.find(1);
         if (clients > 1 && one != byClients.end() && one->second.readP99() > 0 && one->second.writeP99() > 0) {
@@ -541,8 +581,11 @@ int main(int argc, char** argv) {
         const MixFigures& fifty = mix.at(50);
         std::printf("Read p99, 50 clients over 1 client: %.1fx (%.0f us over %.0f us)\n",
                     fifty.readP99() / one.readP99(), fifty.readP99(), one.readP99());
-        std::printf("Write p99, 50 clients over 1 client: %.1fx (%.0f us over %.0f us; target within 10x)\n",
-                    fifty.writeP99() / one.writeP99(), fifty.writeP99(), one.writeP99());
+        const double x = fifty.writeP99() / one.writeP99();
+        std::printf("Write p99, 50 clients over 1 client: %.1fx (%.0f us, %s, over the lone client's %.0f us, "
+                    "%s); target within 10x: %s\n",
+                    x, fifty.writeP99(), fifty.writeRuns().c_str(), one.writeP99(), one.writeRuns().c_str(),
+                    x <= 10 ? "met" : "missed");
     }
     if (mix.count(10) && mix.count(200) && mix.at(10).callsPerSecond() > 0)
         std::printf(
@@ -558,8 +601,9 @@ int main(int argc, char** argv) {
                     "%.0f us)\n",
                     think, fifty.readP99() / one.readP99(), fifty.readP99(), one.readP99());
         std::printf("Paced (%ld ms between calls): write p99, 50 clients over 1 client: %.1fx (%.0f us over "
-                    "%.0f us)\n",
-                    think, fifty.writeP99() / one.writeP99(), fifty.writeP99(), one.writeP99());
+                    "the lone client's %.0f us, %s)\n",
+                    think, fifty.writeP99() / one.writeP99(), fifty.writeP99(), one.writeP99(),
+                    one.writeRuns().c_str());
     }
     if (paced.count(200) && paced.count(1) && paced.at(1).writeP99() > 0)
         std::printf("Paced (%ld ms between calls): write p99, 200 clients over 1 client: %.1fx (%.0f us over "
