@@ -4,6 +4,7 @@
 #include "server/db/Database.h"
 #include "server/db/Statement.h"
 #include "server/main/service/FamilyCommon.h"
+#include "server/main/service/Figures.h"
 #include "server/main/service/ServiceRegistry.h"
 #include "server/main/service/SqlProvider.h"
 #include "server/main/service/access/RightsGuard.h"
@@ -11,6 +12,7 @@
 #include "server/main/service/packets/IdList.h"
 
 #include <functional>
+#include <optional>
 
 namespace ravel::server {
 
@@ -46,9 +48,39 @@ Value businessCurrency(Session& s, QVector<Value>& a) {
     return cur.isNull() ? Value(-1) : cur;
 }
 
-// "@id_Warehouse" and "@id_GoodsList": what "PL_GetDefPriceGoods" answers, for every listed ware at once
-// (a thousand lines of an outgoing operation ask once). A ware the user cannot use at that warehouse has
-// no row, as the method answers -1 for it.
+// The day and the operation left out when "@id_Oper" asks for the figure a line of that operation is costed
+// at: a stored operation's own date, a new one's (-1) the day a new operation of the business takes.
+struct DefPriceMoment {
+    qint64 moment = 0;
+    qint64 except = 0;
+    bool refused = false;
+};
+
+DefPriceMoment defPriceMoment(Session& s, const Value& oper, const Value& business) {
+    DefPriceMoment out;
+    out.moment = DateTime::now().ms;
+    if (oper.isNull())
+        return out;
+    if (oper.toInt() > 0) {
+        const QVector<Row> op = s.db().query(
+            QStringLiteral("SELECT DateCreate, id_business FROM op_Oper2 WHERE id_Oper = ?"), {oper.toInt()});
+        out.refused = op.isEmpty() || op.first()[1].toInt() != business.toInt();
+        if (!out.refused) {
+            out.moment = op.first()[0].toInt();
+            out.except = oper.toInt();
+        }
+        return out;
+    }
+    if (const std::optional<qint64> day = Figures::newOperationMoment(s.db(), business))
+        out.moment = *day;
+    return out;
+}
+
+// "@id_Warehouse" (or "@id_Manufact") and "@id_GoodsList": what "PL_GetDefPriceGoods" answers, for every
+// listed ware at once (a thousand lines of an outgoing operation ask once). A ware the user cannot use at
+// that place has no row, as the method answers -1 for it. With "@id_Oper" the figure is the one an outgoing
+// line of that operation is costed at (OpDataFamily::lineCost): the average at the place on the operation's
+// day, its own lines left out.
 ProviderDef defPricesProvider() {
     ProviderDef def;
     def.name = names::provider::dsWareDefPrices;
@@ -60,19 +92,31 @@ ProviderDef defPricesProvider() {
         sink.fields(fields);
         const QVector<qint64> goods = IdList::parse(paramValue(params, QStringLiteral("@id_GoodsList")));
         const Value warehouse = paramValue(params, QStringLiteral("@id_Warehouse"));
+        const Value manufact = paramValue(params, QStringLiteral("@id_Manufact"));
+        const Value oper = paramValue(params, QStringLiteral("@id_Oper"));
         if (goods.isEmpty())
             return;
-        Value whBusiness;
-        if (!warehouse.isNull()) {
-            whBusiness = RightsGuard::businessOf(s, QStringLiteral("WH_WareHouse"),
-                                                 QStringLiteral("id_Warehouse"), warehouse);
-            if (whBusiness.isNull())
-                return;
-        }
+        Value placeBusiness;
+        if (!warehouse.isNull())
+            placeBusiness = RightsGuard::businessOf(s, QStringLiteral("WH_WareHouse"),
+                                                    QStringLiteral("id_Warehouse"), warehouse);
+        else if (!manufact.isNull())
+            placeBusiness = RightsGuard::businessOf(s, QStringLiteral("MN_Manufact"),
+                                                    QStringLiteral("id_Manufact"), manufact);
+        if ((!warehouse.isNull() || !manufact.isNull()) && placeBusiness.isNull())
+            return;
+        // A day asked for needs a place: the figure of an operation is that of its own warehouse or
+        // manufacture.
+        const bool atPlace = !placeBusiness.isNull();
+        const DefPriceMoment day = atPlace ? defPriceMoment(s, oper, placeBusiness) : DefPriceMoment();
+        if (day.refused)
+            return;
+        const char kind = warehouse.isNull() ? 'M' : 'W';
+        const qint64 place = atPlace ? (warehouse.isNull() ? manufact : warehouse).toInt() : 0;
+        const qint64 now = DateTime::now().ms;
         Statement ware = s.db().prepare(
             QStringLiteral("SELECT g.id_business, b.Id_Currency FROM PL_Goods g "
                            "JOIN Bsn_Business b ON b.id_business = g.id_business WHERE g.id_Goods = ?"));
-        const qint64 now = DateTime::now().ms;
         QHash<qint64, bool> seen;
         for (qint64 id : goods) {
             ware.reset();
@@ -83,9 +127,11 @@ ProviderDef defPricesProvider() {
             const Value currency = ware.column(1);
             if (!seen.contains(business))
                 seen.insert(business, RightsGuard::seesBusiness(s, Value(business)));
-            if (!seen.value(business) || (!whBusiness.isNull() && whBusiness.toInt() != business))
+            if (!seen.value(business) || (!placeBusiness.isNull() && placeBusiness.toInt() != business))
                 continue;
-            const WareStock st = WareFamily::stockOf(s.db(), id, warehouse, business, now);
+            const WareStock st = atPlace
+                                     ? WareFamily::stockAt(s.db(), id, kind, place, day.moment, day.except)
+                                     : WareFamily::stockOf(s.db(), id, Value(), business, now);
             sink.row({Value(id), st.price, currency, Value(st.amount)});
         }
     };
