@@ -10,8 +10,10 @@ namespace ravel::server {
 struct CaselessName {
     QString text;
 
+    // Folding keeps a name's length; a client nearly always sends the name as it is registered.
     friend bool operator==(const CaselessName& a, const CaselessName& b) {
-        return a.text.compare(b.text, Qt::CaseInsensitive) == 0;
+        return a.text.size() == b.text.size() &&
+               (a.text == b.text || a.text.compare(b.text, Qt::CaseInsensitive) == 0);
     }
 };
 

@@ -71,6 +71,8 @@ constexpr qint64 DecodeClaimStep = 1024 * 1024;
 // small: the client decodes one chunk while the next is read here, and no buffer of a chunk is big enough
 // for the allocator to map it fresh (and fault its pages in) per answer.
 constexpr qsizetype ChunkBytes = 16 * 1024;
+// The most a TLS record carries.
+constexpr qsizetype RecordBytes = 16 * 1024;
 
 QString seconds(int ms) {
     return QString::number(ms / 1000.0);
@@ -1056,8 +1058,18 @@ void Session::flushOutbox() {
     const QList<QByteArray> frames = m_outbox.take();
     if (!m_socket || m_closing || m_linger)
         return;
-    for (const QByteArray& frame : frames)
-        m_socket->write(frame);
+    // Each write is a record of its own over TLS, encrypted, sent and decrypted by itself: the frames of an
+    // answer (a read's fields, rows and end) leave joined up to a record's size.
+    QByteArray joined;
+    for (const QByteArray& frame : frames) {
+        if (!joined.isEmpty() && joined.size() + frame.size() > RecordBytes) {
+            m_socket->write(joined);
+            joined = QByteArray();
+        }
+        joined.append(frame); // the first frame is shared, not copied
+    }
+    if (!joined.isEmpty())
+        m_socket->write(joined);
     m_socket->flush();
     m_outbox.setSocketUnsent(unsentBytes());
 }
