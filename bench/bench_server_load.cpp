@@ -58,9 +58,13 @@
 //   one), and a worker that must still block (a client slow to take a streamed answer, a connection, the
 //   failed-login delay) lends its place to the pool meanwhile. A request of one session runs at a time, in
 //   the order it sent them.
-// On two cores the clients share the processor with the server: a call takes about 150 us of processor
-//   time in all (clients, I/O thread, workers, checkpointer), where 10x a lone client's p99 of 0.5 ms at 50
-//   clients needs about 80 us.
+// On two cores the clients share the processor with the server, and at 50 clients the processor bounds
+//   the mix: a call takes 120-190 us of processor in all ("cpu_us_per_call"; measured by thread on 18.12:
+//   the clients about 35% of it, the workers 34%, the sessions' I/O thread 25%, the checkpointer and the
+//   server's own thread the rest; 40% of it in the kernel: the loopback sockets, the wakes between threads,
+//   the log's writes; TLS about 30 us of it, RAVEL_BENCH_PLAIN=1 against the default). 50 clients calling
+//   back to back then wait about 50 times that over two cores, 3-5 ms a call on average, and the p99 is 2.5-3
+//   times the mean. 10x a lone client's p99 of about 0.6 ms needs the mean near 2 ms, about 70 us a call.
 #include "bench/BenchSupport.h"
 #include "common/Names.h"
 #include "platform/net/SocketConnection.h"
