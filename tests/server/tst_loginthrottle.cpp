@@ -136,17 +136,19 @@ void tst_LoginThrottle::passwordTurnsGoFirstToAddressesCheckingFewest() {
     const QByteArray flood("flood");
     std::optional<PasswordChecks::Turn> held;
     held.emplace(checks, flood);
-    std::atomic<int> order{0};
+    const quint64 heldNumber = held->number();
+    // Each waiter's rank after the held turn, in the order the turns were given (a thread that gets its turn
+    // may run on after one that got it later).
     std::vector<int> served(6, 0);
     std::vector<std::thread> waiters;
     for (int i = 0; i < 6; ++i) {
         waiters.emplace_back([&, i] {
             const PasswordChecks::Turn turn(checks, i < 5 ? flood : QByteArray("office"));
-            served[size_t(i)] = ++order;
+            served[size_t(i)] = int(turn.number() - heldNumber);
         });
         QTRY_COMPARE(checks.waiting(), i + 1);
     }
-    QCOMPARE(order.load(), 0);
+    QCOMPARE(checks.given(), heldNumber);
     held.reset();
     for (std::thread& w : waiters)
         w.join();
@@ -180,13 +182,13 @@ void tst_LoginThrottle::passwordTurnsLeaveNoneFreeWhileSomeoneWaits() {
     QFETCH(QList<int>, order);
     PasswordChecks checks(slots);
     std::atomic<bool> letGo{false};
-    std::atomic<int> served{0};
     QList<int> rank(addresses.size(), 0);
     std::vector<std::thread> logins;
     for (int i = 0; i < addresses.size(); ++i) {
         logins.emplace_back([&, i] {
             const PasswordChecks::Turn turn(checks, addresses.mid(i, 1));
-            rank[i] = ++served;
+            // The order the turns were given; the threads may run on in another.
+            rank[i] = int(turn.number());
             while (!letGo.load())
                 std::this_thread::sleep_for(std::chrono::milliseconds(1));
         });

@@ -9,9 +9,7 @@ namespace ravel::server {
 PasswordChecks::PasswordChecks(int slots) : m_slots(std::max(1, slots)) {}
 
 PasswordChecks::Turn::Turn(PasswordChecks& checks, const QByteArray& address)
-    : m_checks(checks), m_address(address) {
-    m_checks.enter(m_address);
-}
+    : m_checks(checks), m_address(address), m_number(m_checks.enter(m_address)) {}
 
 PasswordChecks::Turn::~Turn() {
     m_checks.leave(m_address);
@@ -33,7 +31,7 @@ PasswordChecks::Line::const_iterator PasswordChecks::chosenLocked() const {
     return chosen;
 }
 
-void PasswordChecks::enter(const QByteArray& address) {
+quint64 PasswordChecks::enter(const QByteArray& address) {
     std::unique_lock lock(m_mutex);
     const auto me = m_line.insert(m_line.end(), Waiter{address});
     const auto myTurn = [&] { return m_running < m_slots && chosenLocked() == me; };
@@ -46,9 +44,11 @@ void PasswordChecks::enter(const QByteArray& address) {
     ++m_running;
     m_peak = std::max(m_peak, m_running);
     ++m_byAddress[address];
-    m_lastServed[address] = ++m_turns;
+    const quint64 number = ++m_turns;
+    m_lastServed[address] = number;
     // Another turn may be free for a waiter of another address.
     m_freed.notify_all();
+    return number;
 }
 
 void PasswordChecks::leave(const QByteArray& address) {

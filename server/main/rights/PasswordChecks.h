@@ -31,10 +31,14 @@ public:
         ~Turn();
         Turn(const Turn&) = delete;
         Turn& operator=(const Turn&) = delete;
+        /// Its place in the order turns were given (1: the first), taken as the turn is decided: threads
+        /// that get turns one after another may well run on in the other order.
+        quint64 number() const { return m_number; }
 
     private:
         PasswordChecks& m_checks;
         QByteArray m_address;
+        quint64 m_number = 0;
     };
 
     int slots() const { return m_slots; }
@@ -51,7 +55,7 @@ private:
         QByteArray address;
     };
     using Line = std::list<Waiter>;
-    void enter(const QByteArray& address);
+    quint64 enter(const QByteArray& address); // the turn's number
     void leave(const QByteArray& address);
     /// The waiter the next free turn goes to (under m_mutex).
     Line::const_iterator chosenLocked() const;
