@@ -3,21 +3,22 @@
 #include "platform/net/SocketConnection.h"
 #include "server/app/DescriptorBudget.h"
 #include "server/app/PreLoginQueue.h"
-#include "server/db/demo/DemoSeed.h"
 #include "server/db/WorkerPool.h"
+#include "server/db/demo/DemoSeed.h"
 #include "server/main/service/ServiceRegistry.h"
 #include "server/main/service/connection/RequestMemory.h"
 #include "server/main/service/connection/Session.h"
 #include "tests/server/RawPeer.h"
 #include "tests/server/ServerProgram.h"
+#include "tests/support/Sanitizers.h"
 #include "tests/support/TestMain.h"
 #include "tests/support/TestServer.h"
 
 #include <QDir>
 #include <QFile>
+#include <QSslSocket>
 #include <QTemporaryDir>
 #include <QThread>
-#include <QSslSocket>
 #include <QtTest>
 #include <atomic>
 #include <thread>
@@ -992,8 +993,9 @@ void tst_SessionLimits::costlyRequestIsRefusedAsItDecodes() {
     QVERIFY2(mb == 14, qPrintable(r.errorMessage)); // 16 MiB less the small requests' eighth
     // The frame in the test's hands and the server's, and the budget: nothing like the decoded form.
     const qint64 grown = peakResidentBytes() - before;
-    QVERIFY2(grown < Budget + 4 * qint64(frame.size()) + 16 * 1024 * 1024,
-             qPrintable(QString::number(grown)));
+    if (test::residentSizeIsTheCodes("the process's growth while it decodes"))
+        QVERIFY2(grown < Budget + 4 * qint64(frame.size()) + 16 * 1024 * 1024,
+                 qPrintable(QString::number(grown)));
     QVERIFY(m_server->requestMemory().peak() + m_server->frameMemory().peak() <= Budget);
     QTRY_COMPARE(m_server->requestMemory().inUse() + m_server->frameMemory().inUse(),
                  0); // returned once answered
@@ -1259,13 +1261,17 @@ void tst_SessionLimits::burstOfLargeFramesStaysWithinTheBudget() {
     const Resident burst = residentOf(server.pid());
     const qint64 grown = burst.peak - before.now;
     // The margin: each connection's socket buffer and what the process's threads set up for the burst.
-    QVERIFY2(grown < (BudgetMiB + 24) * MiB, qPrintable(QStringLiteral("%1 MiB").arg(grown / MiB)));
+    const bool measured =
+        test::residentSizeIsTheCodes("the server program's growth in the burst and after it");
+    if (measured)
+        QVERIFY2(grown < (BudgetMiB + 24) * MiB, qPrintable(QStringLiteral("%1 MiB").arg(grown / MiB)));
     peers.clear();
     qint64 kept = 0;
     // What stays: the threads the waits for turns and memory started (they end after half a minute idle).
     // The heaps kept over 50 MiB here once; then each thread's heap kept its free top, 30-50 MiB in all.
-    QTRY_VERIFY2_WITH_TIMEOUT((kept = residentOf(server.pid()).now - before.now) < 16 * MiB,
-                              qPrintable(QStringLiteral("%1 MiB kept").arg(kept / MiB)), 10000);
+    if (measured)
+        QTRY_VERIFY2_WITH_TIMEOUT((kept = residentOf(server.pid()).now - before.now) < 16 * MiB,
+                                  qPrintable(QStringLiteral("%1 MiB kept").arg(kept / MiB)), 10000);
 }
 
 RAVEL_TEST_GUILESS_MAIN(tst_SessionLimits)
