@@ -169,9 +169,11 @@ void TestDbWriteGate::writersGoInTheOrderTheyCame() {
 // for a turn nobody takes.
 void TestDbWriteGate::waiterThatGivesUpLetsTheNextThrough() {
     m_holder->begin();
-    GateWriter impatient(m_path, *m_gate, 200, 1);
+    // Patient long enough for the next writer's thread to start and get in line behind it on a busy host.
+    GateWriter impatient(m_path, *m_gate, 3000, 1);
     QTRY_COMPARE_WITH_TIMEOUT(m_gate->waiting(), 1, HangMs);
     GateWriter patient(m_path, *m_gate, HangMs, 2);
+    QTRY_COMPARE_WITH_TIMEOUT(m_gate->waiting(), 2, HangMs);
     QCOMPARE(impatient.join(), SQLITE_BUSY);
     QCOMPARE(m_gate->waiting(), 1);
     m_holder->commit();

@@ -3,7 +3,6 @@
 
 #include <QSet>
 #include <QtTest>
-#include <atomic>
 #include <thread>
 
 namespace tst_warestock {
@@ -193,12 +192,10 @@ void tst_WareStock::twoClientsSellTheLastUnits() {
     first->call(names::method::BeginTruns, {});
     const qint64 a = f.add(*first, wareArgs(false, Buyer));
     QCOMPARE(sendLines(*first, a, {{Juice, 30, Piece, 1}}), QString());
-    std::atomic<bool> secondStarted{false};
     QString secondRefusal;
     qint64 b = 0;
     std::thread second([&] {
         auto c = f.admin();
-        secondStarted = true;
         c->call(names::method::BeginTruns, {});
         b = f.add(*c, wareArgs(false, Buyer));
         secondRefusal = sendLines(*c, b, {{Juice, 30, Piece, 1}});
@@ -207,9 +204,8 @@ void tst_WareStock::twoClientsSellTheLastUnits() {
         else
             c->call(names::method::RollbackTrans, {});
     });
-    while (!secondStarted)
-        QThread::msleep(10);
-    QThread::msleep(200);
+    // The second's sale waits for the first's write turn, however long its login took.
+    QTRY_COMPARE_WITH_TIMEOUT(f.server->writeGate().waiting(), 1, 30000);
     first->call(names::method::CommitTrans, {});
     second.join();
     QVERIFY(secondRefusal.contains("не хватает 30"));
