@@ -753,7 +753,7 @@ void tst_InsertBlock::staleLineBoundFromTheBlockIsRefused_data() {
 
 // A block of lines whose changed cells are all numbers of their fields' kinds (each line bound from the
 // block's cells) with one line changed by someone since it was read: the save is refused at that line's
-// change number, as the same updates sent as changes are, and nothing of it stays.
+// change number naming the changed field, as the same updates sent as changes are, and nothing of it stays.
 void tst_InsertBlock::staleLineBoundFromTheBlockIsRefused() {
     QFETCH(QString, provider);
     QFETCH(int, stale);
@@ -775,7 +775,9 @@ void tst_InsertBlock::staleLineBoundFromTheBlockIsRefused() {
     const QVector<Row> before = stored(0);
     const Outcome old = save(provider, ChangePacket{defs(), updates, {}});
     const Outcome packed = save(provider, asUpdateBlock(updates));
-    QCOMPARE(old.text, QStringLiteral("change %1: %2").arg(stale).arg(fault::staleRow()));
+    // Named by what changed since: the quantity.
+    QCOMPARE(old.text,
+             QStringLiteral("change %1: %2").arg(stale).arg(fault::staleRow({QStringLiteral("Qty")})));
     QCOMPARE(packed.text, old.text);
     QVERIFY(nothingStoredSince(before));
 }

@@ -46,6 +46,7 @@ void addItems(ServiceRegistry& reg) {
     spec.stampField = "id_Owner";
     spec.writable = {"Price", "Total", "Day", "Flag", "Name", "Qty"};
     spec.columns = {{"Price", "Price_m4"}, {"Total", "Total_m4"}};
+    spec.captions = {{"Price", "Цена"}, {"id_Owner", "Владелец"}};
     spec.before = [](PacketRow& row) {
         if (row.value("Name").toString() == refusedName())
             row.refuse("Имя запрещено");
@@ -410,17 +411,24 @@ void tst_PacketWriter::changedFieldsOutsideTheWritableOnes() {
 void tst_PacketWriter::rowChangedMeanwhileRefusesThePacket_data() {
     QTest::addColumn<QString>("meanwhile");
     QTest::addColumn<bool>("deleting");
+    QTest::addColumn<QString>("what"); // what the refusal says the other session did
     QTest::newRow("money changed under an update")
-        << "UPDATE t_item SET Price_m4 = 1 WHERE id_Item = 2" << false;
-    QTest::newRow("row deleted under an update") << "DELETE FROM t_item WHERE id_Item = 2" << false;
-    QTest::newRow("row deleted under a delete") << "DELETE FROM t_item WHERE id_Item = 2" << true;
+        << "UPDATE t_item SET Price_m4 = 1 WHERE id_Item = 2" << false << "изменено «Цена»";
+    QTest::newRow("row deleted under an update")
+        << "DELETE FROM t_item WHERE id_Item = 2" << false << "запись удалена";
+    QTest::newRow("row deleted under a delete")
+        << "DELETE FROM t_item WHERE id_Item = 2" << true << "запись удалена";
     QTest::newRow("row moved to another owner under a delete")
-        << "UPDATE t_item SET id_Owner = 2 WHERE id_Item = 2" << true;
+        << "UPDATE t_item SET id_Owner = 2 WHERE id_Item = 2" << true << "изменено «Владелец»";
+    // Only what the user changed too: a name changed meanwhile alone would have been kept.
+    QTest::newRow("money and name changed under an update")
+        << "UPDATE t_item SET Price_m4 = 1, Name = 'Другой' WHERE id_Item = 2" << false << "изменено «Цена»";
 }
 
 void tst_PacketWriter::rowChangedMeanwhileRefusesThePacket() {
     QFETCH(QString, meanwhile);
     QFETCH(bool, deleting);
+    QFETCH(QString, what);
     const DataPacket p = items();
     const Row renamed = edited(p, p.rows[0], {{"Name", Value("Раньше")}});
     const Row repriced = edited(p, p.rows[1], {{"Price", Value(9.5)}});
@@ -429,7 +437,8 @@ void tst_PacketWriter::rowChangedMeanwhileRefusesThePacket() {
                                            deleting ? deleted(p.rows[1]) : modified(p.rows[1], repriced)});
     QCOMPARE(r.errors.size(), 1);
     QCOMPARE(r.errors[0].change, 1);
-    QCOMPARE(r.errors[0].message, QStringLiteral("Запись изменена или удалена другим пользователем"));
+    QCOMPARE(r.errors[0].message,
+             QStringLiteral("Запись изменена или удалена другим пользователем: ") + what);
     QCOMPARE(m_server->scalar("SELECT Name FROM t_item WHERE id_Item = 1"), Value("Первый"));
     QCOMPARE(scalar("SELECT COUNT(*) FROM t_hist"), 0);
 }
@@ -508,10 +517,12 @@ void tst_PacketWriter::sparseUpdates_data() {
         << QString() << QVector<ChangedCell>{carried(0, Value(1)), changedFrom(7, Value(1), Value(5))}
         << QString();
     QTest::newRow("changed meanwhile") << "UPDATE t_item SET Qty = 2 WHERE id_Item = 1" << qty
-                                       << "Запись изменена или удалена другим пользователем";
+                                       << "Запись изменена или удалена другим пользователем: изменено «Qty»";
     QTest::newRow("moved to another parent meanwhile")
         << "UPDATE t_item SET id_Owner = 2 WHERE id_Item = 1" << qty
-        << "Запись изменена или удалена другим пользователем";
+        << "Запись изменена или удалена другим пользователем: изменено «Владелец»";
+    QTest::newRow("deleted meanwhile") << "DELETE FROM t_item WHERE id_Item = 1" << qty
+                                       << "Запись изменена или удалена другим пользователем: запись удалена";
     QTest::newRow("a hook reads an unchanged cell as stored")
         << "UPDATE t_item SET Name = '" + refusedName() + "' WHERE id_Item = 1" << qty << "Имя запрещено";
     QTest::newRow("a forbidden parent sent")

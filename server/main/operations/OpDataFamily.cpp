@@ -50,6 +50,18 @@ QVector<SqlField> storedLineFields(const QVector<SqlField>& fields) {
     return out;
 }
 
+// The line fields as the editor's grid titles them.
+QHash<QString, QString> lineCaptions() {
+    return {{QStringLiteral("id_Oper"), QStringLiteral("Операция")},
+            {QStringLiteral("id_Goods"), QStringLiteral("Наименование")},
+            {QStringLiteral("id_Measure"), QStringLiteral("Ед. изм")},
+            {QStringLiteral("RealKoef"), QStringLiteral("Ед. изм")},
+            {QStringLiteral("AmountOper"), QStringLiteral("Кол-во")},
+            {QStringLiteral("PriceOper"), QStringLiteral("Цена")},
+            {QStringLiteral("SummSys"), QStringLiteral("Зачтено")},
+            {QStringLiteral("PriceInv"), QStringLiteral("Себест.")}};
+}
+
 QVector<SqlField> lineFields() {
     return {{"id_OperWare", T::AutoInc, 0, FieldKey | FieldReadOnly},
             {"id_Oper", T::Integer, 0, FieldParent},
@@ -176,21 +188,6 @@ bool movesStock(const PacketRow& row, const Value& baseAmount) {
     return !Value::sameValue(baseAmount, stored);
 }
 
-// A cost sent with a line is what the client read with it, unless the client costs the line on purpose and
-// set it now: a new line, a cost changed, or a line whose ware and measure stay (an edited price or amount
-// keeps the cost the line was given). Anything else is costed again from the line as stored now, and so is
-// a line whose coefficient the server corrected (the cost sent was for another unit).
-bool keepsSentCost(const PacketRow& row, const Row& op, bool koefCorrected) {
-    if (koefCorrected || !OpDataFamily::costSetByClient(op) || row.value(QStringLiteral("PriceInv")).isNull())
-        return false;
-    if (row.kind() == RowChange::Kind::Insert || row.changed(QStringLiteral("PriceInv")))
-        return true;
-    for (const char* f : {"id_Goods", "id_Measure", "RealKoef", "id_Oper"})
-        if (row.changed(QString::fromLatin1(f)))
-            return false;
-    return true;
-}
-
 void checkLine(PacketRow& row) {
     if (row.kind() == RowChange::Kind::Delete) {
         WareStockRule::note(row.session(), row.stamp().toInt());
@@ -214,13 +211,11 @@ void checkLine(PacketRow& row) {
     if (movesStock(row, base))
         WareStockRule::note(row.session(), row.stamp().toInt());
     row.set(QStringLiteral("AmountOperBaseMS"), base);
-    // A line without a coefficient holds one base unit.
-    const double sentFactor = sentKoef.isNull() ? 1.0 : sentKoef.toDouble();
-    const bool koefCorrected = !koef.isNull() && koef.toDouble() != sentFactor;
-    if (!keepsSentCost(row, op, koefCorrected))
-        row.set(QStringLiteral("PriceInv"),
-                OpDataFamily::lineCost(db, op, goods, koef, row.value(QStringLiteral("PriceOper")),
-                                       op[1].toInt() == 0));
+    // Whatever cost the client sends (what it read, or the average it asked for now) the line is costed
+    // here, from the line and its operation as they stand in this transaction.
+    row.set(QStringLiteral("PriceInv"),
+            OpDataFamily::lineCost(db, op, goods, koef, row.value(QStringLiteral("PriceOper")),
+                                   op[1].toInt() == 0));
 }
 
 ProviderDef linesProvider(const QString& name, const QVector<SqlField>& declared, const QString& sql) {
@@ -232,6 +227,10 @@ ProviderDef linesProvider(const QString& name, const QVector<SqlField>& declared
     spec.keyFields = {QStringLiteral("id_OperWare")};
     spec.stampField = QStringLiteral("id_Oper");
     spec.writable = LineWritable;
+    // The coefficient follows the measure, the cost the line and its operation: what the client read of
+    // them is no check of another user's change (a header saved before the lines re-costs them).
+    spec.derived = {QStringLiteral("RealKoef"), QStringLiteral("PriceInv")};
+    spec.captions = lineCaptions();
     spec.columns = {{QStringLiteral("PriceOper"), QStringLiteral("PriceOper_m4")},
                     {QStringLiteral("SummSys"), QStringLiteral("SummSys_m4")},
                     {QStringLiteral("PriceInv"), QStringLiteral("PriceInv_m4")}};
@@ -366,13 +365,9 @@ Value OpDataFamily::lineCost(Database& db, const Row& op, const Value& goods, co
     return Value(stock.price.toDouble() * koef * op[6].toDouble() / rateInv);
 }
 
-bool OpDataFamily::costSetByClient(const Row& op) {
-    return op[1].toInt() == 0 && !op[2].isNull() && (!op[8].isNull() || !op[9].isNull());
-}
-
 Row OpDataFamily::costBasis(Database& db, qint64 id_Oper) {
     const Row op = lineHeader(db, id_Oper);
-    return {op[1], op[2], op[3], op[4], op[5], op[6], op[7], Value(costSetByClient(op))};
+    return {op[1], op[2], op[3], op[4], op[5], op[6], op[7]};
 }
 
 void OpDataFamily::recostLines(Database& db, qint64 id_Oper) {

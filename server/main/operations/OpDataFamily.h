@@ -29,11 +29,8 @@ public:
     /// unknown.
     static Value lineCost(Database& db, const Row& op, const Value& goods, const Value& koef,
                           const Value& price, bool atAverage);
-    /// The one operation whose lines the client costs on purpose: an outgoing move from a warehouse to a
-    /// representative, whose lines it prices at the warehouse's cost. Every other line is costed here.
-    static bool costSetByClient(const Row& op);
-    /// What the operation's lines are costed from (direction, place, rates, date, who costs them):
-    /// when an edit changes it, recostLines.
+    /// What the operation's lines are costed from (direction, place, rates, date): when an edit changes
+    /// it, recostLines.
     static Row costBasis(Database& db, qint64 id_Oper);
     /// Every stored line of the operation costed again as the server costs it.
     static void recostLines(Database& db, qint64 id_Oper);

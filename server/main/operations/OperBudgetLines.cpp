@@ -129,7 +129,7 @@ Row applyChange(Database& db, const RowChange& c, const Columns& at, qint64 op, 
         if (db.execute(QStringLiteral("UPDATE BJ_OperRel SET id_BJ_Obj = ?, id_BJ_Item = ?, NotUse = ? "
                                       "WHERE id_OperRel = ? AND id_Oper = ?"),
                        {budget, item, notUse, oldRel, op}) != 1)
-            throw ServerFault(fault::staleRow());
+            throw ServerFault(fault::staleRowDeleted());
         rel = oldRel;
     } else {
         db.execute(QStringLiteral(

@@ -19,6 +19,19 @@ namespace fault {
 inline QString staleRow() {
     return QStringLiteral("Запись изменена или удалена другим пользователем");
 }
+/// The same with what the other session changed since the row was read: the captions of the fields (the
+/// parent's when it moved the row).
+inline QString staleRow(const QStringList& changedFields) {
+    if (changedFields.isEmpty())
+        return staleRow();
+    return staleRow() +
+           QStringLiteral(": %1 «%2»")
+               .arg(changedFields.size() == 1 ? QStringLiteral("изменено") : QStringLiteral("изменены"),
+                    changedFields.join(QStringLiteral("», «")));
+}
+inline QString staleRowDeleted() {
+    return staleRow() + QStringLiteral(": запись удалена");
+}
 inline QString rowNotOfFields() {
     return QStringLiteral("Строка пакета не соответствует полям");
 }

@@ -22,7 +22,8 @@ bool names(const QStringList& list, const QString& name) {
 } // namespace
 
 void PacketLayout::check(const PacketSpec& spec) {
-    QStringList named = spec.keyFields + spec.writable + spec.insertOnly;
+    QStringList named =
+        spec.keyFields + spec.writable + spec.insertOnly + spec.derived + spec.captions.keys();
     if (!spec.stampField.isEmpty())
         named << spec.stampField;
     for (auto it = spec.columns.constBegin(); it != spec.columns.constEnd(); ++it)
@@ -51,6 +52,8 @@ PacketLayout::PacketLayout(const PacketSpec& spec, const QVector<FieldDef>& sent
         c.stamp = !spec.stampField.isEmpty() && f.name.compare(spec.stampField, Qt::CaseInsensitive) == 0;
         c.onUpdate = names(spec.writable, f.name) && !c.key && !c.stamp;
         c.onInsert = c.stamp || names(spec.writable, f.name) || names(spec.insertOnly, f.name);
+        c.derived = names(spec.derived, f.name);
+        c.caption = spec.captions.value(f.name, f.name);
         // Names equal without regard to case are as long: the others are not compared.
         for (int i = 0; i < sent.size(); ++i)
             if (sent[i].name.size() == f.name.size() &&

@@ -18,6 +18,8 @@ struct PacketColumn {
     bool stamp = false;
     bool onInsert = false; // an insert stores it
     bool onUpdate = false; // an update may change it
+    bool derived = false;  // the server's own: a change of it is never guarded
+    QString caption;       // as users read it
 };
 
 /// The provider's declared fields matched with the fields of one packet.

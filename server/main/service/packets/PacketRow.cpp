@@ -1,6 +1,7 @@
 #include "server/main/service/packets/PacketRow.h"
 
 #include "server/db/Database.h"
+#include "server/main/service/ServerFault.h"
 #include "server/main/service/connection/Session.h"
 #include "server/main/service/packets/PacketLayout.h"
 #include "server/main/service/packets/PacketValue.h"
@@ -85,6 +86,10 @@ Value PacketRow::storedValue(int column) const {
         return Value();
     if (!m_storedRead)
         readStored();
+    // The row the update was read from is gone: another session deleted it since (a hook asking for its
+    // ware would otherwise refuse it for a ware it never lacked).
+    if (m_storedRow.isEmpty() && m_change->kind == RowChange::Kind::Modify)
+        refuse(fault::staleRowDeleted());
     return slot < m_storedRow.size() ? PacketValue::wire(m_storedRow[slot], c.field, c.m4) : Value();
 }
 

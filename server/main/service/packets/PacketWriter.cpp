@@ -192,7 +192,7 @@ private:
         }
         bindBlockRow(m_update.st, r);
         if (m_update.st.exec() != 1)
-            throw PacketRefusal{fault::staleRow()};
+            throw PacketRefusal{staleBlockRow(r)};
         return true;
     }
 
@@ -306,7 +306,8 @@ private:
                 if (column < 0)
                     return none();
                 const PacketColumn& c = m_layout.column(column);
-                if (!c.onUpdate || c.m4 ||
+                // A derived cell is written but not guarded: its row is not bound as its cells are.
+                if (!c.onUpdate || c.m4 || c.derived ||
                     (c.field.type != FieldType::Integer && c.field.type != FieldType::AutoInc &&
                      c.field.type != FieldType::Float))
                     return none();
@@ -591,7 +592,7 @@ private:
         if (!c.onUpdate)
             row.refuse(QStringLiteral("Поле \"%1\" нельзя изменить").arg(c.field.name));
         row.write(column, row.declaredValue(column, false));
-        if (guarded)
+        if (guarded && !c.derived)
             row.guard(column, row.declaredValue(column, true));
     }
 
@@ -601,7 +602,7 @@ private:
         if (!c.onUpdate)
             row.refuse(QStringLiteral("Поле \"%1\" нельзя изменить").arg(c.field.name));
         row.write(column, declared(row, cell.now, c));
-        if (!cell.was.isUnassigned())
+        if (!cell.was.isUnassigned() && !c.derived)
             row.guard(column, declared(row, cell.was, c));
     }
 
@@ -658,7 +659,7 @@ private:
     // A bound update run: refused when the row no longer stands as read.
     void storeUpdate(Statement& st, PacketRow& row) {
         if (st.exec() != 1)
-            row.refuse(fault::staleRow());
+            row.refuse(staleRow(row));
         // An after-hook reads the row as its write left it.
         row.m_storedRead = false;
         row.m_stored = true;
@@ -673,7 +674,7 @@ private:
         bindIdentity(st, row, 1);
         const int gone = st.exec();
         if (gone != 1 && !(gone == 0 && m_spec.goneIsDeleted))
-            row.refuse(fault::staleRow());
+            row.refuse(staleRow(row));
         row.m_stored = gone == 1;
     }
 
@@ -717,6 +718,84 @@ private:
         k.writes = writes.size();
         k.st = std::move(made);
         return k.st;
+    }
+
+    // Why an update or delete found its row no longer as read: gone, or the fields another session changed
+    // since (the parent among them when it moved the row), named as users read them. Only the user's own
+    // fields are guarded, so a value the server derived is never taken for such a change.
+    QString whyStale(const QVector<Value>& keys, const std::optional<Value>& stamp,
+                     const QVector<std::pair<int, Value>>& guards) const {
+        QStringList checks{QStringLiteral("1")};
+        Row args;
+        if (stamp) {
+            checks << quoted(m_layout.column(m_layout.stamp()).column) + QStringLiteral(" IS ?");
+            args << *stamp;
+        }
+        for (const auto& [column, read] : guards) {
+            checks << quoted(m_layout.column(column).column) + QStringLiteral(" IS ?");
+            args << read;
+        }
+        QStringList where;
+        for (int i = 0; i < keys.size(); ++i)
+            where << quoted(m_layout.column(m_layout.keys()[i]).column) + QStringLiteral(" = ?");
+        args << keys;
+        Statement st = m_s.db().prepare(QStringLiteral("SELECT %1 FROM %2 WHERE %3")
+                                            .arg(checks.join(QLatin1Char(',')), quoted(m_spec.table),
+                                                 where.join(QStringLiteral(" AND "))));
+        st.bindAll(args);
+        if (!st.step())
+            return fault::staleRowDeleted();
+        QStringList changed;
+        const auto note = [&changed](const QString& caption) {
+            if (!changed.contains(caption))
+                changed << caption;
+        };
+        int at = 1;
+        if (stamp && st.column(at++).toInt() == 0)
+            note(m_layout.column(m_layout.stamp()).caption);
+        for (const auto& g : guards)
+            if (st.column(at++).toInt() == 0)
+                note(m_layout.column(g.first).caption);
+        return fault::staleRow(changed);
+    }
+
+    QString staleRow(const PacketRow& row) const {
+        QVector<Value> keys;
+        for (const int k : m_layout.keys()) {
+            const PacketColumn& c = m_layout.column(k);
+            keys << PacketValue::stored(row.declaredValue(k, true), c.field, c.m4);
+        }
+        std::optional<Value> stamp;
+        if (m_layout.stamp() >= 0) {
+            const PacketColumn& c = m_layout.column(m_layout.stamp());
+            stamp = PacketValue::stored(row.declaredValue(m_layout.stamp(), true), c.field, c.m4);
+        }
+        QVector<std::pair<int, Value>> guards;
+        for (const PacketRow::Cell& g : row.m_guards)
+            guards.append({g.declared, g.stored});
+        return whyStale(keys, stamp, guards);
+    }
+
+    // As staleRow, for a block row bound from its cells (whole-number key and parent, its changed cells
+    // as read of their fields' kinds).
+    QString staleBlockRow(qsizetype r) const {
+        const UpdateBlock& block = m_p.updates;
+        const InsertBlock& cells = block.cells;
+        QVector<Value> keys;
+        const qsizetype keyCount = m_layout.keys().size();
+        for (qsizetype i = 0; i < keyCount; ++i)
+            keys << Value(cells.cell(r, m_blockIdentity[i]).word);
+        std::optional<Value> stamp;
+        if (m_layout.stamp() >= 0)
+            stamp = Value(cells.cell(r, m_blockIdentity[keyCount]).word);
+        QVector<std::pair<int, Value>> guards;
+        for (const int i : std::as_const(m_blockWrites)) {
+            const InsertBlock::Cell& read = cells.cell(r, m_blockColumns[i] + 1);
+            guards.append({m_layout.columnAt(block.shape[i].field),
+                           read.kind == Value::Kind::Float ? Value(std::bit_cast<double>(read.word))
+                                                           : Value(read.word)});
+        }
+        return whyStale(keys, stamp, guards);
     }
 
     const QString& columnName(const PacketRow::Cell& c) const {

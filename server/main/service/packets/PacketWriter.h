@@ -22,6 +22,13 @@ struct PacketSpec {
     QString stampField;     // the parent key every row must carry (empty: none)
     QStringList writable;   // fields inserts and updates set
     QStringList insertOnly; // fields inserts set and updates may not change
+    /// Fields the server derives again on every write of the row (a hook sets them from the others): the
+    /// value a client read them with says nothing of another session's change (the server may have derived
+    /// it anew since, in the same transaction), so an update never requires it still stored.
+    QStringList derived;
+    /// The captions users read the fields under, for the refusal that names what another session changed
+    /// in a row since it was read; a field without one is named by itself.
+    QHash<QString, QString> captions;
     /// Stored columns of the fields named otherwise ("PriceOper" -> "PriceOper_m4"); a column ending in
     /// "_m4" keeps money in ten-thousandths.
     QHash<QString, QString> columns;
