@@ -342,9 +342,7 @@ void TfOperWare::buildBottom(QWidget* page) {
     connectGuarded(fCurSelector1, &TfCurSelector::currencyChanged, this, [this] {
         if (m_syncing)
             return;
-        m_model.operCur = fCurSelector1->GetCurID();
-        m_model.operCurName = fCurSelector1->GetCurName().toString();
-        m_model.RefreshState();
+        m_model.setOperCurrency(fCurSelector1->GetCurID(), fCurSelector1->GetCurName().toString());
     });
     connectGuarded(fCurSelector2, &TfCurSelector::currencyChanged, this, [this] {
         if (m_syncing)

@@ -4,6 +4,7 @@
 #include "operations/ware/model/OperWareModel.h"
 #include "operations/ware/model/WareTexts.h"
 #include "tests/operations/OperFixture.h"
+#include "tests/operations/WareCostFixture.h"
 #include "tests/support/TestMain.h"
 
 #include <QSet>
@@ -93,6 +94,17 @@ double serverStock(qint64 goods) {
     return stock;
 }
 
+void openStored(OperWareModel& m, qint64 id) {
+    TOperParamz p;
+    p.id_Oper = static_cast<int>(id);
+    m.LoadOper(p);
+}
+
+// «Себест.» of the current line, in cents.
+QString shownCost(OperWareModel& m) {
+    return warecost::cents(m.lines().fieldByName("PriceInv")->value());
+}
+
 class tst_OperWareModel : public QObject {
     Q_OBJECT
 
@@ -116,6 +128,11 @@ private Q_SLOTS:
     void extraValuesKeptWhenThePlaceStaysInItsBusiness();
     void correctedReceiptCostsItsNewPrice_data();
     void correctedReceiptCostsItsNewPrice();
+    void storedSaleShowsItsCostTillItsLineIsEdited_data();
+    void storedSaleShowsItsCostTillItsLineIsEdited();
+    void saleMovedToAnotherWarehouseShowsWhatItIsStoredWith();
+    void newSaleOnADayBackShowsThatDaysAverage();
+    void receiptCostFollowsItsPriceAndCurrency();
 
 private:
     OperFixture f;
@@ -701,6 +718,135 @@ void tst_OperWareModel::correctedReceiptCostsItsNewPrice() {
     DM->GetDefPrice(Water, Value(OperFixture::Warehouse), price, extra, stock);
     QCOMPARE(stock, 70.0);
     QCOMPARE(price.toDouble(), 50.0);
+}
+
+using SaleEdit = std::function<void(OperWareModel&)>;
+
+void tst_OperWareModel::storedSaleShowsItsCostTillItsLineIsEdited_data() {
+    QTest::addColumn<SaleEdit>("edit");
+    QTest::newRow("amount 10 made 12") << SaleEdit(
+        [](OperWareModel& m) { OperWareLines(m).setCell(QStringLiteral("AmountOper"), Value(12.0)); });
+    QTest::newRow("price") << SaleEdit(
+        [](OperWareModel& m) { OperWareLines(m).setCell(QStringLiteral("PriceOper"), Value(99.0)); });
+    QTest::newRow("currency") << SaleEdit(
+        [](OperWareModel& m) { m.setOperCurrency(Value(Usd), QStringLiteral("USD")); });
+    QTest::newRow("another buyer") << SaleEdit([](OperWareModel& m) {
+        bool ask = false;
+        m.setOtherObject(repr(Supplier), ask);
+    });
+}
+
+// Catches a stored sale's «Себест.» shown as the warehouse's average now (82,11) instead of the cost the
+// archive holds (40), and an edited sale showing a cost other than the one its save stores: water came in at
+// 40 three days back and 10 left in a sale two days back; today 100 more came in at 120. A receipt of 100 at
+// 200 dated three days back then makes the sale's day 120 a piece: the sale keeps its 40 till it is edited,
+// and the save costs its edited line 120.
+void tst_OperWareModel::storedSaleShowsItsCostTillItsLineIsEdited() {
+    QFETCH(SaleEdit, edit);
+    using namespace warecost;
+    QVERIFY(storeWater(true, OperFixture::Warehouse, 100, 40, 3) > 0);
+    const qint64 sale = storeWater(false, OperFixture::Warehouse, 10, 95, 2);
+    QVERIFY(sale > 0);
+    QVERIFY(storeWater(true, OperFixture::Warehouse, 100, 120, 0) > 0);
+    QCOMPARE(archivedCost(*f.server, sale), QStringLiteral("40"));
+    Value price, extra;
+    double stock = 0;
+    DM->GetDefPrice(Water, Value(OperFixture::Warehouse), price, extra, stock);
+    QCOMPARE(cents(price), QStringLiteral("82.11"));
+    QVERIFY(storeWater(true, OperFixture::Warehouse, 100, 200, 3) > 0);
+    QCOMPARE(archivedCost(*f.server, sale), QStringLiteral("40"));
+    {
+        OperWareModel m(*DM);
+        openStored(m, sale);
+        QCOMPARE(shownCost(m), QStringLiteral("40"));
+        QCOMPARE(m.lines().changeCount(), 0);
+        edit(m);
+        QCOMPARE(shownCost(m), QStringLiteral("120"));
+        QVERIFY(m.StoreOper());
+    }
+    QCOMPARE(archivedCost(*f.server, sale), QStringLiteral("120"));
+    OperWareModel again(*DM);
+    openStored(again, sale);
+    QCOMPARE(shownCost(again), QStringLiteral("120"));
+}
+
+// Catches a sale moved to another warehouse showing a figure its save does not store: at the riverside
+// warehouse 50 came in at 60 three days back and 50 at 100 today, so the sale of two days back moved there
+// costs 60, the average of its day without its own line, not today's 80; reopened it shows the same.
+void tst_OperWareModel::saleMovedToAnotherWarehouseShowsWhatItIsStoredWith() {
+    using namespace warecost;
+    addRiverside(*f.server);
+    QVERIFY(storeWater(true, OperFixture::Warehouse, 100, 40, 3) > 0);
+    QVERIFY(storeWater(true, Riverside, 50, 60, 3) > 0);
+    const qint64 sale = storeWater(false, OperFixture::Warehouse, 10, 95, 2);
+    QVERIFY(sale > 0);
+    QVERIFY(storeWater(true, Riverside, 50, 100, 0) > 0);
+    {
+        OperWareModel m(*DM);
+        openStored(m, sale);
+        QCOMPARE(shownCost(m), QStringLiteral("40"));
+        m.setOwnObject(warehouse(Riverside));
+        QCOMPARE(shownCost(m), QStringLiteral("60"));
+        QVERIFY(m.StoreOper());
+    }
+    QCOMPARE(archivedCost(*f.server, sale), QStringLiteral("60"));
+    OperWareModel again(*DM);
+    openStored(again, sale);
+    QCOMPARE(shownCost(again), QStringLiteral("60"));
+}
+
+// Catches a new sale on an operating day two days back shown today's average (80) where the save stores
+// that day's (40): water came in at 40 three days back and at 120 today. A copy of the stored sale is a new
+// operation of the same day.
+void tst_OperWareModel::newSaleOnADayBackShowsThatDaysAverage() {
+    using namespace warecost;
+    QVERIFY(storeWater(true, OperFixture::Warehouse, 100, 40, 3) > 0);
+    QVERIFY(storeWater(true, OperFixture::Warehouse, 100, 120, 0) > 0);
+    openDayBack(*f.server, 2);
+    OperWareModel m(*DM);
+    fill(m, false, Buyer, {{Water, "Вода минеральная", 10, 95}}, Value(1), QStringLiteral("RUB"));
+    QCOMPARE(shownCost(m), QStringLiteral("40"));
+    QVERIFY(m.StoreOper());
+    QCOMPARE(archivedCost(*f.server, m.GetOperID()), QStringLiteral("40"));
+    OperWareModel copy(*DM);
+    TOperParamz p;
+    p.id_Oper = static_cast<int>(m.GetOperID());
+    p.IsCopy = true;
+    copy.LoadOper(p);
+    QCOMPARE(shownCost(copy), QStringLiteral("40"));
+}
+
+// Catches a receipt's «Себест.» left at the cost it was stored with after its price or currency changed:
+// the save costs an incoming line its price at the operation's rate (0,50 dollars at the demo's 91 are
+// 45,50; 0,60 are 54,60), and a currency whose rate only the save takes shows none.
+void tst_OperWareModel::receiptCostFollowsItsPriceAndCurrency() {
+    using warecost::archivedCost;
+    qint64 id = -1;
+    {
+        OperWareModel m(*DM);
+        fill(m, true, Supplier, {{Water, "Вода минеральная", 100, 0.5}}, Value(Usd), QStringLiteral("USD"));
+        QVERIFY(m.StoreOper());
+        id = m.GetOperID();
+    }
+    QCOMPARE(archivedCost(*f.server, id), QStringLiteral("45.5"));
+    {
+        OperWareModel m(*DM);
+        openStored(m, id);
+        QCOMPARE(shownCost(m), QStringLiteral("45.5"));
+        OperWareLines(m).setCell(QStringLiteral("PriceOper"), Value(0.6));
+        QCOMPARE(shownCost(m), QStringLiteral("54.6"));
+        QVERIFY(m.StoreOper());
+    }
+    QCOMPARE(archivedCost(*f.server, id), QStringLiteral("54.6"));
+    OperWareModel m(*DM);
+    openStored(m, id);
+    QCOMPARE(shownCost(m), QStringLiteral("54.6"));
+    m.setOperCurrency(Value(Eur), QStringLiteral("EUR"));
+    QCOMPARE(shownCost(m), QStringLiteral("Null"));
+    m.setOperCurrency(Value(1), QStringLiteral("RUB"));
+    QCOMPARE(shownCost(m), QStringLiteral("0.6"));
+    QVERIFY(m.StoreOper());
+    QCOMPARE(archivedCost(*f.server, id), QStringLiteral("0.6"));
 }
 
 RAVEL_TEST_GUILESS_MAIN(tst_OperWareModel)

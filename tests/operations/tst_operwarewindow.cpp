@@ -5,8 +5,6 @@
 #include "operations/TfExtDataVal.h"
 #include "operations/model/OperCloseModel.h"
 #include "operations/model/OperTexts.h"
-#include "operations/ware/model/OperWareLines.h"
-#include "operations/ware/model/WareTexts.h"
 #include "operations/uFormApi_Oper.h"
 #include "operations/ware/CellButtonDelegate.h"
 #include "operations/ware/CommentEdit.h"
@@ -15,11 +13,15 @@
 #include "operations/ware/TfOperWare.h"
 #include "operations/ware/TfOperWare_FFF.h"
 #include "operations/ware/WareEditors.h"
+#include "operations/ware/model/OperWareLines.h"
+#include "operations/ware/model/WareTexts.h"
+#include "platform/data/DisplayFormat.h"
 #include "platform/settings/UserStore.h"
-#include "platform/ui/grid/DataGrid.h"
 #include "platform/ui/DialogService.h"
 #include "platform/ui/WindowMessage.h"
+#include "platform/ui/grid/DataGrid.h"
 #include "tests/operations/OperFixture.h"
+#include "tests/operations/WareCostFixture.h"
 #include "tests/support/TestMain.h"
 #include "tests/support/Widgets.h"
 
@@ -117,6 +119,7 @@ private Q_SLOTS:
     void linesSortKeptInTheStoreComesBack();
     void mainWindowCommandsOpenTheEditors_data();
     void mainWindowCommandsOpenTheEditors();
+    void storedSaleShowsTheCostTheArchiveHolds();
 
 private:
     /// A sale from the main warehouse to the supplier of one line of apple juice at 120, typed in a new editor.
@@ -552,6 +555,53 @@ void tst_OperWareWindow::mainWindowCommandsOpenTheEditors() {
         QVERIFY(child<QPushButton>(w, "btnOk")->isEnabled());
     }
     delete opened;
+}
+
+// «Себест.» of the first line as the grid shows it.
+QString shownCost(TOperWare* w) {
+    auto* grid = child<DataGrid>(child<TfOperWare>(w, "fOperWare1"), "DBGridEh1");
+    return grid->view()->model()->index(0, grid->columnOfField("PriceInv")).data().toString();
+}
+
+// Catches the editor's «Себест.» of a stored sale shown as the warehouse's average now (82,11) instead of
+// the 40,00 the archive holds, and a move to another warehouse showing a figure OK does not store: water came
+// in at 40 three days back and 10 left in a sale two days back, 100 more at 120 today; at the riverside
+// warehouse 50 at 60 three days back and 50 at 100 today, so the moved sale costs its day's 60,00.
+void tst_OperWareWindow::storedSaleShowsTheCostTheArchiveHolds() {
+    using namespace warecost;
+    addRiverside(*f.server);
+    QVERIFY(storeWater(true, OperFixture::Warehouse, 100, 40, 3) > 0);
+    QVERIFY(storeWater(true, Riverside, 50, 60, 3) > 0);
+    const qint64 sale = storeWater(false, OperFixture::Warehouse, 10, 95, 2);
+    QVERIFY(sale > 0);
+    QVERIFY(storeWater(true, OperFixture::Warehouse, 100, 120, 0) > 0);
+    QVERIFY(storeWater(true, Riverside, 50, 100, 0) > 0);
+    const auto archived = [&] {
+        return DisplayFormat::formatFloat(
+            f.server->scalar("SELECT PriceInv FROM v_ArcRow WHERE id_Oper = ?", {Value(sale)}).toDouble(),
+            DisplayFormat::MoneyShape);
+    };
+    QCOMPARE(archived(), QStringLiteral("40,00"));
+    TOperParamz p;
+    p.id_Oper = static_cast<int>(sale);
+    ShowOperWare(nullptr, p);
+    TOperWare* w = editor();
+    QVERIFY(w);
+    QCOMPARE(shownCost(w), archived());
+    auto* fr = child<TfOperWare>(w, "fOperWare1");
+    fr->pickObject = picker({obj(3, Riverside, QStringLiteral("Склад на Заречной"))});
+    child<QPushButton>(fr, "BitBtn1")->click();
+    QCOMPARE(shownCost(w), QStringLiteral("60,00"));
+    MessageScript boxes;
+    boxes.answer(MessageButton::Yes).answer(MessageButton::No);
+    child<QPushButton>(w, "btnOk")->click();
+    QTRY_VERIFY(!editor());
+    QCOMPARE(boxes.log().first().caption, OperTexts::CapConfirm);
+    QCOMPARE(archived(), QStringLiteral("60,00"));
+    ShowOperWare(nullptr, p);
+    w = editor();
+    QVERIFY(w);
+    QCOMPARE(shownCost(w), QStringLiteral("60,00"));
 }
 
 RAVEL_TEST_MAIN(tst_OperWareWindow)

@@ -98,9 +98,8 @@ bool OperWareLines::setMeasure(const Value& id, const QString& shortName, double
                 ->setValue(Value(f(ds, "AmountOperBaseMS_2")->value().toDouble() / ratio));
         if (!price.isNull())
             newPrice = price.toDouble() * ratio;
+        // The cost followed the coefficient (the model's followLine).
         const Value inv = f(ds, "PriceInv")->value();
-        if (!inv.isNull())
-            f(ds, "PriceInv")->setValue(Value(inv.toDouble() * ratio));
         ask = (!price.isNull() || !inv.isNull()) && koef != m.FOldKoef.toDouble();
     }
     m.FOldKoef = Value(koef);
@@ -141,6 +140,7 @@ void OperWareLines::calcOffsetLine(double k, bool toPrice) {
 void OperWareLines::calcOffsetAll(double k, bool toPrice) {
     ClientDataSet& ds = m.lines();
     const Bookmark mark = ds.bookmark();
+    m.prefetchFigures();
     {
         ControlsDisabler quiet(ds);
         for (ds.first(); !ds.eof(); ds.next())

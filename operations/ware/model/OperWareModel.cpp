@@ -12,6 +12,7 @@
 #include "operations/ware/model/WareTexts.h"
 #include "platform/data/DisplayFormat.h"
 #include "platform/data/Error.h"
+#include "platform/data/Field.h"
 #include "platform/net/ServerConnection.h"
 
 #include <algorithm>
@@ -168,6 +169,9 @@ void OperWareModel::reopenLines(qint64 id) {
     m_lines->close();
     setLinesParams(*m_lines, id);
     m_lines->open();
+    for (const char* n : {"AmountOper", "PriceOper", "SummSys", "RealKoef"})
+        if (Field* field = m_lines->findField(QString::fromLatin1(n)))
+            field->onChange = [this](Field&) { followLine(); };
     CheckSameMeasure();
 }
 
@@ -201,6 +205,7 @@ void OperWareModel::LoadOper(const TOperParamz& params) {
     FOperVid = FParamz.IsRez ? operkind::Reservation : operkind::Ware;
     FHighlight = FParamz.id_Oper != -1;
     m_pendingWare = false;
+    m_figures = WareDefPrices();
     m_inState = true;
     cdsOperFin.close();
     cdsOperFin.setParam(OperTexts::ParOper, Value(FParamz.id_Oper));
@@ -326,14 +331,20 @@ void OperWareModel::LoadOper(const TOperParamz& params) {
     } else {
         typeEnabled = true;
     }
+    m_rateCur = FParamz.id_Oper == -1 ? Value() : header("Id_CurrencyOper");
     m_inState = false;
     RefreshState();
     const bool takePrices = FParamz.FromGen && header("id_Repr").isNull();
-    {
+    if (FParamz.id_Oper == -1 || takePrices) {
         // An opened operation takes what this pass writes as read (the log is merged below): nothing to
         // log per line.
         const LogPaused quiet(lines(), FParamz.id_Oper != -1);
         RepriceLines(takePrices);
+    } else if (priceMode().inner && !lines().isEmpty() && !Value::sameValue(operCur, FBsnCur)) {
+        // A stored operation shows its lines as stored, each with the cost the server gave it; an inner move
+        // is settled in the business's currency all the same.
+        operCur = FBsnCur;
+        operCurName.clear();
     }
     // What the load itself refreshed (cost prices, the cost currency) is no edit of the user's.
     if (FParamz.id_Oper != -1) {
@@ -596,8 +607,79 @@ OperWareModel::PriceMode OperWareModel::priceMode() const {
         (typeIndex == 0 && !header("id_Manufact_Ext").isNull());
     pm.inner = !repr && !production;
     pm.costed = outgoing() && !header("id_Warehouse").isNull() && repr;
-    pm.warehouse = header("id_Warehouse");
+    pm.place.warehouse = header("id_Warehouse");
+    pm.place.manufact = pm.place.warehouse.isNull() ? header("id_Manufact") : Value();
+    // The figure the save stores: the average at the place on this operation's day, its own lines left out.
+    pm.place.oper = Value(FParamz.id_Oper);
+    pm.costs = outgoing() && !(pm.place.warehouse.isNull() && pm.place.manufact.isNull());
+    pm.incoming = typeIndex == 0;
     return pm;
+}
+
+Value OperWareModel::incomingCost(const Value& price) const {
+    if (price.isNull())
+        return Value();
+    // The save keeps a stored rate while the currency stays and takes the day's rate of a new one.
+    if (!FBsnCur.isNull() && Value::sameValue(operCur, FBsnCur))
+        return price;
+    const Value rate = header("RateOper");
+    if (operCur.isNull() || !Value::sameValue(m_rateCur, operCur) || rate.isNull() || rate.toDouble() == 0)
+        return Value();
+    return Value(price.toDouble() * rate.toDouble());
+}
+
+void OperWareModel::followLine() {
+    ClientDataSet& ds = lines();
+    if (m_inState || FParamz.ReadOnly ||
+        (ds.state() != DataSetState::Edit && ds.state() != DataSetState::Insert))
+        return;
+    if (typeIndex == 0) {
+        setIfDiffers(ds, "PriceInv", incomingCost(ds.fieldByName(QStringLiteral("PriceOper"))->value()));
+        return;
+    }
+    const PriceMode pm = priceMode();
+    const Value goods = ds.fieldByName(QStringLiteral("id_Goods"))->value();
+    if (!pm.costs || goods.isNull())
+        return;
+    Value base;
+    if (!figuresFor(pm, false, {goods.toInt()}, false).find(goods.toInt(), base))
+        return;
+    setIfDiffers(ds, "PriceInv",
+                 base.isNull()
+                     ? Value()
+                     : Value(base.toDouble() * koefOf(ds.fieldByName(QStringLiteral("RealKoef"))->value())));
+}
+
+void OperWareModel::prefetchFigures() {
+    const PriceMode pm = priceMode();
+    const ClientDataSet& ds = lines();
+    if (!pm.costs || ds.isEmpty())
+        return;
+    QVector<qint64> goods;
+    const int goodsField = ds.fieldIndex(QStringLiteral("id_Goods"));
+    for (int r = 0; r < ds.visibleRowCount(); ++r)
+        if (const Value g = ds.valueAt(r, goodsField); !g.isNull())
+            goods << g.toInt();
+    figuresFor(pm, false, goods, false);
+}
+
+void OperWareModel::setOperCurrency(const Value& id, const QString& shortName) {
+    operCur = id;
+    operCurName = shortName;
+    RefreshState();
+    // The save takes the new currency's rate and costs every line again.
+    RepriceLines(false);
+}
+
+const WareDefPrices& OperWareModel::figuresFor(const PriceMode& pm, bool reprice,
+                                               const QVector<qint64>& goods, bool fresh) {
+    if (!pm.asks(reprice))
+        return m_figures;
+    if (fresh)
+        m_figures.load(*m_dm.rsCA, goods, pm.place);
+    else
+        m_figures.complete(*m_dm.rsCA, goods, pm.place);
+    return m_figures;
 }
 
 void OperWareModel::LinePrice(bool reprice) {
@@ -606,20 +688,23 @@ void OperWareModel::LinePrice(bool reprice) {
 
 std::optional<OperWareModel::LinePrices> OperWareModel::pricesOf(const PriceMode& pm, bool reprice,
                                                                  const Value& goods, const Value& realKoef,
-                                                                 const WareDefPrices* prices) {
+                                                                 const Value& linePrice,
+                                                                 const WareDefPrices& prices) {
     if (goods.isNull())
         return std::nullopt;
     double price = 0;
-    // The server is asked only where its price is used: a repriced line, an inner move, a cost price.
-    if ((reprice || pm.inner || pm.costed) && !pm.warehouse.isNull()) {
-        Value base, extra;
-        double stock = 0;
-        const bool refused = prices ? !prices->find(goods.toInt(), base)
-                                    : m_dm.GetDefPrice(goods.toInt(), pm.warehouse, base, extra, stock) == -1;
-        if (refused)
+    Value cost;
+    if (pm.asks(reprice)) {
+        Value base;
+        if (!prices.find(goods.toInt(), base))
             return std::nullopt;
         // A line without a coefficient holds one base unit.
-        price = base.toDouble() * koefOf(realKoef);
+        const double unit = base.toDouble() * koefOf(realKoef);
+        // The default price is a warehouse's; a manufacture gives its lines a cost only.
+        if (!pm.place.warehouse.isNull())
+            price = unit;
+        if (pm.costs && !base.isNull())
+            cost = Value(unit);
     }
     LinePrices out;
     if (reprice) {
@@ -639,7 +724,7 @@ std::optional<OperWareModel::LinePrices> OperWareModel::pricesOf(const PriceMode
         }
         out.price = Value(price);
     }
-    out.cost = pm.costed ? Value(price) : Value();
+    out.cost = pm.incoming ? incomingCost(out.price ? *out.price : linePrice) : cost;
     return out;
 }
 
@@ -655,9 +740,11 @@ void OperWareModel::linePrice(const PriceMode& pm, bool reprice) {
     ClientDataSet& ds = lines();
     if (ds.isEmpty())
         return;
-    const std::optional<LinePrices> lp =
-        pricesOf(pm, reprice, ds.fieldByName(QStringLiteral("id_Goods"))->value(),
-                 ds.fieldByName(QStringLiteral("RealKoef"))->value(), nullptr);
+    const Value goods = ds.fieldByName(QStringLiteral("id_Goods"))->value();
+    const std::optional<LinePrices> lp = pricesOf(
+        pm, reprice, goods, ds.fieldByName(QStringLiteral("RealKoef"))->value(),
+        ds.fieldByName(QStringLiteral("PriceOper"))->value(),
+        figuresFor(pm, reprice, goods.isNull() ? QVector<qint64>() : QVector<qint64>{goods.toInt()}, false));
     if (!lp)
         return;
     // A line whose prices stay is not edited.
@@ -692,20 +779,19 @@ void OperWareModel::RepriceLines(bool reprice) {
     bool priced = false;
     {
         ControlsDisabler quiet(ds);
-        // The default prices of every line's ware in one request, where the pass uses them.
-        WareDefPrices prices;
-        if ((reprice || pm.inner || pm.costed) && !pm.warehouse.isNull()) {
-            QVector<qint64> goods;
+        // The server's figures of every line's ware in one request, where the pass uses them.
+        QVector<qint64> goods;
+        if (pm.asks(reprice))
             for (int r = 0; r < ds.visibleRowCount(); ++r)
                 if (const Value g = ds.valueAt(r, goodsField); !g.isNull())
                     goods << g.toInt();
-            prices.load(*m_dm.rsCA, goods, pm.warehouse);
-        }
+        const WareDefPrices& prices = figuresFor(pm, reprice, goods, true);
         // One pass over the stored rows: a line whose prices stay is not touched, the others are written
         // in place (a thousand lines through the edit cycle cost more than the whole read).
         for (int r = 0; r < ds.visibleRowCount(); ++r) {
             const std::optional<LinePrices> lp =
-                pricesOf(pm, reprice, ds.valueAt(r, goodsField), ds.valueAt(r, koefField), &prices);
+                pricesOf(pm, reprice, ds.valueAt(r, goodsField), ds.valueAt(r, koefField),
+                         ds.valueAt(r, priceField), prices);
             if (!lp)
                 continue;
             priced = true;
@@ -863,6 +949,7 @@ void OperWareModel::clearOffsetSums() {
         return;
     const int sys = ds.fieldIndex(QStringLiteral("SummSys"));
     const Bookmark mark = ds.bookmark();
+    prefetchFigures();
     ControlsDisabler quiet(ds);
     for (int r = 0; r < ds.visibleRowCount(); ++r) {
         if (ds.valueAt(r, sys).isNull())
@@ -929,6 +1016,9 @@ bool OperWareModel::StoreOper() {
         throw;
     }
     m_pendingWare = false;
+    // A new operation's rate, or a new currency's, is the one the server took: not known here.
+    if (FParamz.id_Oper == -1 || !Value::sameValue(m_rateCur, operCur))
+        m_rateCur = Value();
     FParamz.id_Oper = static_cast<int>(id);
     cdsOperFin.mergeChangeLog();
     if (extra)

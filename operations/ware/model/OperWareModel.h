@@ -109,6 +109,8 @@ public:
     quint16 otherMask() const;
     void setType(int index);
     void setOffset(bool checked);
+    /// The settlement currency chosen: the lines show the costs the save gives them at its rate.
+    void setOperCurrency(const ravel::Value& id, const QString& shortName);
     int GetKoeff() const;
     void SetKoeff(int koeff);
     void setFormal(const ravel::Value& id);
@@ -128,6 +130,8 @@ public:
     /// LinePrice over every line (nothing when read only, nor for a reservation without reprice).
     void RepriceLines(bool reprice);
     void CheckSameMeasure();
+    /// The server's figures of every line's ware asked at once, before a pass edits the lines one by one.
+    void prefetchFigures();
     /// Captions of the own and other object are marked while the object has no main-catalog link.
     bool ownUnlinked() const;
     bool otherUnlinked() const;
@@ -174,8 +178,14 @@ private:
     /// What the header makes of a line's prices (LinePrice), worked out once for a pass over the lines.
     struct PriceMode {
         bool inner = false;  ///< no representative and no production: prices are the default ones
-        bool costed = false; ///< from an own warehouse to a representative: the cost price is kept
-        ravel::Value warehouse;
+        bool costed = false; ///< from an own warehouse to a representative: costed in the business's currency
+        bool costs = false;  ///< outgoing from an own place: the lines show what the server costs them at
+        bool incoming = false;      ///< a line costs its own price at the operation's rate
+        WareDefPrices::Place place; ///< the own place and the operation the figures are asked for
+        /// The server's figures are asked for: a repriced line, an inner move, a cost.
+        bool asks(bool reprice) const {
+            return (reprice || inner || costs) && !(place.warehouse.isNull() && place.manufact.isNull());
+        }
     };
     PriceMode priceMode() const;
     /// A line's new price (when the mode sets one) and cost price.
@@ -184,10 +194,21 @@ private:
         ravel::Value cost;
     };
     /// What the mode makes of a line of that ware and coefficient (and the header's state it sets on the
-    /// way); none when the line has no ware or the server has no price for it. prices: the default prices
-    /// of every line's ware asked at once; without it the line asks its own.
+    /// way); none when the line has no ware or the server has no price for it. prices: the server's figures
+    /// of the lines' wares at the mode's place (WareDefPrices::load with pm.place, when pm.asks).
     std::optional<LinePrices> pricesOf(const PriceMode& pm, bool reprice, const ravel::Value& goods,
-                                       const ravel::Value& realKoef, const WareDefPrices* prices);
+                                       const ravel::Value& realKoef, const ravel::Value& linePrice,
+                                       const WareDefPrices& prices);
+    /// An incoming line's cost at that price: the price in the business's currency, Null where only the
+    /// save knows the rate (another currency than the stored one's).
+    ravel::Value incomingCost(const ravel::Value& price) const;
+    /// The line being edited shows the cost the save will store: every line the save writes is costed
+    /// anew (an outgoing one at the server's figure, an incoming one at its price).
+    void followLine();
+    /// The server's figures of those wares for that mode (nothing asked when it needs none): asked anew
+    /// (fresh) or only for the wares not asked at the mode's place yet.
+    const WareDefPrices& figuresFor(const PriceMode& pm, bool reprice, const QVector<qint64>& goods,
+                                    bool fresh);
     /// The current line's prices through the edit cycle.
     void linePrice(const PriceMode& pm, bool reprice);
     /// The header's cost-price currency after a line was priced.
@@ -208,6 +229,11 @@ private:
     /// lacks them while the operation is saved and not visaed.
     QHash<qint64, double> m_storedTake;
     ravel::Value m_storedSource;
+    /// The settlement currency whose rate the header holds as stored (Null: none known): the save keeps
+    /// that rate while the currency stays.
+    ravel::Value m_rateCur;
+    /// The server's figures last asked, kept for the lines edited one by one.
+    WareDefPrices m_figures;
     /// "Отоварить": the new ware is created with the save, in its transaction.
     bool m_pendingWare = false;
     LoadedRows m_loadedHeader;
