@@ -51,9 +51,11 @@ void SaveFormPlacement(QWidget* form, const QString& keyPath) {
     QWidget* w = placedWidget(form);
     RegistryKey key(keyPath, true);
     const Qt::WindowStates s = w->windowState();
-    const int state = s.testFlag(Qt::WindowMinimized) ? 1 : s.testFlag(Qt::WindowMaximized) ? 2 : 0;
+    // A window minimised from maximised comes back maximised; its bounds are then the maximised ones.
+    const int state = s.testFlag(Qt::WindowMaximized) ? 2 : s.testFlag(Qt::WindowMinimized) ? 1 : 0;
     key.writeInteger(kWindowState, state);
-    if (state != 2) {
+    // A minimised sub-window's bounds are its title bar's: the bounds it had before stay kept.
+    if (state != 2 && (state != 1 || w->isWindow())) {
         const QRect g = w->geometry();
         key.writeInteger(kTop, g.top());
         key.writeInteger(kLeft, g.left());
@@ -79,10 +81,9 @@ void LoadFormPlacement(QWidget* form, const QString& keyPath) {
         g.setWidth(static_cast<int>(key.readInteger(kWidth)));
     PlaceWindow(w, g);
     if (key.valueExists(kWindowState)) {
+        // A window kept minimised opens at its normal size: opened minimised, the command that opened it
+        // would seem to do nothing.
         switch (key.readInteger(kWindowState)) {
-        case 1:
-            w->setWindowState(Qt::WindowMinimized);
-            break;
         case 2:
             w->setWindowState(Qt::WindowMaximized);
             break;

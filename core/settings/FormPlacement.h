@@ -19,11 +19,13 @@ class RegistryKey;
 // Window state in the per-user store. Every routine takes the full key path below the store's root;
 // windows pass RegKeyPath() + "\" + their class name.
 
-/// "WindowState" (0 normal, 1 minimised, 2 maximised) and, unless maximised, "Top", "Left", "Height",
-/// "Width". An MDI child is placed by its sub-window. Store errors reach the caller.
+/// "WindowState" (0 normal, 1 minimised, 2 maximised, also when minimised from maximised) and, unless
+/// maximised or a minimised sub-window, "Top", "Left", "Height", "Width". An MDI child is placed by its
+/// sub-window. Store errors reach the caller.
 void SaveFormPlacement(QWidget* form, const QString& keyPath);
-/// Applies the values that exist, the state last, so a window saved maximised keeps its normal bounds.
-/// Bounds that no longer fit (see PlaceWindow) leave the window where it is.
+/// Applies the values that exist, the state last, so a window saved maximised keeps its normal bounds. A
+/// window kept minimised opens at its normal size, never minimised. Bounds that no longer fit (see
+/// PlaceWindow) leave the window where it is.
 void LoadFormPlacement(QWidget* form, const QString& keyPath);
 /// A chooser's placement: the remembered size always, the remembered place only for a dialog without an
 /// owner window; one with a shown owner is centred over it (a place remembered over another window, or in

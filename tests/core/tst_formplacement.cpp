@@ -1,5 +1,6 @@
 #include "core/model/RegKeyPath.h"
 #include "core/settings/FormPlacement.h"
+#include "core/settings/KeptPlacement.h"
 #include "platform/settings/UserStore.h"
 #include "tests/support/TestMain.h"
 
@@ -8,6 +9,8 @@
 #include <QDialog>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMenu>
 #include <QScreen>
 #include <QSplitter>
@@ -49,6 +52,9 @@ private Q_SLOTS:
 
     void maximisedWindowKeepsItsNormalBounds();
     void absentKeyChangesNothing();
+    void minimisedWindowOpensAtItsNormalSize_data();
+    void minimisedWindowOpensAtItsNormalSize();
+    void minimisedSubWindowKeepsItsBounds();
     void chooserOpensOverItsOwner();
     void splitterWithHiddenOrDisabledPaneIsNotKept();
     void splitterSizeSurvivesARestart();
@@ -106,6 +112,73 @@ void tst_FormPlacement::absentKeyChangesNothing() {
     LoadFormPlacement(&w, kKey + "\\Missing");
     QCOMPARE(w.geometry(), QRect(1, 2, 123, 45));
     QVERIFY(!RegistryKey().keyExists(kKey + "\\Missing"));
+}
+
+// Would catch a window closed minimised coming back minimised at the next start: its menu command would seem
+// to do nothing. Read by a window placing itself as it is made and by one whose placement is kept for it.
+void tst_FormPlacement::minimisedWindowOpensAtItsNormalSize_data() {
+    QTest::addColumn<bool>("wasMaximised"); // minimised from maximised
+    QTest::addColumn<bool>("kept");         // placed by KeptPlacement as it is shown
+    QTest::addColumn<int>("storedState");
+    QTest::newRow("minimised, placed as made") << false << false << 1;
+    QTest::newRow("minimised, kept placement") << false << true << 1;
+    QTest::newRow("minimised from maximised, placed as made") << true << false << 2;
+    QTest::newRow("minimised from maximised, kept placement") << true << true << 2;
+}
+
+void tst_FormPlacement::minimisedWindowOpensAtItsNormalSize() {
+    QFETCH(bool, wasMaximised);
+    QFETCH(bool, kept);
+    QFETCH(int, storedState);
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    const QRect normal(area.left() + 40, area.top() + 50, 300, 200);
+    {
+        QWidget w;
+        w.setGeometry(normal);
+        SaveFormPlacement(&w, kKey);
+        w.setWindowState(wasMaximised ? Qt::WindowMaximized | Qt::WindowMinimized : Qt::WindowMinimized);
+        SaveFormPlacement(&w, kKey);
+    }
+    restart();
+    RegistryKey key(kKey, false);
+    QCOMPARE(key.readInteger("WindowState"), storedState);
+    QCOMPARE(key.readInteger("Width"), 300);
+
+    QWidget again;
+    again.setGeometry(area.left() + 10, area.top() + 10, 200, 150);
+    std::unique_ptr<KeptPlacement> placement;
+    if (kept) {
+        placement = std::make_unique<KeptPlacement>(&again, kKey);
+        again.show();
+    } else {
+        LoadFormPlacement(&again, kKey);
+    }
+    QVERIFY(!again.isMinimized());
+    QCOMPARE(again.isMaximized(), wasMaximised);
+    again.setWindowState(Qt::WindowNoState);
+    QCOMPARE(again.geometry(), normal);
+    placement.reset();
+}
+
+// Would catch a sub-window minimised in the main window keeping the bounds of its title bar: the next time
+// it would open as a strip, or, refused as too small, where it was never placed.
+void tst_FormPlacement::minimisedSubWindowKeepsItsBounds() {
+    QMdiArea mdi;
+    mdi.resize(800, 600);
+    mdi.show();
+    auto* form = new QWidget;
+    QMdiSubWindow* sub = mdi.addSubWindow(form);
+    sub->show();
+    sub->setGeometry(20, 30, 400, 300);
+    SaveFormPlacement(form, kKey);
+    sub->showMinimized();
+    QVERIFY(sub->isMinimized());
+    SaveFormPlacement(form, kKey);
+    restart();
+    RegistryKey key(kKey, false);
+    QCOMPARE(key.readInteger("WindowState"), 1);
+    QCOMPARE(key.readInteger("Width"), 400);
+    QCOMPARE(key.readInteger("Height"), 300);
 }
 
 // A chooser restored its remembered place, which may be over another window or in the screen's corner: with
