@@ -334,9 +334,30 @@ QString ValueText(const Value& value, bool quoted, const QString& numberFormat) 
     }
 }
 
+namespace {
+
+// A field the server sent empty that loading or a control then set to its kind's empty value (0, No, a blank
+// text) holds what it held: the user sees both alike.
+bool filledInEmpty(const Value& oldValue, const Value& newValue) {
+    if (!oldValue.isNull())
+        return false;
+    switch (newValue.kind()) {
+    case Value::Kind::Boolean:
+        return !newValue.asBool();
+    case Value::Kind::Integer:
+    case Value::Kind::Float:
+    case Value::Kind::Currency:
+        return newValue.toDouble() == 0;
+    default:
+        return newValue.isNull() || newValue.toString().trimmed().isEmpty();
+    }
+}
+
+} // namespace
+
 void ChangeLine(const Value& oldValue, const Value& newValue, const QString& caption, QStringList& list,
                 bool showValues, const QString& numberFormat) {
-    if (oldValue.toString().trimmed() == newValue.toString().trimmed())
+    if (oldValue.toString().trimmed() == newValue.toString().trimmed() || filledInEmpty(oldValue, newValue))
         return;
     QString line = QStringLiteral("изменено ") + caption;
     if (showValues)

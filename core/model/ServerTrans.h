@@ -68,7 +68,9 @@ void CopyBJLines(ravel::ClientDataSet& ds);
 /// The text of a value in the change list: "не задано" for an empty value, "Да" / "Нет", numbers in the
 /// number format without quotes, anything else trimmed; quoted puts the texts in double quotes.
 QString ValueText(const ravel::Value& value, bool quoted, const QString& numberFormat);
-/// Adds "изменено " + caption [+ ": " + old + " -> " + new] when the trimmed texts of the values differ.
+/// Adds "изменено " + caption [+ ": " + old + " -> " + new] when the trimmed texts of the values differ. An
+/// empty old value (Null) and a new one empty of its kind (0, No, a blank text) are no change: that is what
+/// loading and the controls write into a field the server sent empty.
 void ChangeLine(const ravel::Value& oldValue, const ravel::Value& newValue, const QString& caption,
                 QStringList& list, bool showValues, const QString& numberFormat);
 /// ChangeLine for the current row's field as the change log holds it; nothing without pending changes.

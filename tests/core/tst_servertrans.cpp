@@ -183,6 +183,17 @@ void tst_ServerTrans::changeLine_data() {
     QTest::newRow("boolean") << Value(false) << Value(true) << true
                              << QStringList{"изменено Имя: \"Нет\" -> \"Да\""};
     QTest::newRow("without values") << Value("a") << Value("b") << false << QStringList{"изменено Имя"};
+    // What loading and the controls write into a field the server sent empty is no change of the user's.
+    QTest::newRow("null to integer 0: nothing") << Value() << Value(0) << false << QStringList{};
+    QTest::newRow("null to float 0: nothing") << Value() << Value(0.0) << true << QStringList{};
+    QTest::newRow("null to money 0: nothing") << Value() << Value(Currency{0}) << true << QStringList{};
+    QTest::newRow("null to No: nothing") << Value() << Value(false) << true << QStringList{};
+    QTest::newRow("null to 1") << Value() << Value(1) << false << QStringList{"изменено Имя"};
+    QTest::newRow("null to Yes") << Value() << Value(true) << true
+                                 << QStringList{"изменено Имя: \"не задано\" -> \"Да\""};
+    QTest::newRow("0 to null") << Value(0) << Value() << true
+                               << QStringList{"изменено Имя: " + test::shown("0.00") + " -> \"не задано\""};
+    QTest::newRow("0 to 1") << Value(0) << Value(1) << false << QStringList{"изменено Имя"};
 }
 
 void tst_ServerTrans::changeLine() {

@@ -74,6 +74,7 @@ private Q_SLOTS:
     void openingBalanceOfTwoLines();
     void aWareStandsOnceAndACurrencyIsNeeded();
     void readOnlyCannotChangeOrSendLines();
+    void changesNameOnlyWhatTheUserChanged();
 
 private:
     OperFixture f;
@@ -190,6 +191,31 @@ void tst_OperWareFFF::readOnlyCannotChangeOrSendLines() {
     QCOMPARE(f.count("SELECT COUNT(*) FROM op_OperWare WHERE id_Oper = 2"), qint64(2));
     QCOMPARE(f.server->scalar("SELECT TOTAL(AmountOper) FROM op_OperWare WHERE id_Oper = 2").toDouble(),
              300.0);
+}
+
+// Catches the confirmation of a stored balance naming what the editor wrote as it opened: its "Koeff", sent
+// empty and set to 0, listed as «изменено Суть операции» when only a price was changed.
+void tst_OperWareFFF::changesNameOnlyWhatTheUserChanged() {
+    f.server->execute("UPDATE op_Oper2 SET Koeff = NULL WHERE id_Oper = 2");
+    TOperParamz p;
+    p.id_Oper = 2; // the demo opening balance: sugar and flour
+    ShowOperWare_FFF(nullptr, p);
+    TOperWare_FFF* w = editor();
+    QVERIFY(w);
+    auto* fr = child<TfOperWare_FFF>(w, "fOperWare1");
+    QCOMPARE(fr->model().changeList(), QStringList());
+    OperWareFFFModel& model = fr->model();
+    QVERIFY(model.cdsOperWare.locate("id_Goods", Value(1)));
+    const double price = model.cdsOperWare.fieldByName("PriceOper")->value().toDouble();
+    model.setCell("PriceOper", Value(price + 10));
+    MessageScript boxes;
+    boxes.answer(MessageButton::Yes);
+    child<QPushButton>(w, "btnOk")->click();
+    QTRY_VERIFY(!editor());
+    QCOMPARE(boxes.texts(), QStringList{WareTexts::TxtChanged + WareTexts::TxtLinesChanged + "\r\n"});
+    QCOMPARE(f.server->scalar("SELECT PriceOper_m4 FROM op_OperWare WHERE id_Oper = 2 AND id_Goods = 1")
+                 .toDouble(),
+             (price + 10) * 10000);
 }
 
 RAVEL_TEST_MAIN(tst_OperWareFFF)

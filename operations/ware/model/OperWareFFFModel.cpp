@@ -260,7 +260,8 @@ void OperWareFFFModel::StoreControls() {
 }
 
 QStringList OperWareFFFModel::changeList() {
-    return WareChangeList(cdsOperFin, cdsOperWare.changeCount() > 0, true);
+    return WareChangeList(cdsOperFin, cdsOperWare.changeCount() > 0 && m_loadedLines.changed(cdsOperWare),
+                          true);
 }
 
 void OperWareFFFModel::markLoaded() {

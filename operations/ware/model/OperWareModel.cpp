@@ -919,7 +919,8 @@ void OperWareModel::StoreControls() {
 }
 
 QStringList OperWareModel::changeList() {
-    return WareChangeList(cdsOperFin, lines().changeCount() > 0, false);
+    // What loading wrote into the lines (today's cost) is no change of the user's.
+    return WareChangeList(cdsOperFin, lines().changeCount() > 0 && m_loadedLines.changed(lines()), false);
 }
 
 void OperWareModel::markLoaded() {
