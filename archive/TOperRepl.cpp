@@ -4,12 +4,11 @@
 #include "core/TDM.h"
 #include "core/input/TPrgForm.h"
 #include "platform/data/ClientDataSet.h"
-#include "platform/ui/grid/DataGrid.h"
-#include "platform/ui/editors/DateEdit.h"
 #include "platform/ui/DialogService.h"
 #include "platform/ui/GuardedSlot.h"
+#include "platform/ui/editors/OptionalDateEdit.h"
+#include "platform/ui/grid/DataGrid.h"
 
-#include <QDateEdit>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -17,11 +16,6 @@
 
 using namespace ravel;
 namespace T = ArcActionTexts;
-
-namespace {
-// The field starts empty: its lowest date stands for no date.
-const QDate NoDate(1900, 1, 1);
-} // namespace
 
 TOperRepl::TOperRepl(DataGrid& grid, QWidget* parent)
     : QDialog(parent), m_grid(grid), m_model(*DM->rsCA, *grid.dataSet()) {
@@ -34,13 +28,10 @@ TOperRepl::TOperRepl(DataGrid& grid, QWidget* parent)
     hint->setAlignment(Qt::AlignCenter);
     hint->setWordWrap(true);
     layout->addWidget(hint);
-    DateEdit1 = new ravel::DateEdit(this);
+    // Empty at the start; typing and the calendar start from the operation's day.
+    DateEdit1 = new OptionalDateEdit(this);
     DateEdit1->setObjectName(QStringLiteral("DateEdit1"));
-    DateEdit1->setCalendarPopup(true);
-    DateEdit1->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
-    DateEdit1->setMinimumDate(NoDate);
-    DateEdit1->setSpecialValueText(QStringLiteral(" "));
-    DateEdit1->setDate(NoDate);
+    DateEdit1->setStartDate(m_model.operationDate(currentRow(), m_grid.selectedRows()));
     layout->addWidget(DateEdit1);
     auto* buttons = new QHBoxLayout;
     btnOpenDay = new QPushButton(T::CapReplButton, this);
@@ -57,7 +48,12 @@ TOperRepl::TOperRepl(DataGrid& grid, QWidget* parent)
 }
 
 QDate TOperRepl::chosenDate() const {
-    return DateEdit1->date() == NoDate ? QDate() : DateEdit1->date();
+    return DateEdit1->optionalDate();
+}
+
+int TOperRepl::currentRow() const {
+    const ClientDataSet& ds = *m_grid.dataSet();
+    return ds.active() && !ds.isEmpty() ? ds.recNo() - 1 : -1;
 }
 
 void TOperRepl::btnOpenDayClick() {
@@ -65,9 +61,7 @@ void TOperRepl::btnOpenDayClick() {
                             MessageButton::Yes | MessageButton::No, MessageButton::No,
                             this) != MessageButton::Yes)
         return;
-    ClientDataSet& ds = *m_grid.dataSet();
-    const int current = ds.active() && !ds.isEmpty() ? ds.recNo() - 1 : -1;
-    const QList<qint64> ids = m_model.operations(current, m_grid.selectedRows());
+    const QList<qint64> ids = m_model.operations(currentRow(), m_grid.selectedRows());
     PrgFormCloser closer;
     m_model.move(ids, chosenDate());
     m_grid.clearSelection();

@@ -5,10 +5,10 @@
 
 #include <QDialog>
 
-class QDateEdit;
 class QPushButton;
 namespace ravel {
 class DataGrid;
+class OptionalDateEdit;
 }
 
 /// "Перенос операций": moves the operations chosen in an archive grid to another date, all or none.
@@ -24,7 +24,10 @@ public:
     void btnOpenDayClick();
 
 private:
-    QDateEdit* DateEdit1 = nullptr;
+    /// The grid's current row (0-based), -1 without one.
+    int currentRow() const;
+
+    ravel::OptionalDateEdit* DateEdit1 = nullptr;
     QPushButton* btnOpenDay = nullptr;
     QPushButton* btnCloseDay = nullptr;
 

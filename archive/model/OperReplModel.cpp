@@ -14,31 +14,44 @@ namespace T = ArcActionTexts;
 
 OperReplModel::OperReplModel(ServerConnection& server, const ClientDataSet& ds) : m_server(server), m_ds(ds) {}
 
-QList<qint64> OperReplModel::operations(int currentRow, const QVector<int>& rows) const {
-    const int id = m_ds.fieldIndex(QStringLiteral("id_Oper"));
+QVector<int> OperReplModel::movableRows(int currentRow, const QVector<int>& rows) const {
     const int kind = m_ds.fieldIndex(QStringLiteral("OperVid"));
     const int blocked = m_ds.fieldIndex(QStringLiteral("Blocked"));
-    QList<qint64> ids;
-    QSet<qint64> seen;
-    const auto add = [&](int row) {
-        const qint64 oper = m_ds.valueAt(row, id).toInt();
-        if (!seen.contains(oper)) {
-            seen.insert(oper);
-            ids.append(oper);
-        }
-    };
     const int count = m_ds.active() ? m_ds.visibleRowCount() : 0;
     const auto movable = [&](int row) {
         return row >= 0 && row < count && m_ds.valueAt(row, kind).toInt() >= 0 &&
                !m_ds.valueAt(row, blocked).toBool();
     };
+    QVector<int> out;
     // The rows the user chose, never a current row left outside the selection.
-    if (rows.isEmpty() && movable(currentRow))
-        add(currentRow);
-    for (int row : rows)
+    for (int row : rows.isEmpty() ? QVector<int>{currentRow} : rows)
         if (movable(row))
-            add(row);
+            out.append(row);
+    return out;
+}
+
+QList<qint64> OperReplModel::operations(int currentRow, const QVector<int>& rows) const {
+    const int id = m_ds.fieldIndex(QStringLiteral("id_Oper"));
+    QList<qint64> ids;
+    QSet<qint64> seen;
+    for (int row : movableRows(currentRow, rows)) {
+        const qint64 oper = m_ds.valueAt(row, id).toInt();
+        if (!seen.contains(oper)) {
+            seen.insert(oper);
+            ids.append(oper);
+        }
+    }
     return ids;
+}
+
+QDate OperReplModel::operationDate(int currentRow, const QVector<int>& rows) const {
+    const QVector<int> movable = movableRows(currentRow, rows);
+    const int row = movable.isEmpty() ? currentRow : movable.first();
+    if (row < 0 || !m_ds.active() || row >= m_ds.visibleRowCount())
+        return {};
+    const int field = m_ds.fieldIndex(QStringLiteral("DateCreate"));
+    const Value day = field < 0 ? Value() : m_ds.valueAt(row, field);
+    return day.isNull() ? QDate() : day.toDateTime().date();
 }
 
 void OperReplModel::move(const QList<qint64>& ids, const QDate& date) {

@@ -9,9 +9,9 @@
 #include "operations/wizards/money/TWizReplaceWare.h"
 #include "operations/wizards/money/uFormApi_WizMoney.h"
 #include "platform/data/Field.h"
-#include "platform/ui/grid/DataGrid.h"
 #include "platform/ui/DialogService.h"
 #include "platform/ui/SilentAbort.h"
+#include "platform/ui/grid/DataGrid.h"
 #include "server/db/demo/DemoSeed.h"
 #include "tests/archive/ArcFrameHost.h"
 #include "tests/archive/PriceEditor.h"
@@ -20,6 +20,7 @@
 #include "tests/support/Widgets.h"
 
 #include <QApplication>
+#include <QCalendarWidget>
 #include <QDateEdit>
 #include <QPushButton>
 #include <QScopeGuard>
@@ -68,6 +69,7 @@ private Q_SLOTS:
     void moveThreeOperationsInOneTransaction();
     void moveRefused_data();
     void moveRefused();
+    void moveDateIsTypedFromTheOperationsDay();
     void transferWizardOpensFromTheArchive();
     void rulesLeaveTheFrameCommandsAlone();
     void documentItemsOpenForTheRow();
@@ -413,6 +415,40 @@ void tst_ArcActions::moveRefused() {
         after.append(dateOf(oper));
     QCOMPARE(after, before);
     QCOMPARE(test::child<DataGrid>(frame, "RxDBGrid1")->selectedRows().size(), 3);
+}
+
+// Catches the move's date field cutting a typed date to its digits ("17122026", then «Выберите дату
+// переноса.») and its calendar opening at its lowest date, January 1900, instead of at the operation's day.
+void tst_ArcActions::moveDateIsTypedFromTheOperationsDay() {
+    logIn("admin");
+    TfArc* frame = openFrame();
+    select(frame, {6, 7}, 7);
+    const QDate day = DateTime{dateOf(6)}.toQDateTime().date();
+    const qint64 timeOfDay = dateOf(6) % 86400000;
+    MessageScript boxes;
+    boxes.answer(MessageButton::Yes);
+    ModalScript dialogs;
+    dialogs.add([day](QDialog& d) {
+        auto* repl = qobject_cast<TOperRepl*>(&d);
+        QVERIFY(repl);
+        auto* edit = test::child<QDateEdit>(repl, "DateEdit1");
+        QCOMPARE(edit->text().trimmed(), QString()); // empty at the start
+        QVERIFY(!repl->chosenDate().isValid());
+        QTest::mouseClick(edit, Qt::LeftButton, {}, QPoint(edit->width() - 4, edit->height() / 2));
+        QCalendarWidget* calendar = edit->calendarWidget();
+        QTRY_VERIFY(calendar->isVisible());
+        QCOMPARE(QDate(calendar->yearShown(), calendar->monthShown(), 1), QDate(day.year(), day.month(), 1));
+        calendar->window()->hide();
+        edit->setFocus();
+        QTest::keyClicks(edit, QStringLiteral("01.03.2024"));
+        QCOMPARE(edit->text(), QStringLiteral("01.03.2024"));
+        QCOMPARE(repl->chosenDate(), QDate(2024, 3, 1));
+        test::child<QPushButton>(repl, "btnOpenDay")->click();
+    });
+    frame->actions().aShowOperRepl->trigger();
+    QCOMPARE(dialogs.pending(), 0);
+    QCOMPARE(boxes.pending(), 0);
+    QCOMPARE(dateOf(6), DateTime::fromDate(2024, 3, 1).ms + timeOfDay);
 }
 
 // Catches the row rules reaching a command they do not decide on: on a row and on another one the frame's own

@@ -1,6 +1,7 @@
 #include "platform/ui/editors/OptionalDateEdit.h"
 
 #include <QCalendarWidget>
+#include <QEvent>
 #include <QKeyEvent>
 
 namespace ravel {
@@ -35,29 +36,49 @@ void OptionalDateEdit::clear() {
     setDate(NoDate);
 }
 
+QDate OptionalDateEdit::startDate() const {
+    return m_start.isValid() ? m_start : QDate::currentDate();
+}
+
 void OptionalDateEdit::keyPressEvent(QKeyEvent* event) {
     if (event->key() == Qt::Key_Delete) {
         clear();
         return;
     }
+    // The calendar opens from the keyboard too.
+    watchCalendar();
     DateEdit::keyPressEvent(event);
 }
 
 void OptionalDateEdit::startTyping() {
     if (isEmpty()) {
-        setDate(QDate::currentDate());
+        setDate(startDate());
         setSelectedSection(QDateTimeEdit::DaySection);
     }
 }
 
 void OptionalDateEdit::mousePressEvent(QMouseEvent* event) {
-    const bool wasEmpty = isEmpty();
+    watchCalendar();
     DateEdit::mousePressEvent(event);
-    // The calendar opens on the month of the value: for an empty edit that would be centuries ago.
-    if (wasEmpty && calendarWidget() && calendarWidget()->isVisible()) {
-        const QDate today = QDate::currentDate();
-        calendarWidget()->setCurrentPage(today.year(), today.month());
+}
+
+// The calendar is made on its first opening; made at once, every empty field would carry one unused.
+void OptionalDateEdit::watchCalendar() {
+    if (m_calendarWatched || !calendarPopup() || isReadOnly())
+        return;
+    if (QCalendarWidget* calendar = calendarWidget()) {
+        calendar->installEventFilter(this);
+        m_calendarWatched = true;
     }
+}
+
+bool OptionalDateEdit::eventFilter(QObject* watched, QEvent* event) {
+    // The calendar opens on the month of the value: for an empty edit that would be centuries ago.
+    if (event->type() == QEvent::Show && watched == calendarWidget() && isEmpty()) {
+        const QDate start = startDate();
+        calendarWidget()->setCurrentPage(start.year(), start.month());
+    }
+    return DateEdit::eventFilter(watched, event);
 }
 
 } // namespace ravel

@@ -1,6 +1,7 @@
 #include "platform/ui/editors/OptionalDateEdit.h"
 #include "tests/support/TestMain.h"
 
+#include <QCalendarWidget>
 #include <QtTest>
 
 namespace tst_optionaldateedit {
@@ -15,6 +16,9 @@ class TestOptionalDateEdit : public QObject {
 private Q_SLOTS:
     void takesWhatIsTyped_data();
     void takesWhatIsTyped();
+    void typingStartsFromTheStartDate();
+    void calendarOpensAtTheStartDate_data();
+    void calendarOpensAtTheStartDate();
 };
 
 void TestOptionalDateEdit::takesWhatIsTyped_data() {
@@ -40,6 +44,53 @@ void TestOptionalDateEdit::takesWhatIsTyped() {
     edit->setFocus();
     QTest::keyClicks(edit, typed);
     QCOMPARE(edit->optionalDate(), expected);
+}
+
+// Would catch a field given a start date typing over it regardless: a part typed alone ("25") would land in
+// today's month instead of the start date's.
+void TestOptionalDateEdit::typingStartsFromTheStartDate() {
+    QWidget window;
+    auto* edit = new OptionalDateEdit(&window);
+    edit->setStartDate(QDate(2024, 3, 14));
+    window.show();
+    edit->setFocus();
+    QTest::keyClicks(edit, QStringLiteral("25"));
+    QCOMPARE(edit->optionalDate(), QDate(2024, 3, 25));
+}
+
+void TestOptionalDateEdit::calendarOpensAtTheStartDate_data() {
+    QTest::addColumn<QDate>("start");
+    QTest::addColumn<QDate>("value"); // invalid: the field is empty
+    QTest::addColumn<QDate>("shown"); // the calendar's month
+    const QDate today = QDate::currentDate();
+    QTest::newRow("empty, no start date: today") << QDate() << QDate() << today;
+    QTest::newRow("empty, a start date") << QDate(2024, 3, 14) << QDate() << QDate(2024, 3, 14);
+    QTest::newRow("a date: its own month") << QDate(2024, 3, 14) << QDate(2023, 7, 2) << QDate(2023, 7, 2);
+}
+
+// Would catch an empty field's calendar opening at the month of the lowest date it takes, centuries ago, and
+// a field holding a date opening at the start date instead of its own.
+void TestOptionalDateEdit::calendarOpensAtTheStartDate() {
+    QFETCH(QDate, start);
+    QFETCH(QDate, value);
+    QFETCH(QDate, shown);
+    QWidget window;
+    auto* edit = new OptionalDateEdit(&window);
+    edit->setStartDate(start);
+    edit->setOptionalDate(value);
+    window.resize(200, 60);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    for (int opening = 0; opening < 2; ++opening) {
+        // The arrow at the field's right end, as a person clicks it; the second time the calendar is reused.
+        QTest::mouseClick(edit, Qt::LeftButton, {}, QPoint(edit->width() - 4, edit->height() / 2));
+        QCalendarWidget* calendar = edit->calendarWidget();
+        QTRY_VERIFY(calendar->isVisible());
+        QCOMPARE(calendar->yearShown(), shown.year());
+        QCOMPARE(calendar->monthShown(), shown.month());
+        calendar->window()->hide();
+    }
+    QCOMPARE(edit->optionalDate(), value);
 }
 
 RAVEL_TEST_MAIN(TestOptionalDateEdit)
