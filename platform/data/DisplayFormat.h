@@ -22,6 +22,8 @@ public:
     static constexpr QLatin1StringView DateTimeShape{"dd.mm.yyyy hh:nn"};
     /// The one shape of a sum of money a user reads ("4 550,00"), the archive's.
     static constexpr QLatin1StringView MoneyShape{"### ### ##0.00"};
+    /// The shape of a quantity a message names ("1 250,5", "39,88"), followed by its unit.
+    static constexpr QLatin1StringView QuantityShape{"### ### ##0.###"};
 
     /// Digit placeholders 0 and #, one "." for the decimal mark, "," or a blank anywhere in the integer part
     /// for grouping by three ("### ##0.00" groups a million too), other characters between placeholders

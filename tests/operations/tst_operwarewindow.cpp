@@ -320,7 +320,7 @@ void tst_OperWareWindow::saleRefusedForStockKeepsItsLines() {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QCOMPARE(boxes.texts(), QStringList{OperTexts::TxtSaveWareError +
                                         QStringLiteral(":\nНедостаточно товара «Сок яблочный» на складе "
-                                                       "«Основной склад»: не хватает 5.")});
+                                                       "«Основной склад»: не хватает 5 шт.")});
     QCOMPARE(editor(), w);
     QVERIFY(w->isVisible());
     QVERIFY(owner.heard.isEmpty());

@@ -216,7 +216,7 @@ void tst_WizReVal::stockShortfallMidSaveLeavesNothingAndKeepsTheWindow() {
     Fx::settle();
     const QString reason =
         QStringLiteral("Ошибка при создании переоценки - списание:\nНедостаточно товара «Сахар» "
-                       "на складе «Основной склад»: не хватает 40");
+                       "на складе «Основной склад»: не хватает 40 кг");
     QCOMPARE(boxes.texts(), QStringList{reason + "."});
     // The log keeps a line of its own for each line of the message.
     QCOMPARE(errors.entries(),

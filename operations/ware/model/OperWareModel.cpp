@@ -1116,7 +1116,7 @@ QString OperWareModel::stockMessage(double available, double required) const {
 
 QString OperWareModel::stockText(const QString& ware, double available, double required,
                                  const QString& measure) {
-    const QString fmt = QStringLiteral("0.##");
+    const QString fmt(DisplayFormat::QuantityShape);
     return WareTexts::TxtStock1 + QLatin1Char('"') + ware + QLatin1Char('"') + QLatin1Char(' ') +
            DisplayFormat::formatFloat(available, fmt) + QLatin1Char(' ') + measure + QStringLiteral("\r\n") +
            WareTexts::TxtStock2 + DisplayFormat::formatFloat(required, fmt) + QLatin1Char(' ') + measure;

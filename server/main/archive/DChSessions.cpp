@@ -8,6 +8,7 @@
 #include "server/main/archive/ImportedOper.h"
 #include "server/main/archive/ReportRowOper.h"
 #include "server/main/operations/OperRecord.h"
+#include "server/main/operations/WareStockRule.h"
 #include "server/main/service/Figures.h"
 #include "server/main/service/ServerFault.h"
 #include "server/main/service/ServiceRegistry.h"
@@ -222,7 +223,8 @@ Value makeOperation(Session& s, const Item& it, Found& f, ReportRowOper& writer)
         break;
     case 2:
         spec.amount = writer.correction(spec, it.amount);
-        spec.comment = QStringLiteral("Ревизия: по ревизии %1").arg(it.amountText.trimmed());
+        spec.comment = QStringLiteral("Ревизия: по ревизии %1")
+                           .arg(WareStockRule::quantityText(db, f.goods.toInt(), it.amount));
         break;
     default:
         spec.amount = -it.amount;

@@ -1,5 +1,6 @@
 #include "server/main/operations/WareStockRule.h"
 
+#include "platform/data/DisplayFormat.h"
 #include "server/db/Database.h"
 #include "server/db/Statement.h"
 #include "server/main/service/FamilyCommon.h"
@@ -7,7 +8,6 @@
 #include "server/main/service/connection/Session.h"
 
 #include <QHash>
-#include <QRegularExpression>
 
 namespace ravel::server {
 
@@ -53,10 +53,6 @@ QString heldSql() {
         "FROM op_OperWare w JOIN op_Oper2 r ON r.id_Oper = w.id_Oper "
         "WHERE w.id_Goods = ? AND r.OperVid = {Reservation} AND r.Deleted = 0 AND r.HidedOper = 0 "
         "AND r.id_Warehouse = ?"));
-}
-
-QString shown(double v) {
-    return QString::number(v, 'f', 3).remove(QRegularExpression(QStringLiteral("\\.?0+$")));
 }
 
 void judgePlace(Database& db, const Place& p) {
@@ -148,10 +144,23 @@ QString WareStockRule::shortage(Database& db, qint64 goods, qint64 warehouse, do
                                 "(SELECT Name FROM WH_WareHouse WHERE id_Warehouse = ?)"),
                  {Value(goods), Value(warehouse)});
     QString text = QStringLiteral("Недостаточно товара «%1» на складе «%2»: не хватает %3")
-                       .arg(names.first()[0].toString(), names.first()[1].toString(), shown(held - stock));
+                       .arg(names.first()[0].toString(), names.first()[1].toString(),
+                            quantityText(db, goods, held - stock));
     if (held > StockEpsilon)
-        text += QStringLiteral(" (в резерве %1)").arg(shown(held));
+        text += QStringLiteral(" (в резерве %1)").arg(quantityText(db, goods, held));
     return text;
+}
+
+// Stock is counted in the ware's own measure (a line's quantity times its ratio to it).
+QString WareStockRule::quantityText(Database& db, qint64 goods, double quantity) {
+    const QString unit = db.scalar(QStringLiteral("SELECT COALESCE(m.ShortName, m.Name) FROM PL_Goods g "
+                                                  "JOIN PL_Measure m ON m.id_Measure = g.id_Measure "
+                                                  "WHERE g.id_Goods = ?"),
+                                   {Value(goods)})
+                             .toString()
+                             .trimmed();
+    const QString figure = DisplayFormat::formatFloat(quantity, QString(DisplayFormat::QuantityShape));
+    return unit.isEmpty() ? figure : figure + QLatin1Char(' ') + unit;
 }
 
 } // namespace ravel::server

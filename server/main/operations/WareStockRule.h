@@ -37,6 +37,8 @@ struct WareStockRule {
     /// The rule's words for that, or an empty text while stock less held stays at zero or above: a write
     /// that judges before it writes refuses with them and writes nothing.
     static QString shortage(Database& db, qint64 goods, qint64 warehouse, double stock, double held);
+    /// A quantity of the ware in its own measure as a message names it: "39,88 кг".
+    static QString quantityText(Database& db, qint64 goods, double quantity);
 };
 
 } // namespace ravel::server

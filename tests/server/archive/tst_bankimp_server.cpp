@@ -497,7 +497,7 @@ void tst_BankImpServer::rowTakingStockBelowZeroIsRefused() {
     QVERIFY(answers[0][0].toInt() > 0);
     QCOMPARE(answers[1][0].toInt(), -5);
     const QString reason =
-        QStringLiteral("Недостаточно товара «Сахар» на складе «Основной склад»: не хватает 10");
+        QStringLiteral("Недостаточно товара «Сахар» на складе «Основной склад»: не хватает 10 кг");
     QCOMPARE(answers[1][1].toString(), reason);
     QVERIFY(answers[2][0].toInt() > 0);
     QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM op_Oper2")), opers + 2);
@@ -549,9 +549,9 @@ void tst_BankImpServer::refusedRowsLeaveNothingAndTheBatchGoesOn_data() {
                           {Date, day}});
     };
     const QString mainShort =
-        QStringLiteral("Недостаточно товара «Сахар» на складе «Основной склад»: не хватает %1");
+        QStringLiteral("Недостаточно товара «Сахар» на складе «Основной склад»: не хватает %1 кг");
     const QString kitchenShort =
-        QStringLiteral("Недостаточно товара «Сахар» на складе «Кухня»: не хватает %1");
+        QStringLiteral("Недостаточно товара «Сахар» на складе «Кухня»: не хватает %1 кг");
     QTest::newRow("a receipt of the batch covers a later outgo")
         << int(ReportKind::Movement) << 0.0 << QVector<Row>{receipt(50), gone(120), gone(30), gone(20)}
         << QStringList{"", "", mainShort.arg(10), ""} << 0.0 << 0.0;
@@ -566,7 +566,7 @@ void tst_BankImpServer::refusedRowsLeaveNothingAndTheBatchGoesOn_data() {
         << QStringList{"", mainShort.arg(10), "", "", mainShort.arg(1)} << 0.0 << 0.0;
     QTest::newRow("a reservation holds stock from every sale")
         << int(ReportKind::Sale) << 85.0 << QVector<Row>{sale("3"), sale("3"), sale("2")}
-        << QStringList{"", mainShort.arg(1) + QStringLiteral(" (в резерве 85)"), ""} << 85.0 << 0.0;
+        << QStringList{"", mainShort.arg(1) + QStringLiteral(" (в резерве 85 кг)"), ""} << 85.0 << 0.0;
 }
 
 // Catches a row judged against the stock as it was before the batch (the rows before it in the same call

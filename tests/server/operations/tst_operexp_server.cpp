@@ -2,8 +2,9 @@
 #include "common/OperImportPack.h"
 #include "platform/data/DataSetFile.h"
 #include "platform/data/Error.h"
-#include "tests/support/OpSaveFixture.h"
 #include "tests/support/ExchangeSeed.h"
+#include "tests/support/OpSaveFixture.h"
+#include "tests/support/ShownNumber.h"
 #include "tests/support/TestMain.h"
 
 #include <QtTest>
@@ -361,7 +362,7 @@ void tst_OperExpServer::linesAndExtraValuesByName() {
         import(*m_admin, ExchangeSeed::Production, bad);
         QFAIL("the second sale was not refused");
     } catch (const Error& e) {
-        QVERIFY2(e.message().contains(QStringLiteral("не хватает 1")), qPrintable(e.message()));
+        QVERIFY2(e.message().contains(QStringLiteral("не хватает 1 кг")), qPrintable(e.message()));
     }
     QCOMPARE(count("SELECT COUNT(*) FROM op_Oper2"), before);
 }
@@ -643,7 +644,9 @@ void tst_OperExpServer::refusalInAFullCallLeavesNothing_data() {
     QTest::newRow("no right for the kind") << "right" << "";
     QTest::newRow("stock short") << "stock" << "Недостаточно товара «%1» на складе «%2»: не хватает";
     QTest::newRow("stock held by a reservation of the call")
-        << "reserved" << "Недостаточно товара «%1» на складе «%2»: не хватает 0.5 (в резерве";
+        << "reserved"
+        << QStringLiteral("Недостаточно товара «%1» на складе «%2»: не хватает ") + test::shown("0.5") +
+               " кг (в резерве";
 }
 
 // Catches a refusal in the middle of a call of 500 that keeps the operations before it (headers, lines,

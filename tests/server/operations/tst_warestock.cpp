@@ -1,4 +1,5 @@
 #include "tests/support/OpSaveFixture.h"
+#include "tests/support/ShownNumber.h"
 #include "tests/support/TestMain.h"
 
 #include <QSet>
@@ -118,14 +119,21 @@ void tst_WareStock::outgoingLinesAgainstStock_data() {
     const QString sugarShort =
         QStringLiteral("Недостаточно товара «Сахар» на складе «Основной склад»: не хватает ");
     QTest::newRow("the whole stock") << false << QVector<Line>{{Sugar, 90, Kg, 1}} << QString();
-    QTest::newRow("half a kilo more") << false << QVector<Line>{{Sugar, 90.5, Kg, 1}} << sugarShort + "0.5";
+    // The quantity as a reader writes it, with the ware's unit: never "39.88" with a point and no unit.
+    QTest::newRow("half a kilo more")
+        << false << QVector<Line>{{Sugar, 90.5, Kg, 1}} << sugarShort + test::shown("0.5") + " кг";
+    QTest::newRow("a fraction more") << false << QVector<Line>{{Sugar, 129.88, Kg, 1}}
+                                     << sugarShort + test::shown("39.88") + " кг";
+    QTest::newRow("thousands more") << false << QVector<Line>{{Sugar, 1340.125, Kg, 1}}
+                                    << sugarShort + test::shown("1 250.125") + " кг";
     QTest::newRow("two lines of one ware")
-        << false << QVector<Line>{{Sugar, 50, Kg, 1}, {Sugar, 41, Kg, 1}} << sugarShort + "1";
+        << false << QVector<Line>{{Sugar, 50, Kg, 1}, {Sugar, 41, Kg, 1}} << sugarShort + "1 кг";
     QTest::newRow("boxes hold ten pieces") << false << QVector<Line>{{Juice, 3, Box, 10}} << QString();
+    // Stock is counted in the ware's own measure, whatever measure the line is in.
     QTest::newRow("one box too many")
         << false << QVector<Line>{{Juice, 4, Box, 10}}
         << QStringLiteral("Недостаточно товара «Сок яблочный» на складе «Основной "
-                          "склад»: не хватает 10");
+                          "склад»: не хватает 10 шт");
     QTest::newRow("a receipt is never refused") << true << QVector<Line>{{Water, 500, Piece, 1}} << QString();
 }
 
@@ -152,10 +160,10 @@ void tst_WareStock::reservationsHoldWhatTheyReserve() {
     // What is reserved is gone for a second reservation and for a sale of somebody else.
     const qint64 rez2 = f.add(*c, wareArgs(false, Buyer, 201));
     QCOMPARE(sendLines(*c, rez2, {{Sugar, 20, Kg, 1}}, 201),
-             QStringLiteral("Недостаточно товара «Сахар» на складе «Основной склад»: не хватает 10 "
-                            "(в резерве 100)"));
+             QStringLiteral("Недостаточно товара «Сахар» на складе «Основной склад»: не хватает 10 кг "
+                            "(в резерве 100 кг)"));
     const qint64 sale = f.add(*c, wareArgs(false, Buyer));
-    QVERIFY(sendLines(*c, sale, {{Sugar, 20, Kg, 1}}).contains("не хватает 10"));
+    QVERIFY(sendLines(*c, sale, {{Sugar, 20, Kg, 1}}).contains("не хватает 10 кг"));
     QCOMPARE(sendLines(*c, sale, {{Sugar, 10, Kg, 1}}), QString());
     // The reservation's own shipment takes from what it holds.
     const qint64 ship = f.add(*c, wareArgs(false, Buyer, 1, Value(rez)));
@@ -179,8 +187,8 @@ void tst_WareStock::headerTurnedOutgoingIsCheckedToo() {
     } catch (const Error& e) {
         error = e.message();
     }
-    QCOMPARE(error,
-             QStringLiteral("Недостаточно товара «Сок яблочный» на складе «Основной склад»: не хватает 15"));
+    QCOMPARE(error, QStringLiteral(
+                        "Недостаточно товара «Сок яблочный» на складе «Основной склад»: не хватает 15 шт"));
     QCOMPARE(f.count("SELECT OperTypeIn FROM op_Oper2 WHERE id_Oper = ?", {id}), qint64(1));
     QCOMPARE(stock(Juice), 5.0);
 }
@@ -208,7 +216,7 @@ void tst_WareStock::twoClientsSellTheLastUnits() {
     QTRY_COMPARE_WITH_TIMEOUT(f.server->writeGate().waiting(), 1, 30000);
     first->call(names::method::CommitTrans, {});
     second.join();
-    QVERIFY(secondRefusal.contains("не хватает 30"));
+    QVERIFY(secondRefusal.contains("не хватает 30 шт"));
     QCOMPARE(f.count("SELECT COUNT(*) FROM op_OperWare WHERE id_Oper = ?", {a}), qint64(1));
     QCOMPARE(f.count("SELECT COUNT(*) FROM op_Oper2 WHERE id_Oper = ?", {b}), qint64(0));
     QCOMPARE(stock(Juice), 0.0);
@@ -219,11 +227,11 @@ void tst_WareStock::writesThatTakeBackIssuedUnits_data() {
     QTest::addColumn<QString>("refusal");
     const QString juiceShort =
         QStringLiteral("Недостаточно товара «Сок яблочный» на складе «Основной склад»: не хватает ");
-    QTest::newRow("the receipt deleted") << "delete" << juiceShort + "5";
-    QTest::newRow("its line cut below what was issued") << "cut to 4" << juiceShort + "1";
+    QTest::newRow("the receipt deleted") << "delete" << juiceShort + "5 шт";
+    QTest::newRow("its line cut below what was issued") << "cut to 4" << juiceShort + "1 шт";
     QTest::newRow("its line cut to what was issued") << "cut to 5" << QString();
-    QTest::newRow("its line deleted") << "drop the line" << juiceShort + "5";
-    QTest::newRow("the receipt moved to another warehouse") << "move" << juiceShort + "5";
+    QTest::newRow("its line deleted") << "drop the line" << juiceShort + "5 шт";
+    QTest::newRow("the receipt moved to another warehouse") << "move" << juiceShort + "5 шт";
     QTest::newRow("the receipt's price changed") << "reprice" << QString();
 }
 
@@ -289,11 +297,11 @@ void tst_WareStock::headerAndLinesJudgedTogether_data() {
     QTest::newRow("a sale moved with its line cut to fit") << false << 12.0 << QString();
     QTest::newRow("a sale moved with too large a line")
         << false << 13.0
-        << QStringLiteral("Недостаточно товара «Сок яблочный» на складе «Второй склад»: не хватает 1");
+        << QStringLiteral("Недостаточно товара «Сок яблочный» на складе «Второй склад»: не хватает 1 шт");
     // A receipt of 10 whose pieces were sold (30 + 10 - 35 = 5 left) moved away: the old warehouse is short.
     QTest::newRow("a receipt moved away from what it supplied")
         << true << 10.0
-        << QStringLiteral("Недостаточно товара «Сок яблочный» на складе «Основной склад»: не хватает 5");
+        << QStringLiteral("Недостаточно товара «Сок яблочный» на складе «Основной склад»: не хватает 5 шт");
 }
 
 // The editor saves the header and then the lines in one held transaction: a new warehouse with lines that fit
