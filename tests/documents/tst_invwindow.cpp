@@ -4,9 +4,9 @@
 #include "platform/data/Field.h"
 #include "platform/sheet/SheetLayout.h"
 #include "platform/sheet/XlsxTemplate.h"
-#include "platform/ui/grid/DataGrid.h"
 #include "platform/ui/DialogService.h"
 #include "platform/ui/editors/OptionalDateEdit.h"
+#include "platform/ui/grid/DataGrid.h"
 #include "tests/documents/DocWindowFixture.h"
 #include "tests/documents/PrintCheck.h"
 #include "tests/support/TestMain.h"
@@ -20,6 +20,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -240,6 +241,74 @@ private Q_SLOTS:
         const qint64 id = notify.saved()[0];
         QCOMPARE(server.scalar("SELECT COUNT(*) FROM Doc_Doc").toInt(), docs + 1);
         QCOMPARE(server.scalar("SELECT COUNT(*) FROM Doc_Ware WHERE id_Doc = ?", {id}).toInt(), 2);
+    }
+
+    // Would catch a line's quantity typed as «1 23» with OK clicked in the cell: the cell gave the text up as
+    // OK took the focus and OK saved the quantity before it without a word. OK names the column, stores
+    // nothing and leaves the cell open with the text, whether the click took the focus first or not; a
+    // number typed so is the one OK saves.
+    void cellOpenAtOkIsTakenFirst() {
+        test::TestServer& server = m_fixture.server();
+        const qint64 docs = server.scalar("SELECT COUNT(*) FROM Doc_Doc").toInt();
+        Notified notify;
+        TInv* w = openWindow(&notify, test::DocWindowFixture::forOperation(m_oper));
+        QVERIFY(w);
+        QVERIFY(QTest::qWaitForWindowExposed(w));
+        child<QLineEdit>(*w, "edRC_Name")->setText(QStringLiteral("ЗАО «Получатель»"));
+        child<QLineEdit>(*w, "edPayer_Name")->setText(QStringLiteral("ЗАО «Плательщик»"));
+        DataGrid* grid = child<DataGrid>(*w, "DBGridEh1");
+        QTableView* view = grid->view();
+        const auto editor = [view] {
+            return qobject_cast<QLineEdit*>(view->indexWidget(view->currentIndex()));
+        };
+        auto* ok = child<QPushButton>(*w, "btnOk");
+        ClientDataSet* lines = grid->dataSet();
+        lines->first();
+        const double before = lines->fieldByName("Amount")->asFloat();
+        grid->setCurrentColumn(grid->columnOfField(QStringLiteral("Amount")));
+        for (const bool focusTaken : {false, true}) {
+            if (!editor()) {
+                view->setFocus();
+                QTest::keyClick(view, Qt::Key_F2);
+            }
+            QVERIFY(editor());
+            editor()->selectAll();
+            QTest::keyClicks(editor(), QStringLiteral("1 23"));
+            MessageScript boxes;
+            boxes.answer(MessageButton::Ok);
+            if (focusTaken) {
+                // As a press on OK does: the cell is left and gives its text up before OK is clicked.
+                ok->setFocus(Qt::MouseFocusReason);
+                QVERIFY(!editor());
+                ok->click();
+            } else {
+                QTest::mouseClick(ok, Qt::LeftButton);
+            }
+            QCOMPARE(boxes.texts(),
+                     QStringList{QStringLiteral("Поле «Кол-во»: \"1 23\" не является числом")});
+            QVERIFY(w->isVisible());
+            QVERIFY(notify.saved().isEmpty());
+            QCOMPARE(server.scalar("SELECT COUNT(*) FROM Doc_Doc").toInt(), docs);
+            QVERIFY2(editor(), focusTaken ? "focus taken" : "focus kept");
+            QCOMPARE(editor()->text(), QStringLiteral("1 23"));
+            QCOMPARE(view->currentIndex().row(), 0);
+            QCOMPARE(lines->valueAt(0, lines->fieldByName("Amount")->index()).toDouble(), before);
+            QTest::qWait(20); // a refusal said at OK is not said again when its turn comes
+            QCOMPARE(boxes.texts().size(), 1);
+        }
+        editor()->selectAll();
+        QTest::keyClicks(editor(), QStringLiteral("7"));
+        QPointer<TInv> alive(w);
+        QTest::mouseClick(ok, Qt::LeftButton);
+        QTRY_VERIFY(alive.isNull());
+        QCOMPARE(notify.saved().size(), 1);
+        ClientDataSet l;
+        readBack(l, "dsDoc_InvWare", notify.saved()[0]);
+        QList<double> amounts;
+        for (l.first(); !l.eof(); l.next())
+            amounts << l.fieldByName("Amount")->asFloat();
+        QVERIFY(amounts.contains(7.0));
+        QVERIFY(!amounts.contains(123.0));
     }
 
     // Would catch «Новая накладная» deaf to Escape, which closes the editors, from a field being typed in,

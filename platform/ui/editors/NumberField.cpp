@@ -111,6 +111,9 @@ bool NumberField::check(QWidget* field) {
 }
 
 bool NumberField::checkAll(QWidget* within) {
+    for (OpenEntry* entry : within->findChildren<OpenEntry*>())
+        if (!entry->settle())
+            return false;
     const auto reachable = [within](const QWidget* w) {
         if (!w->isVisibleTo(within) || !w->isEnabled())
             return false;

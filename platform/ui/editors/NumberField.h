@@ -2,6 +2,7 @@
 
 #include "platform/data/NumberParser.h"
 
+#include <QObject>
 #include <QString>
 
 class QLabel;
@@ -41,11 +42,24 @@ public:
     /// field takes the focus (its text kept) and the answer is false. For OK.
     static bool check(QWidget* field);
     /// `check` of every number field within that the user can reach (shown, enabled, not read-only), in the
-    /// order of the focus chain, up to the first that holds no number. Every OK, save and print that reads
-    /// a window's fields asks it first.
+    /// order of the focus chain, up to the first that holds no number; an `OpenEntry` within is settled
+    /// first. Every OK, save and print that reads a window's fields asks it first.
     static bool checkAll(QWidget* within);
     /// The note of a refused key (`FieldNote`); nullptr until the first refusal.
     static QLabel* note(const QLineEdit* edit);
+};
+
+/// What a window holds typed but not yet taken into its value: a grid cell's editor still open, or one whose
+/// text its field refused a moment ago, by a click on OK that took the focus from it. `checkAll` settles it
+/// before the OK reads the values, so that the OK never goes on with the value before the text.
+class OpenEntry : public QObject {
+    Q_OBJECT
+
+public:
+    using QObject::QObject;
+    /// Takes what is typed in; false when it is refused: the refusal is said, the entry is open again with
+    /// the text as typed and takes the focus.
+    virtual bool settle() = 0;
 };
 
 } // namespace ravel

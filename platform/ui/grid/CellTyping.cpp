@@ -12,15 +12,41 @@
 #include <QPersistentModelIndex>
 #include <QTableView>
 #include <QTimer>
+#include <utility>
 
 namespace ravel {
 
-CellTyping::CellTyping(DataSetModel* model, QObject* parent) : QObject(parent), m_model(model) {
+CellTyping::CellTyping(DataSetModel* model, QObject* parent) : OpenEntry(parent), m_model(model) {
     connect(model, &DataSetModel::valueRefused, this, &CellTyping::refused);
 }
 
 void CellTyping::watch(QTableView* view) {
     view->viewport()->installEventFilter(this);
+    m_views.append(view);
+}
+
+bool CellTyping::settle() {
+    // The view's editing state is its own; a derived class may name the getter for anyone.
+    struct StateOf : QTableView {
+        static bool editing(const QAbstractItemView* v) { return (v->*(&StateOf::state))() == EditingState; }
+    };
+    // A refusal still waiting is the entry the user left last; else an editor open is taken as Enter would.
+    if (m_refusal.message.isEmpty()) {
+        for (QTableView* view : m_views) {
+            if (!view || !view->isVisible() || !StateOf::editing(view))
+                continue;
+            const QModelIndex index = view->currentIndex();
+            QWidget* editor = view->indexWidget(index);
+            if (!editor || !editor->isVisible())
+                continue;
+            m_editedIn = view;
+            Q_EMIT view->itemDelegateForIndex(index)->commitData(editor);
+        }
+    }
+    if (m_refusal.message.isEmpty())
+        return true;
+    sayRefusal();
+    return false;
 }
 
 bool CellTyping::eventFilter(QObject* watched, QEvent* event) {
@@ -87,17 +113,27 @@ void CellTyping::refused(const QModelIndex& index, const QString& text) {
     // A number or a date the field refuses for a rule of its own is the window's to speak of.
     if (message.isEmpty())
         return;
-    // The editor that committed is still closing: the box and the editor opened again wait for it.
-    QTimer::singleShot(0, this, [this, cell = QPersistentModelIndex(index), text, message] {
-        QTableView* view = m_editedIn;
-        DialogService::warning(message, {}, view ? view->window() : nullptr);
-        if (!cell.isValid() || !view)
-            return;
-        view->setCurrentIndex(cell);
-        view->edit(cell);
-        if (auto* edit = qobject_cast<QLineEdit*>(view->indexWidget(cell)))
-            edit->setText(text);
+    m_refusal = Refusal{QPersistentModelIndex(index), text, message};
+    // The editor that committed may still be closing: the box and the editor opened again wait for it,
+    // unless an OK asks first.
+    QTimer::singleShot(0, this, [this] {
+        if (!m_refusal.message.isEmpty())
+            sayRefusal();
     });
+}
+
+void CellTyping::sayRefusal() {
+    const Refusal r = std::exchange(m_refusal, Refusal{});
+    QTableView* view = m_editedIn;
+    DialogService::warning(r.message, {}, view ? view->window() : nullptr);
+    if (!r.cell.isValid() || !view)
+        return;
+    view->setCurrentIndex(r.cell);
+    view->edit(r.cell);
+    if (auto* edit = qobject_cast<QLineEdit*>(view->indexWidget(r.cell))) {
+        edit->setText(r.text);
+        edit->setFocus();
+    }
 }
 
 } // namespace ravel
