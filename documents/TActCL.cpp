@@ -27,7 +27,9 @@ TActCL::TActCL(QWidget* notify) : TFieldDocForm(notify, m_model), m_model(*DM) {
         form->addRow(QStringLiteral("Название"),
                      n == 1 ? addChooser(AF::side("OrgName", 1), "BitBtn3", [this] { BitBtn3Click(); })
                             : addText(nullptr, QString(), AF::side("OrgName", 2), 255));
-        addMoney(form, QStringLiteral("Задолженность"), AF::side("Summ", n));
+        // Both sides' debts read the same on the form: a refusal names the side as its group does.
+        addMoney(form, QStringLiteral("Задолженность"), AF::side("Summ", n))
+            ->setFieldName(QStringLiteral("Задолженность (%1)").arg(box->title()));
         addText(form, QStringLiteral("Основание"), AF::side("Doc", n), 1000);
         addText(form, QStringLiteral("Должность"), AF::side("Post", n), 255);
         addText(form, QStringLiteral("Сотрудник"), AF::side("Name", n), 255);

@@ -236,12 +236,26 @@ private Q_SLOTS:
             MessageScript script;
             script.answer(MessageButton::Ok);
             QTest::mouseClick(child<QPushButton>(*w, "btnOk"), Qt::LeftButton);
-            QCOMPARE(script.texts(), QStringList{"Поле «Задолженность»: \"1 23\" не является числом"});
+            QCOMPARE(script.texts(),
+                     QStringList{"Поле «Задолженность (Организация)»: \"1 23\" не является числом"});
         }
         QVERIFY(w->isVisible());
         QVERIFY(notify.saved.isEmpty());
         QCOMPARE(w->focusWidget(), debt);
         debt->setValue(1234.5);
+        // The other side's debt, captioned alike on the form, is named by its own group.
+        NumberSpinBox* theirs = typeInto("edSumm2", QStringLiteral("1,2,3"));
+        {
+            MessageScript script;
+            script.answer(MessageButton::Ok);
+            QTest::mouseClick(child<QPushButton>(*w, "btnOk"), Qt::LeftButton);
+            QCOMPARE(script.texts(),
+                     QStringList{"Поле «Задолженность (Контрагент)»: \"1,2,3\" не является числом"});
+        }
+        QVERIFY(notify.saved.isEmpty());
+        QCOMPARE(w->focusWidget(), theirs);
+        QCOMPARE(theirs->text(), QStringLiteral("1,2,3"));
+        theirs->setValue(800);
 
         NumberSpinBox* sum = typeInto("edSumm", QStringLiteral("-"));
         QStringList opened; // a print preview or any other modal window the print opened
