@@ -28,6 +28,7 @@
 #include "platform/ui/DialogService.h"
 #include "platform/ui/GuardedSlot.h"
 #include "platform/ui/WaitCursor.h"
+#include "platform/ui/editors/NumberField.h"
 #include "platform/ui/grid/ActionColumn.h"
 #include "platform/ui/grid/DataGrid.h"
 
@@ -723,6 +724,9 @@ void TfOperWare::showCheck(const ModelCheck& c) {
 // --- checking and storing ------------------------------------------------------------------------------
 
 bool TfOperWare::SaveWithConfirm() {
+    // A line's cell still open takes its text first: OK and the visa never go on with the value before it.
+    if (!NumberField::checkAll(window()))
+        return false;
     const ModelCheck c = m_model.CheckData([this](const QString& text) {
         return DialogService::show(MessageKind::Warning, OperTexts::CapNotAll, text,
                                    MessageButton::Yes | MessageButton::No, MessageButton::No,

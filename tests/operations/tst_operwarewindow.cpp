@@ -19,6 +19,7 @@
 #include "platform/settings/UserStore.h"
 #include "platform/ui/DialogService.h"
 #include "platform/ui/WindowMessage.h"
+#include "platform/ui/editors/NumberField.h"
 #include "platform/ui/grid/DataGrid.h"
 #include "tests/operations/OperFixture.h"
 #include "tests/operations/WareCostFixture.h"
@@ -110,6 +111,7 @@ private Q_SLOTS:
     void documentPageBuiltWhenOpenedShowsAndSaves();
     void visaRefusedByStockTellsTheOwner();
     void saleRefusedForStockKeepsItsLines();
+    void lineCellOpenAtOkIsTakenFirst();
     void cellButtonsOfTheLines_data();
     void cellButtonsOfTheLines();
     void linesGridTakesTheSpareHeight_data();
@@ -143,6 +145,38 @@ TOperWare* tst_OperWareWindow::openJuiceSale(Owner& owner, double amount) {
     fr->rules().setCell("AmountOper", Value(amount));
     fr->rules().setCell("PriceOper", Value(120.0));
     return w;
+}
+
+// Would catch a quantity typed as «1 23» into a line with OK clicked in the cell, which took the focus from
+// it: the operation was saved with the quantity before the typing, without a word. OK names the column,
+// stores nothing and tells the owner nothing; the cell is open again with the text.
+void tst_OperWareWindow::lineCellOpenAtOkIsTakenFirst() {
+    Owner owner;
+    TOperWare* w = openJuiceSale(owner, 2);
+    QVERIFY(QTest::qWaitForWindowExposed(w));
+    const qint64 opers = f.count("SELECT COUNT(*) FROM op_Oper2");
+    auto* grid = child<DataGrid>(w, "DBGridEh1");
+    QTableView* view = grid->view();
+    const auto cell = [view] { return qobject_cast<QLineEdit*>(view->indexWidget(view->currentIndex())); };
+    grid->setCurrentColumn(grid->columnOfField(QStringLiteral("AmountOper")));
+    view->setFocus();
+    QTest::keyClick(view, Qt::Key_F2);
+    QVERIFY(cell());
+    cell()->selectAll();
+    QTest::keyClicks(cell(), QStringLiteral("1 23"));
+    MessageScript boxes;
+    boxes.answer(MessageButton::Ok);
+    auto* ok = child<QPushButton>(w, "btnOk");
+    ok->setFocus(Qt::MouseFocusReason); // as a press on OK does, before the click
+    ok->click();
+    QCOMPARE(boxes.texts(), QStringList{QStringLiteral("Поле «Кол-во»: \"1 23\" не является числом")});
+    QCOMPARE(editor(), w);
+    QCOMPARE(f.count("SELECT COUNT(*) FROM op_Oper2"), opers);
+    QVERIFY(owner.heard.isEmpty());
+    QVERIFY(cell());
+    QCOMPARE(cell()->text(), QStringLiteral("1 23"));
+    auto* fr = child<TfOperWare>(w, "fOperWare1");
+    QCOMPARE(fr->model().lines().fieldByName("AmountOper")->asFloat(), 2.0);
 }
 
 // A receipt made in the window: own warehouse, supplier, one ware; OK saves it, the visa question comes
