@@ -20,6 +20,7 @@
 #include "core/settings/GridLayout.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/Field.h"
+#include "platform/ui/EscapeCloses.h"
 #include "platform/ui/GuardedSlot.h"
 #include "platform/ui/WaitCursor.h"
 #include "platform/ui/grid/StringGrid.h"
@@ -36,7 +37,6 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QScopedValueRollback>
-#include <QShortcut>
 #include <QSignalBlocker>
 #include <QTableView>
 #include <QToolBar>
@@ -60,10 +60,10 @@ const CardKind AccountCardV2{"AccCard_v2", "Карточка счета", CardOw
     DateMenu | ColumnSet | OperationMenu | OpensEmpty, {775, 436}};
 const CardKind Settlements{"Balance", "Расчет с контрагентом", CardOwnerKind::Counterparty, CardGrid::Sides,
     "TBalance", "TBalance", "Balance", nullptr,
-    HideColumns | ClientExport | OpensEmpty | EscapeCloses | CaptionNamesOwner, {798, 572}};
+    HideColumns | ClientExport | OpensEmpty | CaptionNamesOwner, {798, 572}};
 const CardKind SettlementsV2{"Balance_v2", "Расчет с контрагентом", CardOwnerKind::Counterparty,
     CardGrid::Currencies, "qz26TBalance_v2", nullptr, "Balance_v2", "Взаиморасчеты с контрагентом ",
-    DateMenu | ColumnSet | OpensEmpty | EscapeCloses, {775, 436}};
+    DateMenu | ColumnSet | OpensEmpty, {775, 436}};
 // The list's height is kept under the class's key, the place under the window's.
 const CardKind AccountsCard{"AccCard_Adv", "Движение по счетам", CardOwnerKind::AccountList,
     CardGrid::Postings, "AccCard_Adv", "TAccCard_Adv", nullptr, nullptr, GridExport, {926, 600}};
@@ -262,9 +262,7 @@ void CardWindow::connectCommands() {
         connectGuarded(fBsnSelector1, &TfBsnSelector::businessChanged, this, &CardWindow::businessChanged);
     connectGuarded(BitBtn2, &QToolButton::clicked, this, &CardWindow::refresh);
     connectGuarded(btnClose, &QPushButton::clicked, this, &QWidget::close);
-    if (has(CardFeature::EscapeCloses))
-        connectGuarded(new QShortcut(QKeySequence(Qt::Key_Escape), this), &QShortcut::activated, this,
-                       &QWidget::close);
+    escapeClicks(this, btnClose);
     connectGuarded(m_actions.aProp, &QAction::triggered, this, &CardWindow::openOperation);
     if (m_actions.aSettings)
         connectGuarded(m_actions.aSettings, &QAction::triggered, this, &CardWindow::settings);

@@ -34,7 +34,6 @@ enum class CardFeature {
     OperationMenu = 0x10, // "Операция" on the grid's pop-up menu
     GridExport = 0x20,    // "Экспорт в Excel" on the grid's pop-up menu, under the window's title
     OpensEmpty = 0x40,    // an operation of kind 0 opens in its window too
-    EscapeCloses = 0x80,
     CaptionNamesOwner = 0x100, // the caption ends with the owner's name once read
     OwnerWithBusiness = 0x200, // the user's only owner is named with its business
 };

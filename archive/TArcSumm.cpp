@@ -6,11 +6,12 @@
 #include "platform/data/Error.h"
 #include "platform/sheet/SpreadsheetOpener.h"
 #include "platform/sheet/WorkbookWriter.h"
-#include "platform/ui/grid/DataGrid.h"
 #include "platform/ui/DialogService.h"
+#include "platform/ui/EscapeCloses.h"
 #include "platform/ui/GuardedSlot.h"
 #include "platform/ui/SilentAbort.h"
 #include "platform/ui/WaitCursor.h"
+#include "platform/ui/grid/DataGrid.h"
 
 #include <QApplication>
 #include <QGroupBox>
@@ -51,6 +52,10 @@ QTableWidgetItem* item(const QString& text, bool number = false) {
 
 QString amountText(double v) {
     return DisplayFormat::formatFloat(v, "### ### ### ##0.##").trimmed();
+}
+
+QString sumText(double v) {
+    return DisplayFormat::formatFloat(v, DisplayFormat::MoneyShape).trimmed();
 }
 
 const QStringList SumTitles{QStringLiteral("Сумма"), QStringLiteral("Валюта")};
@@ -99,12 +104,12 @@ TArcSumm::TArcSumm(QWidget* parent) : QWidget(parent, Qt::Window) {
     auto* buttons = new QHBoxLayout;
     auto* excel = new QPushButton(QStringLiteral("В Excel"), this);
     auto* close = new QPushButton(QStringLiteral("Закрыть"), this);
-    close->setShortcut(QKeySequence(Qt::Key_Escape)); // Escape closes it, as it closes the editors
     buttons->addWidget(excel);
     buttons->addStretch();
     buttons->addWidget(close);
     layout->addLayout(buttons);
     connectGuarded(close, &QPushButton::clicked, this, &QWidget::close);
+    escapeClicks(this, close);
     connectGuarded(excel, &QPushButton::clicked, this, [this] {
         try {
             ExportToExcel();
@@ -140,7 +145,7 @@ void TArcSumm::showLite() {
         grid->setRowCount(static_cast<int>(rows.size()));
         for (int i = 0; i < rows.size(); ++i) {
             const ArcSummLiteModel::SumRow& r = rows[i];
-            QTableWidgetItem* sum = item(r.isTotal ? r.totalName : amountText(r.sum), !r.isTotal);
+            QTableWidgetItem* sum = item(r.isTotal ? r.totalName : sumText(r.sum), !r.isTotal);
             QTableWidgetItem* currency = item(r.isTotal ? QString() : r.currencyName);
             for (QTableWidgetItem* cell : {sum, currency}) {
                 if (r.isTotal) {

@@ -16,6 +16,7 @@
 #include "core/settings/FormPlacement.h"
 #include "platform/settings/UserStore.h"
 #include "platform/ui/DialogService.h"
+#include "platform/ui/EscapeCloses.h"
 #include "platform/ui/GuardedSlot.h"
 #include "platform/ui/WaitCursor.h"
 #include "platform/ui/editors/NumberField.h"
@@ -156,7 +157,6 @@ TBalanceBsn::TBalanceBsn(QWidget* parent) : QWidget(parent, Qt::Window), m_model
     btnExcel = new QPushButton(QStringLiteral("В Excel"), this);
     btnExcel->setObjectName(QStringLiteral("btnExcel"));
     btnClose = new QPushButton(QStringLiteral("Закрыть"), this);
-    btnClose->setShortcut(QKeySequence(Qt::Key_Escape)); // Escape closes it, as it closes the editors
     btnClose->setObjectName(QStringLiteral("btnClose"));
     bottom->addWidget(btnPreview);
     bottom->addWidget(btnExcel);
@@ -212,6 +212,7 @@ TBalanceBsn::TBalanceBsn(QWidget* parent) : QWidget(parent, Qt::Window), m_model
     connect(btnPreview, &QPushButton::clicked, m_actions.aPreview, &QAction::trigger);
     connect(btnExcel, &QPushButton::clicked, m_actions.aExcel, &QAction::trigger);
     connectGuarded(btnClose, &QPushButton::clicked, this, &QWidget::close);
+    escapeClicks(this, btnClose);
     connectGuarded(dxDBTreeList1, &TreeList::currentNodeChanged, this, [this] {
         m_closeArmed = true;
         updateActions();

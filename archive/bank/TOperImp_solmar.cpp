@@ -8,16 +8,17 @@
 #include "platform/data/DisplayFormat.h"
 #include "platform/data/Error.h"
 #include "platform/ui/DialogService.h"
+#include "platform/ui/EscapeCloses.h"
 #include "platform/ui/FileDialogLook.h"
 #include "platform/ui/GuardedSlot.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QKeySequence>
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QTableWidget>
@@ -54,7 +55,6 @@ TOperImp_solmar::TOperImp_solmar(QWidget* parent) : QWidget(parent, Qt::Window),
     btnImport = new QPushButton(QStringLiteral("Импортировать"), this);
     btnImport->setObjectName(QStringLiteral("btnImport"));
     btnExit = new QPushButton(QStringLiteral("Выход"), this);
-    btnExit->setShortcut(QKeySequence(Qt::Key_Escape)); // Escape closes it, as it closes the editors
     btnExit->setObjectName(QStringLiteral("btnExit"));
     lblCount = new QLabel(this);
     lblCount->setObjectName(QStringLiteral("lblCount"));
@@ -116,6 +116,7 @@ TOperImp_solmar::TOperImp_solmar(QWidget* parent) : QWidget(parent, Qt::Window),
     connectGuarded(btnFile, &QPushButton::clicked, this, &TOperImp_solmar::chooseFile);
     connectGuarded(btnImport, &QPushButton::clicked, this, &TOperImp_solmar::btnImportClick);
     connectGuarded(btnExit, &QPushButton::clicked, this, &QWidget::close);
+    escapeClicks(this, btnExit);
 }
 
 void TOperImp_solmar::preselectAccount() {

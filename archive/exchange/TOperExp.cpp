@@ -12,10 +12,11 @@
 #include "core/settings/GridLayout.h"
 #include "operations/uFormApi_Oper.h"
 #include "platform/data/Field.h"
-#include "platform/ui/grid/DataGrid.h"
 #include "platform/ui/DialogService.h"
+#include "platform/ui/EscapeCloses.h"
 #include "platform/ui/GuardedSlot.h"
 #include "platform/ui/WaitCursor.h"
+#include "platform/ui/grid/DataGrid.h"
 
 #include <QAction>
 #include <QColor>
@@ -94,6 +95,7 @@ TOperExp::TOperExp(QWidget* parent) : QWidget(parent, Qt::Window), m_model(*DM->
     m_actions.aSave->setObjectName(QStringLiteral("aSave"));
     m_actions.aExit = ToolBar1->addAction(QStringLiteral("Выход"), this, &QWidget::close);
     m_actions.aExit->setObjectName(QStringLiteral("aExit"));
+    escapeTriggers(this, m_actions.aExit);
     RxDBGrid1 = new DataGrid(this);
     RxDBGrid1->setObjectName(QStringLiteral("RxDBGrid1"));
     // Figures as every window writes them, dates in the one form of the windows outside the archive.

@@ -8,6 +8,7 @@
 #include "core/model/RegKeyPath.h"
 #include "platform/data/Error.h"
 #include "platform/ui/DialogService.h"
+#include "platform/ui/EscapeCloses.h"
 #include "platform/ui/GuardedSlot.h"
 #include "platform/ui/WaitCursor.h"
 
@@ -15,9 +16,9 @@
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QKeySequence>
 #include <QLineEdit>
 #include <QPlainTextEdit>
-#include <QKeySequence>
 #include <QPushButton>
 #include <QToolButton>
 
@@ -52,7 +53,6 @@ TOperImp::TOperImp(QWidget* parent) : QWidget(parent, Qt::Window), m_model(*DM) 
     btnImport = new QPushButton(QStringLiteral("Импортировать"), left);
     btnImport->setObjectName(QStringLiteral("btnImport"));
     btnExit = new QPushButton(QStringLiteral("Выход"), left);
-    btnExit->setShortcut(QKeySequence(Qt::Key_Escape)); // Escape closes it, as it closes the editors
     btnExit->setObjectName(QStringLiteral("btnExit"));
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(btnImport);
@@ -76,6 +76,7 @@ TOperImp::TOperImp(QWidget* parent) : QWidget(parent, Qt::Window), m_model(*DM) 
     connectGuarded(fBsnSelector1, &TfBsnSelector::businessChanged, this, &TOperImp::reloadReplicators);
     connectGuarded(btnImport, &QPushButton::clicked, this, [this] { ImportClick(); });
     connectGuarded(btnExit, &QPushButton::clicked, this, &QWidget::close);
+    escapeClicks(this, btnExit);
 }
 
 Value TOperImp::replicator() const {

@@ -2,6 +2,7 @@
 
 #include "archive/reports/RepRezTexts.h"
 #include "archive/reports/TfRepRez.h"
+#include "platform/ui/EscapeCloses.h"
 
 #include <QFormLayout>
 #include <QLineEdit>
@@ -21,6 +22,7 @@ TRepRez::TRepRez(QWidget* parent) : QWidget(parent) {
     layout->addLayout(head);
     fRepRez = new TfRepRez(RepRezTexts::ColWritten, this);
     layout->addWidget(fRepRez, 1);
+    escapeTriggers(this, fRepRez->actions().aExit);
 }
 
 void TRepRez::load(qint64 ware, const Value& warehouse) {

@@ -3,12 +3,13 @@
 #include "core/model/RegKeyPath.h"
 #include "core/settings/FormPlacement.h"
 #include "core/settings/GridLayout.h"
+#include "platform/ui/EscapeCloses.h"
 #include "platform/ui/GuardedSlot.h"
 
 #include <QHBoxLayout>
+#include <QKeySequence>
 #include <QLabel>
 #include <QPointer>
-#include <QKeySequence>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -37,7 +38,6 @@ TWareFinder::TWareFinder(QWidget* parent) : WareFinderBase(parent, false) {
     lbWare->setText(QStringLiteral("Название"));
     lbCtg->setText(QStringLiteral("Название категории"));
     btnClose = new QPushButton(QStringLiteral("Закрыть"), this);
-    btnClose->setShortcut(QKeySequence(Qt::Key_Escape)); // Escape closes it, as it closes the editors
     btnClose->setObjectName(QStringLiteral("btnClose"));
     auto* buttons = new QVBoxLayout;
     buttons->addWidget(btnSearch);
@@ -54,6 +54,7 @@ TWareFinder::TWareFinder(QWidget* parent) : WareFinderBase(parent, false) {
     layout->addLayout(body, 1);
     layout->addLayout(status);
     connectGuarded(btnClose, &QPushButton::clicked, this, &QWidget::close);
+    ravel::escapeClicks(this, btnClose);
     LoadGridLayout(grdWare, RegKeyPath() + QStringLiteral("\\grdList"));
     loadHistories(finderWindowKey());
     theFinder() = this;

@@ -3,6 +3,7 @@
 #include "core/TDM.h"
 #include "core/model/RegKeyPath.h"
 #include "core/settings/FormPlacement.h"
+#include "platform/ui/EscapeCloses.h"
 #include "platform/ui/GuardedSlot.h"
 
 #include <QHBoxLayout>
@@ -10,7 +11,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QShortcut>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -61,8 +61,7 @@ void MovWindow::addButtonRow(QVBoxLayout& layout) {
     bottom->addWidget(btnClose);
     layout.addLayout(bottom);
     connectGuarded(btnClose, &QPushButton::clicked, this, &QWidget::close);
-    connectGuarded(new QShortcut(QKeySequence(Qt::Key_Escape), this), &QShortcut::activated, this,
-                   &QWidget::close);
+    ravel::escapeClicks(this, btnClose);
 }
 
 void MovWindow::loadPlacement() {

@@ -1,4 +1,8 @@
 #include "accounts/BalanceClientSheet.h"
+#include "accounts/TAccCard.h"
+#include "accounts/TAccCard_Adv.h"
+#include "accounts/TAccCard_adv_v2.h"
+#include "accounts/TAccCard_v2.h"
 #include "accounts/TBalance.h"
 #include "accounts/TBalance_v2.h"
 #include "core/Openers.h"
@@ -853,21 +857,47 @@ void tst_Balance::readOneObjTakesTheOnlyCounterparty() {
     QCOMPARE(child<QLineEdit>(*w, "edObjName")->text(), name);
 }
 
-void tst_Balance::escapeCloses_data() {
-    QTest::addColumn<bool>("second");
-    QTest::newRow("first version") << false;
-    QTest::newRow("second version") << true;
+enum class CardOf { AccountCard, AccountCardV2, AccountsCard, AccountsCardV2, Settlements, SettlementsV2 };
+
+QWidget* newCard(CardOf kind) {
+    switch (kind) {
+    case CardOf::AccountCard:
+        return new TAccCard;
+    case CardOf::AccountCardV2:
+        return new TAccCard_v2;
+    case CardOf::AccountsCard:
+        return new TAccCard_Adv;
+    case CardOf::AccountsCardV2:
+        return new TAccCard_adv_v2;
+    case CardOf::Settlements:
+        return new TBalance;
+    case CardOf::SettlementsV2:
+        return new TBalance_v2;
+    }
+    return nullptr;
 }
 
-// Escape closes the window as "Закрыть" does; the window goes with it.
+void tst_Balance::escapeCloses_data() {
+    QTest::addColumn<int>("kind");
+    QTest::newRow("Карточка счета") << int(CardOf::AccountCard);
+    QTest::newRow("Карточка счета, второй вариант") << int(CardOf::AccountCardV2);
+    QTest::newRow("Движение по счетам") << int(CardOf::AccountsCard);
+    QTest::newRow("Расширенное движение по счетам") << int(CardOf::AccountsCardV2);
+    QTest::newRow("Расчет с контрагентом") << int(CardOf::Settlements);
+    QTest::newRow("Взаиморасчеты с контрагентом") << int(CardOf::SettlementsV2);
+}
+
+// Catches a card deaf to Escape («Карточка счета» was), or one that hears it only with the focus on
+// the window itself: Escape pressed in the grid closes every card as «Закрыть» does, and it goes.
 void tst_Balance::escapeCloses() {
-    QFETCH(bool, second);
-    QPointer<QWidget> w =
-        second ? static_cast<QWidget*>(new TBalance_v2) : static_cast<QWidget*>(new TBalance);
+    QFETCH(int, kind);
+    QPointer<QWidget> w = newCard(static_cast<CardOf>(kind));
     w->show();
     QApplication::setActiveWindow(w);
     QVERIFY(QTest::qWaitForWindowActive(w));
-    QTest::keyClick(w, Qt::Key_Escape);
+    QTableView* grid = child<StringGrid>(w, "sgCard")->view();
+    grid->setFocus();
+    QTest::keyClick(grid, Qt::Key_Escape);
     QTRY_VERIFY(w.isNull());
 }
 
