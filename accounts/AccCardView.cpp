@@ -425,7 +425,7 @@ void showKindIcons(StringGrid& grid, const QVector<TAccCardOperDate>& opers) {
 }
 
 void updateSum(StringGrid& grid, QLineEdit& sum) {
-    const QString text = DisplayFormat::formatFloat(AdvGridColumnSum(&grid), QStringLiteral("0.##"));
+    const QString text = DisplayFormat::formatFloat(AdvGridColumnSum(&grid), DisplayFormat::MoneyShape);
     if (sum.text() != text)
         sum.setText(text);
 }

@@ -82,7 +82,7 @@ TPayIn::~TPayIn() = default;
 void TPayIn::showVatValue() {
     const Value v = m_model.header().fieldByName(PF::VatVal)->value();
     edVatVal->setText(v.isNull() ? QString()
-                                 : DisplayFormat::formatCurrency(v.toCurrency(), QStringLiteral("0.00")));
+                                 : DisplayFormat::formatCurrency(v.toCurrency(), DisplayFormat::MoneyShape));
 }
 
 void TPayIn::showFields() {

@@ -392,7 +392,7 @@ void TfArcLite::buildGrid() {
         m_status[2]->setText(sum.isNull()
                                  ? QString()
                                  : QStringLiteral("Сумма: ") +
-                                       DisplayFormat::formatFloat(sum.toDouble(), QStringLiteral("0.##")));
+                                       DisplayFormat::formatFloat(sum.toDouble(), DisplayFormat::MoneyShape));
     });
 }
 

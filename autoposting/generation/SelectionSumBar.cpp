@@ -40,7 +40,7 @@ void SelectionSumBar::update() {
     m_panels[2]->setText(sum.isNull()
                              ? QString()
                              : QStringLiteral("Сумма: ") +
-                                   DisplayFormat::formatFloat(sum.toDouble(), QStringLiteral("0.##")));
+                                   DisplayFormat::formatFloat(sum.toDouble(), DisplayFormat::MoneyShape));
 }
 
 #include "moc_SelectionSumBar.cpp"

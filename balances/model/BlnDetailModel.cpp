@@ -59,5 +59,5 @@ QString BlnDetailModel::totalText(const ClientDataSet& ds) {
     if (ds.active() && f >= 0)
         for (int r = 0; r < ds.visibleRowCount(); ++r)
             total += ds.valueAt(r, f).toDouble();
-    return DisplayFormat::formatFloat(total, QStringLiteral("#0.00"));
+    return DisplayFormat::formatFloat(total, DisplayFormat::MoneyShape);
 }

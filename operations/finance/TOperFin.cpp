@@ -40,7 +40,7 @@ bool TOperFin::PrevViza(QString& message, QString& caption) {
     if (fOperFin1->CheckAmount(balance))
         return true;
     QWidget* parent = isVisible() ? static_cast<QWidget*>(this) : owner();
-    if (DialogService::show(MessageKind::Error, QString(), fOperFin1->model().overBalanceQuestion(),
+    if (DialogService::show(MessageKind::Error, QString(), fOperFin1->model().overBalanceQuestion(balance),
                             MessageButton::Yes | MessageButton::No, MessageButton::None,
                             parent) == MessageButton::No)
         return true;

@@ -268,7 +268,7 @@ void TOperWare::updateAdvMenu() {
         OperStateService::judge(OperStateService::Action::Unvisa, OperStateService::factsOf(m.cdsOperFin))
             .allowed);
     const QString direction = fOperWare1->chosenType() == 0 ? OperTexts::TypeOut : OperTexts::TypeIn;
-    const QString fmt = QStringLiteral("### ### ### ##0.##");
+    const QString fmt = DisplayFormat::MoneyShape;
     if (m_actions.advPay->isEnabled())
         m_actions.advPay->setText(OperTexts::MnuPayPrefix + direction + QLatin1Char(' ') +
                                   DisplayFormat::formatFloat(m.GetPaySumm().toDouble(), fmt).trimmed() +

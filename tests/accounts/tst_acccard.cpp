@@ -220,7 +220,7 @@ void tst_AccCard::selectionSumAndDateMenu() {
     g.selectRect(QRect(6, 5, 1, 1), true); // "7,00"
     g.selectRect(QRect(8, 5, 1, 1), true); // "аванс"
     QTest::qWait(0);
-    QCOMPARE(child<QLineEdit>(*card, "Edit1")->text(), QStringLiteral("107"));
+    QCOMPARE(child<QLineEdit>(*card, "Edit1")->text(), QStringLiteral("107,00"));
 
     const QDate today = QDate::currentDate();
     QMenu* menu = child<QToolButton>(*card, "btnDate")->menu();

@@ -111,7 +111,7 @@ void tst_ApnRun::checksThenAccruesEachLineOnceAndVisas() {
             QCOMPARE(rows.fieldByName(apnfield::Accrued)->value().toDouble(), 180.0);
             auto* grid = child<DataGrid>(d, "grid");
             grid->setCurrentColumn(grid->columnOfField(apnfield::Accrued));
-            QCOMPARE(child<QLabel>(d, "lbSum")->text(), QStringLiteral("Сумма: 180"));
+            QCOMPARE(child<QLabel>(d, "lbSum")->text(), QStringLiteral("Сумма: 180,00"));
             run.actions().aCreate->trigger();
             QCOMPARE(box.texts(), (QStringList{aptext::NoSum, aptext::NoCurrency}));
             QCOMPARE(box.log().first().caption, aptext::CapRunError);

@@ -259,7 +259,7 @@ void tst_BalanceWindows::articleDetailsListTheirOperations() {
     QVERIFY(!want.isEmpty());
     QCOMPARE(listedOperations(*d->frame().model().dataSet()), want);
     const double total = postings(winResultCondition(code), Value(from), Value(to));
-    QCOMPARE(d->totalText(), DisplayFormat::formatFloat(total, "#0.00"));
+    QCOMPARE(d->totalText(), DisplayFormat::formatFloat(total, DisplayFormat::MoneyShape));
 
     // Unticking the start lists from the beginning: never fewer operations.
     child<QCheckBox>(*d, "cbFrom")->setChecked(false);

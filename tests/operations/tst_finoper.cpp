@@ -51,6 +51,7 @@ private Q_SLOTS:
     void cleanup() { m_fx.stop(); }
     void paymentInTwoCurrenciesWithBudgetLines();
     void paymentOverTheBalanceAsksFirst();
+    void storedPaymentOverTheBalanceNamesTheBalanceWithoutIt();
     void checks_data();
     void checks();
     void changeListNamesAccountRecipientAndCurrency();
@@ -161,6 +162,34 @@ void tst_FinOper::paymentOverTheBalanceAsksFirst() {
     QVERIFY(id > before);
     QVERIFY(!m_fx.server->scalar("SELECT CheckDate FROM op_Oper2 WHERE id_Oper = ?", {id}).isNull());
     QCOMPARE(m_fx.accountBalance(Fx::Bank, Fx::Rub), held - 600000);
+}
+
+// Catches the question naming the balance with the stored operation already taken off (494 000,00 less
+// 600 000,00): the figure the sum exceeds is the balance without it.
+void tst_FinOper::storedPaymentOverTheBalanceNamesTheBalanceWithoutIt() {
+    TOperFin* e = openNew();
+    fill(test::child<TfOperFin>(e, "fOperFin1"), "600000");
+    {
+        MessageScript boxes;
+        test::child<QPushButton>(e, "btnOk")->click();
+        Fx::settle();
+        QCOMPARE(boxes.log().size(), 0);
+    }
+    QVERIFY(!Fx::editor<TOperFin>());
+    const qint64 id = m_fx.lastOper();
+    QCOMPARE(m_fx.accountBalance(Fx::Bank, Fx::Rub), 494000.0 - 600000);
+    TOperParamz p;
+    p.id_Oper = static_cast<int>(id);
+    ShowOperFin(m_fx.owner.get(), p);
+    e = Fx::editor<TOperFin>();
+    QVERIFY(e);
+    MessageScript boxes;
+    boxes.answer(MessageButton::Yes); // correct the sum
+    test::child<QPushButton>(e, "btnVisa")->click();
+    Fx::settle();
+    QCOMPARE(boxes.texts(), QStringList{F::TxtOverBalance.arg("Расчетный счет", "494\u00A0000,00")});
+    QCOMPARE(boxes.log().value(0).kind, MessageKind::Error);
+    QVERIFY(m_fx.server->scalar("SELECT CheckDate FROM op_Oper2 WHERE id_Oper = ?", {id}).isNull());
 }
 
 void tst_FinOper::checks_data() {

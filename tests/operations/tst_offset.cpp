@@ -144,7 +144,7 @@ void tst_Offset::sameDayOffsetAndItsPaymentKeepTheCents() {
     QVERIFY(opened);
     opened->updateMenu();
     QCOMPARE(opened->actions().aPay->text(),
-             OperTexts::MnuPayPrefix + OperTexts::TypeIn + " " + test::shown("99.6") + " руб.");
+             OperTexts::MnuPayPrefix + OperTexts::TypeIn + " " + test::shown("99.60") + " руб.");
     opened->payClicked();
     TOperFin* pay = nullptr;
     for (QWidget* w : QApplication::topLevelWidgets())

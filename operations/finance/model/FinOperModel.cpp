@@ -290,13 +290,10 @@ bool FinOperModel::CheckAmount(const Value& currency, double& balance) {
     return true;
 }
 
-QString FinOperModel::overBalanceQuestion() {
+QString FinOperModel::overBalanceQuestion(double balance) const {
     const bool in = value("OperTypeIn").toBool();
-    const Value account = in ? value("id_Acc_Ext") : value("id_Acc");
-    QVector<Value> args{Value(account.toInt()), Value()};
-    const Value held = m_dm.rsCA->call(names::method::UN_AccSumm, args);
     return FinTexts::TxtOverBalance.arg(text(in ? "ReprName" : "SrcName"),
-                                        DisplayFormat::formatValue(held, DisplayFormat::MoneyShape));
+                                        DisplayFormat::formatFloat(balance, DisplayFormat::MoneyShape));
 }
 
 ModelCheck FinOperModel::conversionAllowed(const MoneyControls& c) {

@@ -40,8 +40,9 @@ public:
     /// False, with the balance, when the sum taken from an own account exceeds its balance in the
     /// operation's currency by more than 0.005; a visaed operation is not asked.
     bool CheckAmount(const ravel::Value& currency, double& balance);
-    /// The over-balance question: the account's name and its balance in the business currency.
-    QString overBalanceQuestion();
+    /// The over-balance question: the account's name and the balance CheckAmount found, the figure the sum
+    /// exceeds (without this operation, which is stored before its visa and would count against itself).
+    QString overBalanceQuestion(double balance) const;
 
     /// The conversion of the sums at the rates of one unit of each currency: direction 0 computes the offset
     /// sum from the operation's, 1 the reverse; two decimals, halves to even.

@@ -8,7 +8,6 @@ namespace FinTexts {
 
 inline const QString ParOperParent = QStringLiteral("@id_OperParent");
 inline const QString SumFormat = QStringLiteral("0.##");
-inline const QString PayFormat = QStringLiteral("### ### ### ##0.##");
 
 // Window captions.
 inline const QString CapFin = QStringLiteral("Финансовая операция");

@@ -179,6 +179,6 @@ TOperParamz OffsetModel::payParams() const {
 QString OffsetModel::payCaption(const QString& currencyText) const {
     const QString direction = value("OperTypeIn").toBool() ? OperTexts::TypeOut : OperTexts::TypeIn;
     return OperTexts::MnuPayPrefix + direction + QLatin1Char(' ') +
-           DisplayFormat::formatFloat(value("PriceOper").toDouble(), FinTexts::PayFormat).trimmed() +
+           DisplayFormat::formatFloat(value("PriceOper").toDouble(), DisplayFormat::MoneyShape).trimmed() +
            QLatin1Char(' ') + currencyText;
 }

@@ -140,8 +140,8 @@ void tst_BalancePickerModels::categoryDetailSendsTheFlags() {
     QCOMPARE(paramValue(p, "@isUp").toBool(), false);
     QCOMPARE(paramValue(p, "@id_Manufact").toInt(), 10);
     QCOMPARE(paramValue(p, "@Date").toDateTime(), at.toDateTime());
-    // Two decimals, no blanks between thousands.
-    QCOMPARE(BlnDetailModel::totalText(model.categoryRows()), QStringLiteral("1234,25"));
+    // In the money shape of the figures above it.
+    QCOMPARE(BlnDetailModel::totalText(model.categoryRows()), QStringLiteral("1\u00A0234,25"));
 }
 
 // Would catch a list read for the chooser's business instead of the one loaded, or moments a second off.
