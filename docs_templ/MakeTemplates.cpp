@@ -11,6 +11,10 @@ using namespace ravel;
 
 namespace {
 
+// A line's quantity and price: the third and fourth decimals they hold are printed, so that the quantity
+// times the price as printed is the line's sum as printed ("10 x 80,508 = 805,08", not "80,51").
+constexpr const char* UnitFormat = "#,##0.00##";
+
 CellFormat plain(double size = 10, bool bold = false) {
     CellFormat f;
     f.fontName = QStringLiteral("Arial");
@@ -167,9 +171,11 @@ void writeInv(const QString& path) {
     number.hAlign = HAlign::Right;
     CellFormat money = number;
     money.numberFormat = QStringLiteral("#,##0.00");
+    CellFormat unit = number;
+    unit.numberFormat = QString::fromLatin1(UnitFormat);
     const std::pair<const char*, const CellFormat*> wares[] = {
         {"^Numb", &number},  {"^WareName", &text}, {"^MesName", &cell},
-        {"^MesCode", &cell}, {"^Amount", &money},  {"^Price", &money},
+        {"^MesCode", &cell}, {"^Amount", &unit},   {"^Price", &unit},
         {"^woVAT", &money},  {"^VATVal", &money},  {"^SummWare", &money}};
     for (int c = 1; c <= 9; ++c)
         w.setCell(row, c, Value(QString::fromLatin1(wares[c - 1].first)), *wares[c - 1].second);
@@ -222,9 +228,9 @@ CellFormat tableHead() {
     return head;
 }
 
-// The cell formats of a line row: plain, wrapped text, and money.
+// The cell formats of a line row: plain, wrapped text, money, and a quantity or price.
 struct LineFormats {
-    CellFormat cell, text, money;
+    CellFormat cell, text, money, unit;
     LineFormats() {
         cell = plain(9);
         cell.border = true;
@@ -234,6 +240,8 @@ struct LineFormats {
         money = cell;
         money.hAlign = HAlign::Right;
         money.numberFormat = QStringLiteral("#,##0.00");
+        unit = money;
+        unit.numberFormat = QString::fromLatin1(UnitFormat);
     }
 };
 
@@ -284,8 +292,8 @@ void writeAF(const QString& path) {
     const std::pair<const char*, const CellFormat*> wares[] = {{"^WareName", &lf.text},
                                                                {"^MesName_Code", &lf.cell},
                                                                {"^MesName_calc", &lf.cell},
-                                                               {"^Amount", &lf.money},
-                                                               {"^Price", &lf.money},
+                                                               {"^Amount", &lf.unit},
+                                                               {"^Price", &lf.unit},
                                                                {"^woVAT", &lf.money},
                                                                {"^VAT", &rate},
                                                                {"^VatVal", &lf.money},
@@ -365,8 +373,8 @@ void writeWayBill(const QString& path) {
     CellFormat number = lf.cell;
     number.hAlign = HAlign::Right;
     const std::pair<const char*, const CellFormat*> wares[] = {
-        {"^Code", &lf.cell},       {"^PRCNum", &lf.cell},   {"^Articul", &lf.cell},   {"^Amount", &lf.money},
-        {"^Price", &lf.money},     {"^WareName", &lf.text}, {"^MesName", &lf.cell},   {"^PackType", &lf.text},
+        {"^Code", &lf.cell},       {"^PRCNum", &lf.cell},   {"^Articul", &lf.cell},   {"^Amount", &lf.unit},
+        {"^Price", &lf.unit},      {"^WareName", &lf.text}, {"^MesName", &lf.cell},   {"^PackType", &lf.text},
         {"^PalaceCount", &number}, {"^Brutto", &number},    {"^SummWare", &lf.money}, {"^CardNum", &lf.cell}};
     for (int c = 1; c <= last; ++c)
         w.setCell(row, c, Value(QString::fromLatin1(wares[c - 1].first)), *wares[c - 1].second);
@@ -539,8 +547,8 @@ void writeFinalAct(const QString& path) {
                          {{"№", "^Numb", "0"},
                           {"Наименование работ (услуг)", "^WareName", nullptr},
                           {"Ед. изм", "^MesName", nullptr},
-                          {"Кол-во", "^Amount", "#,##0.00"},
-                          {"Цена без НДС", "^Price", "#,##0.00"},
+                          {"Кол-во", "^Amount", UnitFormat},
+                          {"Цена без НДС", "^Price", UnitFormat},
                           {"Сумма без НДС", "^woVAT", "#,##0.00"},
                           {"Сумма НДС", "^VATVal", "#,##0.00"},
                           {"Сумма с НДС", "^SummWare", "#,##0.00"}});
@@ -623,8 +631,8 @@ void writeDAcc(const QString& path) {
                          {{"№", "^Numb", "0"},
                           {"Наименование товара", "^WareName", nullptr},
                           {"Ед. изм", "^MesName", nullptr},
-                          {"Кол-во", "^Amount", "#,##0.00"},
-                          {"Цена с НДС", "^Price", "#,##0.00"},
+                          {"Кол-во", "^Amount", UnitFormat},
+                          {"Цена с НДС", "^Price", UnitFormat},
                           {"Сумма НДС", "^VATVal", "#,##0.00"},
                           {"Без НДС", "^woVAT", "#,##0.00"},
                           {"Сумма", "^SummWare", "#,##0.00"}});

@@ -38,8 +38,8 @@ TDAcc::TDAcc(QWidget* notify) : TTradeDocForm(notify, m_model), m_model(*DM) {
     const QString money = moneyFormat();
     addLinesGrid({numberColumn(), column("WareName", QStringLiteral("Наименование"), 260),
                   column("MesName", QStringLiteral("Ед. изм"), 70),
-                  column("Amount", QStringLiteral("Кол-во"), 70, QStringLiteral("#,##0.00")),
-                  column("Price", QStringLiteral("Цена (с НДС)"), 80, money),
+                  column("Amount", QStringLiteral("Кол-во"), 70, unitFormat()),
+                  column("Price", QStringLiteral("Цена (с НДС)"), 80, unitFormat()),
                   column("VAT", QStringLiteral("НДС|ставка (%)"), 60, money, true),
                   column("VATVal", QStringLiteral("НДС|Сумма"), 80, money, true, true),
                   column("woVAT", QStringLiteral("Без НДС"), 80, money, true, true),

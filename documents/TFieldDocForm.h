@@ -39,6 +39,9 @@ protected:
     static ravel::DataGridColumn numberColumn();
     /// Sums and prices in line grids and their footers, grouped by thousands as the printed forms are.
     static QString moneyFormat() { return QStringLiteral("#,##0.00"); }
+    /// A line's quantity and price: as money, with the third and fourth decimals they hold, so that the
+    /// quantity times the price as shown is the line's sum as shown ("80,508", as the printed forms show it).
+    static QString unitFormat() { return QStringLiteral("#,##0.00##"); }
 
     void showFields() override;
     void storeFields() override;

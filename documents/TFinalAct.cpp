@@ -29,8 +29,8 @@ TFinalAct::TFinalAct(QWidget* notify) : TTradeDocForm(notify, m_model), m_model(
     const QString money = moneyFormat();
     addLinesGrid({numberColumn(), column("WareName", QStringLiteral("Наименование"), 260),
                   column("MesName", QStringLiteral("Ед. изм"), 70),
-                  column("Amount", QStringLiteral("Кол-во"), 70, QStringLiteral("#,##0.00")),
-                  column("Price", QStringLiteral("Цена"), 80, money),
+                  column("Amount", QStringLiteral("Кол-во"), 70, unitFormat()),
+                  column("Price", QStringLiteral("Цена"), 80, unitFormat()),
                   column("SummWare", QStringLiteral("Сумма"), 90, money, false, true),
                   column("VAT", QStringLiteral("НДС (%)"), 60, money, true),
                   column("VATVal", QStringLiteral("НДС (сумма)"), 80, money, true, true),

@@ -1,6 +1,7 @@
 #include "archive/frame/ArcColumns.h"
 
 #include "archive/model/ArcTexts.h"
+#include "core/model/QuantityTotal.h"
 
 using namespace ravel;
 
@@ -87,6 +88,10 @@ DataGridColumn make(const Def& d) {
     if (d.flags & Sum) {
         DataGridFooterCell sum;
         sum.kind = DataGridFooterCell::Kind::Sum;
+        if (c.fieldName == u"AmountOper") {
+            sum.alikeField = QuantityTotal::MeasureField;
+            sum.unlikeTip = QuantityTotal::TipUnlike;
+        }
         c.footers = {sum};
     }
     return c;

@@ -430,7 +430,8 @@ void TfArc::applyArcFormats(ClientDataSet& ds, bool keepOwn) {
             continue;
         QString format;
         if (f->isNumeric() && f->dataType() != FieldType::Integer) {
-            format = DisplayFormat::MoneyShape;
+            format =
+                ArcShowsUnitFigure(f->fieldName()) ? DisplayFormat::UnitShape : DisplayFormat::MoneyShape;
             f->setEditFormat(QStringLiteral("0"));
         } else if (f->dataType() == FieldType::DateTime) {
             format = DisplayFormat::DateShape;
@@ -871,7 +872,8 @@ void TfArc::selectionChanged() {
     Value sum;
     EhGridColumnSum(RxDBGrid1, true, sum);
     setStatus(3, sum.isNull() ? QString()
-                              : TxtSelectionSum + DisplayFormat::formatFloat(sum.toDouble(), "0.##"));
+                              : TxtSelectionSum +
+                                    DisplayFormat::formatFloat(sum.toDouble(), DisplayFormat::MoneyShape));
     dsArcDataChange();
 }
 

@@ -11,6 +11,15 @@ inline bool ArcShowsTimeOfDay(const QString& fieldName) {
            fieldName.compare(QLatin1String("RealDataCreate"), Qt::CaseInsensitive) == 0;
 }
 
+/// The archive's figures that multiply into a line's sum, its quantity and its unit figures: shown with the
+/// digits they hold, up to four, so that the quantity times the price as shown is the sum as shown.
+inline bool ArcShowsUnitFigure(const QString& fieldName) {
+    for (const char* name : {"AmountOper", "PriceOper", "PriceInv"})
+        if (fieldName.compare(QLatin1String(name), Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
 inline const QString CapArc = QStringLiteral("Архив операций");
 inline const QString TxtRecordCount = QStringLiteral("Всего записей: ");
 inline const QString TxtCellValue = QStringLiteral("Значение: ");

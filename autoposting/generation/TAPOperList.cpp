@@ -12,6 +12,7 @@
 #include "core/model/RegKeyPath.h"
 #include "core/model/TOperParamz.h"
 #include "operations/uFormApi_Oper.h"
+#include "platform/data/DisplayFormat.h"
 #include "platform/data/Error.h"
 #include "platform/data/RewordedError.h"
 #include "platform/ui/DialogService.h"
@@ -104,7 +105,9 @@ TAPOperList::TAPOperList(QWidget* parent)
             col.fieldName == QLatin1String("SummOper_F") || col.fieldName == QLatin1String("SummSys_F");
         col.readOnly = !sum;
         if (sum)
-            col.displayFormat = QStringLiteral("### ### ##0.##");
+            col.displayFormat = DisplayFormat::MoneyShape;
+        else if (col.fieldName == QLatin1String("PriceOper"))
+            col.displayFormat = DisplayFormat::UnitShape;
         columns.append(col);
     }
     // The extra data, shown as the business's dictionary says once the list is read.

@@ -82,7 +82,8 @@ QVector<DocMarker> CompletionActModel::printMarkers(const QDate& today, const Do
         marker("^customerAdv", QString(QStringLiteral("Заказчик: ") + text(servicefield::Customer))),
         // The signatories' full names wrap in their merged cells: their row grows to hold them.
         DocMarker{QStringLiteral("^CusPersonAdv"),
-                  QString(QStringLiteral("Заказчик:________________") + text(QStringLiteral("CusPerson"))), true},
+                  QString(QStringLiteral("Заказчик:________________") + text(QStringLiteral("CusPerson"))),
+                  true},
         DocMarker{QStringLiteral("^performerAdv"),
                   QString(QStringLiteral("Исполнитель:________________") + text(QStringLiteral("performer"))),
                   true},
@@ -91,7 +92,7 @@ QVector<DocMarker> CompletionActModel::printMarkers(const QDate& today, const Do
         // The total under the words names the VAT it holds, or that it holds none.
         marker("^TotalSummCaption",
                chargesVat() ? QStringLiteral("Итого с НДС:") : QStringLiteral("Итого без НДС:")),
-        marker("^AmSum", Value(std::round(linesSum(F::Amount) * 100.0) / 100.0)),
+        marker("^AmSum", amountTotal()),
         marker("^TotalVAT", printedVat(vatOfTotal().vat)),
         // The «Итого» row's sum without VAT, beside the VAT and the sum with it.
         marker("^TotalwoVAT", Value(vatOfTotal().withoutVat)),

@@ -125,7 +125,7 @@ QVector<DocMarker> DeliveryNoteModel::printMarkers(const QDate& today, const Doc
         party("^PayerAdv", requisites(QStringLiteral("Payer_"), F::PayerName)),
         marker("^TotalSummAdv", totalInWords(ss)),
         marker("^WareCount", SummToWords(QString::number(lines().visibleRowCount()))),
-        marker("^AmountTT", linesSum(F::Amount)),
+        marker("^AmountTT", amountTotal()),
         marker("^woVATTT", split.withoutVat),
         marker("^SummOper2TT", total),
         marker("^TotalVAT", printedVat(split.vat)),

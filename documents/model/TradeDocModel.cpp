@@ -358,6 +358,16 @@ qint64 TradeDocModel::linesTotal() const {
     return total;
 }
 
+Value TradeDocModel::amountTotal() const {
+    const ClientDataSet& l = lines();
+    const Field* measure = l.findField(QStringLiteral("MesName"));
+    for (int i = 1; measure && i < l.visibleRowCount(); ++i)
+        if (l.valueAt(i, measure->index()).toString().trimmed() !=
+            l.valueAt(0, measure->index()).toString().trimmed())
+            return Value();
+    return Value(linesSum(tradefield::Amount));
+}
+
 double TradeDocModel::linesSum(const QString& field) const {
     const ClientDataSet& l = lines();
     const Field* f = l.findField(field);

@@ -130,6 +130,9 @@ protected:
     qint64 linesTotal() const;
     /// Null-safe sum of a numeric line field.
     double linesSum(const QString& field) const;
+    /// The lines' quantities added when every line is of one measure; Null (a blank
+    /// total) when they differ: grams and kilograms added make a figure of neither.
+    ravel::Value amountTotal() const;
 
     /// The save arguments: the document id, the header packed into its record, the organisation.
     template <class Record>

@@ -533,9 +533,12 @@ void TfOperWare::afterLoad() {
     for (int c = 0; c < DBGridEh1->columnCount(); ++c)
         if (DBGridEh1->isColumnVisible(c) && !ds.findField(DBGridEh1->column(c).fieldName))
             DBGridEh1->setColumnVisible(c, false);
-    for (const char* money : {"PriceOper", "SummSys", "PriceInv"})
-        if (Field* f = ds.findField(QString::fromLatin1(money)))
-            f->setDisplayFormat(DisplayFormat::MoneyShape);
+    // A price with the digits it holds: its quantity times the price as shown is the sum as shown.
+    for (const char* unit : {"PriceOper", "PriceInv"})
+        if (Field* f = ds.findField(QString::fromLatin1(unit)))
+            f->setDisplayFormat(DisplayFormat::UnitShape);
+    if (Field* f = ds.findField(QStringLiteral("SummSys")))
+        f->setDisplayFormat(DisplayFormat::MoneyShape);
     if (Field* f = ds.findField(QStringLiteral("SummOper2")))
         f->setDisplayFormat(QStringLiteral("#,##0.00"));
     DBGridEh1->setDataSet(&ds);

@@ -167,11 +167,13 @@ void TfOperWare_FFF::LoadOper(const TOperParamz& params) {
     m_model.LoadOper(params);
     fOperOldData1->setRows(m_model.oldData.rows());
     const QVector<DataGridColumn> columns = wareGridColumns({});
-    // Sums as every window writes them ("1 800,00"), typed plain; amounts as the ware editor shows them.
+    // Sums as every window writes them ("1 800,00"), typed plain; prices with the digits they hold, so
+    // that the amount times the price as shown is the sum as shown; amounts as the ware editor shows them.
     for (const char* n : {"PriceOper", "SummSys", "PriceInv", "SummOper2"})
         if (Field* f = m_model.cdsOperWare.findField(QString::fromLatin1(n))) {
-            f->setDisplayFormat(QStringLiteral("#,##0.00"));
-            f->setEditFormat(QStringLiteral("0.##"));
+            const bool unit = n[0] == 'P';
+            f->setDisplayFormat(unit ? QString(DisplayFormat::UnitShape) : QStringLiteral("#,##0.00"));
+            f->setEditFormat(unit ? QStringLiteral("0.####") : QStringLiteral("0.##"));
         }
     DBGridEh1->setColumns(columns);
     DBGridEh1->setFooterRowCount(1);

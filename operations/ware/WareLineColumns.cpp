@@ -1,5 +1,6 @@
 #include "operations/ware/WareLineColumns.h"
 
+#include "core/model/QuantityTotal.h"
 #include "operations/model/OperTexts.h"
 #include "operations/ware/model/WareTexts.h"
 
@@ -9,8 +10,15 @@ ravel::DataGridColumn gridColumn(const WareLineColumn& c) {
     col.title = c.title;
     col.readOnly = c.readOnly;
     col.rowNumber = col.fieldName == u"Numb";
-    if (c.sum)
-        col.footers = {ravel::DataGridFooterCell{ravel::DataGridFooterCell::Kind::Sum, {}, {}, {}}};
+    if (c.sum) {
+        ravel::DataGridFooterCell sum;
+        sum.kind = ravel::DataGridFooterCell::Kind::Sum;
+        if (col.fieldName == u"AmountOper") {
+            sum.alikeField = QuantityTotal::MeasureField;
+            sum.unlikeTip = QuantityTotal::TipUnlike;
+        }
+        col.footers = {sum};
+    }
     return col;
 }
 

@@ -104,19 +104,18 @@ void TfWizBack::buildGrid() {
     row->addWidget(bar);
     m_outer->addWidget(box, 1);
 
-    WizLineDelegate::setUpGrid(
-        DBGridEh1, mp->cdsOperWare,
-        {"AmountOper", "PriceOper", "SummOper2", "SummSys", "BackAmount", "BackSumm", "PriceInv"},
-        {{"Numb", "№№", 32, true, false},
-         {"WareName", "Отгрузка|Наименование", 185, true, false},
-         {"AmountOper", "Отгрузка|Кол-во", 51, true, false},
-         {"MeasureName", "Отгрузка|Ед. изм", 48, true, false},
-         {"PriceOper", "Отгрузка|Цена", 51, true, false},
-         {"SummOper2", "Отгрузка|Сумма", 51, true, true},
-         {"SummSys", "Отгрузка|Зачтено", 51, true, true},
-         {"BackAmount", "Возврат|Кол-во", 56, false, false},
-         {"BackSumm", "Возврат|Сумма", 0, true, true}},
-        QStringLiteral("BackAmount"));
+    WizLineDelegate::setUpGrid(DBGridEh1, mp->cdsOperWare, {"SummOper2", "SummSys", "BackSumm"},
+                               {"AmountOper", "PriceOper", "BackAmount", "PriceInv"},
+                               {{"Numb", "№№", 32, true, false},
+                                {"WareName", "Отгрузка|Наименование", 185, true, false},
+                                {"AmountOper", "Отгрузка|Кол-во", 51, true, false},
+                                {"MeasureName", "Отгрузка|Ед. изм", 48, true, false},
+                                {"PriceOper", "Отгрузка|Цена", 51, true, false},
+                                {"SummOper2", "Отгрузка|Сумма", 51, true, true},
+                                {"SummSys", "Отгрузка|Зачтено", 51, true, true},
+                                {"BackAmount", "Возврат|Кол-во", 56, false, false},
+                                {"BackSumm", "Возврат|Сумма", 0, true, true}},
+                               QStringLiteral("BackAmount"));
     connectGuarded(DBGridEh1, &DataGrid::currentRowChanged, this, &TfWizBack::ActionList1Update);
     ActionList1Update();
 }

@@ -91,19 +91,18 @@ void TfWizReVal::buildGrid() {
     row->addWidget(bar);
     static_cast<QVBoxLayout*>(layout())->addWidget(box, 1);
 
-    WizLineDelegate::setUpGrid(
-        DBGridEh1, m_model.cdsOperWare,
-        {"AmountOper", "PriceOper", "SummOper2", "SSPrice", "SSSumm", "Delta", "SummSys", "PriceInv"},
-        {{"Numb", "№№", 32, true},
-         {"WareName", "Наименование", 185, true},
-         {"AmountOper", "Остаток|Кол-во", 70, true},
-         {"MeasureName", "Остаток|Ед. изм", 57, true},
-         {"PriceOper", "Текущее состояние|Ср. цена", 73, true},
-         {"SummOper2", "Текущее состояние|Сумма", 70, true},
-         {"SSPrice", "Новая цена|Ср. цена", 56, false},
-         {"SSSumm", "Новая цена|Сумма", 0, true},
-         {"Delta", "Разность", 0, true, true}},
-        QStringLiteral("SSPrice"));
+    WizLineDelegate::setUpGrid(DBGridEh1, m_model.cdsOperWare, {"SummOper2", "SSSumm", "Delta", "SummSys"},
+                               {"AmountOper", "PriceOper", "SSPrice", "PriceInv"},
+                               {{"Numb", "№№", 32, true},
+                                {"WareName", "Наименование", 185, true},
+                                {"AmountOper", "Остаток|Кол-во", 70, true},
+                                {"MeasureName", "Остаток|Ед. изм", 57, true},
+                                {"PriceOper", "Текущее состояние|Ср. цена", 73, true},
+                                {"SummOper2", "Текущее состояние|Сумма", 70, true},
+                                {"SSPrice", "Новая цена|Ср. цена", 56, false},
+                                {"SSSumm", "Новая цена|Сумма", 0, true},
+                                {"Delta", "Разность", 0, true, true}},
+                               QStringLiteral("SSPrice"));
     connectGuarded(DBGridEh1, &DataGrid::currentRowChanged, this, &TfWizReVal::ActionList1Update);
     ActionList1Update();
 }

@@ -94,11 +94,15 @@ bool WizLineDelegate::eventFilter(QObject* object, QEvent* event) {
 
 void WizLineDelegate::setUpGrid(ravel::DataGrid* grid, ravel::ClientDataSet& lines,
                                 std::initializer_list<const char*> moneyFields,
+                                std::initializer_list<const char*> unitFields,
                                 std::initializer_list<Column> columns, const QString& zeroField) {
     using namespace ravel;
     for (const char* f : moneyFields)
         if (Field* field = lines.findField(QString::fromLatin1(f)))
             field->setDisplayFormat(QStringLiteral("#,##0.00"));
+    for (const char* f : unitFields)
+        if (Field* field = lines.findField(QString::fromLatin1(f)))
+            field->setDisplayFormat(DisplayFormat::UnitShape);
     QVector<DataGridColumn> gridColumns;
     for (const Column& c : columns) {
         DataGridColumn column;

@@ -26,10 +26,12 @@ public:
         bool readOnly;
         bool sum = false;
     };
-    /// A wizard's line grid over lines: the money fields shown with two decimals, the columns, and the
-    /// delegate whose one edited column is zeroField.
+    /// A wizard's line grid over lines: the money fields shown with two decimals, the quantities and unit
+    /// figures with the digits they hold up to four (so that they multiply into the sums as shown), the
+    /// columns, and the delegate whose one edited column is zeroField.
     static void setUpGrid(ravel::DataGrid* grid, ravel::ClientDataSet& lines,
                           std::initializer_list<const char*> moneyFields,
+                          std::initializer_list<const char*> unitFields,
                           std::initializer_list<Column> columns, const QString& zeroField);
 
     /// The text a cell shows.

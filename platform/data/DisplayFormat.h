@@ -24,6 +24,10 @@ public:
     static constexpr QLatin1StringView MoneyShape{"### ### ##0.00"};
     /// The shape of a quantity a message names ("1 250,5", "39,88"), followed by its unit.
     static constexpr QLatin1StringView QuantityShape{"### ### ##0.###"};
+    /// The shape of a line's unit figure (its price, its cost of a unit): as money, with the third and
+    /// fourth decimals when it holds them ("80,508", "60,0721"), so that its quantity times the figure as
+    /// shown gives the line's sum as shown. Prices are held to four decimals.
+    static constexpr QLatin1StringView UnitShape{"### ### ##0.00##"};
 
     /// Digit placeholders 0 and #, one "." for the decimal mark, "," or a blank anywhere in the integer part
     /// for grouping by three ("### ##0.00" groups a million too), other characters between placeholders

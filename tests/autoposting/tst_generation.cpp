@@ -4,6 +4,7 @@
 #include "archive/uFormApi_Arc.h"
 #include "autoposting/AutopostingOpeners.h"
 #include "autoposting/generation/KindIconDelegate.h"
+#include "autoposting/generation/SelectionSumBar.h"
 #include "autoposting/generation/TAPOperList.h"
 #include "autoposting/model/ApTexts.h"
 #include "core/grid/ArcRowLook.h"
@@ -55,6 +56,7 @@ private Q_SLOTS:
     void kindColumnShowsThePictureOfTheKind_data();
     void kindColumnShowsThePictureOfTheKind();
     void aCorrectedSumIsTheSumSent();
+    void sumsShowAsMoney();
     void aTemplateDateReachesTheCreatedOperation();
     void wareRowsOfOneTemplateMakeOneOperation();
     void wareEditorStartsTheRunAlsoWhenNothingMatches();
@@ -353,6 +355,24 @@ void tst_Generation::aCorrectedSumIsTheSumSent() {
     QCOMPARE(
         count(QStringLiteral("SELECT PriceOper_m4 FROM op_Oper2 WHERE id_OperParent = %1").arg(m_source)),
         qint64(1234500));
+}
+
+// Catches «Сумма» shown «300» where every window writes «300,00», in its cell and in the sum of the
+// cells chosen under the grid.
+void tst_Generation::sumsShowAsMoney() {
+    addTemplate(QStringLiteral("А"), 0);
+    TAPOperList* w = generate();
+    QVERIFY(w);
+    ClientDataSet& rows = w->model().rows();
+    rows.edit();
+    rows.fieldByName(QStringLiteral("SummOper_F"))->setValue(300.0);
+    rows.post();
+    DataGrid& grid = w->listGrid();
+    const QModelIndex cell = grid.view()->model()->index(0, grid.columnOfField(QStringLiteral("SummOper_F")));
+    QCOMPARE(cell.data().toString(), QStringLiteral("300,00"));
+    grid.view()->selectionModel()->select(cell, QItemSelectionModel::ClearAndSelect);
+    grid.view()->setCurrentIndex(cell);
+    QTRY_COMPARE(test::child<SelectionSumBar>(w, "StatusBar1")->sumText(), QStringLiteral("Сумма: 300,00"));
 }
 
 void tst_Generation::aTemplateDateReachesTheCreatedOperation() {

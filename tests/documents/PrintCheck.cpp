@@ -1,7 +1,9 @@
 #include "tests/documents/PrintCheck.h"
 
+#include "platform/data/NumberParser.h"
 #include "platform/sheet/CellRef.h"
 #include "platform/sheet/SheetLayout.h"
+#include "platform/sheet/XlsxTemplate.h"
 #include "tests/support/WorkbookDump.h"
 
 #include <QFontMetricsF>
@@ -171,6 +173,39 @@ QString printedPages(const QString& path) {
 
 QStringList printedDump(const QString& path) {
     return dumpWorkbook(path) << printedPages(path);
+}
+
+QString printedCell(const QString& path, int row, int col) {
+    const SheetContent sc = XlsxTemplate(path).content();
+    const SheetContent::Cell* c = sc.findCell(row, col);
+    return c ? sc.displayText(*c) : QString();
+}
+
+QStringList linesNotMultiplying(const QString& path, const LineColumns& columns, int firstLineRow) {
+    const SheetContent sc = XlsxTemplate(path).content();
+    const auto text = [&sc](int row, int col) {
+        const SheetContent::Cell* c = sc.findCell(row, col);
+        return c ? sc.displayText(*c) : QString();
+    };
+    const auto number = [](const QString& shown) {
+        double v = 0;
+        return NumberParser().readDouble(shown, &v) == NumberParser::Status::Number ? v : std::nan("");
+    };
+    QStringList faults;
+    for (int row = firstLineRow; row <= sc.lastRow(); ++row) {
+        const QString name = text(row, columns.name);
+        if (name.isEmpty() || name.startsWith(QStringLiteral("Итого")) ||
+            name.startsWith(QStringLiteral("Всего")))
+            break;
+        const QString amount = text(row, columns.amount);
+        const QString price = text(row, columns.price);
+        const QString sum = text(row, columns.sum);
+        const double product = std::round(number(amount) * number(price) * 100.0) / 100.0;
+        if (!(std::fabs(product - number(sum)) < 0.001))
+            faults << QStringLiteral("%1: %2 × %3 = %4, printed %5")
+                          .arg(name, amount, price, QString::number(product, 'f', 2), sum);
+    }
+    return faults;
 }
 
 } // namespace ravel::test

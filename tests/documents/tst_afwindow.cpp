@@ -1,16 +1,23 @@
 #include "core/TDM.h"
+#include "documents/DocPrinter.h"
 #include "documents/TAF.h"
 #include "platform/data/Field.h"
-#include "platform/ui/grid/DataGrid.h"
+#include "platform/data/NumberParser.h"
+#include "platform/sheet/XlsxTemplate.h"
 #include "platform/ui/editors/OptionalDateEdit.h"
+#include "platform/ui/grid/DataGrid.h"
 #include "tests/documents/DocWindowFixture.h"
+#include "tests/documents/PrintCheck.h"
 #include "tests/support/TestMain.h"
 #include "tests/support/Widgets.h"
 
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
+#include <QTemporaryDir>
 #include <QtTest>
+#include <cmath>
 
 namespace tst_afwindow {
 
@@ -103,6 +110,54 @@ private Q_SLOTS:
         QTest::mouseClick(child<QPushButton>(*w, "btnOk"), Qt::LeftButton);
         QTRY_VERIFY(alive.isNull());
         QCOMPARE(notify.saved().size(), 1);
+    }
+
+    // Catches a unit price printed to two decimals beside a sum of more: every line's quantity times its
+    // price, as the grid shows them and as the paper prints them, is its sum without VAT as shown.
+    void linesMultiplyAsPrinted() {
+        test::DocStandIn notify;
+        TAF* w = openWindow(&notify, test::DocWindowFixture::forOperation(m_fixture.oper()));
+        QVERIFY(w);
+        const auto closing = qScopeGuard([w] { w->close(); });
+        child<QComboBox>(*w, "cbVAT")->setEditText(QStringLiteral("20"));
+        ClientDataSet& lines = w->model().lines();
+        while (!lines.isEmpty()) {
+            lines.first();
+            lines.deleteRecord();
+        }
+        const std::pair<const char*, std::pair<double, double>> table[] = {
+            {"Гвозди", {10, 966.096}}, {"Доска", {33, 1982.3793}}, {"Краска", {3, 100}}, {"Лак", {1, 0.01}}};
+        for (const auto& [name, line] : table) {
+            lines.append();
+            lines.fieldByName("WareName")->setValue(Value(QString::fromUtf8(name)));
+            lines.fieldByName("Amount")->setValue(Value(line.first));
+            lines.fieldByName("SummWare")->setValue(Value(Currency::fromDouble(line.second)));
+            lines.post();
+        }
+        DataGrid* grid = child<DataGrid>(*w, "DBGridEh1");
+        const auto shown = [grid](int row, const char* field) {
+            const int col = grid->columnOfField(QString::fromLatin1(field));
+            return grid->view()->model()->index(row, col).data().toString();
+        };
+        const auto number = [](const QString& text) {
+            double v = 0;
+            return NumberParser().readDouble(text, &v) == NumberParser::Status::Number ? v : -1;
+        };
+        // 966,096 with 20% in it is 805,08 without, 80,508 a kilogram.
+        QCOMPARE(shown(0, "Price"), QStringLiteral("80,508"));
+        for (int r = 0; r < lines.visibleRowCount(); ++r) {
+            const double product =
+                std::round(number(shown(r, "Amount")) * number(shown(r, "Price")) * 100) / 100;
+            QVERIFY2(std::fabs(product - number(shown(r, "woVAT"))) < 0.001,
+                     qPrintable(shown(r, "Amount") + " × " + shown(r, "Price") + " ≠ " + shown(r, "woVAT")));
+        }
+        QTemporaryDir dir;
+        const QString path = dir.filePath("af.xlsx");
+        FillDocWorkbook(w->model(), path, QDate(2026, 3, 12));
+        const auto first = XlsxTemplate(path).findCell(QStringLiteral("Гвозди"));
+        QVERIFY(first);
+        QCOMPARE(test::printedCell(path, first->first, 5), QStringLiteral("80,508"));
+        QCOMPARE(test::linesNotMultiplying(path, {1, 4, 5, 6}, first->first), QStringList());
     }
 };
 

@@ -261,9 +261,9 @@ private Q_SLOTS:
         QTest::addColumn<double>("rate");
         QTest::addColumn<QStringList>("totals");
         QTest::newRow("delivery note at 18%")
-            << 5 << 18.0 << QStringList{QStringLiteral("Итого |  |  |  | 30 |  | 3350 | 603 | 3953")};
+            << 5 << 18.0 << QStringList{QStringLiteral("Итого |  |  |  |  |  | 3350 | 603 | 3953")};
         QTest::newRow("delivery note at 0")
-            << 5 << 0.0 << QStringList{QStringLiteral("Итого |  |  |  | 30 |  | 3953 | без НДС | 3953")};
+            << 5 << 0.0 << QStringList{QStringLiteral("Итого |  |  |  |  |  | 3953 | без НДС | 3953")};
         QTest::newRow("VAT invoice at 18%")
             << 3 << 18.0
             << QStringList{QStringLiteral("Всего к оплате |  |  |  |  |  |  | 603 | 3953"),
@@ -273,12 +273,11 @@ private Q_SLOTS:
             << QStringList{QStringLiteral("Всего к оплате |  |  |  |  |  |  | без НДС | 3953"),
                            QStringLiteral("Налог от суммы по ставке документа |  |  |  |  |  |  | без НДС")};
         QTest::newRow("act at 18%") << 4 << 18.0
-                                    << QStringList{QStringLiteral("Итого |  |  | 30 |  | 3350 | 603 | 3953"),
+                                    << QStringList{QStringLiteral("Итого |  |  |  |  | 3350 | 603 | 3953"),
                                                    QStringLiteral("Итого с НДС: |  | 3953")};
         QTest::newRow("act at 0") << 4 << 0.0
-                                  << QStringList{
-                                         QStringLiteral("Итого |  |  | 30 |  | 3953 | без НДС | 3953"),
-                                         QStringLiteral("Итого без НДС: |  | 3953")};
+                                  << QStringList{QStringLiteral("Итого |  |  |  |  | 3953 | без НДС | 3953"),
+                                                 QStringLiteral("Итого без НДС: |  | 3953")};
         QTest::newRow("bill at 18%") << 1 << 18.0
                                      << QStringList{QStringLiteral(" |  |  |  | В т.ч. НДС: |  |  | 603")};
         QTest::newRow("bill at 0") << 1 << 0.0
@@ -286,6 +285,7 @@ private Q_SLOTS:
     }
     // Would catch a total that states a VAT of «0,00», or a total «с НДС», on a paper whose lines say
     // «без НДС»: at rate 0 the totals say what the lines say, as the bill's do; at 18% they state the sums.
+    // The sale's 10 кг and 20 шт give no quantity total (it was «30»).
     void totalsWithoutVatSaySo() {
         QFETCH(int, kind);
         QFETCH(double, rate);

@@ -2,6 +2,7 @@
 #include "documents/DocPrinter.h"
 #include "documents/TInv.h"
 #include "platform/data/Field.h"
+#include "platform/data/NumberParser.h"
 #include "platform/sheet/SheetLayout.h"
 #include "platform/sheet/XlsxTemplate.h"
 #include "platform/ui/DialogService.h"
@@ -23,6 +24,7 @@
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <cmath>
 
 namespace tst_invwindow {
 
@@ -163,6 +165,83 @@ private Q_SLOTS:
         test::compareWithGolden(test::printedDump(path), RAVEL_TEST_DATA, "inv_1234_50.txt");
         QCOMPARE(test::cellsOffPaper(path), QStringList());
         w->close();
+    }
+
+    void linesMultiplyAsPrinted_data() {
+        QTest::addColumn<QString>("vat");
+        QTest::addColumn<bool>("oneMeasure");
+        QTest::newRow("rate 20, kilograms and pieces") << "20" << false;
+        QTest::newRow("rate 10, kilograms only") << "10" << true;
+        QTest::newRow("no VAT, kilograms and pieces") << "0" << false;
+    }
+
+    // Catches a price printed to two decimals beside a sum of more (10 × 80,51 beside 805,08), on the grid
+    // and on paper, and a quantity total that adds kilograms to pieces: it is printed blank then.
+    void linesMultiplyAsPrinted() {
+        QFETCH(QString, vat);
+        QFETCH(bool, oneMeasure);
+        Notified notify;
+        TInv* w = openWindow(&notify, test::DocWindowFixture::forOperation(m_oper));
+        QVERIFY(w);
+        const auto closing = qScopeGuard([w] { w->close(); });
+        child<QComboBox>(*w, "cbVAT")->setEditText(vat);
+        ClientDataSet& lines = w->model().lines();
+        while (!lines.isEmpty()) {
+            lines.first();
+            lines.deleteRecord();
+        }
+        struct Line {
+            const char* name;
+            const char* measure;
+            double amount;
+            double sum;
+        };
+        // Sums of a quantity times a price of three and four decimals (80,508; 60,0721; 2,125), one of a
+        // third, one of a single unit.
+        const Line table[] = {{"Гвозди", "кг", 10, 805.08},
+                              {"Доска", "шт", 33, 1982.3793},
+                              {"Краска", "кг", 3, 100},
+                              {"Провод", "шт", 8, 17},
+                              {"Лак", "кг", 1, 0.01}};
+        for (const Line& l : table) {
+            lines.append();
+            lines.fieldByName("WareName")->setValue(Value(QString::fromUtf8(l.name)));
+            lines.fieldByName("MesName")->setValue(Value(QString::fromUtf8(oneMeasure ? "кг" : l.measure)));
+            lines.fieldByName("Amount")->setValue(Value(l.amount));
+            lines.fieldByName("SummWare")->setValue(Value(Currency::fromDouble(l.sum)));
+            lines.post();
+        }
+        // On the grid: the price and the quantity as their cells show them multiply into the sum shown.
+        DataGrid* grid = child<DataGrid>(*w, "DBGridEh1");
+        const auto shown = [grid](int row, const char* field) {
+            const int col = grid->columnOfField(QString::fromLatin1(field));
+            return grid->view()->model()->index(row, col).data().toString();
+        };
+        const auto number = [](const QString& text) {
+            double v = 0;
+            return NumberParser().readDouble(text, &v) == NumberParser::Status::Number ? v : -1;
+        };
+        for (int r = 0; r < lines.visibleRowCount(); ++r) {
+            const double product =
+                std::round(number(shown(r, "Amount")) * number(shown(r, "Price")) * 100) / 100;
+            const char* sumField = "woVAT"; // the note's price is without VAT
+            QVERIFY2(std::fabs(product - number(shown(r, sumField))) < 0.001,
+                     qPrintable(shown(r, "Amount") + " × " + shown(r, "Price") + " ≠ " + shown(r, sumField)));
+        }
+        QCOMPARE(shown(0, "Price"), vat == "0" ? QStringLiteral("80,508") : shown(0, "Price"));
+        // On paper: the same for every line, and the quantity total only over one measure.
+        QTemporaryDir dir;
+        const QString path = dir.filePath("inv.xlsx");
+        FillDocWorkbook(w->model(), path, QDate(2026, 3, 12));
+        XlsxTemplate sheet(path);
+        const auto first = sheet.findCell(QStringLiteral("Гвозди"));
+        QVERIFY(first);
+        QCOMPARE(test::linesNotMultiplying(path, {2, 5, 6, 7}, first->first), QStringList());
+        if (vat == "0")
+            QCOMPARE(test::printedCell(path, first->first, 6), QStringLiteral("80,508"));
+        const int total = first->first + int(std::size(table));
+        QCOMPARE(sheet.cellText(total, 1), QStringLiteral("Итого"));
+        QCOMPARE(test::printedCell(path, total, 5), oneMeasure ? QStringLiteral("55,00") : QString());
     }
 
     // An invoice of many lines prints the pages after the first in words, as laid out with them written in;

@@ -104,10 +104,11 @@ void showLineFormats(ClientDataSet& ds, const QStringList& fields, const QString
 }
 
 void showWareFormats(ClientDataSet& wares) {
+    showLineFormats(wares, {QStringLiteral("Summ")}, QStringLiteral("#,##0.00"));
+    // The quantities and the plan price with the digits they hold: they multiply into the sums as shown.
     showLineFormats(wares,
-                    {QStringLiteral("AmountPlan"), QStringLiteral("PricePlan"), QStringLiteral("Amount"),
-                     QStringLiteral("Summ")},
-                    QStringLiteral("#,##0.00"));
+                    {QStringLiteral("AmountPlan"), QStringLiteral("PricePlan"), QStringLiteral("Amount")},
+                    QStringLiteral("#,##0.00##"));
 }
 
 const QStringList TimeShownFields{QStringLiteral("LName"), QStringLiteral("Name"),

@@ -3,6 +3,7 @@
 #include "costing/orders/model/CostHours.h"
 #include "costing/orders/model/CostLines.h"
 #include "platform/data/ClientDataSet.h"
+#include "platform/data/DisplayFormat.h"
 #include "platform/data/Field.h"
 
 #include <memory>
@@ -167,7 +168,8 @@ void setUpWareFields(ClientDataSet& wares) {
     lineCalcField(wares, "FPP", FieldType::Boolean, {}, FieldKind::Calculated);
     lineCalcField(wares, "SummOper2", FieldType::Float, money, FieldKind::Calculated);
     lineCalcField(wares, "Delta", FieldType::Float, plain, FieldKind::Calculated);
-    lineCalcField(wares, "PriceAvg", FieldType::Float, plain, FieldKind::Calculated);
+    lineCalcField(wares, "PriceAvg", FieldType::Float, QString(ravel::DisplayFormat::UnitShape),
+                  FieldKind::Calculated);
     for (const char* name : {"PPPPrice", "PPPPricePlan", "K_AmountPlan", "K_Amount"})
         lineCalcField(wares, name, FieldType::Float, plain, FieldKind::Calculated);
     wares.onCalcFields = wareLineCalc();

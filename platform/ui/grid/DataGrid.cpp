@@ -174,6 +174,7 @@ DataGrid::DataGrid(QWidget* parent) : QWidget(parent) {
 
     m_footer = new DataGridFooter(m_header, this);
     m_footer->setTextFunction([this](int col, int row) { return footerText(col, row); });
+    m_footer->setTipFunction([this](int col, int row) { return footerTip(col, row); });
     m_footer->setAlignFunction([this](int col) {
         const QVariant a = m_model->rowCount() > 0
                                ? m_model->data(m_model->index(0, col), Qt::TextAlignmentRole)
@@ -1183,6 +1184,8 @@ Value DataGrid::footerValue(int column, int row) const {
     };
     switch (cell.kind) {
     case DataGridFooterCell::Kind::Sum: {
+        if (!unlikeValues(cell).isEmpty())
+            break; // quantities of different measures add up to nothing a reader could use
         // The figures as the cells show them: a reader's sum of the column and the footer agree.
         const QString shown = c.displayFormat.isEmpty() && f ? f->displayFormat() : c.displayFormat;
         if (shown.isEmpty() || !f || !f->isNumeric() || !ds || !ds->active()) {
@@ -1219,6 +1222,35 @@ Value DataGrid::footerValue(int column, int row) const {
     }
     cache[row] = v;
     return v;
+}
+
+QStringList DataGrid::unlikeValues(const DataGridFooterCell& cell) const {
+    const ClientDataSet* ds = dataSet();
+    if (cell.kind != DataGridFooterCell::Kind::Sum || cell.alikeField.isEmpty() || !ds || !ds->active())
+        return {};
+    const Field* like = ds->findField(cell.alikeField);
+    if (!like)
+        return {};
+    QStringList met;
+    for (int r = 0, n = ds->visibleRowCount(); r < n; ++r) {
+        const QString v = ds->valueAt(r, like->index()).toString().trimmed();
+        if (!met.contains(v))
+            met.append(v);
+    }
+    if (met.size() < 2)
+        return {};
+    met.removeAll(QString());
+    return met.isEmpty() ? QStringList{QString()} : met;
+}
+
+QString DataGrid::footerTip(int column, int row) const {
+    if (column < 0 || column >= columnCount())
+        return {};
+    const DataGridColumn& c = m_model->column(column);
+    if (row < 0 || row >= c.footers.size())
+        return {};
+    const QStringList unlike = unlikeValues(c.footers[row]);
+    return unlike.isEmpty() ? QString() : c.footers[row].unlikeTip.arg(unlike.join(QStringLiteral(", ")));
 }
 
 QString DataGrid::footerText(int column, int row) const {

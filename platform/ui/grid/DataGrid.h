@@ -164,6 +164,8 @@ public:
     /// Sums and counts follow the visible rows (recomputed after changes, when asked for).
     Value footerValue(int column, int row) const;
     QString footerText(int column, int row) const;
+    /// Why a footer cell is blank where it sums (rows unlike in its alikeField); empty otherwise.
+    QString footerTip(int column, int row) const;
 
     /// The height the grid asks of its layout: its titles, this many rows and its footers; 0 (default)
     /// asks what a plain table view does.
@@ -207,6 +209,8 @@ private:
     void enableFilterCells();
     void layoutFilterCells();
     void updateFooterOffset();
+    /// The values of a summing footer's alikeField met over the rows when they differ; empty when alike.
+    QStringList unlikeValues(const DataGridFooterCell& cell) const;
     int fittedWidth(int column) const;
     /// How many rows from the top one a fit measures: those the view shows.
     int fitRows() const;

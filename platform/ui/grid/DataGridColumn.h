@@ -67,6 +67,10 @@ struct DataGridFooterCell {
     QString text;          // Kind::Text
     ravel::Value value;    // Kind::Value: set by the program
     QString displayFormat; // empty: the field's display format
+    /// Kind::Sum adds only figures alike in this field (a quantity's measure): rows that differ in it
+    /// leave the cell blank, and its tooltip is unlikeTip with "%1" the values met, by commas.
+    QString alikeField;
+    QString unlikeTip;
     bool operator==(const DataGridFooterCell&) const = default;
 };
 

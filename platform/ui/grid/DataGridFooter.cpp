@@ -1,7 +1,9 @@
 #include "platform/ui/grid/DataGridFooter.h"
 
 #include <QHeaderView>
+#include <QHelpEvent>
 #include <QPainter>
+#include <QToolTip>
 
 namespace ravel {
 
@@ -38,6 +40,24 @@ QSize DataGridFooter::sizeHint() const {
 void DataGridFooter::setFrozenHeader(QHeaderView* frozen) {
     m_frozen = frozen;
     update();
+}
+
+bool DataGridFooter::event(QEvent* e) {
+    if (e->type() != QEvent::ToolTip || !m_tip)
+        return QWidget::event(e);
+    const QPoint at = static_cast<QHelpEvent*>(e)->pos();
+    const int frozenRight = m_frozen ? m_left + m_frozen->length() : 0;
+    const int logical = m_frozen && at.x() < frozenRight ? m_frozen->logicalIndexAt(at.x() - m_left)
+                                                         : m_header->logicalIndexAt(at.x() - m_left);
+    const int row = at.y() / qMax(1, lineHeight());
+    const QString tip = logical >= 0 && row < m_rows ? m_tip(logical, row) : QString();
+    if (tip.isEmpty()) {
+        QToolTip::hideText();
+        e->ignore();
+    } else {
+        QToolTip::showText(static_cast<QHelpEvent*>(e)->globalPos(), tip, this);
+    }
+    return true;
 }
 
 void DataGridFooter::paintEvent(QPaintEvent*) {

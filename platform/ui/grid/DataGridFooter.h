@@ -16,6 +16,7 @@ class DataGridFooter : public QWidget {
 public:
     using TextFn = std::function<QString(int logical, int row)>;
     using AlignFn = std::function<Qt::Alignment(int logical)>;
+    using TipFn = std::function<QString(int logical, int row)>;
 
     DataGridFooter(QHeaderView* header, QWidget* parent = nullptr);
 
@@ -23,6 +24,8 @@ public:
     int rowCount() const { return m_rows; }
     void setTextFunction(TextFn fn) { m_text = std::move(fn); }
     void setAlignFunction(AlignFn fn) { m_align = std::move(fn); }
+    /// A cell's tooltip, asked when the mouse rests over it; empty: none.
+    void setTipFunction(TipFn fn) { m_tip = std::move(fn); }
     /// Pixels between this widget's left edge and the header's left edge.
     void setLeftOffset(int px);
     /// The title row of a grid's frozen part: the columns it shows keep their place at the left and the
@@ -34,6 +37,7 @@ public:
     QSize minimumSizeHint() const override { return sizeHint(); }
 
 protected:
+    bool event(QEvent* e) override;
     void paintEvent(QPaintEvent* e) override;
 
 private:
@@ -43,6 +47,7 @@ private:
     QPointer<QHeaderView> m_frozen;
     TextFn m_text;
     AlignFn m_align;
+    TipFn m_tip;
     int m_rows = 0;
     int m_left = 0;
 };

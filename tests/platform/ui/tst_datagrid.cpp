@@ -1095,6 +1095,68 @@ private Q_SLOTS:
         QTRY_VERIFY(g.columnWidth(0) > fm.horizontalAdvance(total) + 7);
     }
 
+    void quantityTotalAddsOnlyOneMeasure_data() {
+        QTest::addColumn<QStringList>("measures");
+        QTest::addColumn<QString>("total");
+        QTest::addColumn<QString>("tip");
+        const QString tip = QStringLiteral("Не суммируется: %1");
+        QTest::newRow("grams and kilograms") << QStringList{"г", "кг", "г"} << QString() << tip.arg("г, кг");
+        QTest::newRow("kilograms only")
+            << QStringList{"кг", "кг", "кг"} << test::shown("120,220.00") << QString();
+        QTest::newRow("a line without a measure")
+            << QStringList{"кг", "", "кг"} << QString() << tip.arg("кг");
+        QTest::newRow("one line") << QStringList{"г"} << test::shown("120,000.00") << QString();
+    }
+    // Would catch grams added to kilograms (120 000 г and 190 кг totalled 120 190,00): a total of unlike
+    // measures stays blank and its tooltip says why; alike ones add up, and the figures' total beside them
+    // keeps adding whatever the measures.
+    void quantityTotalAddsOnlyOneMeasure() {
+        QFETCH(QStringList, measures);
+        QFETCH(QString, total);
+        QFETCH(QString, tip);
+        DataPacket p;
+        p.fields = {{QStringLiteral("Amount"), FieldType::Float, 0, 0},
+                    {QStringLiteral("Measure"), FieldType::String, 10, 0},
+                    {QStringLiteral("Summ"), FieldType::Float, 0, 0}};
+        const double amounts[] = {120000, 190, 30};
+        for (int i = 0; i < measures.size(); ++i)
+            p.rows.append(
+                {Value(amounts[i]), measures[i].isEmpty() ? Value() : Value(measures[i]), Value(10.0)});
+        ClientDataSet ds;
+        ds.setData(p);
+        for (const char* f : {"Amount", "Summ"})
+            ds.fieldByName(QString::fromLatin1(f))->setDisplayFormat(QStringLiteral("#,##0.00"));
+        DataGrid g;
+        DataGridColumn amount, measure, summ;
+        amount.fieldName = QStringLiteral("Amount");
+        DataGridFooterCell alike;
+        alike.kind = DataGridFooterCell::Kind::Sum;
+        alike.alikeField = QStringLiteral("Measure");
+        alike.unlikeTip = QStringLiteral("Не суммируется: %1");
+        amount.footers = {alike};
+        measure.fieldName = QStringLiteral("Measure");
+        summ.fieldName = QStringLiteral("Summ");
+        summ.footers = {DataGridFooterCell{DataGridFooterCell::Kind::Sum, {}, {}, {}}};
+        g.setColumns({amount, measure, summ});
+        g.setFooterRowCount(1);
+        g.setDataSet(&ds);
+        QCOMPARE(g.footerText(0, 0), total);
+        QCOMPARE(g.footerTip(0, 0), tip);
+        QCOMPARE(g.footerText(2, 0), test::shown(measures.size() == 1 ? "10.00" : "30.00"));
+        QCOMPARE(g.footerTip(2, 0), QString());
+        // A measure changed to match the others brings the total back.
+        if (measures.size() == 3) {
+            ds.first();
+            for (int i = 0; i < 3; ++i, ds.next()) {
+                ds.edit();
+                ds.fieldByName(QStringLiteral("Measure"))->setValue(Value(QStringLiteral("кг")));
+                ds.post();
+            }
+            QCOMPARE(g.footerText(0, 0), test::shown("120,220.00"));
+            QCOMPARE(g.footerTip(0, 0), QString());
+        }
+    }
+
     // Would catch a total cut to "137,77…" in a column fitted to the figures it adds up, shown before or
     // after the rows came, and a width the window set being widened for it.
     void totalsFitTheirColumns_data() {
