@@ -103,10 +103,13 @@ void TradeDocModel::calcVatLine(ClientDataSet& ds, double vat, bool priceWithVAT
         summ->setValue(tradeMoney(was == 0 ? price->asFloat() * a * grossUp : summ->asFloat() * a / was));
     }
     const double s = summ->asFloat();
-    const double vatVal = round4(s * vat / (vat + 100.0));
+    // The VAT and the sum without it in whole kopecks, as the paper prints them: the quantity times the
+    // price worked out from the sum without VAT, as printed, gives it back (805,08 / 10 = 80,508), where
+    // parts of more decimals left 805,0847 and 10 x 80,5085 printed as 805,09 beside 805,08.
+    const double vatVal = std::round(s * vat / (vat + 100.0) * 100.0) / 100.0;
     ds.fieldByName(tradefield::VAT)->setValue(tradeMoney(vat));
     ds.fieldByName(tradefield::VATVal)->setValue(tradeMoney(vatVal));
-    const double without = round4(s - vatVal);
+    const double without = std::round((s - vatVal) * 100.0) / 100.0;
     ds.fieldByName(tradefield::WoVAT)->setValue(tradeMoney(without));
     if (a != 0)
         price->setValue(tradeMoney((priceWithVAT ? s : without) / a));

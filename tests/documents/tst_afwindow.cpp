@@ -104,8 +104,8 @@ private Q_SLOTS:
         QCOMPARE(child<QLineEdit>(*w, "edBayer_INN")->text(), QStringLiteral("7712345678"));
         ClientDataSet* lines = child<DataGrid>(*w, "DBGridEh1")->dataSet();
         lines->first();
-        QCOMPARE(lines->fieldByName("VatVal")->value().toCurrency(), Currency::fromDouble(4.5455));
-        QCOMPARE(lines->fieldByName("Price")->value().toCurrency(), Currency::fromDouble(9.0909));
+        QCOMPARE(lines->fieldByName("VatVal")->value().toCurrency(), Currency::fromDouble(4.55));
+        QCOMPARE(lines->fieldByName("Price")->value().toCurrency(), Currency::fromDouble(9.09));
         alive = w;
         QTest::mouseClick(child<QPushButton>(*w, "btnOk"), Qt::LeftButton);
         QTRY_VERIFY(alive.isNull());

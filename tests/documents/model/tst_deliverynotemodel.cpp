@@ -85,12 +85,13 @@ private Q_SLOTS:
             << QVector<double>{236, 36, 200, 20};
         QTest::newRow("typed price grosses up") << 20.0 << Value(2.0) << Value(120.0) << none << "Price"
                                                 << Value(100.0) << 20.0 << QVector<double>{240, 40, 200, 100};
-        QTest::newRow("typed sum, four decimals")
+        // The VAT in kopecks, the price of the rest to four decimals: 3 x 28,25 = 84,75.
+        QTest::newRow("typed sum, VAT in kopecks")
             << 18.0 << Value(3.0) << Value(0.0) << none << "SummWare" << Value(100.0) << 18.0
-            << QVector<double>{100, 15.2542, 84.7458, 28.2486};
+            << QVector<double>{100, 15.25, 84.75, 28.25};
         QTest::newRow("rate changed keeps the sum")
             << 18.0 << Value(5.0) << Value(118.0) << none << "" << Value() << 10.0
-            << QVector<double>{118, 10.7273, 107.2727, 21.4545};
+            << QVector<double>{118, 10.73, 107.27, 21.454};
         QTest::newRow("rate 0") << 0.0 << Value(4.0) << Value(100.0) << none << "Price" << Value(30.0) << 0.0
                                 << QVector<double>{120, 0, 120, 30};
         QTest::newRow("quantity from 0 counts from the price")
@@ -196,7 +197,7 @@ private Q_SLOTS:
         params.id_Oper = 30;
         m.load(params, nullptr, nullptr);
         m.setVAT(10);
-        QCOMPARE(fieldColumn(m.lines(), "VATVal"), (QVector<QString>{"10.7273", "5.4545"}));
+        QCOMPARE(fieldColumn(m.lines(), "VATVal"), (QVector<QString>{"10.73", "5.45"}));
         const int calls = static_cast<int>(m_s->server.methods().size());
         m_s->server.answer(method::Doc_InvoiceEdit, 42);
         QVERIFY(m.save());

@@ -151,13 +151,13 @@ private Q_SLOTS:
         QTest::newRow("act: quantity 0 keeps the price")
             << false << 2.0 << 120.0 << "Amount" << 0.0 << 20.0 << QVector<double>{0, 0, 0, 50};
         QTest::newRow("act: rate changed keeps the sum")
-            << false << 3.0 << 120.0 << "" << 0.0 << 10.0 << QVector<double>{120, 10.9091, 109.0909, 36.3636};
+            << false << 3.0 << 120.0 << "" << 0.0 << 10.0 << QVector<double>{120, 10.91, 109.09, 36.3633};
         QTest::newRow("bill: price with VAT typed")
             << true << 2.0 << 0.0 << "Price" << 120.0 << 20.0 << QVector<double>{240, 40, 200, 120};
         QTest::newRow("bill: quantity typed rescales")
             << true << 2.0 << 240.0 << "Amount" << 3.0 << 20.0 << QVector<double>{360, 60, 300, 120};
-        QTest::newRow("bill: sum typed, four decimals") << true << 3.0 << 50.0 << "SummWare" << 100.0 << 18.0
-                                                        << QVector<double>{100, 15.2542, 84.7458, 33.3333};
+        QTest::newRow("bill: sum typed, VAT in kopecks") << true << 3.0 << 50.0 << "SummWare" << 100.0 << 18.0
+                                                         << QVector<double>{100, 15.25, 84.75, 33.3333};
     }
     // The act's price is without VAT and a typed one is grossed up; the bill's includes it. Whatever was
     // typed last decides the sum; VAT, the sum without it and the price follow.
@@ -193,11 +193,11 @@ private Q_SLOTS:
         // The first line's sum, VAT, sum without VAT and price; the second line's sum.
         QTest::addColumn<QVector<double>>("expected");
         QTest::newRow("act, sums with VAT")
-            << false << true << QVector<double>{100, 16.6667, 83.3333, 27.7778, 100};
+            << false << true << QVector<double>{100, 16.67, 83.33, 27.7767, 100};
         QTest::newRow("act, sums without VAT")
             << false << false << QVector<double>{120, 20, 100, 33.3333, 120};
         QTest::newRow("bill, sums with VAT")
-            << true << true << QVector<double>{100, 16.6667, 83.3333, 33.3333, 100};
+            << true << true << QVector<double>{100, 16.67, 83.33, 33.3333, 100};
         QTest::newRow("bill, sums without VAT") << true << false << QVector<double>{120, 20, 100, 40, 120};
     }
     // A new act or bill: the representative as the customer (and the bill's payer), the operation's
@@ -269,7 +269,7 @@ private Q_SLOTS:
         ClientDataSet& l = m->lines();
         QCOMPARE(test::fieldColumn(l, "WareName"), (QVector<QString>{"Доставка", "Монтаж"}));
         QCOMPARE(numbers(l, "SummWare"), (QVector<double>{40, 120}));
-        QCOMPARE(numbers(l, "VATVal"), (QVector<double>{6.6667, 20}));
+        QCOMPARE(numbers(l, "VATVal"), (QVector<double>{6.67, 20}));
         l.first();
         QCOMPARE(l.fieldByName("Amount")->value().isNull(), quantity.isNull());
     }
@@ -280,8 +280,8 @@ private Q_SLOTS:
         m->setVAT(10);
         ClientDataSet& l = m->lines();
         QCOMPARE(numbers(l, "SummWare"), (QVector<double>{100, 100}));
-        QCOMPARE(numbers(l, "VATVal"), (QVector<double>{9.0909, 9.0909}));
-        QCOMPARE(numbers(l, "Price"), (QVector<double>{30.303, 18.1818}));
+        QCOMPARE(numbers(l, "VATVal"), (QVector<double>{9.09, 9.09}));
+        QCOMPARE(numbers(l, "Price"), (QVector<double>{30.3033, 18.182}));
     }
 
     void saveArguments_data() {
