@@ -14,6 +14,8 @@ namespace {
 constexpr qint64 Buyer = 1;
 constexpr qint64 Supplier = 2;
 
+} // namespace
+
 TSelectedObj representative(qint64 id) {
     TSelectedObj s;
     s.ID = Value(id);
@@ -22,8 +24,6 @@ TSelectedObj representative(qint64 id) {
     s.CAName = Value(s.Name);
     return s;
 }
-
-} // namespace
 
 TSelectedObj warehouse(qint64 id) {
     TSelectedObj s;

@@ -20,6 +20,8 @@ constexpr qint64 DayMs = 86400000;
 
 /// The warehouse of the trade business as the selector answers it.
 TSelectedObj warehouse(qint64 id);
+/// The demo's supplier (2) or buyer (1) as the selector answers a counterparty's representative.
+TSelectedObj representative(qint64 id);
 /// Adds the riverside warehouse.
 void addRiverside(TestServer& server);
 /// Dates the operation days back, at one in the morning, as «Перенос операции» moves it; false when refused.

@@ -3,6 +3,7 @@
 #include "operations/ware/model/OperWareLines.h"
 #include "operations/ware/model/OperWareModel.h"
 #include "tests/operations/OperFixture.h"
+#include "tests/operations/WareCostFixture.h"
 #include "tests/support/TestMain.h"
 
 #include <QtTest>
@@ -23,30 +24,14 @@ using namespace ravel::test;
 constexpr qint64 Rye = 9701;
 constexpr qint64 Oats = 9702;
 constexpr qint64 Bag = 9501; // 50 kg
-constexpr qint64 Riverside = 9801;
+constexpr qint64 Riverside = warecost::Riverside;
 constexpr qint64 Buyer = 1;
 constexpr qint64 Supplier = 2;
 constexpr qint64 Rub = 1;
 constexpr qint64 Usd = 2;
 
-TSelectedObj warehouse(qint64 id) {
-    TSelectedObj s;
-    s.id_Bsn = Value(OperFixture::Trade);
-    s.BsnName = QStringLiteral("Торговый дом");
-    s.ID = Value(id);
-    s.ObjType = 3;
-    s.Name = id == Riverside ? QStringLiteral("Склад на Заречной") : QStringLiteral("Основной склад");
-    return s;
-}
-
-TSelectedObj repr(qint64 id) {
-    TSelectedObj s;
-    s.ID = Value(id);
-    s.ObjType = 7;
-    s.Name = id == Supplier ? QStringLiteral("ЗАО «Поставщик»") : QStringLiteral("ООО «Ромашка»");
-    s.CAName = Value(s.Name);
-    return s;
-}
+using warecost::warehouse;
+constexpr auto repr = warecost::representative;
 
 // A change made in the reopened editor.
 using Change = std::function<void(OperWareModel&, OperWareLines&)>;
